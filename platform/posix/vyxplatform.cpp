@@ -1,0 +1,100 @@
+#include "vyxplatform.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vyxplatform {
+namespace {
+
+std::mutex gRootMutex;
+std::string gSharedRootOverride;
+
+bool StartsWith(const std::string& s, const std::string& prefix, std::string* rest) {
+    if (s.compare(0, prefix.size(), prefix) != 0) return false;
+    const std::string tail = s.substr(prefix.size());
+    if (!tail.empty() && tail[0] != '/') return false;
+    if (rest) *rest = tail;
+    return true;
+}
+
+bool WritableFolder(const std::string& path) {
+    if (!MakeFolders(path, 0775)) return false;
+    return access(path.c_str(), W_OK | X_OK) == 0;
+}
+
+// FNV-1a, enough to keep different HOMEs apart in shared-memory names.
+unsigned long long Fnv1a(const std::string& s) {
+    unsigned long long h = 1469598103934665603ULL;
+    for (unsigned char c : s) {
+        h ^= c;
+        h *= 1099511628211ULL;
+    }
+    return h;
+}
+
+}  // namespace
+
+std::string HomeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+    return "/tmp";
+}
+
+std::string SharedRoot() {
+    {
+        std::lock_guard<std::mutex> lock(gRootMutex);
+        if (!gSharedRootOverride.empty()) return gSharedRootOverride;
+    }
+    static const std::string systemRoot = "/var/lib/vyx";
+    if (WritableFolder(systemRoot)) return systemRoot;
+    return HomeFolder() + "/.local/share/vyx-shared";
+}
+
+void SetSharedRoot(const std::string& path) {
+    std::lock_guard<std::mutex> lock(gRootMutex);
+    gSharedRootOverride = path;
+}
+
+std::string MapFolder(const std::string& macPath) {
+    std::string rest;
+    if (StartsWith(macPath, "~/Library/Preferences", &rest)) return HomeFolder() + "/.config" + rest;
+    if (StartsWith(macPath, "~/Library/Application Support", &rest))
+        return HomeFolder() + "/.local/share" + rest;
+    if (StartsWith(macPath, "~", &rest)) return HomeFolder() + rest;
+    if (StartsWith(macPath, "/Library", &rest)) return SharedRoot() + rest;
+    return macPath;
+}
+
+bool MakeFolders(const std::string& path, unsigned mode) {
+    if (path.empty()) return false;
+    mode &= 0777;  // no set-user-ID, set-group-ID or sticky bits
+    std::string partial;
+    size_t pos = 0;
+    while (pos != std::string::npos) {
+        pos = path.find('/', pos + 1);
+        partial = path.substr(0, pos);
+        if (partial.empty()) continue;
+        if (mkdir(partial.c_str(), mode) != 0 && errno != EEXIST) return false;
+    }
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string SharedMemorySuffix() {
+    char buf[40];
+    snprintf(buf, sizeof buf, ".%u.%08llx", static_cast<unsigned>(getuid()),
+             Fnv1a(HomeFolder()) & 0xffffffffULL);
+    return buf;
+}
+
+std::string SharedMemoryName(const std::string& logicalName) {
+    std::string name = "/";
+    for (char c : logicalName) name += (c == '/') ? '_' : c;
+    return name + SharedMemorySuffix();
+}
+
+}  // namespace vyxplatform

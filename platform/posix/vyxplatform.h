@@ -1,0 +1,46 @@
+// Folder and shared-memory naming on Linux.
+//
+// The suite names macOS folders ("~/Library/Preferences", "/Library/Application
+// Support/Vyx/Firmware", ...). MapFolder turns such a path into the Linux folder
+// that plays its part; everything below the mapped root keeps its name.
+#pragma once
+
+#include <string>
+
+namespace vyxplatform {
+
+// $HOME, or the password database's home folder when HOME is unset.
+std::string HomeFolder();
+
+// Maps a macOS path onto Linux:
+//   ~/Library/Preferences/...          -> $HOME/.config/...
+//   ~/Library/Application Support/...  -> $HOME/.local/share/...
+//   ~/...                              -> $HOME/...
+//   /Library/Preferences/...           -> <shared root>/Preferences/...
+//   /Library/Application Support/...   -> <shared root>/Application Support/...
+//   /Library/...                       -> <shared root>/...
+// Any other path is returned unchanged.
+std::string MapFolder(const std::string& macPath);
+
+// The folder that stands for the machine-wide "/Library". It is /var/lib/vyx
+// when that folder exists or can be made and is writable, otherwise a per-user
+// folder ($HOME/.local/share/vyx-shared) so the suite still works unprivileged.
+std::string SharedRoot();
+
+// Replaces the shared root (tests give each process its own). Empty restores
+// the default choice.
+void SetSharedRoot(const std::string& path);
+
+// Creates a folder and its parents with the given mode (never set-id bits).
+// True when the folder exists afterwards.
+bool MakeFolders(const std::string& path, unsigned mode = 0775);
+
+// Name of a POSIX shared-memory object for the suite's logical name. Processes
+// of one user with one HOME meet in the same object; a test process with its
+// own HOME gets its own. Always starts with '/', never holds another '/'.
+std::string SharedMemoryName(const std::string& logicalName);
+
+// Suffix that SharedMemoryName appends (used to clean up after tests).
+std::string SharedMemorySuffix();
+
+}  // namespace vyxplatform

@@ -1,0 +1,24 @@
+// Per-process test environment: a private HOME and shared root under a
+// temporary folder, private shared-memory names, and cleanup at exit.
+#pragma once
+
+#include <string>
+
+namespace vyxtest {
+
+// The temporary folder this test process owns (HOME lives inside it).
+const std::string& TempRoot();
+
+// Sets up the private environment; called by the test main before any test.
+void SetUpEnvironment();
+
+// Removes the temporary folder and every shared-memory object named for it.
+void TearDownEnvironment();
+
+// Removes a folder tree. True when nothing is left.
+bool RemoveTree(const std::string& path);
+
+// Path of a new empty folder below TempRoot().
+std::string MakeTempFolder(const std::string& stem);
+
+}  // namespace vyxtest
