@@ -1,14 +1,15 @@
-# vyx_add_gtest(<name> SOURCES <files...> LIBS <targets...>)
+# vyx_add_gtest(<name> SOURCES <files...> LIBS <targets...> [TEST_PREFIX p] [TIMEOUT s])
 # Builds one GoogleTest executable on the suite's test main (private HOME,
 # private shared-memory names, cleanup at exit) and registers its cases with CTest.
 function(vyx_add_gtest name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;TEST_PREFIX" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE vyx_test_main ${ARG_LIBS})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
   gtest_discover_tests(${name}
+    TEST_PREFIX "${ARG_TEST_PREFIX}"
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
 endfunction()
