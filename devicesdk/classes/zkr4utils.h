@@ -1,18 +1,96 @@
-// Device SDK tables: video formats and their predicates, channel and
-// crosspoint mappings, frame layouts.
+// Device SDK tables: video formats and their predicates, channel, crosspoint
+// and input-source mappings, frame layouts. Pure functions without state: an
+// unknown or out-of-range value gets a fixed answer, never a failure.
 #ifndef ZKR4UTILS_H
 #define ZKR4UTILS_H
 
 #include <cstdint>
-#include <ostream>
-#include <string>
 
 #include "zkr4enums.h"
 #include "zkr4types.h"
 
-// Frame geometries and frame-buffer slot sizes.
+// --- Video formats: standard, rate, raster ---------------------------------
+ZKR4Standard GetZKR4StandardFromVideoFormat(ZKR4VideoFormat format);
+ZKR4FrameRate GetZKR4FrameRateFromVideoFormat(ZKR4VideoFormat format);
+uint32_t GetDisplayWidth(ZKR4VideoFormat format);
+uint32_t GetDisplayHeight(ZKR4VideoFormat format);
+ZKR4V2Standard GetHdmiV2StandardFromVideoFormat(ZKR4VideoFormat format);
+ZKR4VideoFormat GetQuarterSizedVideoFormat(ZKR4VideoFormat format);
+ZKR4Standard GetZKR4StandardFromScanGeometry(uint8_t scanGeometry, bool progressiveTransport);
+
+// --- Frame geometries and frame-buffer slots ------------------------------
 uint32_t GetZKR4FrameGeometryWidth(ZKR4FrameGeometry geometry);
 uint32_t GetZKR4FrameGeometryHeight(ZKR4FrameGeometry geometry);
+ZKR4FrameGeometry GetQuarterSizedGeometry(ZKR4FrameGeometry geometry);
+ZKR4FrameGeometry Get4xSizedGeometry(ZKR4FrameGeometry geometry);
 uint32_t ZKR4FramesizeToByteCount(ZKR4Framesize framesize);
+
+// --- Frame rates -----------------------------------------------------------
+double GetFramesPerSecond(ZKR4FrameRate rate);
+double GetFrameTime(ZKR4FrameRate rate);
+uint32_t GetScaleFromFrameRate(ZKR4FrameRate rate);
+ZKR4FrameRate GetFrameRateFromScale(int64_t scale, int64_t duration, ZKR4FrameRate playRate);
+bool IsMultiFormatCompatible(ZKR4FrameRate a, ZKR4FrameRate b);
+bool IsMultiFormatCompatible(ZKR4VideoFormat a, ZKR4VideoFormat b);
+bool IsTransportCompatibleFormat(ZKR4VideoFormat a, ZKR4VideoFormat b);
+ZKR4VideoFormat GetTransportCompatibleFormat(ZKR4VideoFormat a, ZKR4VideoFormat b);
+
+// --- Video-format predicates -----------------------------------------------
+bool IsPSF(ZKR4VideoFormat format);
+bool IsProgressivePicture(ZKR4VideoFormat format);
+bool IsProgressiveTransport(ZKR4VideoFormat format);
+bool IsProgressiveTransport(ZKR4Standard standard);
+bool Is2KFormat(ZKR4VideoFormat format);
+bool Is4KFormat(ZKR4VideoFormat format);
+bool IsVideoFormatA(ZKR4VideoFormat format);
+bool IsVideoFormatB(ZKR4VideoFormat format);
+
+// --- Frame-buffer pixel-format predicates ----------------------------------
+bool IsRGBFormat(ZKR4FrameBufferFormat format);
+bool IsYCbCrFormat(ZKR4FrameBufferFormat format);
+bool IsAlphaChannelFormat(ZKR4FrameBufferFormat format);
+bool Is8BitFrameBufferFormat(ZKR4FrameBufferFormat format);
+bool IsRaw(ZKR4FrameBufferFormat format);
+
+// --- Channels, crosspoints, input sources ----------------------------------
+ZKR4Channel GetZKR4ChannelForIndex(uint32_t index);
+uint32_t GetIndexForZKR4Channel(ZKR4Channel channel);
+ZKR4Crosspoint GetZKR4CrosspointChannelForIndex(uint32_t index);
+uint32_t GetIndexForZKR4CrosspointChannel(ZKR4Crosspoint crosspoint);
+ZKR4Crosspoint GetZKR4CrosspointInputForIndex(uint32_t index);
+uint32_t GetIndexForZKR4CrosspointInput(ZKR4Crosspoint crosspoint);
+ZKR4Crosspoint GetZKR4CrosspointForIndex(uint32_t index);
+uint32_t GetIndexForZKR4Crosspoint(ZKR4Crosspoint crosspoint);
+ZKR4InputSource GetZKR4InputSourceForIndex(uint32_t index);
+int32_t GetIndexForZKR4InputSource(ZKR4InputSource source);
+bool IsZKR4CrosspointInput(ZKR4Crosspoint crosspoint);
+bool IsZKR4CrosspointOutput(ZKR4Crosspoint crosspoint);
+
+ZKR4EmbeddedAudioInput ZKR4ChannelToEmbeddedAudioInput(ZKR4Channel channel);
+ZKR4AudioSystem ZKR4ChannelToAudioSystem(ZKR4Channel channel);
+ZKR4InputSource ZKR4ChannelToInputSource(ZKR4Channel channel);
+ZKR4OutputDestination ZKR4ChannelToOutputDestination(ZKR4Channel channel);
+ZKR4Crosspoint ZKR4ChannelToInputChannelSpec(ZKR4Channel channel);
+ZKR4Crosspoint ZKR4ChannelToOutputChannelSpec(ZKR4Channel channel);
+
+ZKR4Channel ZKR4InputSourceToChannel(ZKR4InputSource source);
+ZKR4Crosspoint ZKR4InputSourceToChannelSpec(ZKR4InputSource source);
+ZKR4ReferenceSource ZKR4InputSourceToReferenceSource(ZKR4InputSource source);
+ZKR4AudioSystem ZKR4InputSourceToAudioSystem(ZKR4InputSource source);
+ZKR4EmbeddedAudioInput ZKR4InputSourceToEmbeddedAudioInput(ZKR4InputSource source);
+
+// --- Frame layout ----------------------------------------------------------
+ZKR4FormatDescriptor GetFormatDescriptor(ZKR4Standard standard, ZKR4FrameBufferFormat format,
+                                         bool vanc, bool width2K, bool wideVanc);
+ZKR4FormatDescriptor GetFormatDescriptor(ZKR4VideoFormat videoFormat, ZKR4FrameBufferFormat format,
+                                         bool vanc, bool wideVanc);
+uint32_t GetVideoActiveSize(ZKR4VideoFormat videoFormat, ZKR4FrameBufferFormat format,
+                            bool vanc, bool wideVanc);
+uint32_t GetVideoWriteSize(ZKR4VideoFormat videoFormat, ZKR4FrameBufferFormat format,
+                           bool vanc, bool wideVanc);
+ZKR4SmpteLineNumber GetSmpteLineNumber(ZKR4Standard standard);
+
+extern const ZKR4FormatDescriptor formatDescriptorTable[ZKR4_NUM_STANDARDS][ZKR4_FBF_NUMFRAMEBUFFERFORMATS];
+extern const ZKR4FormatDescriptor nullDescriptor;
 
 #endif // ZKR4UTILS_H
