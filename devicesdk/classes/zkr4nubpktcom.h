@@ -11,7 +11,9 @@ constexpr uint16_t ZKR4_NUB_TCP_PORT = 7474;
 constexpr uint16_t ZKR4_NUB_DISCOVERY_PORT = 7777;
 constexpr uint32_t ZKR4_NUB_HEADER_SIZE = 64;
 constexpr uint32_t ZKR4_NUB_MAX_DATA = 8192;
-constexpr int32_t INVALID_NUB_HANDLE = -1;
+#ifndef INVALID_NUB_HANDLE
+#define INVALID_NUB_HANDLE (-1)
+#endif
 
 enum ZKR4NubPktType : uint32_t {
     kNubDiscoverQuery = 0,
