@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <initializer_list>
 
+#include "zkr4tablekeys.h"
 #include "zkr4utils.h"
 
 namespace {
@@ -261,9 +262,8 @@ struct RangeSet {
 
 constexpr RangeSet kAll = {{{INT32_MIN, INT32_MAX}}};
 
-// Input sources are a bit set over the full numbering (SDI1 0, analog 1,
-// SDI2 2, HDMI 3, dual link 1-2 4-5, SDI3-4 6-7, dual link 3-4 8-9, DS2 1-4
-// 10-13, SDI5-8 14-17, DS2 5-8 18-21, dual link 5-8 22-25).
+// Input sources are a bit set over the full numbering of
+// zkr4tables::FullInputSourceRow.
 struct ModelSets {
     RangeSet videoFormats;
     RangeSet pixelFormats;
@@ -580,15 +580,8 @@ bool ZKR4DeviceCanDoFrameBufferFormat(ZKR4DeviceID id, ZKR4FrameBufferFormat for
 }
 
 bool ZKR4DeviceCanDoInputSource(ZKR4DeviceID id, ZKR4InputSource source) {
-    if (source < 0 || source >= ZKR4_NUM_INPUTSOURCES)
-        return false;
-#ifdef ZKR4_DIALVO
-    static const int kFullNumber[ZKR4_NUM_INPUTSOURCES] = {1, 3, 0, 2, 6, 7, 14, 15, 16, 17};
-    const int bit = kFullNumber[source];
-#else
-    const int bit = source;
-#endif
-    return (kModelSets[ColumnOf(id)].inputSources >> bit) & 1u;
+    const int bit = zkr4tables::FullInputSourceRow(source);
+    return bit >= 0 && ((kModelSets[ColumnOf(id)].inputSources >> bit) & 1u);
 }
 
 bool ZKR4DeviceCanDoConversionMode(ZKR4DeviceID id, ZKR4ConversionMode mode) {

@@ -1,8 +1,14 @@
 #include "zkr4utils.h"
 
 #include <array>
+#include <map>
+#include <mutex>
+#include <sstream>
 #include <cstddef>
 #include <cstdint>
+
+#include "vyxplatform.h"
+#include "zkr4tablekeys.h"
 
 namespace {
 
@@ -400,9 +406,7 @@ bool ValidChannel(ZKR4Channel channel) {
     return channel >= 0 && channel < ZKR4_MAX_NUM_CHANNELS;
 }
 
-// Input-source rows in the full numbering (SDI1 0, analog 1, SDI2 2, HDMI 3,
-// dual link, second streams, SDI 5-8 ...). Dialvo's older numbering is
-// translated into it first.
+// Input-source rows in the full numbering of zkr4tables::FullInputSourceRow.
 struct InputSourceRow {
     ZKR4Channel channel;
     ZKR4Crosspoint crosspoint;
@@ -440,15 +444,8 @@ const InputSourceRow kInvalidInputSource = {ZKR4_CHANNEL_INVALID, ZKR4CROSSPOINT
                                             ZKR4_EMBEDDED_AUDIO_INPUT_INVALID, -1};
 
 const InputSourceRow& InputRow(ZKR4InputSource source) {
-    if (source < 0 || source >= ZKR4_NUM_INPUTSOURCES)
-        return kInvalidInputSource;
-#ifdef ZKR4_DIALVO
-    // analog, HDMI, SDI 1-8 in the full numbering
-    static const int kFullNumber[ZKR4_NUM_INPUTSOURCES] = {1, 3, 0, 2, 6, 7, 14, 15, 16, 17};
-    return kInputSources[kFullNumber[source]];
-#else
-    return kInputSources[source];
-#endif
+    const int row = zkr4tables::FullInputSourceRow(source);
+    return row < 0 ? kInvalidInputSource : kInputSources[row];
 }
 
 } // namespace
@@ -746,4 +743,152 @@ ZKR4SmpteLineNumber GetSmpteLineNumber(ZKR4Standard standard) {
     if (standard < 0 || standard >= ZKR4_NUM_STANDARDS)
         return ZKR4SmpteLineNumber{0, 0, true};
     return kStandards[standard].smpte;
+}
+
+// --- Device names, bit files, firmware, SDK version ---------------------------------
+
+namespace {
+
+struct DeviceNameRow {
+    ZKR4DeviceID id;
+    const char* retail;
+    const char* compact;
+    const char* bitfile;
+};
+
+// Retail names are stored data (the device name of persisted settings): keep
+// them exactly as they are.
+const DeviceNameRow kDeviceNames[] = {
+#ifndef ZKR4_DIALVO  // Dialvo's copy has no entries for the three oldest models
+    {BOARD_ID_PELM3, "PELM 3", "Pelm3", ""},
+    {BOARD_ID_WIV_DVI, "PELM Wiv DVI", "PelmWivDVI", ""},
+    {BOARD_ID_WIV_T, "PELM Wiv T", "PelmWivT", ""},
+#endif
+    {DEVICE_ID_FENWY1, "Fenwy 1", "Fenwy", "fenwy1pcie.bit"},
+    {DEVICE_ID_WIV, "PELM Wiv", "PelmWiv", "top_sarn.bit"},
+    {DEVICE_ID_TULQEXPRESS, "TulqExpress", "TulqExpress", "torvel_00_pcie.bit"},
+    {DEVICE_ID_FENWY22, "Fenwy 22", "Fenwy22", "Fenwy22.bit"},
+    {DEVICE_ID_PELM3G, "PELM 3G", "Pelm3G", "p3g_top.bit"},
+    {DEVICE_ID_FENWY3G, "Fenwy 3G", "Fenwy3G", "fenwy1_3gpcie.bit"},
+    {DEVICE_ID_PELM3GQUAD, "PELM 3G QUAD", "Pelm3GQuad", "p3g_quad.bit"},
+    {DEVICE_ID_WOV_PLUS, "PELM Wov+", "PelmWov+", "wov_12_pcie.bit"},
+    {DEVICE_ID_TULQXT, "TulqXT", "TulqXT", "top_tulq_tx.bit"},
+    {DEVICE_ID_FENWY24, "Fenwy 24", "Fenwy24", "fenwy24_quad.bit"},
+    {DEVICE_ID_PLINQ, "Plinq", "Plinq", "plinq_top.bit"},
+    {DEVICE_ID_TULQ4K, "Tulq4K", "Tulq4K", "TULQ_XT_4K.bit"},
+    {DEVICE_ID_TULQ4KUFC, "Tulq4K UFC", "Tulq4KUfc", "TULQ_XT_4K_UFC.bit"},
+    {DEVICE_ID_PELM4, "PELM 4", "Pelm4", "pelm_4_quad.bit"},
+    {DEVICE_ID_PELM4UFC, "PELM 4 UFC", "Pelm4Ufc", "pelm_4_ufc.bit"},
+    {DEVICE_ID_FENWY88, "Fenwy 88", "Fenwy88", "fenwy_88.bit"},
+    {DEVICE_ID_FENWY44, "Fenwy 44", "Fenwy44", "fenwy_44.bit"},
+    {DEVICE_ID_NOTFOUND, "DEVICE NOT FOUND", "(Not Found)", ""},
+};
+const DeviceNameRow kUnknownDevice = {ZKR4DeviceID(0), "Unknown", "???", ""};
+
+const DeviceNameRow& NameRow(ZKR4DeviceID id) {
+    for (const DeviceNameRow& r : kDeviceNames)
+        if (r.id == id)
+            return r;
+    return kUnknownDevice;
+}
+
+// Models this build supports; the all-ones entry ends the list and is skipped.
+const ZKR4DeviceID sValidDeviceIDs[] = {
+    DEVICE_ID_FENWY1,     DEVICE_ID_FENWY22, DEVICE_ID_FENWY24,     DEVICE_ID_FENWY3G,  DEVICE_ID_FENWY44,
+    DEVICE_ID_FENWY88,    DEVICE_ID_TULQ4K,  DEVICE_ID_TULQ4KUFC,   DEVICE_ID_TULQEXPRESS, DEVICE_ID_TULQXT,
+    DEVICE_ID_PELM3G,     DEVICE_ID_PELM3GQUAD, DEVICE_ID_PELM4,    DEVICE_ID_PELM4UFC, DEVICE_ID_WOV_PLUS,
+    DEVICE_ID_WIV,        DEVICE_ID_PLINQ,   DEVICE_ID_NOTFOUND,
+};
+
+// Models whose bit-file names map back to them (Fenwy88 and Fenwy44 do not).
+const ZKR4DeviceID sDeviceIDs[] = {
+    DEVICE_ID_PELM3GQUAD, DEVICE_ID_PELM3G,  DEVICE_ID_PELM4,   DEVICE_ID_PELM4UFC, DEVICE_ID_WIV,
+    DEVICE_ID_WOV_PLUS,   DEVICE_ID_PLINQ,   DEVICE_ID_FENWY1,  DEVICE_ID_FENWY22,  DEVICE_ID_FENWY24,
+    DEVICE_ID_FENWY3G,    DEVICE_ID_TULQXT,  DEVICE_ID_TULQEXPRESS, DEVICE_ID_TULQ4K, DEVICE_ID_TULQ4KUFC,
+    DEVICE_ID_NOTFOUND,
+};
+
+// One piece of hardware under two firmwares: each accepts the other's bit file.
+const ZKR4DeviceID kBitfileTwins[][2] = {
+    {DEVICE_ID_PELM3G, DEVICE_ID_PELM3GQUAD},
+    {DEVICE_ID_TULQ4K, DEVICE_ID_TULQ4KUFC},
+    {DEVICE_ID_PELM4, DEVICE_ID_PELM4UFC},
+};
+
+const std::map<std::string, ZKR4DeviceID>& BitfileNameToDeviceID() {
+    static const std::map<std::string, ZKR4DeviceID> sBitfileName2DeviceID = [] {
+        std::map<std::string, ZKR4DeviceID> m;
+        for (ZKR4DeviceID id : sDeviceIDs)
+            m.emplace(NameRow(id).bitfile, id);
+        return m;
+    }();
+    return sBitfileName2DeviceID;
+}
+
+} // namespace
+
+std::string ZKR4DeviceIDToString(ZKR4DeviceID id, bool retail) {
+    const DeviceNameRow& r = NameRow(id);
+    return retail ? r.retail : r.compact;
+}
+
+std::string ZKR4BoardIDToString(ZKR4DeviceID id, bool retail) { return ZKR4DeviceIDToString(id, retail); }
+
+void GetZKR4RetailBoardString(ZKR4DeviceID id, std::string& out) { out = NameRow(id).retail; }
+
+void GetZKR4BoardString(ZKR4DeviceID id, std::string& out) { out = NameRow(id).compact; }
+
+ZKR4DeviceType GetZKR4BoardTypeForBoardID(ZKR4DeviceID id) {
+    return id == BOARD_ID_PELM3 ? DEVICETYPE_PELM3 : DEVICETYPE_ZKR4;
+}
+
+std::string ZKR4GetBitfileName(ZKR4DeviceID id) { return NameRow(id).bitfile; }
+
+bool ZKR4IsCompatibleBitfileName(const std::string& name, ZKR4DeviceID id) {
+    if (name.empty())
+        return false;  // a model without a bit file accepts none
+    if (name == NameRow(id).bitfile)
+        return true;
+    for (const auto& twins : kBitfileTwins) {
+        if (id == twins[0])
+            return name == NameRow(twins[1]).bitfile;
+        if (id == twins[1])
+            return name == NameRow(twins[0]).bitfile;
+    }
+    return false;
+}
+
+ZKR4DeviceID ZKR4GetDeviceIDFromBitfileName(const std::string& name) {
+    const auto& m = BitfileNameToDeviceID();
+    const auto it = m.find(name);
+    return it == m.end() ? ZKR4DeviceID(0) : it->second;
+}
+
+std::string ZKR4GetFirmwareFolderPath() {
+    return vyxplatform::MapFolder("/Library/Application Support/Vyx/Firmware");
+}
+
+ZKR4DeviceIDSet ZKR4GetSupportedDevices() {
+    ZKR4DeviceIDSet devices;
+    for (ZKR4DeviceID id : sValidDeviceIDs)
+        if (id != DEVICE_ID_NOTFOUND)
+            devices.insert(id);
+    return devices;
+}
+
+std::ostream& operator<<(std::ostream& out, const ZKR4DeviceIDSet& devices) {
+    const char* separator = "";
+    for (ZKR4DeviceID id : devices) {
+        out << separator << ZKR4DeviceIDToString(id, false);
+        separator = ", ";
+    }
+    return out;
+}
+
+std::string ZKR4GetVersionString(bool detailed) {
+    std::ostringstream text;
+    text << ZKR4_SDK_VERSION_MAJOR << "." << ZKR4_SDK_VERSION_MINOR << "." << ZKR4_SDK_VERSION_POINT;
+    if (detailed)
+        text << " built on " << ZKR4_SDK_BUILD_DATE;
+    return text.str();
 }

@@ -5,6 +5,9 @@
 #define ZKR4UTILS_H
 
 #include <cstdint>
+#include <ostream>
+#include <set>
+#include <string>
 
 #include "zkr4enums.h"
 #include "zkr4types.h"
@@ -89,6 +92,36 @@ uint32_t GetVideoActiveSize(ZKR4VideoFormat videoFormat, ZKR4FrameBufferFormat f
 uint32_t GetVideoWriteSize(ZKR4VideoFormat videoFormat, ZKR4FrameBufferFormat format,
                            bool vanc, bool wideVanc);
 ZKR4SmpteLineNumber GetSmpteLineNumber(ZKR4Standard standard);
+
+// --- Device names, bit files, firmware, SDK version ---------------------------
+typedef std::set<ZKR4DeviceID> ZKR4DeviceIDSet;
+
+// Retail name when the flag is set (stored as the device name of persisted
+// settings), else the compact name.
+std::string ZKR4DeviceIDToString(ZKR4DeviceID id, bool retail = false);
+std::string ZKR4BoardIDToString(ZKR4DeviceID id, bool retail = false);
+void GetZKR4RetailBoardString(ZKR4DeviceID id, std::string& out);
+void GetZKR4BoardString(ZKR4DeviceID id, std::string& out);
+ZKR4DeviceType GetZKR4BoardTypeForBoardID(ZKR4DeviceID id);
+
+// Bare bit-file name of the model's FPGA design, empty when it has none.
+std::string ZKR4GetBitfileName(ZKR4DeviceID id);
+// True when the named bit file may be loaded into the model (its own, or
+// that of its twin running the other firmware). An empty name never is.
+bool ZKR4IsCompatibleBitfileName(const std::string& name, ZKR4DeviceID id);
+// The model a bit-file name belongs to; 0 for a name that is not known.
+ZKR4DeviceID ZKR4GetDeviceIDFromBitfileName(const std::string& name);
+// Folder of the firmware files, mapped onto this system's shared folder.
+std::string ZKR4GetFirmwareFolderPath();
+ZKR4DeviceIDSet ZKR4GetSupportedDevices();
+// Compact names in ascending ID order, separated by ", ".
+std::ostream& operator<<(std::ostream& out, const ZKR4DeviceIDSet& devices);
+
+constexpr int ZKR4_SDK_VERSION_MAJOR = 12;
+constexpr int ZKR4_SDK_VERSION_MINOR = 2;
+constexpr int ZKR4_SDK_VERSION_POINT = 0;
+constexpr const char* ZKR4_SDK_BUILD_DATE = "04/10/2015 12:00:04 PDT";
+std::string ZKR4GetVersionString(bool detailed);
 
 extern const ZKR4FormatDescriptor formatDescriptorTable[ZKR4_NUM_STANDARDS][ZKR4_FBF_NUMFRAMEBUFFERFORMATS];
 extern const ZKR4FormatDescriptor nullDescriptor;

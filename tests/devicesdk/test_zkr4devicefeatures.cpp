@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "zkr4devicefeatures.h"
+#include "zkr4testvariant.h"
 #include "zkr4utils.h"
 
 namespace {
@@ -15,16 +16,6 @@ const ZKR4DeviceID kAllModels[] = {
     DEVICE_ID_WOV_PLUS,    DEVICE_ID_TULQXT,   DEVICE_ID_FENWY24,  DEVICE_ID_PLINQ,      DEVICE_ID_TULQ4K,
     DEVICE_ID_TULQ4KUFC,   DEVICE_ID_PELM4,    DEVICE_ID_PELM4UFC, DEVICE_ID_FENWY88,    DEVICE_ID_FENWY44,
 };
-
-// In Dialvo's copy the three oldest models are unknown.
-bool KnownInThisVariant(ZKR4DeviceID id) {
-#ifdef ZKR4_DIALVO
-    return id != BOARD_ID_PELM3 && id != BOARD_ID_WIV_DVI && id != BOARD_ID_WIV_T;
-#else
-    (void)id;
-    return true;
-#endif
-}
 
 const ZKR4DeviceID kUnknownIDs[] = {DEVICE_ID_NOTFOUND, ZKR4DeviceID(0), ZKR4DeviceID(0x10518401),
                                     ZKR4DeviceID(0x12345678)};

@@ -6,18 +6,10 @@
 #include <limits>
 
 #include "zkr4devicefeatures.h"
+#include "zkr4testvariant.h"
 #include "zkr4utils.h"
 
 namespace {
-
-bool KnownInThisVariant(ZKR4DeviceID id) {
-#ifdef ZKR4_DIALVO
-    return id != BOARD_ID_PELM3 && id != BOARD_ID_WIV_DVI && id != BOARD_ID_WIV_T;
-#else
-    (void)id;
-    return true;
-#endif
-}
 
 ZKR4VideoFormat VF(int v) { return ZKR4VideoFormat(v); }
 
