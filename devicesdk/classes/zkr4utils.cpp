@@ -892,3 +892,88 @@ std::string ZKR4GetVersionString(bool detailed) {
         text << " built on " << ZKR4_SDK_BUILD_DATE;
     return text.str();
 }
+
+// --- Converter modes and sensor readings ------------------------------------------------
+
+namespace {
+
+struct ConversionRow {
+    int mode;
+    ZKR4VideoFormat input;
+    ZKR4VideoFormat output;
+};
+
+// Modes with their format pairs, known to all three mappings.
+const ConversionRow kConversionModes[] = {
+    {0, ZKR4_FORMAT_1080i_5994, ZKR4_FORMAT_525_5994},       {1, ZKR4_FORMAT_1080i_5000, ZKR4_FORMAT_625_5000},
+    {2, ZKR4_FORMAT_720p_5994, ZKR4_FORMAT_525_5994},        {3, ZKR4_FORMAT_720p_5000, ZKR4_FORMAT_625_5000},
+    {4, ZKR4_FORMAT_525_5994, ZKR4_FORMAT_1080i_5994},       {5, ZKR4_FORMAT_525_5994, ZKR4_FORMAT_720p_5994},
+    {6, ZKR4_FORMAT_625_5000, ZKR4_FORMAT_1080i_5000},       {7, ZKR4_FORMAT_625_5000, ZKR4_FORMAT_720p_5000},
+    {8, ZKR4_FORMAT_720p_5000, ZKR4_FORMAT_1080i_5000},      {9, ZKR4_FORMAT_720p_5994, ZKR4_FORMAT_1080i_5994},
+    {10, ZKR4_FORMAT_720p_6000, ZKR4_FORMAT_1080i_6000},     {11, ZKR4_FORMAT_1080psf_2398, ZKR4_FORMAT_525_2398},
+    {12, ZKR4_FORMAT_1080psf_2398, ZKR4_FORMAT_525_5994},    {17, ZKR4_FORMAT_1080i_5000, ZKR4_FORMAT_720p_5000},
+    {18, ZKR4_FORMAT_1080i_5994, ZKR4_FORMAT_720p_5994},     {19, ZKR4_FORMAT_1080i_6000, ZKR4_FORMAT_720p_6000},
+    {20, ZKR4_FORMAT_1080psf_2398, ZKR4_FORMAT_720p_2398},   {21, ZKR4_FORMAT_720p_2398, ZKR4_FORMAT_1080psf_2398},
+    {22, ZKR4_FORMAT_525_2398, ZKR4_FORMAT_1080psf_2398},    {23, ZKR4_FORMAT_525_5994, ZKR4_FORMAT_525_5994},
+    {24, ZKR4_FORMAT_625_5000, ZKR4_FORMAT_625_5000},        {25, ZKR4_FORMAT_525_5994, ZKR4_FORMAT_525psf_2997},
+    {26, ZKR4_FORMAT_625_5000, ZKR4_FORMAT_625psf_2500},     {27, ZKR4_FORMAT_1080i_5000, ZKR4_FORMAT_1080psf_2500_2},
+    {28, ZKR4_FORMAT_1080i_5994, ZKR4_FORMAT_1080psf_2997_2}, {29, ZKR4_FORMAT_1080i_6000, ZKR4_FORMAT_1080psf_3000_2},
+    {30, ZKR4_FORMAT_1080p_3000, ZKR4_FORMAT_720p_6000},
+};
+
+// Pairs found only by GetConversionMode: the second 1080psf names as outputs
+// of the up-converting modes, and modes without a reverse mapping.
+const ConversionRow kConversionLookupOnly[] = {
+    {9, ZKR4_FORMAT_720p_5994, ZKR4_FORMAT_1080psf_2997_2},  {10, ZKR4_FORMAT_720p_6000, ZKR4_FORMAT_1080psf_3000_2},
+    {8, ZKR4_FORMAT_720p_5000, ZKR4_FORMAT_1080psf_2500_2},  {4, ZKR4_FORMAT_525_5994, ZKR4_FORMAT_1080psf_2997_2},
+    {6, ZKR4_FORMAT_625_5000, ZKR4_FORMAT_1080psf_2500_2},   {31, ZKR4_FORMAT_1080psf_2398, ZKR4_FORMAT_1080i_5994},
+    {32, ZKR4_FORMAT_1080psf_2400, ZKR4_FORMAT_1080i_6000},  {34, ZKR4_FORMAT_1080p_2398, ZKR4_FORMAT_1080i_5994},
+    {35, ZKR4_FORMAT_1080p_2400, ZKR4_FORMAT_1080i_6000},    {36, ZKR4_FORMAT_1080p_2500, ZKR4_FORMAT_1080i_5000},
+};
+
+template <size_t N>
+int FindConversionPair(const ConversionRow (&rows)[N], ZKR4VideoFormat input, ZKR4VideoFormat output) {
+    for (const ConversionRow& r : rows)
+        if (r.input == input && r.output == output)
+            return r.mode;
+    return -1;
+}
+
+const ConversionRow* FindConversionMode(ZKR4ConversionMode mode) {
+    for (const ConversionRow& r : kConversionModes)
+        if (r.mode == mode)
+            return &r;
+    return nullptr;
+}
+
+} // namespace
+
+ZKR4ConversionMode GetConversionMode(ZKR4VideoFormat input, ZKR4VideoFormat output) {
+    // The second 1080psf names convert like their 1080i twins.
+    if (input == ZKR4_FORMAT_1080psf_2500_2)
+        input = ZKR4_FORMAT_1080i_5000;
+    else if (input == ZKR4_FORMAT_1080psf_2997_2)
+        input = ZKR4_FORMAT_1080i_5994;
+    else if (input == ZKR4_FORMAT_1080psf_3000_2)
+        input = ZKR4_FORMAT_1080i_6000;
+    int mode = FindConversionPair(kConversionModes, input, output);
+    if (mode < 0)
+        mode = FindConversionPair(kConversionLookupOnly, input, output);
+    if (mode >= 0)
+        return ZKR4ConversionMode(mode);
+    return ZKR4_CONVERSIONMODE_INVALID;
+}
+
+ZKR4VideoFormat GetInputForConversionMode(ZKR4ConversionMode mode) {
+    const ConversionRow* r = FindConversionMode(mode);
+    return r ? r->input : ZKR4_FORMAT_UNKNOWN;
+}
+
+ZKR4VideoFormat GetOutputForConversionMode(ZKR4ConversionMode mode) {
+    const ConversionRow* r = FindConversionMode(mode);
+    return r ? r->output : ZKR4_FORMAT_UNKNOWN;
+}
+
+int32_t ConvertFusionAnalogToTempCentigrade(uint32_t raw) { return int32_t(raw - 286u); }
+
+uint32_t ConvertFusionAnalogToMilliVolts(uint32_t raw, uint32_t scale) { return raw * scale; }

@@ -93,6 +93,14 @@ uint32_t GetVideoWriteSize(ZKR4VideoFormat videoFormat, ZKR4FrameBufferFormat fo
                            bool vanc, bool wideVanc);
 ZKR4SmpteLineNumber GetSmpteLineNumber(ZKR4Standard standard);
 
+// --- Converter modes and sensor readings -------------------------------------
+// Mode that converts the input format into the output format; 37 for none.
+ZKR4ConversionMode GetConversionMode(ZKR4VideoFormat input, ZKR4VideoFormat output);
+ZKR4VideoFormat GetInputForConversionMode(ZKR4ConversionMode mode);
+ZKR4VideoFormat GetOutputForConversionMode(ZKR4ConversionMode mode);
+int32_t ConvertFusionAnalogToTempCentigrade(uint32_t raw);
+uint32_t ConvertFusionAnalogToMilliVolts(uint32_t raw, uint32_t scale);
+
 // --- Device names, bit files, firmware, SDK version ---------------------------
 typedef std::set<ZKR4DeviceID> ZKR4DeviceIDSet;
 
