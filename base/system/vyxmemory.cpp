@@ -62,8 +62,11 @@ void* VyxMemory::AllocateAligned(uint64_t size, uint64_t alignment) {
         VYX_REPORT_ERROR("VyxMemory::AllocateAligned  size is 0");
         return nullptr;
     }
+    // The aligned allocator takes powers of two that are multiples of the pointer size.
+    const bool validAlignment =
+        alignment >= sizeof(void*) && (alignment & (alignment - 1)) == 0 && alignment % sizeof(void*) == 0;
     void* p = nullptr;
-    if (posix_memalign(&p, alignment, size) != 0) {
+    if (!validAlignment || posix_memalign(&p, alignment, size) != 0) {
         VYX_REPORT_ERROR("VyxMemory::AllocateAligned  allocation failed size=%d alignment=%d",
                          static_cast<int>(size), static_cast<int>(alignment));
         return nullptr;
