@@ -107,6 +107,14 @@ void* VyxThreadImpl::ThreadProcStatic(void* arg) {
         }
     } exitSignal{self};
 
+    RunWork(function, context, owner);
+    return nullptr;
+}
+
+// The cancellation unwinder's exception has no object behind the reference,
+// which the null-reference check would take for a fault.
+__attribute__((no_sanitize("null"))) void VyxThreadImpl::RunWork(VyxThreadFunction function, void* context,
+                                                                  VyxThread* owner) {
     try {
         if (function)
             function(owner, context);
@@ -117,7 +125,6 @@ void* VyxThreadImpl::ThreadProcStatic(void* arg) {
     } catch (...) {
         VYX_REPORT_ERROR("VyxThread(%p)::ThreadProcStatic exception in thread function", static_cast<void*>(owner));
     }
-    return nullptr;
 }
 
 VyxStatus VyxThreadImpl::Start() {

@@ -33,6 +33,7 @@ public:
 
 private:
     static void* ThreadProcStatic(void* arg);
+    static void RunWork(VyxThreadFunction function, void* context, VyxThread* owner);
     void SignalExit();
     VyxStatus ApplyPriority(int32_t priority);
 
