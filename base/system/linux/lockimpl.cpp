@@ -47,8 +47,12 @@ VyxStatus VyxLockImpl::Lock(uint32_t timeoutMs) {
         VYX_REPORT_ERROR("VyxLockImpl::Lock(%s) mutex lock reported error %d", Printable(mName), EINVAL);
         return VyxStatusFailure;
     }
-    const timespec deadline = vyxpthreads::DeadlineAfterMs(timeoutMs);
-    const int rc = vyxpthreads::MutexTimedLock(&mMutex, &deadline);
+    // A free mutex needs no deadline.
+    int rc = pthread_mutex_trylock(&mMutex);
+    if (rc == EBUSY) {
+        const timespec deadline = vyxpthreads::DeadlineAfterMs(timeoutMs);
+        rc = vyxpthreads::MutexTimedLock(&mMutex, &deadline);
+    }
     if (rc == ETIMEDOUT) return VyxStatusTimeout;
     if (rc != 0) {
         VYX_REPORT_ERROR("VyxLockImpl::Lock(%s) mutex lock reported error %d", Printable(mName), rc);
