@@ -84,12 +84,13 @@ bool MakeFolders(const std::string& path, unsigned mode) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string SharedMemorySuffix() {
+std::string SharedMemorySuffixFor(const std::string& home) {
     char buf[40];
-    snprintf(buf, sizeof buf, ".%u.%08llx", static_cast<unsigned>(getuid()),
-             Fnv1a(HomeFolder()) & 0xffffffffULL);
+    snprintf(buf, sizeof buf, ".%u.%08llx", static_cast<unsigned>(getuid()), Fnv1a(home) & 0xffffffffULL);
     return buf;
 }
+
+std::string SharedMemorySuffix() { return SharedMemorySuffixFor(HomeFolder()); }
 
 std::string SharedMemoryName(const std::string& logicalName) {
     std::string name = "/";

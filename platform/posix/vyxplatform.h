@@ -40,7 +40,9 @@ bool MakeFolders(const std::string& path, unsigned mode = 0775);
 // own HOME gets its own. Always starts with '/', never holds another '/'.
 std::string SharedMemoryName(const std::string& logicalName);
 
-// Suffix that SharedMemoryName appends (used to clean up after tests).
+// Suffix that SharedMemoryName appends (used to clean up after tests), for the
+// current HOME or for a given one.
 std::string SharedMemorySuffix();
+std::string SharedMemorySuffixFor(const std::string& home);
 
 }  // namespace vyxplatform

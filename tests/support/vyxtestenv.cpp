@@ -2,6 +2,9 @@
 
 #include "vyxplatform.h"
 
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -14,10 +17,33 @@
 namespace vyxtest {
 namespace {
 std::string gRoot;
+pid_t gOwner = 0;  // a forked child must not remove its parent's folders
 int gCounter = 0;
 
 int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
     return ::remove(path);
+}
+
+void RemoveSharedMemory(const std::string& suffix);
+
+// Removes what earlier test processes left behind when they died before their
+// cleanup ran: each root records its process id.
+void SweepAbandonedRoots(const std::string& base) {
+    DIR* dir = opendir(base.c_str());
+    if (!dir) return;
+    while (dirent* e = readdir(dir)) {
+        if (std::strncmp(e->d_name, "vyxtest-", 8) != 0) continue;
+        const std::string root = base + "/" + e->d_name;
+        FILE* f = std::fopen((root + "/pid").c_str(), "r");
+        if (!f) continue;
+        long pid = 0;
+        const bool read = std::fscanf(f, "%ld", &pid) == 1;
+        std::fclose(f);
+        if (!read || pid <= 0 || kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+        RemoveSharedMemory(vyxplatform::SharedMemorySuffixFor(root + "/home"));
+        RemoveTree(root);
+    }
+    closedir(dir);
 }
 
 void RemoveSharedMemory(const std::string& suffix) {
@@ -49,9 +75,16 @@ std::string MakeTempFolder(const std::string& stem) {
 
 void SetUpEnvironment() {
     const char* base = std::getenv("TMPDIR");
-    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/vyxtest-XXXXXX";
+    const std::string tmpBase = base && *base ? base : "/tmp";
+    SweepAbandonedRoots(tmpBase);
+    std::string tmpl = tmpBase + "/vyxtest-XXXXXX";
     if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
     gRoot = tmpl;
+    gOwner = getpid();
+    if (FILE* f = std::fopen((gRoot + "/pid").c_str(), "w")) {
+        std::fprintf(f, "%ld\n", long(getpid()));
+        std::fclose(f);
+    }
     const std::string home = gRoot + "/home";
     vyxplatform::MakeFolders(home, 0700);
     setenv("HOME", home.c_str(), 1);
@@ -60,7 +93,7 @@ void SetUpEnvironment() {
 }
 
 void TearDownEnvironment() {
-    if (gRoot.empty()) return;
+    if (gRoot.empty() || getpid() != gOwner) return;
     RemoveSharedMemory(vyxplatform::SharedMemorySuffix());
     RemoveTree(gRoot);
     gRoot.clear();
