@@ -134,4 +134,8 @@ std::string ZKR4GetVersionString(bool detailed);
 extern const ZKR4FormatDescriptor formatDescriptorTable[ZKR4_NUM_STANDARDS][ZKR4_FBF_NUMFRAMEBUFFERFORMATS];
 extern const ZKR4FormatDescriptor nullDescriptor;
 
+// Audio cadence and tones, line packing and frame fills.
+#include "zkr4utils_audio.h"
+#include "zkr4utils_lines.h"
+
 #endif // ZKR4UTILS_H
