@@ -621,9 +621,10 @@ void CRP188::ConvertTimecode(uint32_t& count, TimecodeFormat format, uint32_t ho
 
 // --- burn-in ------------------------------------------------------------------
 
-std::string CRP188::GetTimeCodeString(bool fieldMark) {
-    std::string out;
-    int suffix = -1;
+// Glyph indexes of the timecode text: four digit pairs with separators, and
+// for high-rate formats with the field mark a suffix for odd or even frames.
+int CRP188::TimecodeGlyphs(bool fieldMark, int32_t* glyphs) const {
+    int n = 0, suffix = -1;
     const uint32_t values[4] = {fHours, fMinutes, fSeconds, fFrames};
     for (int k = 0; k < 4; ++k) {
         uint32_t v = values[k];
@@ -631,12 +632,19 @@ std::string CRP188::GetTimeCodeString(bool fieldMark) {
             suffix = (v & 1) ? 14 : 13;
             v /= 2;
         }
-        out += char('0' + (v / 10) % 10);
-        out += char('0' + v % 10);
-        if (k < 2) out += char('0' + 10);
-        else if (k == 2) out += char('0' + (FormatIsDropFrame() ? 11 : 10));
+        glyphs[n++] = int32_t(v / 10);
+        glyphs[n++] = int32_t(v % 10);
+        if (k < 3) glyphs[n++] = (k == 2 && FormatIsDropFrame()) ? 11 : 10;
     }
-    if (suffix >= 0) out += char('0' + suffix);
+    if (suffix >= 0) glyphs[n++] = suffix;
+    return n;
+}
+
+std::string CRP188::GetTimeCodeString(bool fieldMark) {
+    int32_t glyphs[16];
+    const int n = TimecodeGlyphs(fieldMark, glyphs);
+    std::string out;
+    for (int k = 0; k < n; ++k) out += char('0' + glyphs[k]);
     return out;
 }
 
@@ -755,33 +763,15 @@ bool CRP188::BurnTC(uint8_t* frame, int32_t lineBytes, TimecodeBurnMode mode, in
     if (!frame || lineBytes <= 0) return false;
     int32_t glyphs[16];
     int n = 0;
-    if (mode == kTCBurnTimeCode || mode == kTCBurnUserBits) {
-        int32_t pairs[4][2];
-        int32_t suffix = -1;
-        if (mode == kTCBurnTimeCode) {
-            const uint32_t values[4] = {fHours, fMinutes, fSeconds, fFrames};
-            for (int k = 0; k < 4; ++k) {
-                uint32_t v = values[k];
-                if (k == 3 && FormatIs60_50fps() && fieldMark) {
-                    suffix = (v & 1) ? 14 : 13;
-                    v /= 2;
-                }
-                pairs[k][0] = int32_t(v / 10);
-                pairs[k][1] = int32_t(v % 10);
-            }
-        } else {
-            RefreshBinaryGroups();
-            for (int k = 0; k < 4; ++k) {
-                pairs[k][0] = int32_t(fBinaryGroup[7 - 2 * k]);
-                pairs[k][1] = int32_t(fBinaryGroup[6 - 2 * k]);
-            }
-        }
+    if (mode == kTCBurnTimeCode) {
+        n = TimecodeGlyphs(fieldMark, glyphs);
+    } else if (mode == kTCBurnUserBits) {
+        RefreshBinaryGroups();
         for (int k = 0; k < 4; ++k) {
-            glyphs[n++] = pairs[k][0];
-            glyphs[n++] = pairs[k][1];
+            glyphs[n++] = int32_t(fBinaryGroup[7 - 2 * k]);
+            glyphs[n++] = int32_t(fBinaryGroup[6 - 2 * k]);
             if (k < 3) glyphs[n++] = (k == 2 && FormatIsDropFrame()) ? 11 : 10;
         }
-        if (suffix >= 0) glyphs[n++] = suffix;
     } else if (mode == kTCBurnBlank) {
         for (int k = 0; k < 4; ++k) {
             glyphs[n++] = 12;

@@ -113,6 +113,7 @@ private:
     TimecodeFormat Held(TimecodeFormat format) const;
     void RP188StrToReg();
     void RefreshBinaryGroups();
+    int TimecodeGlyphs(bool fieldMark, int32_t* glyphs) const;
     void CopyFrom(const CRP188& other);
     void DrawGlyph(uint8_t* frame, int32_t lineBytes, int32_t cell, int32_t glyph) const;
 

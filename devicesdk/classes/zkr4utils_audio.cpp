@@ -151,42 +151,40 @@ int32_t RecordCopyAudio(const uint32_t* source, void* destination, int32_t start
     return groups;
 }
 
-uint32_t AddAudioTone(uint32_t* buffer, uint32_t& sampleCounter, uint32_t numSamples, double sampleRate,
-                      double amplitude, double frequency, uint32_t numBits, bool byteSwap, uint32_t numChannels) {
+namespace {
+
+template <typename Sample>
+uint32_t AddTone(Sample* buffer, uint32_t& sampleCounter, uint32_t numSamples, double sampleRate, double amplitude,
+                 double frequency, uint32_t numBits, bool byteSwap, uint32_t numChannels) {
     double scale;
     if (!ScaleForBits(numBits, scale)) return 0;
     const double cycle = sampleRate / frequency;
     double phase = sampleCounter;
     if (buffer) {
         for (uint32_t s = 0; s < numSamples; ++s) {
-            uint32_t value = uint32_t(ToneValue(phase, cycle, amplitude, scale));
-            if (byteSwap) value = Swap32(value);
+            Sample value = Sample(ToneValue(phase, cycle, amplitude, scale));
+            if (byteSwap) value = sizeof(Sample) == 4 ? Sample(Swap32(uint32_t(value))) : Sample(Swap16(uint16_t(value)));
             for (uint32_t c = 0; c < numChannels; ++c) *buffer++ = value;
             phase += 1.0;
             if (phase > cycle) phase -= cycle;
             ++sampleCounter;
         }
     }
-    return numSamples * numChannels * 4;
+    return numSamples * numChannels * uint32_t(sizeof(Sample));
+}
+
+}  // namespace
+
+uint32_t AddAudioTone(uint32_t* buffer, uint32_t& sampleCounter, uint32_t numSamples, double sampleRate,
+                      double amplitude, double frequency, uint32_t numBits, bool byteSwap, uint32_t numChannels) {
+    return AddTone(buffer, sampleCounter, numSamples, sampleRate, amplitude, frequency, numBits, byteSwap,
+                   numChannels);
 }
 
 uint32_t AddAudioTone(uint16_t* buffer, uint32_t& sampleCounter, uint32_t numSamples, double sampleRate,
                       double amplitude, double frequency, uint32_t numBits, bool byteSwap, uint32_t numChannels) {
-    double scale;
-    if (!ScaleForBits(numBits, scale)) return 0;
-    const double cycle = sampleRate / frequency;
-    double phase = sampleCounter;
-    if (buffer) {
-        for (uint32_t s = 0; s < numSamples; ++s) {
-            uint16_t value = uint16_t(ToneValue(phase, cycle, amplitude, scale));
-            if (byteSwap) value = Swap16(value);
-            for (uint32_t c = 0; c < numChannels; ++c) *buffer++ = value;
-            phase += 1.0;
-            if (phase > cycle) phase -= cycle;
-            ++sampleCounter;
-        }
-    }
-    return numSamples * numChannels * 2;
+    return AddTone(buffer, sampleCounter, numSamples, sampleRate, amplitude, frequency, numBits, byteSwap,
+                   numChannels);
 }
 
 uint32_t AddAudioTone(uint32_t* buffer, uint32_t& sampleCounter, uint32_t numSamples, double sampleRate,
