@@ -5,8 +5,12 @@
 
 #include <atomic>
 #include <csignal>
+#include <fstream>
 #include <pthread.h>
+#include <string>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -63,6 +67,14 @@ TEST(Event, TimedWaitRunsItsFullTimeOut) {
 
 void IgnoreSignal(int) {}
 
+// True once the kernel reports the thread as sleeping.
+bool Sleeping(pid_t tid) {
+    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'S';
+}
+
 // Signals delivered to the waiting thread wake it inside the system; the
 // wait must go on and end with a time-out, not report the event as set.
 TEST(Event, InterruptedWaitIsNotASignal) {
@@ -92,16 +104,20 @@ TEST(Event, OneSignalReleasesEveryWaiter) {
     for (bool manual : {false, true}) {
         VyxEvent event(manual, "");
         std::atomic<int> started{0};
+        std::atomic<pid_t> tids[2] = {{0}, {0}};
         VyxStatus results[2] = {0, 0};
         std::thread waiters[2];
         for (int i = 0; i < 2; ++i) {
             waiters[i] = std::thread([&, i] {
+                tids[i] = static_cast<pid_t>(syscall(SYS_gettid));
                 ++started;
                 results[i] = event.WaitForSignal(10000);
             });
         }
         while (started < 2) VyxTime::Sleep(1);
-        VyxTime::Sleep(100);  // let both reach their wait
+        // Both must be inside their wait before the one Signal.
+        while (!Sleeping(tids[0]) || !Sleeping(tids[1])) VyxTime::Sleep(1);
+        VyxTime::Sleep(20);
         event.Signal();
         for (auto& t : waiters) t.join();
         EXPECT_EQ(results[0], VyxStatusSuccess) << manual;

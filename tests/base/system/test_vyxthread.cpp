@@ -80,7 +80,7 @@ TEST(Thread, StopTimesOutButWaitsForTheThread) {
     ScopedDebugLog log;
     VyxThread thread;
     Work w;
-    w.runMs = 300;  // ignores Terminate
+    w.runMs = 1000;  // ignores Terminate
     thread.Attach(CountingFunction, &w);
     ASSERT_EQ(thread.Start(), VyxStatusSuccess);
     EXPECT_EQ(thread.Stop(20), VyxStatusFailure);
