@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 using namespace VyxDebugLayout;
@@ -18,6 +19,9 @@ using namespace VyxDebugLayout;
 namespace {
 
 std::atomic<uint8_t*> spShare{nullptr};
+// Callers between taking spShare and their last access to the segment; the
+// last Close waits for them before it unmaps.
+std::atomic<int> sUsers{0};
 int sRefCount = 0;
 std::atomic<bool> sDebug{false};
 
@@ -81,9 +85,22 @@ uint32_t LoadMask(uint8_t* share, int group) { return __atomic_load_n(MaskWord(s
 
 bool GroupInRange(int group) { return group >= 0 && group < kGroupCount; }
 
+// Holds the mapping for one operation, so that a Report racing the last
+// Close never writes into unmapped memory.
+class ShareUse {
+public:
+    ShareUse() {
+        sUsers.fetch_add(1, std::memory_order_seq_cst);
+        share = spShare.load(std::memory_order_seq_cst);
+    }
+    ~ShareUse() { sUsers.fetch_sub(1, std::memory_order_release); }
+    ShareUse(const ShareUse&) = delete;
+    ShareUse& operator=(const ShareUse&) = delete;
+    uint8_t* share;
+};
+
 // Fields of the segment shared by the message readers.
-VyxStatus RecordFor(int32_t sequence, const void* out, uint8_t** record) {
-    uint8_t* share = spShare.load(std::memory_order_acquire);
+VyxStatus RecordFor(uint8_t* share, int32_t sequence, const void* out, uint8_t** record) {
     if (!share) return VyxStatusNotInitialized;
     if (sequence < 0 || sequence > __atomic_load_n(CounterWord(share), __ATOMIC_ACQUIRE)) return VyxStatusOutOfRange;
     if (!out) return VyxStatusNullPointer;
@@ -93,8 +110,9 @@ VyxStatus RecordFor(int32_t sequence, const void* out, uint8_t** record) {
 
 template <typename T>
 VyxStatus ReadField(int32_t sequence, T* out, size_t offset) {
+    ShareUse use;
     uint8_t* record = nullptr;
-    const VyxStatus status = RecordFor(sequence, out, &record);
+    const VyxStatus status = RecordFor(use.share, sequence, out, &record);
     if (status == VyxStatusSuccess) *out = Get<T>(record, offset);
     return status;
 }
@@ -149,7 +167,10 @@ VyxStatus VyxDebug::Close() {
     VyxAutoLock guard(&OpenLock());
     if (--sRefCount <= 0) {
         sRefCount = 0;
-        if (uint8_t* share = spShare.exchange(nullptr)) VyxMemory::FreeShared(share);
+        if (uint8_t* share = spShare.exchange(nullptr, std::memory_order_seq_cst)) {
+            while (sUsers.load(std::memory_order_acquire) != 0) std::this_thread::yield();
+            VyxMemory::FreeShared(share);
+        }
     }
     return VyxStatusSuccess;
 }
@@ -164,7 +185,8 @@ uint64_t VyxDebug::DebugTime() {
 }
 
 void VyxDebug::Report(int group, int severity, const char* file, int line, const char* format, ...) {
-    uint8_t* share = spShare.load(std::memory_order_acquire);
+    ShareUse use;
+    uint8_t* share = use.share;
     if (!share) return;
     if (!GroupInRange(group)) group = VyxDebugGroupGeneral;
     const uint32_t mask = LoadMask(share, group);
@@ -195,7 +217,8 @@ void VyxDebug::Report(int group, int severity, const char* file, int line, const
 }
 
 void VyxDebug::Assert(const char* file, int line, const char* expression) {
-    if (uint8_t* share = spShare.load(std::memory_order_acquire)) {
+    ShareUse use;
+    if (uint8_t* share = use.share) {
         if (!file) file = "unknown";
         if (!expression) expression = "no expression";
         char text[kTextSize];
@@ -215,7 +238,8 @@ void VyxDebug::Assert(const char* file, int line, const char* expression) {
 }
 
 VyxStatus VyxDebug::GetDestination(int group, uint32_t* mask) {
-    uint8_t* share = spShare.load(std::memory_order_acquire);
+    ShareUse use;
+    uint8_t* share = use.share;
     if (!share) return VyxStatusNotInitialized;
     if (!GroupInRange(group)) return VyxStatusOutOfRange;
     if (!mask) return VyxStatusNullPointer;
@@ -224,7 +248,8 @@ VyxStatus VyxDebug::GetDestination(int group, uint32_t* mask) {
 }
 
 VyxStatus VyxDebug::SetDestination(int group, uint32_t mask) {
-    uint8_t* share = spShare.load(std::memory_order_acquire);
+    ShareUse use;
+    uint8_t* share = use.share;
     if (!share) return VyxStatusNotInitialized;
     if (!GroupInRange(group)) return VyxStatusOutOfRange;
     __atomic_store_n(MaskWord(share, group), mask, __ATOMIC_RELAXED);
@@ -246,12 +271,14 @@ VyxStatus VyxDebug::Disable(int group, uint32_t bits) {
 }
 
 bool VyxDebug::IsActive(int group) {
-    uint8_t* share = spShare.load(std::memory_order_acquire);
+    ShareUse use;
+    uint8_t* share = use.share;
     return share && GroupInRange(group) && LoadMask(share, group) != 0;
 }
 
 VyxStatus VyxDebug::GetSequenceNumber(int32_t* sequence) {
-    uint8_t* share = spShare.load(std::memory_order_acquire);
+    ShareUse use;
+    uint8_t* share = use.share;
     if (!share) return VyxStatusNotInitialized;
     if (!sequence) return VyxStatusNullPointer;
     *sequence = __atomic_load_n(CounterWord(share), __ATOMIC_ACQUIRE);
@@ -259,8 +286,9 @@ VyxStatus VyxDebug::GetSequenceNumber(int32_t* sequence) {
 }
 
 VyxStatus VyxDebug::GetMessageSequenceNumber(int32_t sequence, int32_t* value) {
+    ShareUse use;
     uint8_t* record = nullptr;
-    const VyxStatus status = RecordFor(sequence, value, &record);
+    const VyxStatus status = RecordFor(use.share, sequence, value, &record);
     if (status == VyxStatusSuccess)
         *value = __atomic_load_n(reinterpret_cast<int32_t*>(record + kRecSequence), __ATOMIC_ACQUIRE);
     return status;
@@ -285,15 +313,17 @@ VyxStatus VyxDebug::GetMessageSeverity(int32_t sequence, int32_t* severity) {
 }
 
 VyxStatus VyxDebug::GetMessageFileName(int32_t sequence, const char** fileName) {
+    ShareUse use;
     uint8_t* record = nullptr;
-    const VyxStatus status = RecordFor(sequence, fileName, &record);
+    const VyxStatus status = RecordFor(use.share, sequence, fileName, &record);
     if (status == VyxStatusSuccess) *fileName = TerminatedText(record, kRecFile, kFileSize);
     return status;
 }
 
 VyxStatus VyxDebug::GetMessageText(int32_t sequence, const char** text) {
+    ShareUse use;
     uint8_t* record = nullptr;
-    const VyxStatus status = RecordFor(sequence, text, &record);
+    const VyxStatus status = RecordFor(use.share, sequence, text, &record);
     if (status == VyxStatusSuccess) *text = TerminatedText(record, kRecText, kTextSize);
     return status;
 }
@@ -330,7 +360,8 @@ VyxStatus VyxDebug::ReadGroupFile(const char* path) {
 }
 
 VyxStatus VyxDebug::SaveState(const char* path) {
-    uint8_t* share = spShare.load(std::memory_order_acquire);
+    ShareUse use;
+    uint8_t* share = use.share;
     if (!share) return VyxStatusNotInitialized;
     if (!path) return VyxStatusNullPointer;
     FILE* f = std::fopen(path, "w");
@@ -348,7 +379,8 @@ VyxStatus VyxDebug::SaveState(const char* path) {
 }
 
 VyxStatus VyxDebug::RestoreState(const char* path) {
-    uint8_t* share = spShare.load(std::memory_order_acquire);
+    ShareUse use;
+    uint8_t* share = use.share;
     if (!share) return VyxStatusNotInitialized;
     if (!path) return VyxStatusNullPointer;
     FILE* f = std::fopen(path, "r");

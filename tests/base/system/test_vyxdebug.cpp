@@ -9,8 +9,12 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <atomic>
 #include <string>
+#include <sys/mman.h>
 #include <sys/wait.h>
+#include <thread>
+#include <vector>
 #include <unistd.h>
 
 using namespace VyxDebugLayout;
@@ -106,6 +110,34 @@ TEST(DebugLogReport, NothingIsRecordedWhileClosedOrDisabled) {
     EXPECT_EQ(LastMessage().text, "enabled 7");
     EXPECT_EQ(LastMessage().group, 0);
     EXPECT_EQ(LastMessage().severity, 3);
+}
+
+// Writers on other threads keep reporting while the log is closed and opened
+// again; none may touch the segment after it is unmapped.
+TEST(DebugLogReport, ReportsRacingTheLastCloseAreSafe) {
+    ScopedDebugLog log;
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 3; ++t)
+        writers.emplace_back([&] {
+            while (!stop) {
+                VyxDebug::Report(0, 6, "w", 1, "racing");
+                uint32_t mask = 0;
+                VyxDebug::GetDestination(0, &mask);
+            }
+        });
+    for (int i = 0; i < 200; ++i) {
+        VyxDebug::Close();
+        // Map other segments so that a stale address would now be elsewhere.
+        uint64_t size = 8192;
+        void* other = VyxMemory::AllocateShared(&size, "racing-other");
+        VyxMemory::FreeShared(other);
+        ASSERT_EQ(VyxDebug::Open(), VyxStatusSuccess);
+    }
+    stop = true;
+    for (auto& w : writers) w.join();
+    shm_unlink(VyxMemory::SharedObjectName("racing-other").c_str());
+    EXPECT_GT(MessageCount(), 0);
 }
 
 TEST(DebugLogReport, OutOfRangeArgumentsAreNormalised) {
