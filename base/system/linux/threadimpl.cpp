@@ -127,7 +127,10 @@ __attribute__((no_sanitize("null"))) void VyxThreadImpl::RunWork(VyxThreadFuncti
     }
 }
 
+// Calls from the object's own thread take no object lock: another thread may
+// hold it in Stop while it waits for this thread to end.
 VyxStatus VyxThreadImpl::Start() {
+    if (IsCurrentThread()) return VyxStatusSuccess;
     VyxAutoLock guard(&mLock);
     if (mHasThread) return VyxStatusSuccess;
 
@@ -167,17 +170,20 @@ VyxStatus VyxThreadImpl::Start() {
 }
 
 VyxStatus VyxThreadImpl::Stop(uint32_t timeoutMs) {
-    VyxAutoLock guard(&mLock);
-    if (!mHasThread) return VyxStatusSuccess;
-
-    if (pthread_equal(mThread, pthread_self())) {
-        // A thread cannot wait for its own end: ask it to end, let it go.
+    if (IsCurrentThread()) {
+        // A thread cannot wait for its own end: ask it to end and let it go.
+        // When another thread is already stopping it, that one joins it.
         mTerminate = true;
-        tStoppedItself = true;
-        pthread_detach(mThread);
-        mHasThread = false;
+        if (mLock.Lock(0) == VyxStatusSuccess) {
+            tStoppedItself = true;
+            pthread_detach(mThread);
+            mHasThread = false;
+            mLock.Unlock();
+        }
         return VyxStatusSuccess;
     }
+    VyxAutoLock guard(&mLock);
+    if (!mHasThread) return VyxStatusSuccess;
 
     VyxStatus result = VyxStatusSuccess;
     int rc = pthread_mutex_lock(&mExitMutex);
@@ -219,7 +225,7 @@ VyxStatus VyxThreadImpl::Stop(uint32_t timeoutMs) {
 }
 
 VyxStatus VyxThreadImpl::Kill(uint32_t) {
-    VyxAutoLock guard(&mLock);
+    VyxAutoLock guard(IsCurrentThread() ? nullptr : &mLock);
     if (!mHasThread || mExited || pthread_kill(mThread, 0) != 0) return VyxStatusSuccess;
     // The cancelled thread still signals its exit while it unwinds, so a later
     // Stop joins it without waiting for its time-out.
@@ -236,7 +242,7 @@ bool VyxThreadImpl::Active() { return mHasThread && !mExited && pthread_kill(mTh
 bool VyxThreadImpl::IsCurrentThread() { return mHasThread && pthread_equal(mThread, pthread_self()); }
 
 VyxStatus VyxThreadImpl::SetPriority(VyxThreadPriority priority) {
-    VyxAutoLock guard(&mLock);
+    VyxAutoLock guard(IsCurrentThread() ? nullptr : &mLock);
     if (!SchedulingFor(priority)) {
         VYX_REPORT_ERROR("VyxThread(%p)::SetPriority: bad thread priority %d", static_cast<void*>(mOwner),
                          static_cast<int>(priority));

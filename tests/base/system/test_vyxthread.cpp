@@ -248,6 +248,33 @@ TEST(Thread, StopFromTheThreadItselfReturns) {
     EXPECT_EQ(w.runs, 1);
 }
 
+// The thread changes its own priority and stops itself while another thread
+// is inside Stop waiting for it.
+TEST(Thread, SelfCallsDuringAnotherThreadsStopDoNotDeadlock) {
+    VyxThread thread;
+    struct State {
+        std::atomic<bool> done{false};
+        VyxStatus priority = 0, stop = 0, start = 0;
+    } st;
+    thread.Attach(
+        [](VyxThread* t, void* c) {
+            auto* s = static_cast<State*>(c);
+            while (!t->Terminate()) VyxTime::Sleep(1);
+            s->priority = t->SetPriority(VyxThreadPriorityHigh);
+            s->stop = t->Stop(1000);
+            s->start = t->Start();
+            s->done = true;
+        },
+        &st);
+    ASSERT_EQ(thread.Start(), VyxStatusSuccess);
+    EXPECT_EQ(thread.Stop(0xFFFFFFFFu), VyxStatusSuccess);
+    EXPECT_TRUE(st.done);
+    EXPECT_EQ(st.priority, VyxStatusSuccess);
+    EXPECT_EQ(st.stop, VyxStatusSuccess);
+    EXPECT_EQ(st.start, VyxStatusSuccess);
+    EXPECT_FALSE(thread.Active());
+}
+
 TEST(Thread, ThreadMayDeleteItsOwnObject) {
     auto* thread = new VyxThread;
     SelfStop s;
