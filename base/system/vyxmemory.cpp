@@ -16,6 +16,10 @@ namespace {
 
 constexpr uint64_t kPage = 4096;
 
+// Object names are per user, so only this user's processes meet in them; no
+// other user may read, write or cut a segment under them.
+constexpr mode_t kSharedMode = 0600;
+
 struct SharedData {
     std::string name;
     void* address;
@@ -120,13 +124,13 @@ void* VyxMemory::AllocateShared(uint64_t* size, const char* shareName) {
     }
 
     const std::string objectName = vyxplatform::SharedMemoryName(key);
-    const int fd = shm_open(objectName.c_str(), O_RDWR | O_CREAT, 0666);
+    const int fd = shm_open(objectName.c_str(), O_RDWR | O_CREAT, kSharedMode);
     if (fd < 0) {
         VYX_REPORT_ERROR("VyxMemory::AllocateShared  shm_open failed");
         return nullptr;
     }
-    // Readable and writable by every process regardless of the creation mask.
-    fchmod(fd, 0666);
+    // The same bits whatever the process's file-creation mask.
+    fchmod(fd, kSharedMode);
 
     // Grow the object to the request, never shrink it: another process may
     // have it mapped at a greater length.

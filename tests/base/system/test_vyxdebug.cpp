@@ -336,6 +336,32 @@ TEST(DebugLogState, SaveAndRestoreMasks) {
     EXPECT_EQ(mask, 0u);
 }
 
+// Files put together from the grammar's own pieces in random order, with
+// numbers far outside every range and over-long words.
+TEST(DebugLogState, ArbitraryStateAndLabelFilesAreReadSafely) {
+    ScopedDebugLog log(false);
+    const std::string path = vyxtest::MakeTempFolder("garbage") + "/file.txt";
+    const std::string pieces[] = {"VyxDebugVersion:", "VyxDebugStateFileVersion:", "GroupDestination:", ":", "#",
+                                  "100", "500", "-1", "65535", "65536", "4294967296", "99999999999999999999",
+                                  "ffffffff", std::string(300, 'w'), "\n", "\t", " ", std::string(1, '\0')};
+    unsigned seed = 12345;
+    for (int file = 0; file < 300; ++file) {
+        std::string text = file % 2 ? "VyxDebugVersion: 100\nVyxDebugStateFileVersion: 500\n" : "";
+        for (int i = 0; i < 40; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            text += pieces[(seed >> 16) % (sizeof pieces / sizeof pieces[0])];
+            text += (seed & 1) ? " " : "";
+        }
+        WriteFile(path, text);
+        VyxDebug::RestoreState(path.c_str());
+        VyxDebug::ReadGroupFile(path.c_str());
+    }
+    for (int g : {-1, 0, 5, 65535, 65536}) {
+        const std::string label = VyxDebug::GetGroupString(g);
+        EXPECT_LE(label.size(), 255u) << g;
+    }
+}
+
 TEST(DebugLogAssertDeathTest, AssertEndsTheProcessOpenOrClosed) {
     GTEST_FLAG_SET(death_test_style, "fast");
     EXPECT_DEATH(VyxDebug::Assert("x.cpp", 5, "a == b"), "");

@@ -94,21 +94,23 @@ TEST(SharedMemory, RoundsToPagesAndCountsReferences) {
     VyxMemory::FreeShared(c);
 }
 
-TEST(SharedMemory, ObjectIsCreatedReadableAndWritableForAll) {
-    SharedName name("mode");
-    const mode_t old = umask(077);
-    uint64_t size = 1;
-    void* a = VyxMemory::AllocateShared(&size, name.name.c_str());
-    umask(old);
-    ASSERT_NE(a, nullptr);
-    EXPECT_EQ(size, 4096u);
-    const int fd = shm_open(VyxMemory::SharedObjectName(name.name.c_str()).c_str(), O_RDONLY, 0);
-    ASSERT_GE(fd, 0);
-    struct stat st {};
-    ASSERT_EQ(fstat(fd, &st), 0);
-    close(fd);
-    EXPECT_EQ(st.st_mode & 07777, 0666u);
-    VyxMemory::FreeShared(a);
+TEST(SharedMemory, ObjectIsReadableAndWritableByItsUserOnly) {
+    for (mode_t mask : {mode_t{0}, mode_t{077}, mode_t{0277}}) {
+        SharedName name("mode");
+        const mode_t old = umask(mask);
+        uint64_t size = 1;
+        void* a = VyxMemory::AllocateShared(&size, name.name.c_str());
+        umask(old);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(size, 4096u);
+        const int fd = shm_open(VyxMemory::SharedObjectName(name.name.c_str()).c_str(), O_RDONLY, 0);
+        ASSERT_GE(fd, 0);
+        struct stat st {};
+        ASSERT_EQ(fstat(fd, &st), 0);
+        close(fd);
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << std::oct << mask;
+        VyxMemory::FreeShared(a);
+    }
 }
 
 TEST(SharedMemory, ObjectNameKeepsTheGlobalPrefix) {
