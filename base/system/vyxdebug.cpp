@@ -128,15 +128,21 @@ void FinishRecord(uint8_t* record, uint32_t sequence) {
 
 VyxStatus InitialiseIfNew(uint8_t* share) {
     volatile uint32_t* version = VersionWord(share);
-    uint32_t expected = 0;
-    if (__atomic_compare_exchange_n(version, &expected, kInitialising, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
+    auto initialise = [&] {
         std::memset(share + 4, 0, kSegmentSize - 4);
         *MaskWord(share, VyxDebugGroupAssert) = 2;
         __atomic_store_n(version, kVersion, __ATOMIC_RELEASE);
         return VyxStatusSuccess;
-    }
-    // Another process is initialising it: give it a moment.
+    };
+    uint32_t expected = 0;
+    if (__atomic_compare_exchange_n(version, &expected, kInitialising, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+        return initialise();
+    // Another process is initialising it: give it a moment. One that died
+    // half-way is taken over rather than blocking the log for good.
     for (int i = 0; i < 200 && __atomic_load_n(version, __ATOMIC_ACQUIRE) == kInitialising; ++i) VyxTime::Sleep(10);
+    expected = kInitialising;
+    if (__atomic_compare_exchange_n(version, &expected, kInitialising, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+        return initialise();
     return __atomic_load_n(version, __ATOMIC_ACQUIRE) == kVersion ? VyxStatusSuccess : VyxStatusFailure;
 }
 

@@ -149,12 +149,14 @@ VyxStatus VyxThreadImpl::Start() {
     mExited = false;
     mStarted = false;
     mReleased = false;
-    const int rc = pthread_create(&mThread, &attr, ThreadProcStatic, this);
+    pthread_t thread;
+    const int rc = pthread_create(&thread, &attr, ThreadProcStatic, this);
     pthread_attr_destroy(&attr);
     if (rc != 0) {
         VYX_REPORT_ERROR("VyxThreadImpl::Start(%p) error %d creating thread", static_cast<void*>(mOwner), rc);
         return VyxStatusFailure;
     }
+    mThread = thread;
     mHasThread = true;
 
     // The nice value is set through the thread's kernel id: wait until it is known.
@@ -237,7 +239,9 @@ VyxStatus VyxThreadImpl::Kill(uint32_t) {
     return VyxStatusSuccess;
 }
 
-bool VyxThreadImpl::Active() { return mHasThread && !mExited && pthread_kill(mThread, 0) == 0; }
+// The exited flag stands for the liveness probe: probing a handle that another
+// thread is joining at that moment would touch a thread that is gone.
+bool VyxThreadImpl::Active() { return mHasThread && !mExited; }
 
 bool VyxThreadImpl::IsCurrentThread() { return mHasThread && pthread_equal(mThread, pthread_self()); }
 

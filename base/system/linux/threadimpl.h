@@ -38,7 +38,7 @@ private:
     VyxStatus ApplyPriority(int32_t priority);
 
     VyxThread* mOwner;
-    pthread_t mThread;
+    std::atomic<pthread_t> mThread;
     std::atomic<bool> mHasThread;
     std::atomic<int32_t> mPriority;
     VyxThreadFunction mFunction;

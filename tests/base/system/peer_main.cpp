@@ -1,6 +1,6 @@
 // A second process for the cross-process tests. It meets the test process in
 // the debug log and in a named shared segment through HOME alone.
-//   peer report <count>        writes <count> messages to group 0
+//   peer report <count> [enable]  writes <count> messages to group 0 (enabling it first)
 //   peer segment <name> <text> checks "ping" in the segment, writes <text> after it
 #include "vyxdebug.h"
 #include "vyxmemory.h"
@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
     const std::string command = argv[1];
     if (command == "report") {
         if (VyxDebug::Open() != VyxStatusSuccess) return 2;
+        if (argc > 3 && std::string(argv[3]) == "enable") VyxDebug::Enable(0, 1);
         const int count = std::atoi(argv[2]);
         for (int i = 0; i < count; ++i)
             VyxDebug::Report(0, 5, "peer", i, "peer %llu message %d",

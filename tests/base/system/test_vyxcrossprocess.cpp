@@ -9,22 +9,47 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
 
 namespace {
 
-int RunPeer(std::vector<std::string> args) {
+pid_t SpawnPeer(std::vector<std::string> args) {
     args.insert(args.begin(), VYX_PEER_PATH);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
     if (posix_spawn(&pid, VYX_PEER_PATH, nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    return pid;
+}
+
+int WaitPeer(pid_t pid) {
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    if (pid <= 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
+}
+
+int RunPeer(std::vector<std::string> args) { return WaitPeer(SpawnPeer(std::move(args))); }
+
+// Several programs meet a segment that does not exist yet: one initialises
+// it, and none wipes what another has already written.
+TEST(CrossProcess, PeersOpeningANewLogAtOnceLoseNothing) {
+    vyxtest::RemoveDebugSegment();
+    std::vector<pid_t> peers;
+    for (int i = 0; i < 4; ++i) peers.push_back(SpawnPeer({"report", "50", "enable"}));
+    for (pid_t p : peers) EXPECT_EQ(WaitPeer(p), 0);
+    ASSERT_EQ(VyxDebug::Open(), VyxStatusSuccess);
+    EXPECT_EQ(vyxtest::MessageCount(), 200);
+    int32_t seq = 0;
+    for (int n = 1; n <= 200; ++n) {
+        VyxDebug::GetMessageSequenceNumber(n, &seq);
+        ASSERT_EQ(seq, n);
+    }
+    VyxDebug::Close();
+    vyxtest::RemoveDebugSegment();
 }
 
 TEST(CrossProcess, PeerMessagesArriveInTheDebugLog) {

@@ -86,6 +86,22 @@ TEST(DebugLogOpen, ForeignVersionIsRefusedAndLeftAlone) {
     vyxtest::RemoveDebugSegment();
 }
 
+TEST(DebugLogOpen, InitialisationLeftHalfDoneIsTakenOver) {
+    vyxtest::RemoveDebugSegment();
+    {
+        RawSegment raw;
+        ASSERT_NE(raw.base, nullptr);
+        raw.SetU32(kVersionOffset, 0xFFFFFFFFu);  // a process died while initialising
+        raw.SetU32(kCounterOffset, 77);
+        ASSERT_EQ(VyxDebug::Open(), VyxStatusSuccess);
+        EXPECT_EQ(raw.U32(kVersionOffset), 100u);
+        EXPECT_EQ(raw.U32(kCounterOffset), 0u);
+        EXPECT_EQ(raw.Mask(1), 2u);
+        VyxDebug::Close();
+    }
+    vyxtest::RemoveDebugSegment();
+}
+
 TEST(DebugLogOpen, OpenNestsAndLastCloseUnmaps) {
     ScopedDebugLog log;
     ASSERT_TRUE(log.opened());
