@@ -42,4 +42,8 @@ void VyxTimeLog::PrintDelta(const char* tag, bool restart) {
     std::printf("%s-%s = %lld\n", mName, tag ? tag : "", delta);
 }
 
+void VyxTimeLog::PrintDeltaIf(bool enable, const char* tag, bool restart) {
+    if (enable) PrintDelta(tag, restart);
+}
+
 int32_t VyxTimeLog::GetDelta(bool restart) { return static_cast<int32_t>(Delta(restart)); }

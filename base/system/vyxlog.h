@@ -26,6 +26,8 @@ public:
     void PrintDelta(bool restart = true);
     // "<name>-<tag> = <microseconds>".
     void PrintDelta(const char* tag, bool restart = true);
+    // PrintDelta(tag, restart) when enable is true; nothing otherwise.
+    void PrintDeltaIf(bool enable, const char* tag, bool restart = true);
     // Microseconds since the start, cut to 32 bits.
     int32_t GetDelta(bool restart = true);
 

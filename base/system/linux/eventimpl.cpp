@@ -38,11 +38,11 @@ VyxStatus VyxEventImpl::Clear() {
 }
 
 VyxStatus VyxEventImpl::WaitForSignal(uint32_t timeoutMs) {
-    // 0xFFFFFFFF is an ordinary time-out here (about 49.7 days).
-    const timespec deadline = vyxpthreads::DeadlineAfterMsExact(timeoutMs);
     VyxStatus status = VyxStatusSuccess;
     pthread_mutex_lock(&mMutex);
     const uint64_t generation = mGeneration;
+    // 0xFFFFFFFF is an ordinary time-out here (about 49.7 days).
+    const timespec deadline = mSignalled ? timespec{} : vyxpthreads::DeadlineAfterMsExact(timeoutMs);
     while (!mSignalled && mGeneration == generation) {
         const int rc = pthread_cond_timedwait(&mCondition, &mMutex, &deadline);
         if (rc == 0 || mSignalled || mGeneration != generation) continue;

@@ -7,6 +7,7 @@
 #include "vyxlock.h"
 #include "vyxmemory.h"
 #include "vyxsystemtime.h"
+#include "vyxthread.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <mutex>
 #include <sys/mman.h>
+#include <thread>
 
 namespace {
 
@@ -97,5 +99,25 @@ void BM_SystemCounter_vs_SteadyClock(benchmark::State& state) {
     benchmark::DoNotOptimize(sink);
 }
 BENCHMARK(BM_SystemCounter_vs_SteadyClock);
+
+void BM_ThreadStartStop_vs_StdThread(benchmark::State& state) {
+    VyxThread thread;
+    thread.Attach([](VyxThread*, void*) {}, nullptr);
+    constexpr int kBatch = 20;
+    double oursNs = 0, yardNs = 0;
+    int64_t batches = 0;
+    for (auto _ : state) {
+        oursNs += NsPerOp([&] { thread.Start(); thread.Stop(); }, kBatch);
+        state.PauseTiming();
+        yardNs += NsPerOp([] { std::thread([] {}).join(); }, kBatch);
+        state.ResumeTiming();
+        ++batches;
+    }
+    state.SetItemsProcessed(batches * kBatch);
+    state.counters["ns_per_op"] = oursNs / static_cast<double>(batches);
+    state.counters["yardstick_ns"] = yardNs / static_cast<double>(batches);
+    state.counters["x_yardstick"] = yardNs > 0 ? oursNs / yardNs : 0;
+}
+BENCHMARK(BM_ThreadStartStop_vs_StdThread);
 
 }  // namespace

@@ -158,6 +158,13 @@ TEST(TimeLog, PrintsNamedDeltas) {
     named.PrintReset();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), longName.substr(0, 63) + " - Reset\n");
 
+    testing::internal::CaptureStdout();
+    dma.PrintDeltaIf(false, "DMA", true);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    testing::internal::CaptureStdout();
+    dma.PrintDeltaIf(true, "DMA", false);
+    EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("dma-DMA = ", 0), 0u);
+
     VyxTimeLog unnamed;
     testing::internal::CaptureStdout();
     unnamed.PrintDelta(true);
