@@ -28,8 +28,7 @@ double NsPerOp(F&& f, int n) {
 }
 
 template <typename Ours, typename Yardstick>
-void Compare(benchmark::State& state, Ours&& ours, Yardstick&& yardstick) {
-    constexpr int kBatch = 1000;
+void Compare(benchmark::State& state, Ours&& ours, Yardstick&& yardstick, int kBatch = 1000) {
     double oursNs = 0, yardNs = 0;
     int64_t batches = 0;
     for (auto _ : state) {
@@ -103,20 +102,8 @@ BENCHMARK(BM_SystemCounter_vs_SteadyClock);
 void BM_ThreadStartStop_vs_StdThread(benchmark::State& state) {
     VyxThread thread;
     thread.Attach([](VyxThread*, void*) {}, nullptr);
-    constexpr int kBatch = 20;
-    double oursNs = 0, yardNs = 0;
-    int64_t batches = 0;
-    for (auto _ : state) {
-        oursNs += NsPerOp([&] { thread.Start(); thread.Stop(); }, kBatch);
-        state.PauseTiming();
-        yardNs += NsPerOp([] { std::thread([] {}).join(); }, kBatch);
-        state.ResumeTiming();
-        ++batches;
-    }
-    state.SetItemsProcessed(batches * kBatch);
-    state.counters["ns_per_op"] = oursNs / static_cast<double>(batches);
-    state.counters["yardstick_ns"] = yardNs / static_cast<double>(batches);
-    state.counters["x_yardstick"] = yardNs > 0 ? oursNs / yardNs : 0;
+    Compare(
+        state, [&] { thread.Start(); thread.Stop(); }, [] { std::thread([] {}).join(); }, 20);
 }
 BENCHMARK(BM_ThreadStartStop_vs_StdThread);
 
