@@ -1,6 +1,5 @@
 #include "vyxsystemtime.h"
 
-#include <atomic>
 #include <cerrno>
 #include <ctime>
 
@@ -8,9 +7,6 @@ uint64_t VyxTime::s_PerformanceFrequency = 0;
 bool VyxTime::s_bPerformanceInit = false;
 
 namespace {
-
-// Publishes the frequency between threads; the two statics mirror it.
-std::atomic<uint64_t> gFrequency{0};
 
 // Converts counter ticks to nanoseconds (the counter is already in nanoseconds).
 uint64_t TicksToNanoseconds(uint64_t ticks) { return ticks; }
@@ -32,15 +28,16 @@ uint64_t VyxTime::GetSystemCounter() {
 }
 
 uint64_t VyxTime::GetSystemFrequency() {
-    uint64_t f = gFrequency.load(std::memory_order_acquire);
-    if (f != 0) return f;
-    // Ticks per second = 10^18 / (nanoseconds of 10^9 ticks).
-    const uint64_t ns = TicksToNanoseconds(1000000000ULL);
-    f = ns ? 1000000000000000000ULL / ns : 0;
-    gFrequency.store(f, std::memory_order_release);
-    s_PerformanceFrequency = f;
-    s_bPerformanceInit = true;
-    return f;
+    // Computed once; the initialisation is safe between threads.
+    static const uint64_t frequency = [] {
+        // Ticks per second = 10^18 / (nanoseconds of 10^9 ticks).
+        const uint64_t ns = TicksToNanoseconds(1000000000ULL);
+        const uint64_t f = ns ? 1000000000000000000ULL / ns : 0;
+        s_PerformanceFrequency = f;
+        s_bPerformanceInit = true;
+        return f;
+    }();
+    return frequency;
 }
 
 int64_t VyxTime::GetSystemTime() {
