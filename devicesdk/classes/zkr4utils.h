@@ -134,8 +134,9 @@ std::string ZKR4GetVersionString(bool detailed);
 extern const ZKR4FormatDescriptor formatDescriptorTable[ZKR4_NUM_STANDARDS][ZKR4_FBF_NUMFRAMEBUFFERFORMATS];
 extern const ZKR4FormatDescriptor nullDescriptor;
 
-// Audio cadence and tones, line packing and frame fills.
+// Audio cadence and tones, line packing and frame fills, enumeration names.
 #include "zkr4utils_audio.h"
 #include "zkr4utils_lines.h"
+#include "zkr4utils_names.h"
 
 #endif // ZKR4UTILS_H
