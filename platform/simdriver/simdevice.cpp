@@ -1,0 +1,221 @@
+#include "simdevice.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "simclock.h"
+#include "vyxiokit.h"
+#include "vyxplatform.h"
+#include "vyxsimdriver.h"
+
+namespace vyxsim {
+
+namespace {
+
+const uint32_t kMagic = 0x5a4b5234;  // set last, once the state is initialised
+
+std::mutex gDevicesLock;
+std::map<std::string, std::shared_ptr<Device>>& Devices() {
+    static auto* devices = new std::map<std::string, std::shared_ptr<Device>>;
+    return *devices;
+}
+
+void* MapObject(int fd, uint64_t size) {
+    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    return p == MAP_FAILED ? nullptr : p;
+}
+
+void InitShared(DeviceShared* s, const SimModel& model, const uint32_t* inputFormats) {
+    std::memset(s, 0, sizeof *s);
+    pthread_mutexattr_t ma;
+    pthread_mutexattr_init(&ma);
+    pthread_mutexattr_setpshared(&ma, PTHREAD_PROCESS_SHARED);
+    pthread_mutexattr_setrobust(&ma, PTHREAD_MUTEX_ROBUST);
+    pthread_mutex_init(&s->lock, &ma);
+    pthread_mutexattr_destroy(&ma);
+    pthread_condattr_t ca;
+    pthread_condattr_init(&ca);
+    pthread_condattr_setpshared(&ca, PTHREAD_PROCESS_SHARED);
+    pthread_condattr_setclock(&ca, CLOCK_MONOTONIC);
+    pthread_cond_init(&s->changed, &ca);
+    pthread_condattr_destroy(&ca);
+    s->layoutSize = sizeof *s;
+    s->deviceID = model.deviceID;
+    s->present = 1;
+    for (uint32_t i = 0; i < kMaxInputs; i++)
+        s->inputFormats[i] = inputFormats ? inputFormats[i] : 0;
+    uint64_t now = CurrentClock().NowNs();
+    s->createdNs = now;
+    s->epochNs = now;
+}
+
+}  // namespace
+
+std::string StateObjectName(const std::string& serial) {
+    return vyxplatform::SharedMemoryName("zkr4sim-" + serial);
+}
+std::string FrameMemoryObjectName(const std::string& serial) {
+    return vyxplatform::SharedMemoryName("zkr4sim-" + serial + "-fb");
+}
+std::string FlashPath(const std::string& serial) {
+    return vyxplatform::MapFolder("~/Library/Application Support/Vyx/Simulator/" + serial + ".flash");
+}
+
+void DestroyDeviceObjects(const std::string& serial) {
+    shm_unlink(StateObjectName(serial).c_str());
+    shm_unlink(FrameMemoryObjectName(serial).c_str());
+    unlink(FlashPath(serial).c_str());
+    std::lock_guard<std::mutex> g(gDevicesLock);
+    Devices().erase(serial);
+}
+
+Device::~Device() {
+    if (mShared)
+        munmap(mShared, sizeof(DeviceShared));
+    if (mFrameMemory)
+        munmap(mFrameMemory, mFrameMemorySize);
+    if (mFlash)
+        munmap(mFlash, kFlashSize);
+}
+
+void Device::Lock() {
+    int r = pthread_mutex_lock(&mShared->lock);
+    if (r == EOWNERDEAD)
+        pthread_mutex_consistent(&mShared->lock);  // a process died inside; the state is word-consistent
+}
+
+void Device::Unlock() { pthread_mutex_unlock(&mShared->lock); }
+
+void Device::Broadcast() { pthread_cond_broadcast(&mShared->changed); }
+
+Result Device::Open(const std::string& serial, const SimModel& model, const uint32_t* inputFormats,
+                    std::shared_ptr<Device>* device) {
+    std::unique_ptr<Device> d(new Device);
+    d->mSerial = serial;
+    d->mModel = &model;
+
+    // State: the creator initialises it and sets the magic word last.
+    std::string name = StateObjectName(serial);
+    bool creator = false;
+    int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    if (fd >= 0) {
+        creator = true;
+    } else if (errno == EEXIST) {
+        fd = shm_open(name.c_str(), O_RDWR, 0600);
+    }
+    if (fd < 0)
+        return kIOReturnNoResources;
+    struct stat st;
+    if (!creator && fstat(fd, &st) == 0 && static_cast<size_t>(st.st_size) != sizeof(DeviceShared) &&
+        st.st_size != 0) {
+        // A state of another layout: start over.
+        close(fd);
+        shm_unlink(name.c_str());
+        return Open(serial, model, inputFormats, device);
+    }
+    if (ftruncate(fd, sizeof(DeviceShared)) != 0) {
+        close(fd);
+        return kIOReturnNoResources;
+    }
+    d->mShared = static_cast<DeviceShared*>(MapObject(fd, sizeof(DeviceShared)));
+    close(fd);
+    if (!d->mShared)
+        return kIOReturnNoMemory;
+    if (creator) {
+        InitShared(d->mShared, model, inputFormats);
+        ResetRegisters(*d);
+        __atomic_store_n(&d->mShared->magic, kMagic, __ATOMIC_RELEASE);
+    } else {
+        for (int i = 0; i < 2000 && __atomic_load_n(&d->mShared->magic, __ATOMIC_ACQUIRE) != kMagic; i++)
+            usleep(1000);
+        if (__atomic_load_n(&d->mShared->magic, __ATOMIC_ACQUIRE) != kMagic) {
+            // Its creator died before finishing.
+            InitShared(d->mShared, model, inputFormats);
+            ResetRegisters(*d);
+            __atomic_store_n(&d->mShared->magic, kMagic, __ATOMIC_RELEASE);
+        }
+        if (d->mShared->deviceID != model.deviceID) {
+            // The serial now names another model.
+            d->Lock();
+            uint32_t present = d->mShared->present;
+            d->mShared->deviceID = model.deviceID;
+            std::memset(d->mShared->rings, 0, sizeof d->mShared->rings);
+            ResetRegisters(*d);
+            d->mShared->present = present;
+            d->Unlock();
+        }
+    }
+
+    // Frame memory: sparse, so only touched pages cost memory.
+    d->mFrameMemorySize = vyxsim::FrameMemorySize(model);
+    fd = shm_open(FrameMemoryObjectName(serial).c_str(), O_RDWR | O_CREAT, 0600);
+    if (fd < 0)
+        return kIOReturnNoResources;
+    if (fstat(fd, &st) != 0 || static_cast<uint64_t>(st.st_size) != d->mFrameMemorySize) {
+        if (ftruncate(fd, static_cast<off_t>(d->mFrameMemorySize)) != 0) {
+            close(fd);
+            return kIOReturnNoResources;
+        }
+    }
+    d->mFrameMemory = static_cast<uint8_t*>(MapObject(fd, d->mFrameMemorySize));
+    close(fd);
+    if (!d->mFrameMemory)
+        return kIOReturnNoMemory;
+
+    // Flash: a file, written with a design header when new.
+    std::string flashPath = FlashPath(serial);
+    vyxplatform::MakeFolders(flashPath.substr(0, flashPath.rfind('/')), 0700);
+    fd = open(flashPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return kIOReturnNoResources;
+    bool fresh = fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_size) != kFlashSize;
+    if (fresh && ftruncate(fd, static_cast<off_t>(kFlashSize)) != 0) {
+        close(fd);
+        return kIOReturnNoResources;
+    }
+    d->mFlash = static_cast<uint8_t*>(MapObject(fd, kFlashSize));
+    close(fd);
+    if (!d->mFlash)
+        return kIOReturnNoMemory;
+    if (fresh)
+        InitFlash(d->mFlash, model);
+
+    device->reset(d.release());
+    return kIOReturnSuccess;
+}
+
+std::shared_ptr<Device> FindDevice(const std::string& serial, Result* result) {
+    *result = kIOReturnNoDevice;
+    for (const InstalledDevice& installed : InstalledDevices(false)) {
+        if (installed.serial != serial)
+            continue;
+        const SimModel* model = ModelByID(installed.deviceID);
+        if (!model)
+            return nullptr;
+        std::lock_guard<std::mutex> g(gDevicesLock);
+        auto it = Devices().find(serial);
+        if (it != Devices().end() && &it->second->Model() == model) {
+            *result = kIOReturnSuccess;
+            return it->second;
+        }
+        uint32_t inputs[kMaxInputs] = {0};
+        for (size_t i = 0; i < installed.inputFormats.size() && i < kMaxInputs; i++)
+            inputs[i] = installed.inputFormats[i];
+        std::shared_ptr<Device> d;
+        *result = Device::Open(serial, *model, inputs, &d);
+        if (*result != kIOReturnSuccess)
+            return nullptr;
+        Devices()[serial] = d;
+        return d;
+    }
+    return nullptr;
+}
+
+}  // namespace vyxsim

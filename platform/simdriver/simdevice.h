@@ -1,0 +1,183 @@
+// One simulated device: its state in POSIX shared memory (registers, virtual
+// registers, owner, interrupt timing, frame rings), its frame memory (a
+// sparse shared-memory object) and its flash (a file). Every process that
+// opens the device maps the same objects, so they meet in one device.
+#pragma once
+
+#include <pthread.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "simmodels.h"
+#include "zkr4types.h"
+
+namespace vyxsim {
+
+typedef int32_t Result;
+
+const uint32_t kNumRegisters = 4096;         // device registers 0..4095
+const uint32_t kFirstVirtualRegister = 10000;
+const uint32_t kNumVirtualRegisters = 4096;  // 10000..14095
+const uint32_t kNumRings = 18;               // one per crosspoint
+const uint32_t kMaxRingFrames = 128;
+const uint32_t kMaxInputs = 8;
+const uint32_t kMaxDefaultPids = 64;
+const uint64_t kFlashSize = 16ull * 1024 * 1024;
+
+struct RingSlot {
+    uint32_t frameIdentifier;
+    RP188_STRUCT rp188;
+    uint32_t audioBytes;
+    uint32_t audioStartSample;
+    uint64_t vbiFrame;  // device frame count when the frame was captured or shown
+    uint64_t timeNs;
+};
+
+struct RingState {
+    int32_t state;  // ZKR4AutoCirculateState
+    int32_t startFrame;
+    int32_t endFrame;
+    int32_t activeFrame;
+    uint32_t audioSystem;
+    uint32_t channelCount;
+    uint32_t flags[8];
+    uint32_t level;        // frames queued
+    uint32_t readIndex;    // oldest queued slot
+    uint32_t writeIndex;   // next slot to fill
+    uint32_t framesProcessed;
+    uint32_t framesDropped;
+    uint64_t lastFrame;    // device frame count processed up to
+    uint64_t startNs;
+    uint32_t audioSample;  // running audio sample count
+    uint32_t shownIdentifier;
+    RingSlot slots[kMaxRingFrames];
+};
+
+// The shared state. Registers come first so that they start on a page and
+// can be mapped as the register window.
+struct DeviceShared {
+    uint32_t regs[kNumRegisters];
+    uint32_t vregs[kNumVirtualRegisters];
+
+    uint32_t magic;
+    uint32_t layoutSize;
+    uint32_t deviceID;
+    uint32_t present;  // 0 once unplugged: every call answers "device offline"
+    pthread_mutex_t lock;    // process-shared, robust
+    pthread_cond_t changed;  // register writes, DMA completions (CLOCK_MONOTONIC)
+
+    uint32_t inputFormats[kMaxInputs];  // video-format number, 0 for no signal
+
+    // Vertical timing of the programmed format: frames(t) =
+    // baseFrames + (t - epochNs) * rateNum / (rateDen * 1e9).
+    uint64_t epochNs;
+    uint64_t baseFrames;
+    uint64_t rateNum;
+    uint64_t rateDen;
+    uint32_t rateCode;
+    uint32_t interlaced;
+    uint64_t createdNs;
+
+    uint64_t changeSequence;
+    uint64_t dmaCounts[8];
+
+    uint32_t ownerCode;
+    int32_t ownerPid;
+    uint32_t ownerReferences;
+    int32_t defaultPids[kMaxDefaultPids];
+
+    uint32_t formatLocked;
+    uint32_t lockedGlobalControl;
+    uint32_t startPhase;
+    uint32_t avSyncValue;
+    uint32_t haveBitFileOverride;
+    uint8_t bitFileOverride[1028];
+    char debugFilter[256];
+
+    RingState rings[kNumRings];
+};
+
+class Device {
+public:
+    ~Device();
+
+    const std::string& Serial() const { return mSerial; }
+    const SimModel& Model() const { return *mModel; }
+    DeviceShared* Shared() { return mShared; }
+    uint8_t* FrameMemory() { return mFrameMemory; }
+    uint64_t FrameMemorySize() const { return mFrameMemorySize; }
+    uint8_t* Flash() { return mFlash; }
+
+    // Locks the shared state, recovering it from a process that died holding it.
+    void Lock();
+    void Unlock();
+    void Broadcast();
+
+    // Opens (creating when needed) the device of that serial and model.
+    static Result Open(const std::string& serial, const SimModel& model, const uint32_t* inputFormats,
+                       std::shared_ptr<Device>* device);
+
+private:
+    Device() = default;
+    std::string mSerial;
+    const SimModel* mModel = nullptr;
+    DeviceShared* mShared = nullptr;
+    uint8_t* mFrameMemory = nullptr;
+    uint64_t mFrameMemorySize = 0;
+    uint8_t* mFlash = nullptr;
+};
+
+class DeviceLock {
+public:
+    explicit DeviceLock(Device& d) : mDevice(d) { mDevice.Lock(); }
+    ~DeviceLock() { mDevice.Unlock(); }
+
+private:
+    Device& mDevice;
+};
+
+// The process's view of the device of that serial (one per process), or null.
+std::shared_ptr<Device> FindDevice(const std::string& serial, Result* result);
+
+// Names of the device's objects (shared memory; flash file path).
+std::string StateObjectName(const std::string& serial);
+std::string FrameMemoryObjectName(const std::string& serial);
+std::string FlashPath(const std::string& serial);
+
+// Removes a device's objects (after it is removed from the configuration).
+void DestroyDeviceObjects(const std::string& serial);
+
+// Registers (simregisters.cpp). Called with the lock held.
+Result ReadRegisterLocked(Device& d, uint32_t reg, uint32_t mask, uint32_t* value);
+Result WriteRegisterLocked(Device& d, uint32_t reg, uint32_t value, uint32_t mask);
+void ResetRegisters(Device& d);
+
+// Vertical interrupts and waits (siminterrupts.cpp).
+void SetVideoTiming(DeviceShared& s, uint64_t nowNs);
+uint64_t FramesAt(const DeviceShared& s, uint64_t nowNs);
+uint64_t FrameStartNs(const DeviceShared& s, uint64_t frame);
+uint32_t InterruptCount(Device& d, uint32_t kind, uint64_t nowNs);
+Result WaitForInterrupt(Device& d, uint32_t kind, uint32_t timeoutMs, uint64_t* occurred);
+Result WaitForChangeEvent(Device& d, uint32_t timeoutMs, uint64_t* occurred);
+RP188_STRUCT TimecodeForFrame(uint64_t frame, uint32_t rateCode);
+
+// Ownership and default device (simownership.cpp).
+Result OwnershipCall(Device& d, uint32_t selector, uint32_t code, int32_t pid, uint64_t* out);
+bool ProcessIsAlive(int32_t pid);
+
+// Frame rings (simframering.cpp).
+Result RingControl(Device& d, const void* command);
+Result RingStatus(Device& d, uint32_t crosspoint, void* status);
+Result RingTransfer(Device& d, const void* command, void* result);
+Result RingFrameStamp(Device& d, const void* command);
+void RingsCatchUp(Device& d, uint64_t nowNs);
+uint64_t FrameBufferSize(const DeviceShared& s);
+
+// Flash (simflash.cpp).
+void InitFlash(uint8_t* flash, const SimModel& model);
+void FillBitFileInfo(const Device& d, uint32_t type, void* info);
+
+}  // namespace vyxsim

@@ -1,0 +1,429 @@
+// Frame rings ("autocirculate"): the driver runs a ring of frame buffers per
+// crosspoint, one step at each vertical interrupt of the programmed format.
+// A capture ring fills the next free frame with a moving test pattern, the
+// frame's timecode and its share of 48 kHz audio; a playout ring shows the
+// oldest queued frame. Steps are taken lazily, up to the clock's present,
+// whenever a ring is looked at, so a stepped clock drives rings exactly.
+#include <cstring>
+
+#include "simclock.h"
+#include "simdevice.h"
+#include "vyxiokit.h"
+#include "zkr4driverstructs.h"
+
+namespace vyxsim {
+
+namespace {
+
+bool IsCapture(uint32_t crosspoint) {
+    switch (crosspoint) {
+    case ZKR4CROSSPOINT_INPUT1: case ZKR4CROSSPOINT_INPUT2: case ZKR4CROSSPOINT_INPUT3:
+    case ZKR4CROSSPOINT_INPUT4: case ZKR4CROSSPOINT_INPUT5: case ZKR4CROSSPOINT_INPUT6:
+    case ZKR4CROSSPOINT_INPUT7: case ZKR4CROSSPOINT_INPUT8:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsPlayout(uint32_t crosspoint) {
+    switch (crosspoint) {
+    case ZKR4CROSSPOINT_CHANNEL1: case ZKR4CROSSPOINT_CHANNEL2: case ZKR4CROSSPOINT_CHANNEL3:
+    case ZKR4CROSSPOINT_CHANNEL4: case ZKR4CROSSPOINT_CHANNEL5: case ZKR4CROSSPOINT_CHANNEL6:
+    case ZKR4CROSSPOINT_CHANNEL7: case ZKR4CROSSPOINT_CHANNEL8:
+        return true;
+    default:
+        return false;
+    }
+}
+
+uint32_t RingFrames(const RingState& r) { return static_cast<uint32_t>(r.endFrame - r.startFrame + 1); }
+
+struct Raster {
+    uint32_t width, lines;
+};
+
+Raster RasterOf(uint32_t geometry) {
+    switch (geometry) {
+    case 1: return {1280, 720};
+    case 2: return {720, 486};
+    case 3: return {720, 576};
+    case 10: return {2048, 1080};
+    case 11: return {2048, 1556};
+    case 16: return {3840, 2160};
+    case 17: return {4096, 2160};
+    default: return {1920, 1080};
+    }
+}
+
+uint32_t Geometry(const DeviceShared& s) { return (s.regs[0] >> 3) & 0xF; }
+uint32_t PixelFormat(const DeviceShared& s) { return ((s.regs[1] >> 1) & 0xF) | (((s.regs[1] >> 6) & 1) << 4); }
+
+// Writes frame n of the moving pattern: horizontal bands of grey that move
+// down eight lines a frame.
+void RenderPattern(const DeviceShared& s, uint8_t* frame, uint64_t frameSize, uint64_t n) {
+    Raster r = RasterOf(Geometry(s));
+    uint32_t format = PixelFormat(s);
+    uint64_t pitch;
+    if (format == 0)
+        pitch = (r.width + 47) / 48 * 128;  // 10-bit YCbCr, 6 pixels in 16 bytes
+    else if (format == 1 || format == 5)
+        pitch = r.width * 2ull;
+    else
+        pitch = r.width * 4ull;
+    uint64_t lines = r.lines;
+    if (lines * pitch > frameSize)
+        lines = frameSize / pitch;
+    for (uint64_t y = 0; y < lines; y++) {
+        uint8_t* line = frame + y * pitch;
+        uint32_t level = 64 + static_cast<uint32_t>((y + n * 8) % 876);  // 10-bit video range
+        if (format == 0) {
+            uint32_t w[4] = {512 | (level << 10) | (512u << 20), level | (512u << 10) | (level << 20),
+                             512 | (level << 10) | (512u << 20), level | (512u << 10) | (level << 20)};
+            for (uint64_t x = 0; x + 16 <= pitch; x += 16)
+                std::memcpy(line + x, w, 16);
+        } else if (format == 1) {
+            uint8_t q[4] = {128, static_cast<uint8_t>(level >> 2), 128, static_cast<uint8_t>(level >> 2)};
+            for (uint64_t x = 0; x + 4 <= pitch; x += 4)
+                std::memcpy(line + x, q, 4);
+        } else {
+            std::memset(line, static_cast<int>(level >> 2), pitch);
+        }
+    }
+}
+
+void StepRing(Device& d, RingState& r, uint32_t crosspoint, uint64_t frame, uint64_t nowNs) {
+    DeviceShared& s = *d.Shared();
+    switch (r.state) {
+    case ZKR4_AUTOCIRCULATE_STARTING:
+        r.state = ZKR4_AUTOCIRCULATE_RUNNING;
+        r.startNs = nowNs;
+        break;
+    case ZKR4_AUTOCIRCULATE_STOPPING:
+        r.state = ZKR4_AUTOCIRCULATE_DISABLED;
+        return;
+    case ZKR4_AUTOCIRCULATE_RUNNING:
+        break;
+    default:
+        return;
+    }
+    uint32_t count = RingFrames(r);
+    uint64_t fbSize = FrameBufferSize(s);
+    if (IsCapture(crosspoint)) {
+        if (r.level >= count) {
+            r.framesDropped++;
+            return;
+        }
+        uint32_t slot = r.writeIndex;
+        uint64_t cardFrame = static_cast<uint64_t>(r.startFrame) + slot;
+        RenderPattern(s, d.FrameMemory() + cardFrame * fbSize, fbSize, frame);
+        RingSlot& info = r.slots[slot];
+        info.vbiFrame = frame;
+        info.timeNs = FrameStartNs(s, frame);
+        info.rp188 = TimecodeForFrame(frame, s.rateCode);
+        uint32_t samples = AudioSamplesForFrame(s.rateCode, frame);
+        info.audioStartSample = r.audioSample;
+        info.audioBytes = samples * r.channelCount * 4;
+        r.audioSample += samples;
+        info.frameIdentifier = 0;
+        r.activeFrame = static_cast<int32_t>(cardFrame);
+        r.writeIndex = (slot + 1) % count;
+        r.level++;
+    } else {
+        if (r.level == 0) {
+            r.framesDropped++;  // nothing queued: the last frame repeats
+            return;
+        }
+        uint32_t slot = r.readIndex;
+        r.readIndex = (slot + 1) % count;
+        r.level--;
+        r.activeFrame = r.startFrame + static_cast<int32_t>(slot);
+        r.shownIdentifier = r.slots[slot].frameIdentifier;
+        r.slots[slot].vbiFrame = frame;
+        r.slots[slot].timeNs = FrameStartNs(s, frame);
+        r.framesProcessed++;
+    }
+}
+
+RingState* RingOf(Device& d, uint32_t crosspoint) {
+    if (!IsCapture(crosspoint) && !IsPlayout(crosspoint))
+        return nullptr;
+    return &d.Shared()->rings[crosspoint];
+}
+
+}  // namespace
+
+uint64_t FrameBufferSize(const DeviceShared& s) {
+    uint64_t size = kFrameBufferUnit;
+    uint32_t g = Geometry(s);
+    if (g == 16 || g == 17)
+        size *= 4;
+    else if (g >= 8 && g <= 15)
+        size *= 2;
+    uint32_t f = PixelFormat(s);
+    if (f == 16 || f == 21 || f == 22)
+        size *= 2;
+    return size;
+}
+
+void RingsCatchUp(Device& d, uint64_t nowNs) {
+    DeviceShared& s = *d.Shared();
+    uint64_t frames = FramesAt(s, nowNs);
+    for (uint32_t x = 0; x < kNumRings; x++) {
+        RingState& r = s.rings[x];
+        if (r.state == ZKR4_AUTOCIRCULATE_DISABLED || r.state == ZKR4_AUTOCIRCULATE_INIT ||
+            r.state == ZKR4_AUTOCIRCULATE_PAUSED) {
+            r.lastFrame = frames;
+            continue;
+        }
+        if (frames <= r.lastFrame)
+            continue;
+        // After a long absence only the last two rings' worth of steps matter.
+        uint64_t limit = 2ull * RingFrames(r) + 2;
+        uint64_t first = r.lastFrame + 1;
+        if (frames - r.lastFrame > limit) {
+            uint64_t skipped = frames - r.lastFrame - limit;
+            if (r.state == ZKR4_AUTOCIRCULATE_RUNNING)
+                r.framesDropped += static_cast<uint32_t>(skipped);
+            first = frames - limit + 1;
+        }
+        for (uint64_t f = first; f <= frames; f++)
+            StepRing(d, r, x, f, FrameStartNs(s, f));
+        r.lastFrame = frames;
+    }
+}
+
+Result RingControl(Device& d, const void* commandBytes) {
+    AUTOCIRCULATE_DATA_64 c;
+    std::memcpy(&c, commandBytes, sizeof c);
+    uint64_t now = CurrentClock().NowNs();
+    DeviceLock lock(d);
+    RingsCatchUp(d, now);
+    DeviceShared& s = *d.Shared();
+    RingState* r = RingOf(d, static_cast<uint32_t>(c.crosspoint));
+    if (!r)
+        return kIOReturnBadArgument;
+    switch (c.eCommand) {
+    case eInitAutoCirc: {
+        if (r->state != ZKR4_AUTOCIRCULATE_DISABLED && r->state != ZKR4_AUTOCIRCULATE_INIT)
+            return kIOReturnBusy;
+        if (c.value1 < 0 || c.value2 < c.value1 || c.value2 - c.value1 + 1 > static_cast<int32_t>(kMaxRingFrames))
+            return kIOReturnBadArgument;
+        uint64_t fbSize = FrameBufferSize(s);
+        if ((static_cast<uint64_t>(c.value2) + 1) * fbSize > d.FrameMemorySize())
+            return kIOReturnNoSpace;
+        std::memset(r, 0, sizeof *r);
+        r->state = ZKR4_AUTOCIRCULATE_INIT;
+        r->startFrame = c.value1;
+        r->endFrame = c.value2;
+        r->activeFrame = c.value1;
+        r->audioSystem = static_cast<uint32_t>(c.value3);
+        r->channelCount = c.value4 > 0 ? static_cast<uint32_t>(c.value4) : 16;
+        uint32_t flags[8] = {c.flag1, c.flag2, c.flag3, c.flag4, c.flag5, c.flag6, c.flag7, c.flag8};
+        std::memcpy(r->flags, flags, sizeof flags);
+        r->lastFrame = FramesAt(s, now);
+        return kIOReturnSuccess;
+    }
+    case eStartAutoCirc:
+        if (r->state != ZKR4_AUTOCIRCULATE_INIT)
+            return kIOReturnNotReady;
+        r->state = ZKR4_AUTOCIRCULATE_STARTING;
+        r->lastFrame = FramesAt(s, now);
+        return kIOReturnSuccess;
+    case eStopAutoCirc:
+        if (r->state != ZKR4_AUTOCIRCULATE_DISABLED)
+            r->state = ZKR4_AUTOCIRCULATE_STOPPING;
+        return kIOReturnSuccess;
+    case ePauseAutoCirc:
+        if (c.flag1) {
+            if (r->state == ZKR4_AUTOCIRCULATE_RUNNING || r->state == ZKR4_AUTOCIRCULATE_STARTING)
+                r->state = ZKR4_AUTOCIRCULATE_PAUSED;
+        } else if (r->state == ZKR4_AUTOCIRCULATE_PAUSED) {
+            r->state = ZKR4_AUTOCIRCULATE_RUNNING;
+            r->lastFrame = FramesAt(s, now);
+        }
+        return kIOReturnSuccess;
+    case eFlushAutoCirculate:
+        r->level = 0;
+        r->readIndex = r->writeIndex;
+        return kIOReturnSuccess;
+    case ePrerollAutoCirculate:
+        return r->state == ZKR4_AUTOCIRCULATE_DISABLED ? kIOReturnNotReady : kIOReturnSuccess;
+    case eAbortAutoCirc:
+        r->state = ZKR4_AUTOCIRCULATE_DISABLED;
+        r->level = 0;
+        r->readIndex = r->writeIndex = 0;
+        return kIOReturnSuccess;
+    case eSetActiveFrame:
+        if (c.value1 < r->startFrame || c.value1 > r->endFrame)
+            return kIOReturnBadArgument;
+        r->activeFrame = c.value1;
+        return kIOReturnSuccess;
+    case eStartAutoCircAtTime:
+    case eSetCaptureTask:
+        return kIOReturnUnsupported;
+    default:
+        return kIOReturnBadArgument;  // a command of another selector
+    }
+}
+
+Result RingStatus(Device& d, uint32_t crosspoint, void* out) {
+    uint64_t now = CurrentClock().NowNs();
+    DeviceLock lock(d);
+    RingsCatchUp(d, now);
+    RingState* r = RingOf(d, crosspoint);
+    if (!r)
+        return kIOReturnBadArgument;
+    AUTOCIRCULATE_STATUS_STRUCT st;
+    std::memset(&st, 0, sizeof st);
+    st.crosspoint = static_cast<ZKR4Crosspoint>(crosspoint);
+    st.state = static_cast<ZKR4AutoCirculateState>(r->state);
+    st.startFrame = r->startFrame;
+    st.endFrame = r->endFrame;
+    st.activeFrame = r->activeFrame;
+    st.startTime = r->startNs / 100;
+    st.currentTime = now / 100;
+    st.audioClockStartTime = st.startTime;
+    st.audioClockCurrentTime = st.currentTime;
+    st.framesProcessed = r->framesProcessed;
+    st.framesDropped = r->framesDropped;
+    st.bufferLevel = r->level;
+    st.withAudio = r->flags[0];
+    st.withRP188 = r->flags[1];
+    std::memcpy(out, &st, sizeof st);
+    return kIOReturnSuccess;
+}
+
+Result RingTransfer(Device& d, const void* commandBytes, void* resultBytes) {
+    AUTOCIRCULATE_DATA_64 c;
+    std::memcpy(&c, commandBytes, sizeof c);
+    if (c.eCommand != eTransferAutoCirculate && c.eCommand != eTransferAutoCirculateEx &&
+        c.eCommand != eTransferAutoCirculateEx2)
+        return kIOReturnBadArgument;
+    if (c.pointer1 == 0)
+        return kIOReturnBadArgument;
+    AUTOCIRCULATE_TRANSFER_STRUCT_64 t;
+    std::memcpy(&t, reinterpret_cast<const void*>(static_cast<uintptr_t>(c.pointer1)), sizeof t);
+
+    uint64_t now = CurrentClock().NowNs();
+    DeviceLock lock(d);
+    RingsCatchUp(d, now);
+    DeviceShared& s = *d.Shared();
+    uint32_t crosspoint = static_cast<uint32_t>(t.crosspoint);
+    RingState* r = RingOf(d, crosspoint);
+    if (!r)
+        return kIOReturnBadArgument;
+    if (r->state == ZKR4_AUTOCIRCULATE_DISABLED)
+        return kIOReturnNotReady;
+    if (t.videoBufferSize < t.videoDmaOffset)
+        return kIOReturnBadArgument;
+    uint64_t fbSize = FrameBufferSize(s);
+    if (t.videoDmaOffset > fbSize)
+        return kIOReturnBadArgument;
+    uint32_t count = RingFrames(*r);
+    uint8_t* host = reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(t.videoBuffer));
+    // Never more than the host buffer holds, nor than a frame buffer holds.
+    uint64_t videoBytes = t.videoBufferSize - t.videoDmaOffset;
+    if (videoBytes > fbSize - t.videoDmaOffset)
+        videoBytes = fbSize - t.videoDmaOffset;
+    if (!host)
+        videoBytes = 0;
+
+    AUTOCIRCULATE_TRANSFER_STATUS_STRUCT result;
+    std::memset(&result, 0, sizeof result);
+    uint32_t slot;
+    if (IsCapture(crosspoint)) {
+        if (r->level == 0)
+            return kIOReturnUnderrun;
+        slot = r->readIndex;
+        uint64_t cardFrame = static_cast<uint64_t>(r->startFrame) + slot;
+        uint8_t* card = d.FrameMemory() + cardFrame * fbSize + t.videoDmaOffset;
+        if (videoBytes)
+            std::memcpy(host + t.videoDmaOffset, card, videoBytes);
+        const RingSlot& info = r->slots[slot];
+        uint8_t* audio = reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(t.audioBuffer));
+        uint32_t audioBytes = 0;
+        if (audio && t.audioBufferSize) {
+            audioBytes = info.audioBytes < t.audioBufferSize ? info.audioBytes : t.audioBufferSize;
+            audioBytes -= audioBytes % 4;
+            uint32_t channels = r->channelCount ? r->channelCount : 1;
+            for (uint32_t i = 0; i < audioBytes / 4; i++) {
+                uint32_t sample = (info.audioStartSample + i / channels) << 8;  // counting samples
+                std::memcpy(audio + i * 4ull, &sample, 4);
+            }
+        }
+        result.frameRP188 = info.rp188;
+        result.audioBytes = audioBytes;
+        result.audioStartSample = info.audioStartSample;
+        result.frameTime = info.timeNs / 100;
+        result.captureTime = info.timeNs / 1000;
+        result.captureFrameCount = static_cast<uint32_t>(info.vbiFrame);
+        r->readIndex = (slot + 1) % count;
+        r->level--;
+        r->framesProcessed++;
+    } else {
+        if (r->level >= count)
+            return kIOReturnNoSpace;
+        slot = r->writeIndex;
+        uint64_t cardFrame = static_cast<uint64_t>(r->startFrame) + slot;
+        uint8_t* card = d.FrameMemory() + cardFrame * fbSize + t.videoDmaOffset;
+        if (videoBytes)
+            std::memcpy(card, host + t.videoDmaOffset, videoBytes);
+        RingSlot& info = r->slots[slot];
+        info.frameIdentifier = t.frameIdentifier;
+        info.rp188 = t.rp188;
+        info.audioBytes = t.audioBuffer ? t.audioBufferSize : 0;
+        result.frameRP188 = t.rp188;
+        result.audioBytes = info.audioBytes;
+        r->writeIndex = (slot + 1) % count;
+        r->level++;
+    }
+    result.state = static_cast<ZKR4AutoCirculateState>(r->state);
+    result.crosspoint = static_cast<ZKR4Crosspoint>(crosspoint);
+    result.transferFrame = static_cast<uint32_t>(r->startFrame) + slot;
+    result.bufferLevel = r->level;
+    result.framesProcessed = r->framesProcessed;
+    result.framesDropped = r->framesDropped;
+    if (resultBytes)
+        std::memcpy(resultBytes, &result, sizeof result);
+    return kIOReturnSuccess;
+}
+
+Result RingFrameStamp(Device& d, const void* commandBytes) {
+    AUTOCIRCULATE_DATA_64 c;
+    std::memcpy(&c, commandBytes, sizeof c);
+    if (c.eCommand != eGetFrameStamp && c.eCommand != eGetFrameStampEx2)
+        return kIOReturnBadArgument;
+    if (c.pointer1 == 0)
+        return kIOReturnBadArgument;
+    FRAME_STAMP_STRUCT* stamp = reinterpret_cast<FRAME_STAMP_STRUCT*>(static_cast<uintptr_t>(c.pointer1));
+    uint64_t now = CurrentClock().NowNs();
+    DeviceLock lock(d);
+    RingsCatchUp(d, now);
+    DeviceShared& s = *d.Shared();
+    RingState* r = RingOf(d, static_cast<uint32_t>(c.crosspoint));
+    if (!r)
+        return kIOReturnBadArgument;
+    FRAME_STAMP_STRUCT out;
+    std::memcpy(&out, stamp, sizeof out);
+    int32_t frame = c.value1;
+    out.frame = static_cast<uint32_t>(frame);
+    if (r->state != ZKR4_AUTOCIRCULATE_DISABLED && frame >= r->startFrame && frame <= r->endFrame) {
+        const RingSlot& info = r->slots[frame - r->startFrame];
+        out.frameTime = info.timeNs / 100;
+        out.audioClockTimeStamp = info.timeNs / 100;
+        out.startSample = info.audioStartSample;
+    }
+    out.currentTime = now / 100;
+    out.currentFrame = static_cast<uint32_t>(r->activeFrame);
+    uint64_t frames = FramesAt(s, now);
+    out.currentFrameTime = FrameStartNs(s, frames) / 100;
+    out.audioClockCurrentTime = out.currentTime;
+    out.currentFieldCount = s.interlaced ? static_cast<uint32_t>(frames * 2) : static_cast<uint32_t>(frames);
+    out.currentReps = 1;
+    out.frameIdentifier = r->shownIdentifier;
+    std::memcpy(stamp, &out, sizeof out);
+    return kIOReturnSuccess;
+}
+
+}  // namespace vyxsim

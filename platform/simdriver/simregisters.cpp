@@ -1,0 +1,192 @@
+// The register file: one table of what reading and writing each register
+// does. Fields are located by the mask's lowest set bit; masks need not be
+// contiguous (bits outside the mask are never touched).
+#include "simclock.h"
+#include "simdevice.h"
+#include "vyxiokit.h"
+
+namespace vyxsim {
+
+namespace {
+
+enum : uint32_t {
+    kRegGlobalControl = 0,
+    kRegStatus = 21,
+    kRegInputStatus = 22,
+    kRegRP188In1DBB = 29,
+    kRegRP188In1Low = 30,
+    kRegRP188In1High = 31,
+    kRegBoardID = 50,
+    kRegFirmwareRevision = 51,
+    kRegFlashControl = 58,
+    kRegFlashAddress = 59,
+    kRegFlashData = 61,
+    kRegRP188In2DBB = 64,
+    kRegRP188In2Low = 65,
+    kRegRP188In2High = 66,
+    kRegInputStatus2 = 288,
+    kRegInput56Status = 458,
+    kRegInput78Status = 459,
+    kVRegProgressivePicture = 10260,
+};
+
+const uint32_t kFlashCommandRead = 11;
+const uint32_t kFPGALoaded = 0x1;       // status: the FPGA is configured
+const uint32_t kTimecodePresent = 0x20000;
+
+uint32_t LowestSetBit(uint32_t mask) { return mask ? static_cast<uint32_t>(__builtin_ctz(mask)) : 0; }
+
+// An input's half of an input status word.
+uint32_t InputStatusHalf(uint32_t formatNumber, bool high) {
+    const SimFormat* f = FormatByNumber(formatNumber);
+    if (!f)
+        return 0;
+    uint32_t code = 0;
+    switch (f->standard) {
+    case 0: code = f->geometry == 10 ? 8 : 4; break;
+    case 1: code = 3; break;
+    case 2: code = 1; break;
+    case 3: code = 2; break;
+    case 4: code = f->geometry == 10 ? 8 : 4; break;
+    case 5: code = 9; break;
+    }
+    bool progressive = f->standard == 1 || f->standard == 4 || f->standard == 5;
+    uint32_t word = (f->rate & 7) | ((code & 7) << 4) | (progressive ? 0x80u : 0u);
+    if (high)
+        word <<= 8;
+    word |= ((f->rate >> 3) & 1) << (high ? 29 : 28);
+    word |= ((code >> 3) & 1) << (high ? 31 : 30);
+    return word;
+}
+
+uint32_t InputPairStatus(const DeviceShared& s, uint32_t first) {
+    return InputStatusHalf(s.inputFormats[first], false) | InputStatusHalf(s.inputFormats[first + 1], true);
+}
+
+// Timecode word of an input: its frame count since the device came up.
+uint32_t InputTimecodeWord(const DeviceShared& s, uint32_t input, uint32_t word, uint64_t now) {
+    const SimFormat* f = FormatByNumber(s.inputFormats[input]);
+    if (!f)
+        return 0;
+    uint64_t num = 0, den = 1;
+    FrameRate(f->rate, &num, &den);
+    uint64_t frames = static_cast<uint64_t>(static_cast<unsigned __int128>(now - s.createdNs) * num /
+                                            (static_cast<unsigned __int128>(den) * 1000000000u));
+    RP188_STRUCT tc = TimecodeForFrame(frames, f->rate);
+    return word == 0 ? tc.DBB : word == 1 ? tc.Low : tc.High;
+}
+
+// What a read of the register gives before the mask is applied.
+uint32_t ReadValue(Device& d, uint32_t reg) {
+    DeviceShared& s = *d.Shared();
+    uint64_t now = CurrentClock().NowNs();
+    switch (reg) {
+    case kRegStatus: return s.regs[reg] | kFPGALoaded;
+    case kRegInputStatus: return (InputPairStatus(s, 0) & 0xF000FFFFu) | (s.regs[reg] & 0x0FFF0000u);
+    case kRegInputStatus2: return InputPairStatus(s, 2);
+    case kRegInput56Status: return InputPairStatus(s, 4);
+    case kRegInput78Status: return InputPairStatus(s, 6);
+    case kRegRP188In1DBB: return InputTimecodeWord(s, 0, 0, now);
+    case kRegRP188In1Low: return InputTimecodeWord(s, 0, 1, now);
+    case kRegRP188In1High: return InputTimecodeWord(s, 0, 2, now);
+    case kRegRP188In2DBB: return InputTimecodeWord(s, 1, 0, now);
+    case kRegRP188In2Low: return InputTimecodeWord(s, 1, 1, now);
+    case kRegRP188In2High: return InputTimecodeWord(s, 1, 2, now);
+    case kRegBoardID: return s.deviceID;
+    case kRegFirmwareRevision: return d.Model().firmwareRevision;
+    case kRegFlashControl: return s.regs[reg] & ~0x100u;  // never busy
+    default: break;
+    }
+    if (reg >= kFirstVirtualRegister)
+        return s.vregs[reg - kFirstVirtualRegister];
+    return s.regs[reg];
+}
+
+bool ReadOnly(uint32_t reg) {
+    switch (reg) {
+    case kRegInputStatus2:
+    case kRegInput56Status:
+    case kRegInput78Status:
+    case kRegRP188In1DBB:
+    case kRegRP188In1Low:
+    case kRegRP188In1High:
+    case kRegRP188In2DBB:
+    case kRegRP188In2Low:
+    case kRegRP188In2High:
+    case kRegBoardID:
+    case kRegFirmwareRevision:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Side effects of a register that was just written.
+void AfterWrite(Device& d, uint32_t reg, uint32_t oldValue, uint32_t newValue) {
+    DeviceShared& s = *d.Shared();
+    switch (reg) {
+    case kRegGlobalControl:
+        if ((oldValue ^ newValue) & 0x4003FFu)  // rate, geometry or standard changed
+            SetVideoTiming(s, CurrentClock().NowNs());
+        break;
+    case kVRegProgressivePicture:
+        if (oldValue != newValue)
+            SetVideoTiming(s, CurrentClock().NowNs());
+        break;
+    case kRegFlashControl:
+        if ((newValue & 0xFF) == kFlashCommandRead) {
+            uint64_t address = s.regs[kRegFlashAddress] & ~3u;
+            uint32_t word = 0xFFFFFFFFu;
+            if (address + 4 <= kFlashSize)
+                __builtin_memcpy(&word, d.Flash() + address, 4);
+            s.regs[kRegFlashData] = word;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+uint32_t* Storage(DeviceShared& s, uint32_t reg) {
+    if (reg < kNumRegisters)
+        return &s.regs[reg];
+    if (reg >= kFirstVirtualRegister && reg - kFirstVirtualRegister < kNumVirtualRegisters)
+        return &s.vregs[reg - kFirstVirtualRegister];
+    return nullptr;
+}
+
+}  // namespace
+
+Result ReadRegisterLocked(Device& d, uint32_t reg, uint32_t mask, uint32_t* value) {
+    if (!Storage(*d.Shared(), reg))
+        return kIOReturnBadArgument;
+    *value = (ReadValue(d, reg) & mask) >> LowestSetBit(mask);
+    return kIOReturnSuccess;
+}
+
+Result WriteRegisterLocked(Device& d, uint32_t reg, uint32_t value, uint32_t mask) {
+    DeviceShared& s = *d.Shared();
+    uint32_t* storage = Storage(s, reg);
+    if (!storage)
+        return kIOReturnBadArgument;
+    s.changeSequence++;
+    if (ReadOnly(reg))
+        return kIOReturnSuccess;  // writes to status registers are ignored, as by the hardware
+    uint32_t oldValue = *storage;
+    uint32_t shifted = mask ? static_cast<uint32_t>(static_cast<uint64_t>(value) << LowestSetBit(mask)) : 0;
+    *storage = (oldValue & ~mask) | (shifted & mask);
+    AfterWrite(d, reg, oldValue, *storage);
+    return kIOReturnSuccess;
+}
+
+void ResetRegisters(Device& d) {
+    DeviceShared& s = *d.Shared();
+    for (uint32_t& r : s.regs)
+        r = 0;
+    for (uint32_t& r : s.vregs)
+        r = 0;
+    s.regs[kRegGlobalControl] = 4;  // 1080i 29.97
+    SetVideoTiming(s, CurrentClock().NowNs());
+}
+
+}  // namespace vyxsim

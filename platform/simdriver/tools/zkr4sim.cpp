@@ -1,0 +1,271 @@
+// zkr4sim: lists, adds, removes, plugs and unplugs the simulated devices and
+// sets what their inputs carry.
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "simdevice.h"
+#include "simmodels.h"
+#include "vyxsimdriver.h"
+
+using namespace vyxsim;
+
+namespace {
+
+const char kUsage[] =
+    "usage: zkr4sim <command> [arguments]\n"
+    "\n"
+    "Manages the simulated devices that the device SDK finds as installed hardware.\n"
+    "\n"
+    "commands:\n"
+    "  list                          installed devices, in device-index order\n"
+    "  models                        models that can be simulated\n"
+    "  formats                       video formats an input can carry\n"
+    "  add <model> [serial]          installs a device (serial defaults to the next free simN)\n"
+    "  remove <serial>               uninstalls a device and deletes its state\n"
+    "  unplug <serial>               unplugs a device: its service goes, open connections go offline\n"
+    "  plug <serial>                 plugs an unplugged device back in\n"
+    "  input <serial> <n> <format>   sets what input n (1-based) carries; format \"none\" is no signal\n"
+    "  read <serial> <register>      reads a register of a device (decimal or 0x hex)\n"
+    "  reset                         restores the default devices\n"
+    "  help                          shows this text\n"
+    "\n"
+    "The device list is kept in %s\n";
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "zkr4sim: %s\n", message.c_str());
+    return 1;
+}
+
+int Usage(FILE* out) {
+    std::fprintf(out, kUsage, ConfigPath().c_str());
+    return out == stdout ? 0 : 2;
+}
+
+std::string FormatName(uint32_t number) {
+    const SimFormat* f = FormatByNumber(number);
+    return f ? f->name : "none";
+}
+
+int List() {
+    std::vector<InstalledDevice> devices = InstalledDevices(false);
+    if (devices.empty()) {
+        std::printf("no simulated devices installed\n");
+        return 0;
+    }
+    std::printf("%-5s %-10s %-12s %-7s %-10s %-9s %s\n", "index", "serial", "model", "family", "board ID",
+                "state", "inputs");
+    int index = 0;
+    for (const InstalledDevice& d : devices) {
+        const SimModel* m = ModelByID(d.deviceID);
+        std::string inputs;
+        for (size_t i = 0; i < d.inputFormats.size(); i++)
+            inputs += (i ? " " : "") + std::to_string(i + 1) + ":" + FormatName(d.inputFormats[i]);
+        std::string idx = d.plugged ? std::to_string(index++) : "-";
+        std::printf("%-5s %-10s %-12s %-7s 0x%08x %-9s %s\n", idx.c_str(), d.serial.c_str(), m ? m->name : "?",
+                    m ? m->family : "?", d.deviceID, d.plugged ? "plugged" : "unplugged",
+                    inputs.empty() ? "(none)" : inputs.c_str());
+    }
+    return 0;
+}
+
+int Models() {
+    uint32_t count = 0;
+    const SimModel* models = vyxsim::Models(&count);
+    std::printf("%-12s %-7s %-10s %-8s %-6s %s\n", "model", "family", "board ID", "channels", "inputs",
+                "frame memory");
+    for (uint32_t i = 0; i < count; i++)
+        std::printf("%-12s %-7s 0x%08x %-8u %-6u %llu MB\n", models[i].name, models[i].family, models[i].deviceID,
+                    models[i].channels, models[i].inputs,
+                    static_cast<unsigned long long>(FrameMemorySize(models[i]) >> 20));
+    return 0;
+}
+
+int Formats() {
+    uint32_t count = 0;
+    const SimFormat* formats = vyxsim::Formats(&count);
+    for (uint32_t i = 0; i < count; i++)
+        std::printf("%s\n", formats[i].name);
+    std::printf("none\n");
+    return 0;
+}
+
+bool Save(const std::vector<InstalledDevice>& devices) {
+    std::string error;
+    if (!SaveInstalledDevices(devices, &error)) {
+        Fail(error);
+        return false;
+    }
+    return true;
+}
+
+InstalledDevice* Find(std::vector<InstalledDevice>& devices, const std::string& serial) {
+    for (InstalledDevice& d : devices)
+        if (d.serial == serial)
+            return &d;
+    return nullptr;
+}
+
+bool ValidSerial(const std::string& serial) {
+    if (serial.empty() || serial.size() > 32)
+        return false;
+    for (char c : serial)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_'))
+            return false;
+    return true;
+}
+
+int Add(const std::string& modelName, std::string serial) {
+    const SimModel* m = ModelByName(modelName);
+    if (!m)
+        return Fail("unknown model '" + modelName + "' (see: zkr4sim models)");
+    std::vector<InstalledDevice> devices = InstalledDevices(false);
+    if (serial.empty()) {
+        for (int n = 0; serial.empty(); n++)
+            if (!Find(devices, "sim" + std::to_string(n)))
+                serial = "sim" + std::to_string(n);
+    }
+    if (!ValidSerial(serial))
+        return Fail("invalid serial '" + serial + "' (letters, digits, '-' and '_', at most 32)");
+    if (Find(devices, serial))
+        return Fail("a device with serial '" + serial + "' is already installed");
+    if (devices.size() >= 32)
+        return Fail("32 devices are installed already");
+    DestroyDeviceObjects(serial);  // no state left over from an earlier device of that name
+    InstalledDevice d;
+    d.serial = serial;
+    d.deviceID = m->deviceID;
+    d.inputFormats.assign(m->inputs, 0);
+    devices.push_back(d);
+    if (!Save(devices))
+        return 1;
+    std::printf("added %s (%s)\n", serial.c_str(), m->name);
+    return 0;
+}
+
+int Remove(const std::string& serial) {
+    std::vector<InstalledDevice> devices = InstalledDevices(false);
+    InstalledDevice* d = Find(devices, serial);
+    if (!d)
+        return Fail("no device with serial '" + serial + "' (see: zkr4sim list)");
+    // Connections that are open elsewhere go offline before the state goes.
+    d->plugged = false;
+    if (!Save(devices))
+        return 1;
+    std::vector<InstalledDevice> rest;
+    for (const InstalledDevice& other : devices)
+        if (other.serial != serial)
+            rest.push_back(other);
+    if (!Save(rest))
+        return 1;
+    DestroyDeviceObjects(serial);
+    std::printf("removed %s\n", serial.c_str());
+    return 0;
+}
+
+int SetPlugged(const std::string& serial, bool plugged) {
+    std::vector<InstalledDevice> devices = InstalledDevices(false);
+    InstalledDevice* d = Find(devices, serial);
+    if (!d)
+        return Fail("no device with serial '" + serial + "' (see: zkr4sim list)");
+    d->plugged = plugged;
+    if (!Save(devices))
+        return 1;
+    std::printf("%s %s\n", plugged ? "plugged" : "unplugged", serial.c_str());
+    return 0;
+}
+
+int SetInput(const std::string& serial, const std::string& inputText, const std::string& formatName) {
+    std::vector<InstalledDevice> devices = InstalledDevices(false);
+    InstalledDevice* d = Find(devices, serial);
+    if (!d)
+        return Fail("no device with serial '" + serial + "' (see: zkr4sim list)");
+    char* end = nullptr;
+    long n = std::strtol(inputText.c_str(), &end, 10);
+    if (inputText.empty() || *end != 0 || n < 1 || static_cast<size_t>(n) > d->inputFormats.size())
+        return Fail("input must be 1 to " + std::to_string(d->inputFormats.size()) + " on " + serial);
+    uint32_t number = 0;
+    if (formatName != "none") {
+        const SimFormat* f = FormatByName(formatName);
+        if (!f)
+            return Fail("unknown format '" + formatName + "' (see: zkr4sim formats)");
+        number = f->number;
+    }
+    d->inputFormats[static_cast<size_t>(n - 1)] = number;
+    if (!Save(devices))
+        return 1;
+    std::printf("%s input %ld: %s\n", serial.c_str(), n, formatName.c_str());
+    return 0;
+}
+
+int Read(const std::string& serial, const std::string& regText) {
+    char* end = nullptr;
+    unsigned long reg = std::strtoul(regText.c_str(), &end, 0);
+    if (regText.empty() || *end != 0 || reg > 0xFFFFFFFFul)
+        return Fail("invalid register '" + regText + "'");
+    std::unique_ptr<UserClient> client;
+    Result r = OpenUserClient(serial, &client);
+    if (r != 0)
+        return Fail("cannot open device '" + serial + "' (not installed or unplugged)");
+    uint64_t in[2] = {reg, 0xFFFFFFFFu};
+    uint64_t out[1] = {0};
+    uint32_t outCount = 1;
+    r = client->Call(0, in, 2, nullptr, 0, out, &outCount, nullptr, nullptr);
+    if (r != 0)
+        return Fail("register " + regText + " cannot be read");
+    std::printf("%lu: 0x%08llx\n", reg, static_cast<unsigned long long>(out[0]));
+    return 0;
+}
+
+int Reset() {
+    std::vector<InstalledDevice> devices = InstalledDevices(false);
+    for (const InstalledDevice& d : devices)
+        DestroyDeviceObjects(d.serial);
+    std::remove(ConfigPath().c_str());
+    std::printf("default devices restored\n");
+    return List();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty())
+        return Usage(stderr);
+    const std::string& cmd = args[0];
+    size_t n = args.size() - 1;
+    if (cmd == "help" || cmd == "-h" || cmd == "--help")
+        return Usage(stdout);
+    if (cmd == "list" && n == 0)
+        return List();
+    if (cmd == "models" && n == 0)
+        return Models();
+    if (cmd == "formats" && n == 0)
+        return Formats();
+    if (cmd == "add" && (n == 1 || n == 2))
+        return Add(args[1], n == 2 ? args[2] : "");
+    if (cmd == "remove" && n == 1)
+        return Remove(args[1]);
+    if (cmd == "unplug" && n == 1)
+        return SetPlugged(args[1], false);
+    if (cmd == "plug" && n == 1)
+        return SetPlugged(args[1], true);
+    if (cmd == "input" && n == 3)
+        return SetInput(args[1], args[2], args[3]);
+    if (cmd == "read" && n == 2)
+        return Read(args[1], args[2]);
+    if (cmd == "reset" && n == 0)
+        return Reset();
+    static const char* kCommands[] = {"list", "models", "formats", "add", "remove", "unplug",
+                                      "plug", "input", "read", "reset"};
+    for (const char* known : kCommands)
+        if (cmd == known) {
+            Fail("wrong number of arguments for '" + cmd + "'");
+            return Usage(stderr);
+        }
+    Fail("unknown command '" + cmd + "'");
+    return Usage(stderr);
+}

@@ -1,0 +1,52 @@
+// The simulated kernel driver: the installed simulated devices and the user
+// client that serves the driver's selectors on one of them. The IOKit layer
+// (vyxiokit) is its only caller in the suite; the zkr4sim tool and the tests
+// use the device-management calls directly.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vyxsim {
+
+typedef int32_t Result;  // an IOKit return code; 0 is success
+
+// One installed simulated device.
+struct InstalledDevice {
+    std::string serial;      // unique name, e.g. "sim0"
+    uint32_t deviceID = 0;   // board ID the device reports
+    bool plugged = true;     // unplugged devices publish no service
+    // What each input carries: a video format number, 0 for no signal.
+    std::vector<uint32_t> inputFormats;
+};
+
+// The IOKit class name of the driver's services.
+const char* DriverClassName();
+
+// Installed devices in service order (plugged ones only when pluggedOnly).
+std::vector<InstalledDevice> InstalledDevices(bool pluggedOnly = true);
+
+// The configuration file that lists the installed devices.
+std::string ConfigPath();
+
+// Writes the device list (the tool's add, remove, plug and input commands).
+bool SaveInstalledDevices(const std::vector<InstalledDevice>& devices, std::string* error);
+
+// A user-client connection on one device.
+class UserClient {
+public:
+    virtual ~UserClient() = default;
+    virtual Result Call(uint32_t selector, const uint64_t* input, uint32_t inputCount, const void* inputStruct,
+                        size_t inputStructSize, uint64_t* output, uint32_t* outputCount, void* outputStruct,
+                        size_t* outputStructSize) = 0;
+    // Maps memory type 0 (registers), 1 (frame buffers) or 2 (flash).
+    virtual Result Map(uint32_t memoryType, void** address, size_t* length) = 0;
+};
+
+// Opens a user client on the installed, plugged device of that serial.
+Result OpenUserClient(const std::string& serial, std::unique_ptr<UserClient>* client);
+
+}  // namespace vyxsim

@@ -1,0 +1,145 @@
+// Vertical interrupts at the programmed frame rate (fields when interlaced),
+// waits and their time-outs, interrupt counts, change events, driver time.
+#include <thread>
+
+#include "simtestutil.h"
+#include "zkr4enums.h"
+
+using namespace simtest;
+
+namespace {
+
+class InterruptTest : public SimTest {
+protected:
+    void UseSteppedClock() { vyxsim::SetClock(&mClock); }
+
+    uint64_t Wait(io_connect_t c, uint32_t kind, uint32_t timeoutMs) {
+        uint64_t occurred = 7;
+        EXPECT_EQ(Scalar(c, kUserClientWaitForInterrupt, {kind, timeoutMs}, &occurred, 1), 0);
+        return occurred;
+    }
+    // Waits that succeed during one second of the clock.
+    uint32_t WaitsInOneSecond(io_connect_t c, uint32_t kind) {
+        vyxsim::Clock& clock = vyxsim::CurrentClock();
+        uint64_t end = clock.NowNs() + 1000000000ull;
+        uint32_t n = 0;
+        while (clock.NowNs() < end)
+            if (Wait(c, kind, 100) && clock.NowNs() <= end)
+                n++;
+        return n;
+    }
+    uint32_t Count(io_connect_t c, uint32_t kind) {
+        uint64_t out = 0;
+        EXPECT_EQ(Scalar(c, kUserClientGetInterruptCount, {kind}, &out, 1), 0);
+        return static_cast<uint32_t>(out);
+    }
+
+    vyxsim::SteppedClock mClock;
+};
+
+TEST_F(InterruptTest, VerticalWaitsFollowTheProgrammedRate) {
+    UseSteppedClock();
+    io_connect_t c = Open(0);
+    struct Case {
+        uint32_t globalControl;
+        uint32_t progressivePicture;
+        uint32_t low, high;  // interrupts per second
+    } cases[] = {
+        {Progressive1080(4), 1, 29, 30},    // 1080p 29.97
+        {Progressive1080(1), 1, 60, 60},    // 1080p 60
+        {Progressive1080(5), 1, 25, 25},    // 1080p 25
+        {(5u << 7) | 5 | (1u << 22), 1, 15, 15},  // 2K 15 (rate code 13)
+        {4, 0, 59, 60},                     // 1080i 29.97: one per field
+        {(3u << 7) | 5, 0, 50, 50},         // 625i 25: one per field
+    };
+    for (const Case& k : cases) {
+        ASSERT_EQ(Write(c, kVRegProgressivePicture, k.progressivePicture), 0);
+        ASSERT_EQ(Write(c, 0, k.globalControl), 0);
+        uint32_t n = WaitsInOneSecond(c, eOutput1);
+        EXPECT_GE(n, k.low) << std::hex << k.globalControl;
+        EXPECT_LE(n, k.high) << std::hex << k.globalControl;
+    }
+}
+
+TEST_F(InterruptTest, AWaitAtTheSlowestRateFitsInOneFrameTimeOut) {
+    UseSteppedClock();
+    io_connect_t c = Open(0);
+    ASSERT_EQ(Write(c, kVRegProgressivePicture, 1), 0);
+    ASSERT_EQ(Write(c, 0, (5u << 7) | 5 | (1u << 22)), 0);  // 15 fps
+    for (int i = 0; i < 10; i++)
+        EXPECT_EQ(Wait(c, eOutput1, 100), 1u) << i;
+}
+
+TEST_F(InterruptTest, CountsAdvanceWithTheClock) {
+    UseSteppedClock();
+    io_connect_t c = Open(0);
+    ASSERT_EQ(Write(c, kVRegProgressivePicture, 1), 0);
+    ASSERT_EQ(Write(c, 0, Progressive1080(4)), 0);
+    uint32_t before = Count(c, eOutput1);
+    uint32_t inputBefore = Count(c, eInput1);
+    mClock.Advance(10000000000ull);  // ten seconds
+    uint32_t frames = Count(c, eOutput1) - before;  // 299.7 frames in ten seconds
+    EXPECT_GE(frames, 299u);
+    EXPECT_LE(frames, 300u);
+    // Input 1 of sim0 carries 1080i 29.97: about 599-600 fields in ten seconds.
+    uint32_t fields = Count(c, eInput1) - inputBefore;
+    EXPECT_GE(fields, 599u);
+    EXPECT_LE(fields, 600u);
+}
+
+TEST_F(InterruptTest, KindsTheDeviceLacksTimeOut) {
+    UseSteppedClock();
+    io_connect_t fenwy = Open(1);  // two channels, two inputs, input 2 without signal
+    for (uint32_t kind : {static_cast<uint32_t>(eInput3), static_cast<uint32_t>(eOutput3),
+                          static_cast<uint32_t>(eInput2), static_cast<uint32_t>(eUart1Tx)}) {
+        uint64_t start = mClock.NowNs();
+        EXPECT_EQ(Wait(fenwy, kind, 40), 0u) << kind;
+        EXPECT_EQ(mClock.NowNs() - start, 40000000u) << kind;
+        EXPECT_EQ(Count(fenwy, kind), 0u) << kind;
+    }
+    uint64_t occurred = 0;
+    EXPECT_EQ(Scalar(fenwy, kUserClientWaitForInterrupt, {41, 10}, &occurred, 1), kIOReturnBadArgument);
+    EXPECT_EQ(Scalar(fenwy, kUserClientGetInterruptCount, {41}, &occurred, 1), kIOReturnBadArgument);
+}
+
+TEST_F(InterruptTest, RegisterWritesRaiseChangeEvents) {
+    io_connect_t c = Open(0);
+    io_connect_t writer = OpenIndex(0);
+    ASSERT_NE(writer, 0u);
+    std::thread t([writer] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        Write(writer, 500, 1);
+    });
+    uint64_t occurred = 0;
+    EXPECT_EQ(Scalar(c, kUserClientWaitForChangeEvent, {10000}, &occurred, 1), 0);
+    t.join();
+    IOServiceClose(writer);
+    EXPECT_EQ(occurred, 1u);
+    EXPECT_GE(Count(c, eChangeEvent), 1u);
+
+    UseSteppedClock();
+    EXPECT_EQ(Scalar(c, kUserClientWaitForChangeEvent, {25}, &occurred, 1), 0);
+    EXPECT_EQ(occurred, 0u);
+}
+
+TEST_F(InterruptTest, DriverTimeFollowsTheClock) {
+    UseSteppedClock();
+    io_connect_t c = Open(0);
+    uint64_t t0[2], t1[2];
+    ASSERT_EQ(Scalar(c, kUserClientGetTime, {}, t0, 2), 0);
+    mClock.Advance(5000000000ull);
+    ASSERT_EQ(Scalar(c, kUserClientGetTime, {}, t1, 2), 0);
+    uint64_t a = (t0[0] << 32) | t0[1], b = (t1[0] << 32) | t1[1];
+    EXPECT_EQ(b - a, 50000000u);  // 100 ns units
+}
+
+TEST_F(InterruptTest, RealClockVerticalWaitsAt2997ComeAboutThirtyTimesASecond) {
+    io_connect_t c = Open(0);
+    ASSERT_EQ(Write(c, kVRegProgressivePicture, 1), 0);
+    ASSERT_EQ(Write(c, 0, Progressive1080(4)), 0);
+    uint32_t n = WaitsInOneSecond(c, eOutput1);
+    EXPECT_GE(n, 15u);  // generous: the machine may be busy
+    EXPECT_LE(n, 31u);
+}
+
+}  // namespace

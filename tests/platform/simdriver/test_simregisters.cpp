@@ -1,0 +1,121 @@
+// Register reads and writes: fields by mask and lowest set bit, virtual
+// registers, read-only status, flash access through registers, and one
+// register file seen by two processes.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "simtestutil.h"
+
+using namespace simtest;
+
+namespace {
+
+class RegisterTest : public SimTest {};
+
+TEST_F(RegisterTest, FieldsAreLocatedByTheMasksLowestSetBit) {
+    io_connect_t c = Open(0);
+    struct Case {
+        uint32_t before, value, mask, after, readBack;
+    } cases[] = {
+        {0x00000000, 0x5, 0x00000078, 0x00000028, 0x5},   // contiguous field at bit 3
+        {0xFFFFFFFF, 0x0, 0x00000078, 0xFFFFFF87, 0x0},   // clears only the field
+        {0x12345678, 0xABCD, 0xFFFF0000, 0xABCD5678, 0xABCD},
+        {0x00000000, 0x1F, 0x00000078, 0x00000078, 0xF},  // value wider than the field is cut
+        {0x00000000, 0x7, 0x00000105, 0x00000005, 0x5},   // non-contiguous: value bits off the mask drop
+        {0x00000000, 0x1FF, 0x00000105, 0x00000105, 0x105},
+        {0xFFFFFFFF, 0x0, 0x00000105, 0xFFFFFEFA, 0x0},
+        {0x00000000, 0x5, 0x00000A00, 0x00000A00, 0x5},   // non-contiguous from bit 9
+        {0xA5A5A5A5, 0x3, 0x00000000, 0xA5A5A5A5, 0x0},   // empty mask writes nothing
+        {0x00000000, 0x1, 0x80000000, 0x80000000, 0x1},
+    };
+    for (const Case& k : cases) {
+        ASSERT_EQ(Write(c, 300, k.before), 0);
+        ASSERT_EQ(Write(c, 300, k.value, k.mask), 0);
+        EXPECT_EQ(Read(c, 300), k.after) << std::hex << k.mask;
+        EXPECT_EQ(Read(c, 300, k.mask), k.readBack) << std::hex << k.mask;
+    }
+}
+
+TEST_F(RegisterTest, VirtualRegistersAreKeptByTheDriver) {
+    io_connect_t c = Open(0);
+    for (uint32_t reg : {10000u, 10165u, 10300u, 10340u, 14095u}) {
+        ASSERT_EQ(Write(c, reg, reg * 3), 0) << reg;
+        EXPECT_EQ(Read(c, reg), reg * 3) << reg;
+    }
+    EXPECT_EQ(Write(c, 10305, 1, 0x1), 0);
+    EXPECT_EQ(Read(c, 10305, 0x1), 1u);
+}
+
+TEST_F(RegisterTest, RegistersOutsideTheFileAreRefused) {
+    io_connect_t c = Open(0);
+    uint32_t v = 99;
+    for (uint32_t reg : {4096u, 9999u, 14096u, 0xFFFFFFFFu}) {
+        EXPECT_EQ(Read(c, reg, 0xFFFFFFFF, &v), kIOReturnBadArgument) << reg;
+        EXPECT_EQ(Write(c, reg, 1), kIOReturnBadArgument) << reg;
+    }
+    EXPECT_EQ(Scalar(c, kUserClientReadRegister, {1ull << 32, 0xFFFFFFFF}, nullptr, 0), kIOReturnBadArgument);
+}
+
+TEST_F(RegisterTest, StatusRegistersReportTheModelAndTheInputs) {
+    io_connect_t tulq = Open(0), fenwy = Open(1);
+    EXPECT_EQ(Write(tulq, 50, 0), 0);  // ignored
+    EXPECT_EQ(Read(tulq, 50), 0x10478300u);
+    EXPECT_EQ(Read(tulq, 21, 0x1), 1u);  // FPGA loaded
+    // Input 1 of sim0 carries 1080i 29.97: rate 4, scan code 4 (1080), interlaced.
+    uint32_t status = Read(tulq, 22);
+    EXPECT_EQ(status & 0x7, 4u);
+    EXPECT_EQ((status >> 4) & 0x7, 4u);
+    EXPECT_EQ(status & 0x80, 0u);
+    EXPECT_EQ((status >> 8) & 0xFF, 0u);  // input 2: no signal
+    // Input 1 of sim1 carries 720p 59.94: rate 2, scan code 3, progressive.
+    status = Read(fenwy, 22);
+    EXPECT_EQ(status & 0xFF, 0x80u | (3u << 4) | 2u);
+
+    std::vector<vyxsim::InstalledDevice> devices = vyxsim::InstalledDevices(false);
+    devices[1].inputFormats[0] = 0;
+    devices[1].inputFormats[1] = 12;  // 1080p 24
+    ASSERT_TRUE(vyxsim::SaveInstalledDevices(devices, nullptr));
+    status = Read(fenwy, 22);
+    EXPECT_EQ(status & 0xFF, 0u);
+    EXPECT_EQ((status >> 8) & 0xFF, 0x80u | (4u << 4) | 6u);
+}
+
+TEST_F(RegisterTest, FlashIsReadThroughItsRegisters) {
+    io_connect_t c = Open(1);
+    uint8_t bytes[16];
+    for (uint32_t word = 0; word < 4; word++) {
+        ASSERT_EQ(Write(c, 59, word * 4), 0);
+        ASSERT_EQ(Write(c, 58, 11), 0);
+        EXPECT_EQ(Read(c, 58, 0x100), 0u);  // not busy
+        uint32_t data = Read(c, 61);
+        std::memcpy(bytes + word * 4, &data, 4);
+    }
+    static const uint8_t kPrefix[13] = {0x00, 0x09, 0x0F, 0xF0, 0x0F, 0xF0, 0x0F, 0xF0, 0x0F, 0xF0, 0x00, 0x00, 0x01};
+    EXPECT_EQ(std::memcmp(bytes, kPrefix, 13), 0);
+    EXPECT_EQ(bytes[13], 'a');
+}
+
+TEST_F(RegisterTest, TwoProcessesSeeOneRegisterFile) {
+    io_connect_t c = Open(0);
+    ASSERT_EQ(Write(c, 400, 0x11111111), 0);
+    ASSERT_EQ(Write(c, 10400, 0x22222222), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        io_connect_t own = OpenIndex(0);
+        bool ok = own && Read(own, 400) == 0x11111111u && Read(own, 10400) == 0x22222222u &&
+                  Write(own, 401, 0x33333333) == 0 && Write(own, 10401, 0x44444444) == 0;
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Read(c, 401), 0x33333333u);
+    EXPECT_EQ(Read(c, 10401), 0x44444444u);
+    // The other device keeps its own registers.
+    io_connect_t other = Open(1);
+    EXPECT_EQ(Read(other, 401), 0u);
+}
+
+}  // namespace
