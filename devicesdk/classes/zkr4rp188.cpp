@@ -740,7 +740,7 @@ bool CRP188::InitBurnIn(ZKR4FrameBufferFormat format, SIZE frameSize, int32_t pe
 
 // Copies one glyph into cell position `cell` of the band, cut to the frame's
 // lines and to the bytes of one frame line.
-void CRP188::DrawGlyph(uint8_t* frame, int32_t lineBytes, int32_t cell, int32_t glyph) const {
+void CRP188::DrawGlyph(char* frame, int32_t lineBytes, int32_t cell, int32_t glyph) const {
     if (glyph < 0) glyph = 0;
     if (glyph > 14) glyph = 13;
     const int64_t rowLimit = std::min<int64_t>(lineBytes, fFrameLineBytes);
@@ -758,7 +758,7 @@ void CRP188::DrawGlyph(uint8_t* frame, int32_t lineBytes, int32_t cell, int32_t 
     }
 }
 
-bool CRP188::BurnTC(uint8_t* frame, int32_t lineBytes, TimecodeBurnMode mode, int32_t number, bool fieldMark) {
+bool CRP188::BurnTC(char* frame, int32_t lineBytes, TimecodeBurnMode mode, int32_t number, bool fieldMark) {
     if (!fCacheReady || !fGlyphCache) return false;
     if (!frame || lineBytes <= 0) return false;
     int32_t glyphs[16];
@@ -802,4 +802,4 @@ bool CRP188::BurnTC(uint8_t* frame, int32_t lineBytes, TimecodeBurnMode mode, in
     return fValid;
 }
 
-bool CRP188::BurnTC(ZKR4FrameBufferFormat, SIZE, uint8_t*) { return false; }
+bool CRP188::BurnTC(ZKR4FrameBufferFormat, SIZE, char*) { return false; }

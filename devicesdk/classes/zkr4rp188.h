@@ -100,13 +100,23 @@ public:
     bool InitBurnIn(ZKR4FrameBufferFormat format, SIZE frameSize, int32_t percentY = 0);
     // Draws clipped to the frame the cache was built for; true when the
     // value is valid and the cache is ready.
-    bool BurnTC(uint8_t* frame, int32_t lineBytes, TimecodeBurnMode mode = kTCBurnTimeCode,
+    bool BurnTC(char* frame, int32_t lineBytes, TimecodeBurnMode mode = kTCBurnTimeCode,
                 int32_t number = int32_t(0x80000000u), bool fieldMark = false);
-    bool BurnTC(ZKR4FrameBufferFormat format, SIZE frameSize, uint8_t* frame);
+    bool BurnTC(ZKR4FrameBufferFormat format, SIZE frameSize, char* frame);
 
     // The 15 glyphs of 18 rows by 24 cells, intensity levels 0-3.
     static const uint8_t* CharMap();
     enum { kGlyphCount = 15, kGlyphRows = 18, kGlyphCols = 24 };
+
+    // Flags of the held value, readable by callers; the setters keep them in
+    // step with the register words.
+    bool fValid;
+    bool fFresh;             // DBB bit 17 of the last decoded triple
+    bool fVarFrameActive1;   // low-word bit 5
+    bool fVarFrameActive2;   // low-word bit 4
+    uint32_t fFieldID;
+    bool fDropFrame;         // low-word bit 10
+    bool fColorFrame;        // low-word bit 11
 
 private:
     void ResetToDefault();
@@ -115,16 +125,9 @@ private:
     void RefreshBinaryGroups();
     int TimecodeGlyphs(bool fieldMark, int32_t* glyphs) const;
     void CopyFrom(const CRP188& other);
-    void DrawGlyph(uint8_t* frame, int32_t lineBytes, int32_t cell, int32_t glyph) const;
+    void DrawGlyph(char* frame, int32_t lineBytes, int32_t cell, int32_t glyph) const;
 
     TimecodeFormat fFormat;
-    bool fValid;
-    bool fFresh;
-    bool fVarFrameActive1;
-    bool fVarFrameActive2;
-    uint32_t fFieldID;
-    bool fDropFrame;
-    bool fColorFrame;
     std::string fTimeCode;
     std::string fUserBits;
     uint32_t fFrames;

@@ -140,6 +140,16 @@ TEST(ZKR4RP188, DecodingRegisters) {
         EXPECT_TRUE(tc.GetRP188Reg(copy));
         EXPECT_EQ(copy.Low, c.reg.Low);
     }
+    // Decoded flags: drop frame, colour frame, both frame-active marks, field ID.
+    const RP188_STRUCT flags{0, (1u << 10) | (1u << 11) | (1u << 5) | (1u << 4) | (1u << 27), 0};
+    CRP188 f(flags, TF(4));
+    EXPECT_TRUE(f.fDropFrame);
+    EXPECT_TRUE(f.fColorFrame);
+    EXPECT_TRUE(f.fVarFrameActive1);
+    EXPECT_TRUE(f.fVarFrameActive2);
+    EXPECT_EQ(f.fFieldID, 1u);
+    CRP188 pal(RP188_STRUCT{0, 1u << 27, 0}, TF(2));
+    EXPECT_EQ(pal.fFieldID, 0u);  // 25 frames: the field mark is in the high word
     CRP188 src;
     src.SetSource(0x12);
     src.SetOutputFilter(0x34);
@@ -214,7 +224,7 @@ TEST(ZKR4RP188, BurnInTextAndCacheGeometry) {
         if (!c.ok || c.offset == 0) continue;
         // The first digit's left column starts at the offset on the first line.
         std::vector<uint8_t> frame(size_t(c.width) * 2 * c.height, 0);
-        ASSERT_TRUE(b.BurnTC(frame.data(), c.width * 2));
+        ASSERT_TRUE(b.BurnTC(reinterpret_cast<char*>(frame.data()), c.width * 2));
         const uint8_t* band = frame.data() + size_t(c.firstLine) * c.width * 2;
         EXPECT_EQ(band[c.offset - 2], 0);       // left of the band untouched
         EXPECT_EQ(band[c.offset], 128);         // chroma of the glyph's first pixel
@@ -238,9 +248,9 @@ TEST(ZKR4RP188, BurnInClipsToTheFrame) {
         const int32_t lineBytes = c.bpp ? c.width * c.bpp : ((c.width + 47) / 48) * 128;
         std::vector<uint8_t> frame(size_t(lineBytes) * c.height, 0xEE);
         for (int mode : {0, 1, 2, 3}) {
-            EXPECT_TRUE(tc.BurnTC(frame.data(), lineBytes, TimecodeBurnMode(mode), -123)) << c.width;
+            EXPECT_TRUE(tc.BurnTC(reinterpret_cast<char*>(frame.data()), lineBytes, TimecodeBurnMode(mode), -123)) << c.width;
         }
-        EXPECT_TRUE(tc.BurnTC(frame.data(), lineBytes, kTCBurnFrameCount));
+        EXPECT_TRUE(tc.BurnTC(reinterpret_cast<char*>(frame.data()), lineBytes, kTCBurnFrameCount));
     }
 }
 
@@ -250,7 +260,7 @@ TEST(ZKR4RP188, BurnedGlyphsMatchTheFont) {
     SIZE size{720, 486};
     ASSERT_TRUE(tc.InitBurnIn(ZKR4_FBF_8BIT_YCBCR, size));
     std::vector<uint8_t> frame(720 * 2 * 486, 0);
-    ASSERT_TRUE(tc.BurnTC(frame.data(), 720 * 2, kTCBurnUserBits));
+    ASSERT_TRUE(tc.BurnTC(reinterpret_cast<char*>(frame.data()), 720 * 2, kTCBurnUserBits));
     const uint8_t* font = CRP188::CharMap();
     static const uint8_t kY[4] = {16, 76, 134, 192};
     // Cell 0 shows glyph 13 (blank), cell 1 glyph 0; check every luma byte.
@@ -271,8 +281,8 @@ TEST(ZKR4RP188, BurnedGlyphsMatchTheFont) {
     for (int x = 6; x < 18; ++x) EXPECT_EQ(font[(12 * 18 + 8) * 24 + x], 3);
     for (int k = 0; k < 18 * 24; ++k) ASSERT_EQ(font[13 * 18 * 24 + k], 0);
     CRP188 none;
-    EXPECT_FALSE(none.BurnTC(frame.data(), 1440));
-    EXPECT_FALSE(none.BurnTC(ZKR4_FBF_8BIT_YCBCR, size, frame.data()));
+    EXPECT_FALSE(none.BurnTC(reinterpret_cast<char*>(frame.data()), 1440));
+    EXPECT_FALSE(none.BurnTC(ZKR4_FBF_8BIT_YCBCR, size, reinterpret_cast<char*>(frame.data())));
 }
 
 }  // namespace
