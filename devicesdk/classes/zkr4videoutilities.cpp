@@ -2,27 +2,26 @@
 
 #include <cstring>
 
+#include "zkr4colormatrix.h"
 #include "zkr4utils_lines.h"
 
 namespace {
 
 inline uint32_t Swap32(uint32_t v) { return __builtin_bswap32(v); }
 
-typedef void (*Conv8to8)(const YCbCrAlphaPixel*, RGBAlphaPixel*);
-typedef void (*Conv10to8)(const YCbCr10BitAlphaPixel*, RGBAlphaPixel*);
-typedef void (*Conv10to10)(const YCbCr10BitAlphaPixel*, RGBAlpha10BitPixel*);
+using zkr4color::Matrix;
 
-Conv8to8 Pick8to8(bool sd, bool smpte) {
-    return sd ? (smpte ? SDConvertYCbCrtoRGBSmpte : SDConvertYCbCrtoRGB)
-              : (smpte ? HDConvertYCbCrtoRGBSmpte : HDConvertYCbCrtoRGB);
+const Matrix& Matrix8to8(bool sd, bool smpte) {
+    using namespace zkr4color;
+    return sd ? (smpte ? k8to8SDSmpte : k8to8SD) : (smpte ? k8to8HDSmpte : k8to8HD);
 }
-Conv10to8 Pick10to8(bool sd, bool smpte) {
-    return sd ? (smpte ? SDConvert10BitYCbCrtoRGBSmpte : SDConvert10BitYCbCrtoRGB)
-              : (smpte ? HDConvert10BitYCbCrtoRGBSmpte : HDConvert10BitYCbCrtoRGB);
+const Matrix& Matrix10to8(bool sd, bool smpte) {
+    using namespace zkr4color;
+    return sd ? (smpte ? k10to8SDSmpte : k10to8SD) : (smpte ? k10to8HDSmpte : k10to8HD);
 }
-Conv10to10 Pick10to10(bool sd, bool smpte) {
-    return sd ? (smpte ? SDConvert10BitYCbCrto10BitRGBSmpte : SDConvert10BitYCbCrto10BitRGB)
-              : (smpte ? HDConvert10BitYCbCrto10BitRGBSmpte : HDConvert10BitYCbCrto10BitRGB);
+const Matrix& Matrix10to10(bool sd, bool smpte) {
+    using namespace zkr4color;
+    return sd ? (smpte ? k10to10SDSmpte : k10to10SD) : (smpte ? k10to10HDSmpte : k10to10HD);
 }
 
 // Walks a 4:2:2 line in pixel pairs: the even pixel takes the pair's chroma,
@@ -247,41 +246,39 @@ void ConvertLineToYCbCr422(const RGBAlphaPixel* rgb, uint16_t* samples, uint32_t
 
 void ConvertLinetoRGB(const uint8_t* bytes, RGBAlphaPixel* rgb, uint32_t width, bool sd, bool smpte) {
     if (!bytes || !rgb) return;
-    const Conv8to8 conv = Pick8to8(sd, smpte);
+    const Matrix m = Matrix8to8(sd, smpte);
     ForEachPixel(bytes, width, 128, false, [&](uint32_t i, uint32_t, uint32_t cb, uint32_t y, uint32_t cr) {
-        const YCbCrAlphaPixel in{0, uint8_t(cr), uint8_t(y), uint8_t(cb)};
-        conv(&in, &rgb[i]);
+        const zkr4color::RGB c = zkr4color::ToRGB(int32_t(y), int32_t(cb), int32_t(cr), false, m, 255);
+        rgb[i] = RGBAlphaPixel{uint8_t(c.b), uint8_t(c.g), uint8_t(c.r), 0};
     });
 }
 
 void ConvertLinetoRGB(const uint16_t* samples, RGBAlphaPixel* rgb, uint32_t width, bool sd, bool smpte,
                       bool alphaFromLuma) {
     if (!samples || !rgb) return;
-    const Conv10to8 conv = Pick10to8(sd, smpte);
+    const Matrix m = Matrix10to8(sd, smpte);
     ForEachPixel(samples, width, 512, alphaFromLuma,
                  [&](uint32_t i, uint32_t alpha, uint32_t cb, uint32_t y, uint32_t cr) {
-                     const YCbCr10BitAlphaPixel in{uint16_t(alpha), uint16_t(cb), uint16_t(y), uint16_t(cr)};
-                     conv(&in, &rgb[i]);
+                     const zkr4color::RGB c = zkr4color::ToRGB(int32_t(y), int32_t(cb), int32_t(cr), true, m, 255);
+                     rgb[i] = RGBAlphaPixel{uint8_t(c.b), uint8_t(c.g), uint8_t(c.r), uint8_t(alpha)};
                  });
 }
 
 void ConvertLineto10BitRGB(const uint16_t* samples, RGBAlpha10BitPixel* rgb, uint32_t width, bool sd, bool smpte) {
     if (!samples || !rgb) return;
-    const Conv10to10 conv = Pick10to10(sd, smpte);
+    const Matrix m = Matrix10to10(sd, smpte);
     ForEachPixel(samples, width, 512, false, [&](uint32_t i, uint32_t, uint32_t cb, uint32_t y, uint32_t cr) {
-        const YCbCr10BitAlphaPixel in{0, uint16_t(cb), uint16_t(y), uint16_t(cr)};
-        conv(&in, &rgb[i]);
+        const zkr4color::RGB c = zkr4color::ToRGB(int32_t(y), int32_t(cb), int32_t(cr), true, m, 1023);
+        rgb[i] = RGBAlpha10BitPixel{uint16_t(c.b), uint16_t(c.g), uint16_t(c.r), 0};
     });
 }
 
 void ConvertLineto16BitRGB(const uint16_t* samples, RGBAlpha16BitPixel* rgb, uint32_t width, bool sd, bool smpte) {
     if (!samples || !rgb) return;
-    const Conv10to10 conv = Pick10to10(sd, smpte);
+    const Matrix m = Matrix10to10(sd, smpte);
     ForEachPixel(samples, width, 512, false, [&](uint32_t i, uint32_t, uint32_t cb, uint32_t y, uint32_t cr) {
-        const YCbCr10BitAlphaPixel in{0, uint16_t(cb), uint16_t(y), uint16_t(cr)};
-        RGBAlpha10BitPixel p;
-        conv(&in, &p);
-        rgb[i] = RGBAlpha16BitPixel{uint16_t(p.Blue << 6), uint16_t(p.Green << 6), uint16_t(p.Red << 6), p.Alpha};
+        const zkr4color::RGB c = zkr4color::ToRGB(int32_t(y), int32_t(cb), int32_t(cr), true, m, 1023);
+        rgb[i] = RGBAlpha16BitPixel{uint16_t(c.b << 6), uint16_t(c.g << 6), uint16_t(c.r << 6), 0};
     });
 }
 
