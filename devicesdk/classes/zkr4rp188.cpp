@@ -161,7 +161,9 @@ void CRP188::ResetToDefault() {
     fGlyphLineBytes = fGlyphLines = fHorizontalOffset = fFirstLine = fFrameLineBytes = 0;
 }
 
+// Drops the glyph cache (freed, so a reused object does not leak it).
 void CRP188::Init() {
+    std::free(fGlyphCache);
     fGlyphCache = nullptr;
     fCacheReady = false;
     fValid = false;

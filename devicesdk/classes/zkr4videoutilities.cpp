@@ -210,13 +210,14 @@ void PackRGB10BitFor10BitRGBPacked(RGBAlpha10BitPixel* pixels, uint32_t width) {
     });
 }
 
-void ConvertLineToYCbCr422(const RGBAlphaPixel* rgb, uint8_t* bytes, uint32_t count, uint32_t startX, bool sd) {
-    if (!rgb || !bytes) return;
-    uint8_t* out = bytes + size_t(startX & ~1u) * 2;
+namespace {
+// Even pixels write Cb, Y, Cr (Cr only when a partner pixel follows), odd
+// pixels their Y.
+template <typename Sample, typename Pixel>
+void RGBTo422(const RGBAlphaPixel* rgb, Sample* out, uint32_t count, void (*convert)(const RGBAlphaPixel*, Pixel*)) {
     for (uint32_t i = 0; i < count; ++i) {
-        YCbCrPixel p;
-        (sd ? static_cast<void (*)(const RGBAlphaPixel*, YCbCrPixel*)>(SDConvertRGBAlphatoYCbCr)
-            : static_cast<void (*)(const RGBAlphaPixel*, YCbCrPixel*)>(HDConvertRGBAlphatoYCbCr))(&rgb[i], &p);
+        Pixel p;
+        convert(&rgb[i], &p);
         if (i & 1) {
             *out++ = p.y;
         } else {
@@ -226,22 +227,20 @@ void ConvertLineToYCbCr422(const RGBAlphaPixel* rgb, uint8_t* bytes, uint32_t co
         }
     }
 }
+}  // namespace
+
+void ConvertLineToYCbCr422(const RGBAlphaPixel* rgb, uint8_t* bytes, uint32_t count, uint32_t startX, bool sd) {
+    if (!rgb || !bytes) return;
+    void (*const sdConvert)(const RGBAlphaPixel*, YCbCrPixel*) = SDConvertRGBAlphatoYCbCr;
+    void (*const hdConvert)(const RGBAlphaPixel*, YCbCrPixel*) = HDConvertRGBAlphatoYCbCr;
+    RGBTo422(rgb, bytes + size_t(startX & ~1u) * 2, count, sd ? sdConvert : hdConvert);
+}
 
 void ConvertLineToYCbCr422(const RGBAlphaPixel* rgb, uint16_t* samples, uint32_t count, uint32_t startX, bool sd) {
     if (!rgb || !samples) return;
-    uint16_t* out = samples + size_t(startX & ~1u) * 2;
-    for (uint32_t i = 0; i < count; ++i) {
-        YCbCr10BitPixel p;
-        (sd ? static_cast<void (*)(const RGBAlphaPixel*, YCbCr10BitPixel*)>(SDConvertRGBAlphatoYCbCr)
-            : static_cast<void (*)(const RGBAlphaPixel*, YCbCr10BitPixel*)>(HDConvertRGBAlphatoYCbCr))(&rgb[i], &p);
-        if (i & 1) {
-            *out++ = p.y;
-        } else {
-            *out++ = p.cb;
-            *out++ = p.y;
-            if (i + 1 < count) *out++ = p.cr;
-        }
-    }
+    void (*const sdConvert)(const RGBAlphaPixel*, YCbCr10BitPixel*) = SDConvertRGBAlphatoYCbCr;
+    void (*const hdConvert)(const RGBAlphaPixel*, YCbCr10BitPixel*) = HDConvertRGBAlphatoYCbCr;
+    RGBTo422(rgb, samples + size_t(startX & ~1u) * 2, count, sd ? sdConvert : hdConvert);
 }
 
 void ConvertLinetoRGB(const uint8_t* bytes, RGBAlphaPixel* rgb, uint32_t width, bool sd, bool smpte) {

@@ -150,6 +150,15 @@ TEST(ZKR4VideoUtilities, LineConverters) {
         EXPECT_EQ(line.back(), (width & 1) ? 64 : 64);
     }
 
+    // RGB to 4:2:2: the even pixel gives the chroma, output from the even start.
+    const RGBAlphaPixel whiteRed[2] = {{255, 255, 255, 0}, {0, 0, 255, 0}};
+    uint8_t b422[8] = {9, 9, 9, 9, 9, 9, 9, 9};
+    ConvertLineToYCbCr422(whiteRed, b422, 2, 3, true);
+    EXPECT_EQ(std::vector<uint8_t>(b422, b422 + 8), (std::vector<uint8_t>{9, 9, 9, 9, 128, 235, 128, 81}));
+    uint16_t s422[4];
+    ConvertLineToYCbCr422(whiteRed, s422, 2, 0, false);
+    EXPECT_EQ(std::vector<uint16_t>(s422, s422 + 4), (std::vector<uint16_t>{513, 936, 513, 249}));
+
     // Byte reorderers.
     uint8_t four[8] = {0, 1, 2, 3, 4, 5, 6, 7};
     ConvertARGBYCbCrToRGBA(four, 2);
