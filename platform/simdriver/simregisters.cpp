@@ -16,8 +16,10 @@ enum : uint32_t {
     kRegRP188In1DBB = 29,
     kRegRP188In1Low = 30,
     kRegRP188In1High = 31,
+    kRegDMAControl = 48,
     kRegBoardID = 50,
-    kRegFirmwareRevision = 51,
+    kRegSerialLow = 54,
+    kRegSerialHigh = 55,
     kRegFlashControl = 58,
     kRegFlashAddress = 59,
     kRegFlashData = 61,
@@ -31,7 +33,8 @@ enum : uint32_t {
 };
 
 const uint32_t kFlashCommandRead = 11;
-const uint32_t kFPGALoaded = 0x1;       // status: the FPGA is configured
+const uint32_t kDeviceVersion = 0x2;    // status bits 0-3: board revision
+const uint32_t kPCIeInterface = 0x80;   // DMA control bit 7
 const uint32_t kTimecodePresent = 0x20000;
 
 uint32_t LowestSetBit(uint32_t mask) { return mask ? static_cast<uint32_t>(__builtin_ctz(mask)) : 0; }
@@ -76,12 +79,29 @@ uint32_t InputTimecodeWord(const DeviceShared& s, uint32_t input, uint32_t word,
     return word == 0 ? tc.DBB : word == 1 ? tc.Low : tc.High;
 }
 
+// Four bytes of the serial-number text, least significant byte first: the
+// device's serial, '_' written as '-', zero-padded to eight characters.
+uint32_t SerialWord(const std::string& serial, size_t first) {
+    uint32_t word = 0;
+    for (size_t i = 0; i < 4; i++) {
+        size_t at = first + i;
+        uint8_t c = at < serial.size() ? static_cast<uint8_t>(serial[at] == '_' ? '-' : serial[at]) : 0;
+        word |= static_cast<uint32_t>(c) << (8 * i);
+    }
+    return word;
+}
+
 // What a read of the register gives before the mask is applied.
 uint32_t ReadValue(Device& d, uint32_t reg) {
     DeviceShared& s = *d.Shared();
     uint64_t now = CurrentClock().NowNs();
     switch (reg) {
-    case kRegStatus: return s.regs[reg] | kFPGALoaded;
+    case kRegStatus: return (s.regs[reg] & ~0xFu) | kDeviceVersion;
+    case kRegDMAControl:
+        return (s.regs[reg] & ~0xFF80u) | (d.Model().firmwareRevision & 0xFF) << 8 |
+               (s.deviceID != 0x10196500 ? kPCIeInterface : 0u);
+    case kRegSerialLow: return SerialWord(d.Serial(), 0);
+    case kRegSerialHigh: return SerialWord(d.Serial(), 4);
     case kRegInputStatus: return (InputPairStatus(s, 0) & 0xF000FFFFu) | (s.regs[reg] & 0x0FFF0000u);
     case kRegInputStatus2: return InputPairStatus(s, 2);
     case kRegInput56Status: return InputPairStatus(s, 4);
@@ -93,7 +113,6 @@ uint32_t ReadValue(Device& d, uint32_t reg) {
     case kRegRP188In2Low: return InputTimecodeWord(s, 1, 1, now);
     case kRegRP188In2High: return InputTimecodeWord(s, 1, 2, now);
     case kRegBoardID: return s.deviceID;
-    case kRegFirmwareRevision: return d.Model().firmwareRevision;
     case kRegFlashControl: return s.regs[reg] & ~0x100u;  // never busy
     default: break;
     }
@@ -114,7 +133,8 @@ bool ReadOnly(uint32_t reg) {
     case kRegRP188In2Low:
     case kRegRP188In2High:
     case kRegBoardID:
-    case kRegFirmwareRevision:
+    case kRegSerialLow:
+    case kRegSerialHigh:
         return true;
     default:
         return false;

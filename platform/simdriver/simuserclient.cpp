@@ -252,7 +252,7 @@ private:
             return RingTransfer(d, inStruct, outStruct);
         case kUserClientAutoCirculateFrameStamp: {
             Result r = RingFrameStamp(d, inStruct);
-            std::memcpy(outStruct, inStruct, sizeof(AUTOCIRCULATE_DATA_64));
+            std::memmove(outStruct, inStruct, sizeof(AUTOCIRCULATE_DATA_64));  // callers may pass one block as both
             return r;
         }
         case kUserClientSystemControl:

@@ -172,9 +172,8 @@ TEST_F(FrameRingTest, PlayoutShowsQueuedFramesInOrder) {
         std::memset(&stamp, 0, sizeof stamp);
         AUTOCIRCULATE_DATA_64 c = Command(eGetFrameStamp, kChannel1);
         c.pointer1 = reinterpret_cast<uintptr_t>(&stamp);
-        AUTOCIRCULATE_DATA_64 back;
-        size_t size = sizeof back;
-        ASSERT_EQ(IOConnectCallStructMethod(mCon, kUserClientAutoCirculateFrameStamp, &c, sizeof c, &back, &size), 0);
+        size_t size = sizeof c;  // one block as input and output, as the SDK passes it
+        ASSERT_EQ(IOConnectCallStructMethod(mCon, kUserClientAutoCirculateFrameStamp, &c, sizeof c, &c, &size), 0);
         EXPECT_EQ(stamp.frameIdentifier, id);
         EXPECT_EQ(stamp.currentFrame, id - 11);
     }

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "simdevice.h"
 #include "simtestutil.h"
 
 using namespace simtest;
@@ -60,7 +61,11 @@ TEST_F(RegisterTest, StatusRegistersReportTheModelAndTheInputs) {
     io_connect_t tulq = Open(0), fenwy = Open(1);
     EXPECT_EQ(Write(tulq, 50, 0), 0);  // ignored
     EXPECT_EQ(Read(tulq, 50), 0x10478300u);
-    EXPECT_EQ(Read(tulq, 21, 0x1), 1u);  // FPGA loaded
+    EXPECT_EQ(Read(tulq, 21, 0xF), 2u);          // board revision
+    EXPECT_EQ(Read(tulq, 48, 0xFF00), 0x35u);    // PCI interface firmware
+    EXPECT_EQ(Read(tulq, 48, 0x80), 1u);         // a PCIe device
+    EXPECT_EQ(Read(tulq, 54), 0x306d6973u);      // serial "sim0"
+    EXPECT_EQ(Read(tulq, 55), 0u);
     // Input 1 of sim0 carries 1080i 29.97: rate 4, scan code 4 (1080), interlaced.
     uint32_t status = Read(tulq, 22);
     EXPECT_EQ(status & 0x7, 4u);
@@ -116,6 +121,51 @@ TEST_F(RegisterTest, TwoProcessesSeeOneRegisterFile) {
     // The other device keeps its own registers.
     io_connect_t other = Open(1);
     EXPECT_EQ(Read(other, 401), 0u);
+}
+
+TEST_F(RegisterTest, FieldWritesOfTwoProcessesNeverLoseEachOther) {
+    io_connect_t c = Open(0);
+    ASSERT_EQ(Write(c, 403, 0), 0);
+    const uint32_t kWrites = 3000;
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        io_connect_t own = OpenIndex(0);
+        bool ok = own != 0;
+        for (uint32_t i = 1; ok && i <= kWrites; i++)
+            ok = Write(own, 403, i, 0xFFFF0000) == 0 && (Read(own, 403, 0xFFFF0000) == i);
+        _exit(ok ? 0 : 1);
+    }
+    bool ok = true;
+    for (uint32_t i = 1; ok && i <= kWrites; i++)
+        ok = Write(c, 403, i, 0x0000FFFF) == 0 && Read(c, 403, 0x0000FFFF) == i;
+    EXPECT_TRUE(ok);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(Read(c, 403), (kWrites << 16) | kWrites);
+}
+
+TEST_F(RegisterTest, AProcessThatDiesHoldingTheDeviceLockDoesNotBlockOthers) {
+    io_connect_t c = Open(0);
+    ASSERT_EQ(Write(c, 402, 5), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        vyxsim::Result r;
+        std::shared_ptr<vyxsim::Device> d = vyxsim::FindDevice("sim0", &r);
+        if (!d)
+            _exit(1);
+        d->Lock();
+        _exit(0);  // dies inside the lock
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Read(c, 402), 5u);
+    EXPECT_EQ(Write(c, 402, 6), 0);
+    EXPECT_EQ(Read(c, 402), 6u);
 }
 
 }  // namespace
