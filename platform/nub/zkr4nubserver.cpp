@@ -1,0 +1,338 @@
+#include "zkr4nubserver.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr uint32_t kStatusRecordSize = 92;
+constexpr uint32_t kBitfileInfoSize = 1028;
+constexpr uint32_t kMaxMultiRegisters = 510;
+
+template <typename T>
+T Load(const void* base, size_t offset) {
+    T v;
+    std::memcpy(&v, static_cast<const uint8_t*>(base) + offset, sizeof v);
+    return v;
+}
+
+template <typename T>
+void Store(void* base, size_t offset, T v) {
+    std::memcpy(static_cast<uint8_t*>(base) + offset, &v, sizeof v);
+}
+
+struct ReplyBuilder {
+    uint8_t* payload = nullptr;  // before pkt: pkt's initialiser sets it
+    std::unique_ptr<ZKR4NubPkt> pkt;
+    ReplyBuilder(uint32_t version, ZKR4NubPktType type, uint32_t size)
+        : pkt(BuildNubBasePacket(version, type, size, &payload)) {}
+};
+
+bool BindSocket(int fd, const std::string& address, uint16_t port, std::string* error) {
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
+    if (inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1) {
+        if (error) *error = "not an IPv4 address: " + address;
+        return false;
+    }
+    const int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+        if (error) *error = "cannot bind " + address + ":" + std::to_string(port) + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+uint16_t BoundPort(int fd) {
+    sockaddr_in sa{};
+    socklen_t len = sizeof sa;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
+    return ntohs(sa.sin_port);
+}
+
+}  // namespace
+
+ZKR4NubServer::ZKR4NubServer(std::shared_ptr<ZKR4NubBackend> backend) : mBackend(std::move(backend)) {}
+
+ZKR4NubServer::~ZKR4NubServer() { Stop(); }
+
+bool ZKR4NubServer::Start(const ZKR4NubServerSettings& settings, std::string* error) {
+    Stop();
+    mSettings = settings;
+    if (pipe2(mWakePipe, O_CLOEXEC) != 0) {
+        if (error) *error = std::strerror(errno);
+        return false;
+    }
+    mListenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (mListenFd < 0 || !BindSocket(mListenFd, settings.bindAddress, settings.tcpPort, error) ||
+        listen(mListenFd, 16) != 0) {
+        Stop();
+        return false;
+    }
+    mTcpPort = BoundPort(mListenFd);
+    if (settings.discovery) {
+        mUdpFd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        if (mUdpFd < 0 || !BindSocket(mUdpFd, settings.bindAddress, settings.udpPort, error)) {
+            Stop();
+            return false;
+        }
+        mUdpPort = BoundPort(mUdpFd);
+    }
+    mRunning = true;
+    mAcceptThread = std::thread(&ZKR4NubServer::AcceptLoop, this);
+    if (mUdpFd >= 0) mDiscoveryThread = std::thread(&ZKR4NubServer::DiscoveryLoop, this);
+    return true;
+}
+
+void ZKR4NubServer::Stop() {
+    mRunning = false;
+    if (mWakePipe[1] >= 0) {
+        const char c = 0;
+        (void)!write(mWakePipe[1], &c, 1);
+    }
+    if (mAcceptThread.joinable()) mAcceptThread.join();
+    if (mDiscoveryThread.joinable()) mDiscoveryThread.join();
+    std::vector<std::thread> threads;
+    {
+        std::lock_guard<std::mutex> lock(mConnectionsMutex);
+        for (int fd : mConnectionFds) shutdown(fd, SHUT_RDWR);
+        threads.swap(mConnectionThreads);
+    }
+    for (auto& t : threads) t.join();
+    for (int* fd : {&mListenFd, &mUdpFd, &mWakePipe[0], &mWakePipe[1]}) {
+        if (*fd >= 0) close(*fd);
+        *fd = -1;
+    }
+    mTcpPort = mUdpPort = 0;
+}
+
+void ZKR4NubServer::AcceptLoop() {
+    while (mRunning) {
+        pollfd fds[2] = {{mListenFd, POLLIN, 0}, {mWakePipe[0], POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0 && errno != EINTR) break;
+        if (fds[1].revents || !mRunning) break;
+        if (!(fds[0].revents & POLLIN)) continue;
+        const int fd = accept4(mListenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) continue;
+        std::lock_guard<std::mutex> lock(mConnectionsMutex);
+        mConnectionFds.push_back(fd);
+        mConnectionThreads.emplace_back(&ZKR4NubServer::ServeConnection, this, fd);
+    }
+}
+
+void ZKR4NubServer::ServeConnection(int fd) {
+    auto query = std::make_unique<ZKR4NubPkt>();
+    while (mRunning) {
+        const int n = recvNubPacket(fd, query.get(), 1000);
+        if (n == -2) continue;  // idle
+        if (n <= 0) break;      // closed, error or a header that lies about its length
+        auto reply = Answer(*query, uint32_t(n));
+        if (!reply) continue;
+        int length = int(ZKR4_NUB_HEADER_SIZE + reply->hdr.dataLength);
+        NBOifyZKR4NubPkt(reply.get());
+        if (sendall(fd, reply.get(), &length) != 0) break;
+    }
+    std::lock_guard<std::mutex> lock(mConnectionsMutex);
+    for (auto it = mConnectionFds.begin(); it != mConnectionFds.end(); ++it)
+        if (*it == fd) {
+            mConnectionFds.erase(it);
+            break;
+        }
+    close(fd);
+}
+
+void ZKR4NubServer::DiscoveryLoop() {
+    auto pkt = std::make_unique<ZKR4NubPkt>();
+    while (mRunning) {
+        pollfd fds[2] = {{mUdpFd, POLLIN, 0}, {mWakePipe[0], POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0 && errno != EINTR) break;
+        if (fds[1].revents || !mRunning) break;
+        if (!(fds[0].revents & POLLIN)) continue;
+        sockaddr_in from{};
+        socklen_t fromLen = sizeof from;
+        const ssize_t n = recvfrom(mUdpFd, pkt.get(), sizeof(ZKR4NubPkt), 0, reinterpret_cast<sockaddr*>(&from),
+                                   &fromLen);
+        if (n < static_cast<ssize_t>(ZKR4_NUB_HEADER_SIZE)) continue;
+        deNBOifyZKR4NubPkt(pkt.get(), uint32_t(n));
+        if (pkt->hdr.dataLength > uint32_t(n) - ZKR4_NUB_HEADER_SIZE) continue;
+        if (!isZKR4NubPacketType(pkt.get(), kNubDiscoverQuery)) continue;
+
+        ReplyBuilder r(2, kNubDiscoverResponse, sizeof(ZKR4DiscoverRespPayload));
+        if (!r.pkt) continue;
+        const auto boards = mBackend->Inventory();
+        const uint32_t count = boards.size() < ZKR4_NUB_MAX_BOARDS ? uint32_t(boards.size()) : ZKR4_NUB_MAX_BOARDS;
+        NubPutU32(r.payload, count);
+        for (uint32_t i = 0; i < count; ++i) {
+            uint8_t* e = r.payload + 4 + 44 * i;
+            NubPutU32(e, boards[i].boardNumber);
+            NubPutU32(e + 4, boards[i].boardType);
+            NubPutU32(e + 8, boards[i].boardID);
+            std::memcpy(e + 12, boards[i].boardDesc, sizeof boards[i].boardDesc);
+            e[12 + sizeof boards[i].boardDesc - 1] = 0;
+        }
+        const size_t length = ZKR4_NUB_HEADER_SIZE + r.pkt->hdr.dataLength;
+        NBOifyZKR4NubPkt(r.pkt.get());
+        sendto(mUdpFd, r.pkt.get(), length, 0, reinterpret_cast<sockaddr*>(&from), fromLen);
+    }
+}
+
+std::unique_ptr<ZKR4NubPkt> ZKR4NubServer::Answer(const ZKR4NubPkt& queryIn, uint32_t bytesReceived) {
+    if (bytesReceived < ZKR4_NUB_HEADER_SIZE || queryIn.hdr.dataLength > ZKR4_NUB_MAX_DATA ||
+        queryIn.hdr.dataLength > bytesReceived - ZKR4_NUB_HEADER_SIZE)
+        return nullptr;
+    ZKR4NubPkt& query = const_cast<ZKR4NubPkt&>(queryIn);
+    const uint8_t* q = GetNubPktPayloadPtr(&query);
+    const uint32_t qSize = GetNubPktPayloadSize(&query);
+    if (!q) return nullptr;
+    const uint32_t version = query.hdr.protocolVersion;
+    auto is = [&](ZKR4NubPktType t) { return isZKR4NubPacketType(&query, t); };
+    auto U32 = [&](uint32_t off) { return NubGetU32(q + off); };
+
+    if (is(kNubOpenQuery)) {
+        if (qSize < 8) return nullptr;
+        ReplyBuilder r(mSettings.protocolVersion, kNubOpenResponse, 12);
+        if (!r.pkt) return nullptr;
+        NubPutU32(r.payload, U32(0));
+        NubPutU32(r.payload + 4, U32(4));
+        NubPutU32(r.payload + 8, uint32_t(mBackend->Open(uint16_t(U32(0)), uint16_t(U32(4)))));
+        return std::move(r.pkt);
+    }
+
+    // Every other query starts with the handle.
+    if (qSize < 4) return nullptr;
+    const int32_t handle = int32_t(U32(0));
+    const bool valid = mBackend->IsValidHandle(handle);
+    const uint32_t replyHandle = uint32_t(valid ? handle : INVALID_NUB_HANDLE);
+
+    if (is(kNubRead1Query) || is(kNubWrite1Query)) {
+        if (qSize < 24) return nullptr;
+        const bool read = is(kNubRead1Query);
+        ReplyBuilder r(version, read ? kNubRead1Response : kNubWrite1Response, 24);
+        if (!r.pkt) return nullptr;
+        uint32_t value = U32(8);
+        bool ok = valid && (read ? mBackend->ReadRegister(handle, U32(4), value, U32(12), U32(16))
+                                 : mBackend->WriteRegister(handle, U32(4), value, U32(12), U32(16)));
+        NubPutU32(r.payload, replyHandle);
+        NubPutU32(r.payload + 4, U32(4));
+        if (read) NubPutU32(r.payload + 8, ok ? value : 0);
+        NubPutU32(r.payload + 20, ok ? 1 : 0);
+        return std::move(r.pkt);
+    }
+
+    if (is(kNubACCtrlQuery) || is(kNubGetACQuery)) {
+        const bool status = is(kNubGetACQuery);
+        if (qSize < 16 || (!status && qSize < 44)) return nullptr;
+        AUTOCIRCULATE_DATA command{};
+        uint8_t record[kStatusRecordSize] = {};
+        Store<uint32_t>(&command, 0, U32(8));
+        Store<uint32_t>(&command, 4, U32(12));
+        if (!status) Store<uint32_t>(&command, 32, U32(40));
+        if (status) {
+            Store<uint32_t>(record, 0, U32(12));
+            Store<void*>(&command, 64, record);
+        }
+        const bool ok = valid && mBackend->AutoCirculate(handle, command);
+        ReplyBuilder r(version, status ? kNubGetACResponse : kNubACCtrlResponse, status ? 104 : 72);
+        if (!r.pkt) return nullptr;
+        NubPutU32(r.payload, replyHandle);
+        NubPutU32(r.payload + 4, ok ? 1 : 0);
+        if (status) {
+            uint8_t* s = r.payload + 12;
+            for (uint32_t off = 0; off < 20; off += 4) NubPutU32(s + off, Load<uint32_t>(record, off));
+            for (uint32_t off = 20; off < 52; off += 8) NubPutU64(s + off, Load<uint64_t>(record, off));
+            for (uint32_t off = 52; off < kStatusRecordSize; off += 4) NubPutU32(s + off, Load<uint32_t>(record, off));
+        }
+        return std::move(r.pkt);
+    }
+
+    if (is(kNubWaitIntQuery)) {
+        if (qSize < 16) return nullptr;
+        const bool ok = valid && mBackend->WaitForInterrupt(handle, INTERRUPT_ENUMS(U32(8)), U32(12));
+        ReplyBuilder r(version, kNubWaitIntResponse, 16);
+        if (!r.pkt) return nullptr;
+        NubPutU32(r.payload, replyHandle);
+        NubPutU32(r.payload + 4, ok ? 1 : 0);
+        return std::move(r.pkt);
+    }
+
+    if (is(kNubGetBFIQuery)) {
+        if (qSize < 12 + kBitfileInfoSize) return nullptr;
+        BITFILE_INFO_STRUCT info{};
+        Store<uint32_t>(&info, 88, U32(12 + 88));
+        const bool ok = valid && mBackend->GetBitFileInformation(handle, info, ZKR4BitFileType(U32(8)));
+        ReplyBuilder r(version, kNubGetBFIResponse, 12 + kBitfileInfoSize);
+        if (!r.pkt) return nullptr;
+        NubPutU32(r.payload, replyHandle);
+        NubPutU32(r.payload + 4, ok ? 1 : 0);
+        uint8_t* image = r.payload + 12;
+        std::memcpy(image, &info, kBitfileInfoSize);
+        for (uint32_t off : {0u, 4u, 8u, 12u, 68u, 88u}) NubPutU32(image + off, Load<uint32_t>(&info, off));
+        return std::move(r.pkt);
+    }
+
+    if (is(kNubGetBIQuery)) {
+        BUILD_INFO_STRUCT info{};
+        const bool ok = valid && mBackend->GetBuildInformation(handle, info);
+        ReplyBuilder r(version, kNubGetBIResponse, 2056);
+        if (!r.pkt) return nullptr;
+        NubPutU32(r.payload, replyHandle);
+        NubPutU32(r.payload + 4, ok ? 1 : 0);
+        NubPutU32(r.payload + 8, Load<uint32_t>(&info, 0));
+        NubPutU32(r.payload + 12, Load<uint32_t>(&info, 4));
+        std::memcpy(r.payload + 16, reinterpret_cast<const uint8_t*>(&info) + 8, 1024);
+        return std::move(r.pkt);
+    }
+
+    if (is(kNubDLTPQuery)) {
+        if (qSize < 28) return nullptr;
+        const bool ok = valid && mBackend->DownloadTestPattern(handle, ZKR4Channel(U32(8)),
+                                                               ZKR4FrameBufferFormat(U32(12)), uint16_t(U32(16)),
+                                                               U32(20) != 0, U32(24));
+        ReplyBuilder r(version, kNubDLTPResponse, 28);
+        if (!r.pkt) return nullptr;
+        NubPutU32(r.payload, replyHandle);
+        NubPutU32(r.payload + 4, ok ? 1 : 0);
+        return std::move(r.pkt);
+    }
+
+    if (is(kNubReadMQuery)) {
+        if (qSize < 16) return nullptr;
+        const uint32_t count = U32(4);
+        if (count > kMaxMultiRegisters || qSize < 16 + 16 * count) return nullptr;
+        ReplyBuilder r(version, kNubReadMResponse, 16 + 16 * count);
+        if (!r.pkt) return nullptr;
+        uint32_t done = 0;
+        for (; valid && done < count; ++done) {
+            const uint8_t* in = q + 16 + 16 * done;
+            uint32_t value = 0;
+            if (!mBackend->ReadRegister(handle, NubGetU32(in), value, NubGetU32(in + 8), NubGetU32(in + 12))) break;
+            NubPutU32(r.payload + 16 + 16 * done, NubGetU32(in));
+            NubPutU32(r.payload + 20 + 16 * done, value);
+        }
+        NubPutU32(r.payload, replyHandle);
+        NubPutU32(r.payload + 4, count);
+        NubPutU32(r.payload + 8, valid && done == count ? 1 : 0);
+        NubPutU32(r.payload + 12, done);
+        return std::move(r.pkt);
+    }
+
+    if (is(kNubGetDVQuery)) {
+        uint32_t driverVersion = 0;
+        const bool ok = valid && mBackend->GetDriverVersion(handle, driverVersion);
+        ReplyBuilder r(version, kNubGetDVResponse, 12);
+        if (!r.pkt) return nullptr;
+        NubPutU32(r.payload, replyHandle);
+        NubPutU32(r.payload + 4, ok ? 1 : 0);
+        NubPutU32(r.payload + 8, driverVersion);
+        return std::move(r.pkt);
+    }
+    return nullptr;
+}
