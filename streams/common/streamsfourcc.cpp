@@ -212,10 +212,17 @@ unsigned int StreamsFourcc::QueryBufferSize(unsigned int width) {
 uint64_t StreamsFourcc::QueryLineOffset(unsigned int x) {
   const StreamsFourccEntry& e = Row();
   if (e.pixelsPerGroup == 0) return 0;
-  uint64_t w = x / e.pixelsPerGroup * e.pixelsPerGroup;
+  // 8-bit 4:2:2 pixels come in pairs that share their chroma.
+  uint32_t group = (e.colorSpace == 2 && e.bitsPerComponent == 8) ? 2 : e.pixelsPerGroup;
+  uint64_t w = x / group * group;
   const uint32_t p = QueryPrimary();
   if (p == kC10s || p == kC10h) w *= 4;
   return w * e.bytesPerGroup / e.pixelsPerGroup;
+}
+
+unsigned int StreamsFourcc::QueryPixelGroup() {
+  const StreamsFourccEntry& e = Row();
+  return (e.colorSpace == 2 && e.bitsPerComponent == 8) ? 2 : e.pixelsPerGroup;
 }
 
 unsigned int StreamsFourcc::QueryMinSamples() { return Row().pixelsPerGroup; }

@@ -98,8 +98,11 @@ public:
 
   // Bytes BuildScan writes for a line of the given width.
   uint64_t ScanBytes(int width);
-  // Byte offset of the group that holds pixel x (x rounded down to a group).
+  // Byte offset of the group that holds pixel x (x rounded down to a whole
+  // group, a pair for 8-bit 4:2:2).
   uint64_t QueryLineOffset(unsigned int x);
+  // Pixels in the smallest run that BuildScan and QueryLineOffset keep whole.
+  unsigned int QueryPixelGroup();
 
   static unsigned int ConvertVyxPixelFormatToFourcc(Vyx_PixelFormat format);
   static Vyx_PixelFormat ConvertFourccToVyxPixelFormat(unsigned int code);

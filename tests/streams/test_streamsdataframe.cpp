@@ -1,3 +1,4 @@
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #include "streamsdataancillary.h"
 #include "streamsdataframe.h"
 #include "streamsdatavideoimage.h"
