@@ -40,7 +40,12 @@ StreamsErr StreamsDataAnalyze::SetType(int key, long long value) {
 }
 
 StreamsErr StreamsDataAnalyze::SetType(int key, float value, unsigned int index) {
-  if (key != 1) return StreamsData::SetType(key, value, index);
+  if (key != 1) {
+    // Other keys reach the integer setter with the value truncated toward zero.
+    long long v = 0;
+    if (value == value && value < 9.2e18f && value > -9.2e18f) v = static_cast<long long>(value);
+    return StreamsData::SetType(key, v);
+  }
   if (index >= kMaxLevels) return 8;
   if (index >= m_state->levels.size()) m_state->levels.resize(index + 1, 0.0f);
   m_state->levels[index] = value;
