@@ -90,6 +90,18 @@ protected:
     return record ? dynamic_cast<T*>(record) : nullptr;
   }
 
+  // The usual Copy of a record class: refuses records that are not both of
+  // class T, else copies the stamp (when asked) and assigns.
+  template <class T>
+  static StreamsErr CopyRecord(StreamsData& from, StreamsData& to, bool stamp = true) {
+    T* src = As<T>(from);
+    T* dst = As<T>(to);
+    if (src == nullptr || dst == nullptr) return 3;
+    if (stamp) dst->m_stamp = src->m_stamp;
+    if (src != dst) *dst = *src;
+    return 0;
+  }
+
   long long m_stamp;
   StreamsErr m_lastResult;
 };
@@ -124,6 +136,11 @@ public:
     return 0;
   }
   unsigned int Count() const { return static_cast<unsigned int>(m_items.size()); }
+  // Appends the other table's entries, as many as the cap leaves room for.
+  void Append(const StreamsDataTable& other) {
+    StreamsDataTable copy = other;  // the other table may be this one
+    for (unsigned int i = 0; i < copy.Count() && m_items.size() < kMax; ++i) m_items.push_back(copy[i]);
+  }
   T& operator[](unsigned int i) { return m_items[i]; }
   const T& operator[](unsigned int i) const { return m_items[i]; }
   void Clear() { m_items.clear(); }

@@ -80,14 +80,7 @@ StreamsErr StreamsDataAncillary::ResetAllTypes() {
   return 0;
 }
 
-StreamsErr StreamsDataAncillary::Copy(StreamsData& from, StreamsData& to) {
-  StreamsDataAncillary* src = As<StreamsDataAncillary>(from);
-  StreamsDataAncillary* dst = As<StreamsDataAncillary>(to);
-  if (src == nullptr || dst == nullptr) return 3;
-  StreamsData::Copy(from, to);
-  *dst = *src;
-  return 0;
-}
+StreamsErr StreamsDataAncillary::Copy(StreamsData& from, StreamsData& to) { return CopyRecord<StreamsDataAncillary>(from, to); }
 
 // ---------------------------------------------------------------------------
 
@@ -133,14 +126,7 @@ StreamsErr StreamsDataBuffer::QueryType(int key, long long& value) {
   }
 }
 
-StreamsErr StreamsDataBuffer::Copy(StreamsData& from, StreamsData& to) {
-  StreamsDataBuffer* src = As<StreamsDataBuffer>(from);
-  StreamsDataBuffer* dst = As<StreamsDataBuffer>(to);
-  if (src == nullptr || dst == nullptr) return 3;
-  StreamsData::Copy(from, to);
-  *dst = *src;
-  return 0;
-}
+StreamsErr StreamsDataBuffer::Copy(StreamsData& from, StreamsData& to) { return CopyRecord<StreamsDataBuffer>(from, to); }
 
 // ---------------------------------------------------------------------------
 
@@ -188,11 +174,4 @@ StreamsErr StreamsDataStamp::QueryType(int key, long long& value) {
   return StreamsData::QueryType(key, value);
 }
 
-StreamsErr StreamsDataStamp::Copy(StreamsData& from, StreamsData& to) {
-  StreamsDataStamp* src = As<StreamsDataStamp>(from);
-  StreamsDataStamp* dst = As<StreamsDataStamp>(to);
-  if (src == nullptr || dst == nullptr) return 3;
-  StreamsData::Copy(from, to);
-  *dst = *src;
-  return 0;
-}
+StreamsErr StreamsDataStamp::Copy(StreamsData& from, StreamsData& to) { return CopyRecord<StreamsDataStamp>(from, to); }

@@ -142,14 +142,7 @@ StreamsErr StreamsDataBlip::ResetAllTypes() {
   return 0;
 }
 
-StreamsErr StreamsDataBlip::Copy(StreamsData& from, StreamsData& to) {
-  StreamsDataBlip* src = As<StreamsDataBlip>(from);
-  StreamsDataBlip* dst = As<StreamsDataBlip>(to);
-  if (src == nullptr || dst == nullptr) return 3;
-  StreamsData::Copy(from, to);
-  *dst = *src;
-  return 0;
-}
+StreamsErr StreamsDataBlip::Copy(StreamsData& from, StreamsData& to) { return CopyRecord<StreamsDataBlip>(from, to); }
 
 void StreamsDataBlip::Dump(const char* tag) {
   std::printf("StreamsDataBlip tag=%s Buffer=%p size=%d actualSize=%d\n", tag ? tag : "", m_state->data.GetBuffer(),
@@ -191,11 +184,4 @@ StreamsErr StreamsDataWave::QueryType(int key, long long& value) {
   }
 }
 
-StreamsErr StreamsDataWave::Copy(StreamsData& from, StreamsData& to) {
-  StreamsDataWave* src = As<StreamsDataWave>(from);
-  StreamsDataWave* dst = As<StreamsDataWave>(to);
-  if (src == nullptr || dst == nullptr) return 3;
-  StreamsData::Copy(from, to);
-  *dst = *src;
-  return 0;
-}
+StreamsErr StreamsDataWave::Copy(StreamsData& from, StreamsData& to) { return CopyRecord<StreamsDataWave>(from, to); }

@@ -3,12 +3,6 @@
 namespace {
 uint32_t Low32(long long v) { return static_cast<uint32_t>(static_cast<uint64_t>(v)); }
 
-template <class T>
-void Append(StreamsDataTable<T>& to, const StreamsDataTable<T>& from) {
-  unsigned int base = to.Count();
-  for (unsigned int i = 0; i < from.Count() && base + i < static_cast<unsigned int>(StreamsDataTable<T>::kMax); ++i)
-    to.Set(base + i, from[i]);
-}
 }  // namespace
 
 StreamsDataCodecFeatures::StreamsDataCodecFeatures() : m_state(nullptr) { Reset(); }
@@ -28,8 +22,8 @@ StreamsDataCodecFeatures& StreamsDataCodecFeatures::operator=(const StreamsDataC
 
 StreamsDataCodecFeatures& StreamsDataCodecFeatures::operator+=(const StreamsDataCodecFeatures& other) {
   StreamsDataCodecState copy = *other.m_state;  // the other record may be this one
-  Append(m_state->entries, copy.entries);
-  Append(m_state->texts, copy.texts);
+  m_state->entries.Append(copy.entries);
+  m_state->texts.Append(copy.texts);
   return *this;
 }
 
@@ -144,14 +138,7 @@ StreamsErr StreamsDataCodecFeatures::QueryType(int key, StreamsPath& value, unsi
   }
 }
 
-StreamsErr StreamsDataCodecFeatures::Copy(StreamsData& from, StreamsData& to) {
-  StreamsDataCodecFeatures* src = As<StreamsDataCodecFeatures>(from);
-  StreamsDataCodecFeatures* dst = As<StreamsDataCodecFeatures>(to);
-  if (src == nullptr || dst == nullptr) return 3;
-  StreamsData::Copy(from, to);
-  *dst = *src;
-  return 0;
-}
+StreamsErr StreamsDataCodecFeatures::Copy(StreamsData& from, StreamsData& to) { return CopyRecord<StreamsDataCodecFeatures>(from, to); }
 
 // ---------------------------------------------------------------------------
 
@@ -212,11 +199,4 @@ StreamsErr StreamsDataPack::QueryType(int key, long long& value, unsigned int in
   return 0;
 }
 
-StreamsErr StreamsDataPack::Copy(StreamsData& from, StreamsData& to) {
-  StreamsDataPack* src = As<StreamsDataPack>(from);
-  StreamsDataPack* dst = As<StreamsDataPack>(to);
-  if (src == nullptr || dst == nullptr) return 3;
-  StreamsData::Copy(from, to);
-  *dst = *src;
-  return 0;
-}
+StreamsErr StreamsDataPack::Copy(StreamsData& from, StreamsData& to) { return CopyRecord<StreamsDataPack>(from, to); }

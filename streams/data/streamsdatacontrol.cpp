@@ -114,11 +114,4 @@ StreamsErr StreamsDataControl::QueryType(int key, VyxTimeBase& value) {
   return 0;
 }
 
-StreamsErr StreamsDataControl::Copy(StreamsData& from, StreamsData& to) {
-  StreamsDataControl* src = As<StreamsDataControl>(from);
-  StreamsDataControl* dst = As<StreamsDataControl>(to);
-  if (src == nullptr || dst == nullptr) return 3;
-  StreamsData::Copy(from, to);
-  *dst = *src;
-  return 0;
-}
+StreamsErr StreamsDataControl::Copy(StreamsData& from, StreamsData& to) { return CopyRecord<StreamsDataControl>(from, to); }

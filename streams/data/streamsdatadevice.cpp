@@ -94,14 +94,7 @@ VyxTimeBase StreamsDataDevice::QueryTimeBase(int) {
   return VyxVideoFormat(static_cast<Vyx_VideoFormat>(m_state->videoFormat)).QueryTimebase();
 }
 
-StreamsErr StreamsDataDevice::Copy(StreamsData& from, StreamsData& to) {
-  StreamsDataDevice* src = As<StreamsDataDevice>(from);
-  StreamsDataDevice* dst = As<StreamsDataDevice>(to);
-  if (src == nullptr || dst == nullptr) return 3;
-  StreamsData::Copy(from, to);
-  *dst = *src;
-  return 0;
-}
+StreamsErr StreamsDataDevice::Copy(StreamsData& from, StreamsData& to) { return CopyRecord<StreamsDataDevice>(from, to); }
 
 // ---------------------------------------------------------------------------
 
@@ -181,11 +174,4 @@ StreamsErr StreamsDataDeviceFeatures::QueryType(int key, VyxAudioBase& value) {
   return 0;
 }
 
-StreamsErr StreamsDataDeviceFeatures::Copy(StreamsData& from, StreamsData& to) {
-  StreamsDataDeviceFeatures* src = As<StreamsDataDeviceFeatures>(from);
-  StreamsDataDeviceFeatures* dst = As<StreamsDataDeviceFeatures>(to);
-  if (src == nullptr || dst == nullptr) return 3;
-  StreamsData::Copy(from, to);
-  *dst = *src;
-  return 0;
-}
+StreamsErr StreamsDataDeviceFeatures::Copy(StreamsData& from, StreamsData& to) { return CopyRecord<StreamsDataDeviceFeatures>(from, to); }

@@ -124,14 +124,7 @@ StreamsErr StreamsDataEdit::QueryType(int key, VyxTimeBase& value) {
   return 0;
 }
 
-StreamsErr StreamsDataEdit::Copy(StreamsData& from, StreamsData& to) {
-  StreamsDataEdit* src = As<StreamsDataEdit>(from);
-  StreamsDataEdit* dst = As<StreamsDataEdit>(to);
-  if (src == nullptr || dst == nullptr) return 3;
-  StreamsData::Copy(from, to);
-  *dst = *src;
-  return 0;
-}
+StreamsErr StreamsDataEdit::Copy(StreamsData& from, StreamsData& to) { return CopyRecord<StreamsDataEdit>(from, to); }
 
 // --- edit status -----------------------------------------------------------
 
@@ -241,14 +234,7 @@ StreamsErr StreamsDataEditStatus::QueryType(int key, StreamsPath& value) {
   return 0;
 }
 
-StreamsErr StreamsDataEditStatus::Copy(StreamsData& from, StreamsData& to) {
-  StreamsDataEditStatus* src = As<StreamsDataEditStatus>(from);
-  StreamsDataEditStatus* dst = As<StreamsDataEditStatus>(to);
-  if (src == nullptr || dst == nullptr) return 3;
-  StreamsData::Copy(from, to);
-  *dst = *src;
-  return 0;
-}
+StreamsErr StreamsDataEditStatus::Copy(StreamsData& from, StreamsData& to) { return CopyRecord<StreamsDataEditStatus>(from, to); }
 
 // --- edit list -------------------------------------------------------------
 
@@ -376,14 +362,7 @@ StreamsErr StreamsDataEdl::QueryType(int key, StreamsPath& value, unsigned int i
   return 0;
 }
 
-StreamsErr StreamsDataEdl::Copy(StreamsData& from, StreamsData& to) {
-  StreamsDataEdl* src = As<StreamsDataEdl>(from);
-  StreamsDataEdl* dst = As<StreamsDataEdl>(to);
-  if (src == nullptr || dst == nullptr) return 3;
-  StreamsData::Copy(from, to);
-  *dst = *src;
-  return 0;
-}
+StreamsErr StreamsDataEdl::Copy(StreamsData& from, StreamsData& to) { return CopyRecord<StreamsDataEdl>(from, to); }
 
 // --- edit-list formats -----------------------------------------------------
 
@@ -413,9 +392,7 @@ StreamsDataEdlFeatures& StreamsDataEdlFeatures::operator=(const StreamsDataEdlFe
 }
 
 StreamsDataEdlFeatures& StreamsDataEdlFeatures::operator+=(const StreamsDataEdlFeatures& other) {
-  StreamsDataTable<extEdlEntry> copy = other.m_state->rows;  // the other may be this registry
-  unsigned int base = m_state->rows.Count();
-  for (unsigned int i = 0; i < copy.Count() && base + i < 1024; ++i) m_state->rows.Set(base + i, copy[i]);
+  m_state->rows.Append(other.m_state->rows);
   return *this;
 }
 
@@ -478,11 +455,4 @@ StreamsErr StreamsDataEdlFeatures::QueryType(int key, StreamsPath& value, unsign
   return 0;
 }
 
-StreamsErr StreamsDataEdlFeatures::Copy(StreamsData& from, StreamsData& to) {
-  StreamsDataEdlFeatures* src = As<StreamsDataEdlFeatures>(from);
-  StreamsDataEdlFeatures* dst = As<StreamsDataEdlFeatures>(to);
-  if (src == nullptr || dst == nullptr) return 3;
-  StreamsData::Copy(from, to);
-  *dst = *src;
-  return 0;
-}
+StreamsErr StreamsDataEdlFeatures::Copy(StreamsData& from, StreamsData& to) { return CopyRecord<StreamsDataEdlFeatures>(from, to); }

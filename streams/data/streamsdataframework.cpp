@@ -189,11 +189,4 @@ StreamsErr StreamsDataFrameworkStatus::QueryType(int key, long long& value) {
   }
 }
 
-StreamsErr StreamsDataFrameworkStatus::Copy(StreamsData& from, StreamsData& to) {
-  StreamsDataFrameworkStatus* src = As<StreamsDataFrameworkStatus>(from);
-  StreamsDataFrameworkStatus* dst = As<StreamsDataFrameworkStatus>(to);
-  if (src == nullptr || dst == nullptr) return 3;
-  StreamsData::Copy(from, to);
-  *dst = *src;
-  return 0;
-}
+StreamsErr StreamsDataFrameworkStatus::Copy(StreamsData& from, StreamsData& to) { return CopyRecord<StreamsDataFrameworkStatus>(from, to); }

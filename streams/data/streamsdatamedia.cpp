@@ -146,14 +146,7 @@ void StreamsDataClip::CopyAllViaSetQuery(StreamsData* from, StreamsData* to) {
   StreamsData::CopyTypeViaSetQuery(from, to, 0);
 }
 
-StreamsErr StreamsDataClip::Copy(StreamsData& from, StreamsData& to) {
-  StreamsDataClip* src = As<StreamsDataClip>(from);
-  StreamsDataClip* dst = As<StreamsDataClip>(to);
-  if (src == nullptr || dst == nullptr) return 3;
-  StreamsData::Copy(from, to);
-  *dst = *src;
-  return 0;
-}
+StreamsErr StreamsDataClip::Copy(StreamsData& from, StreamsData& to) { return CopyRecord<StreamsDataClip>(from, to); }
 
 // --- file ------------------------------------------------------------------
 
@@ -248,14 +241,7 @@ void StreamsDataFile::CopyAllViaSetQuery(StreamsData* from, StreamsData* to) {
   StreamsData::CopyTypeViaSetQuery(from, to, 0);
 }
 
-StreamsErr StreamsDataFile::Copy(StreamsData& from, StreamsData& to) {
-  StreamsDataFile* src = As<StreamsDataFile>(from);
-  StreamsDataFile* dst = As<StreamsDataFile>(to);
-  if (src == nullptr || dst == nullptr) return 3;
-  StreamsData::Copy(from, to);
-  *dst = *src;
-  return 0;
-}
+StreamsErr StreamsDataFile::Copy(StreamsData& from, StreamsData& to) { return CopyRecord<StreamsDataFile>(from, to); }
 
 // --- media -----------------------------------------------------------------
 
@@ -460,11 +446,4 @@ void StreamsDataMedia::CopyAllViaSetQuery(StreamsData* from, StreamsData* to) {
   StreamsData::CopyTypeViaSetQuery(from, to, 0);
 }
 
-StreamsErr StreamsDataMedia::Copy(StreamsData& from, StreamsData& to) {
-  StreamsDataMedia* src = As<StreamsDataMedia>(from);
-  StreamsDataMedia* dst = As<StreamsDataMedia>(to);
-  if (src == nullptr || dst == nullptr) return 3;
-  StreamsData::Copy(from, to);
-  *dst = *src;
-  return 0;
-}
+StreamsErr StreamsDataMedia::Copy(StreamsData& from, StreamsData& to) { return CopyRecord<StreamsDataMedia>(from, to); }

@@ -1,12 +1,6 @@
 #include "streamsdatamediafeatures.h"
 
 namespace {
-template <class T>
-void Append(StreamsDataTable<T>& to, const StreamsDataTable<T>& from) {
-  unsigned int base = to.Count();
-  for (unsigned int i = 0; i < from.Count() && base + i < static_cast<unsigned int>(StreamsDataTable<T>::kMax); ++i)
-    to.Set(base + i, from[i]);
-}
 bool IsCountKey(int key) { return key == 6 || key == 9 || key == 14 || key == 19 || key == 21; }
 }  // namespace
 
@@ -29,11 +23,11 @@ StreamsDataMediaFeatures& StreamsDataMediaFeatures::operator+=(const StreamsData
   const StreamsDataMediaFeaturesState& o = *other.m_state;
   if (o.extensions.Count() + o.toolkits.Count() + o.audio.Count() + o.video.Count() + o.names.Count() == 0) return *this;
   StreamsDataMediaFeaturesState copy = o;  // the other record may be this one
-  Append(m_state->extensions, copy.extensions);
-  Append(m_state->toolkits, copy.toolkits);
-  Append(m_state->audio, copy.audio);
-  Append(m_state->video, copy.video);
-  Append(m_state->names, copy.names);
+  m_state->extensions.Append(copy.extensions);
+  m_state->toolkits.Append(copy.toolkits);
+  m_state->audio.Append(copy.audio);
+  m_state->video.Append(copy.video);
+  m_state->names.Append(copy.names);
   return *this;
 }
 
@@ -183,11 +177,4 @@ void StreamsDataMediaFeatures::CopyAllViaSetQuery(StreamsData* from, StreamsData
   StreamsData::CopyTypeViaSetQuery(from, to, 0);
 }
 
-StreamsErr StreamsDataMediaFeatures::Copy(StreamsData& from, StreamsData& to) {
-  StreamsDataMediaFeatures* src = As<StreamsDataMediaFeatures>(from);
-  StreamsDataMediaFeatures* dst = As<StreamsDataMediaFeatures>(to);
-  if (src == nullptr || dst == nullptr) return 3;
-  StreamsData::Copy(from, to);
-  *dst = *src;
-  return 0;
-}
+StreamsErr StreamsDataMediaFeatures::Copy(StreamsData& from, StreamsData& to) { return CopyRecord<StreamsDataMediaFeatures>(from, to); }

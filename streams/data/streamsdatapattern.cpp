@@ -51,13 +51,7 @@ StreamsColor StreamsDataPattern::QueryColor(int key) {
   return StreamsColor();
 }
 
-StreamsErr StreamsDataPattern::Copy(StreamsData& from, StreamsData& to) {
-  StreamsDataPattern* src = As<StreamsDataPattern>(from);
-  StreamsDataPattern* dst = As<StreamsDataPattern>(to);
-  if (src == nullptr || dst == nullptr) return 3;
-  *dst = *src;
-  return 0;
-}
+StreamsErr StreamsDataPattern::Copy(StreamsData& from, StreamsData& to) { return CopyRecord<StreamsDataPattern>(from, to, false); }
 
 // --- pattern table ---------------------------------------------------------
 
@@ -146,14 +140,7 @@ StreamsErr StreamsDataVideoImagePatternFeatures::QueryType(int key, StreamsPath&
   return 0;
 }
 
-StreamsErr StreamsDataVideoImagePatternFeatures::Copy(StreamsData& from, StreamsData& to) {
-  StreamsDataVideoImagePatternFeatures* src = As<StreamsDataVideoImagePatternFeatures>(from);
-  StreamsDataVideoImagePatternFeatures* dst = As<StreamsDataVideoImagePatternFeatures>(to);
-  if (src == nullptr || dst == nullptr) return 3;
-  StreamsData::Copy(from, to);
-  *dst = *src;
-  return 0;
-}
+StreamsErr StreamsDataVideoImagePatternFeatures::Copy(StreamsData& from, StreamsData& to) { return CopyRecord<StreamsDataVideoImagePatternFeatures>(from, to); }
 
 // --- scale -----------------------------------------------------------------
 
@@ -211,13 +198,7 @@ StreamsErr StreamsDataScale::QueryType(int key, StreamsRect& value) {
   return 0;
 }
 
-StreamsErr StreamsDataScale::Copy(StreamsData& from, StreamsData& to) {
-  StreamsDataScale* src = As<StreamsDataScale>(from);
-  StreamsDataScale* dst = As<StreamsDataScale>(to);
-  if (src == nullptr || dst == nullptr) return 3;
-  *dst = *src;
-  return 0;
-}
+StreamsErr StreamsDataScale::Copy(StreamsData& from, StreamsData& to) { return CopyRecord<StreamsDataScale>(from, to, false); }
 
 // --- window ----------------------------------------------------------------
 
@@ -244,11 +225,4 @@ StreamsErr StreamsDataWindow::QueryType(int key, long long& value) {
   return 0;
 }
 
-StreamsErr StreamsDataWindow::Copy(StreamsData& from, StreamsData& to) {
-  StreamsDataWindow* src = As<StreamsDataWindow>(from);
-  StreamsDataWindow* dst = As<StreamsDataWindow>(to);
-  if (src == nullptr || dst == nullptr) return 3;
-  StreamsData::Copy(from, to);
-  *dst = *src;
-  return 0;
-}
+StreamsErr StreamsDataWindow::Copy(StreamsData& from, StreamsData& to) { return CopyRecord<StreamsDataWindow>(from, to); }

@@ -54,14 +54,7 @@ StreamsErr StreamsDataProtocolSetting::QueryType(int key, VyxTimeBase& value) {
   return 0;
 }
 
-StreamsErr StreamsDataProtocolSetting::Copy(StreamsData& from, StreamsData& to) {
-  StreamsDataProtocolSetting* src = As<StreamsDataProtocolSetting>(from);
-  StreamsDataProtocolSetting* dst = As<StreamsDataProtocolSetting>(to);
-  if (src == nullptr || dst == nullptr) return 3;
-  StreamsData::Copy(from, to);
-  *dst = *src;
-  return 0;
-}
+StreamsErr StreamsDataProtocolSetting::Copy(StreamsData& from, StreamsData& to) { return CopyRecord<StreamsDataProtocolSetting>(from, to); }
 
 // ---------------------------------------------------------------------------
 
@@ -141,14 +134,7 @@ StreamsErr StreamsDataProtocolStatus::QueryType(int key, StreamsPath& value, uns
   return 0;
 }
 
-StreamsErr StreamsDataProtocolStatus::Copy(StreamsData& from, StreamsData& to) {
-  StreamsDataProtocolStatus* src = As<StreamsDataProtocolStatus>(from);
-  StreamsDataProtocolStatus* dst = As<StreamsDataProtocolStatus>(to);
-  if (src == nullptr || dst == nullptr) return 3;
-  StreamsData::Copy(from, to);
-  *dst = *src;
-  return 0;
-}
+StreamsErr StreamsDataProtocolStatus::Copy(StreamsData& from, StreamsData& to) { return CopyRecord<StreamsDataProtocolStatus>(from, to); }
 
 // ---------------------------------------------------------------------------
 
@@ -191,11 +177,4 @@ StreamsErr StreamsDataSerial::QueryType(int key, long long& value) {
   return 0;
 }
 
-StreamsErr StreamsDataSerial::Copy(StreamsData& from, StreamsData& to) {
-  StreamsDataSerial* src = As<StreamsDataSerial>(from);
-  StreamsDataSerial* dst = As<StreamsDataSerial>(to);
-  if (src == nullptr || dst == nullptr) return 3;
-  StreamsData::Copy(from, to);
-  *dst = *src;
-  return 0;
-}
+StreamsErr StreamsDataSerial::Copy(StreamsData& from, StreamsData& to) { return CopyRecord<StreamsDataSerial>(from, to); }

@@ -250,11 +250,4 @@ StreamsErr StreamsDataVideoImage::ResetAllTypes() {
   return 0;
 }
 
-StreamsErr StreamsDataVideoImage::Copy(StreamsData& from, StreamsData& to) {
-  StreamsDataVideoImage* src = As<StreamsDataVideoImage>(from);
-  StreamsDataVideoImage* dst = As<StreamsDataVideoImage>(to);
-  if (src == nullptr || dst == nullptr) return 3;
-  StreamsData::Copy(from, to);
-  *dst = *src;
-  return 0;
-}
+StreamsErr StreamsDataVideoImage::Copy(StreamsData& from, StreamsData& to) { return CopyRecord<StreamsDataVideoImage>(from, to); }
