@@ -235,3 +235,50 @@ TEST(StreamsPath, DirnameAndFilename) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every edit on short texts made of the characters that matter to the path
+// rules: no operation may read or write outside the text (run under the
+// sanitizers), and splitting must account for every character.
+TEST(StreamsPath, EditsOnAllShortTexts) {
+  const char alphabet[] = "a./\\09_ ";
+  std::string text;
+  unsigned seed = 12345;
+  for (int n = 0; n < 4000; ++n) {
+    seed = seed * 1103515245u + 12345u;
+    size_t len = (seed >> 16) % 9;
+    text.clear();
+    for (size_t i = 0; i < len; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      text.push_back(alphabet[(seed >> 16) % (sizeof(alphabet) - 1)]);
+    }
+    StreamsPath p(text.c_str());
+    StreamsPath f, b, e;
+    p.Split(&f, &b, &e);
+    size_t parts = f.Size() + b.Size() + e.Size();
+    EXPECT_LE(parts, text.size()) << text;
+    EXPECT_GE(parts + 2, text.size()) << text;  // at most the separator and the dot are dropped
+    unsigned v, d;
+    p.QueryTrailingNumber(v, d);
+    StreamsPath q = p;
+    q.AddToTrailingNumber(1);
+    q = p;
+    q.AppendTrailingNumber(7, 3, true);
+    q = p;
+    q.RemoveTrailingNumber(true);
+    q = p;
+    q.ReplaceExtension("mov");
+    StreamsPath ext;
+    q.QueryExtension(ext);
+    EXPECT_TRUE(ext == "mov") << text;
+    q = p;
+    q.RemoveLeadingAndTrailingSpaces();
+    q.PrependFolder(p);
+    char buf[8];
+    p.QueryDirname(buf, sizeof(buf));
+    p.QueryExtension(buf, sizeof(buf));
+  }
+}
+
+}  // namespace
