@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "streamsvyx.h"
+#include "vyxmemory.h"
 
 namespace {
 
