@@ -5,7 +5,7 @@
 #include <QProxyStyle>
 #include <QString>
 
-enum VyxStyleLook {
+enum VyxStyleLook : int {
     VyxStyleLookNone = 0,
     VyxStyleLookGrey = 1,
     VyxStyleLookDark = 2,
