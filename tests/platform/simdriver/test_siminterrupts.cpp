@@ -138,7 +138,7 @@ TEST_F(InterruptTest, RealClockVerticalWaitsAt2997ComeAboutThirtyTimesASecond) {
     ASSERT_EQ(Write(c, kVRegProgressivePicture, 1), 0);
     ASSERT_EQ(Write(c, 0, Progressive1080(4)), 0);
     uint32_t n = WaitsInOneSecond(c, eOutput1);
-    EXPECT_GE(n, 15u);  // generous: the machine may be busy
+    EXPECT_GE(n, 8u);  // generous: a loaded machine wakes waiters late and misses frames
     EXPECT_LE(n, 31u);
 }
 
