@@ -1,0 +1,58 @@
+// Lists the installed devices and reads a register of each.
+//
+//   listdevices [register]
+//
+// For every device index that opens, prints the index, the device ID
+// (register 50), the chosen register (default 50) and the driver version.
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "zkr4macdriverinterface.h"
+
+int main(int argc, char** argv) {
+    uint32_t reg = 50;
+    if (argc > 2 || (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0))) {
+        std::fprintf(stderr, "usage: %s [register]\n  Lists the installed devices and reads a register of each.\n",
+                     argv[0]);
+        return argc == 2 ? 0 : 2;
+    }
+    if (argc == 2) {
+        char* end = nullptr;
+        unsigned long v = std::strtoul(argv[1], &end, 0);
+        if (end == argv[1] || *end != '\0' || v > 0xFFFFFFFFul) {
+            std::fprintf(stderr, "%s: '%s' is not a register number\n", argv[0], argv[1]);
+            return 2;
+        }
+        reg = static_cast<uint32_t>(v);
+    }
+
+    int found = 0;
+    for (uint16_t index = 0; index < DeviceMap::kMaxNumDevices; ++index) {
+        CZKR4MacDriverInterface device;
+        if (!device.Open(index))
+            break;
+        ++found;
+        uint32_t value = 0;
+        bool ok = device.ReadRegister(reg, &value, 0xFFFFFFFF, 0);
+        NumVersion release;
+        std::memset(&release, 0, sizeof release);
+        uint32_t interfaceVersion = device.GetDriverVersion(&release);
+        uint32_t releaseWord = 0;
+        std::memcpy(&releaseWord, &release, sizeof releaseWord);
+        std::printf("device %u: id 0x%08" PRIx32 ", register %" PRIu32 " = ", index,
+                    static_cast<uint32_t>(device.DeviceID()), reg);
+        if (ok)
+            std::printf("0x%08" PRIx32, value);
+        else
+            std::printf("(read failed)");
+        std::printf(", driver interface %" PRIu32 ", release 0x%08" PRIx32 "\n", interfaceVersion, releaseWord);
+        device.Close();
+    }
+    if (found == 0) {
+        std::printf("no devices found\n");
+        return 1;
+    }
+    return 0;
+}

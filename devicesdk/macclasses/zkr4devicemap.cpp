@@ -1,0 +1,448 @@
+#include "zkr4devicemap.h"
+
+#include <cassert>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <syslog.h>
+
+#include "zkr4macdriverinterface.h"
+
+std::atomic<uint64_t> gErrorLogging{~uint64_t(0)};
+
+namespace {
+
+int gnBoardMaps = 0;
+
+void DefaultSink(const char* line) {
+#if defined(ZKR4_DIALVO)
+    std::fprintf(stderr, "%s\n", line);
+#else
+    syslog(LOG_ERR, "%s\n", line);
+#endif
+}
+
+std::atomic<ZKR4DriverLogSink> gSink{&DefaultSink};
+
+[[noreturn]] void Stop(const char* text) {
+    std::fprintf(stderr, "%s\n", text);
+    std::abort();
+}
+
+const mach_timespec_t TWO_SECONDS = {2, 0};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Log line
+
+ZKR4DriverLogSink ZKR4SetDriverLogSink(ZKR4DriverLogSink sink) {
+    return gSink.exchange(sink ? sink : &DefaultSink);
+}
+
+const char* GetKernErrStr(int32_t kernResult) {
+    switch (static_cast<uint32_t>(kernResult)) {
+    case 0xE00002BC: return "general error";
+    case 0xE00002BD: return "can't allocate memory";
+    case 0xE00002BE: return "resource shortage";
+    case 0xE00002BF: return "error during IPC";
+    case 0xE00002C0: return "no such device";
+    case 0xE00002C1: return "privilege violation";
+    case 0xE00002C2: return "invalid argument";
+    case 0xE00002C3: return "device read locked";
+    case 0xE00002C4: return "device write locked";
+    case 0xE00002C5: return "exclusive access and device already open";
+    case 0xE00002C6: return "sent/received messages had different msg_id";
+    case 0xE00002C7: return "unsupported function";
+    case 0xE00002C8: return "misc. VM failure";
+    case 0xE00002C9: return "internal error";
+    case 0xE00002CA: return "General I/O error";
+    case 0xE00002CC: return "can't acquire lock";
+    case 0xE00002CD: return "device not open";
+    case 0xE00002CE: return "read not supported";
+    case 0xE00002CF: return "write not supported";
+    case 0xE00002D0: return "alignment error";
+    case 0xE00002D1: return "Media Error";
+    case 0xE00002D2: return "device(s) still open";
+    case 0xE00002D3: return "rld failure";
+    case 0xE00002D4: return "DMA failure";
+    case 0xE00002D5: return "Device Busy";
+    case 0xE00002D6: return "I/O Timeout";
+    case 0xE00002D7: return "device offline";
+    case 0xE00002D8: return "not ready";
+    case 0xE00002D9: return "device not attached";
+    case 0xE00002DA: return "no DMA channels left";
+    case 0xE00002DB: return "no space for data";
+    case 0xE00002DD: return "port already exists";
+    case 0xE00002DE: return "can't wire down physical memory";
+    case 0xE00002DF: return "no interrupt attached";
+    case 0xE00002E0: return "no DMA frames enqueued";
+    case 0xE00002E1: return "oversized msg received on interrupt port";
+    case 0xE00002E2: return "not permitted";
+    case 0xE00002E3: return "no power to device";
+    case 0xE00002E4: return "media not present";
+    case 0xE00002E5: return "media not formatted";
+    case 0xE00002E6: return "no such mode";
+    case 0xE00002E7: return "data underrun";
+    case 0xE00002E8: return "data overrun";
+    case 0xE00002E9: return "the device is not working properly!";
+    case 0xE00002EA: return "a completion routine is required";
+    case 0xE00002EB: return "operation aborted";
+    case 0xE00002EC: return "bus bandwidth would be exceeded";
+    case 0xE00002ED: return "device not responding";
+    case 0xE00002EE: return "isochronous I/O request for distant past!";
+    case 0xE00002EF: return "isochronous I/O request for distant future";
+    case 0xE00002F0: return "data was not found";
+    default: return "";
+    }
+}
+
+std::string ZKR4KernResultPart(int32_t kernResult) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "kernResult=0x%08" PRIx32 " ", static_cast<uint32_t>(kernResult));
+    return std::string(buf) + GetKernErrStr(kernResult);
+}
+
+std::string ZKR4InstancePart(const void* instance) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, " instance=0x%016" PRIx64,
+                  static_cast<uint64_t>(reinterpret_cast<uintptr_t>(instance)));
+    return buf;
+}
+
+std::string ZKR4ConnectionPart(uint32_t connection) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, ", con=0x%08" PRIx32, connection);
+    return buf;
+}
+
+void ZKR4WriteDriverLine(const char* severity, const char* operation, const std::string& body) {
+    char head[96];
+    std::snprintf(head, sizeof head, "## %s:  0x%016" PRIx64 ":  %s:  ", severity,
+                  static_cast<uint64_t>(pthread_self()), operation);
+    std::string line = head + body;
+    gSink.load()(line.c_str());
+}
+
+void ZKR4WriteDriverDebugLine(const char* operation, const std::string& body) {
+#if defined(ZKR4_DIALVO)
+    ZKR4WriteDriverLine("DEBUG", operation, body);
+#else
+    (void)operation;
+    (void)body;
+#endif
+}
+
+// ---------------------------------------------------------------------------
+// PMutex
+
+PMutex::PMutex() : mOwningThread(pthread_t()), mLockCount(0) {
+    pthread_mutex_init(&mMutex, nullptr);
+}
+
+PMutex::~PMutex() {
+    pthread_mutex_destroy(&mMutex);
+}
+
+bool PMutex::Lock() {
+    pthread_t self = pthread_self();
+    if (pthread_equal(mOwningThread.load(), self)) {
+        ++mLockCount;
+        return true;
+    }
+    pthread_mutex_lock(&mMutex);
+    if (mLockCount != 0)
+        Stop("PMutex::Lock: lock count is not zero on a newly taken mutex");
+    mLockCount = 1;
+    mOwningThread.store(self);
+    return true;
+}
+
+bool PMutex::Unlock() {
+    pthread_t owner = mOwningThread.load();
+    if (!pthread_equal(owner, pthread_self())) {
+        if (owner == pthread_t())
+            Stop("PMutex::Unlock: nobody owns the mutex");
+        Stop("PMutex::Unlock: another thread owns the mutex");
+    }
+    if (mLockCount == 0)
+        Stop("PMutex::Unlock: lock count is zero");
+    if (--mLockCount == 0) {
+        mOwningThread.store(pthread_t());
+        pthread_mutex_unlock(&mMutex);
+    }
+    return true;
+}
+
+PThreadLocker::PThreadLocker(PMutex* mutex) : mpMutex(mutex) {
+    assert(mpMutex != nullptr);
+    mpMutex->Lock();
+}
+
+PThreadLocker::~PThreadLocker() {
+    mpMutex->Unlock();
+}
+
+// ---------------------------------------------------------------------------
+// DeviceMap
+
+DeviceMap gDeviceMap;
+
+DeviceMap::DeviceMap() : mMasterPort(0), mHaveMasterPort(false), mShuttingDown(false) {
+    if (gnBoardMaps != 0)
+        Stop("DeviceMap: only one map may exist");
+    ++gnBoardMaps;
+    for (uint32_t i = 0; i < kMaxNumDevices; ++i) {
+        mConnections[i] = 0;
+        mUseCounts[i] = 0;
+        mInFlight[i] = 0;
+    }
+    kern_return_t kr = IOMasterPort(MACH_PORT_NULL, &mMasterPort);
+    if (kr != KERN_SUCCESS)
+        ZKR4WriteDriverLine("ERROR", "DeviceMap", ZKR4KernResultPart(kr) + "Unable to get master port");
+    else
+        mHaveMasterPort = true;
+}
+
+DeviceMap::~DeviceMap() {
+    mShuttingDown = true;
+    {
+        PThreadLocker locker(&mLock);
+        Reset();
+        --gnBoardMaps;
+    }
+}
+
+uint64_t DeviceMap::UseCount(uint16_t index) {
+    if (index >= kMaxNumDevices)
+        return 0;
+    PThreadLocker locker(&mLock);
+    return mUseCounts[index];
+}
+
+io_connect_t DeviceMap::GetConnection(uint16_t index) {
+    return Lookup(index, false);
+}
+
+DeviceMap::Lease DeviceMap::Acquire(uint16_t index) {
+    io_connect_t con = Lookup(index, true);
+    return con ? Lease(this, con) : Lease();
+}
+
+io_connect_t DeviceMap::Lookup(uint16_t index, bool lease) {
+    if (index >= kMaxNumDevices)
+        Stop("DeviceMap::GetConnection: device index out of range");
+    {
+        PThreadLocker locker(&mLock);
+        if (mConnections[index] != 0) {
+            uint64_t uses = ++mUseCounts[index];
+            if (uses % RECHECK_INTERVAL == 0 && !ConnectionIsStillOkay(index)) {
+                // Only the failing index goes; other devices keep theirs.
+                DropLocked(index);
+                return 0;
+            }
+            if (lease)
+                ++mInFlight[index];
+            return mConnections[index];
+        }
+        if (mShuttingDown) {
+            char body[80];
+            std::snprintf(body, sizeof body, "Device %u Open denied because DeviceMap being destroyed", index);
+            ZKR4WriteDriverDebugLine("GetConnection", body);
+            return 0;
+        }
+    }
+
+    // Opening runs without the lock: the bus-quiet wait can take seconds and
+    // must not hold up requests on devices that are already connected.
+    io_connect_t fresh = OpenConnection(index);
+    if (fresh == 0)
+        return 0;
+
+    PThreadLocker locker(&mLock);
+    if (mShuttingDown) {
+        IOServiceClose(fresh);
+        return 0;
+    }
+    if (mConnections[index] != 0) {
+        // Another thread connected the index meanwhile; use its connection.
+        IOServiceClose(fresh);
+        ++mUseCounts[index];
+    } else {
+        mConnections[index] = fresh;
+        mUseCounts[index] = 0;
+        char body[80];
+        std::snprintf(body, sizeof body, "Device %u opened, con=0x%08" PRIx32, index, fresh);
+        ZKR4WriteDriverDebugLine("GetConnection", body);
+    }
+    if (lease)
+        ++mInFlight[index];
+    return mConnections[index];
+}
+
+io_connect_t DeviceMap::OpenConnection(uint16_t index) {
+    if (!mHaveMasterPort)
+        return 0;
+    if (!WaitForBusToSettle()) {
+        ZKR4WriteDriverLine("WARNING", "GetConnection", "Bus not settled -- will Reset");
+        Reset();
+        return 0;
+    }
+    const char* className = CZKR4MacDriverInterface::GetIOServiceName();
+    io_iterator_t iterator = 0;
+    kern_return_t kr = IOServiceGetMatchingServices(mMasterPort, IOServiceMatching(className), &iterator);
+    if (kr != KERN_SUCCESS) {
+        char tail[64];
+        std::snprintf(tail, sizeof tail, "', device %u requested", index);
+        ZKR4WriteDriverLine("WARNING", "GetConnection",
+                            ZKR4KernResultPart(kr) +
+                                " -- IOServiceGetMatchingServices failed, no match for '" + className + tail);
+        return 0;
+    }
+    io_service_t service = 0;
+    for (uint32_t i = 0;; ++i) {
+        service = IOIteratorNext(iterator);
+        if (service == 0 || i == index)
+            break;
+        IOObjectRelease(service);
+    }
+    IOObjectRelease(iterator);
+    if (service == 0)
+        return 0;
+
+    io_connect_t connection = 0;
+    kr = IOServiceOpen(service, mach_task_self(), 0, &connection);
+    IOObjectRelease(service);
+    if (kr != KERN_SUCCESS) {
+        char tail[64];
+        std::snprintf(tail, sizeof tail, "IOServiceOpen failed on device %u", index);
+        ZKR4WriteDriverLine("ERROR", "GetConnection", ZKR4KernResultPart(kr) + tail);
+        return 0;
+    }
+    if (!CheckDriverVersion(connection)) {
+        IOServiceClose(connection);
+        return 0;
+    }
+    return connection;
+}
+
+bool DeviceMap::ConnectionIsStillOkay(uint16_t index) {
+    if (index >= kMaxNumDevices)
+        Stop("DeviceMap::ConnectionIsStillOkay: device index out of range");
+    PThreadLocker locker(&mLock);
+    if (mConnections[index] == 0)
+        return false;
+    uint64_t out[2] = {0, 0};
+    uint32_t outCount = 2;
+    return IOConnectCallScalarMethod(mConnections[index], 7, nullptr, 0, out, &outCount) == KERN_SUCCESS;
+}
+
+void DeviceMap::DropLocked(uint32_t index) {
+    io_connect_t con = mConnections[index];
+    if (con == 0)
+        return;
+    mConnections[index] = 0;
+    char body[80];
+    std::snprintf(body, sizeof body, "Device %u closed, con=0x%08" PRIx32, index, con);
+    ZKR4WriteDriverDebugLine("Reset", body);
+    if (mInFlight[index] != 0) {
+        // Requests are still running on it: close when the last one ends.
+        mRetired.push_back({con, mInFlight[index]});
+        mInFlight[index] = 0;
+    } else {
+        IOServiceClose(con);
+    }
+}
+
+void DeviceMap::Reset() {
+    PThreadLocker locker(&mLock);
+    for (uint32_t i = 0; i < kMaxNumDevices; ++i)
+        DropLocked(i);
+}
+
+void DeviceMap::Release(io_connect_t connection) {
+    PThreadLocker locker(&mLock);
+    for (uint32_t i = 0; i < kMaxNumDevices; ++i) {
+        if (mConnections[i] == connection && mInFlight[i] != 0) {
+            --mInFlight[i];
+            return;
+        }
+    }
+    for (size_t i = 0; i < mRetired.size(); ++i) {
+        if (mRetired[i].connection == connection) {
+            if (--mRetired[i].inFlight == 0) {
+                IOServiceClose(connection);
+                mRetired.erase(mRetired.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+            return;
+        }
+    }
+}
+
+bool DeviceMap::WaitForBusToSettle() {
+    uint32_t busy = 0;
+    kern_return_t kr = IOKitGetBusyState(mMasterPort, &busy);
+    if (kr != KERN_SUCCESS) {
+        ZKR4WriteDriverLine("ERROR", "WaitForBusToSettle", "IOKitGetBusyState failed -- " + ZKR4KernResultPart(kr));
+        return false;
+    }
+    if (busy == 0)
+        return true;
+    ZKR4WriteDriverDebugLine("WaitForBusToSettle", "BUSY -- Waiting for bus to settle down...");
+    mach_timespec_t wait = TWO_SECONDS;
+    kr = IOKitWaitQuiet(mMasterPort, &wait);
+    if (kr != KERN_SUCCESS) {
+        ZKR4WriteDriverLine("ERROR", "WaitForBusToSettle", "IOKitWaitQuiet failed -- " + ZKR4KernResultPart(kr));
+        return false;
+    }
+    return true;
+}
+
+bool DeviceMap::CheckDriverVersion(io_connect_t connection) {
+    if (connection == 0)
+        Stop("DeviceMap::CheckDriverVersion: no connection");
+    uint64_t out[2] = {0, 0};
+    uint32_t outCount = 2;
+    kern_return_t kr = IOConnectCallScalarMethod(connection, 2, nullptr, 0, out, &outCount);
+    if (kr != KERN_SUCCESS) {
+        ZKR4WriteDriverLine("ERROR", "CheckDriverVersion",
+                            "IOConnectCallScalerMethod failed for 'kDriverGetDrvrVersion' -- " +
+                                ZKR4KernResultPart(kr) + ZKR4InstancePart(this) + ZKR4ConnectionPart(connection));
+        return false;
+    }
+    if (out[0] != kDriverInterfaceVersion) {
+        char tail[160];
+        std::snprintf(tail, sizeof tail,
+                      ", con=%" PRIu32 " -- Incompatible driver interface %" PRIu64 ", expected %" PRIu32
+                      ", version 0x%08" PRIx32,
+                      connection, out[0], kDriverInterfaceVersion, static_cast<uint32_t>(out[1]));
+        ZKR4WriteDriverLine("ERROR", "CheckDriverVersion", ZKR4InstancePart(this) + tail);
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Lease
+
+DeviceMap::Lease::Lease(Lease&& other) noexcept : mMap(other.mMap), mConnection(other.mConnection) {
+    other.mMap = nullptr;
+    other.mConnection = 0;
+}
+
+DeviceMap::Lease& DeviceMap::Lease::operator=(Lease&& other) noexcept {
+    if (this != &other) {
+        if (mMap && mConnection)
+            mMap->Release(mConnection);
+        mMap = other.mMap;
+        mConnection = other.mConnection;
+        other.mMap = nullptr;
+        other.mConnection = 0;
+    }
+    return *this;
+}
+
+DeviceMap::Lease::~Lease() {
+    if (mMap && mConnection)
+        mMap->Release(mConnection);
+}

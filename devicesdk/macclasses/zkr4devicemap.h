@@ -1,0 +1,135 @@
+// The process-wide map of kernel-driver user-client connections, one per
+// device index, and the error line every failed driver request writes.
+#ifndef ZKR4DEVICEMAP_H
+#define ZKR4DEVICEMAP_H
+
+#include <atomic>
+#include <cstdint>
+#include <pthread.h>
+#include <string>
+#include <vector>
+
+#include "vyxiokit.h"
+
+// Recursive mutex that knows its owner; misuse stops the program.
+class PMutex {
+public:
+    PMutex();
+    virtual ~PMutex();
+    PMutex(const PMutex&) = delete;
+    PMutex& operator=(const PMutex&) = delete;
+
+    bool Lock();
+    bool Unlock();
+
+private:
+    std::atomic<pthread_t> mOwningThread;  // 0 when unowned
+    uint32_t mLockCount;
+    pthread_mutex_t mMutex;
+};
+
+// Locks for the life of the scope.
+class PThreadLocker {
+public:
+    explicit PThreadLocker(PMutex* mutex);
+    ~PThreadLocker();
+    PThreadLocker(const PThreadLocker&) = delete;
+    PThreadLocker& operator=(const PThreadLocker&) = delete;
+
+private:
+    PMutex* mpMutex;
+};
+
+class DeviceMap {
+public:
+    static const uint32_t kMaxNumDevices = 32;
+    static const uint64_t RECHECK_INTERVAL = 10;
+    static const uint32_t kDriverInterfaceVersion = 9;
+
+    DeviceMap();
+    ~DeviceMap();
+    DeviceMap(const DeviceMap&) = delete;
+    DeviceMap& operator=(const DeviceMap&) = delete;
+
+    // The cached connection of a device index, opened on first use; 0 when
+    // none can be had. Every tenth use re-checks the cached connection.
+    io_connect_t GetConnection(uint16_t index);
+    bool ConnectionIsStillOkay(uint16_t index);
+    // Drops every cached connection. A connection that a request is using is
+    // closed when that request ends, never underneath it.
+    void Reset();
+    bool WaitForBusToSettle();
+    bool CheckDriverVersion(io_connect_t connection);
+
+    // A connection held for the length of one request.
+    class Lease {
+    public:
+        Lease() = default;
+        Lease(Lease&& other) noexcept;
+        Lease& operator=(Lease&& other) noexcept;
+        ~Lease();
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        io_connect_t Connection() const { return mConnection; }
+        explicit operator bool() const { return mConnection != 0; }
+
+    private:
+        friend class DeviceMap;
+        Lease(DeviceMap* map, io_connect_t connection) : mMap(map), mConnection(connection) {}
+        DeviceMap* mMap = nullptr;
+        io_connect_t mConnection = 0;
+    };
+
+    // Like GetConnection (one use), and keeps the connection open until the
+    // lease ends.
+    Lease Acquire(uint16_t index);
+
+    // Uses counted for an index (tests and diagnostics).
+    uint64_t UseCount(uint16_t index);
+
+private:
+    io_connect_t Lookup(uint16_t index, bool lease);
+    io_connect_t OpenConnection(uint16_t index);
+    void DropLocked(uint32_t index);
+    void Release(io_connect_t connection);
+
+    struct Retired {
+        io_connect_t connection;
+        uint32_t inFlight;
+    };
+
+    io_connect_t mConnections[kMaxNumDevices];
+    uint64_t mUseCounts[kMaxNumDevices];
+    uint32_t mInFlight[kMaxNumDevices];
+    std::vector<Retired> mRetired;
+    PMutex mLock;
+    mach_port_t mMasterPort;
+    bool mHaveMasterPort;
+    std::atomic<bool> mShuttingDown;
+};
+
+extern DeviceMap gDeviceMap;
+
+// Bit N enables the error line of user-client selector N; bit 34 that of a
+// refused frame-ring command.
+extern std::atomic<uint64_t> gErrorLogging;
+
+// Where driver log lines go. The default writes to the system log at error
+// priority (Lumaro's copy) or to standard error (Dialvo's copy).
+typedef void (*ZKR4DriverLogSink)(const char* line);
+// Installs a sink and returns the previous one; null restores the default.
+ZKR4DriverLogSink ZKR4SetDriverLogSink(ZKR4DriverLogSink sink);
+
+// Text of an IOKit return code; empty for 0 and for codes it does not know.
+const char* GetKernErrStr(int32_t kernResult);
+
+// Pieces of the log line.
+std::string ZKR4KernResultPart(int32_t kernResult);
+std::string ZKR4InstancePart(const void* instance);
+std::string ZKR4ConnectionPart(uint32_t connection);
+// Writes "## <severity>:  0x<thread>:  <operation>:  <body>".
+void ZKR4WriteDriverLine(const char* severity, const char* operation, const std::string& body);
+// Dialvo's copy alone writes DEBUG lines; Lumaro's drops them.
+void ZKR4WriteDriverDebugLine(const char* operation, const std::string& body);
+
+#endif  // ZKR4DEVICEMAP_H
