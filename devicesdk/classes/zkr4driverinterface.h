@@ -14,7 +14,9 @@
 #include "zkr4enums.h"
 #include "zkr4types.h"
 
+#ifndef INVALID_NUB_HANDLE
 #define INVALID_NUB_HANDLE (-1)
+#endif
 
 // Arguments the driver interface passes through without interpreting.
 typedef uint32_t ZKR4_DriverDebugMessageSet;

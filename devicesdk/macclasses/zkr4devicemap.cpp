@@ -410,12 +410,12 @@ bool DeviceMap::CheckDriverVersion(io_connect_t connection) {
                                 ZKR4KernResultPart(kr) + ZKR4InstancePart(this) + ZKR4ConnectionPart(connection));
         return false;
     }
-    if (out[0] != kDriverInterfaceVersion) {
+    if (out[0] != kZKR4DriverInterfaceVersion) {
         char tail[160];
         std::snprintf(tail, sizeof tail,
                       ", con=%" PRIu32 " -- Incompatible driver interface %" PRIu64 ", expected %" PRIu32
                       ", version 0x%08" PRIx32,
-                      connection, out[0], kDriverInterfaceVersion, static_cast<uint32_t>(out[1]));
+                      connection, out[0], kZKR4DriverInterfaceVersion, static_cast<uint32_t>(out[1]));
         ZKR4WriteDriverLine("ERROR", "CheckDriverVersion", ZKR4InstancePart(this) + tail);
         return false;
     }

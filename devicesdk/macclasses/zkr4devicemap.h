@@ -44,7 +44,6 @@ class DeviceMap {
 public:
     static const uint32_t kMaxNumDevices = 32;
     static const uint64_t RECHECK_INTERVAL = 10;
-    static const uint32_t kDriverInterfaceVersion = 9;
 
     DeviceMap();
     ~DeviceMap();

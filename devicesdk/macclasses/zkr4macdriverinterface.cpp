@@ -8,7 +8,7 @@
 namespace {
 
 // Class name under which the kernel driver publishes its device services.
-const std::string sZKR4PCIDriverName = kZKR4DriverServiceClassName;
+const std::string sZKR4PCIDriverName = "VyxZKR4Driver";
 
 const kern_return_t kPresetFailure = 5;  // the kernel's general failure code
 
@@ -492,19 +492,19 @@ bool CZKR4MacDriverInterface::DriverGetBitFileInformation(BITFILE_INFO_STRUCT& i
 }
 
 bool CZKR4MacDriverInterface::SetDebugFilterStrings(const char* includeText, const char* excludeText) {
-    char block[2 * kDebugFilterStringSize];
-    std::memset(block, 0, sizeof block);
+    ZKR4DebugFilterBlock block;
+    std::memset(&block, 0, sizeof block);
     if (includeText)
-        std::strncpy(block, includeText, kDebugFilterStringSize);
+        std::strncpy(block.includeText, includeText, sizeof block.includeText);
     if (excludeText)
-        std::strncpy(block + kDebugFilterStringSize, excludeText, kDebugFilterStringSize);
+        std::strncpy(block.excludeText, excludeText, sizeof block.excludeText);
     kern_return_t kr = kPresetFailure;
     io_connect_t con = 0;
     DeviceMap::Lease lease = Connect();
     if (lease) {
         con = lease.Connection();
         size_t outSize = 0;
-        kr = IOConnectCallStructMethod(con, kUserClientSetDebugFilterStrings, block, sizeof block, nullptr,
+        kr = IOConnectCallStructMethod(con, kUserClientSetDebugFilterStrings, &block, sizeof block, nullptr,
                                        &outSize);
     }
     if (kr != KERN_SUCCESS)
@@ -513,24 +513,24 @@ bool CZKR4MacDriverInterface::SetDebugFilterStrings(const char* includeText, con
 }
 
 bool CZKR4MacDriverInterface::GetDebugFilterStrings(char* includeBuffer, char* excludeBuffer) {
-    char block[2 * kDebugFilterStringSize];
-    std::memset(block, 0, sizeof block);
+    ZKR4DebugFilterBlock block;
+    std::memset(&block, 0, sizeof block);
     kern_return_t kr = kPresetFailure;
     io_connect_t con = 0;
     DeviceMap::Lease lease = Connect();
     if (lease) {
         con = lease.Connection();
         size_t outSize = sizeof block;
-        kr = IOConnectCallStructMethod(con, kUserClientGetDebugFilterStrings, nullptr, 0, block, &outSize);
+        kr = IOConnectCallStructMethod(con, kUserClientGetDebugFilterStrings, nullptr, 0, &block, &outSize);
     }
     if (kr != KERN_SUCCESS) {
         LogFailure(kUserClientGetDebugFilterStrings, "GetDebugFilterStrings", kr, con);
         return false;
     }
     if (includeBuffer)
-        std::memcpy(includeBuffer, block, kDebugFilterStringSize);
+        std::memcpy(includeBuffer, block.includeText, sizeof block.includeText);
     if (excludeBuffer)
-        std::memcpy(excludeBuffer, block + kDebugFilterStringSize, kDebugFilterStringSize);
+        std::memcpy(excludeBuffer, block.excludeText, sizeof block.excludeText);
     return true;
 }
 
@@ -892,7 +892,7 @@ bool CZKR4MacDriverInterface::AutoCirculate(AUTOCIRCULATE_DATA& command) {
         break;
     }
 
-    if (kr != KERN_SUCCESS && static_cast<uint32_t>(kr) != kIOReturnOffline) {
+    if (kr != KERN_SUCCESS && kr != kIOReturnOffline) {
         char suffix[48];
         std::snprintf(suffix, sizeof suffix, " -- eCommand=%" PRIu32, static_cast<uint32_t>(command.eCommand));
         LogFailure(selector, "AutoCirculate", kr, con, suffix);

@@ -11,15 +11,16 @@
 #include "zkr4driverinterface.h"
 #include "zkr4userclient.h"
 
-enum MemoryType { kMemoryTypeRegisters = 0, kMemoryTypeFrameBuffers = 1, kMemoryTypeFlash = 2 };
+enum MemoryType {
+    kMemoryTypeRegisters = kZKR4MemoryRegisters,
+    kMemoryTypeFrameBuffers = kZKR4MemoryFrameBuffers,
+    kMemoryTypeFlash = kZKR4MemoryFlash
+};
 
 // Values the driver interprets; passed through unchanged.
 typedef uint32_t DriverStartPhase;
 typedef uint32_t SystemControlCode;
 typedef uint32_t SystemStatusCode;
-
-// Size of each half of the debug-filter block.
-const uint32_t kDebugFilterStringSize = 128;
 
 class CZKR4MacDriverInterface : public CZKR4DriverInterface {
 public:

@@ -1,0 +1,65 @@
+#include "simdevices.h"
+
+#include <string>
+#include <vector>
+
+#include "vyxsimdriver.h"
+
+namespace simtest {
+
+namespace {
+
+std::vector<vyxsim::InstalledDevice> gInstalled;
+
+bool SetPlugged(size_t index, bool plugged) {
+    std::vector<vyxsim::InstalledDevice> all = vyxsim::InstalledDevices(false);
+    if (index >= gInstalled.size())
+        return false;
+    for (auto& d : all) {
+        if (d.serial == gInstalled[index].serial)
+            d.plugged = plugged;
+    }
+    std::string error;
+    return vyxsim::SaveInstalledDevices(all, &error);
+}
+
+}  // namespace
+
+void InstallDefaultDevices() {
+    std::vector<vyxsim::InstalledDevice> all = vyxsim::InstalledDevices(false);
+    bool changed = false;
+    for (auto& d : all) {
+        changed = changed || !d.plugged;
+        d.plugged = true;
+    }
+    if (changed) {
+        std::string error;
+        vyxsim::SaveInstalledDevices(all, &error);
+    }
+    gInstalled = vyxsim::InstalledDevices(true);
+}
+
+size_t InstalledDeviceCount() {
+    return vyxsim::InstalledDevices(true).size();
+}
+
+uint32_t DeviceIDOf(size_t index) {
+    std::vector<vyxsim::InstalledDevice> all = vyxsim::InstalledDevices(true);
+    return index < all.size() ? all[index].deviceID : 0xFFFFFFFF;
+}
+
+bool Unplug(size_t index) {
+    return SetPlugged(index, false);
+}
+
+bool Replug(size_t index) {
+    return SetPlugged(index, true);
+}
+
+bool SetBusBusy(bool) {
+    return false;
+}
+
+void WaitUntilBusWaiter() {}
+
+}  // namespace simtest

@@ -1,0 +1,27 @@
+// The simulated devices the driver tests run on.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace simtest {
+
+// Makes every installed simulated device plugged in (the default set when
+// no configuration was written).
+void InstallDefaultDevices();
+
+// Plugged devices, in service order.
+size_t InstalledDeviceCount();
+uint32_t DeviceIDOf(size_t index);
+
+// Unplugs or plugs back the device at a service index (of the devices
+// installed when InstallDefaultDevices ran).
+bool Unplug(size_t index);
+bool Replug(size_t index);
+
+// Holds the IOKit bus busy; false when the stand-in cannot.
+bool SetBusBusy(bool busy);
+// Returns once a thread waits for the bus to quiet.
+void WaitUntilBusWaiter();
+
+}  // namespace simtest
