@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "driverlogcapture.h"
+#include "iokitcalls.h"
 #include "simdevices.h"
 #include "zkr4devicemap.h"
 #include "zkr4macdriverinterface.h"
@@ -111,40 +115,202 @@ TEST_F(ConnectionMap, RequestsOnOneThreadSurviveResetsOnAnother) {
     EXPECT_TRUE(capture.Errors().empty());
 }
 
+TEST_F(ConnectionMap, EveryTenthUseProbesTheConnection) {
+    io_connect_t con = gDeviceMap.GetConnection(0);
+    ASSERT_NE(con, 0u);
+    IOKitCalls calls;
+    for (int use = 1; use <= 25; ++use) {
+        gDeviceMap.GetConnection(0);
+        size_t probes = calls.Calls(kUserClientGetStreamingApplication).size();
+        EXPECT_EQ(probes, static_cast<size_t>(use / 10)) << use;
+    }
+    // The probe is the streaming-application query, two outputs, no inputs.
+    auto probes = calls.Calls(kUserClientGetStreamingApplication);
+    ASSERT_EQ(probes.size(), 2u);
+    EXPECT_TRUE(probes[0].input.empty());
+    EXPECT_EQ(probes[0].outputCount, 2u);
+    EXPECT_EQ(probes[0].connection, con);
+}
+
 TEST_F(ConnectionMap, AFailedProbeDropsOnlyThatDevice) {
     io_connect_t keep = gDeviceMap.GetConnection(0);
     io_connect_t lost = gDeviceMap.GetConnection(1);
     ASSERT_NE(keep, 0u);
     ASSERT_NE(lost, 0u);
-    ASSERT_TRUE(simtest::Unplug(1));
-    // Uses 1 to 9 answer from the cache; the tenth probes and fails.
+    IOKitCalls calls([&](const VyxIOKitCall& call, kern_return_t* result) {
+        if (call.connection == lost && call.selector == kUserClientGetStreamingApplication) {
+            *result = kIOReturnOffline;
+            return true;
+        }
+        return false;
+    });
     for (int use = 1; use < 10; ++use)
         EXPECT_EQ(gDeviceMap.GetConnection(1), lost) << use;
     EXPECT_EQ(gDeviceMap.GetConnection(1), 0u);
-    // Device 0 keeps its connection: no reopen, same handle, still alive.
+    // Device 0 keeps its connection: same handle, alive, counting on.
     uint64_t uses = gDeviceMap.UseCount(0);
     EXPECT_EQ(gDeviceMap.GetConnection(0), keep);
     EXPECT_EQ(gDeviceMap.UseCount(0), uses + 1);
     EXPECT_TRUE(Probe(keep));
-    ASSERT_TRUE(simtest::Replug(1));
+    // The dropped device reopens on its next lookup.
+    io_connect_t again = gDeviceMap.GetConnection(1);
+    EXPECT_NE(again, 0u);
+    EXPECT_NE(again, lost);
 }
 
-TEST_F(ConnectionMap, OpeningOneDeviceDoesNotHoldUpAnother) {
+TEST_F(ConnectionMap, ADriverOfAnotherInterfaceVersionIsNeverUsed) {
+    IOKitCalls calls([](const VyxIOKitCall& call, kern_return_t* result) {
+        if (call.selector != kUserClientGetDriverVersion)
+            return false;
+        call.output[0] = 8;
+        call.output[1] = 0x0A0B0C0D;
+        *result = 0;
+        return true;
+    });
+    DriverLogCapture capture;
+    uint64_t opens = VyxIOKitOpenCount();
+    EXPECT_EQ(gDeviceMap.GetConnection(0), 0u);
+    EXPECT_EQ(VyxIOKitOpenCount(), opens + 1);
+    auto version = calls.Calls(kUserClientGetDriverVersion);
+    ASSERT_EQ(version.size(), 1u);
+    // The rejected connection was closed at once.
+    EXPECT_FALSE(Probe(version[0].connection));
+    auto lines = capture.Errors();
+    ASSERT_EQ(lines.size(), 1u);
+    char expect[160];
+    std::snprintf(expect, sizeof expect,
+                  ", con=%u -- Incompatible driver interface 8, expected 9, version 0x0a0b0c0d",
+                  version[0].connection);
+    EXPECT_EQ(lines[0].rfind(DriverLogCapture::Head("ERROR", "CheckDriverVersion") + " instance=0x", 0), 0u);
+    EXPECT_NE(lines[0].find(expect), std::string::npos);
+
+    CZKR4MacDriverInterface device;
+    EXPECT_FALSE(device.Open(0));
+}
+
+TEST_F(ConnectionMap, AFailedVersionQueryIsLogged) {
+    IOKitCalls calls([](const VyxIOKitCall& call, kern_return_t* result) {
+        if (call.selector != kUserClientGetDriverVersion)
+            return false;
+        *result = kIOReturnTimeout;
+        return true;
+    });
+    DriverLogCapture capture;
+    EXPECT_EQ(gDeviceMap.GetConnection(1), 0u);
+    auto lines = capture.Errors();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind(DriverLogCapture::Head("ERROR", "CheckDriverVersion") +
+                                 "IOConnectCallScalerMethod failed for 'kDriverGetDrvrVersion' -- "
+                                 "kernResult=0xe00002d6 I/O Timeout instance=0x",
+                             0),
+              0u);
+    EXPECT_NE(lines[0].find(", con=0x"), std::string::npos);
+}
+
+TEST_F(ConnectionMap, ABusThatDoesNotSettleRefusesNewConnections) {
+    struct Case {
+        const char* what;
+        kern_return_t getResult;
+        kern_return_t waitResult;
+        std::string error;
+    } cases[] = {
+        {"wait times out", 0, kIOReturnTimeout,
+         DriverLogCapture::Head("ERROR", "WaitForBusToSettle") + "IOKitWaitQuiet failed -- kernResult=0xe00002d6 I/O Timeout"},
+        {"state query fails", kIOReturnNotPermitted, 0,
+         DriverLogCapture::Head("ERROR", "WaitForBusToSettle") +
+             "IOKitGetBusyState failed -- kernResult=0xe00002e2 not permitted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gDeviceMap.Reset();
+        DriverLogCapture capture;
+        VyxIOKitSetBusState(1, c.getResult, c.waitResult);
+        EXPECT_EQ(gDeviceMap.GetConnection(0), 0u);
+        VyxIOKitSetBusState(0, 0, 0);
+        auto lines = capture.Errors();
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0], c.error);
+        EXPECT_EQ(lines[1], DriverLogCapture::Head("WARNING", "GetConnection") + "Bus not settled -- will Reset");
+#if defined(ZKR4_DIALVO)
+        if (c.getResult == 0) {
+            bool debug = false;
+            for (const std::string& l : capture.Lines())
+                debug = debug || l == DriverLogCapture::Head("DEBUG", "WaitForBusToSettle") +
+                                          "BUSY -- Waiting for bus to settle down...";
+            EXPECT_TRUE(debug);
+        }
+#endif
+    }
+    // A busy bus that settles in time opens as usual.
+    VyxIOKitSetBusState(1, 0, 0);
+    EXPECT_NE(gDeviceMap.GetConnection(0), 0u);
+    VyxIOKitSetBusState(0, 0, 0);
+}
+
+// Blocks the driver-version query of new connections until released.
+class VersionGate {
+public:
+    bool Answer(const VyxIOKitCall& call, kern_return_t*) {
+        if (call.selector != kUserClientGetDriverVersion)
+            return false;
+        std::unique_lock<std::mutex> lock(mMutex);
+        ++mWaiting;
+        mChanged.notify_all();
+        mChanged.wait(lock, [&] { return mOpen; });
+        return false;  // the driver answers
+    }
+    void WaitForWaiters(int n) {
+        std::unique_lock<std::mutex> lock(mMutex);
+        mChanged.wait(lock, [&] { return mWaiting >= n; });
+    }
+    void Open() {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mOpen = true;
+        mChanged.notify_all();
+    }
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    int mWaiting = 0;
+    bool mOpen = false;
+};
+
+TEST_F(ConnectionMap, OpeningADeviceDoesNotHoldUpLookupsOfOthers) {
     io_connect_t cached = gDeviceMap.GetConnection(0);
     ASSERT_NE(cached, 0u);
-    if (!simtest::SetBusBusy(true))
-        GTEST_SKIP() << "the IOKit stand-in cannot hold the bus busy";
-    std::atomic<bool> slowDone{false};
-    std::thread slow([&] {
-        gDeviceMap.GetConnection(1);  // waits for the bus to quiet
-        slowDone = true;
-    });
-    simtest::WaitUntilBusWaiter();
-    // The cached lookup does not queue behind the bus wait.
-    EXPECT_EQ(gDeviceMap.GetConnection(0), cached);
-    EXPECT_FALSE(slowDone.load());
-    simtest::SetBusBusy(false);
+    VersionGate gate;
+    IOKitCalls calls([&](const VyxIOKitCall& call, kern_return_t* r) { return gate.Answer(call, r); });
+    std::atomic<io_connect_t> opened{0};
+    std::thread slow([&] { opened = gDeviceMap.GetConnection(1); });
+    gate.WaitForWaiters(1);
+    // While device 1 is half open, device 0's lookups and resets go ahead.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(gDeviceMap.GetConnection(0), cached);
+    EXPECT_EQ(opened.load(), 0u);
+    gate.Open();
     slow.join();
+    EXPECT_NE(opened.load(), 0u);
+    EXPECT_EQ(gDeviceMap.GetConnection(1), opened.load());
+}
+
+TEST_F(ConnectionMap, TwoThreadsOpeningOneIndexShareOneConnection) {
+    VersionGate gate;
+    IOKitCalls calls([&](const VyxIOKitCall& call, kern_return_t* r) { return gate.Answer(call, r); });
+    std::atomic<io_connect_t> a{0}, b{0};
+    std::thread ta([&] { a = gDeviceMap.GetConnection(1); });
+    std::thread tb([&] { b = gDeviceMap.GetConnection(1); });
+    gate.WaitForWaiters(2);
+    gate.Open();
+    ta.join();
+    tb.join();
+    ASSERT_NE(a.load(), 0u);
+    EXPECT_EQ(a.load(), b.load());
+    // The connection opened second was closed rather than leaked.
+    auto version = calls.Calls(kUserClientGetDriverVersion);
+    ASSERT_EQ(version.size(), 2u);
+    io_connect_t spare = version[0].connection == a.load() ? version[1].connection : version[0].connection;
+    EXPECT_FALSE(Probe(spare));
 }
 
 // ---------------------------------------------------------------------------

@@ -56,10 +56,4 @@ bool Replug(size_t index) {
     return SetPlugged(index, true);
 }
 
-bool SetBusBusy(bool) {
-    return false;
-}
-
-void WaitUntilBusWaiter() {}
-
 }  // namespace simtest

@@ -19,9 +19,4 @@ uint32_t DeviceIDOf(size_t index);
 bool Unplug(size_t index);
 bool Replug(size_t index);
 
-// Holds the IOKit bus busy; false when the stand-in cannot.
-bool SetBusBusy(bool busy);
-// Returns once a thread waits for the bus to quiet.
-void WaitUntilBusWaiter();
-
 }  // namespace simtest
