@@ -8,7 +8,7 @@
 namespace {
 
 // Class name under which the kernel driver publishes its device services.
-const std::string sZKR4PCIDriverName = "VyxZKR4Driver";
+const std::string sZKR4PCIDriverName = kZKR4DriverServiceClassName;
 
 const kern_return_t kPresetFailure = 5;  // the kernel's general failure code
 
