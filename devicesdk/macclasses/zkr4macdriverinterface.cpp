@@ -8,7 +8,7 @@
 namespace {
 
 // Class name under which the kernel driver publishes its device services.
-const std::string sZKR4PCIDriverName = kZKR4DriverServiceClassName;
+const char* const sZKR4PCIDriverName = kZKR4DriverServiceClassName;
 
 const kern_return_t kPresetFailure = 5;  // the kernel's general failure code
 
@@ -31,7 +31,7 @@ CZKR4MacDriverInterface::CZKR4MacDriverInterface() = default;
 CZKR4MacDriverInterface::~CZKR4MacDriverInterface() = default;
 
 const char* CZKR4MacDriverInterface::GetIOServiceName() {
-    return sZKR4PCIDriverName.c_str();
+    return sZKR4PCIDriverName;
 }
 
 void CZKR4MacDriverInterface::SetDebugLogging(uint64_t mask) {
