@@ -26,6 +26,13 @@ DriverInterfaceGlobalInitializer::DriverInterfaceGlobalInitializer() {
 
 DriverInterfaceGlobalInitializer gInitializerSingleton;
 
+void ZKR4CopyTextField(char* field, size_t fieldSize, const char* text) {
+    size_t length = text ? strnlen(text, fieldSize) : 0;
+    if (length)
+        std::memcpy(field, text, length);
+    std::memset(field + length, 0, fieldSize - length);
+}
+
 namespace {
 
 [[noreturn]] void Stop(const char* text) {
@@ -314,10 +321,6 @@ struct HeaderReader {
     }
 };
 
-void CopyText(char* dest, size_t destSize, const std::string& text) {
-    std::strncpy(dest, text.c_str(), destSize);
-}
-
 }  // namespace
 
 bool CZKR4DriverInterface::ParseFlashHeader(BITFILE_INFO_STRUCT& info) {
@@ -372,10 +375,10 @@ bool CZKR4DriverInterface::ParseFlashHeader(BITFILE_INFO_STRUCT& info) {
     if (std::memcmp(bytes + lengthAt + skip, kSync, sizeof kSync) != 0)
         return false;
 
-    CopyText(info.dateText, sizeof info.dateText, date);
-    CopyText(info.timeText, sizeof info.timeText, time);
-    CopyText(info.designName, sizeof info.designName, design);
-    CopyText(info.partName, sizeof info.partName, part);
+    ZKR4CopyTextField(info.dateText, sizeof info.dateText, date.c_str());
+    ZKR4CopyTextField(info.timeText, sizeof info.timeText, time.c_str());
+    ZKR4CopyTextField(info.designName, sizeof info.designName, design.c_str());
+    ZKR4CopyTextField(info.partName, sizeof info.partName, part.c_str());
     info.streamLength = streamLength;
     return true;
 }

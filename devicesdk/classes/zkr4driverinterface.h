@@ -6,6 +6,7 @@
 #define ZKR4DRIVERINTERFACE_H
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -36,6 +37,10 @@ const uint32_t kZKR4FlashBusyTimeoutMs = 250;
 // A wait for the next vertical interrupt that covers one whole frame at the
 // slowest frame rate a device runs (15 fps: 66.7 ms) with room to spare.
 const uint32_t kZKR4VerticalInterruptTimeoutMs = 100;
+
+// Copies text into a fixed field as a bounded string copy: NUL-padded when
+// shorter, cut without a terminator when the text fills the field.
+void ZKR4CopyTextField(char* field, size_t fieldSize, const char* text);
 
 // Maps each interrupt kind to its enumerator name; filled before main.
 extern std::map<INTERRUPT_ENUMS, std::string> gInterruptNames;

@@ -494,10 +494,8 @@ bool CZKR4MacDriverInterface::DriverGetBitFileInformation(BITFILE_INFO_STRUCT& i
 bool CZKR4MacDriverInterface::SetDebugFilterStrings(const char* includeText, const char* excludeText) {
     ZKR4DebugFilterBlock block;
     std::memset(&block, 0, sizeof block);
-    if (includeText)
-        std::strncpy(block.includeText, includeText, sizeof block.includeText);
-    if (excludeText)
-        std::strncpy(block.excludeText, excludeText, sizeof block.excludeText);
+    ZKR4CopyTextField(block.includeText, sizeof block.includeText, includeText);
+    ZKR4CopyTextField(block.excludeText, sizeof block.excludeText, excludeText);
     kern_return_t kr = kPresetFailure;
     io_connect_t con = 0;
     DeviceMap::Lease lease = Connect();

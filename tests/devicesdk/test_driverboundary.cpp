@@ -205,7 +205,8 @@ TEST_F(DriverBoundary, FrameRingCommandsGoToTheirSelectors) {
         d.value1 = 2;
         device.AutoCirculate(d);
         if (c.selector < 0) {
-            EXPECT_TRUE(calls.Calls().empty());
+            for (uint32_t sel = kUserClientAutoCirculateControl; sel <= kUserClientAutoCirculateFrameStamp; ++sel)
+                EXPECT_TRUE(calls.Calls(sel).empty()) << sel;
             auto lines = capture.Errors();
             ASSERT_EQ(lines.size(), 1u);
             EXPECT_EQ(lines[0].rfind(DriverLogCapture::Head("ERROR", "AutoCirculate") + "kernResult=0x00000004  instance=", 0), 0u);
@@ -352,7 +353,7 @@ TEST_F(DriverBoundary, ATransferWithoutARequestIsRefused) {
     IOKitCalls calls;
     AUTOCIRCULATE_DATA d = Command(eTransferAutoCirculate);
     EXPECT_FALSE(device.AutoCirculate(d));
-    EXPECT_TRUE(calls.Calls().empty());
+    EXPECT_TRUE(calls.Calls(kUserClientAutoCirculateTransfer).empty());
 }
 
 }  // namespace

@@ -146,7 +146,8 @@ TEST_F(DriverOpen, MemoryWindowsShowTheDevice) {
     ASSERT_TRUE(device.Open(0));
     ASSERT_TRUE(device.MapRegisters());
     ASSERT_NE(device.RegisterWindow(), nullptr);
-    EXPECT_EQ(device.RegisterWindow()[50], static_cast<uint32_t>(device.DeviceID()));
+    ASSERT_TRUE(device.WriteRegister(13, 0x00C0FFEE));
+    EXPECT_EQ(device.RegisterWindow()[13], 0x00C0FFEEu);
     ASSERT_TRUE(device.MapFrameBuffers());
     EXPECT_NE(device.FrameBufferWindow(), nullptr);
     EXPECT_TRUE(device.UnmapRegisters());

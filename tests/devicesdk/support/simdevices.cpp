@@ -25,6 +25,21 @@ bool SetPlugged(size_t index, bool plugged) {
 
 }  // namespace
 
+bool SetInput(size_t index, size_t input, uint32_t videoFormat) {
+    std::vector<vyxsim::InstalledDevice> all = vyxsim::InstalledDevices(false);
+    if (index >= gInstalled.size())
+        return false;
+    bool found = false;
+    for (auto& d : all) {
+        if (d.serial == gInstalled[index].serial && input < d.inputFormats.size()) {
+            d.inputFormats[input] = videoFormat;
+            found = true;
+        }
+    }
+    std::string error;
+    return found && vyxsim::SaveInstalledDevices(all, &error);
+}
+
 void InstallDefaultDevices() {
     std::vector<vyxsim::InstalledDevice> all = vyxsim::InstalledDevices(false);
     bool changed = false;

@@ -19,4 +19,7 @@ uint32_t DeviceIDOf(size_t index);
 bool Unplug(size_t index);
 bool Replug(size_t index);
 
+// Sets what an input of an installed device carries (0: no signal).
+bool SetInput(size_t index, size_t input, uint32_t videoFormat);
+
 }  // namespace simtest
