@@ -2,14 +2,15 @@
 //
 //   listdevices [register]
 //
-// For every device index that opens, prints the index, the device ID
-// (register 50), the chosen register (default 50) and the driver version.
+// For every device index that opens, prints the index, the device's name and
+// ID (register 50), the chosen register (default 50) and the driver version.
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "zkr4macdriverinterface.h"
+#include "zkr4utils.h"
 
 int main(int argc, char** argv) {
     uint32_t reg = 50;
@@ -41,8 +42,9 @@ int main(int argc, char** argv) {
         uint32_t interfaceVersion = device.GetDriverVersion(&release);
         uint32_t releaseWord = 0;
         std::memcpy(&releaseWord, &release, sizeof releaseWord);
-        std::printf("device %u: id 0x%08" PRIx32 ", register %" PRIu32 " = ", index,
-                    static_cast<uint32_t>(device.DeviceID()), reg);
+        std::printf("device %u: %s (id 0x%08" PRIx32 "), register %" PRIu32 " = ", index,
+                    ZKR4DeviceIDToString(device.DeviceID(), true).c_str(), static_cast<uint32_t>(device.DeviceID()),
+                    reg);
         if (ok)
             std::printf("0x%08" PRIx32, value);
         else
