@@ -709,27 +709,6 @@ bool CZKR4MacDriverInterface::ReadRP188Registers(ZKR4Channel, RP188_STRUCT* rp18
 // ---------------------------------------------------------------------------
 // DMA and frame-ring commands
 
-namespace {
-
-// Pointer fields of the boundary records are 64 bits wide whether they are
-// declared as pointers or as integers.
-template <typename T>
-void SetPointer(T*& field, const void* p) {
-    field = static_cast<T*>(const_cast<void*>(p));
-}
-inline void SetPointer(uint64_t& field, const void* p) {
-    field = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p));
-}
-template <typename T>
-void* GetPointer(T* field) {
-    return const_cast<void*>(static_cast<const void*>(field));
-}
-inline void* GetPointer(uint64_t field) {
-    return reinterpret_cast<void*>(static_cast<uintptr_t>(field));
-}
-
-}  // namespace
-
 void CopyTo_AUTOCIRCULATE_DATA_64(const AUTOCIRCULATE_DATA& from, AUTOCIRCULATE_DATA_64& to) {
     static_assert(sizeof from == sizeof to, "frame-ring command forms differ in size");
     std::memcpy(&to, &from, sizeof to);
@@ -775,7 +754,7 @@ bool CZKR4MacDriverInterface::DmaTransfer(ZKR4DMAEngine engine, bool isRead, uin
     ZKR4SegmentedDMA request;
     std::memset(&request, 0, sizeof request);
     request.engine = engine;
-    SetPointer(request.hostBuffer, hostBuffer);
+    request.hostBuffer = Ptr(hostBuffer);
     request.totalByteCount = totalByteCount;
     request.frameNumber = frameNumber;
     request.cardOffset = cardOffset;
@@ -838,7 +817,7 @@ bool CZKR4MacDriverInterface::AutoCirculate(AUTOCIRCULATE_DATA& command) {
         selector = kUserClientAutoCirculateStatus;
         uint64_t in[1] = {Zx(static_cast<uint32_t>(command.crosspoint))};
         size_t outSize = sizeof(AUTOCIRCULATE_STATUS_STRUCT);
-        kr = IOConnectCallMethod(con, selector, in, 1, nullptr, 0, nullptr, nullptr, GetPointer(command.pointer1),
+        kr = IOConnectCallMethod(con, selector, in, 1, nullptr, 0, nullptr, nullptr, command.pointer1,
                                  &outSize);
         break;
     }
@@ -846,7 +825,7 @@ bool CZKR4MacDriverInterface::AutoCirculate(AUTOCIRCULATE_DATA& command) {
     case eGetFrameStampEx2: {
         selector = kUserClientAutoCirculateFrameStamp;
         if (command.eCommand == eGetFrameStamp)
-            SetPointer(command.pointer2, nullptr);
+            command.pointer2 = nullptr;
         AUTOCIRCULATE_DATA_64 copy;
         CopyTo_AUTOCIRCULATE_DATA_64(command, copy);
         size_t outSize = sizeof copy;
@@ -858,28 +837,28 @@ bool CZKR4MacDriverInterface::AutoCirculate(AUTOCIRCULATE_DATA& command) {
     case eTransferAutoCirculateEx2: {
         selector = kUserClientAutoCirculateTransfer;
         if (command.eCommand == eTransferAutoCirculate) {
-            SetPointer(command.pointer3, nullptr);
-            SetPointer(command.pointer4, nullptr);
+            command.pointer3 = nullptr;
+            command.pointer4 = nullptr;
         } else if (command.eCommand == eTransferAutoCirculateEx) {
-            SetPointer(command.pointer4, nullptr);
+            command.pointer4 = nullptr;
         }
         AUTOCIRCULATE_DATA_64 copy;
         CopyTo_AUTOCIRCULATE_DATA_64(command, copy);
         AUTOCIRCULATE_TRANSFER_STRUCT_64 transfer;
-        const void* request = GetPointer(command.pointer1);
+        const void* request = command.pointer1;
         if (request == nullptr)
             return false;
         CopyTo_AUTOCIRCULATE_TRANSFER_STRUCT_64(*static_cast<const AUTOCIRCULATE_TRANSFER_STRUCT*>(request),
                                                 transfer);
-        SetPointer(copy.pointer1, &transfer);
+        copy.pointer1 = Ptr(&transfer);
         AUTOCIRCULATE_TASK_STRUCT_64 tasks;
-        if (GetPointer(command.pointer4) != nullptr) {
+        if (command.pointer4 != nullptr) {
             CopyTo_AUTOCIRCULATE_TASK_STRUCT_64(
-                *static_cast<const AUTOCIRCULATE_TASK_STRUCT*>(GetPointer(command.pointer4)), tasks);
-            SetPointer(copy.pointer4, &tasks);
+                *static_cast<const AUTOCIRCULATE_TASK_STRUCT*>(command.pointer4), tasks);
+            copy.pointer4 = Ptr(&tasks);
         }
         size_t outSize = sizeof(AUTOCIRCULATE_TRANSFER_STATUS_STRUCT);
-        kr = IOConnectCallStructMethod(con, selector, &copy, sizeof copy, GetPointer(command.pointer2), &outSize);
+        kr = IOConnectCallStructMethod(con, selector, &copy, sizeof copy, command.pointer2, &outSize);
         break;
     }
     default:

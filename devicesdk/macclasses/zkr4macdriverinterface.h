@@ -22,6 +22,16 @@ typedef uint32_t DriverStartPhase;
 typedef uint32_t SystemControlCode;
 typedef uint32_t SystemStatusCode;
 
+// Field-by-field copies between the frame-ring records and the driver's
+// forms of them (same fields at the same byte positions).
+void CopyTo_AUTOCIRCULATE_DATA_64(const AUTOCIRCULATE_DATA& from, AUTOCIRCULATE_DATA_64& to);
+void CopyTo_AUTOCIRCULATE_DATA(const AUTOCIRCULATE_DATA_64& from, AUTOCIRCULATE_DATA& to);
+void CopyTo_AUTOCIRCULATE_TRANSFER_STRUCT_64(const AUTOCIRCULATE_TRANSFER_STRUCT& from,
+                                             AUTOCIRCULATE_TRANSFER_STRUCT_64& to);
+void CopyTo_AUTOCIRCULATE_TRANSFER_STRUCT(const AUTOCIRCULATE_TRANSFER_STRUCT_64& from,
+                                          AUTOCIRCULATE_TRANSFER_STRUCT& to);
+void CopyTo_AUTOCIRCULATE_TASK_STRUCT_64(const AUTOCIRCULATE_TASK_STRUCT& from, AUTOCIRCULATE_TASK_STRUCT_64& to);
+
 class CZKR4MacDriverInterface : public CZKR4DriverInterface {
 public:
     CZKR4MacDriverInterface();

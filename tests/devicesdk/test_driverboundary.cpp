@@ -14,6 +14,12 @@
 
 namespace {
 
+// Fields of the packed records may be misaligned: read them by value.
+template <typename T>
+T Value(T v) {
+    return v;
+}
+
 uint64_t Addr(const void* p) {
     return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p));
 }
@@ -98,7 +104,7 @@ TEST_F(DriverBoundary, SegmentedDmaStructure) {
     std::memcpy(&s, sent[0].inputStruct.data(), sizeof s);
     EXPECT_EQ(s.engine, 3u);
     EXPECT_EQ(s.reserved, 0u);
-    EXPECT_EQ(s.hostBuffer, Addr(buffer.data()));
+    EXPECT_EQ(Value(s.hostBuffer), Addr(buffer.data()));
     EXPECT_EQ(s.totalByteCount, 10000u);
     EXPECT_EQ(s.frameNumber, 7u);
     EXPECT_EQ(s.cardOffset, 64u);
@@ -255,7 +261,7 @@ TEST_F(DriverBoundary, FrameStampAndTransferClearTheirUnusedPointers) {
         d.pointer1 = &stamp;
         d.pointer2 = &marker;
         device.AutoCirculate(d);
-        EXPECT_EQ(d.pointer2, nullptr);
+        EXPECT_EQ(Value(d.pointer2), nullptr);
         auto sent = calls.Calls(kUserClientAutoCirculateFrameStamp);
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0].inputStruct.size(), 96u);
@@ -303,15 +309,15 @@ TEST_F(DriverBoundary, FrameStampAndTransferClearTheirUnusedPointers) {
         AUTOCIRCULATE_DATA_64 copy;
         std::memcpy(&copy, sent[0].inputStruct.data(), sizeof copy);
         // The request and the task list travel as copies in the driver's form.
-        EXPECT_NE(copy.pointer1, 0u);
-        EXPECT_NE(copy.pointer1, Addr(&request));
-        EXPECT_EQ(copy.pointer2, Addr(&result));
-        EXPECT_EQ(copy.pointer3, c.keepsRouting ? Addr(&marker) : 0u);
+        EXPECT_NE(Value(copy.pointer1), 0u);
+        EXPECT_NE(Value(copy.pointer1), Addr(&request));
+        EXPECT_EQ(Value(copy.pointer2), Addr(&result));
+        EXPECT_EQ(Value(copy.pointer3), c.keepsRouting ? Addr(&marker) : 0u);
         if (c.keepsTasks) {
-            EXPECT_NE(copy.pointer4, 0u);
-            EXPECT_NE(copy.pointer4, Addr(&tasks));
+            EXPECT_NE(Value(copy.pointer4), 0u);
+            EXPECT_NE(Value(copy.pointer4), Addr(&tasks));
         } else {
-            EXPECT_EQ(copy.pointer4, 0u);
+            EXPECT_EQ(Value(copy.pointer4), 0u);
         }
     }
 }

@@ -184,7 +184,8 @@ TEST_F(DriverFrameRing, FrameStampOfTheRing) {
     d.value1 = 1;
     d.pointer1 = &stamp;
     ASSERT_TRUE(device.AutoCirculate(d));
-    EXPECT_NE(stamp.currentTime, 0u);
+    uint64_t now = stamp.currentTime;  // a packed field, read by value
+    EXPECT_NE(now, 0u);
 }
 
 }  // namespace
