@@ -9,7 +9,7 @@
 
 namespace {
 
-void BM_ReadRegisterRequest(benchmark::State& state) {
+void ReadRegisterRequests(benchmark::State& state, uint32_t reg, uint32_t mask, uint32_t shift) {
     CZKR4MacDriverInterface device;
     if (!device.Open(0)) {
         state.SkipWithError("no device 0");
@@ -17,25 +17,19 @@ void BM_ReadRegisterRequest(benchmark::State& state) {
     }
     uint32_t value = 0;
     for (auto _ : state) {
-        device.ReadRegister(50, &value, 0xFFFFFFFF, 0);
+        device.ReadRegister(reg, &value, mask, shift);
         benchmark::DoNotOptimize(value);
     }
     state.SetItemsProcessed(state.iterations());
 }
+
+void BM_ReadRegisterRequest(benchmark::State& state) {
+    ReadRegisterRequests(state, 50, 0xFFFFFFFF, 0);
+}
 BENCHMARK(BM_ReadRegisterRequest);
 
 void BM_ReadRegisterMaskedRequest(benchmark::State& state) {
-    CZKR4MacDriverInterface device;
-    if (!device.Open(0)) {
-        state.SkipWithError("no device 0");
-        return;
-    }
-    uint32_t value = 0;
-    for (auto _ : state) {
-        device.ReadRegister(0, &value, 0x78, 3);
-        benchmark::DoNotOptimize(value);
-    }
-    state.SetItemsProcessed(state.iterations());
+    ReadRegisterRequests(state, 0, 0x78, 3);
 }
 BENCHMARK(BM_ReadRegisterMaskedRequest);
 
