@@ -8,20 +8,15 @@
 #include <vector>
 
 #include "zkr4devicefeatures.h"
+#include "zkr4utils_names.h"
 
 std::map<INTERRUPT_ENUMS, std::string> gInterruptNames;
 
 DriverInterfaceGlobalInitializer::DriverInterfaceGlobalInitializer() {
-    static const char* const kNames[eNumInterruptTypes] = {
-        "eOutput1", "eInterruptMask", "eInput1", "eInput2", "eAudio", "eAudioInWrap", "eAudioOutWrap",
-        "eDMA1", "eDMA2", "eDMA3", "eDMA4", "eChangeEvent", "eGetIntCount", "eWrapRate", "eUart1Tx",
-        "eUart1Rx", "eAuxVerticalInterrupt", "ePushButtonChange", "eLowPower", "eDisplayFIFO",
-        "eSATAChange", "eTemp1High", "eTemp2High", "ePowerButtonChange", "eInput3", "eInput4",
-        "eUart2Tx", "eUart2Rx", "eHDMIRxV2HotplugDetect", "eInput5", "eInput6", "eInput7", "eInput8",
-        "eInterruptMask2", "eOutput2", "eOutput3", "eOutput4", "eOutput5", "eOutput6", "eOutput7",
-        "eOutput8"};
-    for (int i = 0; i < eNumInterruptTypes; ++i)
-        gInterruptNames[static_cast<INTERRUPT_ENUMS>(i)] = kNames[i];
+    for (int i = 0; i < eNumInterruptTypes; ++i) {
+        INTERRUPT_ENUMS kind = static_cast<INTERRUPT_ENUMS>(i);
+        gInterruptNames[kind] = ZKR4InterruptEnumToString(kind);
+    }
 }
 
 DriverInterfaceGlobalInitializer gInitializerSingleton;
