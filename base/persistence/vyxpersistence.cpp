@@ -1,0 +1,393 @@
+#include "vyxpersistence.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+
+#include "vyxplatform.h"
+
+namespace {
+
+const char* const kTextTable = "persistence";
+const char* const kBlobTable = "persistenceBlobs";
+// A write that meets another process's lock waits this long before giving up.
+const int kBusyTimeoutMs = 5000;
+
+// One open database file for the span of one operation.
+class Database {
+public:
+    explicit Database(const std::string& path) {
+        if (sqlite3_open(path.c_str(), &mDb) != SQLITE_OK) {
+            sqlite3_close(mDb);
+            mDb = nullptr;
+            return;
+        }
+        mOpened = std::chrono::steady_clock::now();
+        sqlite3_busy_handler(mDb, &Database::WaitForLock, this);
+    }
+    ~Database() {
+        if (mInTransaction) Exec("ROLLBACK");
+        sqlite3_close(mDb);
+    }
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    bool IsOpen() const { return mDb != nullptr; }
+    sqlite3* Handle() const { return mDb; }
+
+    bool Exec(const char* sql) {
+        return mDb != nullptr && sqlite3_exec(mDb, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    bool CreateTable(const char* table, bool blob) { return Exec(makeCreateTableString(table, blob).c_str()); }
+
+    // Takes the write lock up front, so the look-up and the write that follows
+    // it see no other writer in between.
+    bool BeginWrite() { return mInTransaction = Exec("BEGIN IMMEDIATE"); }
+    bool Commit() {
+        if (!mInTransaction) return false;
+        mInTransaction = false;
+        return Exec("COMMIT");
+    }
+
+private:
+    // Retries a locked database in short, uneven steps until the time-out, so
+    // that one of several busy writers does not starve behind the others (the
+    // stock handler's back-off grows to a tenth of a second).
+    static int WaitForLock(void* self, int attempt) {
+        const Database* db = static_cast<const Database*>(self);
+        if (std::chrono::steady_clock::now() - db->mOpened > std::chrono::milliseconds(kBusyTimeoutMs)) return 0;
+        const unsigned spread = (static_cast<unsigned>(attempt) * 7919u + static_cast<unsigned>(getpid()) * 104729u) % 2000u;
+        usleep(static_cast<useconds_t>(500u + spread));
+        return 1;
+    }
+
+    sqlite3* mDb = nullptr;
+    bool mInTransaction = false;
+    std::chrono::steady_clock::time_point mOpened;
+};
+
+class Statement {
+public:
+    Statement(Database& db, const std::string& sql) {
+        if (db.IsOpen() && sqlite3_prepare_v2(db.Handle(), sql.c_str(), -1, &mStmt, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(mStmt);
+            mStmt = nullptr;
+        }
+    }
+    ~Statement() { sqlite3_finalize(mStmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool IsValid() const { return mStmt != nullptr; }
+    sqlite3_stmt* Handle() const { return mStmt; }
+
+    // Binds texts to ?1, ?2, ... in order; false on any failure.
+    bool BindTexts(std::initializer_list<const std::string*> texts, int first = 1) {
+        if (!mStmt) return false;
+        int index = first;
+        for (const std::string* t : texts) {
+            if (sqlite3_bind_text(mStmt, index++, t->data(), static_cast<int>(t->size()), SQLITE_TRANSIENT) !=
+                SQLITE_OK)
+                return false;
+        }
+        return true;
+    }
+    bool BindBlob(int index, const void* data, int size) {
+        return mStmt && sqlite3_bind_blob(mStmt, index, data, size, SQLITE_TRANSIENT) == SQLITE_OK;
+    }
+    int Step() { return mStmt ? sqlite3_step(mStmt) : SQLITE_MISUSE; }
+    bool RunToEnd() { return Step() == SQLITE_DONE; }
+
+private:
+    sqlite3_stmt* mStmt = nullptr;
+};
+
+std::string Sql(const char* format, const char* table) {
+    std::string sql(format);
+    const size_t at = sql.find("%s");
+    if (at != std::string::npos) sql.replace(at, 2, table);
+    return sql;
+}
+
+// True when a row of the table matches the key and, when given, the device strings.
+bool RowExists(Database& db, const char* table, const std::string& key, const std::string* deviceType,
+               const std::string* deviceNumber) {
+    std::string sql = Sql("SELECT value FROM %s WHERE name = ?1", table);
+    if (deviceType) sql += " AND dev_name = ?2";
+    if (deviceNumber) sql += " AND dev_num = ?3";
+    Statement st(db, sql);
+    if (!st.BindTexts({&key})) return false;
+    if (deviceType && !st.BindTexts({deviceType}, 2)) return false;
+    if (deviceNumber && !st.BindTexts({deviceNumber}, 3)) return false;
+    return st.Step() == SQLITE_ROW;
+}
+
+// Reads the earliest matching row's value, falling back from the exact device
+// to the device type and then to the key alone. The statement is left on the row.
+bool FindValue(Database& db, const char* table, const std::string& key, const std::string& deviceType,
+               const std::string& deviceNumber, std::unique_ptr<Statement>& found) {
+    static const char* const kSteps[] = {
+        "SELECT value FROM %s WHERE name = ?1 AND dev_name = ?2 AND dev_num = ?3 ORDER BY id",
+        "SELECT value FROM %s WHERE name = ?1 AND dev_name = ?2 ORDER BY id",
+        "SELECT value FROM %s WHERE name = ?1 ORDER BY id",
+    };
+    for (int step = 0; step < 3; ++step) {
+        auto st = std::make_unique<Statement>(db, Sql(kSteps[step], table));
+        bool bound = st->BindTexts({&key});
+        if (step < 2) bound = bound && st->BindTexts({&deviceType}, 2);
+        if (step < 1) bound = bound && st->BindTexts({&deviceNumber}, 3);
+        if (bound && st->Step() == SQLITE_ROW) {
+            found = std::move(st);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TextForm(const void* value, VyxPersistenceType type, std::string& text) {
+    if (value == nullptr) return false;
+    char buf[400];
+    switch (type) {
+    case VyxPersistence_Int: {
+        auto r = std::to_chars(buf, buf + sizeof buf, *static_cast<const int32_t*>(value));
+        text.assign(buf, r.ptr);
+        return true;
+    }
+    case VyxPersistence_Bool: text = *static_cast<const bool*>(value) ? "1" : "0"; return true;
+    case VyxPersistence_Double: {
+        // "%f" without the locale's decimal separator, so files read the same everywhere.
+        auto r = std::to_chars(buf, buf + sizeof buf, *static_cast<const double*>(value), std::chars_format::fixed, 6);
+        if (r.ec != std::errc()) return false;
+        text.assign(buf, r.ptr);
+        return true;
+    }
+    case VyxPersistence_String: text = *static_cast<const std::string*>(value); return true;
+    default: return false;
+    }
+}
+
+const char* SkipSpace(const char* p) {
+    while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
+    return p;
+}
+
+int32_t LeadingInt(const char* text) {
+    errno = 0;
+    long long v = std::strtoll(text, nullptr, 10);
+    if (v > INT32_MAX) v = INT32_MAX;
+    if (v < INT32_MIN) v = INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+double LeadingDouble(const char* text) {
+    const char* p = SkipSpace(text);
+    if (*p == '+') ++p;
+    double v = 0.0;
+    std::from_chars(p, p + std::strlen(p), v);
+    return v;
+}
+
+bool Readable(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
+
+// Shared stores are written by every user's programs.
+void OpenToAllUsers(const std::string& path) { chmod(path.c_str(), 0666); }
+
+}  // namespace
+
+std::string storagePath(bool shared) {
+    const std::string folder =
+        vyxplatform::MapFolder(shared ? "/Library/Preferences/" : "~/Library/Preferences/");
+    struct stat st {};
+    if (stat(folder.c_str(), &st) != 0) {
+        // Shared folders are open to all users, without set-id or sticky bits
+        // (another user's program must be able to remove the journal files).
+        if (vyxplatform::MakeFolders(folder, shared ? 0777 : 0755) && shared) chmod(folder.c_str(), 0777);
+    }
+    return folder;
+}
+
+std::string makeCreateTableString(const char* tableName, bool blob) {
+    return std::string("CREATE TABLE IF NOT EXISTS ") + tableName +
+           " (id INTEGER PRIMARY KEY, name CHAR(255), value " + (blob ? "BLOB" : "CHAR(64)") +
+           ", dev_name CHAR(64), dev_num CHAR(64))";
+}
+
+bool PersistenceSetValue(const std::string& filePath, const std::string& key, const void* value,
+                         VyxPersistenceType type, const std::string& deviceType, const std::string& deviceNumber) {
+    std::string text;
+    if (!TextForm(value, type, text)) return false;
+    Database db(filePath);
+    // The table is made inside the write transaction: a create that had to
+    // upgrade a read lock could fail at once against another writer.
+    if (!db.IsOpen() || !db.BeginWrite() || !db.CreateTable(kTextTable, false)) return false;
+    bool ok;
+    if (!RowExists(db, kTextTable, key, &deviceType, &deviceNumber)) {
+        Statement st(db, "INSERT INTO persistence (name, value, dev_name, dev_num) VALUES (?1, ?2, ?3, ?4)");
+        ok = st.BindTexts({&key, &text, &deviceType, &deviceNumber}) && st.RunToEnd();
+    } else {
+        Statement st(db, "UPDATE persistence SET value = ?2 WHERE name = ?1 AND dev_name = ?3 AND dev_num = ?4");
+        ok = st.BindTexts({&key, &text, &deviceType, &deviceNumber}) && st.RunToEnd();
+    }
+    return ok && db.Commit();
+}
+
+bool PersistenceSetValueBlob(const std::string& filePath, const std::string& key, const void* value, int size,
+                             const std::string& deviceType, const std::string& deviceNumber) {
+    if (size < 0 || (value == nullptr && size > 0)) return false;
+    Database db(filePath);
+    if (!db.IsOpen() || !db.BeginWrite() || !db.CreateTable(kBlobTable, true)) return false;
+    const char* sql;
+    if (RowExists(db, kBlobTable, key, &deviceType, &deviceNumber))
+        sql = "UPDATE persistenceBlobs SET value = ?4 WHERE name = ?1 AND dev_name = ?2 AND dev_num = ?3";
+    else if (RowExists(db, kBlobTable, key, &deviceType, nullptr))
+        // A second device of the same type replaces the first one's value.
+        sql = "UPDATE persistenceBlobs SET value = ?4 WHERE name = ?1 AND dev_name = ?2";
+    else
+        sql = "INSERT INTO persistenceBlobs (name, dev_name, dev_num, value) VALUES (?1, ?2, ?3, ?4)";
+    Statement st(db, sql);
+    const bool ok = st.BindTexts({&key, &deviceType, &deviceNumber}) && st.BindBlob(4, value, size) && st.RunToEnd();
+    return ok && db.Commit();
+}
+
+bool PersistenceGetValue(const std::string& filePath, const std::string& key, void* value,
+                         VyxPersistenceType type, const std::string& deviceType, const std::string& deviceNumber) {
+    if (value == nullptr || type < VyxPersistence_Int || type > VyxPersistence_String) return false;
+    if (!Readable(filePath)) return false;
+    Database db(filePath);
+    if (!db.IsOpen()) return false;
+    // A create that loses a race with a writer is no reason to skip the look-up.
+    db.CreateTable(kTextTable, false);
+    std::unique_ptr<Statement> row;
+    if (!FindValue(db, kTextTable, key, deviceType, deviceNumber, row)) return false;
+    const unsigned char* raw = sqlite3_column_text(row->Handle(), 0);
+    const int length = sqlite3_column_bytes(row->Handle(), 0);
+    const std::string text = raw ? std::string(reinterpret_cast<const char*>(raw), static_cast<size_t>(length))
+                                 : std::string();
+    switch (type) {
+    case VyxPersistence_Int: *static_cast<int32_t*>(value) = LeadingInt(text.c_str()); break;
+    case VyxPersistence_Bool: *static_cast<bool*>(value) = LeadingInt(text.c_str()) == 1; break;
+    case VyxPersistence_Double: *static_cast<double*>(value) = LeadingDouble(text.c_str()); break;
+    case VyxPersistence_String: *static_cast<std::string*>(value) = text; break;
+    default: return false;
+    }
+    return true;
+}
+
+bool PersistenceGetValueBlob(const std::string& filePath, const std::string& key, void* value, int capacity,
+                             const std::string& deviceType, const std::string& deviceNumber) {
+    if (value == nullptr || !Readable(filePath)) return false;
+    Database db(filePath);
+    if (!db.IsOpen()) return false;
+    db.CreateTable(kBlobTable, true);
+    std::unique_ptr<Statement> row;
+    if (!FindValue(db, kBlobTable, key, deviceType, deviceNumber, row)) return false;
+    const void* blob = sqlite3_column_blob(row->Handle(), 0);
+    const int size = sqlite3_column_bytes(row->Handle(), 0);
+    if (blob == nullptr || size < 1 || size > capacity) return false;
+    std::memcpy(value, blob, static_cast<size_t>(size));
+    return true;
+}
+
+void dropTables(const std::string& filePath) {
+    Database db(filePath);
+    db.Exec("DROP TABLE persistence");
+    db.Exec("DROP TABLE persistenceBlobs");
+}
+
+VyxPersistence::VyxPersistence() : mShared(false), mFilePath(storagePath(false) + "board " + "card1") {}
+
+VyxPersistence::VyxPersistence(const std::string& appId, const std::string& deviceType,
+                               const std::string& deviceNumber, bool shared)
+    : mDeviceType(deviceType), mShared(shared), mDeviceNumber(deviceNumber), mFilePath(storagePath(shared) + appId) {}
+
+VyxPersistence::~VyxPersistence() {}
+
+bool VyxPersistence::SetValue(const std::string& key, const void* value, VyxPersistenceType type, int size) {
+    bool ok;
+    if (type == VyxPersistence_Blob)
+        ok = PersistenceSetValueBlob(mFilePath, key, value, size, mDeviceType, mDeviceNumber);
+    else if (type >= VyxPersistence_Int && type <= VyxPersistence_String)
+        ok = PersistenceSetValue(mFilePath, key, value, type, mDeviceType, mDeviceNumber);
+    else
+        return false;
+    if (ok && mShared) OpenToAllUsers(mFilePath);
+    return ok;
+}
+
+bool VyxPersistence::GetValue(const std::string& key, void* value, VyxPersistenceType type, int capacity) {
+    if (type == VyxPersistence_Blob)
+        return PersistenceGetValueBlob(mFilePath, key, value, capacity, mDeviceType, mDeviceNumber);
+    return PersistenceGetValue(mFilePath, key, value, type, mDeviceType, mDeviceNumber);
+}
+
+bool VyxPersistence::FileExists() const { return Readable(mFilePath); }
+
+bool VyxPersistence::DeletePrefFile() {
+    if (unlink(mFilePath.c_str()) == 0) return true;
+    return errno == ENOENT;
+}
+
+bool VyxPersistence::UnitTestDiskReadWrite() {
+    dropTables(mFilePath);
+    const std::string noDevice;
+    auto set = [&](const char* key, const void* v, VyxPersistenceType t, int size, const std::string& type,
+                   const std::string& number) {
+        return t == VyxPersistence_Blob ? PersistenceSetValueBlob(mFilePath, key, v, size, type, number)
+                                        : PersistenceSetValue(mFilePath, key, v, t, type, number);
+    };
+    int32_t i = 42;
+    bool yes = true, no = false;
+    double d = 3.14;
+    std::string s = "testing 1,2,3";
+    const char blob[] = "blob test data";
+    std::string longText;
+    for (int n = 0; n < 285; ++n) longText.push_back(static_cast<char>('a' + n % 26));
+    bool ok = set("UnitTestInt", &i, VyxPersistence_Int, 0, noDevice, noDevice);
+    ok &= set("UnitTestBoolTrue", &yes, VyxPersistence_Bool, 0, noDevice, noDevice);
+    ok &= set("UnitTestBoolFalse", &no, VyxPersistence_Bool, 0, noDevice, noDevice);
+    ok &= set("UnitTestDouble", &d, VyxPersistence_Double, 0, noDevice, noDevice);
+    ok &= set("UnitTestString", &s, VyxPersistence_String, 0, noDevice, noDevice);
+    ok &= set("UnitTestBlob", blob, VyxPersistence_Blob, 14, noDevice, noDevice);
+    ok &= set("UnitTestString (long)", &longText, VyxPersistence_String, 0, noDevice, noDevice);
+    int32_t h = 17;
+    ok &= set("UnitTestHierarchyInt", &h, VyxPersistence_Int, 0, noDevice, noDevice);
+    h = 23;
+    ok &= set("UnitTestHierarchyInt", &h, VyxPersistence_Int, 0, "device 1", "123456");
+    h = 27;
+    ok &= set("UnitTestHierarchyInt", &h, VyxPersistence_Int, 0, "device 2", "987654");
+    if (!ok) return false;
+
+    int32_t ri = 0, h1 = 0, h2 = 0, h3 = 0;
+    bool rYes = false, rNo = true;
+    double rd = 0;
+    std::string rs, rLong;
+    char rBlob[32] = {};
+    ok = PersistenceGetValue(mFilePath, "UnitTestInt", &ri, VyxPersistence_Int, noDevice, noDevice) && ri == 42;
+    ok &= PersistenceGetValue(mFilePath, "UnitTestBoolTrue", &rYes, VyxPersistence_Bool, noDevice, noDevice) && rYes;
+    ok &= PersistenceGetValue(mFilePath, "UnitTestBoolFalse", &rNo, VyxPersistence_Bool, noDevice, noDevice) && !rNo;
+    ok &= PersistenceGetValue(mFilePath, "UnitTestDouble", &rd, VyxPersistence_Double, noDevice, noDevice) &&
+          rd > 3.1 && rd < 3.15;
+    ok &= PersistenceGetValue(mFilePath, "UnitTestString", &rs, VyxPersistence_String, noDevice, noDevice) && rs == s;
+    ok &= PersistenceGetValueBlob(mFilePath, "UnitTestBlob", rBlob, sizeof rBlob, noDevice, noDevice) &&
+          std::memcmp(rBlob, blob, 14) == 0;
+    ok &= PersistenceGetValue(mFilePath, "UnitTestString (long)", &rLong, VyxPersistence_String, noDevice,
+                              noDevice) &&
+          rLong == longText;
+    ok &= PersistenceGetValue(mFilePath, "UnitTestHierarchyInt", &h1, VyxPersistence_Int, "device 3", "424242") &&
+          h1 == 17;
+    ok &= PersistenceGetValue(mFilePath, "UnitTestHierarchyInt", &h2, VyxPersistence_Int, "device 1", "171717") &&
+          h2 == 23;
+    ok &= PersistenceGetValue(mFilePath, "UnitTestHierarchyInt", &h3, VyxPersistence_Int, "device 2", "987654") &&
+          h3 == 27;
+    return ok;
+}

@@ -1,0 +1,53 @@
+// Key/value store of device settings in an SQLite file in a preferences folder.
+// Values are kept per key and per device (type name and number); a read falls
+// back from the exact device to the device type and then to any device.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+enum VyxPersistenceType : int32_t {
+    VyxPersistence_Int = 0,     // int32_t
+    VyxPersistence_Bool = 1,    // bool
+    VyxPersistence_Double = 2,  // double
+    VyxPersistence_String = 3,  // std::string
+    VyxPersistence_Blob = 4     // bytes; size (write) or capacity (read) in the extra argument
+};
+
+class VyxPersistence {
+public:
+    VyxPersistence();
+    VyxPersistence(const std::string& appId, const std::string& deviceType, const std::string& deviceNumber,
+                   bool shared);
+    virtual ~VyxPersistence();
+
+    bool SetValue(const std::string& key, const void* value, VyxPersistenceType type, int size = 0);
+    // False leaves *value untouched.
+    bool GetValue(const std::string& key, void* value, VyxPersistenceType type, int capacity = 0);
+    bool FileExists() const;
+    // True when no file is left.
+    bool DeletePrefFile();
+    // Destructive self-test on the store's own file.
+    bool UnitTestDiskReadWrite();
+
+    const std::string& FilePath() const { return mFilePath; }
+
+private:
+    std::string mDeviceType;
+    bool mShared;
+    std::string mDeviceNumber;
+    std::string mFilePath;
+};
+
+// Module functions behind the class.
+std::string storagePath(bool shared);
+std::string makeCreateTableString(const char* tableName, bool blob);
+bool PersistenceSetValue(const std::string& filePath, const std::string& key, const void* value,
+                         VyxPersistenceType type, const std::string& deviceType, const std::string& deviceNumber);
+bool PersistenceSetValueBlob(const std::string& filePath, const std::string& key, const void* value, int size,
+                             const std::string& deviceType, const std::string& deviceNumber);
+bool PersistenceGetValue(const std::string& filePath, const std::string& key, void* value,
+                         VyxPersistenceType type, const std::string& deviceType, const std::string& deviceNumber);
+bool PersistenceGetValueBlob(const std::string& filePath, const std::string& key, void* value, int capacity,
+                             const std::string& deviceType, const std::string& deviceNumber);
+void dropTables(const std::string& filePath);

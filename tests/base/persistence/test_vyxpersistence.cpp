@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "vyxpersistence.h"
+#include "vyxplatform.h"
+
+namespace {
+
+const char* const kApp = "com.vyx.settings.test";
+
+class VyxPersistenceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VyxPersistence(kApp, "", "", false).DeletePrefFile();
+        VyxPersistence(kApp, "", "", true).DeletePrefFile();
+    }
+    static int GetInt(const char* type, const char* number, const char* key, int fallback = -1) {
+        int32_t v = fallback;
+        VyxPersistence(kApp, type, number, false).GetValue(key, &v, VyxPersistence_Int);
+        return v;
+    }
+    static bool SetInt(const char* type, const char* number, const char* key, int32_t v) {
+        return VyxPersistence(kApp, type, number, false).SetValue(key, &v, VyxPersistence_Int);
+    }
+    // Output of the sqlite3 command-line tool on the store's file.
+    static std::string Sqlite(const std::string& file, const std::string& sql) {
+        const std::string cmd = "sqlite3 -batch '" + file + "' \"" + sql + "\" 2>&1";
+        std::string out;
+        if (FILE* p = popen(cmd.c_str(), "r")) {
+            char buf[512];
+            size_t n;
+            while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+            pclose(p);
+        }
+        return out;
+    }
+};
+
+TEST_F(VyxPersistenceTest, FileLiesInThePreferencesFolder) {
+    VyxPersistence user(kApp, "", "", false);
+    VyxPersistence shared(kApp, "", "", true);
+    EXPECT_EQ(user.FilePath(), vyxplatform::MapFolder("~/Library/Preferences/") + kApp);
+    EXPECT_EQ(shared.FilePath(), vyxplatform::MapFolder("/Library/Preferences/") + kApp);
+    EXPECT_EQ(VyxPersistence().FilePath(), vyxplatform::MapFolder("~/Library/Preferences/") + "board card1");
+    struct stat st {};
+    ASSERT_EQ(stat(vyxplatform::MapFolder("/Library/Preferences").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07000, 0u) << "no set-id or sticky bits on the shared folder";
+}
+
+TEST_F(VyxPersistenceTest, ReadOfMissingFileCreatesNothing) {
+    VyxPersistence store(kApp, "A", "1", false);
+    int32_t v = 77;
+    EXPECT_FALSE(store.GetValue("K", &v, VyxPersistence_Int));
+    EXPECT_EQ(v, 77);
+    EXPECT_FALSE(store.FileExists());
+    EXPECT_TRUE(store.DeletePrefFile());
+    EXPECT_TRUE(store.SetValue("K", &v, VyxPersistence_Int));
+    EXPECT_TRUE(store.FileExists());
+    EXPECT_TRUE(store.DeletePrefFile());
+    EXPECT_FALSE(store.FileExists());
+}
+
+TEST_F(VyxPersistenceTest, TextFormsRoundTrip) {
+    VyxPersistence store(kApp, "Dev's type", "42", false);
+    const int32_t i = -123456;
+    const bool yes = true, no = false;
+    const double d = 0.1;
+    const std::string s(300, 'q');
+    const std::string quoted = "it's a 'quoted' value";
+    ASSERT_TRUE(store.SetValue("int", &i, VyxPersistence_Int));
+    ASSERT_TRUE(store.SetValue("yes", &yes, VyxPersistence_Bool));
+    ASSERT_TRUE(store.SetValue("no", &no, VyxPersistence_Bool));
+    ASSERT_TRUE(store.SetValue("double", &d, VyxPersistence_Double));
+    ASSERT_TRUE(store.SetValue("long", &s, VyxPersistence_String));
+    ASSERT_TRUE(store.SetValue("key 'q'", &quoted, VyxPersistence_String));
+
+    int32_t ri = 0;
+    bool ryes = false, rno = true;
+    double rd = 0;
+    std::string rs, rq;
+    EXPECT_TRUE(store.GetValue("int", &ri, VyxPersistence_Int));
+    EXPECT_EQ(ri, i);
+    EXPECT_TRUE(store.GetValue("yes", &ryes, VyxPersistence_Bool));
+    EXPECT_TRUE(ryes);
+    EXPECT_TRUE(store.GetValue("no", &rno, VyxPersistence_Bool));
+    EXPECT_FALSE(rno);
+    EXPECT_TRUE(store.GetValue("double", &rd, VyxPersistence_Double));
+    EXPECT_DOUBLE_EQ(rd, 0.1);
+    EXPECT_TRUE(store.GetValue("long", &rs, VyxPersistence_String));
+    EXPECT_EQ(rs, s);
+    EXPECT_TRUE(store.GetValue("key 'q'", &rq, VyxPersistence_String));
+    EXPECT_EQ(rq, quoted);
+
+    // The stored texts, as another program sees them.
+    const std::string file = store.FilePath();
+    EXPECT_EQ(Sqlite(file, "SELECT value FROM persistence WHERE name='double'"), "0.100000\n");
+    EXPECT_EQ(Sqlite(file, "SELECT value FROM persistence WHERE name='int'"), "-123456\n");
+    EXPECT_EQ(Sqlite(file, "SELECT value, dev_name, dev_num FROM persistence WHERE name='yes'"),
+              "1|Dev's type|42\n");
+    EXPECT_EQ(Sqlite(file, "SELECT count(*) FROM persistence"), "6\n");
+
+    // Unknown types fail and leave the value alone.
+    int32_t untouched = 5;
+    EXPECT_FALSE(store.SetValue("int", &i, static_cast<VyxPersistenceType>(7)));
+    EXPECT_FALSE(store.GetValue("int", &untouched, static_cast<VyxPersistenceType>(7)));
+    EXPECT_EQ(untouched, 5);
+}
+
+TEST_F(VyxPersistenceTest, ConversionOfStoredTexts) {
+    VyxPersistence store(kApp, "", "", false);
+    struct { const char* text; int32_t asInt; bool asBool; double asDouble; } cases[] = {
+        {"2", 2, false, 2.0}, {"abc", 0, false, 0.0}, {"1", 1, true, 1.0}, {"  17xyz", 17, false, 17.0},
+        {"3.140000", 3, false, 3.14}, {"-1e3", -1, false, -1000.0},
+    };
+    for (const auto& c : cases) {
+        const std::string text = c.text;
+        ASSERT_TRUE(store.SetValue("v", &text, VyxPersistence_String));
+        int32_t i = 99;
+        bool b = true;
+        double d = 99;
+        EXPECT_TRUE(store.GetValue("v", &i, VyxPersistence_Int)) << c.text;
+        EXPECT_EQ(i, c.asInt) << c.text;
+        EXPECT_TRUE(store.GetValue("v", &b, VyxPersistence_Bool)) << c.text;
+        EXPECT_EQ(b, c.asBool) << c.text;
+        EXPECT_TRUE(store.GetValue("v", &d, VyxPersistence_Double)) << c.text;
+        EXPECT_DOUBLE_EQ(d, c.asDouble) << c.text;
+    }
+}
+
+TEST_F(VyxPersistenceTest, ReadFallsBackFromDeviceToTypeToKey) {
+    ASSERT_TRUE(SetInt("A", "1", "K", 5));
+    ASSERT_TRUE(SetInt("A", "2", "K", 6));
+    EXPECT_EQ(GetInt("A", "1", "K"), 5);
+    EXPECT_EQ(GetInt("A", "2", "K"), 6);
+    EXPECT_EQ(GetInt("A", "3", "K"), 5);  // earliest row of type A
+    EXPECT_EQ(GetInt("B", "9", "K"), 5);  // earliest row of the key
+    EXPECT_EQ(GetInt("A", "1", "other", 11), 11);
+    ASSERT_TRUE(SetInt("A", "1", "K", 8));  // update in place, no new row
+    EXPECT_EQ(GetInt("A", "1", "K"), 8);
+    VyxPersistence store(kApp, "", "", false);
+    EXPECT_EQ(Sqlite(store.FilePath(), "SELECT name, value, dev_name, dev_num FROM persistence ORDER BY id"),
+              "K|8|A|1\nK|6|A|2\n");
+    EXPECT_TRUE(store.UnitTestDiskReadWrite());
+}
+
+TEST_F(VyxPersistenceTest, Blobs) {
+    VyxPersistence a1(kApp, "A", "1", false), a2(kApp, "A", "2", false), b1(kApp, "B", "1", false);
+    const unsigned char first[20] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+    const unsigned char second[20] = {20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1};
+    ASSERT_TRUE(a1.SetValue("blob", first, VyxPersistence_Blob, 20));
+    ASSERT_TRUE(a2.SetValue("blob", second, VyxPersistence_Blob, 20));
+    EXPECT_EQ(Sqlite(a1.FilePath(), "SELECT count(*), hex(value) FROM persistenceBlobs"),
+              "1|14131211100F0E0D0C0B0A090807060504030201\n");
+
+    unsigned char buf[32];
+    std::memset(buf, 0xAA, sizeof buf);
+    EXPECT_FALSE(a1.GetValue("blob", buf, VyxPersistence_Blob, 16));
+    EXPECT_EQ(buf[0], 0xAA);
+    EXPECT_TRUE(a1.GetValue("blob", buf, VyxPersistence_Blob, 20));
+    EXPECT_EQ(std::memcmp(buf, second, 20), 0);
+    std::memset(buf, 0xAA, sizeof buf);
+    EXPECT_TRUE(b1.GetValue("blob", buf, VyxPersistence_Blob, 32));
+    EXPECT_EQ(std::memcmp(buf, second, 20), 0);
+    EXPECT_EQ(buf[20], 0xAA);
+
+    // An empty blob is stored but never read back.
+    ASSERT_TRUE(b1.SetValue("empty", first, VyxPersistence_Blob, 0));
+    EXPECT_FALSE(b1.GetValue("empty", buf, VyxPersistence_Blob, 32));
+    EXPECT_FALSE(b1.SetValue("neg", first, VyxPersistence_Blob, -1));
+}
+
+TEST_F(VyxPersistenceTest, SchemaOpensInTheSqliteTool) {
+    VyxPersistence store(kApp, "", "", true);
+    const int32_t v = 1;
+    ASSERT_TRUE(store.SetValue("x", &v, VyxPersistence_Int));
+    ASSERT_TRUE(store.SetValue("y", &v, VyxPersistence_Blob, 4));
+    const std::string schema = Sqlite(store.FilePath(), ".schema");
+    EXPECT_NE(schema.find("CREATE TABLE persistence (id INTEGER PRIMARY KEY, name CHAR(255), value CHAR(64), "
+                          "dev_name CHAR(64), dev_num CHAR(64))"),
+              std::string::npos)
+        << schema;
+    EXPECT_NE(schema.find("CREATE TABLE persistenceBlobs (id INTEGER PRIMARY KEY, name CHAR(255), value BLOB, "
+                          "dev_name CHAR(64), dev_num CHAR(64))"),
+              std::string::npos)
+        << schema;
+    // Rows written by the tool are read by the store.
+    Sqlite(store.FilePath(), "INSERT INTO persistence (name, value, dev_name, dev_num) VALUES ('z', '314', '', '')");
+    int32_t z = 0;
+    EXPECT_TRUE(store.GetValue("z", &z, VyxPersistence_Int));
+    EXPECT_EQ(z, 314);
+}
+
+TEST_F(VyxPersistenceTest, UnreadableFileFails) {
+    VyxPersistence store(kApp, "", "", false);
+    const std::string junk = "this is not a database";
+    FILE* f = fopen(store.FilePath().c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fwrite(junk.data(), 1, junk.size(), f);
+    fclose(f);
+    int32_t v = 3;
+    EXPECT_FALSE(store.SetValue("k", &v, VyxPersistence_Int));
+    EXPECT_FALSE(store.GetValue("k", &v, VyxPersistence_Int));
+    EXPECT_EQ(v, 3);
+}
+
+// Several processes write the same store at once: every write lands, and a
+// key they all write for the first time gets one row.
+TEST_F(VyxPersistenceTest, ConcurrentWritersLoseNothing) {
+    const int kProcesses = 4;
+    const int kWrites = 60;
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            bool ok = true;
+            const std::string number = std::to_string(p);
+            for (int i = 0; i < kWrites; ++i) {
+                VyxPersistence store(kApp, "Dev", number, false);
+                const int32_t v = p * 1000 + i;
+                ok &= store.SetValue("own" + std::to_string(i), &v, VyxPersistence_Int);
+                VyxPersistence common(kApp, "Dev", "same", false);
+                ok &= common.SetValue("shared" + std::to_string(i), &v, VyxPersistence_Int);
+            }
+            _exit(ok ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer lost a setting";
+    }
+    for (int p = 0; p < kProcesses; ++p) {
+        for (int i = 0; i < kWrites; ++i) {
+            const std::string key = "own" + std::to_string(i);
+            EXPECT_EQ(GetInt("Dev", std::to_string(p).c_str(), key.c_str()), p * 1000 + i);
+        }
+    }
+    VyxPersistence store(kApp, "", "", false);
+    EXPECT_EQ(Sqlite(store.FilePath(), "SELECT count(*) FROM persistence WHERE dev_num='same'"),
+              std::to_string(kWrites) + "\n");
+    EXPECT_EQ(Sqlite(store.FilePath(), "SELECT count(*) FROM persistence"),
+              std::to_string(kWrites * (kProcesses + 1)) + "\n");
+}
+
+}  // namespace
