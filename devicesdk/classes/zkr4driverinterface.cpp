@@ -1,5 +1,7 @@
 #include "zkr4driverinterface.h"
 
+#include "zkr4nubaccess.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -83,18 +85,19 @@ void CZKR4DriverInterface::CloseSocket() {
     _socket = -1;
 }
 
-// The remote forms below are the seam for the remote access client: they are
-// reached only for an object opened on a host, and until that client is
-// linked every remote request fails.
+// The remote forms below serve an object opened on a host: each forwards to
+// the remote access client and succeeds only on its result 0.
 
-bool CZKR4DriverInterface::WriteRegister(uint32_t, uint32_t, uint32_t, uint32_t) {
+bool CZKR4DriverInterface::WriteRegister(uint32_t registerNumber, uint32_t value, uint32_t mask, uint32_t shift) {
     RequireRemote();
-    return false;
+    return ZKR4WriteRegisterRemote(_socket, _remoteHandle, _remoteProtocolVersion, registerNumber, value, mask,
+                                   shift) == 0;
 }
 
-bool CZKR4DriverInterface::ReadRegister(uint32_t, uint32_t*, uint32_t, uint32_t) {
+bool CZKR4DriverInterface::ReadRegister(uint32_t registerNumber, uint32_t* value, uint32_t mask, uint32_t shift) {
     RequireRemote();
-    return false;
+    return ZKR4ReadRegisterRemote(_socket, _remoteHandle, _remoteProtocolVersion, registerNumber, value, mask,
+                                  shift) == 0;
 }
 
 bool CZKR4DriverInterface::ReadRegister(uint32_t registerNumber, uint32_t& value, uint32_t mask, uint32_t shift) {
@@ -104,7 +107,8 @@ bool CZKR4DriverInterface::ReadRegister(uint32_t registerNumber, uint32_t& value
 bool CZKR4DriverInterface::ReadRegisterMulti(uint32_t count, uint32_t* failedRegister,
                                              ZKR4ReadWriteRegisterSingle* registers) {
     if (IsRemote())
-        return false;
+        return ZKR4ReadRegisterMultiRemote(_socket, _remoteHandle, _remoteProtocolVersion, count, failedRegister,
+                                           registers) == 0;
     for (uint32_t i = 0; i < count; ++i) {
         ZKR4ReadWriteRegisterSingle& r = registers[i];
         if (!ReadRegister(r.registerNumber, &r.registerValue, r.registerMask, r.registerShift)) {
@@ -122,9 +126,9 @@ bool CZKR4DriverInterface::ConfigureSubscription(bool subscribe, INTERRUPT_ENUMS
     return true;
 }
 
-bool CZKR4DriverInterface::WaitForInterrupt(INTERRUPT_ENUMS, uint32_t) {
+bool CZKR4DriverInterface::WaitForInterrupt(INTERRUPT_ENUMS kind, uint32_t timeoutMs) {
     RequireRemote();
-    return false;
+    return ZKR4WaitForInterruptRemote(_socket, _remoteHandle, _remoteProtocolVersion, kind, timeoutMs) == 0;
 }
 
 bool CZKR4DriverInterface::AutoCirculate(AUTOCIRCULATE_DATA& command) {
@@ -136,15 +140,15 @@ bool CZKR4DriverInterface::AutoCirculate(AUTOCIRCULATE_DATA& command) {
     case eGetAutoCirc:
     case eFlushAutoCirculate:
     case eAbortAutoCirc:
-        return false;  // forwarded by the remote access client
+        return ZKR4AutoCirculateRemote(_socket, _remoteHandle, _remoteProtocolVersion, command) == 0;
     default:
         return false;  // never sent to a host
     }
 }
 
-bool CZKR4DriverInterface::GetDriverVersion(uint32_t*) {
+bool CZKR4DriverInterface::GetDriverVersion(uint32_t* version) {
     RequireRemote();
-    return false;
+    return ZKR4GetDriverVersionRemote(_socket, _remoteHandle, _remoteProtocolVersion, version) == 0;
 }
 
 uint32_t CZKR4DriverInterface::GetCompileFlag() {
@@ -203,14 +207,14 @@ uint32_t CZKR4DriverInterface::GetFrameBufferSize() const {
     return _frameBufferSize;
 }
 
-bool CZKR4DriverInterface::DriverGetBitFileInformation(BITFILE_INFO_STRUCT&, ZKR4BitFileType) {
+bool CZKR4DriverInterface::DriverGetBitFileInformation(BITFILE_INFO_STRUCT& info, ZKR4BitFileType type) {
     RequireRemote();
-    return false;
+    return ZKR4DriverGetBitFileInformationRemote(_socket, _remoteHandle, _remoteProtocolVersion, info, type) == 0;
 }
 
-bool CZKR4DriverInterface::DriverGetBuildInformation(BUILD_INFO_STRUCT&) {
+bool CZKR4DriverInterface::DriverGetBuildInformation(BUILD_INFO_STRUCT& info) {
     RequireRemote();
-    return false;
+    return ZKR4DriverGetBuildInformationRemote(_socket, _remoteHandle, _remoteProtocolVersion, info) == 0;
 }
 
 bool CZKR4DriverInterface::SwitchBitfile(ZKR4DeviceID, ZKR4BitfileType) {
@@ -229,13 +233,25 @@ bool CZKR4DriverInterface::DisplayZKR4Error(const char*) {
     return false;
 }
 
-bool CZKR4DriverInterface::OpenRemote(uint16_t, bool, uint16_t, const char* hostName) {
+bool CZKR4DriverInterface::OpenRemote(uint16_t deviceIndex, bool, uint16_t deviceType, const char* hostName) {
     if (hostName == nullptr) {
         CloseSocket();
         return false;
     }
-    // Connecting to a device server is the remote access client's; without
-    // it no host can be reached.
+    // One connection per host: a second open of the same host reuses it.
+    if (_socket < 0 || _hostName != hostName) {
+        CloseSocket();
+        if (ZKR4ConnectToNub(hostName, &_socket) < 0) {
+            CloseSocket();
+            return false;
+        }
+        _hostName = hostName;
+    }
+    const int result = ZKR4OpenRemoteCard(_socket, deviceIndex, deviceType, &_remoteHandle, &_remoteProtocolVersion);
+    if (result == 0)
+        return true;
+    if (result == kNubPeerClosed)
+        CloseSocket();
     _remoteHandle = INVALID_NUB_HANDLE;
     return false;
 }
