@@ -1,20 +1,53 @@
-// The device object the rest of the suite holds. This holds the card's DMA
-// members; the card core (identity, versions, frame ring, interrupts) builds
-// on it.
+// The device object the rest of the suite holds for one open device: the
+// driver boundary from its bases, plus identity and version queries, DMA,
+// the frame ring, interrupts and event subscriptions.
 #ifndef ZKR4CARD_H
 #define ZKR4CARD_H
 
 #include <cstdint>
+#include <ostream>
+#include <set>
+#include <string>
 
 #include "zkr4dma.h"
 #include "zkr4macdriverinterface.h"
 
+typedef std::set<ZKR4VideoFormat> ZKR4VideoFormatSet;
+
+// A routing table of the register programming; the card only passes it on.
+struct ZKR4RoutingTable;
+
+// "Disabled", "Initialized", ... for 0-6; "<invalid>" otherwise.
+std::string ZKR4AutoCirculateStateToString(ZKR4AutoCirculateState state);
+
+// "<count> format: {a}" for one format, "<count> format(s): {a, b}" otherwise.
+std::ostream& operator<<(std::ostream& out, const ZKR4VideoFormatSet& formats);
+
 class CZKR4Card : public CZKR4MacDriverInterface {
 public:
-    CZKR4Card() = default;
-    ~CZKR4Card() override = default;
+    CZKR4Card();
+    CZKR4Card(uint16_t deviceIndex, bool displayError = false, ZKR4DeviceType deviceType = DEVICETYPE_ZKR4,
+              const char* hostName = nullptr);
+    ~CZKR4Card() override;
 
-    // DMA between host memory and frame memory (zkr4dma.cpp).
+    // Number of installed devices (0 to 8), found by opening indices in turn.
+    static uint16_t GetNumZKR4Boards();
+
+    // --- Identity and versions (zkr4card.cpp) ---
+    virtual bool SetBoard(uint16_t deviceIndex);
+    virtual ZKR4DeviceID GetDeviceID();
+    virtual uint16_t GetIndexNumber() const;
+    virtual uint32_t GetDeviceVersion();
+    virtual std::string GetDeviceVersionString();
+    virtual std::string GetDriverVersionString();
+    virtual uint64_t GetSerialNumber();
+    virtual bool GetSerialNumberString(std::string& serial);
+    virtual ZKR4DeviceID GetBoardID();
+    virtual uint16_t GetBoardNumber() const;
+    virtual ZKR4DeviceType GetBoardType() const;
+    virtual uint32_t GetBoardSubType() const;
+
+    // --- DMA between host memory and frame memory (zkr4dma.cpp) ---
     virtual bool DmaRead(ZKR4DMAEngine engine, uint32_t frameNumber, uint32_t* hostBuffer, uint32_t cardOffset,
                          uint32_t byteCount, bool synchronous = true);
     virtual bool DmaWrite(ZKR4DMAEngine engine, uint32_t frameNumber, uint32_t* hostBuffer, uint32_t cardOffset,
@@ -43,9 +76,242 @@ public:
     virtual bool DmaWriteField(ZKR4DMAEngine engine, uint32_t frameNumber, ZKR4FieldID field, uint32_t* hostBuffer,
                                uint32_t byteCount, bool synchronous = true);
 
+    // --- Register fields the card's own members build on (zkr4card.cpp) ---
+    virtual bool GetMultiFormatMode(bool& multiFormat);
+    virtual bool GetFrameGeometry(ZKR4FrameGeometry& geometry, ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool GetFrameBufferFormat(ZKR4Channel channel, ZKR4FrameBufferFormat& format);
+    virtual bool GetStandard(ZKR4Standard& standard, ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool GetFrameRate(ZKR4FrameRate& rate, ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool GetVideoFormat(ZKR4VideoFormat& format, ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool ReadInputStatusRegister(uint32_t& value);
+    virtual bool IsBufferSizeSetBySW();
+    virtual bool GetFrameBufferSize(ZKR4Channel channel, ZKR4Framesize& size);
+    virtual bool SetFrameBufferSize(ZKR4Framesize size);
+    virtual ZKR4VideoFormat GetSDIInputVideoFormat(ZKR4Channel channel, bool progressivePicture = false);
+    virtual ZKR4VideoFormat GetInputVideoFormat(ZKR4InputSource source, bool progressivePicture = false);
+    virtual ZKR4VideoFormat GetHDMIInputVideoFormat();
+    virtual ZKR4VideoFormat GetAnalogInputVideoFormat();
+    virtual ZKR4VideoFormat GetReferenceVideoFormat();
+    virtual bool GetLEDState(uint32_t& state);
+    virtual bool GetRP188Data(ZKR4Channel channel, uint32_t index, RP188_STRUCT& data);
+    virtual bool GetRP188Source(ZKR4Channel channel, uint32_t& source);
+    using CZKR4DriverInterface::GetFrameBufferSize;
+
+    // --- Interrupt enables and masks (zkr4interrupts.cpp) ---
+    virtual bool EnableInterrupt(INTERRUPT_ENUMS kind);
+    virtual bool EnableOutputInterrupt(ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool EnableInputInterrupt(ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool DisableInterrupt(INTERRUPT_ENUMS kind);
+    virtual bool DisableOutputInterrupt(ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool DisableInputInterrupt(ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool GetCurrentInterruptMasks(uint32_t& mask, uint32_t& mask2);
+
+    // --- Subscriptions, counts and waits (zkr4subscriptions.cpp) ---
+    virtual bool SubscribeEvent(INTERRUPT_ENUMS kind);
+    virtual bool SubscribeOutputVerticalEvent(ZKR4Channel channel);
+    virtual bool SubscribeInputVerticalEvent(ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool UnsubscribeEvent(INTERRUPT_ENUMS kind);
+    virtual bool UnsubscribeOutputVerticalEvent(ZKR4Channel channel);
+    virtual bool UnsubscribeInputVerticalEvent(ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool GetOutputVerticalInterruptCount(uint32_t& count, ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool GetInputVerticalInterruptCount(uint32_t& count, ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool GetInterruptEventCount(INTERRUPT_ENUMS kind, uint32_t& count);
+    virtual bool GetOutputVerticalEventCount(uint32_t& count, ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool GetInputVerticalEventCount(uint32_t& count, ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool SetInterruptEventCount(INTERRUPT_ENUMS kind, uint32_t count);
+    virtual bool SetOutputVerticalEventCount(uint32_t count, ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool SetInputVerticalEventCount(uint32_t count, ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool WaitForOutputVerticalInterrupt(ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool WaitForOutputFieldID(ZKR4FieldID field, ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool WaitForInputVerticalInterrupt(ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool WaitForInputFieldID(ZKR4FieldID field, ZKR4Channel channel = ZKR4_CHANNEL1);
+
+    // Per-source enables and disables.
+#define ZKR4_SOURCE_ENABLES(Name) virtual bool Enable##Name(); virtual bool Disable##Name();
+    ZKR4_SOURCE_ENABLES(VerticalInterrupt)
+    ZKR4_SOURCE_ENABLES(Output2VerticalInterrupt) ZKR4_SOURCE_ENABLES(Output3VerticalInterrupt)
+    ZKR4_SOURCE_ENABLES(Output4VerticalInterrupt) ZKR4_SOURCE_ENABLES(Output5VerticalInterrupt)
+    ZKR4_SOURCE_ENABLES(Output6VerticalInterrupt) ZKR4_SOURCE_ENABLES(Output7VerticalInterrupt)
+    ZKR4_SOURCE_ENABLES(Output8VerticalInterrupt)
+    ZKR4_SOURCE_ENABLES(Input1Interrupt) ZKR4_SOURCE_ENABLES(Input2Interrupt) ZKR4_SOURCE_ENABLES(Input3Interrupt)
+    ZKR4_SOURCE_ENABLES(Input4Interrupt) ZKR4_SOURCE_ENABLES(Input5Interrupt) ZKR4_SOURCE_ENABLES(Input6Interrupt)
+    ZKR4_SOURCE_ENABLES(Input7Interrupt) ZKR4_SOURCE_ENABLES(Input8Interrupt)
+    ZKR4_SOURCE_ENABLES(AudioInterrupt) ZKR4_SOURCE_ENABLES(AudioInWrapInterrupt)
+    ZKR4_SOURCE_ENABLES(AudioOutWrapInterrupt) ZKR4_SOURCE_ENABLES(UartTxInterrupt)
+    ZKR4_SOURCE_ENABLES(Uart2TxInterrupt) ZKR4_SOURCE_ENABLES(UartRxInterrupt) ZKR4_SOURCE_ENABLES(Uart2RxInterrupt)
+    ZKR4_SOURCE_ENABLES(HDMIHotplugInterrupt) ZKR4_SOURCE_ENABLES(AuxVerticalInterrupt)
+#undef ZKR4_SOURCE_ENABLES
+    virtual bool GetCurrentInterruptMask(uint32_t& mask);
+
+    // Per-source subscriptions.
+#define ZKR4_SOURCE_SUBSCRIBE(Name) virtual bool Subscribe##Name(); virtual bool Unsubscribe##Name();
+    ZKR4_SOURCE_SUBSCRIBE(OutputVerticalEvent)
+    ZKR4_SOURCE_SUBSCRIBE(Output2VerticalEvent) ZKR4_SOURCE_SUBSCRIBE(Output3VerticalEvent)
+    ZKR4_SOURCE_SUBSCRIBE(Output4VerticalEvent) ZKR4_SOURCE_SUBSCRIBE(Output5VerticalEvent)
+    ZKR4_SOURCE_SUBSCRIBE(Output6VerticalEvent) ZKR4_SOURCE_SUBSCRIBE(Output7VerticalEvent)
+    ZKR4_SOURCE_SUBSCRIBE(Output8VerticalEvent)
+    ZKR4_SOURCE_SUBSCRIBE(Input1VerticalEvent) ZKR4_SOURCE_SUBSCRIBE(Input2VerticalEvent)
+    ZKR4_SOURCE_SUBSCRIBE(Input3VerticalEvent) ZKR4_SOURCE_SUBSCRIBE(Input4VerticalEvent)
+    ZKR4_SOURCE_SUBSCRIBE(Input5VerticalEvent) ZKR4_SOURCE_SUBSCRIBE(Input6VerticalEvent)
+    ZKR4_SOURCE_SUBSCRIBE(Input7VerticalEvent) ZKR4_SOURCE_SUBSCRIBE(Input8VerticalEvent)
+    ZKR4_SOURCE_SUBSCRIBE(AudioInterruptEvent) ZKR4_SOURCE_SUBSCRIBE(AudioInWrapInterruptEvent)
+    ZKR4_SOURCE_SUBSCRIBE(AudioOutWrapInterruptEvent) ZKR4_SOURCE_SUBSCRIBE(UartTxInterruptEvent)
+    ZKR4_SOURCE_SUBSCRIBE(UartRxInterruptEvent) ZKR4_SOURCE_SUBSCRIBE(Uart2TxInterruptEvent)
+    ZKR4_SOURCE_SUBSCRIBE(Uart2RxInterruptEvent) ZKR4_SOURCE_SUBSCRIBE(HDMIHotplugInterruptEvent)
+    ZKR4_SOURCE_SUBSCRIBE(AuxVerticalInterruptEvent)
+    ZKR4_SOURCE_SUBSCRIBE(DMA1InterruptEvent) ZKR4_SOURCE_SUBSCRIBE(DMA2InterruptEvent)
+    ZKR4_SOURCE_SUBSCRIBE(DMA3InterruptEvent) ZKR4_SOURCE_SUBSCRIBE(DMA4InterruptEvent)
+    ZKR4_SOURCE_SUBSCRIBE(ChangeEvent)
+#undef ZKR4_SOURCE_SUBSCRIBE
+
+    // Per-source interrupt counts and event counts (pointer forms; null gives false).
+#define ZKR4_SOURCE_COUNTS(IntName, EventName) \
+    virtual bool IntName(uint32_t* count); virtual bool EventName(uint32_t* count);
+    ZKR4_SOURCE_COUNTS(GetOutputVerticalInterruptCount, GetOutputVerticalEventCount)
+    ZKR4_SOURCE_COUNTS(GetOutput2VerticalInterruptCount, GetOutput2VerticalEventCount)
+    ZKR4_SOURCE_COUNTS(GetOutput3VerticalInterruptCount, GetOutput3VerticalEventCount)
+    ZKR4_SOURCE_COUNTS(GetOutput4VerticalInterruptCount, GetOutput4VerticalEventCount)
+    ZKR4_SOURCE_COUNTS(GetOutput5VerticalInterruptCount, GetOutput5VerticalEventCount)
+    ZKR4_SOURCE_COUNTS(GetOutput6VerticalInterruptCount, GetOutput6VerticalEventCount)
+    ZKR4_SOURCE_COUNTS(GetOutput7VerticalInterruptCount, GetOutput7VerticalEventCount)
+    ZKR4_SOURCE_COUNTS(GetOutput8VerticalInterruptCount, GetOutput8VerticalEventCount)
+    ZKR4_SOURCE_COUNTS(GetInput1VerticalInterruptCount, GetInput1VerticalEventCount)
+    ZKR4_SOURCE_COUNTS(GetInput2VerticalInterruptCount, GetInput2VerticalEventCount)
+    ZKR4_SOURCE_COUNTS(GetInput3VerticalInterruptCount, GetInput3VerticalEventCount)
+    ZKR4_SOURCE_COUNTS(GetInput4VerticalInterruptCount, GetInput4VerticalEventCount)
+    ZKR4_SOURCE_COUNTS(GetInput5VerticalInterruptCount, GetInput5VerticalEventCount)
+    ZKR4_SOURCE_COUNTS(GetInput6VerticalInterruptCount, GetInput6VerticalEventCount)
+    ZKR4_SOURCE_COUNTS(GetInput7VerticalInterruptCount, GetInput7VerticalEventCount)
+    ZKR4_SOURCE_COUNTS(GetInput8VerticalInterruptCount, GetInput8VerticalEventCount)
+    ZKR4_SOURCE_COUNTS(GetAudioInterruptCount, GetAudioInterruptEventCount)
+    ZKR4_SOURCE_COUNTS(GetAudioInWrapInterruptCount, GetAudioInWrapInterruptEventCount)
+    ZKR4_SOURCE_COUNTS(GetAudioOutWrapInterruptCount, GetAudioOutWrapInterruptEventCount)
+    ZKR4_SOURCE_COUNTS(GetAuxVerticalInterruptCount, GetAuxVerticalEventCount)
+#undef ZKR4_SOURCE_COUNTS
+
+    // Per-source event-count setters.
+#define ZKR4_SOURCE_SETTER(Name) virtual bool Name(uint32_t count);
+    ZKR4_SOURCE_SETTER(SetOutput2VerticalEventCount) ZKR4_SOURCE_SETTER(SetOutput3VerticalEventCount)
+    ZKR4_SOURCE_SETTER(SetOutput4VerticalEventCount) ZKR4_SOURCE_SETTER(SetOutput5VerticalEventCount)
+    ZKR4_SOURCE_SETTER(SetOutput6VerticalEventCount) ZKR4_SOURCE_SETTER(SetOutput7VerticalEventCount)
+    ZKR4_SOURCE_SETTER(SetOutput8VerticalEventCount)
+    ZKR4_SOURCE_SETTER(SetInput1VerticalEventCount) ZKR4_SOURCE_SETTER(SetInput2VerticalEventCount)
+    ZKR4_SOURCE_SETTER(SetInput3VerticalEventCount) ZKR4_SOURCE_SETTER(SetInput4VerticalEventCount)
+    ZKR4_SOURCE_SETTER(SetInput5VerticalEventCount) ZKR4_SOURCE_SETTER(SetInput6VerticalEventCount)
+    ZKR4_SOURCE_SETTER(SetInput7VerticalEventCount) ZKR4_SOURCE_SETTER(SetInput8VerticalEventCount)
+    ZKR4_SOURCE_SETTER(SetAudioInterruptEventCount) ZKR4_SOURCE_SETTER(SetAudioInWrapInterruptEventCount)
+    ZKR4_SOURCE_SETTER(SetAudioOutWrapInterruptEventCount) ZKR4_SOURCE_SETTER(SetAuxVerticalEventCount)
+#undef ZKR4_SOURCE_SETTER
+
+    // Per-source waits with their fixed time-outs, and field waits.
+#define ZKR4_SOURCE_WAIT(Name) virtual bool Name();
+    ZKR4_SOURCE_WAIT(WaitForVerticalInterrupt)
+    ZKR4_SOURCE_WAIT(WaitForOutput1VerticalInterrupt) ZKR4_SOURCE_WAIT(WaitForOutput2VerticalInterrupt)
+    ZKR4_SOURCE_WAIT(WaitForOutput3VerticalInterrupt) ZKR4_SOURCE_WAIT(WaitForOutput4VerticalInterrupt)
+    ZKR4_SOURCE_WAIT(WaitForOutput5VerticalInterrupt) ZKR4_SOURCE_WAIT(WaitForOutput6VerticalInterrupt)
+    ZKR4_SOURCE_WAIT(WaitForOutput7VerticalInterrupt) ZKR4_SOURCE_WAIT(WaitForOutput8VerticalInterrupt)
+    ZKR4_SOURCE_WAIT(WaitForInput1Vertical) ZKR4_SOURCE_WAIT(WaitForInput2Vertical)
+    ZKR4_SOURCE_WAIT(WaitForInput3Vertical) ZKR4_SOURCE_WAIT(WaitForInput4Vertical)
+    ZKR4_SOURCE_WAIT(WaitForInput5Vertical) ZKR4_SOURCE_WAIT(WaitForInput6Vertical)
+    ZKR4_SOURCE_WAIT(WaitForInput7Vertical) ZKR4_SOURCE_WAIT(WaitForInput8Vertical)
+    ZKR4_SOURCE_WAIT(WaitForAudioInterrupt) ZKR4_SOURCE_WAIT(WaitForAudioInWrapInterrupt)
+    ZKR4_SOURCE_WAIT(WaitForAudioOutWrapInterrupt) ZKR4_SOURCE_WAIT(WaitForAuxVerticalInterrupt)
+    ZKR4_SOURCE_WAIT(WaitForDMA1Interrupt) ZKR4_SOURCE_WAIT(WaitForDMA2Interrupt)
+    ZKR4_SOURCE_WAIT(WaitForDMA3Interrupt) ZKR4_SOURCE_WAIT(WaitForDMA4Interrupt)
+    ZKR4_SOURCE_WAIT(WaitForChangeEvent)
+#undef ZKR4_SOURCE_WAIT
+    using CZKR4MacDriverInterface::WaitForChangeEvent;
+#define ZKR4_SOURCE_FIELD_WAIT(Name) virtual bool Name(ZKR4FieldID field);
+    ZKR4_SOURCE_FIELD_WAIT(WaitForFieldID)
+    ZKR4_SOURCE_FIELD_WAIT(WaitForOutput1FieldID) ZKR4_SOURCE_FIELD_WAIT(WaitForOutput2FieldID)
+    ZKR4_SOURCE_FIELD_WAIT(WaitForOutput3FieldID) ZKR4_SOURCE_FIELD_WAIT(WaitForOutput4FieldID)
+    ZKR4_SOURCE_FIELD_WAIT(WaitForOutput5FieldID) ZKR4_SOURCE_FIELD_WAIT(WaitForOutput6FieldID)
+    ZKR4_SOURCE_FIELD_WAIT(WaitForOutput7FieldID) ZKR4_SOURCE_FIELD_WAIT(WaitForOutput8FieldID)
+    ZKR4_SOURCE_FIELD_WAIT(WaitForInput1FieldID) ZKR4_SOURCE_FIELD_WAIT(WaitForInput2FieldID)
+    ZKR4_SOURCE_FIELD_WAIT(WaitForInput3FieldID) ZKR4_SOURCE_FIELD_WAIT(WaitForInput4FieldID)
+    ZKR4_SOURCE_FIELD_WAIT(WaitForInput5FieldID) ZKR4_SOURCE_FIELD_WAIT(WaitForInput6FieldID)
+    ZKR4_SOURCE_FIELD_WAIT(WaitForInput7FieldID) ZKR4_SOURCE_FIELD_WAIT(WaitForInput8FieldID)
+#undef ZKR4_SOURCE_FIELD_WAIT
+#define ZKR4_SOURCE_TIMED_WAIT(Name) virtual bool Name(uint32_t timeoutMs);
+    ZKR4_SOURCE_TIMED_WAIT(WaitForUartTxInterruptEvent) ZKR4_SOURCE_TIMED_WAIT(WaitForUart2TxInterruptEvent)
+    ZKR4_SOURCE_TIMED_WAIT(WaitForUartRxInterruptEvent) ZKR4_SOURCE_TIMED_WAIT(WaitForUart2RxInterruptEvent)
+    ZKR4_SOURCE_TIMED_WAIT(WaitForHDMIHotplugInterruptEvent)
+    ZKR4_SOURCE_TIMED_WAIT(WaitForPushButtonChangeInterrupt) ZKR4_SOURCE_TIMED_WAIT(WaitForLowPowerInterrupt)
+    ZKR4_SOURCE_TIMED_WAIT(WaitForDisplayFIFOInterrupt) ZKR4_SOURCE_TIMED_WAIT(WaitForSATAChangeInterrupt)
+    ZKR4_SOURCE_TIMED_WAIT(WaitForTemp1HighInterrupt) ZKR4_SOURCE_TIMED_WAIT(WaitForTemp2HighInterrupt)
+    ZKR4_SOURCE_TIMED_WAIT(WaitForPowerButtonChangeInterrupt)
+#undef ZKR4_SOURCE_TIMED_WAIT
+
+    // --- Frame ring (zkr4autocirculate.cpp) ---
+    virtual bool InitAutoCirculate(ZKR4Crosspoint crosspoint, int32_t startFrame, int32_t endFrame,
+                                   bool withAudio = false, bool withRP188 = false, bool fbfChange = false,
+                                   bool fboChange = false, bool withColorCorrect = false, bool withVidProc = false,
+                                   bool withCustomAnc = false, bool withLTC = false, bool audioSystem2 = false);
+    virtual bool InitAutoCirculate(ZKR4Crosspoint crosspoint, int32_t startFrame, int32_t endFrame,
+                                   int32_t channelCount, ZKR4AudioSystem audioSystem, bool withAudio,
+                                   bool withRP188, bool fbfChange, bool fboChange, bool withColorCorrect,
+                                   bool withVidProc, bool withCustomAnc, bool withLTC);
+    virtual bool StartAutoCirculate(ZKR4Crosspoint crosspoint, uint64_t startTime = 0);
+    virtual bool StartAutoCirculateAtTime(ZKR4Crosspoint crosspoint, uint64_t startTime);
+    virtual bool StopAutoCirculate(ZKR4Crosspoint crosspoint);
+    virtual bool AbortAutoCirculate(ZKR4Crosspoint crosspoint);
+    virtual bool PauseAutoCirculate(ZKR4Crosspoint crosspoint, bool pause);
+    virtual bool GetAutoCirculate(ZKR4Crosspoint crosspoint, AUTOCIRCULATE_STATUS_STRUCT* status);
+    virtual bool GetFrameStamp(ZKR4Crosspoint crosspoint, uint32_t frameNumber, FRAME_STAMP_STRUCT* stamp);
+    virtual bool GetFrameStampEx2(ZKR4Crosspoint crosspoint, uint32_t frameNumber, FRAME_STAMP_STRUCT* stamp,
+                                  AUTOCIRCULATE_TASK_STRUCT* taskList);
+    virtual bool FlushAutoCirculate(ZKR4Crosspoint crosspoint);
+    virtual bool PrerollAutoCirculate(ZKR4Crosspoint crosspoint, int32_t frameCount);
+    virtual bool SetActiveFrameAutoCirculate(ZKR4Crosspoint crosspoint, uint32_t frameNumber);
+    virtual bool TransferWithAutoCirculate(AUTOCIRCULATE_TRANSFER_STRUCT* transfer,
+                                           AUTOCIRCULATE_TRANSFER_STATUS_STRUCT* result);
+    virtual bool TransferWithAutoCirculateEx(AUTOCIRCULATE_TRANSFER_STRUCT* transfer,
+                                             AUTOCIRCULATE_TRANSFER_STATUS_STRUCT* result,
+                                             ZKR4RoutingTable* routing);
+    virtual bool TransferWithAutoCirculateEx2(AUTOCIRCULATE_TRANSFER_STRUCT* transfer,
+                                              AUTOCIRCULATE_TRANSFER_STATUS_STRUCT* result,
+                                              ZKR4RoutingTable* routing, AUTOCIRCULATE_TASK_STRUCT* taskList);
+    virtual bool SetAutoCirculateCaptureTask(ZKR4Crosspoint crosspoint, AUTOCIRCULATE_TASK_STRUCT* taskList);
+
+    // --- Forms that fill a caller's string (zkr4card.cpp) ---
+    virtual void GetBoardVersion(std::string& text);
+    virtual void GetBoardVersionString(std::string& text);
+    virtual void GetFPGAVersionString(std::string& text, uint16_t fpga = 0);
+    virtual void GetPCIFPGAVersionString(std::string& text);
+    virtual void GetBootFPGAVersionString(std::string& text);
+    virtual void GetDriverVersionString(std::string& text);
+    virtual void GetBoardIDString(std::string& text);
+
+    virtual std::string GetBoardIDString();
+    virtual bool GetBitFileInformation(uint32_t& streamLength, std::string& dateText, std::string& timeText,
+                                       uint16_t fpga = 0);
+    virtual uint16_t GetFPGAVersion(uint16_t fpga = 0);
+    virtual std::string GetFPGAVersionString(uint16_t fpga = 0);
+    virtual int16_t GetPCIFPGAVersion();
+    virtual std::string GetPCIFPGAVersionString();
+    virtual bool GetInstalledBitfileInfo(uint32_t& streamLength, std::string& dateText, std::string& timeText);
+    virtual bool GetInput1Autotimed();
+    virtual bool GetInput2Autotimed();
+    virtual bool GetAnalogInputAutotimed();
+    virtual bool GetHDMIInputAutotimed();
+    virtual bool GetInputAutotimed(int32_t inputNumber);
+    virtual uint32_t GetSerialNumberLow();
+    virtual uint32_t GetSerialNumberHigh();
+
+    // Forwards of the older names.
+    virtual uint32_t GetBoardVersion();
+
+protected:
+    void OpenSizing();
+
 private:
     bool DmaAudio(ZKR4DMAEngine engine, bool isRead, ZKR4AudioSystem audioSystem, uint32_t* hostBuffer,
                   uint32_t offset, uint32_t byteCount, bool synchronous);
+
+protected:
+    // The channel whose format registers apply (channel 1 unless multi-format).
+    ZKR4Channel FormatChannel(ZKR4Channel channel);
+    bool SendAutoCirculate(AUTOCIRCULATE_DATA& command);
 };
 
 #endif  // ZKR4CARD_H

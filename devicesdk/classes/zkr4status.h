@@ -1,0 +1,22 @@
+// Display text for status panels: the model name and the video formats set
+// on the frame buffer and detected on the inputs.
+#ifndef ZKR4STATUS_H
+#define ZKR4STATUS_H
+
+#include <string>
+
+#include "zkr4card.h"
+
+class CZKR4Status : public CZKR4Card {
+public:
+    CZKR4Status() = default;
+    CZKR4Status(uint16_t deviceIndex, bool displayError = false, ZKR4DeviceType deviceType = DEVICETYPE_ZKR4,
+                const char* hostName = nullptr);
+    ~CZKR4Status() override = default;
+
+    virtual void GetBoardString(std::string& text);
+    // The table entry of the value; cleared for a value outside its table.
+    static void GetVideoStandardString(ZKR4Standard standard, std::string& text);
+};
+
+#endif  // ZKR4STATUS_H
