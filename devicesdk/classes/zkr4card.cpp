@@ -2,12 +2,17 @@
 // fields the card's own members need.
 #include "zkr4card.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "zkr4devicefeatures.h"
 #include "zkr4userclient.h"
 #include "zkr4utils.h"
+#include "zkr4utils_names.h"
 
 namespace {
 
@@ -80,6 +85,16 @@ std::string ZKR4AutoCirculateStateToString(ZKR4AutoCirculateState state) {
     if (state < 0 || state > ZKR4_AUTOCIRCULATE_STARTING_AT_TIME)
         return "<invalid>";
     return kNames[state];
+}
+
+std::ostream& operator<<(std::ostream& out, const ZKR4VideoFormatSet& formats) {
+    out << formats.size() << (formats.size() == 1 ? " format: {" : " format(s): {");
+    const char* separator = "";
+    for (ZKR4VideoFormat format : formats) {
+        out << separator << ZKR4VideoFormatToString(format);
+        separator = ", ";
+    }
+    return out << "}";
 }
 
 // ---------------------------------------------------------------------------
@@ -290,6 +305,41 @@ void CZKR4Card::GetPCIFPGAVersionString(std::string& text) { text = GetPCIFPGAVe
 void CZKR4Card::GetBootFPGAVersionString(std::string& text) { text.clear(); }
 void CZKR4Card::GetDriverVersionString(std::string& text) { text = GetDriverVersionString(); }
 void CZKR4Card::GetBoardIDString(std::string& text) { text = GetBoardIDString(); }
+
+// ---------------------------------------------------------------------------
+// Stream ownership
+
+bool CZKR4Card::MayChangeOwnership() {
+    uint32_t code = 0;
+    int32_t pid = 0;
+    if (!GetStreamingApplication(&code, &pid))
+        return false;
+    if (code == 0 || pid == 0 || pid == int32_t(getpid()))
+        return true;
+    // An owner that has exited holds nothing.
+    return kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+bool CZKR4Card::ReleaseStreamForApplication(uint32_t appCode, int32_t processID) {
+    if (processID != int32_t(getpid()) || !MayChangeOwnership())
+        return false;
+    return CZKR4MacDriverInterface::ReleaseStreamForApplication(appCode, processID);
+}
+
+bool CZKR4Card::ReleaseStreamForApplicationWithReference(uint32_t appCode, int32_t processID) {
+    if (processID != int32_t(getpid()) || !MayChangeOwnership())
+        return false;
+    return CZKR4MacDriverInterface::ReleaseStreamForApplicationWithReference(appCode, processID);
+}
+
+bool CZKR4Card::SetStreamingApplication(uint32_t appCode, int32_t processID) {
+    // Code 0 clears the claim; any other names this process as the owner.
+    if (appCode != 0 && processID != int32_t(getpid()))
+        return false;
+    if (!MayChangeOwnership())
+        return false;
+    return CZKR4MacDriverInterface::SetStreamingApplication(appCode, processID);
+}
 
 // ---------------------------------------------------------------------------
 // Register fields

@@ -17,11 +17,11 @@ typedef std::set<ZKR4VideoFormat> ZKR4VideoFormatSet;
 // A routing table of the register programming; the card only passes it on.
 struct ZKR4RoutingTable;
 
-// "Disabled", "Initialized", ... for 0-6; "<invalid>" otherwise.
-std::string ZKR4AutoCirculateStateToString(ZKR4AutoCirculateState state);
-
 // "<count> format: {a}" for one format, "<count> format(s): {a, b}" otherwise.
 std::ostream& operator<<(std::ostream& out, const ZKR4VideoFormatSet& formats);
+
+// "Disabled", "Initialized", ... for 0-6; "<invalid>" otherwise.
+std::string ZKR4AutoCirculateStateToString(ZKR4AutoCirculateState state);
 
 class CZKR4Card : public CZKR4MacDriverInterface {
 public:
@@ -46,6 +46,13 @@ public:
     virtual uint16_t GetBoardNumber() const;
     virtual ZKR4DeviceType GetBoardType() const;
     virtual uint32_t GetBoardSubType() const;
+
+    // --- Stream ownership (zkr4card.cpp) ---
+    // A process may release or replace only a claim of its own (or one left
+    // by a process that has exited); the claim it names must be its own.
+    bool ReleaseStreamForApplication(uint32_t appCode, int32_t processID);
+    bool ReleaseStreamForApplicationWithReference(uint32_t appCode, int32_t processID);
+    bool SetStreamingApplication(uint32_t appCode, int32_t processID);
 
     // --- DMA between host memory and frame memory (zkr4dma.cpp) ---
     virtual bool DmaRead(ZKR4DMAEngine engine, uint32_t frameNumber, uint32_t* hostBuffer, uint32_t cardOffset,
@@ -303,6 +310,8 @@ public:
 
 protected:
     void OpenSizing();
+    // True when no other live process holds the device for streaming.
+    bool MayChangeOwnership();
 
 private:
     bool DmaAudio(ZKR4DMAEngine engine, bool isRead, ZKR4AudioSystem audioSystem, uint32_t* hostBuffer,

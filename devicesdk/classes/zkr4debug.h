@@ -12,5 +12,9 @@ const char* ZKR4DeviceIDString(ZKR4DeviceID id);
 const char* ZKR4BoardIDString(ZKR4DeviceID id);
 const char* ZKR4DeviceString(ZKR4DeviceID id);
 const char* ZKR4StandardString(ZKR4Standard standard);
+const char* ZKR4FrameBufferFormatString(ZKR4FrameBufferFormat format);
+const char* ZKR4FrameGeometryString(ZKR4FrameGeometry geometry);
+const char* ZKR4FrameRateString(ZKR4FrameRate rate);
+const char* ZKR4VideoFormatString(ZKR4VideoFormat format);
 
 #endif  // ZKR4DEBUG_H
