@@ -9,6 +9,7 @@
 #include "simclock.h"
 #include "simdevices.h"
 #include "zkr4card.h"
+#include "zkr4utils_audio.h"
 
 namespace {
 
@@ -107,8 +108,8 @@ TEST_F(CardFrameRing, CapturesAHundredFramesWithTimecodeAndCadencedAudio) {
         EXPECT_NE(f.rp188.DBB & 0x20000, 0u);  // the frame carried timecode
         ASSERT_EQ(f.audioBytes % (4 * kAudioChannels), 0u);
         uint32_t samples = f.audioBytes / (4 * kAudioChannels);
-        // 48 kHz at 30000/1001: 1601 or 1602 samples, 8008 every five frames.
-        EXPECT_TRUE(samples == 1601 || samples == 1602) << samples;
+        // 48 kHz at 30000/1001: the five-frame cadence of the device's frame count.
+        EXPECT_EQ(samples, GetAudioSamplesPerFrame(ZKR4_FRAMERATE_2997, ZKR4_AUDIO_48K, f.deviceFrame % 5));
         EXPECT_EQ(f.firstAudioWord, f.audioStartSample << 8);
         if (i == 0)
             continue;
