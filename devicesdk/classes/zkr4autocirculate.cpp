@@ -115,23 +115,21 @@ bool CZKR4Card::GetAutoCirculate(ZKR4Crosspoint crosspoint, AUTOCIRCULATE_STATUS
 }
 
 bool CZKR4Card::GetFrameStamp(ZKR4Crosspoint crosspoint, uint32_t frameNumber, FRAME_STAMP_STRUCT* stamp) {
-    if (stamp == nullptr || !_boardOpened)
-        return false;
-    stamp->crosspoint = crosspoint;
-    stamp->frame = frameNumber;
-    AUTOCIRCULATE_DATA data = Command(eGetFrameStamp, crosspoint);
-    data.value1 = int32_t(frameNumber);
-    data.pointer1 = stamp;
-    return SendAutoCirculate(data);
+    return SendFrameStamp(eGetFrameStamp, crosspoint, frameNumber, stamp, nullptr);
 }
 
 bool CZKR4Card::GetFrameStampEx2(ZKR4Crosspoint crosspoint, uint32_t frameNumber, FRAME_STAMP_STRUCT* stamp,
                                  AUTOCIRCULATE_TASK_STRUCT* taskList) {
+    return SendFrameStamp(eGetFrameStampEx2, crosspoint, frameNumber, stamp, taskList);
+}
+
+bool CZKR4Card::SendFrameStamp(uint32_t command, ZKR4Crosspoint crosspoint, uint32_t frameNumber,
+                               FRAME_STAMP_STRUCT* stamp, AUTOCIRCULATE_TASK_STRUCT* taskList) {
     if (stamp == nullptr || !_boardOpened)
         return false;
     stamp->crosspoint = crosspoint;
     stamp->frame = frameNumber;
-    AUTOCIRCULATE_DATA data = Command(eGetFrameStampEx2, crosspoint);
+    AUTOCIRCULATE_DATA data = Command(AUTO_CIRC_COMMAND(command), crosspoint);
     data.value1 = int32_t(frameNumber);
     data.pointer1 = stamp;
     data.pointer2 = taskList;
@@ -157,32 +155,28 @@ bool CZKR4Card::SetActiveFrameAutoCirculate(ZKR4Crosspoint crosspoint, uint32_t 
 
 bool CZKR4Card::TransferWithAutoCirculate(AUTOCIRCULATE_TRANSFER_STRUCT* transfer,
                                           AUTOCIRCULATE_TRANSFER_STATUS_STRUCT* result) {
-    if (!TransferRequestSound(transfer))
-        return false;
-    AUTOCIRCULATE_DATA data = Command(eTransferAutoCirculate, ZKR4Crosspoint(0));
-    data.pointer1 = transfer;
-    data.pointer2 = result;
-    return SendAutoCirculate(data);
+    return SendTransfer(eTransferAutoCirculate, transfer, result, nullptr, nullptr);
 }
 
 bool CZKR4Card::TransferWithAutoCirculateEx(AUTOCIRCULATE_TRANSFER_STRUCT* transfer,
                                             AUTOCIRCULATE_TRANSFER_STATUS_STRUCT* result,
                                             ZKR4RoutingTable* routing) {
-    if (!TransferRequestSound(transfer))
-        return false;
-    AUTOCIRCULATE_DATA data = Command(eTransferAutoCirculateEx, ZKR4Crosspoint(0));
-    data.pointer1 = transfer;
-    data.pointer2 = result;
-    data.pointer3 = routing;
-    return SendAutoCirculate(data);
+    return SendTransfer(eTransferAutoCirculateEx, transfer, result, routing, nullptr);
 }
 
 bool CZKR4Card::TransferWithAutoCirculateEx2(AUTOCIRCULATE_TRANSFER_STRUCT* transfer,
                                              AUTOCIRCULATE_TRANSFER_STATUS_STRUCT* result,
                                              ZKR4RoutingTable* routing, AUTOCIRCULATE_TASK_STRUCT* taskList) {
+    return SendTransfer(eTransferAutoCirculateEx2, transfer, result, routing, taskList);
+}
+
+bool CZKR4Card::SendTransfer(uint32_t command, AUTOCIRCULATE_TRANSFER_STRUCT* transfer,
+                             AUTOCIRCULATE_TRANSFER_STATUS_STRUCT* result, ZKR4RoutingTable* routing,
+                             AUTOCIRCULATE_TASK_STRUCT* taskList) {
     if (!TransferRequestSound(transfer))
         return false;
-    AUTOCIRCULATE_DATA data = Command(eTransferAutoCirculateEx2, ZKR4Crosspoint(0));
+    // The ring travels inside the request; the block's crosspoint stays 0.
+    AUTOCIRCULATE_DATA data = Command(AUTO_CIRC_COMMAND(command), ZKR4Crosspoint(0));
     data.pointer1 = transfer;
     data.pointer2 = result;
     data.pointer3 = routing;

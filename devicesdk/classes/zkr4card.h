@@ -321,6 +321,11 @@ protected:
     // The channel whose format registers apply (channel 1 unless multi-format).
     ZKR4Channel FormatChannel(ZKR4Channel channel);
     bool SendAutoCirculate(AUTOCIRCULATE_DATA& command);
+    bool SendFrameStamp(uint32_t command, ZKR4Crosspoint crosspoint, uint32_t frameNumber,
+                        FRAME_STAMP_STRUCT* stamp, AUTOCIRCULATE_TASK_STRUCT* taskList);
+    bool SendTransfer(uint32_t command, AUTOCIRCULATE_TRANSFER_STRUCT* transfer,
+                      AUTOCIRCULATE_TRANSFER_STATUS_STRUCT* result, ZKR4RoutingTable* routing,
+                      AUTOCIRCULATE_TASK_STRUCT* taskList);
 };
 
 #endif  // ZKR4CARD_H
