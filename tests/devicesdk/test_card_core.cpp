@@ -29,7 +29,9 @@ TEST_F(CardOnDevice, OpenedByIndexReportsWhatTheDeviceHolds) {
         EXPECT_EQ(card.GetBoardNumber(), index);
         EXPECT_EQ(card.GetBoardSubType(), 2u);
         EXPECT_EQ(card.GetDeviceVersionString(), ZKR4DeviceIDToString(id, false));
-        EXPECT_EQ(card.GetDeviceVersion(), 1u);  // the simulated FPGA reports itself loaded
+        uint32_t status = 0;
+        ASSERT_TRUE(card.ReadRegister(21, status));
+        EXPECT_EQ(card.GetDeviceVersion(), status & 0xF);
         char hex[16];
         std::snprintf(hex, sizeof hex, "%x", uint32_t(id));
         EXPECT_EQ(card.GetBoardIDString(), hex);
@@ -56,19 +58,20 @@ TEST_F(CardOnDevice, OpenedByIndexReportsWhatTheDeviceHolds) {
     }
 }
 
-TEST_F(CardOnDevice, SerialNumberFromItsRegisters) {
-    CZKR4Card card(0);
-    ASSERT_TRUE(card.IsOpen());
-    // "SIM-0042" laid out least significant byte first.
-    ASSERT_TRUE(card.WriteRegister(54, 0x2D4D4953));
-    ASSERT_TRUE(card.WriteRegister(55, 0x32343030));
-    EXPECT_EQ(card.GetSerialNumberLow(), 0x2D4D4953u);
-    EXPECT_EQ(card.GetSerialNumber(), 0x323430302D4D4953ull);
-    std::string serial;
-    EXPECT_TRUE(card.GetSerialNumberString(serial));
-    EXPECT_EQ(serial, "SIM-0042");
-    card.WriteRegister(54, 0);
-    card.WriteRegister(55, 0);
+TEST_F(CardOnDevice, SerialNumberIsTheDevicesOwn) {
+    std::vector<vyxsim::InstalledDevice> installed = vyxsim::InstalledDevices(true);
+    for (uint16_t index = 0; index < 2; ++index) {
+        SCOPED_TRACE(index);
+        CZKR4Card card(index);
+        ASSERT_TRUE(card.IsOpen());
+        std::string serial;
+        EXPECT_TRUE(card.GetSerialNumberString(serial));
+        EXPECT_EQ(serial, installed[index].serial.substr(0, 8));
+        uint64_t number = card.GetSerialNumber();
+        EXPECT_EQ(uint32_t(number), card.GetSerialNumberLow());
+        EXPECT_EQ(uint32_t(number >> 32), card.GetSerialNumberHigh());
+        EXPECT_EQ(char(number & 0xFF), serial[0]);
+    }
 }
 
 TEST_F(CardOnDevice, CountsTheInstalledDevices) {

@@ -46,6 +46,7 @@ TEST_F(Scanner, ListsEveryDeviceWithItsCapabilities) {
         EXPECT_EQ(info.deviceName, ZKR4DeviceIDToString(id, false) + "- " + std::to_string(i));
         EXPECT_STREQ(info.boardName, info.deviceName.c_str());
         EXPECT_EQ(info.serialNumber, info.boardSerial);
+        EXPECT_NE(info.serialNumber, 0u);  // each simulated device has its own
         EXPECT_EQ(info.videoInputs, ZKR4DeviceGetNumVideoInputs(id));
         EXPECT_EQ(info.videoOutputs, ZKR4DeviceGetNumVideoOutputs(id));
         EXPECT_EQ(info.hdmiVideoOutputs, ZKR4DeviceGetNumHDMIVideoOutputs(id));
