@@ -1,9 +1,10 @@
 // Lists the installed devices and reads a register of each.
 //
-//   listdevices [register]
+//   listdevices [register] [host[:port]]
 //
 // For every device index that opens, prints the index, the device's name and
 // ID (register 50), the chosen register (default 50) and the driver version.
+// With a host, the devices are those of the device server on that host.
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -14,12 +15,15 @@
 
 int main(int argc, char** argv) {
     uint32_t reg = 50;
-    if (argc > 2 || (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0))) {
-        std::fprintf(stderr, "usage: %s [register]\n  Lists the installed devices and reads a register of each.\n",
+    if (argc > 3 || (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0))) {
+        std::fprintf(stderr,
+                     "usage: %s [register] [host[:port]]\n  Lists the installed devices (or those of the device "
+                     "server on host) and reads a register of each.\n",
                      argv[0]);
         return argc == 2 ? 0 : 2;
     }
-    if (argc == 2) {
+    const char* host = argc == 3 ? argv[2] : nullptr;
+    if (argc >= 2) {
         char* end = nullptr;
         unsigned long v = std::strtoul(argv[1], &end, 0);
         if (end == argv[1] || *end != '\0' || v > 0xFFFFFFFFul) {
@@ -32,11 +36,23 @@ int main(int argc, char** argv) {
     int found = 0;
     for (uint16_t index = 0; index < DeviceMap::kMaxNumDevices; ++index) {
         CZKR4MacDriverInterface device;
-        if (!device.Open(index))
+        if (!device.Open(index, false, DEVICETYPE_ZKR4, host))
             break;
         ++found;
         uint32_t value = 0;
         bool ok = device.ReadRegister(reg, &value, 0xFFFFFFFF, 0);
+        if (host) {
+            uint32_t id = 0;
+            device.ReadRegister(50, &id, 0xFFFFFFFF, 0);
+            std::printf("device %u on %s: %s (id 0x%08" PRIx32 "), register %" PRIu32 " = ", index, host,
+                        ZKR4DeviceIDToString(static_cast<ZKR4DeviceID>(id), true).c_str(), id, reg);
+            if (ok)
+                std::printf("0x%08" PRIx32 "\n", value);
+            else
+                std::printf("(read failed)\n");
+            device.Close();
+            continue;
+        }
         NumVersion release;
         std::memset(&release, 0, sizeof release);
         uint32_t interfaceVersion = device.GetDriverVersion(&release);
