@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "simdevice.h"
 #include "simmodels.h"
@@ -48,9 +49,21 @@ bool ParseLine(const std::string& line, InstalledDevice* d) {
     d->plugged = state == "plugged";
     d->inputFormats.assign(m->inputs, 0);
     std::string input;
-    for (uint32_t i = 0; i < m->inputs && in >> input; i++) {
-        const SimFormat* f = FormatByName(input);
-        d->inputFormats[i] = f ? f->number : 0;
+    uint32_t sdi = 0;
+    while (in >> input) {
+        // hdmi=, analog= and ref= name the other inputs; the rest are SDI in order.
+        size_t eq = input.find('=');
+        const SimFormat* f = FormatByName(eq == std::string::npos ? input : input.substr(eq + 1));
+        uint32_t number = f ? f->number : 0;
+        std::string key = eq == std::string::npos ? std::string() : input.substr(0, eq);
+        if (key == "hdmi")
+            d->hdmiFormat = number;
+        else if (key == "analog")
+            d->analogFormat = number;
+        else if (key == "ref")
+            d->referenceFormat = number;
+        else if (key.empty() && sdi < m->inputs)
+            d->inputFormats[sdi++] = number;
     }
     return true;
 }
@@ -100,6 +113,13 @@ bool SaveInstalledDevices(const std::vector<InstalledDevice>& devices, std::stri
             const SimFormat* f = FormatByNumber(n);
             out << ' ' << (f ? f->name : "none");
         }
+        const std::pair<const char*, uint32_t> others[] = {
+            {"hdmi", d.hdmiFormat}, {"analog", d.analogFormat}, {"ref", d.referenceFormat}};
+        for (const auto& other : others) {
+            const SimFormat* f = FormatByNumber(other.second);
+            if (f)
+                out << ' ' << other.first << '=' << f->name;
+        }
         out << '\n';
     }
     std::string path = ConfigPath();
@@ -132,6 +152,9 @@ bool SaveInstalledDevices(const std::vector<InstalledDevice>& devices, std::stri
         dev->Shared()->present = d.plugged ? 1 : 0;
         for (uint32_t i = 0; i < kMaxInputs; i++)
             dev->Shared()->inputFormats[i] = i < d.inputFormats.size() ? d.inputFormats[i] : 0;
+        dev->Shared()->hdmiFormat = d.hdmiFormat;
+        dev->Shared()->analogFormat = d.analogFormat;
+        dev->Shared()->referenceFormat = d.referenceFormat;
         dev->Broadcast();
     }
     return true;

@@ -212,6 +212,12 @@ std::shared_ptr<Device> FindDevice(const std::string& serial, Result* result) {
         *result = Device::Open(serial, *model, inputs, &d);
         if (*result != kIOReturnSuccess)
             return nullptr;
+        {
+            DeviceLock lock(*d);
+            d->Shared()->hdmiFormat = installed.hdmiFormat;
+            d->Shared()->analogFormat = installed.analogFormat;
+            d->Shared()->referenceFormat = installed.referenceFormat;
+        }
         Devices()[serial] = d;
         return d;
     }

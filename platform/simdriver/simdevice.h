@@ -98,6 +98,11 @@ struct DeviceShared {
     char debugFilter[256];
 
     RingState rings[kNumRings];
+
+    // Inputs other than SDI: video-format numbers, 0 for no signal.
+    uint32_t hdmiFormat;
+    uint32_t analogFormat;
+    uint32_t referenceFormat;
 };
 
 class Device {
@@ -175,6 +180,11 @@ Result RingTransfer(Device& d, const void* command, void* result);
 Result RingFrameStamp(Device& d, const void* command);
 void RingsCatchUp(Device& d, uint64_t nowNs);
 uint64_t FrameBufferSize(const DeviceShared& s);
+
+// Signal status registers filled from the simulated inputs (simsignals.cpp):
+// true when the register is one of them, with its value.
+bool SignalStatusValue(Device& d, uint32_t reg, uint64_t nowNs, uint32_t* value);
+bool IsSignalStatusRegister(uint32_t reg);
 
 // Flash (simflash.cpp).
 void InitFlash(uint8_t* flash, const SimModel& model);

@@ -3,6 +3,7 @@
 // contiguous (bits outside the mask are never touched).
 #include "simclock.h"
 #include "simdevice.h"
+#include "simtesthooks.h"
 #include "vyxiokit.h"
 
 namespace vyxsim {
@@ -95,6 +96,12 @@ uint32_t SerialWord(const std::string& serial, size_t first) {
 uint32_t ReadValue(Device& d, uint32_t reg) {
     DeviceShared& s = *d.Shared();
     uint64_t now = CurrentClock().NowNs();
+    uint32_t signal = 0;
+    if (SignalStatusValue(d, reg, now, &signal)) {
+        if (reg == kRegInputStatus)
+            return (InputPairStatus(s, 0) & 0xF000FFFFu) | signal;
+        return signal;
+    }
     switch (reg) {
     case kRegStatus: return (s.regs[reg] & ~0xFu) | kDeviceVersion;
     case kRegDMAControl:
@@ -102,7 +109,6 @@ uint32_t ReadValue(Device& d, uint32_t reg) {
                (s.deviceID != 0x10196500 ? kPCIeInterface : 0u);
     case kRegSerialLow: return SerialWord(d.Serial(), 0);
     case kRegSerialHigh: return SerialWord(d.Serial(), 4);
-    case kRegInputStatus: return (InputPairStatus(s, 0) & 0xF000FFFFu) | (s.regs[reg] & 0x0FFF0000u);
     case kRegInputStatus2: return InputPairStatus(s, 2);
     case kRegInput56Status: return InputPairStatus(s, 4);
     case kRegInput78Status: return InputPairStatus(s, 6);
@@ -137,7 +143,7 @@ bool ReadOnly(uint32_t reg) {
     case kRegSerialHigh:
         return true;
     default:
-        return false;
+        return IsSignalStatusRegister(reg);
     }
 }
 
@@ -180,7 +186,10 @@ uint32_t* Storage(DeviceShared& s, uint32_t reg) {
 Result ReadRegisterLocked(Device& d, uint32_t reg, uint32_t mask, uint32_t* value) {
     if (!Storage(*d.Shared(), reg))
         return kIOReturnBadArgument;
+    if (InjectRegisterFailure(false, reg, 0, mask))
+        return kIOReturnError;
     *value = (ReadValue(d, reg) & mask) >> LowestSetBit(mask);
+    RecordRegisterRead(reg, *value, mask);
     return kIOReturnSuccess;
 }
 
@@ -189,6 +198,8 @@ Result WriteRegisterLocked(Device& d, uint32_t reg, uint32_t value, uint32_t mas
     uint32_t* storage = Storage(s, reg);
     if (!storage)
         return kIOReturnBadArgument;
+    if (InjectRegisterFailure(true, reg, value, mask))
+        return kIOReturnError;
     s.changeSequence++;
     if (ReadOnly(reg))
         return kIOReturnSuccess;  // writes to status registers are ignored, as by the hardware

@@ -21,6 +21,10 @@ struct InstalledDevice {
     bool plugged = true;     // unplugged devices publish no service
     // What each input carries: a video format number, 0 for no signal.
     std::vector<uint32_t> inputFormats;
+    // The HDMI, analog and reference inputs (0: no signal).
+    uint32_t hdmiFormat = 0;
+    uint32_t analogFormat = 0;
+    uint32_t referenceFormat = 0;
 };
 
 // The IOKit class name of the driver's services.

@@ -28,7 +28,8 @@ const char kUsage[] =
     "  remove <serial>               uninstalls a device and deletes its state\n"
     "  unplug <serial>               unplugs a device: its service goes, open connections go offline\n"
     "  plug <serial>                 plugs an unplugged device back in\n"
-    "  input <serial> <n> <format>   sets what input n (1-based) carries; format \"none\" is no signal\n"
+    "  input <serial> <n> <format>   sets what input n (1-based, or hdmi, analog, ref) carries;\n"
+    "                                format \"none\" is no signal\n"
     "  read <serial> <register>      reads a register of a device (decimal or 0x hex)\n"
     "  reset                         restores the default devices\n"
     "  help                          shows this text\n"
@@ -183,10 +184,6 @@ int SetInput(const std::string& serial, const std::string& inputText, const std:
     InstalledDevice* d = Find(devices, serial);
     if (!d)
         return Fail("no device with serial '" + serial + "' (see: zkr4sim list)");
-    char* end = nullptr;
-    long n = std::strtol(inputText.c_str(), &end, 10);
-    if (inputText.empty() || *end != 0 || n < 1 || static_cast<size_t>(n) > d->inputFormats.size())
-        return Fail("input must be 1 to " + std::to_string(d->inputFormats.size()) + " on " + serial);
     uint32_t number = 0;
     if (formatName != "none") {
         const SimFormat* f = FormatByName(formatName);
@@ -194,6 +191,22 @@ int SetInput(const std::string& serial, const std::string& inputText, const std:
             return Fail("unknown format '" + formatName + "' (see: zkr4sim formats)");
         number = f->number;
     }
+    uint32_t* other = inputText == "hdmi" ? &d->hdmiFormat
+                      : inputText == "analog" ? &d->analogFormat
+                      : inputText == "ref" ? &d->referenceFormat
+                                           : nullptr;
+    if (other) {
+        *other = number;
+        if (!Save(devices))
+            return 1;
+        std::printf("%s %s input: %s\n", serial.c_str(), inputText.c_str(), formatName.c_str());
+        return 0;
+    }
+    char* end = nullptr;
+    long n = std::strtol(inputText.c_str(), &end, 10);
+    if (inputText.empty() || *end != 0 || n < 1 || static_cast<size_t>(n) > d->inputFormats.size())
+        return Fail("input must be 1 to " + std::to_string(d->inputFormats.size()) + ", hdmi, analog or ref on " +
+                    serial);
     d->inputFormats[static_cast<size_t>(n - 1)] = number;
     if (!Save(devices))
         return 1;

@@ -1,0 +1,100 @@
+#include "simtesthooks.h"
+
+#include <map>
+#include <mutex>
+#include <utility>
+
+#include "simdevice.h"
+
+namespace vyxsim {
+
+namespace {
+
+struct Hooks {
+    std::mutex lock;
+    bool recording = false;
+    std::vector<RegisterAccess> record;
+    std::map<uint32_t, std::pair<bool, bool>> failing;  // reg -> (reads, writes)
+    uint32_t failCountdown = 0;                          // 0: none pending
+};
+
+Hooks& TheHooks() {
+    static Hooks* hooks = new Hooks;
+    return *hooks;
+}
+
+}  // namespace
+
+void RecordRegisterAccesses(bool on) {
+    Hooks& h = TheHooks();
+    std::lock_guard<std::mutex> g(h.lock);
+    h.recording = on;
+    h.record.clear();
+}
+
+std::vector<RegisterAccess> RecordedRegisterAccesses() {
+    Hooks& h = TheHooks();
+    std::lock_guard<std::mutex> g(h.lock);
+    return h.record;
+}
+
+std::vector<RegisterAccess> RecordedRegisterWrites() {
+    std::vector<RegisterAccess> writes;
+    for (const RegisterAccess& a : RecordedRegisterAccesses())
+        if (a.write)
+            writes.push_back(a);
+    return writes;
+}
+
+void FailRegister(uint32_t reg, bool reads, bool writes) {
+    Hooks& h = TheHooks();
+    std::lock_guard<std::mutex> g(h.lock);
+    h.failing[reg] = {reads, writes};
+}
+
+void FailNthRegisterCall(uint32_t n) {
+    Hooks& h = TheHooks();
+    std::lock_guard<std::mutex> g(h.lock);
+    h.failCountdown = n;
+}
+
+void ClearRegisterFailures() {
+    Hooks& h = TheHooks();
+    std::lock_guard<std::mutex> g(h.lock);
+    h.failing.clear();
+    h.failCountdown = 0;
+}
+
+bool InjectRegisterFailure(bool write, uint32_t reg, uint32_t value, uint32_t mask) {
+    Hooks& h = TheHooks();
+    std::lock_guard<std::mutex> g(h.lock);
+    bool fail = false;
+    if (h.failCountdown != 0 && --h.failCountdown == 0)
+        fail = true;
+    auto it = h.failing.find(reg);
+    if (it != h.failing.end() && (write ? it->second.second : it->second.first))
+        fail = true;
+    // Writes are recorded here; successful reads when their value is known.
+    if (h.recording && (write || fail))
+        h.record.push_back({write, reg, write ? value : 0, mask, fail});
+    return fail;
+}
+
+void RecordRegisterRead(uint32_t reg, uint32_t value, uint32_t mask) {
+    Hooks& h = TheHooks();
+    std::lock_guard<std::mutex> g(h.lock);
+    if (h.recording)
+        h.record.push_back({false, reg, value, mask, false});
+}
+
+bool ResetDeviceRegisters(const std::string& serial) {
+    Result r = 0;
+    std::shared_ptr<Device> d = FindDevice(serial, &r);
+    if (!d)
+        return false;
+    DeviceLock lock(*d);
+    ResetRegisters(*d);
+    return true;
+}
+
+}  // namespace vyxsim

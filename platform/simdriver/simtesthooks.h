@@ -1,0 +1,42 @@
+// Test controls of the simulated driver, process-local: a record of the
+// register calls the user clients of this process made, injected failures
+// (on one register, or on the n-th register call from now), and a way to
+// bring a device's registers back to their power-on values.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vyxsim {
+
+struct RegisterAccess {
+    bool write;
+    uint32_t reg;
+    uint32_t value;  // the value written, or the field read (after the mask)
+    uint32_t mask;
+    bool failed;
+};
+
+// Starts a fresh record (on) or stops recording (off).
+void RecordRegisterAccesses(bool on);
+std::vector<RegisterAccess> RecordedRegisterAccesses();
+// Only the writes of the record, in order.
+std::vector<RegisterAccess> RecordedRegisterWrites();
+
+// Every later read (reads true) or write (writes true) of the register fails.
+void FailRegister(uint32_t reg, bool reads = true, bool writes = true);
+// The n-th register call from now (1 is the next one) fails, once.
+void FailNthRegisterCall(uint32_t n);
+void ClearRegisterFailures();
+
+// Power-on register values of the device of that serial; false when it is
+// not open in this process.
+bool ResetDeviceRegisters(const std::string& serial);
+
+// Decides one register call: records it and tells whether it must fail.
+// Called by the register file with the device lock held.
+bool InjectRegisterFailure(bool write, uint32_t reg, uint32_t value, uint32_t mask);
+void RecordRegisterRead(uint32_t reg, uint32_t value, uint32_t mask);
+
+}  // namespace vyxsim
