@@ -11,6 +11,7 @@
 
 #include "zkr4dma.h"
 #include "zkr4macdriverinterface.h"
+#include "zkr4rp188.h"
 
 typedef std::set<ZKR4VideoFormat> ZKR4VideoFormatSet;
 
@@ -103,6 +104,173 @@ public:
     virtual bool GetRP188Data(ZKR4Channel channel, uint32_t index, RP188_STRUCT& data);
     virtual bool GetRP188Source(ZKR4Channel channel, uint32_t& source);
     using CZKR4DriverInterface::GetFrameBufferSize;
+
+    // --- Register access: multi-format rule, whole registers, output timing (zkr4register.cpp) ---
+    virtual bool IsMultiFormatActive(ZKR4DeviceID deviceID);
+    virtual bool SetMultiFormatMode(bool multiFormat);
+    virtual bool GetMultiFormatMode(bool* multiFormat);
+    virtual bool WriteOutputTimingControl(uint32_t value, ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool ReadOutputTimingControl(uint32_t* value, ZKR4Channel channel = ZKR4_CHANNEL1);
+#define ZKR4_WHOLE_REGISTER(Name) virtual bool Write##Name(uint32_t value); virtual bool Read##Name(uint32_t* value);
+    ZKR4_WHOLE_REGISTER(GlobalControl)
+    ZKR4_WHOLE_REGISTER(Ch1Control) ZKR4_WHOLE_REGISTER(Ch1PCIAccessFrame) ZKR4_WHOLE_REGISTER(Ch1OutputFrame)
+    ZKR4_WHOLE_REGISTER(Ch1InputFrame)
+    ZKR4_WHOLE_REGISTER(Ch2Control) ZKR4_WHOLE_REGISTER(Ch2PCIAccessFrame) ZKR4_WHOLE_REGISTER(Ch2OutputFrame)
+    ZKR4_WHOLE_REGISTER(Ch2InputFrame)
+    ZKR4_WHOLE_REGISTER(Ch3Control) ZKR4_WHOLE_REGISTER(Ch3PCIAccessFrame) ZKR4_WHOLE_REGISTER(Ch3OutputFrame)
+    ZKR4_WHOLE_REGISTER(Ch3InputFrame)
+    ZKR4_WHOLE_REGISTER(Ch4Control) ZKR4_WHOLE_REGISTER(Ch4PCIAccessFrame) ZKR4_WHOLE_REGISTER(Ch4OutputFrame)
+    ZKR4_WHOLE_REGISTER(Ch4InputFrame)
+    ZKR4_WHOLE_REGISTER(VideoProcessingControl) ZKR4_WHOLE_REGISTER(VideoProcessingControlCrosspoint)
+    ZKR4_WHOLE_REGISTER(MixerCoefficient) ZKR4_WHOLE_REGISTER(SplitControl) ZKR4_WHOLE_REGISTER(FlatMatteValue)
+    ZKR4_WHOLE_REGISTER(VideoProcessing2Control) ZKR4_WHOLE_REGISTER(VideoProcessing3Control)
+    ZKR4_WHOLE_REGISTER(VideoProcessing4Control)
+    ZKR4_WHOLE_REGISTER(Mixer2Coefficient) ZKR4_WHOLE_REGISTER(Mixer3Coefficient) ZKR4_WHOLE_REGISTER(Mixer4Coefficient)
+    ZKR4_WHOLE_REGISTER(FlatMatte2Value) ZKR4_WHOLE_REGISTER(FlatMatte3Value) ZKR4_WHOLE_REGISTER(FlatMatte4Value)
+    ZKR4_WHOLE_REGISTER(PanControl)
+#undef ZKR4_WHOLE_REGISTER
+    virtual bool ReadLineCount(uint32_t* value);
+    virtual bool ReadFlashProgramControl(uint32_t* value);
+
+    // --- Video format, standard, geometry and frame rate (zkr4formats.cpp) ---
+    virtual bool SetVideoFormat(ZKR4VideoFormat format, bool keepOffsets = false, bool keepRaster = false,
+                                ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool GetVideoFormat(ZKR4VideoFormat* format, ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool GetSupportedVideoFormats(ZKR4VideoFormatSet& formats);
+    virtual bool SetStandard(ZKR4Standard standard, ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool GetStandard(ZKR4Standard* standard, ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool SetSmpte372(uint32_t enable, ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool GetSmpte372(uint32_t* enable, ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool SetFrameRate(ZKR4FrameRate rate, ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool GetFrameRate(ZKR4FrameRate* rate, ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool SetFrameGeometry(ZKR4FrameGeometry geometry, bool ignored = false,
+                                  ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool GetFrameGeometry(ZKR4FrameGeometry* geometry, ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool SetProgressivePicture(uint32_t enable);
+    virtual bool GetProgressivePicture(uint32_t* enable);
+    virtual bool SetEveryFrameServices(ZKR4EveryFrameTaskMode mode);
+    virtual bool GetEveryFrameServices(ZKR4EveryFrameTaskMode* mode);
+    virtual bool SetDefaultVideoOutMode(uint32_t mode);
+    virtual bool GetDefaultVideoOutMode(uint32_t* mode);
+    virtual bool IsProgressiveStandard(bool* progressive, ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool IsSDStandard(bool* isSD, ZKR4Channel channel = ZKR4_CHANNEL1);
+    static bool IsSDVideoADCMode(ZKR4QvVideoADCMode mode);
+    static bool IsHDVideoADCMode(ZKR4QvVideoADCMode mode);
+    virtual bool GetNumberActiveLines(uint32_t* lines);
+    virtual bool GetActiveFramebufferSize(SIZE* size, ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool IsXilinxProgrammed();
+    static ZKR4VideoFormat GetZKR4VideoFormat(ZKR4FrameRate rate, ZKR4Standard standard, bool is3G,
+                                              uint8_t geometryCode, bool progressivePicture);
+    static ZKR4VideoFormat GetZKR4VideoFormat(ZKR4FrameRate rate, uint16_t geometryCode, bool progressiveTransport,
+                                              bool is3G, bool progressivePicture);
+    static ZKR4VideoFormat GetZKR4VideoFormat(ZKR4FrameRate rate, ZKR4V2Standard standard, bool is3G,
+                                              uint8_t geometryCode, bool progressivePicture);
+    virtual ZKR4VideoFormat GetZKR4VideoFormat(uint8_t statusByte, uint8_t highRateByte);
+    virtual ZKR4VideoFormat GetZKR4VideoFormat(ZKR4FrameRate rate, uint16_t geometryCode, bool progressiveTransport);
+    virtual ZKR4VideoFormat GetZKR4VideoFormat(ZKR4FrameRate rate, ZKR4Standard standard);
+
+    // --- Picture offsets, reference and quad-frame modes (zkr4offsets.cpp) ---
+    virtual bool GetNominalMinMaxHV(int32_t* nominalH, int32_t* minH, int32_t* maxH, int32_t* nominalV,
+                                    int32_t* minV, int32_t* maxV);
+    virtual bool SetVideoHOffset(int32_t offset);
+    virtual bool GetVideoHOffset(int32_t* offset);
+    virtual bool SetVideoVOffset(int32_t offset);
+    virtual bool GetVideoVOffset(int32_t* offset);
+    virtual bool SetVideoFinePhase(int32_t phase);
+    virtual bool GetVideoFinePhase(int32_t* phase);
+    virtual bool SetReference(ZKR4ReferenceSource source);
+    virtual bool GetReference(ZKR4ReferenceSource* source);
+    virtual bool SetReferenceSource(ZKR4ReferenceSource source, bool driverSide = false);
+    virtual bool GetReferenceSource(ZKR4ReferenceSource* source, bool driverSide = false);
+    virtual bool SetReferenceVoltage(ZKR4RefVoltage voltage);
+    virtual bool GetReferenceVoltage(ZKR4RefVoltage* voltage);
+    virtual bool SetQuadFrameEnable(uint32_t enable);
+    virtual bool GetQuadFrameEnable(uint32_t* enable);
+    virtual bool Set4kSquaresEnable(bool enable, ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool Get4kSquaresEnable(bool* enable, ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool Set425FrameEnable(bool enable, ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool Get425FrameEnable(bool* enable, ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool SetLTCOnReference(bool ltcOnReference);
+
+    // --- Modes, frame buffers and frame indices (zkr4modes.cpp) ---
+    virtual bool SetMode(ZKR4Channel channel, ZKR4Mode mode, bool skipBitfileCheck = false);
+    virtual bool GetMode(ZKR4Channel channel, ZKR4Mode* mode);
+    virtual bool SetFrameBufferMode(ZKR4Channel channel, ZKR4FrameBufferMode mode);
+    virtual bool GetFrameBufferMode(ZKR4Channel channel, ZKR4FrameBufferMode* mode);
+    virtual bool SetFrameBufferQuarterSizeMode(ZKR4Channel channel, ZKR4QuarterSizeExpandMode mode);
+    virtual bool GetFrameBufferQuarterSizeMode(ZKR4Channel channel, ZKR4QuarterSizeExpandMode* mode);
+    virtual bool SetFrameBufferOrientation(ZKR4Channel channel, ZKR4VideoFrameBufferOrientation orientation);
+    virtual bool GetFrameBufferOrientation(ZKR4Channel channel, ZKR4VideoFrameBufferOrientation* orientation);
+    virtual bool SetEncodeAsPSF(ZKR4Channel channel, ZKR4EncodeAsPSF mode);
+    virtual bool GetEncodeAsPSF(ZKR4Channel channel, ZKR4EncodeAsPSF* mode);
+    virtual bool DisableChannel(ZKR4Channel channel);
+    virtual bool EnableChannel(ZKR4Channel channel);
+    virtual bool IsChannelEnabled(ZKR4Channel channel, bool& enabled);
+    virtual bool SetChannel2Disable(bool disable);
+    virtual bool GetChannel2Disable(bool* disable);
+    virtual bool SetChannel3Disable(bool disable);
+    virtual bool GetChannel3Disable(bool* disable);
+    virtual bool SetChannel4Disable(bool disable);
+    virtual bool GetChannel4Disable(bool* disable);
+    virtual bool SetAlphaFromInput2Bit(uint32_t value);
+    virtual bool GetAlphaFromInput2Bit(uint32_t* value);
+    virtual bool SetFrameBufferQuality(ZKR4Channel channel, ZKR4FrameBufferQuality quality);
+    virtual bool GetFrameBufferQuality(ZKR4Channel channel, ZKR4FrameBufferQuality* quality);
+    virtual bool SetFrameBufferFormat(ZKR4Channel channel, ZKR4FrameBufferFormat format,
+                                      bool skipBitfileCheck = false);
+    virtual bool GetFrameBufferFormat(ZKR4Channel channel, ZKR4FrameBufferFormat* format);
+    virtual bool GetFrameInfo(ZKR4Channel channel, ZKR4FrameGeometry* geometry, ZKR4FrameBufferFormat* format);
+    virtual bool GetLargestFrameBufferFormatInUse(ZKR4FrameBufferFormat* format);
+    virtual bool IsBufferSizeChangeRequired(ZKR4Channel channel, ZKR4FrameGeometry oldGeometry,
+                                            ZKR4FrameGeometry newGeometry, ZKR4FrameBufferFormat format);
+    virtual bool IsBufferSizeChangeRequired(ZKR4Channel channel, ZKR4FrameGeometry geometry,
+                                            ZKR4FrameBufferFormat oldFormat, ZKR4FrameBufferFormat newFormat);
+    virtual bool GetFBSizeAndCountFromHW(uint32_t* size, uint32_t* count);
+    virtual bool SetFrameBufferSize(ZKR4Channel channel, ZKR4Framesize size);
+    virtual bool GetFrameBufferSize(ZKR4Channel channel, ZKR4Framesize* size);
+    virtual bool SetPCIAccessFrame(ZKR4Channel channel, uint32_t frame, bool waitForVertical = true);
+    virtual bool GetPCIAccessFrame(ZKR4Channel channel, uint32_t* frame);
+    virtual bool SetOutputFrame(ZKR4Channel channel, uint32_t frame);
+    virtual bool GetOutputFrame(ZKR4Channel channel, uint32_t* frame);
+    virtual bool SetInputFrame(ZKR4Channel channel, uint32_t frame);
+    virtual bool GetInputFrame(ZKR4Channel channel, uint32_t* frame);
+    virtual bool FlipFlopPage(ZKR4Channel channel);
+
+    // --- Input signal detection (zkr4detection.cpp) ---
+#define ZKR4_INPUT_FORMAT(n) virtual ZKR4VideoFormat GetInput##n##VideoFormat(bool progressivePicture = false);
+    ZKR4_INPUT_FORMAT(1) ZKR4_INPUT_FORMAT(2) ZKR4_INPUT_FORMAT(3) ZKR4_INPUT_FORMAT(4)
+    ZKR4_INPUT_FORMAT(5) ZKR4_INPUT_FORMAT(6) ZKR4_INPUT_FORMAT(7) ZKR4_INPUT_FORMAT(8)
+#undef ZKR4_INPUT_FORMAT
+    virtual ZKR4VideoFormat GetInputVideoFormat(int32_t inputIndex, bool progressivePicture = false);
+    virtual ZKR4VideoFormat GetAnalogCompositeInputVideoFormat();
+    virtual ZKR4VideoFormat GetHalvo1AnalogCompositeInputVideoFormat();
+    virtual bool GetSDIInput3GPresent(bool& present, ZKR4Channel channel);
+    virtual bool GetSDIInput3GbPresent(bool& present, ZKR4Channel channel);
+    virtual bool GetSDIInput3GPresent(bool* present, ZKR4Channel channel);
+    virtual bool GetSDIInput3GbPresent(bool* present, ZKR4Channel channel);
+#define ZKR4_3G_PRESENT(n) virtual bool GetSDI##n##Input3GPresent(bool* present); \
+    virtual bool GetSDI##n##Input3GbPresent(bool* present);
+    ZKR4_3G_PRESENT(1) ZKR4_3G_PRESENT(2) ZKR4_3G_PRESENT(3) ZKR4_3G_PRESENT(4)
+#undef ZKR4_3G_PRESENT
+    virtual bool SetInputVideoSelect(ZKR4InputVideoSelect select);
+    virtual bool GetInputVideoSelect(ZKR4InputVideoSelect* select);
+    virtual bool SetSecondaryVideoFormat(ZKR4VideoFormat format);
+    virtual bool GetSecondaryVideoFormat(ZKR4VideoFormat* format);
+    virtual bool SetQvVideoADCMode(ZKR4QvVideoADCMode mode);
+    virtual bool GetQvVideoADCMode(ZKR4QvVideoADCMode* mode);
+    virtual bool SetPQvInputSelect(ZKR4InputSource source);
+    virtual bool GetPQvInputSelect(ZKR4InputSource* source);
+    virtual bool SetWvDownconvertInput(bool input);
+    virtual bool GetWvDownconvertInput(bool* input);
+    virtual bool SetWvSDIOutput1Select(ZKR4WvOutputSelect select);
+    virtual bool GetWvSDIOutput1Select(ZKR4WvOutputSelect* select);
+    virtual bool SetWvSDIOutput2Select(ZKR4WvOutputSelect select);
+    virtual bool GetWvSDIOutput2Select(ZKR4WvOutputSelect* select);
+    virtual bool SetWvAnalogOutputSelect(ZKR4WvOutputSelect select);
+    virtual bool GetWvAnalogOutputSelect(ZKR4WvOutputSelect* select);
+
+    // --- Bit-file switch decision (zkr4bitfileswitch.cpp) ---
+    virtual bool CheckBitfile(ZKR4VideoFormat format = ZKR4_FORMAT_UNKNOWN);
 
     // --- Interrupt enables and masks (zkr4interrupts.cpp) ---
     virtual bool EnableInterrupt(INTERRUPT_ENUMS kind);

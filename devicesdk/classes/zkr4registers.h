@@ -1,0 +1,79 @@
+// Register numbers, names and the per-channel register tables of the card's
+// register operations, and the per-format tables that drive a format write.
+#ifndef ZKR4REGISTERS_H
+#define ZKR4REGISTERS_H
+
+#include <cstdint>
+
+#include "zkr4enums.h"
+
+// Names of registers 0 to 511, indexed by register number.
+extern const char* const zkr4RegStrings[512];
+
+// Per-channel tables: entry n is channel n + 1.
+extern const uint32_t gChannelToGlobalControlRegNum[8];
+extern const uint32_t gChannelToControlRegNum[8];
+extern const uint32_t gChannelTo2MFrame[8];
+extern const uint32_t gChannelToPCIAccessFrameRegNum[8];
+extern const uint32_t gChannelToOutputFrameRegNum[8];
+extern const uint32_t gChannelToInputFrameRegNum[8];
+extern const uint32_t gChannelToOutputTimingCtrlRegNum[8];
+extern const uint32_t gChannelToSDIInput3GStatusRegNum[8];
+extern const uint32_t gChannelToSDIIn3GModeMask[8];
+extern const uint32_t gChannelToSDIIn3GModeShift[8];
+extern const uint32_t gChannelToSDIIn3GbModeMask[8];
+extern const uint32_t gChannelToSDIIn3GbModeShift[8];
+extern const uint32_t gChannelToSDIInVPIDARegNum[8];
+extern const uint32_t gChannelToSDIInVPIDBRegNum[8];
+extern const uint32_t gChannelToSDIInVPIDLinkAValidMask[8];
+extern const uint32_t gChannelToSDIInVPIDLinkBValidMask[8];
+extern const uint32_t gChannelToRP188ModeGCRegisterNum[8];
+extern const uint32_t gChannelToRP188ModeMasks[8];
+extern const uint32_t gChannelToRP188ModeShifts[8];
+extern const uint32_t gChannelToRP188DBBRegisterNum[8];
+extern const uint32_t gChannelToRP188Bits031RegisterNum[8];
+extern const uint32_t gChannelToRP188Bits3263RegisterNum[8];
+extern const uint32_t gChannelToSDIOutControlRegNum[8];
+extern const uint32_t gChannelToSDIOutVPIDARegNum[8];
+extern const uint32_t gChannelToSDIOutVPIDBRegNum[8];
+extern const uint32_t gChannelToCSCoeff12RegNum[8];
+extern const uint32_t gChannelToCSCoeff34RegNum[8];
+
+// Video processors 0 to 3; serial ports 1 and 2; the crosspoint select
+// registers that clearing the routing zeroes; the interrupts of channels 1
+// to 8 with the interrupt count as a ninth entry.
+extern const uint32_t gIndexToVidProcControlRegNum[4];
+extern const uint32_t gChannelToRS422ControlRegNum[2];
+extern const uint32_t gRoutingRegisters[32];
+extern const uint32_t gChannelToOutputInterrupt[9];
+extern const uint32_t gChannelToInputInterrupt[9];
+
+// Per-format tables, indexed by ZKR4VideoFormat (0 to 116); entries that name
+// no format hold standard 6, rate 0, geometry 0 and both flags false.
+const uint32_t kZKR4NumFormatTableEntries = 117;
+extern const uint32_t ZKR4VideoFormatStandards[117];
+extern const uint32_t ZKR4VideoFormatFrameRates[117];
+extern const uint32_t ZKR4VideoFormatFrameGeometrys[117];
+extern const bool ZKR4Smpte372[117];
+extern const bool ZKR4ProgressivePicture[117];
+
+// Driver virtual registers the register operations use.
+enum ZKR4VirtualRegister : uint32_t {
+    kVRegInputVideoSelect = 10020,
+    kVRegSecondaryVideoFormat = 10021,
+    kVRegDisableBitfileSwitch = 10100,
+    kVRegDisplayReferenceSelect = 10120,
+    kVRegProgressivePicture = 10260,
+    kVRegEveryFrameTaskMode = 10270,
+    kVRegDefaultVideoOutMode = 10272,
+};
+
+int32_t intClamp(int32_t low, int32_t value, int32_t high);
+
+// Channels index the eight-entry tables; anything else is refused before a
+// table is read.
+inline bool ZKR4ChannelInRange(ZKR4Channel channel) {
+    return int32_t(channel) >= int32_t(ZKR4_CHANNEL1) && int32_t(channel) <= int32_t(ZKR4_CHANNEL8);
+}
+
+#endif  // ZKR4REGISTERS_H

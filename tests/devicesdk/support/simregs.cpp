@@ -1,0 +1,101 @@
+#include "simregs.h"
+
+#include <cstdio>
+
+#include "simmodels.h"
+
+namespace simtest {
+
+namespace {
+
+std::string SerialOf(uint32_t deviceID) {
+    char text[32];
+    std::snprintf(text, sizeof text, "regs-%08x", deviceID);
+    return text;
+}
+
+vyxsim::InstalledDevice Installed(const ModelDevice& device) {
+    vyxsim::InstalledDevice d;
+    d.serial = SerialOf(device.deviceID);
+    d.deviceID = device.deviceID;
+    d.plugged = true;
+    d.inputFormats = device.sdiInputs;
+    d.inputFormats.resize(8, 0);
+    d.hdmiFormat = device.hdmi;
+    d.analogFormat = device.analog;
+    d.referenceFormat = device.reference;
+    return d;
+}
+
+// One installed device per simulated model, in the simulator's model order,
+// so that a device index names a model for the whole test process.
+std::vector<vyxsim::InstalledDevice>& Devices() {
+    static std::vector<vyxsim::InstalledDevice> devices;
+    if (devices.empty()) {
+        uint32_t count = 0;
+        const vyxsim::SimModel* models = vyxsim::Models(&count);
+        for (uint32_t i = 0; i < count; i++) {
+            ModelDevice d;
+            d.deviceID = models[i].deviceID;
+            devices.push_back(Installed(d));
+        }
+    }
+    return devices;
+}
+
+int IndexOf(uint32_t deviceID) {
+    for (size_t i = 0; i < Devices().size(); i++)
+        if (Devices()[i].deviceID == deviceID)
+            return int(i);
+    return -1;
+}
+
+}  // namespace
+
+bool SetInputs(const ModelDevice& device) {
+    int index = IndexOf(device.deviceID);
+    if (index < 0)
+        return false;
+    Devices()[size_t(index)] = Installed(device);
+    std::string error;
+    return vyxsim::SaveInstalledDevices(Devices(), &error);
+}
+
+bool OpenModel(CZKR4Card& card, const ModelDevice& device) {
+    vyxsim::ClearRegisterFailures();
+    vyxsim::RecordRegisterAccesses(false);
+    if (!SetInputs(device))
+        return false;
+    card.Close();
+    if (!card.Open(uint16_t(IndexOf(device.deviceID))))
+        return false;
+    if (!vyxsim::ResetDeviceRegisters(SerialOf(device.deviceID)))
+        return false;
+    StartRecord();
+    return true;
+}
+
+bool OpenModel(CZKR4Card& card, uint32_t deviceID) {
+    ModelDevice device;
+    device.deviceID = deviceID;
+    return OpenModel(card, device);
+}
+
+void StartRecord() { vyxsim::RecordRegisterAccesses(true); }
+
+std::vector<vyxsim::RegisterAccess> Writes() { return vyxsim::RecordedRegisterWrites(); }
+
+std::vector<uint32_t> WrittenRegisters() {
+    std::vector<uint32_t> regs;
+    for (const auto& w : Writes())
+        regs.push_back(w.reg);
+    return regs;
+}
+
+uint32_t RegisterValue(CZKR4Card& card, uint32_t reg) {
+    uint32_t value = 0;
+    card.ReadRegister(reg, &value, 0xFFFFFFFF, 0);
+    return value;
+}
+
+}  // namespace simtest
