@@ -30,12 +30,6 @@ enum {
     kRegGlobalControl2 = 267
 };
 
-const uint32_t kRP188DBBReg[8] = {29, 64, 268, 273, 342, 418, 427, 436};
-const uint32_t kRP188LowReg[8] = {30, 65, 269, 274, 340, 416, 425, 434};
-const uint32_t kRP188HighReg[8] = {31, 66, 270, 275, 341, 417, 426, 435};
-
-bool ValidChannel(ZKR4Channel channel) { return channel >= ZKR4_CHANNEL1 && channel <= ZKR4_CHANNEL8; }
-
 // Lower-case hexadecimal without prefix or leading zeros.
 std::string Hex(uint32_t value) {
     char text[16];
@@ -309,22 +303,4 @@ bool CZKR4Card::SetStreamingApplication(uint32_t appCode, int32_t processID) {
     if (!MayChangeOwnership())
         return false;
     return CZKR4MacDriverInterface::SetStreamingApplication(appCode, processID);
-}
-
-// ---------------------------------------------------------------------------
-// Register fields
-
-bool CZKR4Card::GetLEDState(uint32_t& state) { return ReadRegister(kRegGlobalControl, state, 0xF0000, 16); }
-
-bool CZKR4Card::GetRP188Data(ZKR4Channel channel, uint32_t, RP188_STRUCT& data) {
-    if (!ValidChannel(channel))
-        return false;
-    return ReadRegister(kRP188DBBReg[channel], data.DBB) && ReadRegister(kRP188LowReg[channel], data.Low) &&
-           ReadRegister(kRP188HighReg[channel], data.High);
-}
-
-bool CZKR4Card::GetRP188Source(ZKR4Channel channel, uint32_t& source) {
-    if (!ValidChannel(channel))
-        return false;
-    return ReadRegister(kRP188DBBReg[channel], source, 0xFF000000, 24);
 }

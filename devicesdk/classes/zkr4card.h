@@ -269,6 +269,53 @@ public:
     virtual bool SetWvAnalogOutputSelect(ZKR4WvOutputSelect select);
     virtual bool GetWvAnalogOutputSelect(ZKR4WvOutputSelect* select);
 
+    // --- Status registers, VPID, RP188, VANC and pulldown (zkr4statusregs.cpp) ---
+    virtual bool ReadStatusRegister(uint32_t* value);
+    virtual bool ReadStatus2Register(uint32_t* value);
+    virtual bool ReadInputStatusRegister(uint32_t* value);
+    virtual bool ReadInputStatus2Register(uint32_t* value);
+    virtual bool ReadInput56StatusRegister(uint32_t* value);
+    virtual bool ReadInput78StatusRegister(uint32_t* value);
+    virtual bool Read3GInputStatusRegister(uint32_t* value);
+    virtual bool Read3GInputStatus2Register(uint32_t* value);
+    virtual bool Read3GInput5678StatusRegister(uint32_t* value);
+    virtual bool SetRegisterWritemode(ZKR4RegisterWriteMode mode, ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool GetRegisterWritemode(ZKR4RegisterWriteMode* mode, ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool SetLEDState(uint32_t state);
+    virtual bool GetLEDState(uint32_t* state);
+    virtual bool SetVideoLimiting(ZKR4VideoLimiting limiting);
+    virtual bool GetVideoLimiting(ZKR4VideoLimiting* limiting);
+    virtual bool SetVANCShiftMode(ZKR4Channel channel, ZKR4VANCDataShiftMode mode);
+    virtual bool GetVANCShiftMode(ZKR4Channel channel, ZKR4VANCDataShiftMode* mode);
+    virtual bool SetPulldownMode(ZKR4Channel channel, bool enable);
+    virtual bool GetPulldownMode(ZKR4Channel channel, bool& enable);
+    virtual bool SetMixerVancOutputFromForeground(uint16_t mixer, bool fromForeground);
+    virtual bool GetMixerVancOutputFromForeground(uint16_t mixer, bool& fromForeground);
+    virtual bool SetRP188Source(ZKR4Channel channel, uint32_t source);
+    virtual bool SetRP188Mode(ZKR4Channel channel, ZKR4_RP188Mode mode);
+    virtual bool GetRP188Mode(ZKR4Channel channel, ZKR4_RP188Mode* mode);
+    virtual bool SetRP188Data(ZKR4Channel channel, uint32_t index, const RP188_STRUCT& data);
+    virtual bool IsRP188BypassEnabled(ZKR4Channel channel, bool& enabled);
+    virtual bool DisableRP188Bypass(ZKR4Channel channel, bool flag = false);
+    virtual bool ReadSDIInVPID(ZKR4Channel channel, uint32_t& vpidA, uint32_t& vpidB);
+    virtual bool ReadSDIInVPID(ZKR4Channel channel, uint32_t* vpidA, uint32_t* vpidB);
+    virtual bool ReadSDI1InVPID(uint32_t* vpidA, uint32_t* vpidB);
+    virtual bool ReadSDI2InVPID(uint32_t* vpidA, uint32_t* vpidB);
+    virtual bool ReadSDI3InVPID(uint32_t* vpidA, uint32_t* vpidB);
+    virtual bool ReadSDI4InVPID(uint32_t* vpidA, uint32_t* vpidB);
+    virtual bool ReadPCIDeviceID(uint32_t* id);
+    virtual bool ReadUartRxFifoSize(uint32_t* size);
+    virtual bool SupportsP2PTransfer();
+    virtual bool SupportsP2PTarget();
+    virtual bool SetEnableVANCData(bool tall, bool taller, ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool SetEnableVANCData(bool tall, bool taller, ZKR4Standard standard, ZKR4FrameGeometry geometry,
+                                   ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool GetEnableVANCData(bool* tall, bool* taller, ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool GetBaseAddress(ZKR4Channel channel, uint32_t** address);
+    virtual bool GetBaseAddress(uint32_t** address);
+    virtual bool GetRegisterBaseAddress(uint32_t registerNumber, uint32_t** address);
+    virtual bool GetBroda2FlashBaseAddress(uint32_t** address);
+
     // --- Bit-file switch decision (zkr4bitfileswitch.cpp) ---
     virtual bool CheckBitfile(ZKR4VideoFormat format = ZKR4_FORMAT_UNKNOWN);
 
