@@ -92,6 +92,12 @@ uint32_t SerialWord(const std::string& serial, size_t first) {
     return word;
 }
 
+// A timecode register: the input's timecode while it carries a signal,
+// otherwise what was written (the output timecode).
+uint32_t InputTimecode(const DeviceShared& s, uint32_t input, uint32_t word, uint64_t now, uint32_t reg) {
+    return FormatByNumber(s.inputFormats[input]) ? InputTimecodeWord(s, input, word, now) : s.regs[reg];
+}
+
 // What a read of the register gives before the mask is applied.
 uint32_t ReadValue(Device& d, uint32_t reg) {
     DeviceShared& s = *d.Shared();
@@ -112,12 +118,12 @@ uint32_t ReadValue(Device& d, uint32_t reg) {
     case kRegInputStatus2: return InputPairStatus(s, 2);
     case kRegInput56Status: return InputPairStatus(s, 4);
     case kRegInput78Status: return InputPairStatus(s, 6);
-    case kRegRP188In1DBB: return InputTimecodeWord(s, 0, 0, now);
-    case kRegRP188In1Low: return InputTimecodeWord(s, 0, 1, now);
-    case kRegRP188In1High: return InputTimecodeWord(s, 0, 2, now);
-    case kRegRP188In2DBB: return InputTimecodeWord(s, 1, 0, now);
-    case kRegRP188In2Low: return InputTimecodeWord(s, 1, 1, now);
-    case kRegRP188In2High: return InputTimecodeWord(s, 1, 2, now);
+    case kRegRP188In1DBB: return InputTimecode(s, 0, 0, now, reg);
+    case kRegRP188In1Low: return InputTimecode(s, 0, 1, now, reg);
+    case kRegRP188In1High: return InputTimecode(s, 0, 2, now, reg);
+    case kRegRP188In2DBB: return InputTimecode(s, 1, 0, now, reg);
+    case kRegRP188In2Low: return InputTimecode(s, 1, 1, now, reg);
+    case kRegRP188In2High: return InputTimecode(s, 1, 2, now, reg);
     case kRegBoardID: return s.deviceID;
     case kRegFlashControl: return s.regs[reg] & ~0x100u;  // never busy
     default: break;
@@ -132,12 +138,6 @@ bool ReadOnly(uint32_t reg) {
     case kRegInputStatus2:
     case kRegInput56Status:
     case kRegInput78Status:
-    case kRegRP188In1DBB:
-    case kRegRP188In1Low:
-    case kRegRP188In1High:
-    case kRegRP188In2DBB:
-    case kRegRP188In2Low:
-    case kRegRP188In2High:
     case kRegBoardID:
     case kRegSerialLow:
     case kRegSerialHigh:

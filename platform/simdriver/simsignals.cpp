@@ -1,7 +1,8 @@
 // Status registers that report what the simulated inputs carry: SDI 3G and
 // level-B flags, the HDMI receiver, the analog decoder, the reference input
 // (bits 16 to 23 of the input status word), the line counter, the
-// FPGA-loaded bit and the timecode of inputs 3 to 8.
+// FPGA-loaded bit and the timecode of inputs 3 to 8 (writable: without a
+// signal they read back what was written).
 #include "simdevice.h"
 
 namespace vyxsim {
@@ -87,10 +88,10 @@ uint32_t LineCount(const DeviceShared& s, uint64_t now) {
     return 1 + static_cast<uint32_t>((now - start) * lines / (next - start));
 }
 
-uint32_t TimecodeWord(const DeviceShared& s, uint32_t input, uint32_t word, uint64_t now) {
+uint32_t TimecodeWord(const DeviceShared& s, uint32_t input, uint32_t word, uint64_t now, uint32_t reg) {
     const SimFormat* f = FormatByNumber(s.inputFormats[input]);
     if (!f)
-        return 0;
+        return s.regs[reg];  // no signal: the output timecode written there
     uint64_t num = 0, den = 1;
     FrameRate(f->rate, &num, &den);
     uint64_t frames = static_cast<uint64_t>(static_cast<unsigned __int128>(now - s.createdNs) * num /
@@ -113,10 +114,6 @@ bool IsSignalStatusRegister(uint32_t reg) {
     default:
         break;
     }
-    for (const auto& regs : kTimecodeRegs)
-        for (uint32_t r : regs)
-            if (r == reg)
-                return true;
     return false;
 }
 
@@ -141,7 +138,7 @@ bool SignalStatusValue(Device& d, uint32_t reg, uint64_t now, uint32_t* value) {
     for (uint32_t i = 0; i < 6; i++)
         for (uint32_t w = 0; w < 3; w++)
             if (kTimecodeRegs[i][w] == reg) {
-                *value = TimecodeWord(s, i + 2, w, now);
+                *value = TimecodeWord(s, i + 2, w, now, reg);
                 return true;
             }
     return false;

@@ -96,8 +96,11 @@ TEST_F(RegStatus, RP188OfAnInputFollowsItsSignal) {
     EXPECT_NE(first.DBB & 0x20000, 0u);  // fresh timecode
     bool bypass = true;
     EXPECT_TRUE(card.IsRP188BypassEnabled(ZKR4_CHANNEL5, bypass));
+    // Writes do not replace what the input delivers.
+    ASSERT_TRUE(card.SetRP188Data(ZKR4_CHANNEL5, 0, RP188_STRUCT{0, 0x11111111, 0x11111111}));
     EXPECT_TRUE(card.GetRP188Data(ZKR4_CHANNEL5, 0, later));
-    EXPECT_NE(first.Low | first.High, 0u);
+    EXPECT_NE(later.DBB & 0x20000, 0u);
+    EXPECT_NE(later.Low, 0x11111111u);
 }
 
 TEST_F(RegStatus, FieldsOfStatusAndControl) {
@@ -152,9 +155,10 @@ TEST_F(RegStatus, VpidAndPciIdentity) {
         EXPECT_EQ(card.SupportsP2PTarget(), id != 0xDB09u);
     }
     EXPECT_FALSE(card.ReadPCIDeviceID(nullptr));
+    ASSERT_TRUE(card.WriteRegister(13, 0x13579BDF));
     uint32_t* regs = nullptr;
-    ASSERT_TRUE(card.GetRegisterBaseAddress(50, &regs));
-    EXPECT_EQ(*regs, uint32_t(DEVICE_ID_FENWY22));
+    ASSERT_TRUE(card.GetRegisterBaseAddress(13, &regs));
+    EXPECT_EQ(*regs, 0x13579BDFu);
 }
 
 }  // namespace

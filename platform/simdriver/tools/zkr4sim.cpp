@@ -205,8 +205,7 @@ int SetInput(const std::string& serial, const std::string& inputText, const std:
     char* end = nullptr;
     long n = std::strtol(inputText.c_str(), &end, 10);
     if (inputText.empty() || *end != 0 || n < 1 || static_cast<size_t>(n) > d->inputFormats.size())
-        return Fail("input must be 1 to " + std::to_string(d->inputFormats.size()) + ", hdmi, analog or ref on " +
-                    serial);
+        return Fail("input must be 1 to " + std::to_string(d->inputFormats.size()) + " on " + serial);
     d->inputFormats[static_cast<size_t>(n - 1)] = number;
     if (!Save(devices))
         return 1;
