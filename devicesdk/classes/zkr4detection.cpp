@@ -71,18 +71,20 @@ ZKR4_INPUT_FORMAT(1) ZKR4_INPUT_FORMAT(2) ZKR4_INPUT_FORMAT(3) ZKR4_INPUT_FORMAT
 ZKR4_INPUT_FORMAT(5) ZKR4_INPUT_FORMAT(6) ZKR4_INPUT_FORMAT(7) ZKR4_INPUT_FORMAT(8)
 #undef ZKR4_INPUT_FORMAT
 
+// By source number (0 SDI 1, 1 analog, 2 SDI 2, 3 HDMI, 6 and 7 SDI 3 and 4,
+// 14 to 17 SDI 5 to 8), the same in both SDK variants.
 ZKR4VideoFormat CZKR4Card::GetInputVideoFormat(ZKR4InputSource source, bool progressivePicture) {
-    switch (source) {
-    case ZKR4_INPUTSOURCE_SDI1: return GetSDIInputVideoFormat(ZKR4_CHANNEL1, progressivePicture);
-    case ZKR4_INPUTSOURCE_SDI2: return GetSDIInputVideoFormat(ZKR4_CHANNEL2, progressivePicture);
-    case ZKR4_INPUTSOURCE_SDI3: return GetSDIInputVideoFormat(ZKR4_CHANNEL3, progressivePicture);
-    case ZKR4_INPUTSOURCE_SDI4: return GetSDIInputVideoFormat(ZKR4_CHANNEL4, progressivePicture);
-    case ZKR4_INPUTSOURCE_SDI5: return GetSDIInputVideoFormat(ZKR4_CHANNEL5, progressivePicture);
-    case ZKR4_INPUTSOURCE_SDI6: return GetSDIInputVideoFormat(ZKR4_CHANNEL6, progressivePicture);
-    case ZKR4_INPUTSOURCE_SDI7: return GetSDIInputVideoFormat(ZKR4_CHANNEL7, progressivePicture);
-    case ZKR4_INPUTSOURCE_SDI8: return GetSDIInputVideoFormat(ZKR4_CHANNEL8, progressivePicture);
-    case ZKR4_INPUTSOURCE_ANALOG: return GetAnalogInputVideoFormat();
-    case ZKR4_INPUTSOURCE_HDMI: return GetHDMIInputVideoFormat();
+    switch (int32_t(source)) {
+    case 0: return GetSDIInputVideoFormat(ZKR4_CHANNEL1, progressivePicture);
+    case 2: return GetSDIInputVideoFormat(ZKR4_CHANNEL2, progressivePicture);
+    case 6: return GetSDIInputVideoFormat(ZKR4_CHANNEL3, progressivePicture);
+    case 7: return GetSDIInputVideoFormat(ZKR4_CHANNEL4, progressivePicture);
+    case 14: return GetSDIInputVideoFormat(ZKR4_CHANNEL5, progressivePicture);
+    case 15: return GetSDIInputVideoFormat(ZKR4_CHANNEL6, progressivePicture);
+    case 16: return GetSDIInputVideoFormat(ZKR4_CHANNEL7, progressivePicture);
+    case 17: return GetSDIInputVideoFormat(ZKR4_CHANNEL8, progressivePicture);
+    case 1: return GetAnalogInputVideoFormat();
+    case 3: return GetHDMIInputVideoFormat();
     default: return ZKR4_FORMAT_UNKNOWN;
     }
 }

@@ -185,6 +185,9 @@ uint64_t FrameBufferSize(const DeviceShared& s);
 // true when the register is one of them, with its value.
 bool SignalStatusValue(Device& d, uint32_t reg, uint64_t nowNs, uint32_t* value);
 bool IsSignalStatusRegister(uint32_t reg);
+// Word 0 (DBB), 1 (bits 0-31) or 2 (bits 32-63) of an input's timecode; 0
+// without a signal.
+uint32_t InputTimecodeWord(const DeviceShared& s, uint32_t input, uint32_t word, uint64_t now);
 
 // Flash (simflash.cpp).
 void InitFlash(uint8_t* flash, const SimModel& model);

@@ -14,9 +14,6 @@ enum : uint32_t {
     kRegGlobalControl = 0,
     kRegStatus = 21,
     kRegInputStatus = 22,
-    kRegRP188In1DBB = 29,
-    kRegRP188In1Low = 30,
-    kRegRP188In1High = 31,
     kRegDMAControl = 48,
     kRegBoardID = 50,
     kRegSerialLow = 54,
@@ -24,9 +21,6 @@ enum : uint32_t {
     kRegFlashControl = 58,
     kRegFlashAddress = 59,
     kRegFlashData = 61,
-    kRegRP188In2DBB = 64,
-    kRegRP188In2Low = 65,
-    kRegRP188In2High = 66,
     kRegInputStatus2 = 288,
     kRegInput56Status = 458,
     kRegInput78Status = 459,
@@ -67,18 +61,6 @@ uint32_t InputPairStatus(const DeviceShared& s, uint32_t first) {
     return InputStatusHalf(s.inputFormats[first], false) | InputStatusHalf(s.inputFormats[first + 1], true);
 }
 
-// Timecode word of an input: its frame count since the device came up.
-uint32_t InputTimecodeWord(const DeviceShared& s, uint32_t input, uint32_t word, uint64_t now) {
-    const SimFormat* f = FormatByNumber(s.inputFormats[input]);
-    if (!f)
-        return 0;
-    uint64_t num = 0, den = 1;
-    FrameRate(f->rate, &num, &den);
-    uint64_t frames = static_cast<uint64_t>(static_cast<unsigned __int128>(now - s.createdNs) * num /
-                                            (static_cast<unsigned __int128>(den) * 1000000000u));
-    RP188_STRUCT tc = TimecodeForFrame(frames, f->rate);
-    return word == 0 ? tc.DBB : word == 1 ? tc.Low : tc.High;
-}
 
 // Four bytes of the serial-number text, least significant byte first: the
 // device's serial, '_' written as '-', zero-padded to eight characters.
@@ -92,11 +74,6 @@ uint32_t SerialWord(const std::string& serial, size_t first) {
     return word;
 }
 
-// A timecode register: the input's timecode while it carries a signal,
-// otherwise what was written (the output timecode).
-uint32_t InputTimecode(const DeviceShared& s, uint32_t input, uint32_t word, uint64_t now, uint32_t reg) {
-    return FormatByNumber(s.inputFormats[input]) ? InputTimecodeWord(s, input, word, now) : s.regs[reg];
-}
 
 // What a read of the register gives before the mask is applied.
 uint32_t ReadValue(Device& d, uint32_t reg) {
@@ -118,12 +95,6 @@ uint32_t ReadValue(Device& d, uint32_t reg) {
     case kRegInputStatus2: return InputPairStatus(s, 2);
     case kRegInput56Status: return InputPairStatus(s, 4);
     case kRegInput78Status: return InputPairStatus(s, 6);
-    case kRegRP188In1DBB: return InputTimecode(s, 0, 0, now, reg);
-    case kRegRP188In1Low: return InputTimecode(s, 0, 1, now, reg);
-    case kRegRP188In1High: return InputTimecode(s, 0, 2, now, reg);
-    case kRegRP188In2DBB: return InputTimecode(s, 1, 0, now, reg);
-    case kRegRP188In2Low: return InputTimecode(s, 1, 1, now, reg);
-    case kRegRP188In2High: return InputTimecode(s, 1, 2, now, reg);
     case kRegBoardID: return s.deviceID;
     case kRegFlashControl: return s.regs[reg] & ~0x100u;  // never busy
     default: break;

@@ -1,7 +1,7 @@
 // Status registers that report what the simulated inputs carry: SDI 3G and
 // level-B flags, the HDMI receiver, the analog decoder, the reference input
 // (bits 16 to 23 of the input status word), the line counter, the
-// FPGA-loaded bit and the timecode of inputs 3 to 8 (writable: without a
+// FPGA-loaded bit and the timecode of the SDI inputs (writable: without a
 // signal they read back what was written).
 #include "simdevice.h"
 
@@ -22,8 +22,8 @@ enum : uint32_t {
 
 const uint32_t kFPGALoadedBit = 0x200;
 
-// Timecode registers of inputs 3 to 8: DBB, bits 0-31, bits 32-63.
-const uint32_t kTimecodeRegs[6][3] = {{268, 269, 270}, {273, 274, 275}, {342, 340, 341},
+// Timecode registers of inputs 1 to 8: DBB, bits 0-31, bits 32-63.
+const uint32_t kTimecodeRegs[8][3] = {{29, 30, 31}, {64, 65, 66}, {268, 269, 270}, {273, 274, 275}, {342, 340, 341},
                                       {418, 416, 417}, {427, 425, 426}, {436, 434, 435}};
 
 bool IsLevelB(uint32_t format) { return format >= 18 && format <= 20; }
@@ -89,9 +89,16 @@ uint32_t LineCount(const DeviceShared& s, uint64_t now) {
 }
 
 uint32_t TimecodeWord(const DeviceShared& s, uint32_t input, uint32_t word, uint64_t now, uint32_t reg) {
-    const SimFormat* f = FormatByNumber(s.inputFormats[input]);
+    // No signal: the output timecode written there.
+    return FormatByNumber(s.inputFormats[input]) ? InputTimecodeWord(s, input, word, now) : s.regs[reg];
+}
+
+}  // namespace
+
+uint32_t InputTimecodeWord(const DeviceShared& s, uint32_t input, uint32_t word, uint64_t now) {
+    const SimFormat* f = input < kMaxInputs ? FormatByNumber(s.inputFormats[input]) : nullptr;
     if (!f)
-        return s.regs[reg];  // no signal: the output timecode written there
+        return 0;
     uint64_t num = 0, den = 1;
     FrameRate(f->rate, &num, &den);
     uint64_t frames = static_cast<uint64_t>(static_cast<unsigned __int128>(now - s.createdNs) * num /
@@ -99,8 +106,6 @@ uint32_t TimecodeWord(const DeviceShared& s, uint32_t input, uint32_t word, uint
     RP188_STRUCT tc = TimecodeForFrame(frames, f->rate);
     return word == 0 ? tc.DBB : word == 1 ? tc.Low : tc.High;
 }
-
-}  // namespace
 
 bool IsSignalStatusRegister(uint32_t reg) {
     switch (reg) {
@@ -135,10 +140,10 @@ bool SignalStatusValue(Device& d, uint32_t reg, uint64_t now, uint32_t* value) {
         return true;
     default: break;
     }
-    for (uint32_t i = 0; i < 6; i++)
+    for (uint32_t i = 0; i < 8; i++)
         for (uint32_t w = 0; w < 3; w++)
             if (kTimecodeRegs[i][w] == reg) {
-                *value = TimecodeWord(s, i + 2, w, now, reg);
+                *value = TimecodeWord(s, i, w, now, reg);
                 return true;
             }
     return false;

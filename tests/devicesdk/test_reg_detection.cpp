@@ -117,9 +117,9 @@ TEST_F(RegDetection, InputsByIndexAndSource) {
     device.sdiInputs = {1, 2, ZKR4_FORMAT_720p_5994, 4, 5, 8, 9, 10};
     ASSERT_TRUE(simtest::OpenModel(card, device));
     EXPECT_EQ(card.GetInputVideoFormat(int32_t(2)), ZKR4_FORMAT_UNKNOWN);  // not a four-input model
-    EXPECT_EQ(card.GetInputVideoFormat(ZKR4_INPUTSOURCE_SDI3), ZKR4_FORMAT_720p_5994);
+    EXPECT_EQ(card.GetInputVideoFormat(ZKR4InputSource(6)), ZKR4_FORMAT_720p_5994);
     EXPECT_EQ(card.GetInputVideoFormat(int32_t(7)), ZKR4VideoFormat(10));
-    EXPECT_EQ(card.GetInputVideoFormat(ZKR4_INPUTSOURCE_SDI8), ZKR4VideoFormat(10));
+    EXPECT_EQ(card.GetInputVideoFormat(ZKR4InputSource(17)), ZKR4VideoFormat(10));
     EXPECT_EQ(card.GetInputVideoFormat(int32_t(8)), ZKR4_FORMAT_UNKNOWN);
     device.deviceID = DEVICE_ID_TULQ4K;
     device.sdiInputs = {1, 2, ZKR4_FORMAT_720p_5994, 4};
@@ -149,7 +149,7 @@ TEST_F(RegDetection, HDMIAnalogAndReferenceInputs) {
             ASSERT_TRUE(simtest::SetInputs(device));
             SCOPED_TRACE(testing::Message() << std::hex << m.deviceID << std::dec << " format " << f);
             EXPECT_EQ(uint32_t(card.GetHDMIInputVideoFormat()), f);
-            EXPECT_EQ(uint32_t(card.GetInputVideoFormat(ZKR4_INPUTSOURCE_HDMI)), f);
+            EXPECT_EQ(uint32_t(card.GetInputVideoFormat(ZKR4InputSource(3))), f);
             EXPECT_EQ(uint32_t(card.GetAnalogInputVideoFormat()), f);
             EXPECT_EQ(uint32_t(card.GetReferenceVideoFormat()), f);
         }
