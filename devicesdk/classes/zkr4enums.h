@@ -273,7 +273,7 @@ enum ZKR4EmbeddedAudioInput : int32_t {
     ZKR4_EMBEDDED_AUDIO_INPUT_INVALID = 8
 };
 
-// Frame-ring channel specification: playout on a channel or capture on an
+// Frame-ring channel: playout on a channel or capture on an
 // input. 4 and 5 are neither.
 enum ZKR4Crosspoint : int32_t {
     ZKR4CROSSPOINT_CHANNEL1 = 0,
