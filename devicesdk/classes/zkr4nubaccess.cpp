@@ -16,8 +16,6 @@ namespace {
 
 using PacketPtr = std::unique_ptr<ZKR4NubPkt>;
 
-constexpr uint32_t kStatusRecordSize = 92;
-constexpr uint32_t kBitfileInfoSize = 1028;
 constexpr uint32_t kBuildInfoSize = 8 + 1024;
 
 // A received reply: the packet and where its payload lies.
@@ -92,27 +90,6 @@ int CheckHandle(const Reply& reply, const char* line) {
 }
 
 const char kHandleLineWrite[] = "Got invalid nub handle back from register write.\n";
-
-template <typename T>
-T Load(const void* base, size_t offset) {
-    T v;
-    std::memcpy(&v, static_cast<const uint8_t*>(base) + offset, sizeof v);
-    return v;
-}
-
-template <typename T>
-void Store(void* base, size_t offset, T v) {
-    std::memcpy(static_cast<uint8_t*>(base) + offset, &v, sizeof v);
-}
-
-// Status record from a status reply (payload offset 12 on).
-void CopyStatus(const uint8_t* src, void* status) {
-    for (uint32_t off = 0; off < 20; off += 4) Store<uint32_t>(status, off, NubGetU32(src + off));
-    for (uint32_t off = 20; off < 52; off += 8) Store<uint64_t>(status, off, NubGetU64(src + off));
-    for (uint32_t off = 52; off < 64; off += 4) Store<uint32_t>(status, off, NubGetU32(src + off));
-    for (uint32_t off = 64; off < kStatusRecordSize; off += 4)
-        Store<uint32_t>(status, off, NubGetU32(src + off) != 0 ? 1u : 0u);
-}
 
 }  // namespace
 
@@ -246,9 +223,9 @@ int ZKR4ReadRegisterMultiRemote(int sockfd, int32_t handle, uint32_t protocolVer
             NubPutU32(p + 4, count);
             for (uint32_t i = 0; i < count; ++i) {
                 uint8_t* r = p + 16 + 16 * i;
-                NubPutU32(r, Load<uint32_t>(&registers[i], 0));
-                NubPutU32(r + 8, Load<uint32_t>(&registers[i], 8));
-                NubPutU32(r + 12, Load<uint32_t>(&registers[i], 12));
+                NubPutU32(r, NubLoad<uint32_t>(&registers[i], 0));
+                NubPutU32(r + 8, NubLoad<uint32_t>(&registers[i], 8));
+                NubPutU32(r + 12, NubLoad<uint32_t>(&registers[i], 12));
             }
         },
         {kNubReadMResponse}, kNubNotReadMultiResponse, 16 + 16 * count, reply);
@@ -259,8 +236,8 @@ int ZKR4ReadRegisterMultiRemote(int sockfd, int32_t handle, uint32_t protocolVer
     const bool ok = reply.U32(8) != 0;
     const uint32_t copy = ok ? count : (failed < count ? failed : count);
     for (uint32_t i = 0; i < copy; ++i) {
-        if (ok) Store<uint32_t>(&registers[i], 0, reply.U32(16 + 16 * i));
-        Store<uint32_t>(&registers[i], 4, reply.U32(20 + 16 * i));
+        if (ok) NubStore<uint32_t>(&registers[i], 0, reply.U32(16 + 16 * i));
+        NubStore<uint32_t>(&registers[i], 4, reply.U32(20 + 16 * i));
     }
     if (!ok) {
         std::printf("Read register multi failed on remote side on register number %d.\n", int(failed));
@@ -271,8 +248,8 @@ int ZKR4ReadRegisterMultiRemote(int sockfd, int32_t handle, uint32_t protocolVer
 
 int ZKR4AutoCirculateRemote(int sockfd, int32_t handle, uint32_t protocolVersion, AUTOCIRCULATE_DATA& command) {
     static_assert(sizeof(AUTOCIRCULATE_DATA) == 96, "frame-ring command is 96 bytes");
-    const uint32_t cmd = Load<uint32_t>(&command, 0);
-    const uint32_t crosspoint = Load<uint32_t>(&command, 4);
+    const uint32_t cmd = NubLoad<uint32_t>(&command, 0);
+    const uint32_t crosspoint = NubLoad<uint32_t>(&command, 4);
     Reply reply;
     if (cmd == 4) {
         int rc = Exchange(
@@ -291,7 +268,7 @@ int ZKR4AutoCirculateRemote(int sockfd, int32_t handle, uint32_t protocolVersion
                 NubPutU32(p, uint32_t(handle));
                 NubPutU32(p + 8, cmd);
                 NubPutU32(p + 12, crosspoint);
-                if (cmd == 3) NubPutU32(p + 40, Load<uint32_t>(&command, 32));
+                if (cmd == 3) NubPutU32(p + 40, NubLoad<uint32_t>(&command, 32));
             },
             {kNubGetACResponse, kNubACCtrlResponse}, kNubNotAutoCirculateResponse, 8, reply);
         if (rc != kNubOK) return rc;
@@ -306,8 +283,8 @@ int ZKR4AutoCirculateRemote(int sockfd, int32_t handle, uint32_t protocolVersion
         std::fputs("Autocirculate GET failed on remote side.\n", stdout);
         return kNubAutoCirculateStatusFailed;
     }
-    if (reply.payloadSize < 12 + kStatusRecordSize) return kNubShortReply;
-    if (void* status = Load<void*>(&command, 64)) CopyStatus(reply.payload + 12, status);
+    if (reply.payloadSize < 12 + kNubStatusRecordSize) return kNubShortReply;
+    if (void* status = NubLoad<void*>(&command, 64)) NubGetStatusRecord(reply.payload + 12, status);
     return rc;
 }
 
@@ -332,22 +309,21 @@ int ZKR4WaitForInterruptRemote(int sockfd, int32_t handle, uint32_t protocolVers
 
 int ZKR4DriverGetBitFileInformationRemote(int sockfd, int32_t handle, uint32_t protocolVersion,
                                           BITFILE_INFO_STRUCT& info, ZKR4BitFileType type) {
-    static_assert(sizeof(BITFILE_INFO_STRUCT) == kBitfileInfoSize, "bit-file record is 1028 bytes");
+    static_assert(sizeof(BITFILE_INFO_STRUCT) == kNubBitfileInfoSize, "bit-file record is 1028 bytes");
     Reply reply;
     int rc = Exchange(
-        sockfd, protocolVersion, kNubGetBFIQuery, 12 + kBitfileInfoSize,
+        sockfd, protocolVersion, kNubGetBFIQuery, 12 + kNubBitfileInfoSize,
         [&](uint8_t* p) {
             NubPutU32(p, uint32_t(handle));
             NubPutU32(p + 8, uint32_t(type));
-            NubPutU32(p + 12 + 88, Load<uint32_t>(&info, 88));
+            NubPutU32(p + 12 + 88, NubLoad<uint32_t>(&info, 88));
         },
-        {kNubGetBFIResponse}, kNubNotBitFileInfoResponse, 12 + kBitfileInfoSize, reply);
+        {kNubGetBFIResponse}, kNubNotBitFileInfoResponse, 12 + kNubBitfileInfoSize, reply);
     if (rc != kNubOK) return rc;
     rc = CheckHandle(reply, "Got invalid nub handle back from get bitfile info.\n");
     if (reply.U32(4) == 0) return kNubBitFileInfoFailed;
     const uint8_t* image = reply.payload + 12;
-    for (uint32_t off : {0u, 4u, 8u, 12u, 68u, 88u}) Store<uint32_t>(&info, off, NubGetU32(image + off));
-    std::memcpy(reinterpret_cast<uint8_t*>(&info) + 16, image + 16, 68 - 16);
+    NubGetBitfileInfo(image, &info);
     return rc;
 }
 
@@ -361,8 +337,8 @@ int ZKR4DriverGetBuildInformationRemote(int sockfd, int32_t handle, uint32_t pro
     if (rc != kNubOK) return rc;
     rc = CheckHandle(reply, "Got invalid nub handle back from get build info.\n");
     if (reply.U32(4) == 0) return kNubBuildInfoFailed;
-    Store<uint32_t>(&info, 0, reply.U32(8));
-    Store<uint32_t>(&info, 4, reply.U32(12));
+    NubStore<uint32_t>(&info, 0, reply.U32(8));
+    NubStore<uint32_t>(&info, 4, reply.U32(12));
     std::memcpy(reinterpret_cast<uint8_t*>(&info) + 8, reply.payload + 16, 1024);
     return rc;
 }

@@ -208,3 +208,31 @@ void dumpBoardInventory(const ZKR4DiscoverRespPayload* inventory) {
         std::printf("\tDesc: [%.*s]\n", int(strnlen(b.boardDesc, sizeof b.boardDesc)), b.boardDesc);
     }
 }
+
+namespace {
+const uint32_t kBitfileWords[] = {0, 4, 8, 12, 68, 88};
+}
+
+void NubPutStatusRecord(uint8_t* wire, const void* record) {
+    for (uint32_t off = 0; off < 20; off += 4) NubPutU32(wire + off, NubLoad<uint32_t>(record, off));
+    for (uint32_t off = 20; off < 52; off += 8) NubPutU64(wire + off, NubLoad<uint64_t>(record, off));
+    for (uint32_t off = 52; off < kNubStatusRecordSize; off += 4) NubPutU32(wire + off, NubLoad<uint32_t>(record, off));
+}
+
+void NubGetStatusRecord(const uint8_t* wire, void* record) {
+    for (uint32_t off = 0; off < 20; off += 4) NubStore<uint32_t>(record, off, NubGetU32(wire + off));
+    for (uint32_t off = 20; off < 52; off += 8) NubStore<uint64_t>(record, off, NubGetU64(wire + off));
+    for (uint32_t off = 52; off < 64; off += 4) NubStore<uint32_t>(record, off, NubGetU32(wire + off));
+    for (uint32_t off = 64; off < kNubStatusRecordSize; off += 4)
+        NubStore<uint32_t>(record, off, NubGetU32(wire + off) != 0 ? 1u : 0u);
+}
+
+void NubPutBitfileInfo(uint8_t* wire, const void* info) {
+    std::memcpy(wire, info, kNubBitfileInfoSize);
+    for (uint32_t off : kBitfileWords) NubPutU32(wire + off, NubLoad<uint32_t>(info, off));
+}
+
+void NubGetBitfileInfo(const uint8_t* wire, void* info) {
+    for (uint32_t off : kBitfileWords) NubStore<uint32_t>(info, off, NubGetU32(wire + off));
+    std::memcpy(static_cast<uint8_t*>(info) + 16, wire + 16, 68 - 16);
+}

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <sys/socket.h>
 
 constexpr uint16_t ZKR4_NUB_TCP_PORT = 7474;
@@ -129,3 +130,28 @@ inline void NubPutU64(uint8_t* p, uint64_t v) {
     NubPutU32(p + 4, uint32_t(v));
 }
 inline uint64_t NubGetU64(const uint8_t* p) { return (uint64_t(NubGetU32(p)) << 32) | NubGetU32(p + 4); }
+
+// Unaligned host-order access to a field of a driver record.
+template <typename T>
+inline T NubLoad(const void* base, size_t offset) {
+    T v;
+    std::memcpy(&v, static_cast<const uint8_t*>(base) + offset, sizeof v);
+    return v;
+}
+template <typename T>
+inline void NubStore(void* base, size_t offset, T v) {
+    std::memcpy(static_cast<uint8_t*>(base) + offset, &v, sizeof v);
+}
+
+// Wire sizes of the driver records that replies carry.
+constexpr uint32_t kNubStatusRecordSize = 92;
+constexpr uint32_t kNubBitfileInfoSize = 1028;
+
+// Frame-ring status record: 32-bit words, then 64-bit counts, then words and
+// flags; every field big-endian on the wire. Reading turns flags into 0 or 1.
+void NubPutStatusRecord(uint8_t* wire, const void* record);
+void NubGetStatusRecord(const uint8_t* wire, void* record);
+
+// Bit-file record: its numeric fields big-endian, its texts as bytes.
+void NubPutBitfileInfo(uint8_t* wire, const void* info);
+void NubGetBitfileInfo(const uint8_t* wire, void* info);

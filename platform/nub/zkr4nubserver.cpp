@@ -11,21 +11,7 @@
 
 namespace {
 
-constexpr uint32_t kStatusRecordSize = 92;
-constexpr uint32_t kBitfileInfoSize = 1028;
 constexpr uint32_t kMaxMultiRegisters = 510;
-
-template <typename T>
-T Load(const void* base, size_t offset) {
-    T v;
-    std::memcpy(&v, static_cast<const uint8_t*>(base) + offset, sizeof v);
-    return v;
-}
-
-template <typename T>
-void Store(void* base, size_t offset, T v) {
-    std::memcpy(static_cast<uint8_t*>(base) + offset, &v, sizeof v);
-}
 
 struct ReplyBuilder {
     uint8_t* payload = nullptr;  // before pkt: pkt's initialiser sets it
@@ -231,13 +217,13 @@ std::unique_ptr<ZKR4NubPkt> ZKR4NubServer::Answer(const ZKR4NubPkt& queryIn, uin
         const bool status = is(kNubGetACQuery);
         if (qSize < 16 || (!status && qSize < 44)) return nullptr;
         AUTOCIRCULATE_DATA command{};
-        uint8_t record[kStatusRecordSize] = {};
-        Store<uint32_t>(&command, 0, U32(8));
-        Store<uint32_t>(&command, 4, U32(12));
-        if (!status) Store<uint32_t>(&command, 32, U32(40));
+        uint8_t record[kNubStatusRecordSize] = {};
+        NubStore<uint32_t>(&command, 0, U32(8));
+        NubStore<uint32_t>(&command, 4, U32(12));
+        if (!status) NubStore<uint32_t>(&command, 32, U32(40));
         if (status) {
-            Store<uint32_t>(record, 0, U32(12));
-            Store<void*>(&command, 64, record);
+            NubStore<uint32_t>(record, 0, U32(12));
+            NubStore<void*>(&command, 64, record);
         }
         const bool ok = valid && mBackend->AutoCirculate(handle, command);
         ReplyBuilder r(version, status ? kNubGetACResponse : kNubACCtrlResponse, status ? 104 : 72);
@@ -245,10 +231,7 @@ std::unique_ptr<ZKR4NubPkt> ZKR4NubServer::Answer(const ZKR4NubPkt& queryIn, uin
         NubPutU32(r.payload, replyHandle);
         NubPutU32(r.payload + 4, ok ? 1 : 0);
         if (status) {
-            uint8_t* s = r.payload + 12;
-            for (uint32_t off = 0; off < 20; off += 4) NubPutU32(s + off, Load<uint32_t>(record, off));
-            for (uint32_t off = 20; off < 52; off += 8) NubPutU64(s + off, Load<uint64_t>(record, off));
-            for (uint32_t off = 52; off < kStatusRecordSize; off += 4) NubPutU32(s + off, Load<uint32_t>(record, off));
+            NubPutStatusRecord(r.payload + 12, record);
         }
         return std::move(r.pkt);
     }
@@ -264,17 +247,15 @@ std::unique_ptr<ZKR4NubPkt> ZKR4NubServer::Answer(const ZKR4NubPkt& queryIn, uin
     }
 
     if (is(kNubGetBFIQuery)) {
-        if (qSize < 12 + kBitfileInfoSize) return nullptr;
+        if (qSize < 12 + kNubBitfileInfoSize) return nullptr;
         BITFILE_INFO_STRUCT info{};
-        Store<uint32_t>(&info, 88, U32(12 + 88));
+        NubStore<uint32_t>(&info, 88, U32(12 + 88));
         const bool ok = valid && mBackend->GetBitFileInformation(handle, info, ZKR4BitFileType(U32(8)));
-        ReplyBuilder r(version, kNubGetBFIResponse, 12 + kBitfileInfoSize);
+        ReplyBuilder r(version, kNubGetBFIResponse, 12 + kNubBitfileInfoSize);
         if (!r.pkt) return nullptr;
         NubPutU32(r.payload, replyHandle);
         NubPutU32(r.payload + 4, ok ? 1 : 0);
-        uint8_t* image = r.payload + 12;
-        std::memcpy(image, &info, kBitfileInfoSize);
-        for (uint32_t off : {0u, 4u, 8u, 12u, 68u, 88u}) NubPutU32(image + off, Load<uint32_t>(&info, off));
+        NubPutBitfileInfo(r.payload + 12, &info);
         return std::move(r.pkt);
     }
 
@@ -285,8 +266,8 @@ std::unique_ptr<ZKR4NubPkt> ZKR4NubServer::Answer(const ZKR4NubPkt& queryIn, uin
         if (!r.pkt) return nullptr;
         NubPutU32(r.payload, replyHandle);
         NubPutU32(r.payload + 4, ok ? 1 : 0);
-        NubPutU32(r.payload + 8, Load<uint32_t>(&info, 0));
-        NubPutU32(r.payload + 12, Load<uint32_t>(&info, 4));
+        NubPutU32(r.payload + 8, NubLoad<uint32_t>(&info, 0));
+        NubPutU32(r.payload + 12, NubLoad<uint32_t>(&info, 4));
         std::memcpy(r.payload + 16, reinterpret_cast<const uint8_t*>(&info) + 8, 1024);
         return std::move(r.pkt);
     }

@@ -2,28 +2,17 @@
 // release nor take over a live process's claim.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <functional>
 
 #include "simdevices.h"
+#include "vyxtestenv.h"
 #include "zkr4card.h"
 
 namespace {
 
 const uint32_t kLumo = 0x6C756D6F;  // "lumo"
 const uint32_t kDial = 0x6469616C;  // "dial"
-
-// Runs body in a child process and returns its exit code.
-int InChild(const std::function<int()>& body) {
-    pid_t pid = fork();
-    if (pid == 0)
-        _exit(body());
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
-}
 
 class CardOwnership : public ::testing::Test {
 protected:
@@ -39,7 +28,7 @@ protected:
 TEST_F(CardOwnership, AnotherProcessCannotClearOrReleaseALiveClaim) {
     const int32_t me = int32_t(getpid());
     ASSERT_TRUE(card.AcquireStreamForApplicationWithReference(kLumo, me));
-    int refused = InChild([&] {
+    int refused = vyxtest::RunInChild([&] {
         CZKR4Card other;
         if (!other.Open(0))
             return 50;
@@ -80,7 +69,7 @@ TEST_F(CardOwnership, TheHolderAndThoseAfterAnExitedHolderMayChangeIt) {
     ASSERT_TRUE(card.SetStreamingApplication(0, 0));  // clearing one's own claim
     // A claim left by a process that has exited is no obstacle.
     int32_t childPid = 0;
-    int rc = InChild([&] {
+    int rc = vyxtest::RunInChild([&] {
         CZKR4Card other;
         if (!other.Open(0) || !other.AcquireStreamForApplication(kDial, int32_t(getpid())))
             return 1;

@@ -6,24 +6,13 @@
 #include <unistd.h>
 
 #include "simdevices.h"
+#include "vyxtestenv.h"
 #include "zkr4macdriverinterface.h"
 
 namespace {
 
 const uint32_t kAuto = 0x6175746F;  // "auto"
 const uint32_t kLumo = 0x6C756D6F;  // "lumo"
-
-// Runs body in a child process; the child's exit code is body's result.
-// The child leaves with _exit so it never tears down the parent's
-// environment.
-int InChild(const std::function<int()>& body) {
-    pid_t pid = fork();
-    if (pid == 0)
-        _exit(body());
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
-}
 
 class DriverOwnership : public ::testing::Test {
 protected:
@@ -80,7 +69,7 @@ TEST_F(DriverOwnership, AnotherProcessSeesTheRegisterAndTheOwner) {
 
 TEST_F(DriverOwnership, AClaimOfADeadProcessIsReleased) {
     pid_t childPid = 0;
-    int rc = InChild([&] {
+    int rc = vyxtest::RunInChild([&] {
         CZKR4MacDriverInterface dev;
         return dev.Open(0) && dev.AcquireStreamForApplicationWithReference(kLumo, getpid()) ? 0 : 1;
     });
@@ -128,7 +117,7 @@ TEST_F(DriverOwnership, DefaultDeviceIsPerProcess) {
     ASSERT_TRUE(other.SetDefaultDeviceForPID(getpid()));
     EXPECT_TRUE(other.IsDefaultDeviceForPID(getpid()));
     EXPECT_FALSE(device.IsDefaultDeviceForPID(getpid()));
-    int rc = InChild([] {
+    int rc = vyxtest::RunInChild([] {
         CZKR4MacDriverInterface dev;
         return dev.Open(1) && !dev.IsDefaultDeviceForPID(getpid()) ? 0 : 1;
     });

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace vyxtest {
@@ -97,6 +98,16 @@ void TearDownEnvironment() {
     RemoveSharedMemory(vyxplatform::SharedMemorySuffix());
     RemoveTree(gRoot);
     gRoot.clear();
+}
+
+int RunInChild(const std::function<int()>& body) {
+    pid_t pid = fork();
+    if (pid < 0) return 101;
+    if (pid == 0) _exit(body());
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
 }
 
 }  // namespace vyxtest

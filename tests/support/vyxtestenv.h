@@ -2,6 +2,7 @@
 // temporary folder, private shared-memory names, and cleanup at exit.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace vyxtest {
@@ -20,5 +21,10 @@ bool RemoveTree(const std::string& path);
 
 // Path of a new empty folder below TempRoot().
 std::string MakeTempFolder(const std::string& stem);
+
+// Runs body in a forked child and returns its exit code (100 when the child
+// did not exit normally). The child leaves with _exit, so it never tears
+// down the parent's environment.
+int RunInChild(const std::function<int()>& body);
 
 }  // namespace vyxtest
