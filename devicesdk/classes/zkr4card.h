@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "zkr4colour.h"
 #include "zkr4dma.h"
 #include "zkr4macdriverinterface.h"
 #include "zkr4rp188.h"
@@ -268,6 +269,101 @@ public:
     virtual bool GetWvSDIOutput2Select(ZKR4WvOutputSelect* select);
     virtual bool SetWvAnalogOutputSelect(ZKR4WvOutputSelect select);
     virtual bool GetWvAnalogOutputSelect(ZKR4WvOutputSelect* select);
+
+    // --- Colour-space converters (zkr4colorspace.cpp) ---
+    virtual bool SetColorSpaceMatrixSelect(ZKR4ColorSpaceMatrixType type, ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool GetColorSpaceMatrixSelect(ZKR4ColorSpaceMatrixType* type, ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool SetColorSpaceUseCustomCoefficient(uint32_t useCustom, ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool GetColorSpaceUseCustomCoefficient(uint32_t* useCustom, ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool SetColorSpaceMakeAlphaFromKey(uint32_t makeAlpha, ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool GetColorSpaceMakeAlphaFromKey(uint32_t* makeAlpha, ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool GetColorSpaceVideoKeySyncFail(bool* syncFail, ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool SetColorSpaceRGBBlackRange(ZKR4RGBBlackRange range, ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool GetColorSpaceRGBBlackRange(ZKR4RGBBlackRange* range, ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool SetColorSpaceCustomCoefficients(ColorSpaceConverterCustomCoefficients coefficients,
+                                                 ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool GetColorSpaceCustomCoefficients(ColorSpaceConverterCustomCoefficients* coefficients,
+                                                 ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool SetColorSpaceCustomCoefficients12Bit(ColorSpaceConverterCustomCoefficients coefficients,
+                                                      ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool GetColorSpaceCustomCoefficients12Bit(ColorSpaceConverterCustomCoefficients* coefficients,
+                                                      ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool UpdateJqColorSpaceMatrixSelect(ZKR4VideoFormat format = ZKR4_FORMAT_UNKNOWN, bool update = true);
+
+    // --- LUT banks, gamma tables and LUT download (zkr4lut.cpp) ---
+    virtual bool SetColorCorrectionMode(ZKR4Channel channel, ZKR4ColorCorrectionMode mode);
+    virtual bool GetColorCorrectionMode(ZKR4Channel channel, ZKR4ColorCorrectionMode* mode);
+    virtual bool SetColorCorrectionSaturation(ZKR4Channel channel, uint32_t saturation);
+    virtual bool GetColorCorrectionSaturation(ZKR4Channel channel, uint32_t* saturation);
+    virtual bool SetLUTControlSelect(ZKR4LUTControlSelect select);
+    virtual bool GetLUTControlSelect(ZKR4LUTControlSelect* select);
+    virtual bool SetColorCorrectionOutputBank(ZKR4Channel channel, uint32_t bank);
+    virtual bool GetColorCorrectionOutputBank(ZKR4Channel channel, uint32_t* bank);
+    virtual bool SetLUTV2OutputBank(ZKR4Channel channel, uint32_t bank);
+    virtual bool GetLUTV2OutputBank(ZKR4Channel channel, uint32_t* bank);
+    virtual bool SetColorCorrectionHostAccessBank(ZKR4ColorCorrectionHostAccessBank bank);
+    virtual bool GetColorCorrectionHostAccessBank(ZKR4ColorCorrectionHostAccessBank* bank,
+                                                  ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool SetLUTV2HostAccessBank(ZKR4ColorCorrectionHostAccessBank bank);
+    virtual bool GetLUTV2HostAccessBank(ZKR4ColorCorrectionHostAccessBank* bank,
+                                        ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool SetLUTEnable(bool enable, ZKR4Channel channel = ZKR4_CHANNEL1);
+    // Tables are 1024 entries (kZKR4LUTEntries).
+    virtual bool GenerateGammaTable(ZKR4LutType type, int direction, double* table);
+    virtual void LoadLUTTable(const double* table);
+    virtual bool DownloadLUTToHW(const double* table, ZKR4Channel channel, int bank);
+    virtual bool UpdateJqLUTSelect(ZKR4VideoFormat format = ZKR4_FORMAT_UNKNOWN, bool update = true);
+
+    // --- Procamp, HDMI input and output, stereo compressor (zkr4procamp.cpp) ---
+#define ZKR4_FIELD(Set, Get, Type) virtual bool Set(Type value); virtual bool Get(Type* value);
+    ZKR4_FIELD(WriteSDProcAmpControlsInitialized, ReadSDProcAmpControlsInitialized, uint32_t)
+    ZKR4_FIELD(WriteSDBrightnessAdjustment, ReadSDBrightnessAdjustment, uint32_t)
+    ZKR4_FIELD(WriteSDContrastAdjustment, ReadSDContrastAdjustment, uint32_t)
+    ZKR4_FIELD(WriteSDSaturationAdjustment, ReadSDSaturationAdjustment, uint32_t)
+    ZKR4_FIELD(WriteSDHueAdjustment, ReadSDHueAdjustment, uint32_t)
+    ZKR4_FIELD(WriteSDCbOffsetAdjustment, ReadSDCbOffsetAdjustment, uint32_t)
+    ZKR4_FIELD(WriteSDCrOffsetAdjustment, ReadSDCrOffsetAdjustment, uint32_t)
+    ZKR4_FIELD(WriteHDProcAmpControlsInitialized, ReadHDProcAmpControlsInitialized, uint32_t)
+    ZKR4_FIELD(WriteHDBrightnessAdjustment, ReadHDBrightnessAdjustment, uint32_t)
+    ZKR4_FIELD(WriteHDContrastAdjustment, ReadHDContrastAdjustment, uint32_t)
+    ZKR4_FIELD(WriteHDSaturationAdjustmentCb, ReadHDSaturationAdjustmentCb, uint32_t)
+    ZKR4_FIELD(WriteHDSaturationAdjustmentCr, ReadHDSaturationAdjustmentCr, uint32_t)
+    ZKR4_FIELD(WriteHDCbOffsetAdjustment, ReadHDCbOffsetAdjustment, uint32_t)
+    ZKR4_FIELD(WriteHDCrOffsetAdjustment, ReadHDCrOffsetAdjustment, uint32_t)
+    ZKR4_FIELD(WriteProcAmpC1YAdjustment, ReadProcAmpC1YAdjustment, uint32_t)
+    ZKR4_FIELD(WriteProcAmpC1CBAdjustment, ReadProcAmpC1CBAdjustment, uint32_t)
+    ZKR4_FIELD(WriteProcAmpC1CRAdjustment, ReadProcAmpC1CRAdjustment, uint32_t)
+    ZKR4_FIELD(WriteProcAmpC2CBAdjustment, ReadProcAmpC2CBAdjustment, uint32_t)
+    ZKR4_FIELD(WriteProcAmpC2CRAdjustment, ReadProcAmpC2CRAdjustment, uint32_t)
+    ZKR4_FIELD(WriteProcAmpOffsetYAdjustment, ReadProcAmpOffsetYAdjustment, uint32_t)
+    ZKR4_FIELD(SetHDMIInputRange, GetHDMIInputRange, ZKR4HDMIRange)
+    ZKR4_FIELD(SetHDMIInColorSpace, GetHDMIInColorSpace, ZKR4HDMIColorSpace)
+    ZKR4_FIELD(SetHDMIOutVideoStandard, GetHDMIOutVideoStandard, ZKR4Standard)
+    ZKR4_FIELD(SetHDMIV2OutVideoStandard, GetHDMIV2OutVideoStandard, ZKR4V2Standard)
+    ZKR4_FIELD(SetHDMIOutColorSpace, GetHDMIOutColorSpace, ZKR4HDMIColorSpace)
+    ZKR4_FIELD(SetWIVHDMIOutColorSpace, GetWIVHDMIOutColorSpace, ZKR4WIVHDMIColorSpace)
+    ZKR4_FIELD(SetHDMIOutVideoFPS, GetHDMIOutVideoFPS, ZKR4FrameRate)
+    ZKR4_FIELD(SetHDMIOutBitDepth, GetHDMIOutBitDepth, ZKR4HDMIBitDepth)
+    ZKR4_FIELD(SetHDMISampleStructure, GetHDMISampleStructure, ZKR4HDMISampleStructure)
+    ZKR4_FIELD(SetHDMIOutRange, GetHDMIOutRange, ZKR4HDMIRange)
+    ZKR4_FIELD(SetHDMIOutProtocol, GetHDMIOutProtocol, ZKR4HDMIProtocol)
+    ZKR4_FIELD(SetHDMIOut3DPresent, GetHDMIOut3DPresent, bool)
+    ZKR4_FIELD(SetHDMIOut3DMode, GetHDMIOut3DMode, ZKR4HDMIOut3DMode)
+    ZKR4_FIELD(SetStereoCompressorOutputMode, GetStereoCompressorOutputMode, ZKR4StereoCompressorOutputMode)
+    ZKR4_FIELD(SetStereoCompressorFlipMode, GetStereoCompressorFlipMode, uint32_t)
+    ZKR4_FIELD(SetStereoCompressorFlipLeftHorz, GetStereoCompressorFlipLeftHorz, uint32_t)
+    ZKR4_FIELD(SetStereoCompressorFlipLeftVert, GetStereoCompressorFlipLeftVert, uint32_t)
+    ZKR4_FIELD(SetStereoCompressorFlipRightHorz, GetStereoCompressorFlipRightHorz, uint32_t)
+    ZKR4_FIELD(SetStereoCompressorFlipRightVert, GetStereoCompressorFlipRightVert, uint32_t)
+    ZKR4_FIELD(SetStereoCompressorStandard, GetStereoCompressorStandard, ZKR4Standard)
+    ZKR4_FIELD(SetStereoCompressorLeftSource, GetStereoCompressorLeftSource, ZKR4CrosspointID)
+    ZKR4_FIELD(SetStereoCompressorRightSource, GetStereoCompressorRightSource, ZKR4CrosspointID)
+#undef ZKR4_FIELD
+    virtual bool GetHDMIInputStatusRegister(uint32_t* value);
+    virtual bool GetHDMIInputColor(ZKR4WIVHDMIColorSpace* value);
+    virtual bool GetHDMIOutDownstreamColorSpace(ZKR4WIVHDMIColorSpace* value);
+    virtual bool GetHDMIOutDownstreamBitDepth(ZKR4HDMIBitDepth* value);
+    virtual bool SetHDMIV2TxBypass(bool bypass);
 
     // --- Status registers, VPID, RP188, VANC and pulldown (zkr4statusregs.cpp) ---
     virtual bool ReadStatusRegister(uint32_t* value);

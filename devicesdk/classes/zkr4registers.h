@@ -68,6 +68,30 @@ enum ZKR4VirtualRegister : uint32_t {
     kVRegDefaultVideoOutMode = 10272,
 };
 
+// Driver virtual registers of the colour operations: colour-space and gamma
+// settings, the LUT type loaded last, and the procamp adjustments.
+enum ZKR4ColourVirtualRegister : uint32_t {
+    kVRegColorSpaceMode = 10042,
+    kVRegGammaMode = 10043,
+    kVRegLUTType = 10044,
+    kVRegRGB10Range = 10045,
+    kVRegSDProcAmpControlsInitialized = 10200,
+    kVRegSDProcAmpBrightness = 10201,
+    kVRegSDProcAmpContrast = 10202,
+    kVRegSDProcAmpSaturation = 10203,
+    kVRegSDProcAmpHue = 10204,
+    kVRegSDProcAmpCbOffset = 10205,
+    kVRegSDProcAmpCrOffset = 10206,
+    kVRegHDProcAmpControlsInitialized = 10220,
+    kVRegHDProcAmpBrightness = 10221,
+    kVRegHDProcAmpContrast = 10222,
+    kVRegHDProcAmpSaturationCb = 10223,
+    kVRegHDProcAmpSaturationCr = 10224,
+    kVRegHDProcAmpCbOffset = 10226,
+    kVRegHDProcAmpCrOffset = 10227,
+    kVRegRGBRangeConverterLUTType = 10267,
+};
+
 int32_t intClamp(int32_t low, int32_t value, int32_t high);
 
 // Channels index the eight-entry tables; anything else is refused before a

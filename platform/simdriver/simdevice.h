@@ -26,6 +26,9 @@ const uint32_t kMaxRingFrames = 128;
 const uint32_t kMaxInputs = 8;
 const uint32_t kMaxDefaultPids = 64;
 const uint64_t kFlashSize = 16ull * 1024 * 1024;
+const uint32_t kNumLutBanks = 16;        // two per LUT, up to eight LUTs
+const uint32_t kLutWindowFirst = 512;    // registers 512-2047: red, green, blue
+const uint32_t kLutBankWords = 1536;
 
 struct RingSlot {
     uint32_t frameIdentifier;
@@ -103,6 +106,12 @@ struct DeviceShared {
     uint32_t hdmiFormat;
     uint32_t analogFormat;
     uint32_t referenceFormat;
+
+    // LUT banks: the host window (registers 512-2047) holds the tables of
+    // bank lutWindowBank; every other bank's tables are kept here.
+    uint32_t lutWindowBank;
+    uint32_t lutV2Lut;  // newer layout: the LUT the host addressed last
+    uint32_t lutBanks[kNumLutBanks][kLutBankWords];
 };
 
 class Device {
@@ -159,6 +168,11 @@ void DestroyDeviceObjects(const std::string& serial);
 Result ReadRegisterLocked(Device& d, uint32_t reg, uint32_t mask, uint32_t* value);
 Result WriteRegisterLocked(Device& d, uint32_t reg, uint32_t value, uint32_t mask);
 void ResetRegisters(Device& d);
+
+// LUT banks behind the host window (simlut.cpp). Called with the lock held
+// after a write of a bank-selection register, and at power-on.
+void LutSelectionWritten(Device& d, uint32_t reg, uint32_t mask);
+void ResetLutBanks(DeviceShared& s);
 
 // Vertical interrupts and waits (siminterrupts.cpp).
 void SetVideoTiming(DeviceShared& s, uint64_t nowNs);

@@ -178,6 +178,7 @@ Result WriteRegisterLocked(Device& d, uint32_t reg, uint32_t value, uint32_t mas
     uint32_t shifted = mask ? static_cast<uint32_t>(static_cast<uint64_t>(value) << LowestSetBit(mask)) : 0;
     *storage = (oldValue & ~mask) | (shifted & mask);
     AfterWrite(d, reg, oldValue, *storage);
+    LutSelectionWritten(d, reg, mask);
     return kIOReturnSuccess;
 }
 
@@ -187,6 +188,7 @@ void ResetRegisters(Device& d) {
         r = 0;
     for (uint32_t& r : s.vregs)
         r = 0;
+    ResetLutBanks(s);
     s.regs[kRegGlobalControl] = 4;  // 1080i 29.97
     SetVideoTiming(s, CurrentClock().NowNs());
 }
