@@ -33,6 +33,49 @@ uint32_t* CoefficientAt(ColorSpaceConverterCustomCoefficients& c, uint32_t n) {
 uint32_t LowField12(uint32_t code) { return (code >> 2) | ((code & 3) << 11); }
 uint32_t CodeOfLowField12(uint32_t field) { return ((field & 0x7FF) << 2) | ((field >> 11) & 3); }
 
+// Ten field writes, low then high field of each of the five registers; the
+// result is the last one's.
+bool WriteCoefficients(CZKR4Card& card, ColorSpaceConverterCustomCoefficients& c, ZKR4Channel channel,
+                       bool twelveBit) {
+    if (!ZKR4ChannelInRange(channel))
+        return false;
+    uint32_t first = gChannelToCSCoeff12RegNum[channel];
+    bool ok = false;
+    for (uint32_t k = 0; k < kConverterRegisters; k++) {
+        uint32_t low = *CoefficientAt(c, 2 * k), high = *CoefficientAt(c, 2 * k + 1);
+        if (twelveBit) {
+            card.WriteRegister(first + k, LowField12(low), kLow12Mask, kLow12Shift);
+            ok = card.WriteRegister(first + k, high, kHigh12Mask, kHigh12Shift);
+        } else {
+            card.WriteRegister(first + k, low, kLow10Mask, kLow10Shift);
+            ok = card.WriteRegister(first + k, high, kHigh10Mask, kHigh10Shift);
+        }
+    }
+    return ok;
+}
+
+bool ReadCoefficients(CZKR4Card& card, ColorSpaceConverterCustomCoefficients* c, ZKR4Channel channel,
+                      bool twelveBit) {
+    if (!c || !ZKR4ChannelInRange(channel))
+        return false;
+    uint32_t first = gChannelToCSCoeff12RegNum[channel];
+    bool ok = false;
+    for (uint32_t k = 0; k < kConverterRegisters; k++) {
+        uint32_t* low = CoefficientAt(*c, 2 * k);
+        uint32_t* high = CoefficientAt(*c, 2 * k + 1);
+        if (twelveBit) {
+            uint32_t field = 0;
+            card.ReadRegister(first + k, &field, kLow12Mask, kLow12Shift);
+            *low = CodeOfLowField12(field);
+            ok = card.ReadRegister(first + k, high, kHigh12Mask, kHigh12Shift);
+        } else {
+            card.ReadRegister(first + k, low, kLow10Mask, kLow10Shift);
+            ok = card.ReadRegister(first + k, high, kHigh10Mask, kHigh10Shift);
+        }
+    }
+    return ok;
+}
+
 }  // namespace
 
 bool CZKR4Card::SetColorSpaceMatrixSelect(ZKR4ColorSpaceMatrixType type, ZKR4Channel channel) {
@@ -94,56 +137,22 @@ bool CZKR4Card::GetColorSpaceRGBBlackRange(ZKR4RGBBlackRange* range, ZKR4Channel
 
 bool CZKR4Card::SetColorSpaceCustomCoefficients(ColorSpaceConverterCustomCoefficients coefficients,
                                                 ZKR4Channel channel) {
-    if (!ZKR4ChannelInRange(channel))
-        return false;
-    uint32_t first = gChannelToCSCoeff12RegNum[channel];
-    bool ok = false;
-    for (uint32_t k = 0; k < kConverterRegisters; k++) {
-        WriteRegister(first + k, *CoefficientAt(coefficients, 2 * k), kLow10Mask, kLow10Shift);
-        ok = WriteRegister(first + k, *CoefficientAt(coefficients, 2 * k + 1), kHigh10Mask, kHigh10Shift);
-    }
-    return ok;
+    return WriteCoefficients(*this, coefficients, channel, false);
 }
 
 bool CZKR4Card::GetColorSpaceCustomCoefficients(ColorSpaceConverterCustomCoefficients* coefficients,
                                                 ZKR4Channel channel) {
-    if (!coefficients || !ZKR4ChannelInRange(channel))
-        return false;
-    uint32_t first = gChannelToCSCoeff12RegNum[channel];
-    bool ok = false;
-    for (uint32_t k = 0; k < kConverterRegisters; k++) {
-        ReadRegister(first + k, CoefficientAt(*coefficients, 2 * k), kLow10Mask, kLow10Shift);
-        ok = ReadRegister(first + k, CoefficientAt(*coefficients, 2 * k + 1), kHigh10Mask, kHigh10Shift);
-    }
-    return ok;
+    return ReadCoefficients(*this, coefficients, channel, false);
 }
 
 bool CZKR4Card::SetColorSpaceCustomCoefficients12Bit(ColorSpaceConverterCustomCoefficients coefficients,
                                                      ZKR4Channel channel) {
-    if (!ZKR4ChannelInRange(channel))
-        return false;
-    uint32_t first = gChannelToCSCoeff12RegNum[channel];
-    bool ok = false;
-    for (uint32_t k = 0; k < kConverterRegisters; k++) {
-        WriteRegister(first + k, LowField12(*CoefficientAt(coefficients, 2 * k)), kLow12Mask, kLow12Shift);
-        ok = WriteRegister(first + k, *CoefficientAt(coefficients, 2 * k + 1), kHigh12Mask, kHigh12Shift);
-    }
-    return ok;
+    return WriteCoefficients(*this, coefficients, channel, true);
 }
 
 bool CZKR4Card::GetColorSpaceCustomCoefficients12Bit(ColorSpaceConverterCustomCoefficients* coefficients,
                                                      ZKR4Channel channel) {
-    if (!coefficients || !ZKR4ChannelInRange(channel))
-        return false;
-    uint32_t first = gChannelToCSCoeff12RegNum[channel];
-    bool ok = false;
-    for (uint32_t k = 0; k < kConverterRegisters; k++) {
-        uint32_t low = 0;
-        ReadRegister(first + k, &low, kLow12Mask, kLow12Shift);
-        *CoefficientAt(*coefficients, 2 * k) = CodeOfLowField12(low);
-        ok = ReadRegister(first + k, CoefficientAt(*coefficients, 2 * k + 1), kHigh12Mask, kHigh12Shift);
-    }
-    return ok;
+    return ReadCoefficients(*this, coefficients, channel, true);
 }
 
 bool CZKR4Card::UpdateJqColorSpaceMatrixSelect(ZKR4VideoFormat format, bool update) {

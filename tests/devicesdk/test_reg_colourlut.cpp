@@ -7,27 +7,15 @@
 #include <cmath>
 #include <vector>
 
+#include "fieldwrites.h"
 #include "simregs.h"
 #include "zkr4devicefeatures.h"
 #include "zkr4registers.h"
 
 namespace {
 
-struct Write {
-    uint32_t reg, value, mask;
-    bool operator==(const Write& o) const { return reg == o.reg && value == o.value && mask == o.mask; }
-};
-
-std::ostream& operator<<(std::ostream& out, const Write& w) {
-    return out << "{" << w.reg << ", 0x" << std::hex << w.value << ", 0x" << w.mask << std::dec << "}";
-}
-
-std::vector<Write> RecordedWrites() {
-    std::vector<Write> writes;
-    for (const auto& w : simtest::Writes())
-        writes.push_back({w.reg, w.value, w.mask});
-    return writes;
-}
+typedef simtest::FieldWrite Write;
+using simtest::FieldWrites;
 
 // The three colour tables the host window shows, unpacked.
 struct Window {
@@ -175,7 +163,7 @@ TEST_F(RegColourLut, ModeSaturationAndControlSelect) {
     EXPECT_TRUE(card.SetColorCorrectionSaturation(ZKR4_CHANNEL1, 0x3FF));
     EXPECT_TRUE(card.SetColorCorrectionSaturation(ZKR4_CHANNEL2, 0x155));
     EXPECT_TRUE(card.SetLUTControlSelect(ZKR4LUTControlSelect(1)));
-    EXPECT_EQ(RecordedWrites(), (std::vector<Write>{{68, 3, 0x60000},
+    EXPECT_EQ(FieldWrites(), (std::vector<Write>{{68, 3, 0x60000},
                                                     {69, 2, 0x60000},
                                                     {68, 0x3FF, 0x3FF},
                                                     {69, 0x155, 0x3FF},
@@ -213,7 +201,7 @@ TEST_F(RegColourLut, Version1HostAccessBankWrites) {
         SCOPED_TRACE(c.bank);
         ASSERT_TRUE(simtest::OpenModel(card, c.deviceID));
         EXPECT_TRUE(card.SetColorCorrectionHostAccessBank(ZKR4ColorCorrectionHostAccessBank(c.bank)));
-        EXPECT_EQ(RecordedWrites(), c.writes);
+        EXPECT_EQ(FieldWrites(), c.writes);
         ZKR4ColorCorrectionHostAccessBank bank = ZKR4ColorCorrectionHostAccessBank(99);
         EXPECT_TRUE(card.GetColorCorrectionHostAccessBank(&bank, ZKR4Channel(c.readChannel)));
         EXPECT_EQ(uint32_t(bank), c.bank);
@@ -235,7 +223,7 @@ TEST_F(RegColourLut, Version2BanksAndEnables) {
     EXPECT_TRUE(card.SetColorCorrectionHostAccessBank(ZKR4ColorCorrectionHostAccessBank(13)));
     EXPECT_TRUE(card.SetColorCorrectionOutputBank(ZKR4_CHANNEL8, 1));
     EXPECT_TRUE(card.SetLUTEnable(true, ZKR4_CHANNEL3));
-    EXPECT_EQ(RecordedWrites(), (std::vector<Write>{{376, 1, 1u << 14}, {376, 1, 1u << 23}, {376, 1, 1u << 2}}));
+    EXPECT_EQ(FieldWrites(), (std::vector<Write>{{376, 1, 1u << 14}, {376, 1, 1u << 23}, {376, 1, 1u << 2}}));
     EXPECT_EQ(Reg(376), 1u << 14 | 1u << 23 | 1u << 2);
     ZKR4ColorCorrectionHostAccessBank bank = ZKR4ColorCorrectionHostAccessBank(0);
     EXPECT_TRUE(card.GetColorCorrectionHostAccessBank(&bank, ZKR4_CHANNEL7));
@@ -262,7 +250,7 @@ TEST_F(RegColourLut, Version1OutputBanks) {
         SCOPED_TRACE(ch);
         simtest::StartRecord();
         EXPECT_TRUE(card.SetColorCorrectionOutputBank(ZKR4Channel(ch), 1));
-        EXPECT_EQ(RecordedWrites(), std::vector<Write>{fields[ch]});
+        EXPECT_EQ(FieldWrites(), std::vector<Write>{fields[ch]});
         uint32_t bank = 0;
         EXPECT_TRUE(card.GetColorCorrectionOutputBank(ZKR4Channel(ch), &bank));
         EXPECT_EQ(bank, 1u);
@@ -306,7 +294,7 @@ TEST_F(RegColourLut, DownloadSequenceAndRefusals) {
     ASSERT_TRUE(simtest::OpenModel(card, DEVICE_ID_FENWY88));
     std::vector<double> t = Distinct(0, 0);
     EXPECT_TRUE(card.DownloadLUTToHW(t.data(), ZKR4_CHANNEL6, 1));
-    EXPECT_EQ(RecordedWrites(), (std::vector<Write>{{376, 1, 1u << 5}, {376, 1, 1u << 13}, {376, 0, 1u << 5}}));
+    EXPECT_EQ(FieldWrites(), (std::vector<Write>{{376, 1, 1u << 5}, {376, 1, 1u << 13}, {376, 0, 1u << 5}}));
     simtest::StartRecord();
     EXPECT_FALSE(card.DownloadLUTToHW(t.data(), ZKR4Channel(8), 0));
     EXPECT_FALSE(card.DownloadLUTToHW(t.data(), ZKR4_CHANNEL1, 2));  // bank 2 is LUT 2's

@@ -4,27 +4,15 @@
 
 #include <vector>
 
+#include "fieldwrites.h"
 #include "simregs.h"
 #include "zkr4devicefeatures.h"
 #include "zkr4registers.h"
 
 namespace {
 
-struct Write {
-    uint32_t reg, value, mask;
-    bool operator==(const Write& o) const { return reg == o.reg && value == o.value && mask == o.mask; }
-};
-
-std::ostream& operator<<(std::ostream& out, const Write& w) {
-    return out << "{" << w.reg << ", 0x" << std::hex << w.value << ", 0x" << w.mask << std::dec << "}";
-}
-
-std::vector<Write> RecordedWrites() {
-    std::vector<Write> writes;
-    for (const auto& w : simtest::Writes())
-        writes.push_back({w.reg, w.value, w.mask});
-    return writes;
-}
+typedef simtest::FieldWrite Write;
+using simtest::FieldWrites;
 
 class RegColourSpace : public ::testing::Test {
 protected:
@@ -47,7 +35,7 @@ TEST_F(RegColourSpace, ControlBitsOfEveryConverter) {
         EXPECT_TRUE(card.SetColorSpaceUseCustomCoefficient(1, c));
         EXPECT_TRUE(card.SetColorSpaceMakeAlphaFromKey(1, c));
         EXPECT_TRUE(card.SetColorSpaceRGBBlackRange(ZKR4_RGBBLACKRANGE_SMPTE, c));
-        EXPECT_EQ(RecordedWrites(), (std::vector<Write>{{r12, 1, 0x40000000},
+        EXPECT_EQ(FieldWrites(), (std::vector<Write>{{r12, 1, 0x40000000},
                                                         {r12, 1, 0x80000000},
                                                         {r12, 1, 0x20000000},
                                                         {r34, 1, 0x80000000}}));
@@ -110,7 +98,7 @@ TEST_F(RegColourSpace, TenBitCoefficientsGoFieldByFieldInOrder) {
         expected.push_back({first + k, codes[2 * k], 0x7FF});
         expected.push_back({first + k, codes[2 * k + 1], 0x7FF0000});
     }
-    EXPECT_EQ(RecordedWrites(), expected);
+    EXPECT_EQ(FieldWrites(), expected);
     EXPECT_EQ(Reg(first), 0xF0000000u | 0x7FFu << 16 | 0x001u);
     EXPECT_EQ(Reg(first + 4), 0x00Fu << 16 | 0x700u);
 
@@ -190,7 +178,7 @@ TEST_F(RegColourSpace, AutomaticMatrixAndBlackRange) {
             expected.push_back({gChannelToCSCoeff12RegNum[ch], c.matrix, 0x40000000});
         for (uint32_t ch : c.converters)
             expected.push_back({gChannelToCSCoeff34RegNum[ch], c.range, 0x80000000});
-        EXPECT_EQ(RecordedWrites(), expected);
+        EXPECT_EQ(FieldWrites(), expected);
     }
     // Nothing to do: the flag is off, or the converters are fixed.
     ASSERT_TRUE(simtest::OpenModel(card, DEVICE_ID_FENWY88));
