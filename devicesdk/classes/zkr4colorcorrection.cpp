@@ -37,16 +37,17 @@ void CZKR4ColorCorrection::InitValues() {
     }
 }
 
-bool CZKR4ColorCorrection::SetupColorCorrectionPointers(bool keepOutputBank) {
-    if (!IsOpen()) {
-        for (uint32_t*& table : _hwTables)
-            table = nullptr;
-        return false;
-    }
+void CZKR4ColorCorrection::RefreshWindow() {
     for (int c = 0; c < 3; c++) {
         uint32_t* address = nullptr;
-        _hwTables[c] = GetRegisterBaseAddress(kWindowRegisters[c], &address) ? address : nullptr;
+        _hwTables[c] = IsOpen() && GetRegisterBaseAddress(kWindowRegisters[c], &address) ? address : nullptr;
     }
+}
+
+bool CZKR4ColorCorrection::SetupColorCorrectionPointers(bool keepOutputBank) {
+    RefreshWindow();
+    if (!IsOpen())
+        return false;
     // Bank 1 of the object's LUT takes host writes; bank 0 stays on air.
     SetColorCorrectionHostAccessBank(ZKR4ColorCorrectionHostAccessBank(_channel == ZKR4_CHANNEL1 ? 1 : 3));
     if (!keepOutputBank)
@@ -138,6 +139,7 @@ void CZKR4ColorCorrection::BuildTables() {
 void CZKR4ColorCorrection::TransferTablesToHardware() {
     if (!IsOpen())
         return;
+    RefreshWindow();
     for (int c = 0; c < 3; c++)
         if (_hwTables[c])
             Pack(_tables[c].get(), _hwTables[c]);
@@ -148,6 +150,13 @@ void CZKR4ColorCorrection::TransferTablesToBuffer(uint32_t* buffer) {
         return;
     for (int c = 0; c < 3; c++)
         Pack(_tables[c].get(), buffer + c * kZKR4LUTWordsPerColour);
+}
+
+bool CZKR4ColorCorrection::TransferTablesToBuffer(uint32_t* buffer, size_t words) {
+    if (!buffer || words < kPackedWords)
+        return false;
+    TransferTablesToBuffer(buffer);
+    return true;
 }
 
 void CZKR4ColorCorrection::SetTables(const double* red, const double* green, const double* blue) {
@@ -171,6 +180,7 @@ void CZKR4ColorCorrection::GetTables(double* red, double* green, double* blue) {
 }
 
 void CZKR4ColorCorrection::SetTablesToHardware(const double* red, const double* green, const double* blue) {
+    RefreshWindow();
     const double* given[3] = {red, green, blue};
     for (int c = 0; c < 3; c++) {
         if (!given[c] || !_hwTables[c])
@@ -181,6 +191,7 @@ void CZKR4ColorCorrection::SetTablesToHardware(const double* red, const double* 
 }
 
 void CZKR4ColorCorrection::GetTablesFromHardware(double* red, double* green, double* blue) {
+    RefreshWindow();
     double* wanted[3] = {red, green, blue};
     for (int c = 0; c < 3; c++) {
         if (!wanted[c] || !_hwTables[c])
@@ -194,6 +205,7 @@ void CZKR4ColorCorrection::GetTablesFromHardware(double* red, double* green, dou
 }
 
 uint32_t* CZKR4ColorCorrection::GetHWTableBaseAddress(ColorCorrectionColor color) {
+    RefreshWindow();
     return int(color) >= 0 && int(color) < 3 ? _hwTables[color] : nullptr;
 }
 

@@ -34,6 +34,9 @@ public:
     // Tables in host memory are 1024 doubles; a null table is skipped.
     void TransferTablesToHardware();
     void TransferTablesToBuffer(uint32_t* buffer);
+    // The same into a buffer of that many words; false (nothing written) for
+    // one shorter than kPackedWords.
+    bool TransferTablesToBuffer(uint32_t* buffer, size_t words);
     void SetTables(const double* red, const double* green, const double* blue);
     void GetTables(double* red, double* green, double* blue);
     void SetTablesToHardware(const double* red, const double* green, const double* blue);
@@ -44,6 +47,9 @@ public:
 
 private:
     void InitValues();
+    // Points the window tables at the current register mapping (which a
+    // close and re-open may have moved), or at nothing while closed.
+    void RefreshWindow();
     // The colours a setter addresses: one, or all three for All; none above.
     static bool ColorRange(ColorCorrectionColor color, int* first, int* last);
 

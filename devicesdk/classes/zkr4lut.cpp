@@ -248,16 +248,21 @@ void CZKR4Card::LoadLUTTable(const double* table) {
 }
 
 bool CZKR4Card::DownloadLUTToHW(const double* table, ZKR4Channel channel, int bank) {
-    if (ZKR4DeviceGetNumLUTs(_deviceID) == 0)
+    uint32_t luts = ZKR4DeviceGetNumLUTs(_deviceID);
+    if (luts == 0)
         return true;
-    // A bank other than 0 or 1 would land in the next LUT's banks.
-    if (!table || !IsV2LUT(channel) || bank < 0 || bank > 1)
+    // Only the device's own LUTs, and banks 0 and 1 of them (another bank
+    // number would be the next LUT's).
+    if (!table || !IsV2LUT(channel) || uint32_t(channel) >= luts || bank < 0 || bank > 1)
         return false;
     SetLUTEnable(true, channel);
-    SetColorCorrectionHostAccessBank(ZKR4ColorCorrectionHostAccessBank(2 * int32_t(channel) + bank));
-    LoadLUTTable(table);
+    // Unless the bank is selected, the window shows some other bank: nothing
+    // is written then.
+    bool selected = SetColorCorrectionHostAccessBank(ZKR4ColorCorrectionHostAccessBank(2 * int32_t(channel) + bank));
+    if (selected)
+        LoadLUTTable(table);
     SetLUTEnable(false, channel);
-    return true;
+    return selected;
 }
 
 bool CZKR4Card::UpdateJqLUTSelect(ZKR4VideoFormat format, bool update) {

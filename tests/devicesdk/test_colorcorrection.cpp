@@ -86,6 +86,35 @@ TEST_F(ColorCorrection, ClosedObjectDoesNothing) {
     EXPECT_EQ(back, t);
 }
 
+// Closing unmaps the window: the tables are not written through old
+// pointers, and a re-open finds the window again.
+TEST_F(ColorCorrection, WindowFollowsCloseAndReopen) {
+    Open(DEVICE_ID_PELM3G);
+    uint16_t index = card.GetIndexNumber();
+    std::vector<double> t(1024, 100.0), back(1024, -1.0);
+    ASSERT_TRUE(cc->Close());
+    EXPECT_EQ(cc->GetHWTableBaseAddress(CC::Red), nullptr);
+    cc->SetTablesToHardware(t.data(), t.data(), t.data());
+    EXPECT_EQ(simtest::RegisterValue(card, 512), 0u);
+    cc->GetTablesFromHardware(back.data(), nullptr, nullptr);
+    EXPECT_EQ(back[0], -1.0);
+    ASSERT_TRUE(cc->Open(index));
+    cc->SetTablesToHardware(t.data(), nullptr, nullptr);
+    EXPECT_EQ(simtest::RegisterValue(card, 512), 100u << 22 | 100u << 6);
+    EXPECT_NE(cc->GetHWTableBaseAddress(CC::Red), nullptr);
+}
+
+TEST_F(ColorCorrection, BufferOfAGivenSize) {
+    CC cc;
+    cc.BuildTables();
+    std::vector<uint32_t> small(CC::kPackedWords - 1, 7), exact(CC::kPackedWords, 7);
+    EXPECT_FALSE(cc.TransferTablesToBuffer(small.data(), small.size()));
+    EXPECT_EQ(small, std::vector<uint32_t>(CC::kPackedWords - 1, 7));
+    EXPECT_FALSE(cc.TransferTablesToBuffer(nullptr, 5000));
+    EXPECT_TRUE(cc.TransferTablesToBuffer(exact.data(), exact.size()));
+    EXPECT_EQ(exact[1535], 1023u << 22 | 1022u << 6);
+}
+
 TEST_F(ColorCorrection, BuildTables) {
     CC cc;
     cc.BuildTables();

@@ -302,6 +302,20 @@ TEST_F(RegColourLut, DownloadSequenceAndRefusals) {
     EXPECT_FALSE(card.DownloadLUTToHW(nullptr, ZKR4_CHANNEL1, 0));
     EXPECT_TRUE(vyxsim::RecordedRegisterAccesses().empty());
 
+    // The table never lands in a bank other than the one asked for: not for
+    // a LUT the model lacks, not when the selection fails.
+    ASSERT_EQ(ZKR4DeviceGetNumLUTs(DEVICE_ID_PELM3G), 2);
+    ASSERT_TRUE(simtest::OpenModel(card, DEVICE_ID_PELM3G));
+    EXPECT_FALSE(card.DownloadLUTToHW(t.data(), ZKR4_CHANNEL3, 0));
+    EXPECT_TRUE(vyxsim::RecordedRegisterAccesses().empty());
+    vyxsim::FailRegister(0, false, true);
+    EXPECT_FALSE(card.DownloadLUTToHW(t.data(), ZKR4_CHANNEL2, 1));
+    vyxsim::ClearRegisterFailures();
+    for (uint32_t bank = 0; bank < 4; bank++) {
+        ASSERT_TRUE(card.SetColorCorrectionHostAccessBank(ZKR4ColorCorrectionHostAccessBank(bank)));
+        EXPECT_EQ(ReadWindow(card).red, std::vector<uint32_t>(1024, 0)) << bank;
+    }
+
     // A model without LUTs: nothing touched, reported done.
     ASSERT_EQ(ZKR4DeviceGetNumLUTs(DEVICE_ID_FENWY1), 0);
     ASSERT_TRUE(simtest::OpenModel(card, DEVICE_ID_FENWY1));
