@@ -11,6 +11,7 @@
 
 #include "zkr4colour.h"
 #include "zkr4dma.h"
+#include "zkr4flash.h"
 #include "zkr4macdriverinterface.h"
 #include "zkr4rp188.h"
 
@@ -414,6 +415,34 @@ public:
 
     // --- Bit-file switch decision (zkr4bitfileswitch.cpp) ---
     virtual bool CheckBitfile(ZKR4VideoFormat format = ZKR4_FORMAT_UNKNOWN);
+
+    // --- Main flash programming (zkr4flash.cpp) ---
+    // Erases, programs and verifies; true when the flash holds the file. The
+    // file's header must suit the device and the file must fit the flash.
+    virtual bool ProgramMainFlash(const char* bitFilePath);
+    virtual bool VerifyMainFlash(const char* bitFilePath);
+    virtual bool EraseFlashBlock(uint32_t blockCount, uint32_t progressIncrement);
+    virtual bool CheckFlashErased(uint32_t sectorCount);
+    // True once the busy bit is clear; false when it stays set past the time-out.
+    virtual bool WaitForFlashNOTBusy();
+    virtual bool GetProgramStatus(SSC_GET_FIRMWARE_PROGRESS_STRUCT* status);
+    // Why the last flash operation of this card failed; empty after a success.
+    virtual const std::string& GetFlashError() const;
+    virtual void SetFlashBusyTimeout(uint32_t milliseconds);
+
+private:
+    struct FlashImage;
+    bool LoadFlashImage(const char* path, bool forThisDevice, FlashImage& image);
+    bool FlashCommand(uint32_t command);
+    bool WriteFlashStatus(uint32_t status);
+    bool ReadFlashWord(uint32_t address, uint32_t* word);
+    bool ProgramFlashPages(const FlashImage& image);
+    bool CompareFlash(const FlashImage& image);
+    bool FlashFailed(const std::string& text);
+    std::string _flashError;
+    uint32_t _flashBusyTimeoutMs = kZKR4FlashOperationTimeoutMs;
+
+public:
 
     // --- Interrupt enables and masks (zkr4interrupts.cpp) ---
     virtual bool EnableInterrupt(INTERRUPT_ENUMS kind);

@@ -82,7 +82,7 @@ Device::~Device() {
     if (mFrameMemory)
         munmap(mFrameMemory, mFrameMemorySize);
     if (mFlash)
-        munmap(mFlash, kFlashSize);
+        munmap(mFlash, mFlashSize);
 }
 
 void Device::Lock() {
@@ -175,12 +175,13 @@ Result Device::Open(const std::string& serial, const SimModel& model, const uint
     fd = open(flashPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return kIOReturnNoResources;
-    bool fresh = fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_size) != kFlashSize;
-    if (fresh && ftruncate(fd, static_cast<off_t>(kFlashSize)) != 0) {
+    d->mFlashSize = FlashSizeOf(model);
+    bool fresh = fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_size) != d->mFlashSize;
+    if (fresh && ftruncate(fd, static_cast<off_t>(d->mFlashSize)) != 0) {
         close(fd);
         return kIOReturnNoResources;
     }
-    d->mFlash = static_cast<uint8_t*>(MapObject(fd, kFlashSize));
+    d->mFlash = static_cast<uint8_t*>(MapObject(fd, d->mFlashSize));
     close(fd);
     if (!d->mFlash)
         return kIOReturnNoMemory;

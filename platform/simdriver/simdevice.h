@@ -25,10 +25,18 @@ const uint32_t kNumRings = 18;               // one per crosspoint
 const uint32_t kMaxRingFrames = 128;
 const uint32_t kMaxInputs = 8;
 const uint32_t kMaxDefaultPids = 64;
-const uint64_t kFlashSize = 16ull * 1024 * 1024;
+const uint64_t kFlashSize = 16ull * 1024 * 1024;  // the largest flash a model carries
 const uint32_t kNumLutBanks = 16;        // two per LUT, up to eight LUTs
 const uint32_t kLutWindowFirst = 512;    // registers 512-2047: red, green, blue
 const uint32_t kLutBankWords = 1536;
+
+// The serial flash controller behind registers 58-61.
+struct FlashState {
+    uint32_t status;      // the flash's status register: WEL bit 1, block protect 2-4, SRWD bit 7
+    uint32_t busyPolls;   // status reads left before the operation in progress finishes
+    uint32_t queued;      // data words pushed through register 60 since the last command
+    uint32_t queue[64];   // one page, as a ring of the last 64 words
+};
 
 struct RingSlot {
     uint32_t frameIdentifier;
@@ -112,6 +120,8 @@ struct DeviceShared {
     uint32_t lutWindowBank;
     uint32_t lutV2Lut;  // newer layout: the LUT the host addressed last
     uint32_t lutBanks[kNumLutBanks][kLutBankWords];
+
+    FlashState flash;
 };
 
 class Device {
@@ -124,6 +134,7 @@ public:
     uint8_t* FrameMemory() { return mFrameMemory; }
     uint64_t FrameMemorySize() const { return mFrameMemorySize; }
     uint8_t* Flash() { return mFlash; }
+    uint64_t FlashSize() const { return mFlashSize; }
 
     // Locks the shared state, recovering it from a process that died holding it.
     void Lock();
@@ -142,6 +153,7 @@ private:
     uint8_t* mFrameMemory = nullptr;
     uint64_t mFrameMemorySize = 0;
     uint8_t* mFlash = nullptr;
+    uint64_t mFlashSize = 0;
 };
 
 class DeviceLock {
@@ -204,7 +216,16 @@ bool IsSignalStatusRegister(uint32_t reg);
 uint32_t InputTimecodeWord(const DeviceShared& s, uint32_t input, uint32_t word, uint64_t now);
 
 // Flash (simflash.cpp).
+uint64_t FlashSizeOf(const SimModel& model);
 void InitFlash(uint8_t* flash, const SimModel& model);
 void FillBitFileInfo(const Device& d, uint32_t type, void* info);
+// Flash controller registers, called with the lock held: the status word of
+// register 58 (each read counts as one poll of a busy flash), and what a
+// write to register 58 (a command) or 60 (a data word) sets off.
+uint32_t FlashStatusRead(Device& d);
+void FlashRegisterWritten(Device& d, uint32_t reg, uint32_t value);
+// Power-on: no operation in progress, write-enable latch clear; the
+// protection bits are kept.
+void FlashPowerOn(DeviceShared& s);
 
 }  // namespace vyxsim

@@ -1,11 +1,20 @@
 // Flash: a new device's flash starts with the header of an FPGA bit file, as
 // a configured device's does; the bit-file information the driver reports
 // describes the same design.
+//
+// The flash controller speaks the common SPI NOR instructions through
+// registers 58 (command; status on read), 59 (address), 60 (data words in)
+// and 61 (data word out). Erasing sets bytes to 0xFF, programming only clears
+// bits, every erase, program and status write needs the write-enable latch
+// and leaves the flash busy for a number of status reads, and a busy flash
+// ignores commands. The array is the device's flash file, mapped shared.
 #include <cstring>
 #include <string>
 
 #include "simdevice.h"
+#include "simtesthooks.h"
 #include "zkr4driverstructs.h"
+#include "zkr4enums.h"
 
 namespace vyxsim {
 
@@ -34,7 +43,177 @@ uint8_t* PutField(uint8_t* p, char tag, const std::string& text) {
     return p + length;
 }
 
+enum : uint32_t {
+    kRegFlashCommand = 58,
+    kRegFlashAddress = 59,
+    kRegFlashWriteData = 60,
+    kRegFlashReadData = 61,
+};
+
+enum : uint32_t {
+    kWriteStatus = 0x01,
+    kPageProgram = 0x02,
+    kRead = 0x03,
+    kWriteDisable = 0x04,
+    kWriteEnable = 0x06,
+    kFastRead = 0x0B,
+    kBankRegisterWrite = 0x17,
+    kBulkErase = 0x60,
+    kBulkErase2 = 0xC7,
+    kSectorErase = 0xD8,
+};
+
+const uint32_t kStatusBusy = 0x01;         // write in progress
+const uint32_t kStatusWriteEnable = 0x02;  // write-enable latch
+const uint32_t kStatusProtect = 0x1C;      // block-protect bits 2-4
+const uint32_t kStatusWritable = 0x9C;     // block protect and the status-register lock
+const uint32_t kBusyBit = 0x100;           // register 58's view of write in progress
+const uint64_t kSectorSize = 0x10000;
+const uint64_t kPageSize = 256;
+
+// Status reads each operation stays busy for.
+const uint32_t kPagePolls = 2;
+const uint32_t kSectorPolls = 8;
+const uint32_t kBulkPolls = 64;
+const uint32_t kStatusPolls = 1;
+
+// The protected top part of the array for the block-protect value: none, the
+// top 1/64, 1/32, ... 1/2, all.
+uint64_t ProtectedFrom(const Device& d, uint32_t status) {
+    uint32_t bp = (status & kStatusProtect) >> 2;
+    if (bp == 0)
+        return d.FlashSize();
+    return d.FlashSize() - (d.FlashSize() >> (7 - bp));
+}
+
+// Programs the last (up to 64) queued words from the address on.
+void ProgramPage(Device& d, const FlashState& f, uint32_t queued, uint64_t address) {
+    uint32_t count = queued < 64 ? queued : 64;
+    uint64_t page = address & ~(kPageSize - 1);
+    uint64_t column = address & (kPageSize - 1);
+    uint8_t* flash = d.Flash();
+    for (uint32_t k = 0; k < count; k++) {
+        uint32_t word = f.queue[(queued - count + k) % 64];
+        for (uint32_t b = 0; b < 4; b++) {
+            // A page wraps within itself, as on the chip.
+            uint64_t at = page + ((column + 4 * k + b) & (kPageSize - 1));
+            flash[at] &= static_cast<uint8_t>(word >> (8 * b));
+        }
+    }
+}
+
+void Command(Device& d, uint32_t command) {
+    DeviceShared& s = *d.Shared();
+    FlashState& f = s.flash;
+    uint64_t address = s.regs[kRegFlashAddress] & (d.FlashSize() - 1);  // wraps like the chip's address
+    bool enabled = (f.status & kStatusWriteEnable) != 0;
+    switch (command) {
+    case kRead:
+    case kFastRead: {
+        uint32_t word = 0;
+        for (uint32_t b = 0; b < 4; b++)
+            word |= static_cast<uint32_t>(d.Flash()[(address + b) & (d.FlashSize() - 1)]) << (8 * b);
+        s.regs[kRegFlashReadData] = word;
+        return;
+    }
+    case kWriteEnable: f.status |= kStatusWriteEnable; return;
+    case kWriteDisable: f.status &= ~kStatusWriteEnable; return;
+    case kBankRegisterWrite: f.busyPolls = kStatusPolls; return;
+    default: break;
+    }
+    // The rest need the write-enable latch and clear it, done or refused.
+    if (command != kWriteStatus && command != kPageProgram && command != kSectorErase && command != kBulkErase &&
+        command != kBulkErase2)
+        return;
+    f.status &= ~kStatusWriteEnable;
+    uint32_t queued = f.queued;
+    f.queued = 0;
+    if (!enabled)
+        return;
+    uint64_t protectedFrom = ProtectedFrom(d, f.status);
+    switch (command) {
+    case kWriteStatus:
+        f.status = (f.status & ~kStatusWritable) | (s.regs[kRegFlashWriteData] & kStatusWritable);
+        f.busyPolls = kStatusPolls;
+        break;
+    case kPageProgram:
+        if ((address & ~(kPageSize - 1)) >= protectedFrom)
+            return;
+        ProgramPage(d, f, queued, address);
+        f.busyPolls = kPagePolls;
+        break;
+    case kSectorErase: {
+        uint64_t sector = address & ~(kSectorSize - 1);
+        if (sector + kSectorSize > protectedFrom)
+            return;
+        std::memset(d.Flash() + sector, 0xFF, kSectorSize);
+        f.busyPolls = kSectorPolls;
+        break;
+    }
+    default:  // bulk erase
+        if (protectedFrom != d.FlashSize())
+            return;
+        std::memset(d.Flash(), 0xFF, d.FlashSize());
+        f.busyPolls = kBulkPolls;
+        break;
+    }
+}
+
 }  // namespace
+
+uint64_t FlashSizeOf(const SimModel& model) {
+    switch (model.deviceID) {
+    // Second flash generation: 8 MiB.
+    case DEVICE_ID_PELM3G:
+    case DEVICE_ID_PELM3GQUAD:
+    case DEVICE_ID_WOV_PLUS:
+    case DEVICE_ID_TULQXT:
+    case DEVICE_ID_FENWY24:
+    case DEVICE_ID_PLINQ:
+        return 8ull << 20;
+    // Third generation, and the Pelm3 (no serial flash): 16 MiB.
+    case DEVICE_ID_TULQ4K:
+    case DEVICE_ID_TULQ4KUFC:
+    case DEVICE_ID_PELM4:
+    case DEVICE_ID_PELM4UFC:
+    case DEVICE_ID_FENWY88:
+    case DEVICE_ID_FENWY44:
+    case BOARD_ID_PELM3:
+        return kFlashSize;
+    default:
+        return 4ull << 20;
+    }
+}
+
+uint32_t FlashStatusRead(Device& d) {
+    FlashState& f = d.Shared()->flash;
+    bool busy = f.busyPolls > 0 || FlashStuckBusy();
+    if (f.busyPolls > 0 && !FlashStuckBusy())
+        f.busyPolls--;
+    uint32_t status = f.status & ~kStatusBusy;
+    return busy ? status | kStatusBusy | kBusyBit : status;
+}
+
+void FlashRegisterWritten(Device& d, uint32_t reg, uint32_t value) {
+    FlashState& f = d.Shared()->flash;
+    if (reg == kRegFlashWriteData) {
+        f.queue[f.queued % 64] = value;
+        f.queued++;
+        return;
+    }
+    if (reg != kRegFlashCommand)
+        return;
+    // A busy flash takes no command.
+    if (f.busyPolls > 0 || FlashStuckBusy())
+        return;
+    Command(d, value & 0xFF);
+}
+
+void FlashPowerOn(DeviceShared& s) {
+    s.flash.status &= ~(kStatusWriteEnable | kStatusBusy);
+    s.flash.busyPolls = 0;
+    s.flash.queued = 0;
+}
 
 void InitFlash(uint8_t* flash, const SimModel& model) {
     std::memset(flash, 0xFF, 4096);

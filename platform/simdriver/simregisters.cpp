@@ -19,15 +19,13 @@ enum : uint32_t {
     kRegSerialLow = 54,
     kRegSerialHigh = 55,
     kRegFlashControl = 58,
-    kRegFlashAddress = 59,
-    kRegFlashData = 61,
+    kRegFlashWriteData = 60,
     kRegInputStatus2 = 288,
     kRegInput56Status = 458,
     kRegInput78Status = 459,
     kVRegProgressivePicture = 10260,
 };
 
-const uint32_t kFlashCommandRead = 11;
 const uint32_t kDeviceVersion = 0x2;    // status bits 0-3: board revision
 const uint32_t kPCIeInterface = 0x80;   // DMA control bit 7
 const uint32_t kTimecodePresent = 0x20000;
@@ -96,7 +94,7 @@ uint32_t ReadValue(Device& d, uint32_t reg) {
     case kRegInput56Status: return InputPairStatus(s, 4);
     case kRegInput78Status: return InputPairStatus(s, 6);
     case kRegBoardID: return s.deviceID;
-    case kRegFlashControl: return s.regs[reg] & ~0x100u;  // never busy
+    case kRegFlashControl: return FlashStatusRead(d);
     default: break;
     }
     if (reg >= kFirstVirtualRegister)
@@ -131,13 +129,8 @@ void AfterWrite(Device& d, uint32_t reg, uint32_t oldValue, uint32_t newValue) {
             SetVideoTiming(s, CurrentClock().NowNs());
         break;
     case kRegFlashControl:
-        if ((newValue & 0xFF) == kFlashCommandRead) {
-            uint64_t address = s.regs[kRegFlashAddress] & ~3u;
-            uint32_t word = 0xFFFFFFFFu;
-            if (address + 4 <= kFlashSize)
-                __builtin_memcpy(&word, d.Flash() + address, 4);
-            s.regs[kRegFlashData] = word;
-        }
+    case kRegFlashWriteData:
+        FlashRegisterWritten(d, reg, newValue);
         break;
     default:
         break;
@@ -190,6 +183,7 @@ void ResetRegisters(Device& d) {
         r = 0;
     ResetLutBanks(s);
     s.regs[kRegGlobalControl] = 4;  // 1080i 29.97
+    FlashPowerOn(s);
     SetVideoTiming(s, CurrentClock().NowNs());
 }
 

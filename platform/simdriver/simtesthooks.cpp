@@ -1,5 +1,6 @@
 #include "simtesthooks.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -17,6 +18,8 @@ struct Hooks {
     std::map<uint32_t, std::pair<bool, bool>> failing;  // reg -> (reads, writes)
     uint32_t failCountdown = 0;                          // 0: none pending
 };
+
+std::atomic<bool> gFlashStuck{false};
 
 Hooks& TheHooks() {
     static Hooks* hooks = new Hooks;
@@ -58,7 +61,14 @@ void FailNthRegisterCall(uint32_t n) {
     h.failCountdown = n;
 }
 
+void SetFlashStuckBusy(bool stuck) { gFlashStuck.store(stuck); }
+
+bool FlashStuckBusy() { return gFlashStuck.load(); }
+
+std::string FlashFilePath(const std::string& serial) { return FlashPath(serial); }
+
 void ClearRegisterFailures() {
+    gFlashStuck.store(false);
     Hooks& h = TheHooks();
     std::lock_guard<std::mutex> g(h.lock);
     h.failing.clear();

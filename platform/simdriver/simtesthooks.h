@@ -28,7 +28,15 @@ std::vector<RegisterAccess> RecordedRegisterWrites();
 void FailRegister(uint32_t reg, bool reads = true, bool writes = true);
 // The n-th register call from now (1 is the next one) fails, once.
 void FailNthRegisterCall(uint32_t n);
+// The flash of every device stops finishing its work: its status stays busy
+// and it takes no command, until cleared.
+void SetFlashStuckBusy(bool stuck);
+bool FlashStuckBusy();
+// Clears every injected failure above, a stuck flash included.
 void ClearRegisterFailures();
+
+// The file that holds the flash contents of the device of that serial.
+std::string FlashFilePath(const std::string& serial);
 
 // Power-on register values of the device of that serial; false when it is
 // not open in this process.

@@ -130,7 +130,7 @@ public:
             return kIOReturnSuccess;
         case kZKR4MemoryFlash:
             *address = d.Flash();
-            *length = kFlashSize;
+            *length = d.FlashSize();
             return kIOReturnSuccess;
         default:
             *address = nullptr;

@@ -6,13 +6,13 @@
 
 namespace simtest {
 
-namespace {
-
 std::string SerialOf(uint32_t deviceID) {
     char text[32];
     std::snprintf(text, sizeof text, "regs-%08x", deviceID);
     return text;
 }
+
+namespace {
 
 vyxsim::InstalledDevice Installed(const ModelDevice& device) {
     vyxsim::InstalledDevice d;

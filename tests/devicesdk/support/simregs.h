@@ -19,6 +19,9 @@ struct ModelDevice {
     uint32_t hdmi = 0, analog = 0, reference = 0;
 };
 
+// The serial of the simulated device that stands for a model.
+std::string SerialOf(uint32_t deviceID);
+
 // Makes that device the only installed one and opens the card on it.
 bool OpenModel(CZKR4Card& card, const ModelDevice& device);
 bool OpenModel(CZKR4Card& card, uint32_t deviceID);
