@@ -31,6 +31,8 @@ const char kUsage[] =
     "  input <serial> <n> <format>   sets what input n (1-based, or hdmi, analog, ref) carries;\n"
     "                                format \"none\" is no signal\n"
     "  read <serial> <register>      reads a register of a device (decimal or 0x hex)\n"
+    "  flash <serial>                shows the file that holds a device's flash, its size\n"
+    "                                and its write protection\n"
     "  reset                         restores the default devices\n"
     "  help                          shows this text\n"
     "\n"
@@ -232,6 +234,22 @@ int Read(const std::string& serial, const std::string& regText) {
     return 0;
 }
 
+int Flash(const std::string& serial) {
+    Result r = 0;
+    std::shared_ptr<Device> d = FindDevice(serial, &r);
+    if (!d)
+        return Fail("cannot open device '" + serial + "' (not installed)");
+    uint32_t status = 0;
+    {
+        DeviceLock lock(*d);
+        status = d->Shared()->flash.status;
+    }
+    std::printf("%s flash: %s\n", serial.c_str(), FlashPath(serial).c_str());
+    std::printf("  size %llu bytes, status 0x%02x (%s)\n", static_cast<unsigned long long>(d->FlashSize()),
+                status & 0xFF, (status & 0x1C) ? "write-protected" : "writable");
+    return 0;
+}
+
 int Reset() {
     std::vector<InstalledDevice> devices = InstalledDevices(false);
     for (const InstalledDevice& d : devices)
@@ -269,10 +287,12 @@ int main(int argc, char** argv) {
         return SetInput(args[1], args[2], args[3]);
     if (cmd == "read" && n == 2)
         return Read(args[1], args[2]);
+    if (cmd == "flash" && n == 1)
+        return Flash(args[1]);
     if (cmd == "reset" && n == 0)
         return Reset();
     static const char* kCommands[] = {"list", "models", "formats", "add", "remove", "unplug",
-                                      "plug", "input", "read", "reset"};
+                                      "plug", "input", "read", "flash", "reset"};
     for (const char* known : kCommands)
         if (cmd == known) {
             Fail("wrong number of arguments for '" + cmd + "'");
