@@ -426,7 +426,8 @@ public:
     // True once the busy bit is clear; false when it stays set past the time-out.
     virtual bool WaitForFlashNOTBusy();
     virtual bool GetProgramStatus(SSC_GET_FIRMWARE_PROGRESS_STRUCT* status);
-    // Why the last flash operation of this card failed; empty after a success.
+    // Why the last flash operation of this card failed; a programming run,
+    // a verification and an erase check clear it when they start.
     virtual const std::string& GetFlashError() const;
     virtual void SetFlashBusyTimeout(uint32_t milliseconds);
 

@@ -16,6 +16,7 @@
 
 #include "bitfilemaker.h"
 #include "simregs.h"
+#include "vyxtestenv.h"
 #include "zkr4bitfile.h"
 #include "zkr4card.h"
 
@@ -417,17 +418,24 @@ TEST_F(Flash, EraseBlocksAndCheckErased) {
     EXPECT_NE(card.GetFlashError().find("0x00040000"), std::string::npos) << card.GetFlashError();
 }
 
-TEST_F(Flash, ProgressIsReadableFromAnotherCardAndKeepsPresetsOnFailedReads) {
+TEST_F(Flash, ProgressIsReadableFromAnotherProcessAndKeepsPresetsOnFailedReads) {
     Open(kFirst.deviceID);
     std::string path = simtest::WriteTempFile(Bitfile(1000));
     ASSERT_TRUE(card.ProgramMainFlash(path.c_str()));
-    CZKR4Card other(card.GetIndexNumber());
-    ASSERT_TRUE(other.IsOpen());
+    const uint32_t maximum = 16u * 0x40000 + 4 * 256 + 4 * 251;
+    uint16_t index = card.GetIndexNumber();
+    // Another process sees the finished run and the flash that holds the file.
+    int rc = vyxtest::RunInChild([&] {
+        CZKR4Card other(index);
+        SSC_GET_FIRMWARE_PROGRESS_STRUCT q = {0, 0, 0};
+        if (!other.IsOpen() || !other.GetProgramStatus(&q))
+            return 1;
+        if (q.progressMax != maximum || q.progressValue != maximum || q.programState != 5)
+            return 2;
+        return other.VerifyMainFlash(path.c_str()) ? 0 : 3;
+    });
+    EXPECT_EQ(rc, 0);
     SSC_GET_FIRMWARE_PROGRESS_STRUCT p = {0, 0, 0};
-    EXPECT_TRUE(other.GetProgramStatus(&p));
-    EXPECT_EQ(p.progressMax, 16u * 0x40000 + 4 * 256 + 4 * 251);
-    EXPECT_EQ(p.progressValue, p.progressMax);
-    EXPECT_EQ(p.programState, 5u);
 
     for (uint32_t reg : {kProgressMax, kProgressValue, kProgressState})
         vyxsim::FailRegister(reg, true, false);
