@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <vector>
+#include <memory>
+#include <new>
 
 namespace {
 
@@ -50,14 +51,20 @@ const YuvToRgb kHD10 = {76495, 122737, 141958, 14342, 35890};
 const YuvToRgb kSD8 = {19078, 26150, 33051, 6419, 13320};
 const YuvToRgb kHD8 = {19123, 30684, 35489, 3585, 8972};
 
+// 16.16 rounded half away from zero and cut to 16 bits, for values well
+// inside 32 bits: ceil for negatives is (x + 65535) >> 16, so one expression
+// serves both signs.
+inline int32_t RoundFixed(int32_t x) { return static_cast<int16_t>((x + 32768 - (x < 0)) >> 16); }
+
+// Samples are 10-bit; stray high bits are dropped so the sums stay in 32 bits.
 inline void Matrix(const YuvToRgb& m, int32_t y, int32_t cb, int32_t cr, int32_t maxValue, int32_t& r, int32_t& g,
                    int32_t& b) {
-    const int32_t yy = (y - 64) * m.y;
-    const int32_t dcb = cb - 512;
-    const int32_t dcr = cr - 512;
-    r = Clamp(Vyx_FixedRound(yy + m.rCr * dcr), 0, maxValue);
-    b = Clamp(Vyx_FixedRound(yy + m.bCb * dcb), 0, maxValue);
-    g = Clamp(Vyx_FixedRound(yy - m.gCb * dcb - m.gCr * dcr), 0, maxValue);
+    const int32_t yy = ((y & 0x3FF) - 64) * m.y;
+    const int32_t dcb = (cb & 0x3FF) - 512;
+    const int32_t dcr = (cr & 0x3FF) - 512;
+    r = Clamp(RoundFixed(yy + m.rCr * dcr), 0, maxValue);
+    b = Clamp(RoundFixed(yy + m.bCb * dcb), 0, maxValue);
+    g = Clamp(RoundFixed(yy - m.gCb * dcb - m.gCr * dcr), 0, maxValue);
 }
 
 // Walks a 4:2:2 line in pairs and hands each pixel's (Y, Cb, Cr) to emit.
@@ -68,7 +75,17 @@ template <typename Sample, typename Emit>
 void WalkLine(const Sample* s, uint32_t width, int shift, Emit emit) {
     auto at = [&](uint32_t i) { return static_cast<int32_t>(s[i]) << shift; };
     int32_t lastCr = kNeutral;
-    for (uint32_t i = 0; i < width; i += 2) {
+    uint32_t i = 0;
+    // Pairs followed by a whole pair: no edge checks.
+    for (; i + 3 < width; i += 2) {
+        const Sample* p = s + 2 * static_cast<size_t>(i);
+        const int32_t cb = int32_t(p[0]) << shift, y0 = int32_t(p[1]) << shift, cr = int32_t(p[2]) << shift,
+                      y1 = int32_t(p[3]) << shift, nextCb = int32_t(p[4]) << shift, nextCr = int32_t(p[6]) << shift;
+        emit(i, y0, cb, cr);
+        emit(i + 1, y1, (cb + nextCb) >> 1, (cr + nextCr) >> 1);
+        lastCr = cr;
+    }
+    for (; i < width; i += 2) {
         const int32_t cb = at(2 * i);
         const int32_t y0 = at(2 * i + 1);
         if (i + 1 >= width) {
@@ -180,8 +197,9 @@ const int32_t CubicCoef[132] = {
 };
 
 int16_t Vyx_FixedRound(int32_t x) {
-    if (x >= 0) return static_cast<int16_t>((x + 32768) >> 16);
-    return static_cast<int16_t>(-((32768 - x) >> 16));
+    const int64_t v = x;
+    if (v >= 0) return static_cast<int16_t>((v + 32768) >> 16);
+    return static_cast<int16_t>(-((32768 - v) >> 16));
 }
 
 uint32_t Vyx_CalcRowBytesForFormat(Vyx_PixelFormat format, uint32_t width) {
@@ -213,8 +231,17 @@ uint32_t Vyx_CalcRowBytesForFormat(Vyx_PixelFormat format, uint32_t width) {
 
 void Vyx_UnPack10BitYCbCrBuffer(const uint32_t* packed, uint16_t* samples, uint32_t width) {
     const uint32_t total = 2 * width;
-    uint32_t n = 0;
-    for (uint32_t w = 0; n < total; ++w) {
+    uint32_t n = 0, w = 0;
+    // Whole groups of four words (twelve samples), then the words of a partial group.
+    for (; n + 12 <= total; n += 12, w += 4) {
+        for (int k = 0; k < 4; ++k) {
+            const uint32_t word = packed[w + k];
+            samples[n + 3 * k] = static_cast<uint16_t>(word & 0x3FF);
+            samples[n + 3 * k + 1] = static_cast<uint16_t>((word >> 10) & 0x3FF);
+            samples[n + 3 * k + 2] = static_cast<uint16_t>((word >> 20) & 0x3FF);
+        }
+    }
+    for (; n < total; ++w) {
         const uint32_t word = packed[w];
         samples[n++] = static_cast<uint16_t>(word & 0x3FF);
         if (n < total) samples[n++] = static_cast<uint16_t>((word >> 10) & 0x3FF);
@@ -228,8 +255,10 @@ namespace {
 template <typename Place>
 void PackWords(const uint16_t* samples, uint32_t* packed, uint32_t width, Place place) {
     const uint32_t total = 2 * width;
-    uint32_t w = 0;
-    for (uint32_t n = 0; n < total; n += 3, ++w) {
+    uint32_t w = 0, n = 0;
+    for (; n + 3 <= total; n += 3, ++w)
+        packed[w] = place(samples[n] & 0x3FFu, samples[n + 1] & 0x3FFu, samples[n + 2] & 0x3FFu);
+    for (; n < total; n += 3, ++w) {
         const uint32_t a = samples[n] & 0x3FF;
         const uint32_t b = n + 1 < total ? samples[n + 1] & 0x3FF : 0;
         const uint32_t c = n + 2 < total ? samples[n + 2] & 0x3FF : 0;
@@ -434,23 +463,25 @@ void Vyx_ConvertARGBToABGR(uint8_t* p, uint32_t width) {
     for (uint32_t i = 0; i < width; ++i, p += 4) std::swap(p[0], p[2]);
 }
 
-void Vyx_ConvertARGBToRGB(const uint8_t* p, uint8_t* out, uint32_t width) {
+namespace {
+
+// Four bytes to three, keeping bytes first, 1 and last of each pixel in that
+// order; each pixel is read whole before its three bytes are written, so the
+// output may overlay the input.
+void DropFourthByte(const uint8_t* p, uint8_t* out, uint32_t width, int first, int last) {
     for (uint32_t i = 0; i < width; ++i) {
-        const uint8_t b0 = p[4 * i], b1 = p[4 * i + 1], b2 = p[4 * i + 2];
-        out[3 * i] = b2;
-        out[3 * i + 1] = b1;
-        out[3 * i + 2] = b0;
+        const uint8_t b[3] = {p[4 * i], p[4 * i + 1], p[4 * i + 2]};
+        out[3 * i] = b[first];
+        out[3 * i + 1] = b[1];
+        out[3 * i + 2] = b[last];
     }
 }
 
-void Vyx_ConvertARGBToBGR(const uint8_t* p, uint8_t* out, uint32_t width) {
-    for (uint32_t i = 0; i < width; ++i) {
-        const uint8_t b0 = p[4 * i], b1 = p[4 * i + 1], b2 = p[4 * i + 2];
-        out[3 * i] = b0;
-        out[3 * i + 1] = b1;
-        out[3 * i + 2] = b2;
-    }
-}
+}  // namespace
+
+void Vyx_ConvertARGBToRGB(const uint8_t* p, uint8_t* out, uint32_t width) { DropFourthByte(p, out, width, 2, 0); }
+
+void Vyx_ConvertARGBToBGR(const uint8_t* p, uint8_t* out, uint32_t width) { DropFourthByte(p, out, width, 0, 2); }
 
 void Vyx_Convert16BitARGBTo16BitRGB(const Vyx_RGBAlpha16BitPixel* pixels, uint16_t* out, uint32_t width) {
     for (uint32_t i = 0; i < width; ++i) {
@@ -582,9 +613,11 @@ void Vyx_ConvertPixelFormatToRGBA(const uint32_t* line, Vyx_RGBAlphaPixel* pixel
     if (format == Vyx_PixelFormat_YCbCr8) {
         Vyx_ConvertLinetoRGB(reinterpret_cast<const uint8_t*>(line), pixels, width, sd);
     } else if (format == Vyx_PixelFormat_YCbCr10) {
-        std::vector<uint16_t> samples(2 * static_cast<size_t>(width));
-        Vyx_UnPack10BitYCbCrBuffer(line, samples.data(), width);
-        Vyx_ConvertLinetoRGB(samples.data(), pixels, width, sd);
+        // Nothing is converted when the scratch line cannot be had.
+        std::unique_ptr<uint16_t[]> samples(new (std::nothrow) uint16_t[2 * static_cast<size_t>(width)]);
+        if (!samples) return;
+        Vyx_UnPack10BitYCbCrBuffer(line, samples.get(), width);
+        Vyx_ConvertLinetoRGB(samples.get(), pixels, width, sd);
     }
 }
 
@@ -670,29 +703,36 @@ void Vyx_ReSampleYCbCrSampleLine(const uint16_t* source, uint16_t* destination, 
     if (sourceWidth <= 0 || destinationWidth <= 0) return;
     const uint32_t n = static_cast<uint32_t>(sourceWidth);
     const uint32_t cbCount = (n + 1) / 2, crCount = n / 2;
-    // Each component with one repeated element before and two after.
-    std::vector<uint16_t> luma(n + 4), cb(n / 2 + 4), cr(n / 2 + 4);
+    // Each component with one repeated element before and two after, in one
+    // block; nothing is resampled when it cannot be had.
+    const size_t lumaSize = size_t(n) + 4, chromaSize = size_t(n) / 2 + 4;
+    std::unique_ptr<uint16_t[]> block(new (std::nothrow) uint16_t[lumaSize + 2 * chromaSize]());
+    if (!block) return;
+    uint16_t* luma = block.get();
+    uint16_t* cb = luma + lumaSize;
+    uint16_t* cr = cb + chromaSize;
     for (uint32_t i = 0; i < n; ++i) {
-        luma[i + 1] = source[2 * i + 1];
-        ((i & 1) ? cr : cb)[i / 2 + 1] = source[2 * i];
+        luma[i + 1] = source[2 * size_t(i) + 1];
+        uint16_t* chroma = (i & 1) ? cr : cb;
+        chroma[i / 2 + 1] = source[2 * size_t(i)];
     }
-    auto pad = [](std::vector<uint16_t>& v, uint32_t count) {
+    auto pad = [](uint16_t* v, size_t size, uint32_t count) {
         if (count == 0) {
-            std::fill(v.begin(), v.end(), kNeutral);
+            std::fill(v, v + size, kNeutral);
             return;
         }
         v[0] = v[1];
         v[count + 1] = v[count];
         v[count + 2] = v[count];
     };
-    pad(luma, n);
-    pad(cb, cbCount);
-    pad(cr, crCount);
+    pad(luma, lumaSize, n);
+    pad(cb, chromaSize, cbCount);
+    pad(cr, chromaSize, crCount);
     const int64_t step = (static_cast<int64_t>(n) * 65536) / destinationWidth;
     // A position's kernel reads [k-1, k+2] around k = index + 1; keep it inside the padded arrays.
-    auto sample = [&](const std::vector<uint16_t>& v, uint32_t count, int64_t p) {
+    auto sample = [&](const uint16_t* v, uint32_t count, int64_t p) {
         const int64_t k = std::min<int64_t>((p >> 16) + 1, count);
-        return CubicInterPolateWord(v.data() + k, static_cast<int16_t>((p >> 11) & 31));
+        return CubicInterPolateWord(v + k, static_cast<int16_t>((p >> 11) & 31));
     };
     const uint32_t m = static_cast<uint32_t>(destinationWidth);
     for (uint32_t i = 0; i < m; ++i) destination[2 * i + 1] = sample(luma, n, step * i);

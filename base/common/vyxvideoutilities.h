@@ -106,7 +106,9 @@ void Vyx_ConvertUnpacked10BitYCbCrToPixelFormat(const uint16_t* samples, uint32_
 void Vyx_ConvertPixelFormatToRGBA(const uint32_t* line, Vyx_RGBAlphaPixel* pixels, uint32_t width,
                                   Vyx_PixelFormat format, bool sd);
 // Stores one converted line into a frame of rowBytes per line (Bayer formats
-// at their own pitch inside it).
+// at their own pitch inside it). Other formats copy rowBytes bytes of the
+// converted line, which must hold that many (a 10-bit 4:2:2 row is padded to
+// 48 pixels, more than 2 × width words at small widths).
 void WriteLineToBuffer(Vyx_PixelFormat format, Vyx_BayerColorPhase phase, uint32_t line, uint32_t width,
                        uint32_t rowBytes, uint8_t* frame, const uint32_t* converted);
 void WriteLineToBuffer(Vyx_PixelFormat format, uint32_t line, uint32_t width, uint32_t rowBytes, uint8_t* frame,
