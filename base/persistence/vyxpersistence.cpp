@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <map>
 #include <memory>
 
 #include "vyxplatform.h"
@@ -26,13 +27,13 @@ const int kBusyTimeoutMs = 5000;
 // One open database file for the span of one operation.
 class Database {
 public:
-    explicit Database(const std::string& path) {
-        if (sqlite3_open(path.c_str(), &mDb) != SQLITE_OK) {
+    explicit Database(const std::string& path, bool create = true) {
+        const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+        if (sqlite3_open_v2(path.c_str(), &mDb, flags, nullptr) != SQLITE_OK) {
             sqlite3_close(mDb);
             mDb = nullptr;
             return;
         }
-        mOpened = std::chrono::steady_clock::now();
         sqlite3_busy_handler(mDb, &Database::WaitForLock, this);
     }
     ~Database() {
@@ -43,6 +44,7 @@ public:
     Database& operator=(const Database&) = delete;
 
     bool IsOpen() const { return mDb != nullptr; }
+    bool InTransaction() const { return mInTransaction; }
     sqlite3* Handle() const { return mDb; }
 
     bool Exec(const char* sql) {
@@ -64,8 +66,11 @@ private:
     // that one of several busy writers does not starve behind the others (the
     // stock handler's back-off grows to a tenth of a second).
     static int WaitForLock(void* self, int attempt) {
-        const Database* db = static_cast<const Database*>(self);
-        if (std::chrono::steady_clock::now() - db->mOpened > std::chrono::milliseconds(kBusyTimeoutMs)) return 0;
+        Database* db = static_cast<Database*>(self);
+        // Counted from the first retry of this wait: a scope keeps its
+        // connection open for longer than one wait may last.
+        if (attempt == 0) db->mWaitStart = std::chrono::steady_clock::now();
+        if (std::chrono::steady_clock::now() - db->mWaitStart > std::chrono::milliseconds(kBusyTimeoutMs)) return 0;
         const unsigned spread = (static_cast<unsigned>(attempt) * 7919u + static_cast<unsigned>(getpid()) * 104729u) % 2000u;
         usleep(static_cast<useconds_t>(500u + spread));
         return 1;
@@ -73,7 +78,42 @@ private:
 
     sqlite3* mDb = nullptr;
     bool mInTransaction = false;
-    std::chrono::steady_clock::time_point mOpened;
+    std::chrono::steady_clock::time_point mWaitStart;
+};
+
+// The connections that scopes of this thread keep open, by file path.
+struct ScopedFile {
+    std::unique_ptr<Database> db;
+    int depth = 0;       // scopes open on the file
+    int writeDepth = 0;  // of which write scopes
+    pid_t owner = 0;     // a forked child does not use its parent's connection
+};
+thread_local std::map<std::string, ScopedFile> tScopedFiles;
+
+// The database one operation runs on: the thread's scoped connection to the
+// file when there is one, else a connection of its own for the operation.
+// Inside a write scope the operation joins the scope's transaction.
+class Connection {
+public:
+    explicit Connection(const std::string& path) {
+        auto it = tScopedFiles.find(path);
+        if (it != tScopedFiles.end() && it->second.owner == getpid() && it->second.db && it->second.db->IsOpen()) {
+            mDb = it->second.db.get();
+            mJoined = mDb->InTransaction();
+        } else {
+            mOwn = std::make_unique<Database>(path);
+            mDb = mOwn.get();
+        }
+    }
+    Database& Db() { return *mDb; }
+    bool IsOpen() const { return mDb->IsOpen(); }
+    bool BeginWrite() { return mJoined || mDb->BeginWrite(); }
+    bool Commit() { return mJoined || mDb->Commit(); }
+
+private:
+    std::unique_ptr<Database> mOwn;
+    Database* mDb = nullptr;
+    bool mJoined = false;
 };
 
 class Statement {
@@ -226,10 +266,11 @@ bool PersistenceSetValue(const std::string& filePath, const std::string& key, co
                          VyxPersistenceType type, const std::string& deviceType, const std::string& deviceNumber) {
     std::string text;
     if (!TextForm(value, type, text)) return false;
-    Database db(filePath);
+    Connection conn(filePath);
+    Database& db = conn.Db();
     // The table is made inside the write transaction: a create that had to
     // upgrade a read lock could fail at once against another writer.
-    if (!db.IsOpen() || !db.BeginWrite() || !db.CreateTable(kTextTable, false)) return false;
+    if (!conn.IsOpen() || !conn.BeginWrite() || !db.CreateTable(kTextTable, false)) return false;
     bool ok;
     if (!RowExists(db, kTextTable, key, &deviceType, &deviceNumber)) {
         Statement st(db, "INSERT INTO persistence (name, value, dev_name, dev_num) VALUES (?1, ?2, ?3, ?4)");
@@ -238,14 +279,15 @@ bool PersistenceSetValue(const std::string& filePath, const std::string& key, co
         Statement st(db, "UPDATE persistence SET value = ?2 WHERE name = ?1 AND dev_name = ?3 AND dev_num = ?4");
         ok = st.BindTexts({&key, &text, &deviceType, &deviceNumber}) && st.RunToEnd();
     }
-    return ok && db.Commit();
+    return ok && conn.Commit();
 }
 
 bool PersistenceSetValueBlob(const std::string& filePath, const std::string& key, const void* value, int size,
                              const std::string& deviceType, const std::string& deviceNumber) {
     if (size < 0 || (value == nullptr && size > 0)) return false;
-    Database db(filePath);
-    if (!db.IsOpen() || !db.BeginWrite() || !db.CreateTable(kBlobTable, true)) return false;
+    Connection conn(filePath);
+    Database& db = conn.Db();
+    if (!conn.IsOpen() || !conn.BeginWrite() || !db.CreateTable(kBlobTable, true)) return false;
     const char* sql;
     if (RowExists(db, kBlobTable, key, &deviceType, &deviceNumber))
         sql = "UPDATE persistenceBlobs SET value = ?4 WHERE name = ?1 AND dev_name = ?2 AND dev_num = ?3";
@@ -256,15 +298,16 @@ bool PersistenceSetValueBlob(const std::string& filePath, const std::string& key
         sql = "INSERT INTO persistenceBlobs (name, dev_name, dev_num, value) VALUES (?1, ?2, ?3, ?4)";
     Statement st(db, sql);
     const bool ok = st.BindTexts({&key, &deviceType, &deviceNumber}) && st.BindBlob(4, value, size) && st.RunToEnd();
-    return ok && db.Commit();
+    return ok && conn.Commit();
 }
 
 bool PersistenceGetValue(const std::string& filePath, const std::string& key, void* value,
                          VyxPersistenceType type, const std::string& deviceType, const std::string& deviceNumber) {
     if (value == nullptr || type < VyxPersistence_Int || type > VyxPersistence_String) return false;
     if (!Readable(filePath)) return false;
-    Database db(filePath);
-    if (!db.IsOpen()) return false;
+    Connection conn(filePath);
+    Database& db = conn.Db();
+    if (!conn.IsOpen()) return false;
     // A create that loses a race with a writer is no reason to skip the look-up.
     db.CreateTable(kTextTable, false);
     std::unique_ptr<Statement> row;
@@ -286,8 +329,9 @@ bool PersistenceGetValue(const std::string& filePath, const std::string& key, vo
 bool PersistenceGetValueBlob(const std::string& filePath, const std::string& key, void* value, int capacity,
                              const std::string& deviceType, const std::string& deviceNumber) {
     if (value == nullptr || !Readable(filePath)) return false;
-    Database db(filePath);
-    if (!db.IsOpen()) return false;
+    Connection conn(filePath);
+    Database& db = conn.Db();
+    if (!conn.IsOpen()) return false;
     db.CreateTable(kBlobTable, true);
     std::unique_ptr<Statement> row;
     if (!FindValue(db, kBlobTable, key, deviceType, deviceNumber, row)) return false;
@@ -296,6 +340,24 @@ bool PersistenceGetValueBlob(const std::string& filePath, const std::string& key
     if (blob == nullptr || size < 1 || size > capacity) return false;
     std::memcpy(value, blob, static_cast<size_t>(size));
     return true;
+}
+
+bool PersistenceDeleteDevice(const std::string& filePath, const std::string& deviceType,
+                             const std::string& deviceNumber) {
+    if (!Readable(filePath)) return access(filePath.c_str(), F_OK) != 0;
+    Connection conn(filePath);
+    Database& db = conn.Db();
+    if (!conn.IsOpen() || !conn.BeginWrite()) return false;
+    bool ok = true;
+    for (const char* table : {kTextTable, kBlobTable}) {
+        if (!db.CreateTable(table, table == kBlobTable)) {
+            ok = false;
+            continue;
+        }
+        Statement st(db, Sql("DELETE FROM %s WHERE dev_name = ?1 AND dev_num = ?2", table));
+        ok = st.BindTexts({&deviceType, &deviceNumber}) && st.RunToEnd() && ok;
+    }
+    return ok && conn.Commit();
 }
 
 void dropTables(const std::string& filePath) {
@@ -328,6 +390,52 @@ bool VyxPersistence::GetValue(const std::string& key, void* value, VyxPersistenc
     if (type == VyxPersistence_Blob)
         return PersistenceGetValueBlob(mFilePath, key, value, capacity, mDeviceType, mDeviceNumber);
     return PersistenceGetValue(mFilePath, key, value, type, mDeviceType, mDeviceNumber);
+}
+
+bool VyxPersistence::DeleteDeviceValues() {
+    return PersistenceDeleteDevice(mFilePath, mDeviceType, mDeviceNumber);
+}
+
+VyxPersistenceScope::VyxPersistenceScope(const VyxPersistence& store, bool write)
+    : VyxPersistenceScope(store.FilePath(), write) {}
+
+VyxPersistenceScope::VyxPersistenceScope(const std::string& filePath, bool write)
+    : mFilePath(filePath), mWrite(write) {
+    ScopedFile& file = tScopedFiles[mFilePath];
+    if (file.owner != getpid()) {
+        // Left over from the parent of a forked process: not ours to close.
+        file.db.release();
+        file = ScopedFile();
+        file.owner = getpid();
+    }
+    if (!file.db) {
+        // A read scope leaves a missing file missing; a write scope makes it.
+        if (write || Readable(mFilePath)) file.db = std::make_unique<Database>(mFilePath, write);
+    } else if (write && !file.db->IsOpen()) {
+        file.db = std::make_unique<Database>(mFilePath, true);
+    }
+    ++file.depth;
+    if (write) {
+        if (file.writeDepth == 0 && file.db && file.db->IsOpen()) {
+            // Without the lock the operations run one by one, as outside a scope.
+            file.db->BeginWrite();
+        }
+        ++file.writeDepth;
+    }
+    mOk = file.db && file.db->IsOpen() && (!write || file.db->InTransaction());
+}
+
+VyxPersistenceScope::~VyxPersistenceScope() { Close(); }
+
+bool VyxPersistenceScope::Close() {
+    if (mClosed) return mOk;
+    mClosed = true;
+    auto it = tScopedFiles.find(mFilePath);
+    if (it == tScopedFiles.end()) return mOk = false;
+    ScopedFile& file = it->second;
+    if (mWrite && --file.writeDepth == 0 && file.db && file.db->InTransaction()) mOk = file.db->Commit() && mOk;
+    if (--file.depth == 0) tScopedFiles.erase(it);
+    return mOk;
 }
 
 bool VyxPersistence::FileExists() const { return Readable(mFilePath); }

@@ -27,6 +27,9 @@ public:
     bool FileExists() const;
     // True when no file is left.
     bool DeletePrefFile();
+    // Removes every value stored for this object's device (type and number),
+    // leaving other devices' values. True when none is left.
+    bool DeleteDeviceValues();
     // Destructive self-test on the store's own file.
     bool UnitTestDiskReadWrite();
 
@@ -37,6 +40,30 @@ private:
     bool mShared;
     std::string mDeviceNumber;
     std::string mFilePath;
+};
+
+// Keeps one store file open for the calling thread while it lives, so that a
+// run of operations on that file opens it once. A write scope also holds one
+// write transaction over the run (other processes wait for it as for any
+// writer) and commits when it closes. Scopes nest; a read scope does not make
+// a missing file.
+class VyxPersistenceScope {
+public:
+    explicit VyxPersistenceScope(const VyxPersistence& store, bool write = true);
+    VyxPersistenceScope(const std::string& filePath, bool write);
+    ~VyxPersistenceScope();
+    VyxPersistenceScope(const VyxPersistenceScope&) = delete;
+    VyxPersistenceScope& operator=(const VyxPersistenceScope&) = delete;
+
+    // Ends the scope early; false when the file could not be opened (or, for
+    // a write scope, locked) or its transaction did not commit.
+    bool Close();
+
+private:
+    std::string mFilePath;
+    bool mWrite;
+    bool mOk = false;
+    bool mClosed = false;
 };
 
 // Module functions behind the class.
@@ -50,4 +77,6 @@ bool PersistenceGetValue(const std::string& filePath, const std::string& key, vo
                          VyxPersistenceType type, const std::string& deviceType, const std::string& deviceNumber);
 bool PersistenceGetValueBlob(const std::string& filePath, const std::string& key, void* value, int capacity,
                              const std::string& deviceType, const std::string& deviceNumber);
+bool PersistenceDeleteDevice(const std::string& filePath, const std::string& deviceType,
+                             const std::string& deviceNumber);
 void dropTables(const std::string& filePath);

@@ -254,3 +254,101 @@ TEST_F(VyxPersistenceTest, ConcurrentWritersLoseNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+class VyxPersistenceScopeTest : public VyxPersistenceTest {};
+
+// Inside a write scope the writes share one transaction: the scope's own
+// reads see them, another connection (the sqlite3 tool) sees them only after
+// the scope commits, and one scope serves several store objects of the file.
+TEST_F(VyxPersistenceScopeTest, WriteScopeCommitsOnceAtTheEnd) {
+    VyxPersistence a(kApp, "A", "1", false);
+    ASSERT_TRUE(SetInt("A", "1", "before", 1));
+    {
+        VyxPersistenceScope scope(a);
+        for (int32_t i = 0; i < 50; ++i) ASSERT_TRUE(a.SetValue("k" + std::to_string(i), &i, VyxPersistence_Int));
+        const unsigned char blob[3] = {1, 2, 3};
+        ASSERT_TRUE(VyxPersistence(kApp, "B", "2", false).SetValue("blob", blob, VyxPersistence_Blob, 3));
+        EXPECT_EQ(GetInt("A", "1", "k49"), 49);
+        EXPECT_EQ(Sqlite(a.FilePath(), "SELECT count(*) FROM persistence"), "1\n") << "not visible before commit";
+        EXPECT_TRUE(scope.Close());
+    }
+    EXPECT_EQ(Sqlite(a.FilePath(), "SELECT count(*) FROM persistence"), "51\n");
+    EXPECT_EQ(Sqlite(a.FilePath(), "SELECT hex(value) FROM persistenceBlobs WHERE dev_name = 'B'"), "010203\n");
+}
+
+TEST_F(VyxPersistenceScopeTest, ReadScopeMakesNoFileAndNests) {
+    VyxPersistence a(kApp, "A", "1", false);
+    {
+        VyxPersistenceScope read(a, false);
+        EXPECT_FALSE(read.Close()) << "nothing to open";
+        int32_t v = 4;
+        EXPECT_FALSE(a.GetValue("k", &v, VyxPersistence_Int));
+        EXPECT_EQ(v, 4);
+    }
+    EXPECT_FALSE(a.FileExists());
+    ASSERT_TRUE(SetInt("A", "1", "k", 9));
+    {
+        VyxPersistenceScope read(a, false);
+        EXPECT_EQ(GetInt("A", "1", "k"), 9);
+        {
+            VyxPersistenceScope write(a);
+            ASSERT_TRUE(SetInt("A", "1", "k", 10));
+        }
+        // The inner write scope has committed although the read scope is open.
+        EXPECT_EQ(Sqlite(a.FilePath(), "SELECT value FROM persistence WHERE name = 'k'"), "10\n");
+        // Outside any write scope a write commits at once.
+        ASSERT_TRUE(SetInt("A", "1", "k", 11));
+        EXPECT_EQ(Sqlite(a.FilePath(), "SELECT value FROM persistence WHERE name = 'k'"), "11\n");
+    }
+}
+
+// Another process waits for a write scope and then finds every value. (The
+// child is forked before the scope opens: SQLite connections do not survive
+// a fork.)
+TEST_F(VyxPersistenceScopeTest, OtherProcessWaitsForTheScope) {
+    VyxPersistence a(kApp, "A", "1", false);
+    ASSERT_TRUE(SetInt("A", "1", "k", 0));
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(ready[1]);
+        char c;
+        (void)!read(ready[0], &c, 1);  // the parent is inside its scope
+        const bool wrote = SetInt("A", "2", "k", 2);
+        _exit(wrote && GetInt("A", "1", "k") == 3 ? 0 : 1);
+    }
+    close(ready[0]);
+    {
+        VyxPersistenceScope scope(a);
+        ASSERT_TRUE(SetInt("A", "1", "k", 1));
+        (void)!write(ready[1], "x", 1);
+        close(ready[1]);
+        usleep(50 * 1000);
+        ASSERT_TRUE(SetInt("A", "1", "k", 3));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(GetInt("A", "2", "k"), 2);
+}
+
+TEST_F(VyxPersistenceScopeTest, DeleteDeviceValuesKeepsOtherDevices) {
+    ASSERT_TRUE(SetInt("A", "1", "k", 1));
+    ASSERT_TRUE(SetInt("A", "2", "k", 2));
+    ASSERT_TRUE(SetInt("B", "1", "k", 3));
+    const unsigned char blob[2] = {7, 8};
+    ASSERT_TRUE(VyxPersistence(kApp, "A", "1", false).SetValue("b", blob, VyxPersistence_Blob, 2));
+    ASSERT_TRUE(VyxPersistence(kApp, "B", "1", false).SetValue("c", blob, VyxPersistence_Blob, 2));
+    VyxPersistence a1(kApp, "A", "1", false);
+    EXPECT_TRUE(a1.DeleteDeviceValues());
+    EXPECT_EQ(Sqlite(a1.FilePath(), "SELECT dev_name, dev_num, value FROM persistence ORDER BY id"), "A|2|2\nB|1|3\n");
+    EXPECT_EQ(Sqlite(a1.FilePath(), "SELECT name FROM persistenceBlobs"), "c\n");
+    EXPECT_EQ(GetInt("A", "1", "k"), 2) << "falls back to the other unit of the type";
+    EXPECT_TRUE(VyxPersistence(kApp, "none", "0", true).DeleteDeviceValues()) << "no file: nothing left";
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+// Pieces the model's source files share.
+#ifndef VRMODELINTERNAL_H
+#define VRMODELINTERNAL_H
+
+#include "virtualregistermodel.h"
+
+// Every public setter opens one record; setters it calls join the record of
+// the outermost one, so LastSetFailures covers the whole call.
+class VirtualRegisterModel::SetRecord {
+public:
+    explicit SetRecord(VirtualRegisterModel& model) : mModel(model) {
+        if (mModel.mSetDepth++ == 0) mModel.mLastSetFailures = 0;
+    }
+    ~SetRecord() { --mModel.mSetDepth; }
+    SetRecord(const SetRecord&) = delete;
+    SetRecord& operator=(const SetRecord&) = delete;
+
+private:
+    VirtualRegisterModel& mModel;
+};
+
+// Card operations still on their way into the SDK.
+#define VRM_HAVE_VIDPROC_OPS 0
+#define VRM_HAVE_AUDIO_OPS 0
+#define VRM_HAVE_CONVERTER_OPS 0
+#define VRM_HAVE_CSC_OPS 0
+#define VRM_HAVE_HDMI_OPS 0
+#define VRM_HAVE_TESTPATTERN_OPS 0
+#define VRM_HAVE_LUT_OPS 0
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wunused-variable"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
+
+#endif  // VRMODELINTERNAL_H
