@@ -50,7 +50,12 @@ public:
     bool Exec(const char* sql) {
         return mDb != nullptr && sqlite3_exec(mDb, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
     }
-    bool CreateTable(const char* table, bool blob) { return Exec(makeCreateTableString(table, blob).c_str()); }
+    // Once per connection and table: a scope's connection serves many operations.
+    bool CreateTable(const char* table, bool blob) {
+        bool& made = blob ? mMadeBlobTable : mMadeTextTable;
+        if (!made) made = Exec(makeCreateTableString(table, blob).c_str());
+        return made;
+    }
 
     // Takes the write lock up front, so the look-up and the write that follows
     // it see no other writer in between.
@@ -78,6 +83,8 @@ private:
 
     sqlite3* mDb = nullptr;
     bool mInTransaction = false;
+    bool mMadeTextTable = false;
+    bool mMadeBlobTable = false;
     std::chrono::steady_clock::time_point mWaitStart;
 };
 
