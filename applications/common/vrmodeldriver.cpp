@@ -203,12 +203,6 @@ uint8_t VirtualRegisterModel::GetLatency() {
         SetupVidProcHardware();                                                                \
     }                                                                                          \
     Type VirtualRegisterModel::Get##Name(bool /*fromDevice*/) { return Type(GetRegistryIntValue(Key, Default(Def))); }
-#if VRM_HAVE_VIDPROC_OPS
-#define VRM_VIDPROC_QUERY(Name) \
-    if (fromDevice && BoardOpened()) return Type(mCard->Get##Name());
-#else
-#define VRM_VIDPROC_QUERY(Name) (void)fromDevice;
-#endif
 // Getters that report the card's value, unchecked, when asked and open.
 #define VRM_VIDPROC_FROM_CARD(Name, Type, Key, Def)                                            \
     void VirtualRegisterModel::Set##Name(Type value) {                                         \
@@ -217,7 +211,7 @@ uint8_t VirtualRegisterModel::GetLatency() {
         SetupVidProcHardware();                                                                \
     }                                                                                          \
     Type VirtualRegisterModel::Get##Name(bool fromDevice) {                                    \
-        VRM_VIDPROC_QUERY(Name)                                                                \
+        if (fromDevice && BoardOpened()) return Type(mCard->Get##Name());                      \
         return Type(GetRegistryIntValue(Key, Default(Def)));                                   \
     }
 
@@ -251,7 +245,6 @@ bool VirtualRegisterModel::GetVidProcEnable() {
 void VirtualRegisterModel::SetupVidProcHardware() {
     const bool enabled = GetVidProcEnable();
     if (!BoardOpened()) return;
-#if VRM_HAVE_VIDPROC_OPS
     if (!enabled) {
         mCard->DisableVidProc();
         mCard->SetCh2OutputMode(GetCh2OutputMode(false));
@@ -276,9 +269,6 @@ void VirtualRegisterModel::SetupVidProcHardware() {
     }
     default: break;
     }
-#else
-    (void)enabled;
-#endif
 }
 
 // --- Driver debug settings ----------------------------------------------------------------

@@ -158,12 +158,8 @@ bool VirtualRegisterModel::DisplayTestPatternBuffer(ZKR4Channel channel, uint8_t
 bool VirtualRegisterModel::UploadTables(CZKR4ColorCorrection* cc, const LookUpTable& red, const LookUpTable& green,
                                         const LookUpTable& blue) {
     auto load = [&](int bank) {
-#if VRM_HAVE_LUT_OPS
         cc->SetColorCorrectionHostAccessBank(ZKR4ColorCorrectionHostAccessBank(bank));
         cc->SetTablesToHardware(red.entries, green.entries, blue.entries);
-#else
-        (void)cc, (void)bank, (void)red, (void)green, (void)blue;
-#endif
     };
     for (int bank = 0; bank < 4; ++bank) load(bank);
     if (IsQuadFormat(GetVideoFormat(true)))

@@ -243,8 +243,8 @@ void VirtualRegisterModel::SetDefaultVideoOutMode(DefaultVideoOutMode mode) {
         if (mode == 1) {
             uint32_t crosspoint = 0;
             ReadDevice(kVRMPassThroughCrosspoint, &crosspoint);
-#if VRM_HAVE_VIDPROC_OPS && VRM_HAVE_AUDIO_OPS
-            NoteDevice(mCard->SetForegroundVideoCrosspoint(ZKR4Crosspoint(crosspoint + 1)));
+            mCard->SetForegroundVideoCrosspoint(ZKR4Crosspoint(crosspoint + 1));
+#if VRM_HAVE_AUDIO_OPS
             NoteDevice(mCard->SetAudioLoopBack(ZKR4_AUDIO_LOOPBACK_ON, ZKR4_AUDIOSYSTEM_1));
 #endif
             NoteDevice(mCard->SetMode(ZKR4_CHANNEL1, ZKR4_MODE_CAPTURE, true));
@@ -252,8 +252,8 @@ void VirtualRegisterModel::SetDefaultVideoOutMode(DefaultVideoOutMode mode) {
             NoteDevice(mCard->SetRP188Mode(ZKR4_CHANNEL2, ZKR4_RP188Mode(0)));
         } else if (mode >= 2 && mode <= 4) {
             NoteDevice(mCard->SetMode(ZKR4_CHANNEL1, ZKR4_MODE_DISPLAY, true));
-#if VRM_HAVE_VIDPROC_OPS && VRM_HAVE_AUDIO_OPS
-            NoteDevice(mCard->SetForegroundVideoCrosspoint(ZKR4Crosspoint(0)));
+            mCard->SetForegroundVideoCrosspoint(ZKR4Crosspoint(0));
+#if VRM_HAVE_AUDIO_OPS
             NoteDevice(mCard->SetAudioLoopBack(ZKR4_AUDIO_LOOPBACK_OFF, ZKR4_AUDIOSYSTEM_1));
 #endif
             NoteDevice(mCard->SetRP188Mode(ZKR4_CHANNEL1, ZKR4_RP188Mode(1)));
@@ -541,17 +541,13 @@ ZKR4IsoConvertMode VirtualRegisterModel::GetIsoConvertMode(bool fromDevice) {
 
 void VirtualRegisterModel::SetColorSpaceMatrixSelect(ZKR4ColorSpaceMatrixType matrix) {
     SetRecord record(*this);
-#if VRM_HAVE_CSC_OPS
     if (BoardOpened()) NoteDevice(mCard->SetColorSpaceMatrixSelect(matrix, ZKR4_CHANNEL1));
-#endif
     StoreInt("Color Space Matrix", matrix);
 }
 
 ZKR4ColorSpaceMatrixType VirtualRegisterModel::GetColorSpaceMatrixSelect(bool fromDevice) {
     ZKR4ColorSpaceMatrixType matrix = ZKR4ColorSpaceMatrixType(0);
-#if VRM_HAVE_CSC_OPS
     if (fromDevice && BoardOpened() && mCard->GetColorSpaceMatrixSelect(&matrix, ZKR4_CHANNEL1)) return matrix;
-#endif
     return ZKR4ColorSpaceMatrixType(GetRegistryIntValue("Color Space Matrix", Default(kDefColorSpaceMatrix)));
 }
 
@@ -588,49 +584,37 @@ ZKR4VideoLimiting VirtualRegisterModel::GetVideoLimiting(bool fromDevice) {
 // the capitalised "HDMI Input Range".
 void VirtualRegisterModel::SetHDMIInputRange(ZKR4HDMIRange range) {
     SetRecord record(*this);
-#if VRM_HAVE_HDMI_OPS
     if (BoardOpened()) NoteDevice(mCard->SetHDMIInputRange(range));
-#endif
     StoreInt("HDMI Input range", range);
 }
 
 ZKR4HDMIRange VirtualRegisterModel::GetHDMIInputRange(bool fromDevice) {
     ZKR4HDMIRange range = ZKR4HDMIRange(0);
-#if VRM_HAVE_HDMI_OPS
     if (fromDevice && BoardOpened() && mCard->GetHDMIInputRange(&range)) return range;
-#endif
     return ZKR4HDMIRange(GetRegistryIntValue("HDMI Input range", Default(kDefHDMIInputRange)));
 }
 
 void VirtualRegisterModel::SetHDMIOutputRange(ZKR4HDMIRange range) {
     SetRecord record(*this);
-#if VRM_HAVE_HDMI_OPS
     if (BoardOpened()) NoteDevice(mCard->SetHDMIOutRange(range));
-#endif
     StoreInt("HDMI Output range", range);
 }
 
 ZKR4HDMIRange VirtualRegisterModel::GetHDMIOutputRange(bool fromDevice) {
     ZKR4HDMIRange range = ZKR4HDMIRange(0);
-#if VRM_HAVE_HDMI_OPS
     if (fromDevice && BoardOpened() && mCard->GetHDMIOutRange(&range)) return range;
-#endif
     return ZKR4HDMIRange(GetRegistryIntValue("HDMI Output range", Default(kDefHDMIInputRange)));
 }
 
 void VirtualRegisterModel::SetHDMIInColorSpace(ZKR4HDMIColorSpace space) {
     SetRecord record(*this);
-#if VRM_HAVE_HDMI_OPS
     if (BoardOpened()) NoteDevice(mCard->SetHDMIInColorSpace(space));
-#endif
     StoreInt("HDMI Input Color Space", space);
 }
 
 ZKR4HDMIColorSpace VirtualRegisterModel::GetHDMIInColorSpace(bool fromDevice) {
     ZKR4HDMIColorSpace space = ZKR4HDMIColorSpace(0);
-#if VRM_HAVE_HDMI_OPS
     if (fromDevice && BoardOpened() && mCard->GetHDMIInColorSpace(&space)) return space;
-#endif
     return ZKR4HDMIColorSpace(GetRegistryIntValue("HDMI Input Color Space", Default(kDefHDMIInputColorSpace)));
 }
 

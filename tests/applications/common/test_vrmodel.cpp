@@ -71,8 +71,18 @@ struct RegisterSetting {
             0xFFFFFFFF, Key, Value                                                                     \
     }
 
+#define VRM_FIELD_ROW(Name, Type, Reg, Mask, Key, Value)                                           \
+    RegisterSetting {                                                                              \
+        #Name, [](VirtualRegisterModel& m, int32_t v) { m.Set##Name(Type(v)); },                    \
+            [](VirtualRegisterModel& m, bool d) { return int32_t(m.Get##Name(d)); }, Reg, Mask, Key, Value \
+    }
+
 std::vector<RegisterSetting> RegisterSettings() {
     return {
+        VRM_FIELD_ROW(ColorSpaceMatrixSelect, ZKR4ColorSpaceMatrixType, 142, 0x40000000, "Color Space Matrix", 1),
+        VRM_FIELD_ROW(HDMIInputRange, ZKR4HDMIRange, 127, 0x10000000, "HDMI Input range", 1),
+        VRM_FIELD_ROW(HDMIInColorSpace, ZKR4HDMIColorSpace, 127, 0x30, "HDMI Input Color Space", 2),
+        VRM_FIELD_ROW(HDMIOutputRange, ZKR4HDMIRange, 125, 0x10000000, "HDMI Output range", 1),
         VRM_ROW(DefaultVideoFormat, ZKR4VideoFormat, 10273, "Video Format", 11),
         VRM_ROW(VANCMode, bool, 10121, "VANC Mode", 1),
         VRM_ROW(DisplayReferenceSelect, ReferenceSelect, 10120, "Display Reference Select", 3),
@@ -218,15 +228,15 @@ TEST_F(VRModelTest, WithoutCardSettersStoreAndGettersReadTheStore) {
     EXPECT_EQ(model.GetColorCorrection(), nullptr);
     EXPECT_EQ(model.GetDeviceInitialized(), -1);
     model.InitDefaults();
+    model.SetHDMIInputRange(ZKR4HDMIRange(1));
+    EXPECT_EQ(model.GetHDMIInputRange(true), 1);
+    EXPECT_EQ(model.GetHDMIOutputRange(true), 0) << "the input range's default";
     for (const RegisterSetting& s : RegisterSettings()) {
         SCOPED_TRACE(s.name);
         s.set(model, s.value);
         EXPECT_TRUE(model.LastSetSucceeded());
         EXPECT_EQ(s.get(model, true), s.value);
     }
-    model.SetHDMIInputRange(ZKR4HDMIRange(1));
-    EXPECT_EQ(model.GetHDMIInputRange(true), 1);
-    EXPECT_EQ(model.GetHDMIOutputRange(true), 0) << "the input range's default";
     model.SetDefaultDevice(true);
     EXPECT_TRUE(model.GetDefaultDevice(true));
     // The transport type is one setting whatever the channel.
@@ -548,6 +558,79 @@ TEST_F(VRModelTest, SettingFromTheOtherApplicationIsSeen) {
     EXPECT_EQ(model->GetColorSpaceMatrixSelect(false), ZKR4_Rec601Matrix);
     EXPECT_EQ(model->GetPanModeOffsetV(true), 111u);
 }
+
+// The video processor follows the stored settings; the getters of the stored
+// parameters ignore the device.
+TEST_F(VRModelTest, VideoProcessingSetUpFromTheStore) {
+    auto model = vrmtest::OpenModel(DEVICE_ID_PELM4);
+    model->InitDefaults();
+    Probe probe(model->GetBoardNumber());
+    model->SetVidProcMode(ZKR4Ch1VidProcMode(0));
+    model->SetMixCoefficient(0x4000);
+    model->SetVidProcEnable(true);
+    EXPECT_EQ(probe.Read(11), 0x4000u) << "mix mode ends with the mix coefficient";
+    EXPECT_EQ(model->GetMixCoefficient(true), 0x4000);
+    model->SetForegroundVideoCrosspoint(ZKR4Crosspoint(3));
+    EXPECT_EQ(model->GetForegroundVideoCrosspoint(true), 3);
+    EXPECT_EQ(model->GetWipePosition(true), 32768) << "stored only";
+
+    model->SetSplitMode(ZKR4SplitMode(0));
+    model->SetVidProcMode(ZKR4Ch1VidProcMode(1));
+    EXPECT_EQ(model->GetSplitMode(true), 0);
+    vyxsim::RecordRegisterAccesses(true);
+    model->SetWipePosition(0x4000);
+    const auto withSplit = vyxsim::RecordedRegisterWrites();
+    EXPECT_TRUE(std::any_of(withSplit.begin(), withSplit.end(), [](const auto& w) { return w.reg == 12; }))
+        << "split parameters written";
+    model->SetVidProcEnable(false);
+    EXPECT_EQ(model->GetRegistryIntValue("VideoProcessing Enable", -1), 0);
+    vyxsim::RecordRegisterAccesses(false);
+}
+
+TEST_F(VRModelTest, UserLUTReachesEveryBank) {
+    auto model = vrmtest::OpenModel(DEVICE_ID_PELM4);
+    ASSERT_NE(model->GetColorCorrection(), nullptr);
+    model->InitDefaults();
+    model->SetGammaMode(ZKR4GammaType(0));
+    model->SetUserLUTType(3);
+    Probe probe(model->GetBoardNumber());
+    EXPECT_TRUE(model->UploadUserLUT(nullptr));
+    EXPECT_EQ(probe.Read(10044), 1u);
+    std::vector<double> red(1024), green(1024), blue(1024);
+    model->GetColorCorrection()->GetTablesFromHardware(red.data(), green.data(), blue.data());
+    EXPECT_EQ(red[64], 0.0);
+    EXPECT_NEAR(red[502], 511.5, 0.6);
+    EXPECT_EQ(blue[1000], 1023.0);
+
+    // Custom tables with one colour missing: the gain-and-offset tables instead.
+    model->SetUserLUTType(6);
+    LookUpTable table;
+    MakeFullRangeToSMPTELUT(table);
+    model->SetRegistryDataBuffer("Custom LUT File Red Data", table.entries, sizeof table.entries);
+    model->SetRegistryDataBuffer("Custom LUT File Blue Data", table.entries, sizeof table.entries);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(model->UploadUserLUT(nullptr));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Fail to read LUT File data\n");
+    model->GetColorCorrection()->GetTablesFromHardware(red.data(), green.data(), blue.data());
+    EXPECT_EQ(red[100], 100.0);
+    EXPECT_EQ(green[1023], 1023.0);
+}
+
+#ifdef ZKR4_DIALVO
+TEST_F(VRModelTest, DialvoColourSpaceMatrix) {
+    VirtualRegisterModel none;
+    none.InitDefaults();
+    none.SetJqColorSpaceMatrixSelect(ZKR4_Rec601Matrix);
+    EXPECT_EQ(none.GetJqColorSpaceMatrixSelect(true), ZKR4_Rec601Matrix);
+    auto model = vrmtest::OpenModel(DEVICE_ID_PELM4);
+    model->SetJqColorSpaceMatrixSelect(ZKR4_Rec601Matrix);
+    Probe probe(model->GetBoardNumber());
+    EXPECT_EQ(probe.Read(142, 0x40000000), 1u);
+    probe.Write(142, 0, 0x40000000);
+    EXPECT_EQ(model->GetJqColorSpaceMatrixSelect(false), ZKR4_Rec601Matrix);
+    EXPECT_EQ(model->GetJqColorSpaceMatrixSelect(true), ZKR4_Rec709Matrix);
+}
+#endif
 
 TEST(VRModelLUT, Builders) {
     LookUpTable t;
