@@ -4,9 +4,7 @@
 // a private HOME, so the simulated devices of the user are left alone.
 #include <benchmark/benchmark.h>
 
-#include <dirent.h>
 #include <stdlib.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "vyxbenchhome.h"
 #include "vyxplatform.h"
 #include "zkr4bitfile.h"
 #include "zkr4card.h"
@@ -26,34 +25,9 @@ namespace {
 
 const size_t kSize = 16u << 20;
 
-std::string gHome;
-
 // A private HOME with the default simulated devices (device 0 is a model of
-// the third flash generation, with 16 MiB of flash); removed at exit.
-struct PrivateHome {
-    PrivateHome() {
-        char pattern[] = "/tmp/bench_flash.XXXXXX";
-        if (mkdtemp(pattern)) {
-            gHome = pattern;
-            setenv("HOME", pattern, 1);
-        }
-    }
-    ~PrivateHome() {
-        if (gHome.empty())
-            return;
-        // Every shared-memory object named for this HOME, then the folder.
-        std::string suffix = vyxplatform::SharedMemorySuffix();
-        if (DIR* dir = opendir("/dev/shm")) {
-            while (dirent* e = readdir(dir)) {
-                std::string name = e->d_name;
-                if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-                    shm_unlink(("/" + name).c_str());
-            }
-            closedir(dir);
-        }
-        std::system(("rm -rf '" + gHome + "'").c_str());
-    }
-} gPrivateHome;
+// the third flash generation, with 16 MiB of flash).
+vyxbench::PrivateHome gHome("bench_flash");
 
 void PutField(std::vector<uint8_t>& out, char key, const std::string& text) {
     size_t n = text.size() + 1;
@@ -86,7 +60,7 @@ std::string MakeBitfile(ZKR4DeviceID id, size_t length) {
         x ^= x << 5;
         out[i] = uint8_t(x);
     }
-    std::string path = gHome + "/bench.bit";
+    std::string path = gHome.Path() + "/bench.bit";
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out.data()), out.size());
     return path;
 }
@@ -109,7 +83,7 @@ double MemcpySeconds() {
 
 double FileWriteSeconds() {
     std::vector<uint8_t> bytes(kSize, 0xA5);
-    std::string path = gHome + "/yardstick.bin";
+    std::string path = gHome.Path() + "/yardstick.bin";
     auto start = std::chrono::steady_clock::now();
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)

@@ -11,33 +11,20 @@
 #include <cstdlib>
 #include <string>
 
+#include "vyxbenchhome.h"
 #include "vyxpersistence.h"
 
 namespace {
 
 const char* const kApp = "com.vyx.bench.settings";
 
-// A private HOME, so nothing touches the user's settings.
-struct PrivateHome {
-    PrivateHome() {
-        char templ[] = "/tmp/vyxbench.XXXXXX";
-        if (mkdtemp(templ)) {
-            path = templ;
-            setenv("HOME", templ, 1);
-        }
-    }
-    ~PrivateHome() {
-        if (!path.empty()) std::system(("rm -rf '" + path + "'").c_str());
-    }
-    std::string path;
-};
-PrivateHome gHome;
+vyxbench::PrivateHome gHome("vyxbench");
 
 // Bare SQLite over a table of the same shape, in a new file of its own.
 class RawTable {
 public:
     explicit RawTable(const char* name) {
-        const std::string file = gHome.path + "/" + name + ".sqlite";
+        const std::string file = gHome.Path() + "/" + name + ".sqlite";
         unlink(file.c_str());
         sqlite3_open(file.c_str(), &mDb);
         sqlite3_exec(mDb,

@@ -8,27 +8,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "vyxbenchhome.h"
 #include "vyxpersistence.h"
 
 namespace {
 
 const char* const kApp = "com.vyx.bench.persistence";
 
-// Benchmarks run in a private HOME so they never touch the user's settings.
-struct PrivateHome {
-    PrivateHome() {
-        char templ[] = "/tmp/vyxbench.XXXXXX";
-        if (mkdtemp(templ)) {
-            path = templ;
-            setenv("HOME", templ, 1);
-        }
-    }
-    ~PrivateHome() {
-        if (!path.empty()) std::system(("rm -rf '" + path + "'").c_str());
-    }
-    std::string path;
-};
-PrivateHome gHome;
+vyxbench::PrivateHome gHome("vyxbench");
 
 void BM_OpenCloseYardstick(benchmark::State& state) {
     VyxPersistence store(kApp, "Bench", "1", false);
