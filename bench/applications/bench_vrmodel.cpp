@@ -10,24 +10,12 @@
 #include <string>
 
 #include "virtualregistermodel.h"
+#include "vyxbenchhome.h"
 
 namespace {
 
 // Benchmarks run in a private HOME: their own settings store and devices.
-struct PrivateHome {
-    PrivateHome() {
-        char templ[] = "/tmp/vyxbench.XXXXXX";
-        if (mkdtemp(templ)) {
-            path = templ;
-            setenv("HOME", templ, 1);
-        }
-    }
-    ~PrivateHome() {
-        if (!path.empty()) std::system(("rm -rf '" + path + "'").c_str());
-    }
-    std::string path;
-};
-PrivateHome gHome;
+vyxbench::PrivateHome gHome("vyxbench");
 
 // A model on the first simulated device whose store holds every setting.
 std::unique_ptr<VirtualRegisterModel> FullModel() {
