@@ -118,7 +118,7 @@ uint32_t GetVaricamRepeatCount(ZKR4FrameRate sequenceRate, ZKR4FrameRate transpo
     }
 }
 
-int32_t RecordCopyAudio(const uint32_t* source, void* destination, int32_t startPhase, int32_t sourceBytes,
+int32_t RecordCopyAudio(const uint32_t* source, uint32_t* destination, int32_t startPhase, int32_t sourceBytes,
                         int32_t firstChannel, int32_t numChannels, bool samples32) {
     if (!source || !destination || sourceBytes < 0) return 0;
     if (startPhase < 0 || startPhase > 5 || firstChannel < 0 || numChannels <= 0 || numChannels > 6) return 0;
@@ -138,8 +138,8 @@ int32_t RecordCopyAudio(const uint32_t* source, void* destination, int32_t start
     // Words the caller provides: one leading group plus the given bytes.
     const int64_t available = int64_t(sourceBytes / 4) + 6;
     const uint32_t* group = source + 6;
-    uint32_t* dst32 = static_cast<uint32_t*>(destination);
-    uint16_t* dst16 = static_cast<uint16_t*>(destination);
+    uint32_t* dst32 = destination;
+    uint16_t* dst16 = reinterpret_cast<uint16_t*>(destination);
     int64_t at = 6;
     for (int32_t g = 0; g < groups; ++g, group += 6, at += 6) {
         for (int32_t c = firstChannel; c < firstChannel + numChannels; ++c) {

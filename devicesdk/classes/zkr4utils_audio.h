@@ -22,7 +22,7 @@ uint32_t GetVaricamRepeatCount(ZKR4FrameRate sequenceRate, ZKR4FrameRate transpo
 // sourceBytes + 24 bytes (reading starts at its second six-word group); words
 // past that end are read as 0. Returns the sample frames copied, 0 for a
 // channel range or phase outside the six channels.
-int32_t RecordCopyAudio(const uint32_t* source, void* destination, int32_t startPhase, int32_t sourceBytes,
+int32_t RecordCopyAudio(const uint32_t* source, uint32_t* destination, int32_t startPhase, int32_t sourceBytes,
                         int32_t firstChannel, int32_t numChannels, bool samples32);
 
 // Interleaved sine tones; the sample counter carries the phase between

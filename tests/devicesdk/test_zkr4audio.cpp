@@ -105,12 +105,12 @@ TEST(ZKR4Audio, RecordCopyAudio) {
     }
     // 16-bit copies keep the upper half.
     const uint32_t group[12] = {0, 0, 0, 0, 0, 0, 0x12345678, 0x9ABCDEF0, 0, 0, 0, 0};
-    uint16_t out[3] = {0, 0, 0x7777};
-    EXPECT_EQ(RecordCopyAudio(group, out, 0, 24, 0, 2, false), 1);
+    alignas(4) uint16_t out[4] = {0, 0, 0x7777, 0x7777};
+    EXPECT_EQ(RecordCopyAudio(group, reinterpret_cast<uint32_t*>(out), 0, 24, 0, 2, false), 1);
     EXPECT_EQ(out[0], 0x1234);
     EXPECT_EQ(out[1], 0x9ABC);
     EXPECT_EQ(out[2], 0x7777);
-    EXPECT_EQ(RecordCopyAudio(nullptr, out, 0, 24, 0, 2, false), 0);
+    EXPECT_EQ(RecordCopyAudio(nullptr, reinterpret_cast<uint32_t*>(out), 0, 24, 0, 2, false), 0);
 }
 
 TEST(ZKR4Audio, Tones) {
