@@ -13,12 +13,11 @@
 #include "zkr4dma.h"
 #include "zkr4flash.h"
 #include "zkr4macdriverinterface.h"
+#include "zkr4router.h"
 #include "zkr4rp188.h"
 
 typedef std::set<ZKR4VideoFormat> ZKR4VideoFormatSet;
 
-// A routing table of the register programming; the card only passes it on.
-struct ZKR4RoutingTable;
 
 // "<count> format: {a}" for one format, "<count> format(s): {a, b}" otherwise.
 std::ostream& operator<<(std::ostream& out, const ZKR4VideoFormatSet& formats);
@@ -193,6 +192,127 @@ public:
     virtual bool Set425FrameEnable(bool enable, ZKR4Channel channel = ZKR4_CHANNEL1);
     virtual bool Get425FrameEnable(bool* enable, ZKR4Channel channel = ZKR4_CHANNEL1);
     virtual bool SetLTCOnReference(bool ltcOnReference);
+
+    // --- Crosspoint routing (zkr4router.cpp) ---
+    // One setter and getter per widget input select (see ZKR4_CROSSPOINT_SELECTS).
+#define ZKR4_CROSSPOINT_SELECT_DECLARE(Stem, reg, shift) \
+    virtual bool Set##Stem(ZKR4CrosspointID crosspoint); virtual bool Get##Stem(ZKR4CrosspointID* crosspoint);
+    ZKR4_CROSSPOINT_SELECTS(ZKR4_CROSSPOINT_SELECT_DECLARE)
+#undef ZKR4_CROSSPOINT_SELECT_DECLARE
+    // Writes the table's entries in order; false for a null table or one of
+    // more than 32 entries (nothing written), or when a write failed.
+    virtual bool OutputRoutingTable(const ZKR4RoutingTable* table);
+    // Clears the routing first when replace is set (stopping if that fails),
+    // then writes the router's entries; false when a write failed.
+    virtual bool ApplySignalRoute(const CZKR4SignalRouter& router, bool replace);
+    // Zeroes every crosspoint select register the model has (all lanes black).
+    virtual bool ClearRouting();
+
+    // --- Audio systems (zkr4audio.cpp) ---
+    // Audio systems and channels outside 0-7 are refused (false, nothing
+    // read or written). Reference getters write their value only on success.
+    virtual bool SetAudioRate(ZKR4AudioRate rate, ZKR4AudioSystem system);
+    virtual bool GetAudioRate(ZKR4AudioRate& rate, ZKR4AudioSystem system);
+    virtual bool SetEncodedAudioMode(ZKR4EncodedAudioMode mode, ZKR4AudioSystem system);
+    virtual bool GetEncodedAudioMode(ZKR4EncodedAudioMode& mode, ZKR4AudioSystem system);
+    // Loop-back on also takes the system's clock off the embedded input.
+    virtual bool SetAudioLoopBack(ZKR4AudioLoopBack loopBack, ZKR4AudioSystem system);
+    virtual bool GetAudioLoopBack(ZKR4AudioLoopBack& loopBack, ZKR4AudioSystem system);
+    virtual bool SetAudioAnalogLevel(ZKR4AudioLevel level, ZKR4AudioSystem system);
+    virtual bool GetAudioAnalogLevel(ZKR4AudioLevel& level, ZKR4AudioSystem system);
+    // Only the big buffer can be chosen.
+    virtual bool SetAudioBufferSize(ZKR4AudioBufferSize size, ZKR4AudioSystem system);
+    virtual bool GetAudioBufferSize(ZKR4AudioBufferSize& size, ZKR4AudioSystem system);
+    virtual bool SetEmbeddedAudioClock(ZKR4EmbeddedAudioClock clock, ZKR4AudioSystem system);
+    virtual bool GetEmbeddedAudioClock(ZKR4EmbeddedAudioClock& clock, ZKR4AudioSystem system);
+    virtual bool ReadAudioLastIn(uint32_t* value, ZKR4Channel channel);
+    virtual bool ReadAudioLastOut(uint32_t* value, ZKR4Channel channel);
+    virtual bool WriteAudioLastOut(uint32_t value, ZKR4Channel channel);
+    virtual bool ReadAudioControl(uint32_t* value, ZKR4Channel channel);
+    virtual bool WriteAudioControl(uint32_t value, ZKR4Channel channel);
+    virtual bool ReadAudioSource(uint32_t* value, ZKR4Channel channel);
+    virtual bool WriteAudioSource(uint32_t value, ZKR4Channel channel);
+    virtual bool GetAverageAudioLevelChan1_2(uint32_t* value);
+    virtual bool SetSuspendHostAudio(bool suspend);
+    virtual bool GetSuspendHostAudio(bool& suspend);
+    // 6, 8 or 16 channels.
+    virtual bool SetNumberAudioChannels(uint32_t count, ZKR4AudioSystem system);
+    virtual bool GetNumberAudioChannels(uint32_t& count, ZKR4AudioSystem system);
+    virtual bool GetAudioWrapAddress(uint32_t& address, ZKR4AudioSystem system);
+    virtual bool GetAudioReadOffset(uint32_t& offset, ZKR4AudioSystem system);
+    virtual bool SetEmbeddedAudioInput(ZKR4EmbeddedAudioInput input, ZKR4AudioSystem system);
+    virtual bool GetEmbeddedAudioInput(ZKR4EmbeddedAudioInput& input, ZKR4AudioSystem system);
+    // Only systems the model has; the getter gives ZKR4_AUDIO_SOURCE_INVALID when it fails.
+    virtual bool SetAudioSystemInputSource(ZKR4AudioSystem system, ZKR4AudioSource source);
+    virtual bool GetAudioSystemInputSource(ZKR4AudioSystem system, ZKR4AudioSource& source);
+    virtual bool GetAudioSystemInputSource(ZKR4AudioSystem system, ZKR4AudioSource* source);
+    // The audio of a video input (a fixed input-source number below 26):
+    // HDMI, analog, or an SDI input's embedded audio with its clock.
+    virtual bool SetAudioSystemInputSource(ZKR4AudioSystem system, ZKR4InputSource inputSource);
+    // The audio system an SDI output embeds: outputs 1-4 carry systems 1-4,
+    // outputs 5-8 systems 5-8. The getters give ZKR4_AUDIOSYSTEM_INVALID when refused.
+    virtual bool SetSDIOutputAudioSystem(ZKR4Channel channel, ZKR4AudioSystem system);
+    virtual bool GetSDIOutputAudioSystem(ZKR4Channel channel, ZKR4AudioSystem& system);
+    virtual bool SetSDIOutputDS2AudioSystem(ZKR4Channel channel, ZKR4AudioSystem system);
+    virtual bool GetSDIOutputDS2AudioSystem(ZKR4Channel channel, ZKR4AudioSystem& system);
+    virtual bool SetHDMIAudioSampleRateConverterEnable(bool enable);
+    virtual bool GetHDMIAudioSampleRateConverterEnable(bool* enable);
+    virtual bool SetHDMIOutAudioChannels(ZKR4HDMIAudioChannels channels);
+    virtual bool GetHDMIOutAudioChannels(ZKR4HDMIAudioChannels* channels);
+    // The HDMI output's audio: a pair of a channel's audio, or eight of a
+    // channel 1-4's sixteen. Pointer forms store into the non-null pointers.
+    virtual bool SetHDMIOutAudioSource2Channel(ZKR4AudioChannelPair pair, ZKR4Channel channel);
+    virtual bool GetHDMIOutAudioSource2Channel(ZKR4AudioChannelPair& pair, ZKR4Channel& channel);
+    virtual bool GetHDMIOutAudioSource2Channel(ZKR4AudioChannelPair* pair, ZKR4Channel* channel);
+    virtual bool SetHDMIOutAudioSource8Channel(ZKR4Audio8ChannelSelect select, ZKR4Channel channel);
+    virtual bool GetHDMIOutAudioSource8Channel(ZKR4Audio8ChannelSelect& select, ZKR4Channel& channel);
+    virtual bool GetHDMIOutAudioSource8Channel(ZKR4Audio8ChannelSelect* select, ZKR4Channel* channel);
+    // Monitor choice 0-15 of channel 1-4.
+    virtual bool SetAudioOutputMonitorSource(ZKR4AudioMonitorSelect select, ZKR4Channel channel);
+    virtual bool GetAudioOutputMonitorSource(ZKR4AudioMonitorSelect& select, ZKR4Channel& channel);
+    virtual bool GetAudioOutputMonitorSource(ZKR4AudioMonitorSelect* select, ZKR4Channel* channel);
+    virtual bool SetAudioPlayCaptureModeEnable(ZKR4AudioSystem system, bool enable);
+    virtual bool GetAudioPlayCaptureModeEnable(ZKR4AudioSystem system, bool& enable);
+    virtual bool GetAudioPlayCaptureModeEnable(ZKR4AudioSystem system, bool* enable);
+    // 13-bit delays, on models with audio delay.
+    virtual bool SetAudioInputDelay(ZKR4AudioSystem system, uint32_t delay);
+    virtual bool GetAudioInputDelay(ZKR4AudioSystem system, uint32_t& delay);
+    virtual bool GetAudioInputDelay(ZKR4AudioSystem system, uint32_t* delay);
+    virtual bool SetAudioOutputDelay(ZKR4AudioSystem system, uint32_t delay);
+    virtual bool GetAudioOutputDelay(ZKR4AudioSystem system, uint32_t& delay);
+    virtual bool GetAudioOutputDelay(ZKR4AudioSystem system, uint32_t* delay);
+    // The whole system's PCM flag, and one channel pair's (models with PCM control).
+    virtual bool SetAudioPCMControl(ZKR4AudioSystem system, bool nonPCM);
+    virtual bool GetAudioPCMControl(ZKR4AudioSystem system, bool& nonPCM);
+    virtual bool SetAudioPCMControl(ZKR4AudioSystem system, ZKR4AudioChannelPair pair, bool nonPCM);
+    virtual bool GetAudioPCMControl(ZKR4AudioSystem system, ZKR4AudioChannelPair pair, bool& nonPCM);
+
+    // Older forms: channel N for audio system N; null pointers give false.
+#define ZKR4_AUDIO_CHANNEL_FORM(Name, Type) \
+    virtual bool Set##Name(Type value, ZKR4Channel channel); virtual bool Get##Name(Type* value, ZKR4Channel channel);
+    ZKR4_AUDIO_CHANNEL_FORM(NumberAudioChannels, uint32_t) ZKR4_AUDIO_CHANNEL_FORM(AudioRate, ZKR4AudioRate)
+    ZKR4_AUDIO_CHANNEL_FORM(AudioBufferSize, ZKR4AudioBufferSize)
+    ZKR4_AUDIO_CHANNEL_FORM(AudioAnalogLevel, ZKR4AudioLevel)
+    ZKR4_AUDIO_CHANNEL_FORM(AudioLoopBack, ZKR4AudioLoopBack)
+    ZKR4_AUDIO_CHANNEL_FORM(EncodedAudioMode, ZKR4EncodedAudioMode)
+    ZKR4_AUDIO_CHANNEL_FORM(EmbeddedAudioInput, ZKR4EmbeddedAudioInput)
+    ZKR4_AUDIO_CHANNEL_FORM(EmbeddedAudioClock, ZKR4EmbeddedAudioClock)
+#undef ZKR4_AUDIO_CHANNEL_FORM
+    virtual bool GetAudioWrapAddress(uint32_t* address, ZKR4Channel channel);
+    virtual bool GetAudioReadOffset(uint32_t* offset, ZKR4Channel channel);
+    // The audio system as a number; the getters store 8 when refused.
+    virtual bool SetSDIOutAudioSource(uint32_t system, ZKR4Channel channel);
+    virtual bool SetSDIOutDS2AudioSource(uint32_t system, ZKR4Channel channel);
+    virtual bool GetSDIOutAudioSource(uint32_t& system, ZKR4Channel channel);
+    virtual bool GetSDIOutDS2AudioSource(uint32_t& system, ZKR4Channel channel);
+#define ZKR4_AUDIO_JQ_FORMS(n) \
+    virtual bool SetJqSDI##n##OutAudioSource(uint32_t system); \
+    virtual bool SetJqSDI##n##OutDS2AudioSource(uint32_t system); \
+    virtual bool GetJqSDI##n##OutAudioSource(uint32_t* system); \
+    virtual bool GetJqSDI##n##OutDS2AudioSource(uint32_t* system);
+    ZKR4_AUDIO_JQ_FORMS(1) ZKR4_AUDIO_JQ_FORMS(2) ZKR4_AUDIO_JQ_FORMS(3) ZKR4_AUDIO_JQ_FORMS(4)
+    ZKR4_AUDIO_JQ_FORMS(5) ZKR4_AUDIO_JQ_FORMS(6) ZKR4_AUDIO_JQ_FORMS(7) ZKR4_AUDIO_JQ_FORMS(8)
+#undef ZKR4_AUDIO_JQ_FORMS
 
     // --- Modes, frame buffers and frame indices (zkr4modes.cpp) ---
     virtual bool SetMode(ZKR4Channel channel, ZKR4Mode mode, bool skipBitfileCheck = false);

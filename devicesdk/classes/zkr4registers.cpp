@@ -34,6 +34,35 @@ const uint32_t gRoutingRegisters[32] = {136, 137, 138, 139, 140, 141, 163, 164, 
 const uint32_t gChannelToOutputInterrupt[9] = {0, 34, 35, 36, 37, 38, 39, 40, 41};
 const uint32_t gChannelToInputInterrupt[9] = {2, 3, 24, 25, 29, 30, 31, 32, 41};
 
+const uint32_t gAudioSystemToAudioControlRegNum[8] = {24, 240, 278, 279, 440, 444, 448, 452};
+const uint32_t (&gChannelToAudioControlRegNum)[8] = gAudioSystemToAudioControlRegNum;
+const uint32_t gAudioSystemToAudioSrcSelectRegNum[8] = {25, 241, 280, 281, 441, 445, 449, 453};
+const uint32_t (&gAudioSystemToSrcSelectRegNum)[8] = gAudioSystemToAudioSrcSelectRegNum;
+const uint32_t (&gChannelToAudioSrcSelectRegNum)[8] = gAudioSystemToAudioSrcSelectRegNum;
+const uint32_t gChannelToAudioOutLastAddrRegNum[8] = {26, 242, 283, 285, 442, 446, 450, 454};
+const uint32_t gChannelToAudioInLastAddrRegNum[8] = {27, 243, 284, 286, 443, 447, 451, 455};
+const uint32_t gAudioDelayRegisterNumbers[8] = {19, 87, 304, 305, 492, 493, 494, 495};
+const uint32_t gAudioPlayCaptureModeMasks[8] = {0x10, 0x20, 0x40, 0x80, 0x100, 0x200, 0x400, 0x800};
+const uint32_t gAudioPlayCaptureModeShifts[8] = {4, 5, 6, 7, 8, 9, 10, 11};
+const uint32_t gAudioSystemToCtrlRegValues[8] = {0, 4, 1, 5, 0, 4, 1, 5};
+const uint32_t sAudioSourceToRegValues[4] = {1, 0, 9, 10};
+
+namespace {
+// Systems 1-4 in register 496, 5-8 in 497, eight pairs each.
+PCM_CONTROL_INFO PCMField(uint32_t entry) {
+    uint32_t bit = entry % 32;
+    return PCM_CONTROL_INFO(entry < 32 ? 496 : 497, 1u << bit, bit);
+}
+}  // namespace
+
+#define ZKR4_PCM_FIELDS8(n) PCMField(n), PCMField(n + 1), PCMField(n + 2), PCMField(n + 3), \
+    PCMField(n + 4), PCMField(n + 5), PCMField(n + 6), PCMField(n + 7)
+const PCM_CONTROL_INFO gAudioEngineChannelPairToFieldInformation[64] = {
+    ZKR4_PCM_FIELDS8(0), ZKR4_PCM_FIELDS8(8), ZKR4_PCM_FIELDS8(16), ZKR4_PCM_FIELDS8(24),
+    ZKR4_PCM_FIELDS8(32), ZKR4_PCM_FIELDS8(40), ZKR4_PCM_FIELDS8(48), ZKR4_PCM_FIELDS8(56),
+};
+#undef ZKR4_PCM_FIELDS8
+
 const uint32_t ZKR4VideoFormatStandards[117] = {
     6, 0, 0, 0, 1, 1, 0, 0, 4, 4, 4, 4, 4, 4, 4, 0,
     0, 1, 0, 0, 0, 1, 1, 4, 4, 4, 4, 0, 0, 0, 0, 6,

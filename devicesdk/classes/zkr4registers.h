@@ -48,6 +48,32 @@ extern const uint32_t gRoutingRegisters[32];
 extern const uint32_t gChannelToOutputInterrupt[9];
 extern const uint32_t gChannelToInputInterrupt[9];
 
+// Audio systems 1 to 8 (index ZKR4AudioSystem; the channel tables are the
+// same, channel N standing for audio system N).
+extern const uint32_t gAudioSystemToAudioControlRegNum[8];
+extern const uint32_t (&gChannelToAudioControlRegNum)[8];
+extern const uint32_t gAudioSystemToAudioSrcSelectRegNum[8];
+extern const uint32_t (&gAudioSystemToSrcSelectRegNum)[8];
+extern const uint32_t (&gChannelToAudioSrcSelectRegNum)[8];
+extern const uint32_t gChannelToAudioOutLastAddrRegNum[8];
+extern const uint32_t gChannelToAudioInLastAddrRegNum[8];
+extern const uint32_t gAudioDelayRegisterNumbers[8];
+extern const uint32_t gAudioPlayCaptureModeMasks[8];   // register 267
+extern const uint32_t gAudioPlayCaptureModeShifts[8];
+extern const uint32_t gAudioSystemToCtrlRegValues[8];  // code in an SDI output's audio field
+// Source-select codes of ZKR4AudioSource 0 to 3.
+extern const uint32_t sAudioSourceToRegValues[4];
+
+// One register field.
+struct PCM_CONTROL_INFO {
+    PCM_CONTROL_INFO(uint32_t reg, uint32_t fieldMask, uint32_t fieldShift);
+    uint32_t registerNum;
+    uint32_t mask;
+    uint32_t shift;
+};
+// The PCM flag of channel pair p of audio system s is entry 8 s + p.
+extern const PCM_CONTROL_INFO gAudioEngineChannelPairToFieldInformation[64];
+
 // Per-format tables, indexed by ZKR4VideoFormat (0 to 116); entries that name
 // no format hold standard 6, rate 0, geometry 0 and both flags false.
 const uint32_t kZKR4NumFormatTableEntries = 117;

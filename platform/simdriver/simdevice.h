@@ -12,6 +12,7 @@
 #include <string>
 
 #include "simmodels.h"
+#include "zkr4router.h"
 #include "zkr4types.h"
 
 namespace vyxsim {
@@ -206,6 +207,10 @@ Result RingTransfer(Device& d, const void* command, void* result);
 Result RingFrameStamp(Device& d, const void* command);
 void RingsCatchUp(Device& d, uint64_t nowNs);
 uint64_t FrameBufferSize(const DeviceShared& s);
+// A transfer's routing table (simcrosspoint.cpp): copied from its address (0
+// for none: an empty table); false for one of more than 32 entries.
+bool ReadRoutingTable(uint64_t tableAddress, ZKR4RoutingTable* table);
+void ApplyRoutingTableLocked(Device& d, const ZKR4RoutingTable& table);
 
 // Signal status registers filled from the simulated inputs (simsignals.cpp):
 // true when the register is one of them, with its value.

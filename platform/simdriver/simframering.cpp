@@ -304,6 +304,9 @@ Result RingTransfer(Device& d, const void* commandBytes, void* resultBytes) {
         return kIOReturnBadArgument;
     AUTOCIRCULATE_TRANSFER_STRUCT_64 t;
     std::memcpy(&t, reinterpret_cast<const void*>(static_cast<uintptr_t>(c.pointer1)), sizeof t);
+    ZKR4RoutingTable routing;
+    if (!ReadRoutingTable(c.eCommand == eTransferAutoCirculate ? 0 : c.pointer3, &routing))
+        return kIOReturnBadArgument;
 
     uint64_t now = CurrentClock().NowNs();
     DeviceLock lock(d);
@@ -378,6 +381,7 @@ Result RingTransfer(Device& d, const void* commandBytes, void* resultBytes) {
         r->writeIndex = (slot + 1) % count;
         r->level++;
     }
+    ApplyRoutingTableLocked(d, routing);
     result.state = static_cast<ZKR4AutoCirculateState>(r->state);
     result.crosspoint = static_cast<ZKR4Crosspoint>(crosspoint);
     result.transferFrame = static_cast<uint32_t>(r->startFrame) + slot;
