@@ -7,21 +7,18 @@
 #include <vector>
 
 #include "simmodels.h"
+#include "fieldwrites.h"
 #include "simregs.h"
 #include "zkr4devicefeatures.h"
 
 namespace {
-
-struct Write {
-    uint32_t reg, mask, value;
-};
 
 struct WriteCase {
     const char* name;
     uint32_t model;
     std::function<bool(CZKR4Card&)> op;
     bool result;
-    std::vector<Write> writes;
+    std::vector<simtest::FieldWrite> writes;  // register, value, mask
 };
 
 const ZKR4AudioSystem kAS1 = ZKR4_AUDIOSYSTEM_1, kAS2 = ZKR4_AUDIOSYSTEM_2, kAS3 = ZKR4_AUDIOSYSTEM_3,
@@ -32,70 +29,70 @@ typedef CZKR4Card C;
 
 const std::vector<WriteCase>& WriteCases() {
     static const std::vector<WriteCase> cases = {
-        {"16 channels", F22, [](C& c) { return c.SetNumberAudioChannels(16, kAS1); }, true, {{24, 0x100000, 1}}},
+        {"16 channels", F22, [](C& c) { return c.SetNumberAudioChannels(16, kAS1); }, true, {{24, 1, 0x100000}}},
         {"8 channels", F22, [](C& c) { return c.SetNumberAudioChannels(8, kAS2); }, true,
-         {{240, 0x100000, 0}, {240, 0x10000, 1}}},
+         {{240, 0, 0x100000}, {240, 1, 0x10000}}},
         {"6 channels", F22, [](C& c) { return c.SetNumberAudioChannels(6, kAS1); }, true,
-         {{24, 0x100000, 0}, {24, 0x10000, 0}}},
+         {{24, 0, 0x100000}, {24, 0, 0x10000}}},
         {"7 channels", F22, [](C& c) { return c.SetNumberAudioChannels(7, kAS1); }, false, {}},
         {"channels of none", F88, [](C& c) { return c.SetNumberAudioChannels(8, kNone); }, false, {}},
         {"channels of -1", F88, [](C& c) { return c.SetNumberAudioChannels(8, ZKR4AudioSystem(-1)); }, false, {}},
-        {"rate", F88, [](C& c) { return c.SetAudioRate(ZKR4_AUDIO_96K, kAS8); }, true, {{452, 0x40000, 1}}},
+        {"rate", F88, [](C& c) { return c.SetAudioRate(ZKR4_AUDIO_96K, kAS8); }, true, {{452, 1, 0x40000}}},
         {"rate of none", F88, [](C& c) { return c.SetAudioRate(ZKR4_AUDIO_96K, kNone); }, false, {}},
         {"rate, channel form", F22, [](C& c) { return c.SetAudioRate(ZKR4_AUDIO_96K, ZKR4_CHANNEL2); }, true,
-         {{240, 0x40000, 1}}},
+         {{240, 1, 0x40000}}},
         {"rate, channel 9", F22, [](C& c) { return c.SetAudioRate(ZKR4_AUDIO_96K, ZKR4Channel(8)); }, false, {}},
         {"encoded", F24, [](C& c) { return c.SetEncodedAudioMode(ZKR4EncodedAudioMode(1), kAS3); }, true,
-         {{278, 0x80000, 1}}},
+         {{278, 1, 0x80000}}},
         {"loop-back on", P4, [](C& c) { return c.SetAudioLoopBack(ZKR4_AUDIO_LOOPBACK_ON, kAS4); }, true,
-         {{281, 0x400000, 0}, {279, 0x8, 1}}},
+         {{281, 0, 0x400000}, {279, 1, 0x8}}},
         {"loop-back off", P4, [](C& c) { return c.SetAudioLoopBack(ZKR4_AUDIO_LOOPBACK_OFF, kAS1); }, true,
-         {{24, 0x8, 0}}},
+         {{24, 0, 0x8}}},
         {"analog level", F88, [](C& c) { return c.SetAudioAnalogLevel(ZKR4AudioLevel(3), kAS5); }, true,
-         {{440, 0x60000000, 3}}},
+         {{440, 3, 0x60000000}}},
         {"big buffer", F22, [](C& c) { return c.SetAudioBufferSize(ZKR4_AUDIO_BUFFER_BIG, kAS1); }, true,
-         {{24, 0x80000000, 1}}},
+         {{24, 1, 0x80000000}}},
         {"standard buffer", F22, [](C& c) { return c.SetAudioBufferSize(ZKR4_AUDIO_BUFFER_STANDARD, kAS1); }, false,
          {}},
         {"embedded clock", F88, [](C& c) { return c.SetEmbeddedAudioClock(ZKR4EmbeddedAudioClock(1), kAS6); }, true,
-         {{445, 0x400000, 1}}},
+         {{445, 1, 0x400000}}},
         {"embedded input 3, two inputs", F22,
          [](C& c) { return c.SetEmbeddedAudioInput(ZKR4_EMBEDDED_AUDIO_INPUT_VIDEO_3, kAS1); }, true,
-         {{25, 0x10000, 0}}},
+         {{25, 0, 0x10000}}},
         {"embedded input 7, two inputs", F22,
          [](C& c) { return c.SetEmbeddedAudioInput(ZKR4_EMBEDDED_AUDIO_INPUT_VIDEO_7, kAS1); }, true,
-         {{25, 0x10000, 0}, {25, 0x800000, 1}}},
+         {{25, 0, 0x10000}, {25, 1, 0x800000}}},
         {"embedded input 4, four inputs", F24,
          [](C& c) { return c.SetEmbeddedAudioInput(ZKR4_EMBEDDED_AUDIO_INPUT_VIDEO_4, kAS2); }, true,
-         {{241, 0x10000, 1}, {241, 0x800000, 1}}},
+         {{241, 1, 0x10000}, {241, 1, 0x800000}}},
         {"embedded input none", F24,
          [](C& c) { return c.SetEmbeddedAudioInput(ZKR4_EMBEDDED_AUDIO_INPUT_INVALID, kAS2); }, false, {}},
         {"analog source", F22, [](C& c) { return c.SetAudioSystemInputSource(kAS1, ZKR4_AUDIO_SOURCE_ANALOG); },
-         true, {{25, 0xFFFF, 9}}},
+         true, {{25, 9, 0xFFFF}}},
         {"HDMI source", P4, [](C& c) { return c.SetAudioSystemInputSource(kAS3, ZKR4_AUDIO_SOURCE_HDMI); }, true,
-         {{280, 0xFFFF, 10}}},
+         {{280, 10, 0xFFFF}}},
         {"source none", F22, [](C& c) { return c.SetAudioSystemInputSource(kAS1, ZKR4_AUDIO_SOURCE_INVALID); },
          false, {}},
         {"source of a system the model lacks", F22,
          [](C& c) { return c.SetAudioSystemInputSource(kAS3, ZKR4_AUDIO_SOURCE_EMBEDDED); }, false, {}},
         {"SDI 2's audio", F22, [](C& c) { return c.SetAudioSystemInputSource(kAS1, ZKR4InputSource(2)); }, true,
-         {{25, 0xFFFF, 1}, {25, 0x10000, 1}, {25, 0x400000, 1}}},
+         {{25, 1, 0xFFFF}, {25, 1, 0x10000}, {25, 1, 0x400000}}},
         {"SDI 7's audio", F88, [](C& c) { return c.SetAudioSystemInputSource(kAS5, ZKR4InputSource(16)); }, true,
-         {{441, 0xFFFF, 1}, {441, 0x10000, 0}, {441, 0x800000, 1}, {441, 0x400000, 1}}},
+         {{441, 1, 0xFFFF}, {441, 0, 0x10000}, {441, 1, 0x800000}, {441, 1, 0x400000}}},
         {"HDMI input's audio", F22, [](C& c) { return c.SetAudioSystemInputSource(kAS2, ZKR4InputSource(3)); },
-         true, {{241, 0xFFFF, 10}}},
+         true, {{241, 10, 0xFFFF}}},
         {"analog input's audio", F22, [](C& c) { return c.SetAudioSystemInputSource(kAS1, ZKR4InputSource(1)); },
-         true, {{25, 0xFFFF, 9}}},
+         true, {{25, 9, 0xFFFF}}},
         {"input source 26", F22, [](C& c) { return c.SetAudioSystemInputSource(kAS1, ZKR4InputSource(26)); },
          false, {}},
         {"SDI out 6 system 7", F88, [](C& c) { return c.SetSDIOutputAudioSystem(ZKR4_CHANNEL6, kAS7); }, true,
-         {{475, 0x50000000, 1}}},
+         {{475, 1, 0x50000000}}},
         {"SDI out 2 system 2", F22, [](C& c) { return c.SetSDIOutputAudioSystem(ZKR4_CHANNEL2, kAS2); }, true,
-         {{130, 0x50000000, 4}}},
+         {{130, 4, 0x50000000}}},
         {"SDI out 4 system 4", P4, [](C& c) { return c.SetSDIOutputAudioSystem(ZKR4_CHANNEL4, kAS4); }, true,
-         {{170, 0x50000000, 5}}},
+         {{170, 5, 0x50000000}}},
         {"SDI out 1 DS2 system 2", F22, [](C& c) { return c.SetSDIOutputDS2AudioSystem(ZKR4_CHANNEL1, kAS2); },
-         true, {{129, 0xA0000000, 4}}},
+         true, {{129, 4, 0xA0000000}}},
         {"SDI out past the channels", F22, [](C& c) { return c.SetSDIOutputAudioSystem(ZKR4_CHANNEL3, kAS1); },
          false, {}},
         {"SDI out, system past the streams", F22,
@@ -105,62 +102,62 @@ const std::vector<WriteCase>& WriteCases() {
         {"SDI out system none", F88, [](C& c) { return c.SetSDIOutputAudioSystem(ZKR4_CHANNEL1, kNone); }, false,
          {}},
         {"fixed output 6 form", F88, [](C& c) { return c.SetJqSDI6OutAudioSource(6); }, true,
-         {{475, 0x50000000, 1}}},
+         {{475, 1, 0x50000000}}},
         {"fixed output 3 DS2 form", P4, [](C& c) { return c.SetJqSDI3OutDS2AudioSource(2); }, true,
-         {{169, 0xA0000000, 1}}},
+         {{169, 1, 0xA0000000}}},
         {"numbered form, system 9", F88, [](C& c) { return c.SetSDIOutAudioSource(8, ZKR4_CHANNEL1); }, false, {}},
         {"sample-rate converter on", F22, [](C& c) { return c.SetHDMIAudioSampleRateConverterEnable(true); }, true,
-         {{127, 0x10, 0}}},
+         {{127, 0, 0x10}}},
         {"sample-rate converter off", F22, [](C& c) { return c.SetHDMIAudioSampleRateConverterEnable(false); },
-         true, {{127, 0x10, 1}}},
+         true, {{127, 1, 0x10}}},
         {"HDMI 8 channels", F22, [](C& c) { return c.SetHDMIOutAudioChannels(ZKR4_HDMIAudio8Channels); }, true,
-         {{125, 0x20000000, 1}}},
+         {{125, 1, 0x20000000}}},
         {"HDMI pair", F22, [](C& c) { return c.SetHDMIOutAudioSource2Channel(ZKR4_AudioChannel7_8, ZKR4_CHANNEL2); },
-         true, {{190, 0xFF000000, 0x13}}},
+         true, {{190, 0x13, 0xFF000000}}},
         {"HDMI pair 9", F22,
          [](C& c) { return c.SetHDMIOutAudioSource2Channel(ZKR4_AudioChannelPair_INVALID, ZKR4_CHANNEL1); }, false,
          {}},
         {"HDMI upper eight of channel 2", P4,
          [](C& c) { return c.SetHDMIOutAudioSource8Channel(ZKR4_AudioChannel9_16, ZKR4_CHANNEL2); }, true,
-         {{190, 0xFF000000, 0x76}}},
+         {{190, 0x76, 0xFF000000}}},
         {"HDMI lower eight of channel 1", P4,
          [](C& c) { return c.SetHDMIOutAudioSource8Channel(ZKR4_AudioChannel1_8, ZKR4_CHANNEL1); }, true,
-         {{190, 0xFF000000, 0x10}}},
+         {{190, 0x10, 0xFF000000}}},
         {"HDMI eight of channel 5", F88,
          [](C& c) { return c.SetHDMIOutAudioSource8Channel(ZKR4_AudioChannel9_16, ZKR4_CHANNEL5); }, false, {}},
         {"monitor", P4, [](C& c) { return c.SetAudioOutputMonitorSource(ZKR4AudioMonitorSelect(9), ZKR4_CHANNEL3); },
-         true, {{190, 0x3F0000, 41}}},
+         true, {{190, 41, 0x3F0000}}},
         {"monitor 16", P4,
          [](C& c) { return c.SetAudioOutputMonitorSource(ZKR4AudioMonitorSelect(16), ZKR4_CHANNEL1); }, false, {}},
         {"monitor of channel 5", F88,
          [](C& c) { return c.SetAudioOutputMonitorSource(ZKR4AudioMonitorSelect(1), ZKR4_CHANNEL5); }, false, {}},
         {"play/capture", F88, [](C& c) { return c.SetAudioPlayCaptureModeEnable(kAS8, true); }, true,
-         {{267, 0x800, 1}}},
+         {{267, 1, 0x800}}},
         {"play/capture of none", F88, [](C& c) { return c.SetAudioPlayCaptureModeEnable(kNone, true); }, false, {}},
-        {"input delay", P4, [](C& c) { return c.SetAudioInputDelay(kAS2, 100); }, true, {{87, 0x1FFF, 100}}},
+        {"input delay", P4, [](C& c) { return c.SetAudioInputDelay(kAS2, 100); }, true, {{87, 100, 0x1FFF}}},
         {"output delay", P4, [](C& c) { return c.SetAudioOutputDelay(kAS1, 0x1FFF); }, true,
-         {{19, 0x1FFF0000, 0x1FFF}}},
+         {{19, 0x1FFF, 0x1FFF0000}}},
         {"delay too long", P4, [](C& c) { return c.SetAudioOutputDelay(kAS1, 0x2000); }, false, {}},
         {"delay on a model without", F22, [](C& c) { return c.SetAudioInputDelay(kAS1, 1); }, false, {}},
         {"delay of none", F88, [](C& c) { return c.SetAudioInputDelay(kNone, 1); }, false, {}},
-        {"PCM flag", F22, [](C& c) { return c.SetAudioPCMControl(kAS1, true); }, true, {{25, 0x20000, 1}}},
+        {"PCM flag", F22, [](C& c) { return c.SetAudioPCMControl(kAS1, true); }, true, {{25, 1, 0x20000}}},
         {"PCM flag of none", F22, [](C& c) { return c.SetAudioPCMControl(kNone, true); }, false, {}},
         {"PCM pair, system 6", F88, [](C& c) { return c.SetAudioPCMControl(kAS6, ZKR4_AudioChannel7_8, true); },
-         true, {{497, 0x800, 1}}},
+         true, {{497, 1, 0x800}}},
         {"PCM pair, system 2", P4, [](C& c) { return c.SetAudioPCMControl(kAS2, ZKR4_AudioChannel15_16, true); },
-         true, {{496, 0x8000, 1}}},
+         true, {{496, 1, 0x8000}}},
         {"PCM pair on a model without", F22,
          [](C& c) { return c.SetAudioPCMControl(kAS1, ZKR4_AudioChannel1_2, true); }, false, {}},
         {"PCM pair 9", F88,
          [](C& c) { return c.SetAudioPCMControl(kAS1, ZKR4_AudioChannelPair_INVALID, true); }, false, {}},
         {"whole control", P4, [](C& c) { return c.WriteAudioControl(0x1234, ZKR4_CHANNEL3); }, true,
-         {{278, 0xFFFFFFFF, 0x1234}}},
+         {{278, 0x1234, 0xFFFFFFFF}}},
         {"whole last output", F88, [](C& c) { return c.WriteAudioLastOut(5, ZKR4_CHANNEL8); }, true,
-         {{454, 0xFFFFFFFF, 5}}},
+         {{454, 5, 0xFFFFFFFF}}},
         {"whole source of no channel", F88, [](C& c) { return c.WriteAudioSource(1, ZKR4_CHANNEL_INVALID); }, false,
          {}},
         {"suspend host audio", F22, [](C& c) { return c.SetSuspendHostAudio(true); }, true,
-         {{10374, 0xFFFFFFFF, 1}}},
+         {{10374, 1, 0xFFFFFFFF}}},
     };
     return cases;
 }
@@ -179,13 +176,7 @@ TEST_F(RegAudio, OperationsWriteTheirFields) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(simtest::OpenModel(card, c.model));
         EXPECT_EQ(c.op(card), c.result);
-        auto writes = simtest::Writes();
-        ASSERT_EQ(writes.size(), c.writes.size());
-        for (size_t i = 0; i < writes.size(); i++) {
-            EXPECT_EQ(writes[i].reg, c.writes[i].reg) << i;
-            EXPECT_EQ(writes[i].mask, c.writes[i].mask) << i;
-            EXPECT_EQ(writes[i].value, c.writes[i].value) << i;
-        }
+        EXPECT_EQ(simtest::FieldWrites(), c.writes);
     }
 }
 
