@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "zkr4devicefeatures.h"
+#include "zkr4utils.h"
 #include "zkr4utils_names.h"
 
 std::map<INTERRUPT_ENUMS, std::string> gInterruptNames;
@@ -165,8 +166,6 @@ bool CZKR4DriverInterface::IsOpen() const {
 
 void CZKR4DriverInterface::InitMemberVariablesOnOpen(ZKR4FrameGeometry geometry, ZKR4FrameBufferFormat format) {
     _ch2Offset = ZKR4DeviceGetCh2Offset(_deviceID);
-    _frameBufferSize = ZKR4DeviceGetFrameBufferSize(_deviceID, geometry, format);
-    _numFrameBuffers = ZKR4DeviceGetNumberFrameBuffers(_deviceID, geometry, format);
 
     uint32_t quad4K = 0;
     uint32_t quad425 = 0;
@@ -175,6 +174,11 @@ void CZKR4DriverInterface::InitMemberVariablesOnOpen(ZKR4FrameGeometry geometry,
     if (ZKR4DeviceCanDo425Mux(_deviceID) && !ReadRegister(267, &quad425, 0x100000, 20))
         quad425 = 0;
     _quadFrameEnabled = quad4K != 0 || quad425 != 0;
+    // A device left in a quad raster has the quad raster's frames.
+    if (_quadFrameEnabled)
+        geometry = Get4xSizedGeometry(geometry);
+    _frameBufferSize = ZKR4DeviceGetFrameBufferSize(_deviceID, geometry, format);
+    _numFrameBuffers = ZKR4DeviceGetNumberFrameBuffers(_deviceID, geometry, format);
 
     _frameBufferWindow = nullptr;
     _ch1Window = nullptr;

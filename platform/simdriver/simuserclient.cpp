@@ -6,6 +6,7 @@
 
 #include "simclock.h"
 #include "simdevice.h"
+#include "simdmahooks.h"
 #include "vyxiokit.h"
 #include "vyxsimdriver.h"
 #include "zkr4driverstructs.h"
@@ -46,8 +47,12 @@ Result DmaDone(Device& d, uint32_t engine) {
 
 Result Dma(Device& d, const uint64_t* in) {
     uint64_t engine = in[0], address = in[1], frame = in[2], offset = in[3], bytes = in[4], toDevice = in[5];
+    if (engine == kDmaAnyEngine)
+        engine = 0;
     if (engine > d.Model().dmaEngines || toDevice > 1 || (bytes && !address))
         return kIOReturnBadArgument;
+    if (InjectDmaFailure())
+        return kIOReturnError;
     uint64_t start = 0;
     if (!DmaRange(d, frame, offset, bytes, &start))
         return kIOReturnBadArgument;
@@ -62,8 +67,12 @@ Result Dma(Device& d, const uint64_t* in) {
 Result SegmentedDma(Device& d, const void* request) {
     ZKR4SegmentedDMA r;
     std::memcpy(&r, request, sizeof r);
+    if (r.engine == kDmaAnyEngine)
+        r.engine = 0;
     if (r.engine > d.Model().dmaEngines || r.toDevice > 1 || r.numSegments == 0)
         return kIOReturnBadArgument;
+    if (InjectDmaFailure())
+        return kIOReturnError;
     if (r.bytesPerSegment && !r.hostBuffer)
         return kIOReturnBadArgument;
     // The whole footprint in frame memory must lie inside it.
