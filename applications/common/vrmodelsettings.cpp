@@ -69,18 +69,6 @@ const PairSetting& SDIOutputSetting(ZKR4Channel channel) {
 
 // --- Video format, reference, test pattern and timecode ---------------------------
 
-void VirtualRegisterModel::SetEveryFrameServices(ZKR4EveryFrameTaskMode mode) {
-    SetRecord record(*this);
-    if (BoardOpened()) NoteDevice(mCard->SetEveryFrameServices(mode));
-    StoreInt("Everyframe Task Mode", mode);
-}
-
-ZKR4EveryFrameTaskMode VirtualRegisterModel::GetEveryFrameServices(bool fromDevice) {
-    ZKR4EveryFrameTaskMode mode = ZKR4EveryFrameTaskMode(0);
-    if (fromDevice && BoardOpened() && mCard->GetEveryFrameServices(&mode)) return mode;
-    return ZKR4EveryFrameTaskMode(GetRegistryIntValue("Everyframe Task Mode", Default(kDefEveryFrameTaskMode)));
-}
-
 void VirtualRegisterModel::SetDefaultVideoFormat(ZKR4VideoFormat format) {
     SetRecord record(*this);
     StoreInt(kVideoFormatKey, format);
@@ -321,30 +309,6 @@ bool VirtualRegisterModel::GetPowerCycleCountChanged() {
 
 // --- Input and output selection, SDI ---------------------------------------------
 
-void VirtualRegisterModel::SetVideoInputSelect(ZKR4InputVideoSelect select) {
-    SetRecord record(*this);
-    if (BoardOpened()) NoteDevice(mCard->SetInputVideoSelect(select));
-    StoreInt("Video Input", select);
-}
-
-ZKR4InputVideoSelect VirtualRegisterModel::GetVideoInputSelect(bool fromDevice) {
-    ZKR4InputVideoSelect select = ZKR4InputVideoSelect(0);
-    if (fromDevice && BoardOpened() && mCard->GetInputVideoSelect(&select)) return select;
-    return ZKR4InputVideoSelect(GetRegistryIntValue("Video Input", Default(kDefVideoInput)));
-}
-
-void VirtualRegisterModel::SetSecondaryVideoFormat(ZKR4VideoFormat format) {
-    SetRecord record(*this);
-    if (BoardOpened()) NoteDevice(mCard->SetSecondaryVideoFormat(format));
-    StoreInt("Secondary Video Format", format);
-}
-
-ZKR4VideoFormat VirtualRegisterModel::GetSecondaryVideoFormat(bool fromDevice) {
-    ZKR4VideoFormat format = ZKR4VideoFormat(0);
-    if (fromDevice && BoardOpened() && mCard->GetSecondaryVideoFormat(&format)) return format;
-    return ZKR4VideoFormat(GetRegistryIntValue("Secondary Video Format", Default(kDefSecondaryVideoFormat)));
-}
-
 void VirtualRegisterModel::SetSDIOutputSelect(ZKR4Channel channel, ZKR4OutputVideoSelect select) {
     const PairSetting& s = SDIOutputSetting(channel);
     SetRegisterSetting(s.reg, s.key, select);
@@ -475,6 +439,36 @@ VRM_REGISTER_SETTING(PanModeOffsetV, uint32_t, kVRMPanModeOffsetV, "PanMode Offs
 
 // --- Settings through card operations ---------------------------------------------------
 
+// The card-operation form: the card's setter when open, then the store; the
+// card's query when asked and open, else the store and the default.
+#define VRM_CARD_SETTING(Name, Type, CardSet, CardGet, Key, Def)                  \
+    void VirtualRegisterModel::Set##Name(Type value) {                             \
+        SetRecord record(*this);                                                   \
+        if (BoardOpened()) NoteDevice(mCard->CardSet(value));                      \
+        StoreInt(Key, value);                                                      \
+    }                                                                              \
+    Type VirtualRegisterModel::Get##Name(bool fromDevice) {                        \
+        Type value = Type(0);                                                      \
+        if (fromDevice && BoardOpened() && mCard->CardGet(&value)) return value;   \
+        return Type(GetRegistryIntValue(Key, Default(Def)));                       \
+    }
+VRM_CARD_SETTING(EveryFrameServices, ZKR4EveryFrameTaskMode, SetEveryFrameServices, GetEveryFrameServices,
+                 "Everyframe Task Mode", kDefEveryFrameTaskMode)
+VRM_CARD_SETTING(VideoInputSelect, ZKR4InputVideoSelect, SetInputVideoSelect, GetInputVideoSelect, "Video Input",
+                 kDefVideoInput)
+VRM_CARD_SETTING(SecondaryVideoFormat, ZKR4VideoFormat, SetSecondaryVideoFormat, GetSecondaryVideoFormat,
+                 "Secondary Video Format", kDefSecondaryVideoFormat)
+VRM_CARD_SETTING(VideoLimiting, ZKR4VideoLimiting, SetVideoLimiting, GetVideoLimiting, "Video Limiting",
+                 kDefVideoLimiting)
+// The two ranges store under a lower-case "range"; both defaults come from
+// the capitalised "HDMI Input Range".
+VRM_CARD_SETTING(HDMIInputRange, ZKR4HDMIRange, SetHDMIInputRange, GetHDMIInputRange, "HDMI Input range",
+                 kDefHDMIInputRange)
+VRM_CARD_SETTING(HDMIOutputRange, ZKR4HDMIRange, SetHDMIOutRange, GetHDMIOutRange, "HDMI Output range",
+                 kDefHDMIInputRange)
+VRM_CARD_SETTING(HDMIInColorSpace, ZKR4HDMIColorSpace, SetHDMIInColorSpace, GetHDMIInColorSpace,
+                 "HDMI Input Color Space", kDefHDMIInputColorSpace)
+
 void VirtualRegisterModel::SetUpConvertMode(ZKR4UpConvertMode mode) {
     SetRecord record(*this);
 #if VRM_HAVE_CONVERTER_OPS
@@ -566,56 +560,6 @@ void VirtualRegisterModel::SetGammaModeUI(ZKR4GammaType mode) { StoreInt("Gamma 
 
 ZKR4GammaType VirtualRegisterModel::GetGammaModeUI(bool /*fromDevice*/) {
     return ZKR4GammaType(GetRegistryIntValue("Gamma Mode UI", Default(kDefGammaMode)));
-}
-
-void VirtualRegisterModel::SetVideoLimiting(ZKR4VideoLimiting limiting) {
-    SetRecord record(*this);
-    if (BoardOpened()) NoteDevice(mCard->SetVideoLimiting(limiting));
-    StoreInt("Video Limiting", limiting);
-}
-
-ZKR4VideoLimiting VirtualRegisterModel::GetVideoLimiting(bool fromDevice) {
-    ZKR4VideoLimiting limiting = ZKR4VideoLimiting(0);
-    if (fromDevice && BoardOpened() && mCard->GetVideoLimiting(&limiting)) return limiting;
-    return ZKR4VideoLimiting(GetRegistryIntValue("Video Limiting", Default(kDefVideoLimiting)));
-}
-
-// The two ranges store under a lower-case "range"; both defaults come from
-// the capitalised "HDMI Input Range".
-void VirtualRegisterModel::SetHDMIInputRange(ZKR4HDMIRange range) {
-    SetRecord record(*this);
-    if (BoardOpened()) NoteDevice(mCard->SetHDMIInputRange(range));
-    StoreInt("HDMI Input range", range);
-}
-
-ZKR4HDMIRange VirtualRegisterModel::GetHDMIInputRange(bool fromDevice) {
-    ZKR4HDMIRange range = ZKR4HDMIRange(0);
-    if (fromDevice && BoardOpened() && mCard->GetHDMIInputRange(&range)) return range;
-    return ZKR4HDMIRange(GetRegistryIntValue("HDMI Input range", Default(kDefHDMIInputRange)));
-}
-
-void VirtualRegisterModel::SetHDMIOutputRange(ZKR4HDMIRange range) {
-    SetRecord record(*this);
-    if (BoardOpened()) NoteDevice(mCard->SetHDMIOutRange(range));
-    StoreInt("HDMI Output range", range);
-}
-
-ZKR4HDMIRange VirtualRegisterModel::GetHDMIOutputRange(bool fromDevice) {
-    ZKR4HDMIRange range = ZKR4HDMIRange(0);
-    if (fromDevice && BoardOpened() && mCard->GetHDMIOutRange(&range)) return range;
-    return ZKR4HDMIRange(GetRegistryIntValue("HDMI Output range", Default(kDefHDMIInputRange)));
-}
-
-void VirtualRegisterModel::SetHDMIInColorSpace(ZKR4HDMIColorSpace space) {
-    SetRecord record(*this);
-    if (BoardOpened()) NoteDevice(mCard->SetHDMIInColorSpace(space));
-    StoreInt("HDMI Input Color Space", space);
-}
-
-ZKR4HDMIColorSpace VirtualRegisterModel::GetHDMIInColorSpace(bool fromDevice) {
-    ZKR4HDMIColorSpace space = ZKR4HDMIColorSpace(0);
-    if (fromDevice && BoardOpened() && mCard->GetHDMIInColorSpace(&space)) return space;
-    return ZKR4HDMIColorSpace(GetRegistryIntValue("HDMI Input Color Space", Default(kDefHDMIInputColorSpace)));
 }
 
 // --- User LUT parameters (store only) ------------------------------------------------------
