@@ -39,9 +39,7 @@ uint32_t AudioSourceWordForChoice(int32_t choice) {
 void VirtualRegisterModel::SetAudioInputSelect(ZKR4InputAudioSelect choice) {
     SetRecord record(*this);
     if (BoardOpened()) {
-#if VRM_HAVE_AUDIO_OPS
         NoteDevice(mCard->WriteAudioSource(AudioSourceWordForChoice(choice), ZKR4_CHANNEL1));
-#endif
         if (choice == 0 || choice == 1)
             NoteDevice(WriteDevice(kVRMHwAudControl, choice == 0 ? 1 : 0, kAudioInputBitMask, kAudioInputBitShift));
     }
@@ -50,11 +48,7 @@ void VirtualRegisterModel::SetAudioInputSelect(ZKR4InputAudioSelect choice) {
 
 ZKR4InputAudioSelect VirtualRegisterModel::GetAudioInputSelect(bool fromDevice) {
     uint32_t word = 0;
-    bool fromCard = false;
-#if VRM_HAVE_AUDIO_OPS
-    fromCard = fromDevice && BoardOpened() && mCard->ReadAudioSource(&word, ZKR4_CHANNEL1);
-#endif
-    if (!fromCard)
+    if (!fromDevice || !BoardOpened() || !mCard->ReadAudioSource(&word, ZKR4_CHANNEL1))
         return ZKR4InputAudioSelect(GetRegistryIntValue("Audio Input", Default(kDefAudioInput)));
     if (mDeviceID == DEVICE_ID_FENWY22) return ZKR4InputAudioSelect((word & 0x10000) ? 4 : 2);
     switch (word & 0x110FF0) {
@@ -115,10 +109,8 @@ void VirtualRegisterModel::SetAudioAnalogLevel(ZKR4AudioLevel level) {
     if (BoardOpened()) {
         if (mDeviceID == DEVICE_ID_TULQXT)
             NoteDevice(WriteDevice(kVRMHwAudControl, uint32_t(level), 0x60000000, 29));
-#if VRM_HAVE_AUDIO_OPS
         else
             NoteDevice(mCard->SetAudioAnalogLevel(level, ZKR4_AUDIOSYSTEM_1));
-#endif
     }
     StoreInt("Analog Audio Level", level);
 }
@@ -133,9 +125,7 @@ ZKR4AudioLevel VirtualRegisterModel::GetAudioAnalogLevel(bool fromDevice) {
             return ZKR4AudioLevel(level);
         }
         ZKR4AudioLevel level = ZKR4AudioLevel(0);
-#if VRM_HAVE_AUDIO_OPS
-        if (mCard->GetAudioAnalogLevel(&level, ZKR4_AUDIOSYSTEM_1)) return level;
-#endif
+        if (mCard->GetAudioAnalogLevel(level, ZKR4_AUDIOSYSTEM_1)) return level;
     }
     return ZKR4AudioLevel(GetRegistryIntValue("Analog Audio Level", Default(kDefAnalogAudioLevel)));
 }
@@ -159,11 +149,9 @@ int32_t VirtualRegisterModel::GetAudioOutputDelay(bool fromDevice) {
 void VirtualRegisterModel::SetAnalogMonitorOut(ZKR4AudioMonitorSelect select) {
     SetRecord record(*this);
     if (BoardOpened()) {
-#if VRM_HAVE_AUDIO_OPS
         if (IsMonitorSourceModel(mDeviceID))
             NoteDevice(mCard->SetAudioOutputMonitorSource(select, ZKR4_CHANNEL1));
         else
-#endif
             NoteDevice(WriteDevice(kVRMHwAudControl, uint32_t(select), 0x03000000, 24));
     }
     StoreInt("Analog Audio Monitor Out", select);
@@ -173,9 +161,7 @@ ZKR4AudioMonitorSelect VirtualRegisterModel::GetAnalogMonitorOut(bool fromDevice
     if (fromDevice && BoardOpened()) {
         if (IsMonitorSourceModel(mDeviceID)) {
             ZKR4AudioMonitorSelect select = ZKR4AudioMonitorSelect(0);
-#if VRM_HAVE_AUDIO_OPS
-            if (mCard->GetAudioOutputMonitorSource(&select)) return select;
-#endif
+            if (mCard->GetAudioOutputMonitorSource(&select, nullptr)) return select;
         } else {
             uint32_t select = 0;
             if (ReadDevice(kVRMHwAudControl, &select, 0x03000000, 24)) return ZKR4AudioMonitorSelect(select);
@@ -184,65 +170,44 @@ ZKR4AudioMonitorSelect VirtualRegisterModel::GetAnalogMonitorOut(bool fromDevice
     return ZKR4AudioMonitorSelect(GetRegistryIntValue("Analog Audio Monitor Out", Default(kDefAnalogAudioMonitorOut)));
 }
 
-void VirtualRegisterModel::SetHDMIOutAudioChannels(ZKR4HDMIAudioChannels channels) {
-    SetRecord record(*this);
-#if VRM_HAVE_AUDIO_OPS
-    if (BoardOpened()) NoteDevice(mCard->SetHDMIOutAudioChannels(channels));
-#endif
-    StoreInt("HDMI Audio Channels", channels);
-}
-
-ZKR4HDMIAudioChannels VirtualRegisterModel::GetHDMIOutAudioChannels(bool fromDevice) {
-    ZKR4HDMIAudioChannels channels = ZKR4HDMIAudioChannels(0);
-#if VRM_HAVE_AUDIO_OPS
-    if (fromDevice && BoardOpened() && mCard->GetHDMIOutAudioChannels(&channels)) return channels;
-#endif
-    return ZKR4HDMIAudioChannels(GetRegistryIntValue("HDMI Audio Channels", Default(kDefHDMIAudioChannels)));
-}
+VRM_CARD_SETTING(HDMIOutAudioChannels, ZKR4HDMIAudioChannels, SetHDMIOutAudioChannels, GetHDMIOutAudioChannels,
+                 "HDMI Audio Channels", kDefHDMIAudioChannels)
 
 void VirtualRegisterModel::SetHDMIOutAudioChannelMap(ZKR4HDMIAudioChannels channels, uint32_t map) {
     SetRecord record(*this);
-#if VRM_HAVE_AUDIO_OPS
     if (BoardOpened()) {
         if (channels == ZKR4_HDMIAudio8Channels)
             NoteDevice(mCard->SetHDMIOutAudioSource8Channel(ZKR4Audio8ChannelSelect(map), ZKR4_CHANNEL1));
         else
             NoteDevice(mCard->SetHDMIOutAudioSource2Channel(ZKR4AudioChannelPair(map), ZKR4_CHANNEL1));
     }
-#endif
     StoreInt("HDMI Audio Channel Map", int32_t(map));
 }
 
 uint32_t VirtualRegisterModel::GetHDMIOutAudioChannelMap(ZKR4HDMIAudioChannels channels, bool fromDevice) {
-#if VRM_HAVE_AUDIO_OPS
     if (fromDevice && BoardOpened()) {
         if (channels == ZKR4_HDMIAudio8Channels) {
             ZKR4Audio8ChannelSelect map = ZKR4Audio8ChannelSelect(0);
-            if (mCard->GetHDMIOutAudioSource8Channel(&map)) return uint32_t(map);
+            if (mCard->GetHDMIOutAudioSource8Channel(&map, nullptr)) return uint32_t(map);
         } else {
             ZKR4AudioChannelPair map = ZKR4AudioChannelPair(0);
-            if (mCard->GetHDMIOutAudioSource2Channel(&map)) return uint32_t(map);
+            if (mCard->GetHDMIOutAudioSource2Channel(&map, nullptr)) return uint32_t(map);
         }
     }
-#endif
     return uint32_t(GetRegistryIntValue("HDMI Audio Channel Map", Default(kDefHDMIAudioChannelMap)));
 }
 
 // Count 0 runs the input's sample-rate converter, any other count bypasses it.
 void VirtualRegisterModel::SetHDMIInAudioChannelCount(ZKR4HDMIAudioChannels count) {
     SetRecord record(*this);
-#if VRM_HAVE_AUDIO_OPS
     if (BoardOpened()) NoteDevice(mCard->SetHDMIAudioSampleRateConverterEnable(count == 0));
-#endif
     StoreInt("HDMI Input Channel Count", count);
 }
 
 ZKR4HDMIAudioChannels VirtualRegisterModel::GetHDMIInAudioChannelCount(bool fromDevice) {
     bool enabled = false;
-#if VRM_HAVE_AUDIO_OPS
     if (fromDevice && BoardOpened() && mCard->GetHDMIAudioSampleRateConverterEnable(&enabled))
         return ZKR4HDMIAudioChannels(enabled ? 0 : 1);
-#endif
     return ZKR4HDMIAudioChannels(GetRegistryIntValue("HDMI Input Channel Count", Default(kDefHDMIInputChannelCount)));
 }
 

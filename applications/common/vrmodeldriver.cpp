@@ -404,9 +404,7 @@ void VirtualRegisterModel::SetAudioSourceSelects(ZKR4InputAudioSelect input, ZKR
         }
     }
     if (BoardOpened()) {
-#if VRM_HAVE_AUDIO_OPS
         NoteDevice(mCard->WriteAudioSource(word, ZKR4_CHANNEL1));
-#endif
         NoteDevice(WriteDevice(kVRMAudioMapSelect, uint32_t(map)));
         if (input == 0 || input == 1)
             NoteDevice(WriteDevice(kVRMHwAudControl, input == 0 ? 1 : 0, 0x4000000, 26));
@@ -420,11 +418,7 @@ void VirtualRegisterModel::GetAudioSourceSelects(bool fromDevice, ZKR4InputAudio
     ZKR4InputAudioSelect in;
     ZKR4AudioMapSelect m;
     uint32_t word = 0;
-    bool fromCard = false;
-#if VRM_HAVE_AUDIO_OPS
-    fromCard = fromDevice && BoardOpened() && mCard->ReadAudioSource(&word, ZKR4_CHANNEL1);
-#endif
-    if (!fromCard) {
+    if (!fromDevice || !BoardOpened() || !mCard->ReadAudioSource(&word, ZKR4_CHANNEL1)) {
         in = ZKR4InputAudioSelect(GetRegistryIntValue("Audio Input", Default(kDefAudioInput)));
         m = ZKR4AudioMapSelect(GetRegistryIntValue("Audio Map Select", Default(kDefAudioMapSelect)));
     } else {

@@ -19,8 +19,21 @@ private:
     VirtualRegisterModel& mModel;
 };
 
+// The card-operation form: the card's setter when open, then the store; the
+// card's query when asked and open, else the store and the default.
+#define VRM_CARD_SETTING(Name, Type, CardSet, CardGet, Key, Def)                  \
+    void VirtualRegisterModel::Set##Name(Type value) {                             \
+        SetRecord record(*this);                                                   \
+        if (BoardOpened()) NoteDevice(mCard->CardSet(value));                      \
+        StoreInt(Key, value);                                                      \
+    }                                                                              \
+    Type VirtualRegisterModel::Get##Name(bool fromDevice) {                        \
+        Type value = Type(0);                                                      \
+        if (fromDevice && BoardOpened() && mCard->CardGet(&value)) return value;   \
+        return Type(GetRegistryIntValue(Key, Default(Def)));                       \
+    }
+
 // Card operations still on their way into the SDK.
-#define VRM_HAVE_AUDIO_OPS 0
 #define VRM_HAVE_CONVERTER_OPS 0
 #define VRM_HAVE_TESTPATTERN_OPS 0
 #pragma GCC diagnostic ignored "-Wunused-parameter"

@@ -232,18 +232,14 @@ void VirtualRegisterModel::SetDefaultVideoOutMode(DefaultVideoOutMode mode) {
             uint32_t crosspoint = 0;
             ReadDevice(kVRMPassThroughCrosspoint, &crosspoint);
             mCard->SetForegroundVideoCrosspoint(ZKR4Crosspoint(crosspoint + 1));
-#if VRM_HAVE_AUDIO_OPS
             NoteDevice(mCard->SetAudioLoopBack(ZKR4_AUDIO_LOOPBACK_ON, ZKR4_AUDIOSYSTEM_1));
-#endif
             NoteDevice(mCard->SetMode(ZKR4_CHANNEL1, ZKR4_MODE_CAPTURE, true));
             NoteDevice(mCard->SetRP188Mode(ZKR4_CHANNEL1, ZKR4_RP188Mode(0)));
             NoteDevice(mCard->SetRP188Mode(ZKR4_CHANNEL2, ZKR4_RP188Mode(0)));
         } else if (mode >= 2 && mode <= 4) {
             NoteDevice(mCard->SetMode(ZKR4_CHANNEL1, ZKR4_MODE_DISPLAY, true));
             mCard->SetForegroundVideoCrosspoint(ZKR4Crosspoint(0));
-#if VRM_HAVE_AUDIO_OPS
             NoteDevice(mCard->SetAudioLoopBack(ZKR4_AUDIO_LOOPBACK_OFF, ZKR4_AUDIOSYSTEM_1));
-#endif
             NoteDevice(mCard->SetRP188Mode(ZKR4_CHANNEL1, ZKR4_RP188Mode(1)));
             NoteDevice(mCard->SetRP188Mode(ZKR4_CHANNEL2, ZKR4_RP188Mode(1)));
         }
@@ -439,19 +435,6 @@ VRM_REGISTER_SETTING(PanModeOffsetV, uint32_t, kVRMPanModeOffsetV, "PanMode Offs
 
 // --- Settings through card operations ---------------------------------------------------
 
-// The card-operation form: the card's setter when open, then the store; the
-// card's query when asked and open, else the store and the default.
-#define VRM_CARD_SETTING(Name, Type, CardSet, CardGet, Key, Def)                  \
-    void VirtualRegisterModel::Set##Name(Type value) {                             \
-        SetRecord record(*this);                                                   \
-        if (BoardOpened()) NoteDevice(mCard->CardSet(value));                      \
-        StoreInt(Key, value);                                                      \
-    }                                                                              \
-    Type VirtualRegisterModel::Get##Name(bool fromDevice) {                        \
-        Type value = Type(0);                                                      \
-        if (fromDevice && BoardOpened() && mCard->CardGet(&value)) return value;   \
-        return Type(GetRegistryIntValue(Key, Default(Def)));                       \
-    }
 VRM_CARD_SETTING(EveryFrameServices, ZKR4EveryFrameTaskMode, SetEveryFrameServices, GetEveryFrameServices,
                  "Everyframe Task Mode", kDefEveryFrameTaskMode)
 VRM_CARD_SETTING(VideoInputSelect, ZKR4InputVideoSelect, SetInputVideoSelect, GetInputVideoSelect, "Video Input",

@@ -681,4 +681,69 @@ TEST_F(VRModelTest, GraphicsNeedAPlausibleStoredPicture) {
     EXPECT_FALSE(none.DisplayTestPattern(ZKR4_CHANNEL1, 1, ZKR4_FBF_RGBA));
 }
 
+TEST_F(VRModelTest, AudioInputChoiceAndSourceWord) {
+    auto model = vrmtest::OpenModel(DEVICE_ID_PELM4);
+    model->InitDefaults();
+    Probe probe(model->GetBoardNumber());
+    CZKR4VidProc* card = model->GetCard();
+    uint32_t word = 0;
+    model->SetAudioInputSelect(ZKR4InputAudioSelect(0));
+    ASSERT_TRUE(card->ReadAudioSource(&word, ZKR4_CHANNEL1));
+    EXPECT_EQ(word & 0x1FFFFF, 0u);
+    EXPECT_EQ(probe.Read(24, 0x04000000), 1u);
+    model->SetAudioInputSelect(ZKR4InputAudioSelect(1));
+    EXPECT_EQ(probe.Read(24, 0x04000000), 0u);
+    probe.Write(24, 1, 0x04000000);
+    model->SetAudioInputSelect(ZKR4InputAudioSelect(9));
+    EXPECT_EQ(probe.Read(24, 0x04000000), 1u) << "other choices leave the bit";
+    EXPECT_EQ(model->GetAudioInputSelect(false), 9);
+
+    const struct {
+        uint32_t word;
+        int32_t choice;
+    } words[] = {{0x4321, 2}, {0x8765, 3}, {0x14321, 4}, {0x18765, 5}, {0x9999, 6}, {0x10000A, 7}, {0x1234, 8}};
+    for (const auto& w : words) {
+        ASSERT_TRUE(card->WriteAudioSource(w.word, ZKR4_CHANNEL1));
+        EXPECT_EQ(model->GetAudioInputSelect(true), w.choice) << std::hex << w.word;
+    }
+    // Source word 0 on a Pelm4 without breakout box: choice 1.
+    probe.Write(24, 0, 0x8000000);
+    ASSERT_TRUE(card->WriteAudioSource(0, ZKR4_CHANNEL1));
+    EXPECT_EQ(model->GetAudioInputSelect(true), 1);
+
+    model->SetAudioSourceSelects(ZKR4InputAudioSelect(3), ZKR4AudioMapSelect(6));
+    ASSERT_TRUE(card->ReadAudioSource(&word, ZKR4_CHANNEL1));
+    EXPECT_EQ(word & 0x1FFFFF, 0x8767u);
+    EXPECT_EQ(probe.Read(10159), 6u);
+    ZKR4InputAudioSelect input;
+    ZKR4AudioMapSelect map;
+    ASSERT_TRUE(card->WriteAudioSource(0x14322, ZKR4_CHANNEL1));
+    model->GetAudioSourceSelects(true, &input, &map);
+    EXPECT_EQ(input, 4);
+    EXPECT_EQ(map, 1);
+    model->GetAudioSourceSelects(false, &input, &map);
+    EXPECT_EQ(input, 3);
+    EXPECT_EQ(map, 6);
+}
+
+TEST_F(VRModelTest, HDMIAudioThroughTheCard) {
+    auto model = vrmtest::OpenModel(DEVICE_ID_PELM4);
+    model->InitDefaults();
+    model->SetHDMIInAudioChannelCount(ZKR4HDMIAudioChannels(0));
+    bool enabled = false;
+    ASSERT_TRUE(model->GetCard()->GetHDMIAudioSampleRateConverterEnable(&enabled));
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(model->GetHDMIInAudioChannelCount(true), 0);
+    model->SetHDMIInAudioChannelCount(ZKR4HDMIAudioChannels(1));
+    EXPECT_EQ(model->GetHDMIInAudioChannelCount(true), 1);
+    model->SetHDMIOutAudioChannels(ZKR4_HDMIAudio8Channels);
+    EXPECT_EQ(model->GetHDMIOutAudioChannels(true), ZKR4_HDMIAudio8Channels);
+    model->SetHDMIOutAudioChannelMap(ZKR4_HDMIAudio2Channels, 3);
+    EXPECT_EQ(model->GetHDMIOutAudioChannelMap(ZKR4_HDMIAudio2Channels, true), 3u);
+    model->SetAudioAnalogLevel(ZKR4AudioLevel(2));
+    EXPECT_EQ(model->GetAudioAnalogLevel(true), 2);
+    model->SetAnalogMonitorOut(ZKR4AudioMonitorSelect(5));
+    EXPECT_EQ(model->GetAnalogMonitorOut(true), 5);
+}
+
 }  // namespace
