@@ -35,7 +35,6 @@ private:
 
 // Card operations still on their way into the SDK.
 #define VRM_HAVE_CONVERTER_OPS 0
-#define VRM_HAVE_TESTPATTERN_OPS 0
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 #pragma GCC diagnostic ignored "-Wunused-variable"
 #pragma GCC diagnostic ignored "-Wunused-function"

@@ -67,10 +67,8 @@ bool VirtualRegisterModel::DisplayTestPattern(ZKR4Channel channel, int pattern, 
     const ZKR4VideoFormat videoFormat = GetVideoFormat(true);
     const ZKR4RGB10Range range = GetRGB10Range(true);
     uint32_t width = 0, height = 0, rowBytes = 0;
-#if VRM_HAVE_TESTPATTERN_OPS
     mCard->SetTestPatternFrameBufferFormat(format);
     mCard->GetPatternBufferSize(&width, &height, &rowBytes);
-#endif
     VyxTestPatternGenEx generator;
     generator.setUseRGBSmpteRange(range == 1);
     std::vector<uint8_t> picture;
@@ -126,9 +124,7 @@ bool VirtualRegisterModel::DisplayTestPatternBuffer(ZKR4Channel channel, uint8_t
     }
     mCard->WaitForOutputVerticalInterrupt(ZKR4_CHANNEL1);
     mCard->WaitForOutputVerticalInterrupt(ZKR4_CHANNEL1);
-#if VRM_HAVE_TESTPATTERN_OPS
     mCard->SetTestPatternDMAEnable(true);
-#endif
 
     uint32_t frame;
     if (mDeviceID == DEVICE_ID_PELM3GQUAD && IsQuadFormat(format)) {
@@ -144,10 +140,8 @@ bool VirtualRegisterModel::DisplayTestPatternBuffer(ZKR4Channel channel, uint8_t
     mCard->SetPCIAccessFrame(channel, frame, true);
     mCard->SetChannel(channel);
     mCard->SetFrameBufferQuarterSizeMode(channel, ZKR4QuarterSizeExpandMode(0));
-#if VRM_HAVE_TESTPATTERN_OPS
     mCard->SetTestPatternFrameBufferFormat(fbFormat);
     mCard->DownloadTestPatternBuffer(reinterpret_cast<uint32_t*>(picture), 0);
-#endif
     mCard->SetOutputFrame(channel, frame);
     if (mirrored && channel == ZKR4_CHANNEL1) mCard->SetOutputFrame(ZKR4_CHANNEL2, frame);
     return true;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "simtesthooks.h"
+#include "zkr4devicefeatures.h"
 #include "virtualregistermodel.h"
 #include "vrmodeltestdevices.h"
 
@@ -744,6 +745,37 @@ TEST_F(VRModelTest, HDMIAudioThroughTheCard) {
     EXPECT_EQ(model->GetAudioAnalogLevel(true), 2);
     model->SetAnalogMonitorOut(ZKR4AudioMonitorSelect(5));
     EXPECT_EQ(model->GetAnalogMonitorOut(true), 5);
+}
+
+// Patterns go to the device's highest frames below 19, one below the other
+// for channel 2; a stored graphic goes the same way.
+TEST_F(VRModelTest, TestPatternsUseTheHighestFrames) {
+    auto model = vrmtest::OpenModel(DEVICE_ID_PELM4);
+    model->InitDefaults();
+    CZKR4VidProc* card = model->GetCard();
+    ASSERT_TRUE(model->DisplayTestPattern(ZKR4_CHANNEL1, 1, ZKR4_FBF_8BIT_YCBCR));
+    ZKR4FrameGeometry geometry = ZKR4FrameGeometry(0);
+    card->GetFrameGeometry(&geometry, ZKR4_CHANNEL1);
+    const uint32_t count = ZKR4DeviceGetNumberFrameBuffers(DEVICE_ID_PELM4, geometry, ZKR4_FBF_8BIT_YCBCR);
+    ASSERT_GE(count, 3u);
+    const uint32_t top = std::min(count - 1, 18u);
+    uint32_t frame = 0;
+    card->GetOutputFrame(ZKR4_CHANNEL1, &frame);
+    EXPECT_EQ(frame, top - 1);
+    ZKR4FrameBufferFormat format = ZKR4FrameBufferFormat(0);
+    card->GetFrameBufferFormat(ZKR4_CHANNEL1, &format);
+    EXPECT_EQ(format, ZKR4_FBF_8BIT_YCBCR);
+
+    const uint32_t pixels[4] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF};
+    model->SetRegistryIntValue("DSK Graphic File Width", 2);
+    model->SetRegistryIntValue("DSK Graphic File Height", 2);
+    model->SetRegistryIntValue("DSK Graphic File Size", sizeof pixels);
+    model->SetRegistryDataBuffer("DSK Graphic File Data", pixels, sizeof pixels);
+    EXPECT_TRUE(model->DisplayDSKGraphicFile(ZKR4_DSKMODE_GRAPHIC_OVER_VIDEOIN));
+    card->GetOutputFrame(ZKR4_CHANNEL2, &frame);
+    card->GetFrameGeometry(&geometry, ZKR4_CHANNEL1);
+    const uint32_t rgbaTop = std::min(ZKR4DeviceGetNumberFrameBuffers(DEVICE_ID_PELM4, geometry, ZKR4_FBF_RGBA) - 1, 18u);
+    EXPECT_EQ(frame, rgbaTop - 2);
 }
 
 }  // namespace
