@@ -1,12 +1,12 @@
 // Whether the loaded FPGA design suits the formats in use.
 #include "zkr4card.h"
-#include "zkr4registers.h"
 
-bool CZKR4Card::CheckBitfile(ZKR4VideoFormat) {
-    uint32_t disable = 0;
-    if (ReadRegister(kVRegDisableBitfileSwitch, &disable, 0xFFFFFFFF, 0) && (disable & 0x40000000u))
+bool CZKR4Card::CheckBitfile(ZKR4VideoFormat format) {
+    ZKR4DeviceID id = GetDeviceID();
+    ZKR4BitfileType type = BitfileSwitchNeeded(id, format, true);
+    if (type == ZKR4_BITFILETYPE_NONE)
         return false;
-    // Only the Pelm3 has more than one design; on this platform switching
-    // designs is not possible, so no switch is requested.
-    return false;
+    // Whether the platform reloads the FPGA is its own business.
+    SwitchBitfile(id, type);
+    return true;
 }

@@ -14,6 +14,7 @@
 #include "zkr4flash.h"
 #include "zkr4macdriverinterface.h"
 #include "zkr4router.h"
+#include "zkr4controls.h"
 #include "zkr4rp188.h"
 
 typedef std::set<ZKR4VideoFormat> ZKR4VideoFormatSet;
@@ -532,6 +533,163 @@ public:
     virtual bool GetBaseAddress(uint32_t** address);
     virtual bool GetRegisterBaseAddress(uint32_t registerNumber, uint32_t** address);
     virtual bool GetBroda2FlashBaseAddress(uint32_t** address);
+
+    // --- SDI output standards, VPID, dual link, converters and frame sync (zkr4sdioutput.cpp) ---
+    // Field setters and getters; getters take an out-pointer (null gives false).
+#define ZKR4_FIELD(Name, Type) virtual bool Set##Name(Type value); virtual bool Get##Name(Type* value);
+    ZKR4_FIELD(DualLinkOutputEnable, bool) ZKR4_FIELD(DualLinkInputEnable, bool)
+    ZKR4_FIELD(Force64, uint32_t)
+    ZKR4_FIELD(VideoDACMode, ZKR4VideoDACMode) ZKR4_FIELD(AnalogOutHTiming, uint32_t)
+    ZKR4_FIELD(SDI1OutHTiming, uint32_t) ZKR4_FIELD(SDI2OutHTiming, uint32_t)
+    ZKR4_FIELD(ConverterInStandard, ZKR4Standard) ZKR4_FIELD(DownConvertMode, ZKR4DownConvertMode)
+    ZKR4_FIELD(ConverterPulldown, uint32_t) ZKR4_FIELD(UpConvertMode, ZKR4UpConvertMode)
+    ZKR4_FIELD(ConverterOutStandard, ZKR4Standard) ZKR4_FIELD(DeinterlaceMode, uint32_t)
+    ZKR4_FIELD(UCPassLine21, uint32_t) ZKR4_FIELD(UCAutoLine21, uint32_t)
+    ZKR4_FIELD(IsoConvertMode, ZKR4IsoConvertMode)
+    ZKR4_FIELD(ConverterInRate, ZKR4FrameRate) ZKR4_FIELD(ConverterOutRate, ZKR4FrameRate)
+    ZKR4_FIELD(EnableConverter, bool)
+    ZKR4_FIELD(SecondConverterInStandard, ZKR4Standard) ZKR4_FIELD(SecondDownConvertMode, ZKR4DownConvertMode)
+    ZKR4_FIELD(SecondConverterPulldown, uint32_t) ZKR4_FIELD(SecondConverterOutStandard, ZKR4Standard)
+    ZKR4_FIELD(SecondIsoConvertMode, ZKR4IsoConvertMode)
+#undef ZKR4_FIELD
+    virtual bool Get64BitAutodetect(uint32_t* value);
+    virtual bool GetFirmwareRev(uint32_t* revision);
+    virtual bool SetDitherFor8BitInputs(ZKR4Channel channel, uint32_t dither);
+    virtual bool GetDitherFor8BitInputs(ZKR4Channel channel, uint32_t* dither);
+    // Frame synchroniser 1 for select 0, 2 for any other select.
+#define ZKR4_FRAMESYNC_FIELD(Name, Type) \
+    virtual bool Set##Name(ZKR4FrameSyncSelect select, Type value); \
+    virtual bool Get##Name(ZKR4FrameSyncSelect select, Type* value);
+    ZKR4_FRAMESYNC_FIELD(JqFrameSyncControlFrameFormat, ZKR4FrameBufferFormat)
+    ZKR4_FRAMESYNC_FIELD(JqFrameSyncControlGeometry, ZKR4FrameGeometry)
+    ZKR4_FRAMESYNC_FIELD(JqFrameSyncControlStandard, ZKR4Standard)
+    ZKR4_FRAMESYNC_FIELD(JqFrameSyncControlFrameDelay, uint32_t)
+#undef ZKR4_FRAMESYNC_FIELD
+    virtual bool SetSDIOutputStandard(ZKR4Channel channel, ZKR4Standard standard);
+    virtual bool GetSDIOutputStandard(ZKR4Channel channel, ZKR4Standard& standard);
+    virtual bool SetSDIOutStandard(ZKR4Standard standard, ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool GetSDIOutStandard(ZKR4Standard* standard, ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool GetSDIOutStandard(ZKR4Standard& standard, ZKR4Channel channel = ZKR4_CHANNEL1);
+    // A zero A word turns insertion off and clears both words.
+    virtual bool SetSDIOutVPID(uint32_t vpidA, uint32_t vpidB, ZKR4Channel channel = ZKR4_CHANNEL1);
+    virtual bool GetSDIOutVPID(uint32_t& vpidA, uint32_t& vpidB, ZKR4Channel channel = ZKR4_CHANNEL1);
+#define ZKR4_SDI_OUTPUT(n)                                                                   \
+    virtual bool SetJqSDI##n##OutStandard(ZKR4Standard standard);                             \
+    virtual bool GetJqSDI##n##OutStandard(ZKR4Standard* standard);                            \
+    virtual bool SetJqSDI##n##OutVPID(uint32_t vpidA, uint32_t vpidB);                        \
+    virtual bool GetJqSDI##n##OutVPID(uint32_t* vpidA, uint32_t* vpidB);
+    ZKR4_SDI_OUTPUT(1) ZKR4_SDI_OUTPUT(2) ZKR4_SDI_OUTPUT(3) ZKR4_SDI_OUTPUT(4)
+    ZKR4_SDI_OUTPUT(5) ZKR4_SDI_OUTPUT(6) ZKR4_SDI_OUTPUT(7) ZKR4_SDI_OUTPUT(8)
+#undef ZKR4_SDI_OUTPUT
+
+    // --- Output standard from the routing, conversion mode, bit-file choice (zkr4outputstandard.cpp) ---
+    // SDI output 1-4 takes the standard of the source routed to it.
+    virtual bool SetBroda2VideoOutputStandard(ZKR4Channel channel);
+    virtual bool SetConversionMode(ZKR4ConversionMode mode);
+    virtual bool GetConversionMode(ZKR4ConversionMode* mode);
+    virtual ZKR4BitfileType BitfileSwitchNeeded(ZKR4DeviceID deviceID, ZKR4VideoFormat format, bool switchAllowed);
+    // -1, 0 or 1 as a's size class is below, equal to or above b's.
+    virtual int32_t FormatCompare(ZKR4VideoFormat a, ZKR4VideoFormat b);
+    // Active lines of the format's size class (1080, 720, 525, 625, 1556), 0 for the rest.
+    virtual uint32_t FormatSize(ZKR4VideoFormat format);
+
+    // --- LTC, SDI transmit, watchdog and relays, 4K and HDMI V2 modes, RS-422 (zkr4controls.cpp) ---
+    virtual bool SetWIVVideoDACStandard(ZKR4Standard standard);
+    virtual bool GetWIVVideoDACStandard(ZKR4Standard* standard);
+    virtual bool SetWIVVideoDACMode(ZKR4WIVVideoDACMode mode);
+    virtual bool GetWIVVideoDACMode(ZKR4WIVVideoDACMode* mode);
+    // The same DAC set-up as a ZKR4VideoDACMode (Wiv mode and standard pair).
+    virtual bool SetWIVVideoDACMode(ZKR4VideoDACMode mode);
+    virtual bool GetWIVVideoDACMode(ZKR4VideoDACMode* mode);
+    virtual bool SetLTCInputEnable(bool enable);
+    virtual bool GetLTCInputEnable(bool* enable);
+    virtual bool GetLTCInputPresent(bool* present);
+    virtual bool GetLTCOnReference(bool* ltcOnReference);
+    virtual bool SetLTCEmbeddedOutEnable(bool enable);
+    virtual bool GetLTCEmbeddedOutEnable(bool* enable);
+#define ZKR4_SDIOUT_FLAG(Name) \
+    virtual bool Set##Name(ZKR4Channel channel, bool enable); virtual bool Get##Name(ZKR4Channel channel, bool* enable);
+    ZKR4_SDIOUT_FLAG(SDIOut2Kx1080Enable) ZKR4_SDIOUT_FLAG(SDIOut3GEnable) ZKR4_SDIOUT_FLAG(SDIOut3GbEnable)
+    ZKR4_SDIOUT_FLAG(SDIOutLevelAtoLevelBConversion) ZKR4_SDIOUT_FLAG(SDIInLevelBtoLevelAConversion)
+    ZKR4_SDIOUT_FLAG(SDITransmitEnable)
+#undef ZKR4_SDIOUT_FLAG
+#define ZKR4_MODE_FLAG(Setter, Getter) virtual bool Setter(bool enable); virtual bool Getter(bool* enable);
+    ZKR4_MODE_FLAG(Enable4KDCRGBMode, GetEnable4KDCRGBMode) ZKR4_MODE_FLAG(Enable4KDCYCC444Mode, GetEnable4KDCYCC444Mode)
+    ZKR4_MODE_FLAG(Enable4KDCPSFInMode, GetEnable4KDCPSFInMode) ZKR4_MODE_FLAG(Enable4KPSFOutMode, GetEnable4KPSFOutMode)
+    ZKR4_MODE_FLAG(SetHDMIV2LevelBMode, GetHDMIV2LevelBMode)
+    ZKR4_MODE_FLAG(SetHDMIV2DecimateMode, GetHDMIV2DecimateMode)
+#undef ZKR4_MODE_FLAG
+    virtual bool SetHDMIV2Mode(ZKR4HDMIV2Mode mode);
+    virtual bool GetHDMIV2Mode(ZKR4HDMIV2Mode* mode);
+    // Buttons are not read: every button reports 2.
+    virtual int32_t GetButtonState(int32_t button);
+    // The relay and watchdog control writes kick the watchdog first and are
+    // refused when the kick fails.
+    virtual bool KickSDIWatchdog();
+    virtual bool GetSDIWatchdogStatus(ZKR4RelayState* state);
+    virtual bool GetSDIRelayPosition12(ZKR4RelayState* state);
+    virtual bool GetSDIRelayPosition34(ZKR4RelayState* state);
+    virtual bool SetSDIRelayManualControl12(ZKR4RelayState state);
+    virtual bool GetSDIRelayManualControl12(ZKR4RelayState* state);
+    virtual bool SetSDIRelayManualControl34(ZKR4RelayState state);
+    virtual bool GetSDIRelayManualControl34(ZKR4RelayState* state);
+    virtual bool SetSDIWatchdogEnable12(bool enable);
+    virtual bool GetSDIWatchdogEnable12(bool* enable);
+    virtual bool SetSDIWatchdogEnable34(bool enable);
+    virtual bool GetSDIWatchdogEnable34(bool* enable);
+    virtual bool SetSDIWatchdogTimeout(uint32_t timeout);
+    virtual bool GetSDIWatchdogTimeout(uint32_t* timeout);
+    virtual bool SetSDIWatchdogState(const ZKR4SDIWatchdogState& state);
+    virtual bool GetSDIWatchdogState(ZKR4SDIWatchdogState* state);
+    // The status bit itself; false for a failed read or a channel past 8.
+    virtual bool GetSDITRSError(ZKR4Channel channel);
+    virtual bool GetSDILock(ZKR4Channel channel);
+    // Serial ports 1 and 2 (ZKR4_CHANNEL1 and ZKR4_CHANNEL2) of models that have them.
+    virtual bool SetRS422Parity(ZKR4Channel port, ZKR4_RS422_PARITY parity);
+    virtual bool GetRS422Parity(ZKR4Channel port, ZKR4_RS422_PARITY* parity);
+    virtual bool SetRS422BaudRate(ZKR4Channel port, ZKR4_RS422_BAUD_RATE rate);
+    virtual bool GetRS422BaudRate(ZKR4Channel port, ZKR4_RS422_BAUD_RATE* rate);
+
+    // --- Analog ADC and DAC, frame-synchroniser product controls, AFD (zkr4analog.cpp) ---
+#define ZKR4_FIELD(Name, Type) virtual bool Set##Name(Type value); virtual bool Get##Name(Type* value);
+#define ZKR4_FIELD_GET(Name, Type) virtual bool Get##Name(Type* value);
+#define ZKR4_FIELD_SET(Name, Type) virtual bool Set##Name(Type value);
+    virtual bool SetAnalogInputADCMode(ZKR4QvVideoADCMode mode);
+    virtual bool GetAnalogInputADCMode(ZKR4QvVideoADCMode& mode);
+    ZKR4_FIELD(Halvo1VideoDAC2Mode, ZKR4VideoDACMode)
+    ZKR4_FIELD(Halvo1I2C1ControlWrite, uint32_t) ZKR4_FIELD(Halvo1I2C1ControlRead, uint32_t)
+    ZKR4_FIELD_GET(Halvo1I2C1ControlBusy, uint32_t) ZKR4_FIELD_GET(Halvo1I2C1ControlError, uint32_t)
+    ZKR4_FIELD(Halvo1I2C2ControlWrite, uint32_t) ZKR4_FIELD(Halvo1I2C2ControlRead, uint32_t)
+    ZKR4_FIELD_GET(Halvo1I2C2ControlBusy, uint32_t) ZKR4_FIELD_GET(Halvo1I2C2ControlError, uint32_t)
+    ZKR4_FIELD(Halvo1I2C1Address, uint32_t) ZKR4_FIELD(Halvo1I2C1SubAddress, uint32_t)
+    ZKR4_FIELD_SET(Halvo1I2C1Data, uint32_t) ZKR4_FIELD_GET(Halvo1I2C1Data, uint32_t)
+    ZKR4_FIELD(Halvo1I2C2Address, uint32_t) ZKR4_FIELD(Halvo1I2C2SubAddress, uint32_t)
+    ZKR4_FIELD_SET(Halvo1I2C2Data, uint32_t) ZKR4_FIELD_GET(Halvo1I2C2Data, uint32_t)
+    ZKR4_FIELD(Halvo1ReferenceSelect, ZKR4Halvo1ReferenceSelect) ZKR4_FIELD_SET(LossOfInput, uint32_t)
+    ZKR4_FIELD(Halvo1ColorFIDSubcarrierReset, bool) ZKR4_FIELD(Halvo1FreezeOutput, ZKR4Halvo1FreezeOutput)
+    ZKR4_FIELD(Halvo1XptProcAmpInputSelect, ZKR4CrosspointID)
+    ZKR4_FIELD(Halvo1XptSecondAnalogOutInputSelect, ZKR4CrosspointID)
+    ZKR4_FIELD(Halvo1AudioDelay, int32_t) ZKR4_FIELD(Halvo1OutputTone, ZKR4Halvo1OutputTone)
+    ZKR4_FIELD(Halvo1AudioTone, ZKR4Halvo1AudioTone) ZKR4_FIELD(Halvo1AudioAnalogLevel, ZKR4Halvo1AudioLevel)
+#define ZKR4_AUDIO_CHANNEL(n)                                                                      \
+    ZKR4_FIELD_SET(Halvo1AudioGain_Ch##n, int32_t) ZKR4_FIELD_SET(Halvo1AudioPhase_Ch##n, bool)       \
+    ZKR4_FIELD_SET(Halvo1AudioSource_Ch##n, ZKR4AudioChannelMapping) ZKR4_FIELD_SET(Halvo1AudioMute_Ch##n, bool)
+    ZKR4_AUDIO_CHANNEL(1) ZKR4_AUDIO_CHANNEL(2) ZKR4_AUDIO_CHANNEL(3) ZKR4_AUDIO_CHANNEL(4)
+    ZKR4_AUDIO_CHANNEL(5) ZKR4_AUDIO_CHANNEL(6) ZKR4_AUDIO_CHANNEL(7) ZKR4_AUDIO_CHANNEL(8)
+#undef ZKR4_AUDIO_CHANNEL
+    ZKR4_FIELD_GET(AFDReceivedCode, uint32_t) ZKR4_FIELD_GET(AFDReceivedAR, uint32_t)
+    ZKR4_FIELD_GET(AFDReceivedVANCPresent, bool)
+    ZKR4_FIELD(Halvo1DownConvertAFDAutoEnable, bool) ZKR4_FIELD(Halvo1DownConvertAFDDefaultHoldLast, bool)
+    ZKR4_FIELD(Halvo1SecondDownConvertAFDAutoEnable, bool)
+    ZKR4_FIELD(Halvo1SecondDownConvertAFDDefaultHoldLast, bool)
+#define ZKR4_AFD_INSERT(sdi)                                                                       \
+    ZKR4_FIELD(AFDInsert_##sdi, ZKR4AFDInsertCode) ZKR4_FIELD(AFDInsertAR_##sdi, ZKR4AFDInsertAspectRatio) \
+    ZKR4_FIELD(AFDInsertMode_##sdi, ZKR4AFDInsertMode) ZKR4_FIELD(AFDInsertLineNumber_##sdi, uint32_t)
+    ZKR4_AFD_INSERT(SDI1) ZKR4_AFD_INSERT(SDI2)
+#undef ZKR4_AFD_INSERT
+#undef ZKR4_FIELD_SET
+#undef ZKR4_FIELD_GET
+#undef ZKR4_FIELD
 
     // --- Bit-file switch decision (zkr4bitfileswitch.cpp) ---
     virtual bool CheckBitfile(ZKR4VideoFormat format = ZKR4_FORMAT_UNKNOWN);

@@ -127,8 +127,8 @@ bool CZKR4Card::SetLTCOnReference(bool ltcOnReference) {
         if (GetReference(&source) && source == ZKR4_REFERENCE_EXTERNAL)
             SetReference(ZKR4_REFERENCE_FREERUN);
     }
-    WriteRegister(kRegLTCControl, ltcOnReference ? 1 : 0, 0x10, 4);
-    return WriteRegister(kRegLTCControl, ltcOnReference ? 0 : 1, 0x20, 5);
+    bool ok = WriteRegister(kRegLTCControl, ltcOnReference ? 1 : 0, 0x10, 4);
+    return WriteRegister(kRegLTCControl, ltcOnReference ? 0 : 1, 0x20, 5) && ok;
 }
 
 bool CZKR4Card::SetReference(ZKR4ReferenceSource source) {

@@ -24,6 +24,8 @@ ZKR4Channel CZKR4Card::FormatChannel(ZKR4Channel channel) {
 }
 
 bool CZKR4Card::SetMultiFormatMode(bool multiFormat) {
+    if (!ZKR4DeviceCanDoMultiFormat(_deviceID))
+        return false;
     return WriteRegister(kRegGlobalControl2, multiFormat ? 1 : 0, 0x10000, 16);
 }
 

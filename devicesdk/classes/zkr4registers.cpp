@@ -114,6 +114,9 @@ const bool ZKR4ProgressivePicture[117] = {
     true, true, true, true, true,
 };
 
+const uint32_t gChannelToSDITransmitEnableBit[8] = {28, 29, 30, 31, 24, 25, 26, 27};
+const uint32_t gChannelToSDIInLevelBtoAConversionBit[8] = {2, 10, 2, 10, 2, 10, 18, 26};
+
 int32_t intClamp(int32_t low, int32_t value, int32_t high) {
     if (value < low)
         return low;

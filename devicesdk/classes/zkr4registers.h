@@ -118,6 +118,49 @@ enum ZKR4ColourVirtualRegister : uint32_t {
     kVRegRGBRangeConverterLUTType = 10267,
 };
 
+// Registers and per-channel fields of the output, converter, frame-sync,
+// control, relay, RS-422, analog and AFD operations.
+namespace zkr4out {
+const uint32_t kGlobalControl = 0;
+const uint32_t kStatus = 21;
+const uint32_t kAudControl = 24;
+const uint32_t kDMAControl = 48;
+const uint32_t kAnalogInputFormatSelection = 82;
+const uint32_t kHalvo1AudioDelay = 87;
+const uint32_t kHalvo1I2CControl = 90;
+const uint32_t kHalvo1I2C1Address = 91;
+const uint32_t kHalvo1I2C1Data = 92;
+const uint32_t kHalvo1I2C2Address = 93;
+const uint32_t kHalvo1I2C2Data = 94;
+const uint32_t kHalvo1ReferenceSelect = 95;  // also the LTC controls
+const uint32_t kAnalogOutControl = 128;
+const uint32_t kSDIOut1Control = 129;
+const uint32_t kSDIOut2Control = 130;
+const uint32_t kConversionControl = 131;
+const uint32_t kFrameSync1Control = 132;
+const uint32_t kFrameSync2Control = 134;
+const uint32_t kAFDVANCGrabber = 167;
+const uint32_t kHalvo1DownConverter2Control = 168;
+const uint32_t kAFDVANCInserterSDI1 = 171;
+const uint32_t kAFDVANCInserterSDI2 = 172;
+const uint32_t kAudioChannelMappingCh1 = 173;  // channel n: 172 + n
+const uint32_t kSDIOut2VPIDAOfPelm3 = 235;
+const uint32_t kSDIDirectionControl = 256;
+const uint32_t kSDIWatchdogControlStatus = 310;
+const uint32_t kSDIWatchdogTimeout = 311;
+const uint32_t kSDIWatchdogKick1 = 312;
+const uint32_t kSDIWatchdogKick2 = 313;
+const uint32_t kDC1 = 354;
+const uint32_t kRasterizerControl = 358;
+const uint32_t kTRSErrorStatus = 491;
+}  // namespace zkr4out
+
+// SDI connector n + 1's transmit-enable bit in the SDI direction register.
+extern const uint32_t gChannelToSDITransmitEnableBit[8];
+// SDI input n + 1's level-B-to-A conversion bit in its 3G status register
+// (gChannelToSDIInput3GStatusRegNum).
+extern const uint32_t gChannelToSDIInLevelBtoAConversionBit[8];
+
 int32_t intClamp(int32_t low, int32_t value, int32_t high);
 
 // Channels index the eight-entry tables; anything else is refused before a

@@ -220,6 +220,15 @@ bool IsSignalStatusRegister(uint32_t reg);
 // without a signal.
 uint32_t InputTimecodeWord(const DeviceShared& s, uint32_t input, uint32_t word, uint64_t now);
 
+// Output and control registers (simcontrols.cpp). Settings kept inside a
+// status register; bits of a register that writes leave alone; the value of
+// a register the simulator computes (true when it is one); side effects of a
+// write.
+uint32_t StatusSettingBits(uint32_t reg);
+uint32_t ControlReadOnlyBits(uint32_t reg);
+bool ControlStatusValue(Device& d, uint32_t reg, uint32_t* value);
+void AfterControlWrite(Device& d, uint32_t reg, uint32_t oldValue, uint32_t newValue);
+
 // Flash (simflash.cpp).
 uint64_t FlashSizeOf(const SimModel& model);
 void InitFlash(uint8_t* flash, const SimModel& model);

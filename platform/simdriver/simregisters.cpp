@@ -81,8 +81,11 @@ uint32_t ReadValue(Device& d, uint32_t reg) {
     if (SignalStatusValue(d, reg, now, &signal)) {
         if (reg == kRegInputStatus)
             return (InputPairStatus(s, 0) & 0xF000FFFFu) | signal;
-        return signal;
+        uint32_t settings = StatusSettingBits(reg);
+        return (signal & ~settings) | (s.regs[reg] & settings);
     }
+    if (ControlStatusValue(d, reg, &signal))
+        return signal;
     switch (reg) {
     case kRegStatus: return (s.regs[reg] & ~0xFu) | kDeviceVersion;
     case kRegDMAControl:
@@ -165,13 +168,22 @@ Result WriteRegisterLocked(Device& d, uint32_t reg, uint32_t value, uint32_t mas
     if (InjectRegisterFailure(true, reg, value, mask))
         return kIOReturnError;
     s.changeSequence++;
-    if (ReadOnly(reg))
-        return kIOReturnSuccess;  // writes to status registers are ignored, as by the hardware
+    // The field sits where the caller's mask says; only its writable bits change.
+    uint32_t shift = LowestSetBit(mask);
+    if (ReadOnly(reg)) {
+        // Writes to status registers are ignored, as by the hardware, except
+        // for settings some of them hold.
+        mask &= StatusSettingBits(reg);
+        if (!mask)
+            return kIOReturnSuccess;
+    }
+    mask &= ~ControlReadOnlyBits(reg);
     uint32_t oldValue = *storage;
-    uint32_t shifted = mask ? static_cast<uint32_t>(static_cast<uint64_t>(value) << LowestSetBit(mask)) : 0;
+    uint32_t shifted = mask ? static_cast<uint32_t>(static_cast<uint64_t>(value) << shift) : 0;
     *storage = (oldValue & ~mask) | (shifted & mask);
     AfterWrite(d, reg, oldValue, *storage);
     LutSelectionWritten(d, reg, mask);
+    AfterControlWrite(d, reg, oldValue, *storage);
     return kIOReturnSuccess;
 }
 
