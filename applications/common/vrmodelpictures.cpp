@@ -73,6 +73,9 @@ bool VirtualRegisterModel::DisplayTestPattern(ZKR4Channel channel, int pattern, 
     generator.setUseRGBSmpteRange(range == 1);
     std::vector<uint8_t> picture;
     generator.DrawTestPattern(VyxTestPatternSelectEx(pattern), width, height, format, picture);
+    // Rows the generator packs tighter than the frame's pitch are padded, so the
+    // download never reads past the picture.
+    if (!picture.empty() && picture.size() < size_t(rowBytes) * height) picture.resize(size_t(rowBytes) * height, 0);
     return DisplayTestPatternBuffer(channel, picture.empty() ? nullptr : picture.data(), videoFormat, format, width,
                                     height, rowBytes);
 }
@@ -106,7 +109,7 @@ bool VirtualRegisterModel::DisplayDSKGraphicFile(ZKR4DSKMode mode) {
 
 bool VirtualRegisterModel::DisplayTestPatternBuffer(ZKR4Channel channel, uint8_t* picture, ZKR4VideoFormat format,
                                                     ZKR4FrameBufferFormat fbFormat, uint32_t /*width*/,
-                                                    uint32_t /*height*/, uint32_t /*rowBytes*/) {
+                                                    uint32_t height, uint32_t rowBytes) {
     if (!BoardOpened() || picture == nullptr) return false;
     const bool mirrored = ZKR4DeviceGetNumVideoOutputs(mDeviceID) > 1 && GetSDIOutputSelect(ZKR4_CHANNEL1, true) == 4;
 
@@ -141,10 +144,14 @@ bool VirtualRegisterModel::DisplayTestPatternBuffer(ZKR4Channel channel, uint8_t
     mCard->SetChannel(channel);
     mCard->SetFrameBufferQuarterSizeMode(channel, ZKR4QuarterSizeExpandMode(0));
     mCard->SetTestPatternFrameBufferFormat(fbFormat);
-    mCard->DownloadTestPatternBuffer(reinterpret_cast<uint32_t*>(picture), 0);
+    // Never more than the caller's picture holds, nor more than the frame takes.
+    const uint64_t pictureBytes = uint64_t(rowBytes) * height;
+    const uint32_t patternBytes = mCard->GetPatternBufferSize();
+    const uint32_t size = uint32_t(std::min<uint64_t>(pictureBytes, patternBytes)) & ~3u;
+    const bool downloaded = size != 0 && mCard->DownloadTestPatternBuffer(reinterpret_cast<uint32_t*>(picture), size);
     mCard->SetOutputFrame(channel, frame);
     if (mirrored && channel == ZKR4_CHANNEL1) mCard->SetOutputFrame(ZKR4_CHANNEL2, frame);
-    return true;
+    return downloaded;
 }
 
 // --- User LUT -------------------------------------------------------------------------------
