@@ -33,11 +33,4 @@ private:
         return Type(GetRegistryIntValue(Key, Default(Def)));                       \
     }
 
-// Card operations still on their way into the SDK.
-#define VRM_HAVE_CONVERTER_OPS 0
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wunused-variable"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
-
 #endif  // VRMODELINTERNAL_H

@@ -454,65 +454,49 @@ VRM_CARD_SETTING(HDMIInColorSpace, ZKR4HDMIColorSpace, SetHDMIInColorSpace, GetH
 
 void VirtualRegisterModel::SetUpConvertMode(ZKR4UpConvertMode mode) {
     SetRecord record(*this);
-#if VRM_HAVE_CONVERTER_OPS
     if (BoardOpened()) NoteDevice(mCard->SetUpConvertMode(mode));
-#endif
     StoreInt("Up Convert Mode", mode);
 }
 
 ZKR4UpConvertMode VirtualRegisterModel::GetUpConvertMode(bool fromDevice) {
     ZKR4UpConvertMode mode = ZKR4UpConvertMode(0);
-#if VRM_HAVE_CONVERTER_OPS
     if (fromDevice && BoardOpened() && mCard->GetUpConvertMode(&mode)) return mode;
-#endif
     return ZKR4UpConvertMode(GetRegistryIntValue("Up Convert Mode", Default(kDefUpConvertMode)));
 }
 
 void VirtualRegisterModel::SetPassLine21(bool pass) {
     SetRecord record(*this);
-#if VRM_HAVE_CONVERTER_OPS
     if (BoardOpened()) NoteDevice(mCard->SetUCPassLine21(pass ? 1 : 0));
-#endif
     StoreInt("Pass Line 21", pass ? 1 : 0);
 }
 
 bool VirtualRegisterModel::GetPassLine21(bool fromDevice) {
     uint32_t pass = 0;
-#if VRM_HAVE_CONVERTER_OPS
     if (fromDevice && BoardOpened() && mCard->GetUCPassLine21(&pass)) return pass != 0;
-#endif
     return GetRegistryIntValue("Pass Line 21", Default(kDefPassLine21)) != 0;
 }
 
 void VirtualRegisterModel::SetDownConvertMode(ZKR4DownConvertMode mode) {
     SetRecord record(*this);
-#if VRM_HAVE_CONVERTER_OPS
     if (BoardOpened()) NoteDevice(mCard->SetDownConvertMode(mode));
-#endif
     StoreInt("Down Convert Mode", mode);
 }
 
 ZKR4DownConvertMode VirtualRegisterModel::GetDownConvertMode(bool fromDevice) {
     ZKR4DownConvertMode mode = ZKR4DownConvertMode(0);
-#if VRM_HAVE_CONVERTER_OPS
     if (fromDevice && BoardOpened() && mCard->GetDownConvertMode(&mode)) return mode;
-#endif
     return ZKR4DownConvertMode(GetRegistryIntValue("Down Convert Mode", Default(kDefDownConvertMode)));
 }
 
 void VirtualRegisterModel::SetIsoConvertMode(ZKR4IsoConvertMode mode) {
     SetRecord record(*this);
-#if VRM_HAVE_CONVERTER_OPS
     if (BoardOpened()) NoteDevice(mCard->SetIsoConvertMode(mode));
-#endif
     StoreInt("Iso Convert Mode", mode);
 }
 
 ZKR4IsoConvertMode VirtualRegisterModel::GetIsoConvertMode(bool fromDevice) {
     ZKR4IsoConvertMode mode = ZKR4IsoConvertMode(0);
-#if VRM_HAVE_CONVERTER_OPS
     if (fromDevice && BoardOpened() && mCard->GetIsoConvertMode(&mode)) return mode;
-#endif
     return ZKR4IsoConvertMode(GetRegistryIntValue("Iso Convert Mode", Default(kDefIsoConvertMode)));
 }
 

@@ -137,10 +137,7 @@ void CZKR4TestPattern::SizeLineBuffers(uint32_t pixels, uint32_t pitch) {
     _line32.assign(std::max<size_t>(width * 2, pitch), 0);
 }
 
-void CZKR4TestPattern::SetDualLinkOutput(bool enable) {
-    // The card's dual-link output switch; not available on this card yet.
-    (void)enable;
-}
+void CZKR4TestPattern::SetDualLinkOutput(bool enable) { SetDualLinkOutputEnable(enable); }
 
 void CZKR4TestPattern::ProgramChannel() {
     SetDualLinkOutput(GetDualLinkTestPatternOutputEnable());
