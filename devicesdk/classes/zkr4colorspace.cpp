@@ -2,6 +2,7 @@
 // alpha from key, and the older automatic choice from the device settings.
 #include "zkr4card.h"
 #include "zkr4devicefeatures.h"
+#include "zkr4fields.h"
 #include "zkr4registers.h"
 
 namespace {
@@ -87,7 +88,7 @@ bool CZKR4Card::SetColorSpaceMatrixSelect(ZKR4ColorSpaceMatrixType type, ZKR4Cha
 bool CZKR4Card::GetColorSpaceMatrixSelect(ZKR4ColorSpaceMatrixType* type, ZKR4Channel channel) {
     if (!type || !ZKR4ChannelInRange(channel))
         return false;
-    return ZKR4ReadField(*this, gChannelToCSCoeff12RegNum[channel], type, kMatrixSelectMask, kMatrixSelectShift);
+    return ZKR4GetField(*this, gChannelToCSCoeff12RegNum[channel], type, kMatrixSelectMask, kMatrixSelectShift);
 }
 
 bool CZKR4Card::SetColorSpaceUseCustomCoefficient(uint32_t useCustom, ZKR4Channel channel) {
@@ -132,7 +133,7 @@ bool CZKR4Card::SetColorSpaceRGBBlackRange(ZKR4RGBBlackRange range, ZKR4Channel 
 bool CZKR4Card::GetColorSpaceRGBBlackRange(ZKR4RGBBlackRange* range, ZKR4Channel channel) {
     if (!range || !ZKR4ChannelInRange(channel))
         return false;
-    return ZKR4ReadField(*this, gChannelToCSCoeff34RegNum[channel], range, kBlackRangeMask, kBlackRangeShift);
+    return ZKR4GetField(*this, gChannelToCSCoeff34RegNum[channel], range, kBlackRangeMask, kBlackRangeShift);
 }
 
 bool CZKR4Card::SetColorSpaceCustomCoefficients(ColorSpaceConverterCustomCoefficients coefficients,

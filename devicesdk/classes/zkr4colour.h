@@ -58,15 +58,4 @@ inline uint32_t ZKR4AutoSelectCount(uint32_t available) {
 // Formats 32 to 37 are the standard-definition ones.
 inline bool ZKR4IsSDVideoFormatNumber(uint32_t format) { return format >= 32 && format <= 37; }
 
-// Reads a register field into a value of the caller's type (an enumeration,
-// bool or number); the out value gets what the read delivered, 0 after a
-// failed read.
-template <typename Card, typename T>
-bool ZKR4ReadField(Card& card, uint32_t reg, T* out, uint32_t mask, uint32_t shift) {
-    uint32_t value = 0;
-    bool ok = card.ReadRegister(reg, &value, mask, shift);
-    *out = static_cast<T>(value);
-    return ok;
-}
-
 #endif  // ZKR4COLOUR_H

@@ -6,6 +6,7 @@
 
 #include "zkr4card.h"
 #include "zkr4devicefeatures.h"
+#include "zkr4fields.h"
 #include "zkr4registers.h"
 
 namespace {
@@ -68,7 +69,7 @@ bool CZKR4Card::SetColorCorrectionMode(ZKR4Channel channel, ZKR4ColorCorrectionM
 bool CZKR4Card::GetColorCorrectionMode(ZKR4Channel channel, ZKR4ColorCorrectionMode* mode) {
     if (!mode)
         return false;
-    return ZKR4ReadField(*this, ColorCorrectionControlRegister(channel), mode, kModeMask, kModeShift);
+    return ZKR4GetField(*this, ColorCorrectionControlRegister(channel), mode, kModeMask, kModeShift);
 }
 
 bool CZKR4Card::SetColorCorrectionSaturation(ZKR4Channel channel, uint32_t saturation) {
@@ -88,7 +89,7 @@ bool CZKR4Card::SetLUTControlSelect(ZKR4LUTControlSelect select) {
 bool CZKR4Card::GetLUTControlSelect(ZKR4LUTControlSelect* select) {
     if (!select)
         return false;
-    return ZKR4ReadField(*this, kRegCh1ColorCorrectionControl, select, kControlSelectMask, kControlSelectShift);
+    return ZKR4GetField(*this, kRegCh1ColorCorrectionControl, select, kControlSelectMask, kControlSelectShift);
 }
 
 bool CZKR4Card::SetColorCorrectionOutputBank(ZKR4Channel channel, uint32_t bank) {

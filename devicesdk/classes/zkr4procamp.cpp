@@ -1,6 +1,7 @@
 // Procamp adjustments and coefficients, HDMI input status and controls, HDMI
 // output controls and the stereo compressor: one register field each.
 #include "zkr4card.h"
+#include "zkr4fields.h"
 #include "zkr4registers.h"
 
 namespace {
@@ -19,7 +20,7 @@ const uint32_t kRegStereoCompressor = 192;
 
 #define ZKR4_FIELD(Set, Get, Type, reg, mask, shift)                                                      \
     bool CZKR4Card::Set(Type value) { return WriteRegister(reg, uint32_t(value), mask, shift); }          \
-    bool CZKR4Card::Get(Type* value) { return value && ZKR4ReadField(*this, reg, value, mask, shift); }
+    bool CZKR4Card::Get(Type* value) { return ZKR4GetField(*this, reg, value, mask, shift); }
 
 ZKR4_FIELD(WriteSDProcAmpControlsInitialized, ReadSDProcAmpControlsInitialized, uint32_t,
            kVRegSDProcAmpControlsInitialized, kAll, 0)
@@ -86,15 +87,15 @@ bool CZKR4Card::GetHDMIInputStatusRegister(uint32_t* value) {
 }
 
 bool CZKR4Card::GetHDMIInputColor(ZKR4WIVHDMIColorSpace* value) {
-    return value && ZKR4ReadField(*this, kRegHDMIInputStatus, value, 0x4, 2);
+    return ZKR4GetField(*this, kRegHDMIInputStatus, value, 0x4, 2);
 }
 
 bool CZKR4Card::GetHDMIOutDownstreamColorSpace(ZKR4WIVHDMIColorSpace* value) {
-    return value && ZKR4ReadField(*this, kRegHDMIInputStatus, value, 0x400, 10);
+    return ZKR4GetField(*this, kRegHDMIInputStatus, value, 0x400, 10);
 }
 
 bool CZKR4Card::GetHDMIOutDownstreamBitDepth(ZKR4HDMIBitDepth* value) {
-    return value && ZKR4ReadField(*this, kRegHDMIInputStatus, value, 0x800, 11);
+    return ZKR4GetField(*this, kRegHDMIInputStatus, value, 0x800, 11);
 }
 
 bool CZKR4Card::SetHDMIV2TxBypass(bool bypass) { return WriteRegister(kRegHDMIOutControl, bypass ? 1 : 0, 0x80, 7); }
