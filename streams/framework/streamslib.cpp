@@ -19,10 +19,17 @@ int64_t LogClockNow() {
   return clock ? clock() : VyxTime::GetSystemTime();
 }
 
-// Length of what vsnprintf left in a buffer of the given size.
+// Length of what (v)snprintf left in a buffer of the given size.
 size_t Written(int n, size_t size) {
   if (n < 0) return 0;
   return static_cast<size_t>(n) < size ? static_cast<size_t>(n) : size - 1;
+}
+
+// Formats into a log buffer, cutting what does not fit; answers the length.
+size_t FormatLog(char (&text)[StreamsLib::kLogSize], const char* format, va_list args) {
+  size_t n = Written(std::vsnprintf(text, sizeof text, format, args), sizeof text);
+  text[n] = 0;
+  return n;
 }
 
 }  // namespace
@@ -134,9 +141,8 @@ void StreamsLib::Log(const char* format, ...) {
   char text[kLogSize];
   va_list args;
   va_start(args, format);
-  size_t n = Written(std::vsnprintf(text, sizeof text, format, args), sizeof text);
+  size_t n = FormatLog(text, format, args);
   va_end(args);
-  text[n] = 0;
   SendToSink(text, n);
 }
 
@@ -145,9 +151,8 @@ void StreamsLib::LogWithStamp(const char* format, ...) {
   char message[kLogSize];
   va_list args;
   va_start(args, format);
-  size_t n = Written(std::vsnprintf(message, sizeof message, format, args), sizeof message);
+  FormatLog(message, format, args);
   va_end(args);
-  message[n] = 0;
   char line[kLogSize];
   int count = m_libState->stampCounter.load();
   size_t len = Written(std::snprintf(line, sizeof line, "[%d] [%s] [ms:%ld] %s\n", count, m_id,
