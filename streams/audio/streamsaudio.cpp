@@ -1,0 +1,252 @@
+#include "streamsaudio.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "streamsdatablip.h"
+
+namespace {
+
+// Source size, source big-endian, target size, target big-endian, then the
+// source byte of each target byte (-1: the target has no such byte).
+const int32_t AudioSwizzleTable[43][8] = {
+    {1, 0, 1, 0, 0, -1, -1, -1}, {1, 0, 2, 0, 0, 0, -1, -1}, {1, 0, 2, 1, 0, 0, -1, -1},
+    {1, 0, 3, 0, 0, 0, 0, -1},   {1, 0, 3, 1, 0, 0, 0, -1},  {1, 0, 4, 0, 0, 0, 0, 0},
+    {1, 0, 4, 1, 0, 0, 0, 0},    {2, 0, 1, 0, 1, -1, -1, -1}, {2, 1, 1, 0, 0, -1, -1, -1},
+    {2, 0, 2, 1, 1, 0, -1, -1},  {2, 1, 2, 0, 1, 0, -1, -1}, {2, 0, 3, 0, 0, 0, 1, -1},
+    {2, 1, 3, 0, 1, 1, 0, -1},   {2, 0, 3, 1, 1, 0, 0, -1},  {2, 1, 3, 1, 0, 1, 1, -1},
+    {2, 0, 4, 0, 0, 0, 0, 1},    {2, 0, 4, 1, 1, 0, 0, 0},   {2, 1, 4, 0, 1, 1, 1, 0},
+    {2, 1, 4, 1, 0, 1, 1, 1},    {3, 0, 1, 0, 2, -1, -1, -1}, {3, 1, 1, 0, 0, -1, -1, -1},
+    {3, 0, 2, 0, 1, 2, -1, -1},  {3, 1, 2, 0, 1, 0, -1, -1}, {3, 0, 2, 1, 2, 1, -1, -1},
+    {3, 1, 2, 1, 0, 1, -1, -1},  {3, 0, 3, 1, 2, 1, 0, -1},  {3, 1, 3, 0, 2, 1, 0, -1},
+    {3, 0, 4, 0, 0, 0, 1, 2},    {3, 1, 4, 0, 2, 2, 1, 0},   {3, 0, 4, 1, 2, 1, 0, 0},
+    {3, 1, 4, 1, 0, 1, 2, 2},    {4, 0, 1, 0, 3, -1, -1, -1}, {4, 1, 1, 0, 0, -1, -1, -1},
+    {4, 0, 2, 0, 2, 3, -1, -1},  {4, 1, 2, 0, 1, 0, -1, -1}, {4, 0, 2, 1, 3, 2, -1, -1},
+    {4, 1, 2, 1, 0, 1, -1, -1},  {4, 0, 3, 0, 1, 2, 3, -1},  {4, 0, 3, 1, 3, 2, 1, -1},
+    {4, 1, 3, 0, 2, 1, 0, -1},   {4, 1, 3, 1, 0, 1, 2, -1},  {4, 0, 4, 1, 3, 2, 1, 0},
+    {4, 1, 4, 0, 3, 2, 1, 0},
+};
+
+const int32_t* FindSwizzle(uint32_t srcSize, uint32_t srcBig, uint32_t dstSize, uint32_t dstBig) {
+  if (srcSize == 1) srcBig = 0;
+  if (dstSize == 1) dstBig = 0;
+  for (const auto& row : AudioSwizzleTable) {
+    if (row[0] == static_cast<int32_t>(srcSize) && row[1] == static_cast<int32_t>(srcBig) &&
+        row[2] == static_cast<int32_t>(dstSize) && row[3] == static_cast<int32_t>(dstBig))
+      return row;
+  }
+  return nullptr;
+}
+
+// Float samples are always handled as 32-bit words, so a float format whose
+// size says otherwise cannot be converted without writing past its buffer.
+bool Convertible(const VyxAudioBase& f) { return !f.GetFloat() || f.GetSize() == 4; }
+
+size_t BlockBytes(const VyxAudioBase& f, unsigned int samples) {
+  return static_cast<size_t>(samples) * f.GetChannelCount() * f.GetSize();
+}
+
+uint32_t Swap32(uint32_t v) { return __builtin_bswap32(v); }
+
+uint32_t LoadWord(const unsigned char* p, bool big) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return big ? Swap32(v) : v;
+}
+
+void StoreWord(unsigned char* p, uint32_t v, bool big) {
+  if (big) v = Swap32(v);
+  std::memcpy(p, &v, 4);
+}
+
+// Float to signed 32-bit: scaled in single precision, clipped, truncated.
+int32_t FloatToInt32(float f) {
+  float scaled = f * 2147483648.0f;
+  if (!(scaled == scaled)) return 0;  // NaN
+  if (scaled >= 2147483647.0f) return std::numeric_limits<int32_t>::max();
+  if (scaled <= -2147483648.0f) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(scaled);
+}
+
+float Int32ToFloat(int32_t v) {
+  float f = static_cast<float>(v) / 2147483648.0f;
+  if (f > 1.0f) return 1.0f;
+  if (f < -1.0f) return -1.0f;
+  return f;
+}
+
+}  // namespace
+
+unsigned int StreamsMemset32(void* target, unsigned int value, unsigned int count) {
+  unsigned char* p = static_cast<unsigned char*>(target);
+  for (unsigned int i = 0; i < count; ++i) std::memcpy(p + static_cast<size_t>(i) * 4, &value, 4);
+  return count;
+}
+
+unsigned int StreamsInterleave(unsigned char* target, unsigned char** planes, unsigned int samples,
+                               unsigned int channels, unsigned int size) {
+  for (unsigned int i = 0; i < channels; ++i) {
+    const unsigned char* plane = planes[i];
+    for (unsigned int j = 0; j < samples; ++j)
+      std::memcpy(target + (static_cast<size_t>(j) * channels + i) * size, plane + static_cast<size_t>(j) * size,
+                  size);
+  }
+  return channels;
+}
+
+// ---------------------------------------------------------------------------
+
+StreamsAudio::StreamsAudio() {}
+StreamsAudio::~StreamsAudio() {}
+StreamsErr StreamsAudio::Query(StreamsData& data) { return StreamsLib::Query(data); }
+StreamsErr StreamsAudio::Set(StreamsData& data) { return StreamsLib::Set(data); }
+StreamsErr StreamsAudio::Open() { return 0; }
+StreamsErr StreamsAudio::Close() { return 0; }
+StreamsErr StreamsAudio::Read(StreamsData& data) { return StreamsLib::Read(data); }
+StreamsErr StreamsAudio::Write(StreamsData& data) { return StreamsLib::Write(data); }
+StreamsErr StreamsAudio::Do(StreamsData& in, StreamsData& out) { return StreamsLib::Do(in, out); }
+
+// ---------------------------------------------------------------------------
+
+StreamsAudioConv::StreamsAudioConv() { SetId("StreamsAudioConv"); }
+StreamsAudioConv::~StreamsAudioConv() {}
+StreamsErr StreamsAudioConv::Open() {
+  StreamsAudio::Open();
+  return 0;
+}
+StreamsErr StreamsAudioConv::Close() {
+  StreamsAudio::Close();
+  return 0;
+}
+
+StreamsErr StreamsAudioConv::Do(StreamsData& in, StreamsData& out) {
+  if (!in.IsSameId("StreamsDataBlip") || !out.IsSameId("StreamsDataBlip")) return StreamsAudio::Do(in, out);
+  VyxAudioBase inFormat = in.QueryAudioBase(4);
+  VyxAudioBase outFormat = out.QueryAudioBase(4);
+  if (inFormat.GetRate() != outFormat.GetRate()) return 3;
+  unsigned char* src = static_cast<unsigned char*>(in.QueryPointer(1));
+  uint64_t inBytes = static_cast<uint64_t>(in.QueryInt64(2));
+  uint64_t frame = static_cast<uint64_t>(inFormat.GetSize()) * inFormat.GetChannelCount();
+  uint64_t samples = frame ? inBytes / frame : 0;
+  uint64_t outBytes = samples * outFormat.GetSize() * outFormat.GetChannelCount();
+  if (outBytes > std::numeric_limits<uint32_t>::max()) return 8;
+  out.SetType(2, static_cast<long long>(outBytes));
+  unsigned char* dst = static_cast<unsigned char*>(out.QueryPointer(1));
+  if (src == nullptr || dst == nullptr) return 3;
+  if (static_cast<uint64_t>(out.QueryInt64(2)) < outBytes) return 3;
+  Convert(src, inFormat, dst, outFormat, static_cast<unsigned int>(samples));
+  out.SetType(3, static_cast<long long>(static_cast<uint32_t>(in.QueryInt64(3))));
+  out.SetType(5, in.QueryTimeBase(5));
+  return 0;
+}
+
+bool StreamsAudioConv::Convert(unsigned char* src, VyxAudioBase& sf, unsigned char* dst, VyxAudioBase& df,
+                               unsigned int samples) {
+  if (!Convertible(sf) || !Convertible(df)) return false;
+  if (sf.GetChannelCount() != df.GetChannelCount()) {
+    VyxAudioBase mid = sf;
+    mid.SetChannelCount(df.GetChannelCount());
+    std::vector<unsigned char> buffer(BlockBytes(mid, samples));
+    ConvertChannelCount(src, sf, buffer.data(), mid, samples);
+    return Convert(buffer.data(), mid, dst, df, samples);
+  }
+  if (sf.GetInterleaved() != df.GetInterleaved()) {
+    VyxAudioBase mid = sf;
+    mid.SetInterleaved(df.GetInterleaved());
+    std::vector<unsigned char> buffer(BlockBytes(mid, samples));
+    ConvertInterleave(src, sf, buffer.data(), mid, samples);
+    return Convert(buffer.data(), mid, dst, df, samples);
+  }
+  if (sf.GetFloat() != df.GetFloat()) {
+    VyxAudioBase mid = sf;
+    mid.SetSize(4);
+    mid.SetBigEndian(0);
+    mid.SetFloat(0);
+    size_t words = static_cast<size_t>(samples) * sf.GetChannelCount();
+    std::vector<unsigned char> buffer(words * 4);
+    if (sf.GetFloat()) {
+      for (size_t i = 0; i < words; ++i) {
+        uint32_t bits = LoadWord(src + i * 4, sf.GetBigEndian() != 0);
+        float f;
+        std::memcpy(&f, &bits, 4);
+        StoreWord(buffer.data() + i * 4, static_cast<uint32_t>(FloatToInt32(f)), false);
+      }
+      return Convert(buffer.data(), mid, dst, df, samples);
+    }
+    if (!Convert(src, sf, buffer.data(), mid, samples)) return false;
+    for (size_t i = 0; i < words; ++i) {
+      float f = Int32ToFloat(static_cast<int32_t>(LoadWord(buffer.data() + i * 4, false)));
+      uint32_t bits;
+      std::memcpy(&bits, &f, 4);
+      StoreWord(dst + i * 4, bits, df.GetBigEndian() != 0);
+    }
+    return true;
+  }
+  if (sf == df) {
+    std::memcpy(dst, src, BlockBytes(df, samples));
+    return true;
+  }
+  const int32_t* row = FindSwizzle(sf.GetSize(), sf.GetBigEndian(), df.GetSize(), df.GetBigEndian());
+  if (row == nullptr) return false;
+  Swizzle(src, sf.GetSize(), dst, df.GetSize(), row[4], row[5], row[6], row[7], samples * sf.GetChannelCount());
+  return true;
+}
+
+void StreamsAudioConv::ConvertChannelCount(unsigned char* src, VyxAudioBase& sf, unsigned char* dst,
+                                           VyxAudioBase& df, unsigned int samples) {
+  const size_t size = sf.GetSize();
+  const unsigned int srcCount = sf.GetChannelCount();
+  const unsigned int dstCount = df.GetChannelCount();
+  const unsigned int kept = srcCount < dstCount ? srcCount : dstCount;
+  if (!sf.GetInterleaved()) {
+    const size_t plane = static_cast<size_t>(samples) * size;
+    std::memcpy(dst, src, plane * kept);
+    if (dstCount > kept) {
+      if (sf.GetFloat())
+        StreamsMemset32(dst + plane * kept, 0, samples * (dstCount - kept));
+      else
+        std::memset(dst + plane * kept, 0, plane * (dstCount - kept));
+    }
+    return;
+  }
+  for (unsigned int c = 0; c < dstCount; ++c) {
+    for (unsigned int j = 0; j < samples; ++j) {
+      unsigned char* to = dst + (static_cast<size_t>(j) * dstCount + c) * size;
+      if (c < srcCount)
+        std::memcpy(to, src + (static_cast<size_t>(j) * srcCount + c) * size, size);
+      else if (sf.GetFloat())
+        StreamsMemset32(to, 0, 1);
+      else
+        std::memset(to, 0, size);
+    }
+  }
+}
+
+void StreamsAudioConv::ConvertInterleave(unsigned char* src, VyxAudioBase& sf, unsigned char* dst, VyxAudioBase&,
+                                         unsigned int samples) {
+  const size_t size = sf.GetSize();
+  const unsigned int channels = sf.GetChannelCount();
+  if (sf.GetInterleaved()) {
+    for (unsigned int j = 0; j < channels; ++j)
+      for (unsigned int i = 0; i < samples; ++i)
+        std::memcpy(dst + (static_cast<size_t>(j) * samples + i) * size,
+                    src + (static_cast<size_t>(i) * channels + j) * size, size);
+    return;
+  }
+  unsigned char* planes[VyxAudioBase::kMaxChannels];
+  for (unsigned int i = 0; i < channels; ++i) planes[i] = src + static_cast<size_t>(i) * samples * size;
+  StreamsInterleave(dst, planes, samples, channels, static_cast<unsigned int>(size));
+}
+
+void StreamsAudioConv::Swizzle(unsigned char* src, unsigned int srcStep, unsigned char* dst, unsigned int dstStep,
+                               int p0, int p1, int p2, int p3, unsigned int count) {
+  const int p[4] = {p0, p1, p2, p3};
+  for (unsigned int i = 0; i < count; ++i) {
+    for (int k = 0; k < 4; ++k)
+      if (p[k] >= 0) dst[k] = src[p[k]];
+    src += srcStep;
+    dst += dstStep;
+  }
+}
