@@ -63,7 +63,12 @@ VYX_EXPORT uint32_t VyxLibGetId(char* id, int size) {
 }
 
 VYX_EXPORT uint32_t VyxLibInitialize(void** instance) {
+#ifdef VYX_TESTPLUGIN_BARE
+  static Module only;  // nothing can finalise it
+  *instance = &only;
+#else
   *instance = new Module;
+#endif
   ++g_instances;
   return 0;
 }
