@@ -54,6 +54,7 @@ void InitShared(DeviceShared* s, const SimModel& model, const uint32_t* inputFor
     uint64_t now = CurrentClock().NowNs();
     s->createdNs = now;
     s->epochNs = now;
+    InitFlashChips(*s);
 }
 
 }  // namespace
@@ -82,7 +83,7 @@ Device::~Device() {
     if (mFrameMemory)
         munmap(mFrameMemory, mFrameMemorySize);
     if (mFlash)
-        munmap(mFlash, mFlashSize);
+        munmap(mFlash, mFlashFileSize);
 }
 
 void Device::Lock() {
@@ -176,12 +177,13 @@ Result Device::Open(const std::string& serial, const SimModel& model, const uint
     if (fd < 0)
         return kIOReturnNoResources;
     d->mFlashSize = FlashSizeOf(model);
-    bool fresh = fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_size) != d->mFlashSize;
-    if (fresh && ftruncate(fd, static_cast<off_t>(d->mFlashSize)) != 0) {
+    d->mFlashFileSize = FlashFileSizeOf(model);
+    bool fresh = fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_size) != d->mFlashFileSize;
+    if (fresh && ftruncate(fd, static_cast<off_t>(d->mFlashFileSize)) != 0) {
         close(fd);
         return kIOReturnNoResources;
     }
-    d->mFlash = static_cast<uint8_t*>(MapObject(fd, d->mFlashSize));
+    d->mFlash = static_cast<uint8_t*>(MapObject(fd, d->mFlashFileSize));
     close(fd);
     if (!d->mFlash)
         return kIOReturnNoMemory;

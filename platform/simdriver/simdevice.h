@@ -37,6 +37,10 @@ struct FlashState {
     uint32_t busyPolls;   // status reads left before the operation in progress finishes
     uint32_t queued;      // data words pushed through register 60 since the last command
     uint32_t queue[64];   // one page, as a ring of the last 64 words
+    // Older family: the JEDEC identification of each of the two chips, and
+    // whether the controller lacks the page buffer (register 58 bit 30 clear).
+    uint32_t chipIDs[2];
+    uint32_t noPageBuffer;
 };
 
 struct RingSlot {
@@ -136,6 +140,10 @@ public:
     uint64_t FrameMemorySize() const { return mFrameMemorySize; }
     uint8_t* Flash() { return mFlash; }
     uint64_t FlashSize() const { return mFlashSize; }
+    // Older family: the second flash chip (null on other models) and the
+    // 256-byte EDID EEPROM, kept in the flash file behind the first chip.
+    uint8_t* SecondChip() { return mFlashFileSize > mFlashSize ? mFlash + mFlashSize : nullptr; }
+    uint8_t* EdidEeprom() { return mFlashFileSize > mFlashSize ? mFlash + 2 * mFlashSize : nullptr; }
 
     // Locks the shared state, recovering it from a process that died holding it.
     void Lock();
@@ -155,6 +163,7 @@ private:
     uint64_t mFrameMemorySize = 0;
     uint8_t* mFlash = nullptr;
     uint64_t mFlashSize = 0;
+    uint64_t mFlashFileSize = 0;
 };
 
 class DeviceLock {
@@ -229,17 +238,25 @@ uint32_t ControlReadOnlyBits(uint32_t reg);
 bool ControlStatusValue(Device& d, uint32_t reg, uint32_t* value);
 void AfterControlWrite(Device& d, uint32_t reg, uint32_t oldValue, uint32_t newValue);
 
-// Flash (simflash.cpp).
+// Flash (simflash.cpp). The older family's file holds two chips of
+// FlashSizeOf bytes and the EDID EEPROM.
 uint64_t FlashSizeOf(const SimModel& model);
+bool HasOlderFamilyFlash(const SimModel& model);
+uint64_t FlashFileSizeOf(const SimModel& model);
 void InitFlash(uint8_t* flash, const SimModel& model);
+const uint32_t kEdidEepromSize = 256;
 void FillBitFileInfo(const Device& d, uint32_t type, void* info);
 // Flash controller registers, called with the lock held: the status word of
 // register 58 (each read counts as one poll of a busy flash), and what a
 // write to register 58 (a command) or 60 (a data word) sets off.
 uint32_t FlashStatusRead(Device& d);
 void FlashRegisterWritten(Device& d, uint32_t reg, uint32_t value);
+// Older family: a write of the EDID EEPROM's I2C register (91).
+void EdidRegisterWritten(Device& d, uint32_t value);
 // Power-on: no operation in progress, write-enable latch clear; the
 // protection bits are kept.
 void FlashPowerOn(DeviceShared& s);
+// The JEDEC identifications the older family's chips start with.
+void InitFlashChips(DeviceShared& s);
 
 }  // namespace vyxsim

@@ -8,6 +8,14 @@
 // bits, every erase, program and status write needs the write-enable latch
 // and leaves the flash busy for a number of status reads, and a busy flash
 // ignores commands. The array is the device's flash file, mapped shared.
+//
+// The older family (the Pelm3) has two chips of 16 MiB, chosen by bit 31 of
+// each command, that answer read-identification (0x9F) with their JEDEC
+// identification; a chip identified as 0x202018 erases 256 KiB sectors.
+// Register 58 reads bit 30 set while the controller has its page buffer.
+// Its EDID EEPROM answers on register 91: bits 31-24 the operation (1 write,
+// only while bit 0 of register 127 is set; 2 read, the byte into bits 15-8
+// of register 92), 23-16 the data, 15-8 the address, 7-0 device 0x50.
 #include <cstring>
 #include <string>
 
@@ -48,6 +56,8 @@ enum : uint32_t {
     kRegFlashAddress = 59,
     kRegFlashWriteData = 60,
     kRegFlashReadData = 61,
+    kRegEdidData = 92,
+    kRegHDMIInputControl = 127,
 };
 
 enum : uint32_t {
@@ -61,7 +71,13 @@ enum : uint32_t {
     kBulkErase = 0x60,
     kBulkErase2 = 0xC7,
     kSectorErase = 0xD8,
+    kReadIdentification = 0x9F,
 };
+
+const uint32_t kChipSelect = 0x80000000;
+const uint32_t kPageBufferBit = 0x40000000;
+const uint32_t kLargeSectorChip = 0x202018;
+const uint32_t kEdidDevice = 0x50;
 
 const uint32_t kStatusBusy = 0x01;         // write in progress
 const uint32_t kStatusWriteEnable = 0x02;  // write-enable latch
@@ -77,21 +93,38 @@ const uint32_t kSectorPolls = 8;
 const uint32_t kBulkPolls = 64;
 const uint32_t kStatusPolls = 1;
 
+// The chip a command addresses: the only one, or on the older family the one
+// its bit 31 selects.
+struct Chip {
+    uint8_t* bytes;
+    uint64_t size;
+    uint64_t sectorSize;
+};
+
+Chip ChipFor(Device& d, uint32_t commandValue) {
+    if (!d.SecondChip())
+        return {d.Flash(), d.FlashSize(), kSectorSize};
+    uint32_t n = (commandValue & kChipSelect) ? 1 : 0;
+    uint8_t* bytes = n ? d.SecondChip() : d.Flash();
+    uint64_t sector = d.Shared()->flash.chipIDs[n] == kLargeSectorChip ? 4 * kSectorSize : kSectorSize;
+    return {bytes, d.FlashSize(), sector};
+}
+
 // The protected top part of the array for the block-protect value: none, the
 // top 1/64, 1/32, ... 1/2, all.
-uint64_t ProtectedFrom(const Device& d, uint32_t status) {
+uint64_t ProtectedFrom(const Chip& c, uint32_t status) {
     uint32_t bp = (status & kStatusProtect) >> 2;
     if (bp == 0)
-        return d.FlashSize();
-    return d.FlashSize() - (d.FlashSize() >> (7 - bp));
+        return c.size;
+    return c.size - (c.size >> (7 - bp));
 }
 
 // Programs the last (up to 64) queued words from the address on.
-void ProgramPage(Device& d, const FlashState& f, uint32_t queued, uint64_t address) {
+void ProgramPage(const Chip& c, const FlashState& f, uint32_t queued, uint64_t address) {
     uint32_t count = queued < 64 ? queued : 64;
     uint64_t page = address & ~(kPageSize - 1);
     uint64_t column = address & (kPageSize - 1);
-    uint8_t* flash = d.Flash();
+    uint8_t* flash = c.bytes;
     for (uint32_t k = 0; k < count; k++) {
         uint32_t word = f.queue[(queued - count + k) % 64];
         for (uint32_t b = 0; b < 4; b++) {
@@ -102,20 +135,26 @@ void ProgramPage(Device& d, const FlashState& f, uint32_t queued, uint64_t addre
     }
 }
 
-void Command(Device& d, uint32_t command) {
+void Command(Device& d, uint32_t value) {
     DeviceShared& s = *d.Shared();
     FlashState& f = s.flash;
-    uint64_t address = s.regs[kRegFlashAddress] & (d.FlashSize() - 1);  // wraps like the chip's address
+    const Chip c = ChipFor(d, value);
+    const uint32_t command = value & 0xFF;
+    uint64_t address = s.regs[kRegFlashAddress] & (c.size - 1);  // wraps like the chip's address
     bool enabled = (f.status & kStatusWriteEnable) != 0;
     switch (command) {
     case kRead:
     case kFastRead: {
         uint32_t word = 0;
         for (uint32_t b = 0; b < 4; b++)
-            word |= static_cast<uint32_t>(d.Flash()[(address + b) & (d.FlashSize() - 1)]) << (8 * b);
+            word |= static_cast<uint32_t>(c.bytes[(address + b) & (c.size - 1)]) << (8 * b);
         s.regs[kRegFlashReadData] = word;
         return;
     }
+    case kReadIdentification:
+        if (d.SecondChip())
+            s.regs[kRegFlashReadData] = f.chipIDs[(value & kChipSelect) ? 1 : 0] & 0xFFFFFF;
+        return;
     case kWriteEnable: f.status |= kStatusWriteEnable; return;
     case kWriteDisable: f.status &= ~kStatusWriteEnable; return;
     case kBankRegisterWrite: f.busyPolls = kStatusPolls; return;
@@ -130,7 +169,7 @@ void Command(Device& d, uint32_t command) {
     f.queued = 0;
     if (!enabled)
         return;
-    uint64_t protectedFrom = ProtectedFrom(d, f.status);
+    uint64_t protectedFrom = ProtectedFrom(c, f.status);
     switch (command) {
     case kWriteStatus:
         f.status = (f.status & ~kStatusWritable) | (s.regs[kRegFlashWriteData] & kStatusWritable);
@@ -139,21 +178,21 @@ void Command(Device& d, uint32_t command) {
     case kPageProgram:
         if ((address & ~(kPageSize - 1)) >= protectedFrom)
             return;
-        ProgramPage(d, f, queued, address);
+        ProgramPage(c, f, queued, address);
         f.busyPolls = kPagePolls;
         break;
     case kSectorErase: {
-        uint64_t sector = address & ~(kSectorSize - 1);
-        if (sector + kSectorSize > protectedFrom)
+        uint64_t sector = address & ~(c.sectorSize - 1);
+        if (sector + c.sectorSize > protectedFrom)
             return;
-        std::memset(d.Flash() + sector, 0xFF, kSectorSize);
+        std::memset(c.bytes + sector, 0xFF, c.sectorSize);
         f.busyPolls = kSectorPolls;
         break;
     }
     default:  // bulk erase
-        if (protectedFrom != d.FlashSize())
+        if (protectedFrom != c.size)
             return;
-        std::memset(d.Flash(), 0xFF, d.FlashSize());
+        std::memset(c.bytes, 0xFF, c.size);
         f.busyPolls = kBulkPolls;
         break;
     }
@@ -185,13 +224,43 @@ uint64_t FlashSizeOf(const SimModel& model) {
     }
 }
 
+bool HasOlderFamilyFlash(const SimModel& model) { return model.deviceID == BOARD_ID_PELM3; }
+
+uint64_t FlashFileSizeOf(const SimModel& model) {
+    return HasOlderFamilyFlash(model) ? 2 * FlashSizeOf(model) + kEdidEepromSize : FlashSizeOf(model);
+}
+
+void InitFlashChips(DeviceShared& s) {
+    s.flash.chipIDs[0] = 0x012018;
+    s.flash.chipIDs[1] = 0xC22018;
+    s.flash.noPageBuffer = 0;
+}
+
 uint32_t FlashStatusRead(Device& d) {
     FlashState& f = d.Shared()->flash;
     bool busy = f.busyPolls > 0 || FlashStuckBusy();
     if (f.busyPolls > 0 && !FlashStuckBusy())
         f.busyPolls--;
     uint32_t status = f.status & ~kStatusBusy;
+    if (d.SecondChip() && !f.noPageBuffer)
+        status |= kPageBufferBit;
     return busy ? status | kStatusBusy | kBusyBit : status;
+}
+
+void EdidRegisterWritten(Device& d, uint32_t value) {
+    uint8_t* eeprom = d.EdidEeprom();
+    if (!eeprom || (value & 0xFF) != kEdidDevice)
+        return;
+    DeviceShared& s = *d.Shared();
+    uint32_t address = (value >> 8) & 0xFF;
+    switch (value >> 24) {
+    case 1:
+        if (s.regs[kRegHDMIInputControl] & 1)
+            eeprom[address] = static_cast<uint8_t>(value >> 16);
+        break;
+    case 2: s.regs[kRegEdidData] = (s.regs[kRegEdidData] & ~0xFF00u) | uint32_t(eeprom[address]) << 8; break;
+    default: break;
+    }
 }
 
 void FlashRegisterWritten(Device& d, uint32_t reg, uint32_t value) {
@@ -206,7 +275,7 @@ void FlashRegisterWritten(Device& d, uint32_t reg, uint32_t value) {
     // A busy flash takes no command.
     if (f.busyPolls > 0 || FlashStuckBusy())
         return;
-    Command(d, value & 0xFF);
+    Command(d, value);
 }
 
 void FlashPowerOn(DeviceShared& s) {
@@ -215,8 +284,38 @@ void FlashPowerOn(DeviceShared& s) {
     s.flash.queued = 0;
 }
 
+// A 256-byte EDID: a base block for a 1920x1080 monitor and an empty
+// CTA-861 extension, each with its checksum.
+static void InitEdid(uint8_t* e) {
+    static const uint8_t kBase[128] = {
+        0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x5A, 0xCB, 0x03, 0x00, 0x01, 0x00, 0x00, 0x00,
+        0x01, 0x24, 0x01, 0x03, 0x80, 0x35, 0x1E, 0x78, 0x0A, 0xEE, 0x91, 0xA3, 0x54, 0x4C, 0x99, 0x26,
+        0x0F, 0x50, 0x54, 0x00, 0x00, 0x00, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01,
+        0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x02, 0x3A, 0x80, 0x18, 0x71, 0x38, 0x2D, 0x40, 0x58, 0x2C,
+        0x45, 0x00, 0x13, 0x2B, 0x21, 0x00, 0x00, 0x1E, 0x00, 0x00, 0x00, 0xFD, 0x00, 0x17, 0x3D, 0x0F,
+        0x44, 0x0F, 0x00, 0x0A, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x00, 0x00, 0x00, 0xFC, 0x00, 0x56,
+        0x79, 0x78, 0x20, 0x50, 0x65, 0x6C, 0x6D, 0x33, 0x0A, 0x20, 0x20, 0x20, 0x00, 0x00, 0x00, 0x10,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00};
+    std::memcpy(e, kBase, 128);
+    std::memset(e + 128, 0, 128);
+    e[128] = 0x02;  // CTA-861 extension, revision 3, no data blocks or timings
+    e[129] = 0x03;
+    e[130] = 0x04;
+    for (uint8_t* block : {e, e + 128}) {
+        uint8_t sum = 0;
+        for (int i = 0; i < 127; i++)
+            sum = static_cast<uint8_t>(sum + block[i]);
+        block[127] = static_cast<uint8_t>(0x100 - sum);
+    }
+}
+
 void InitFlash(uint8_t* flash, const SimModel& model) {
     std::memset(flash, 0xFF, 4096);
+    if (HasOlderFamilyFlash(model)) {
+        uint64_t size = FlashSizeOf(model);
+        std::memset(flash + size, 0xFF, size);  // the second chip starts erased
+        InitEdid(flash + 2 * size);
+    }
     static const uint8_t kPrefix[13] = {0x00, 0x09, 0x0F, 0xF0, 0x0F, 0xF0, 0x0F, 0xF0, 0x0F, 0xF0, 0x00, 0x00, 0x01};
     uint8_t* p = flash;
     std::memcpy(p, kPrefix, sizeof kPrefix);

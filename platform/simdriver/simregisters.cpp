@@ -20,6 +20,7 @@ enum : uint32_t {
     kRegSerialHigh = 55,
     kRegFlashControl = 58,
     kRegFlashWriteData = 60,
+    kRegEdidI2C = 91,
     kRegInputStatus2 = 288,
     kRegInput56Status = 458,
     kRegInput78Status = 459,
@@ -134,6 +135,9 @@ void AfterWrite(Device& d, uint32_t reg, uint32_t oldValue, uint32_t newValue) {
     case kRegFlashControl:
     case kRegFlashWriteData:
         FlashRegisterWritten(d, reg, newValue);
+        break;
+    case kRegEdidI2C:
+        EdidRegisterWritten(d, newValue);
         break;
     default:
         break;

@@ -97,6 +97,19 @@ void RecordRegisterRead(uint32_t reg, uint32_t value, uint32_t mask) {
         h.record.push_back({false, reg, value, mask, false});
 }
 
+bool SetOlderFamilyFlash(const std::string& serial, uint32_t chip0ID, uint32_t chip1ID, bool pageBuffer) {
+    Result r = 0;
+    std::shared_ptr<Device> d = FindDevice(serial, &r);
+    if (!d || !d->SecondChip())
+        return false;
+    DeviceLock lock(*d);
+    FlashState& f = d->Shared()->flash;
+    f.chipIDs[0] = chip0ID;
+    f.chipIDs[1] = chip1ID;
+    f.noPageBuffer = pageBuffer ? 0 : 1;
+    return true;
+}
+
 bool ResetDeviceRegisters(const std::string& serial) {
     Result r = 0;
     std::shared_ptr<Device> d = FindDevice(serial, &r);

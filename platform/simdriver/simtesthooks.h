@@ -38,6 +38,12 @@ void ClearRegisterFailures();
 // The file that holds the flash contents of the device of that serial.
 std::string FlashFilePath(const std::string& serial);
 
+// Older family: the JEDEC identifications of the device's two flash chips
+// and whether its controller has the page buffer; false when the device is
+// not open in this process or has no such flash. The flash file holds chip
+// 0, then chip 1 (16 MiB each), then the 256-byte EDID EEPROM.
+bool SetOlderFamilyFlash(const std::string& serial, uint32_t chip0ID, uint32_t chip1ID, bool pageBuffer);
+
 // Power-on register values of the device of that serial; false when it is
 // not open in this process.
 bool ResetDeviceRegisters(const std::string& serial);
