@@ -1,0 +1,216 @@
+// The firmware installer thread against the simulated main flash: a bit file
+// programmed with progress and read back, every refusal made before the
+// flash is touched, and the firmware-needed check's date comparison.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+
+#include "bitfilemaker.h"
+#include "flashfiles.h"
+#include "simregs.h"
+#include "vyxplatform.h"
+#include "vyxtestenv.h"
+#include "zkr4firmwareinstallerthread.h"
+#include "zkr4utils.h"
+
+using servicestest::FileHash;
+using servicestest::ReadFile;
+
+namespace {
+
+const uint32_t kProgressMax = 10368, kProgressValue = 10369, kProgressState = 10370;
+
+class Installer : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(simtest::OpenModel(card, DEVICE_ID_PELM3G)); }
+    void TearDown() override { card.Close(); }
+
+    ZKR4DeviceInfo Info(uint32_t index) {
+        ZKR4DeviceInfo info;
+        info.deviceID = DEVICE_ID_PELM3G;
+        info.deviceIndex = index;
+        info.deviceName = "Pelm3G - 0";
+        return info;
+    }
+    ZKR4DeviceInfo Info() { return Info(card.GetIndexNumber()); }
+
+    std::string Bitfile(uint32_t deviceID, uint32_t dataLength, int64_t declared = -1,
+                        const std::string& name = "design.bit") {
+        simtest::BitfileFields f;
+        f.design = simtest::DesignFieldFor(deviceID);
+        f.dataLength = dataLength;
+        f.declaredLength = declared;
+        return simtest::WriteTempFile(simtest::MakeBitfile(f), name);
+    }
+
+    std::string FlashPath() { return vyxsim::FlashFilePath(simtest::SerialOf(DEVICE_ID_PELM3G)); }
+
+    CZKR4Card card;
+};
+
+TEST_F(Installer, ProgramsTheBitFileWithProgress) {
+    const std::string path = Bitfile(DEVICE_ID_PELM3G, 20000);
+    const std::vector<uint8_t> file = ReadFile(path);
+    CZKR4FirmwareInstallerThread thread(Info(), path, false);
+    EXPECT_EQ(thread.GetBitfilePath(), path);
+    ASSERT_EQ(thread.Start(), VyxStatusSuccess);
+    std::set<std::string> texts;
+    uint32_t lastValue = 0;
+    bool monotonic = true;
+    while (thread.Active()) {
+        texts.insert(thread.GetStatusString());
+        uint32_t value = thread.GetProgressValue();
+        uint32_t maximum = thread.GetProgressMax();
+        if (maximum != 0 && (value < lastValue || value > maximum))
+            monotonic = false;
+        if (maximum != 0)
+            lastValue = value;
+    }
+    EXPECT_TRUE(thread.IsUpdateSuccessful());
+    EXPECT_TRUE(monotonic);
+    EXPECT_EQ(thread.GetStatusString(), "Done");
+    EXPECT_EQ(thread.GetProgressValue(), thread.GetProgressMax());
+    EXPECT_NE(thread.GetProgressMax(), 0u);
+    for (const std::string& t : texts)
+        EXPECT_TRUE(t == "Erasing..." || t == "Programming..." || t == "Verifying..." || t == "Done") << t;
+
+    std::vector<uint8_t> flash = ReadFile(FlashPath());
+    ASSERT_GE(flash.size(), file.size() + 256);
+    EXPECT_TRUE(std::equal(file.begin(), file.end(), flash.begin()));
+    EXPECT_EQ(flash[file.size()], 0xFF);
+}
+
+TEST_F(Installer, VerboseRunNamesTheFileAndDevice) {
+    const std::string path = Bitfile(DEVICE_ID_PELM3G, 3000);
+    CZKR4FirmwareInstallerThread thread(Info(), path, true);
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(thread.ThreadRun(), VyxStatusSuccess);
+    std::string out = testing::internal::GetCapturedStdout();
+    std::string err = testing::internal::GetCapturedStderr();
+    std::string serial;
+    card.GetSerialNumberString(serial);
+    const std::string block = "    bitfile: " + path + "\n     device: Pelm3G - 0, S/N " + serial +
+                              "\n   firmware: " + path + " - 2026/12/01 08:15:00\n";
+    EXPECT_EQ(err, "## NOTE:  CZKR4FirmwareInstallerThread:  Firmware update started\n" + block);
+    EXPECT_EQ(out, "## NOTE:  CZKR4FirmwareInstallerThread:  Firmware update completed\n" + block);
+}
+
+TEST_F(Installer, RefusalsLeaveTheFlashUntouched) {
+    struct Case {
+        const char* what;
+        std::string path;
+        uint32_t index;
+        VyxStatus result;
+        const char* message;
+    } cases[] = {
+        {"empty path", "", card.GetIndexNumber(), VyxStatusBadParameter, "Bitfile path is empty!"},
+        {"no device", "", 40, -7, "Device not open"},
+        {"missing file", vyxtest::TempRoot() + "/none.bit", card.GetIndexNumber(), -7, "not found"},
+        {"other model", Bitfile(DEVICE_ID_PELM4, 2000, -1, "other.bit"), card.GetIndexNumber(), VyxStatusFailure,
+         "is not compatible with device 'Pelm3G - 0'"},
+        {"truncated", Bitfile(DEVICE_ID_PELM3G, 2000, 90000, "short.bit"), card.GetIndexNumber(),
+         VyxStatusFailure, "'ProgramMainFlash' failed"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        // Progress left by an earlier run: only the value is reset.
+        card.WriteRegister(kProgressMax, 77);
+        card.WriteRegister(kProgressValue, 55);
+        const uint64_t before = FileHash(FlashPath());
+        CZKR4FirmwareInstallerThread thread(Info(k.index), k.path, true);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(thread.ThreadRun(), k.result);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(std::string("## ERROR:  CZKR4FirmwareInstallerThread:  ")), std::string::npos) << err;
+        EXPECT_NE(err.find(k.message), std::string::npos) << err;
+        // Only a file that passes the thread's own checks reaches the flashing step.
+        const bool reachesFlashing = std::string(k.what) == "truncated";
+        EXPECT_EQ(err.find("update started") != std::string::npos, reachesFlashing);
+        EXPECT_FALSE(thread.IsUpdateSuccessful());
+        EXPECT_EQ(FileHash(FlashPath()), before);
+        EXPECT_EQ(simtest::RegisterValue(card, kProgressMax), 77u);
+        EXPECT_EQ(simtest::RegisterValue(card, kProgressValue), k.path.empty() ? 55u : 0u);
+    }
+}
+
+TEST_F(Installer, ProgressBeforeTheDeviceIsOpenIsZero) {
+    card.WriteRegister(kProgressMax, 1000);
+    card.WriteRegister(kProgressValue, 400);
+    card.WriteRegister(kProgressState, 3);
+    CZKR4FirmwareInstallerThread thread(Info(), Bitfile(DEVICE_ID_PELM3G, 1000), false);
+    EXPECT_EQ(thread.GetProgressValue(), 0u);
+    EXPECT_EQ(thread.GetProgressMax(), 0u);
+    EXPECT_FALSE(thread.IsUpdateSuccessful());
+}
+
+// The firmware folder of the shared root, holding the model's bit file.
+class FirmwareNeeded : public Installer {
+protected:
+    void Installed(const std::string& date, const std::string& time) {
+        BITFILE_INFO_STRUCT info;
+        std::memset(&info, 0, sizeof info);
+        ASSERT_TRUE(card.DriverGetBitFileInformation(info));
+        ZKR4CopyTextField(info.dateText, sizeof info.dateText, date.c_str());
+        ZKR4CopyTextField(info.timeText, sizeof info.timeText, time.c_str());
+        ASSERT_TRUE(card.DriverSetBitFileInformation(info));
+    }
+    void OnDisk(const std::string& date, const std::string& time) {
+        simtest::BitfileFields f;
+        f.design = simtest::DesignFieldFor(DEVICE_ID_PELM3G);
+        f.date = date;
+        f.time = time;
+        std::string folder = ZKR4GetFirmwareFolderPath();
+        ASSERT_TRUE(vyxplatform::MakeFolders(folder));
+        std::vector<uint8_t> bytes = simtest::MakeBitfile(f);
+        std::ofstream(ZKR4FirmwareBitfilePath(DEVICE_ID_PELM3G), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+};
+
+TEST_F(FirmwareNeeded, ComparesTheDatesAsText) {
+    EXPECT_EQ(ZKR4FirmwareBitfilePath(DEVICE_ID_PELM3G),
+              vyxplatform::MapFolder("/Library/Application Support/Vyx/Firmware/") +
+                  ZKR4GetBitfileName(DEVICE_ID_PELM3G));
+    struct Case {
+        const char *installed, *installedTime, *file, *fileTime;
+        int32_t result;
+        const char* reason;
+    } cases[] = {
+        {"2026/12/01", "01:00:00", "2026/12/01", "23:59:59", 0, ""},
+        {"2026/11/20", "08:00:00", "2026/12/01", "08:00:00", -1,
+         "on-device firmware 2026/11/20 older than on-disk bitfile firmware 2026/12/01"},
+        {"2027/01/02", "08:00:00", "2026/12/01", "08:00:00", 1,
+         "on-device firmware 2027/01/02 newer than on-disk bitfile firmware 2026/12/01"},
+        {"2013/5/1", "08:00:00", "2013/12/1", "08:00:00", 1,
+         "on-device firmware 2013/5/1 newer than on-disk bitfile firmware 2013/12/1"},
+    };
+    for (const Case& k : cases) {
+        Installed(k.installed, k.installedTime);
+        OnDisk(k.file, k.fileTime);
+        std::string reason = "stale";
+        EXPECT_EQ(NeedsFirmwareUpdate(Info(), reason), k.result) << k.installed;
+        EXPECT_EQ(reason, k.reason);
+        EXPECT_EQ(NeedsFirmwareUpdate(Info()), k.result);
+    }
+}
+
+TEST_F(FirmwareNeeded, FailuresGive999WithAReason) {
+    std::string reason;
+    EXPECT_EQ(NeedsFirmwareUpdate(Info(40), reason), 999);
+    EXPECT_EQ(reason, "device 'Pelm3G - 0' not open");
+
+    std::remove(ZKR4FirmwareBitfilePath(DEVICE_ID_PELM3G).c_str());
+    EXPECT_EQ(NeedsFirmwareUpdate(Info(), reason), 999);
+    EXPECT_EQ(reason, "Unable to open bitfile");
+
+    // A model without a bit-file name looks for the folder itself.
+    ZKR4DeviceInfo unnamed = Info();
+    unnamed.deviceID = ZKR4DeviceID(0x12345678);
+    EXPECT_EQ(ZKR4FirmwareBitfilePath(unnamed.deviceID), ZKR4GetFirmwareFolderPath() + "/");
+    EXPECT_EQ(NeedsFirmwareUpdate(unnamed, reason), 999);
+    EXPECT_FALSE(reason.empty());
+}
+
+}  // namespace
