@@ -1,0 +1,174 @@
+// The device services: once per frame, the settings the model left in the
+// driver's virtual registers become the device's routing and register
+// values. The base class holds the driver snapshot and the policy every
+// device family shares; a family's subclass overrides the routing.
+#pragma once
+
+#include <cstdint>
+
+#include "zkr4card.h"
+
+enum GeneralFrameFormat : int32_t {
+    FORMAT_RGB = 0,
+    FORMAT_YUV = 1,
+    FORMAT_COMPRESSED = 2,
+    FORMAT_RAW = 3,
+    FORMAT_RAW_HFR = 4,
+    FORMAT_RAW_YCBCR = 5,
+};
+
+class DeviceServices {
+public:
+    DeviceServices();
+    virtual ~DeviceServices();
+
+    // A new services object for the model, owned by the caller.
+    static DeviceServices* CreateDeviceServices(ZKR4DeviceID deviceID);
+
+    virtual void ReadDriverState();
+    virtual void UpdateAutoState();
+    virtual void SetDeviceEveryFrameRegs(uint32_t virtualDebug1, uint32_t everyFrameTaskFilter);
+    // The owner's per-frame call: reads the control word and the filter from the driver.
+    virtual void SetDeviceEveryFrameRegs();
+    virtual void SetDeviceXPointPlayback(GeneralFrameFormat format);
+    virtual void SetDeviceXPointCapture(GeneralFrameFormat format);
+    virtual void SetDeviceMiscRegisters(ZKR4Mode mode);
+    virtual void SetDeviceXPointPlaybackRaw(GeneralFrameFormat format);
+    virtual void SetDeviceXPointCaptureRaw(GeneralFrameFormat format);
+    virtual void SetDeviceMiscRegistersRaw(ZKR4Mode mode);
+    virtual void DisableStartupSequence();
+    virtual ZKR4LSVideoADCMode GetVideoADCMode();
+    virtual void SetVideoADCMode(ZKR4LSVideoADCMode mode);
+
+    void SetInputFormatSelect(ZKR4SDIInputFormatSelect select);
+    ZKR4SDIInputFormatSelect GetInputFormatSelect() const;
+    uint32_t GetCh1Mode();
+    void SetMacDebugOption(int option);
+    static GeneralFrameFormat GetGeneralFrameFormat(ZKR4FrameBufferFormat format, uint32_t framesPerVertical);
+    GeneralFrameFormat GetGeneralFrameFormat(ZKR4FrameBufferFormat format) const;
+
+    // --- Shared routing and register policy ---
+    void SetVideoOutputStandard(ZKR4Channel channel);
+    void UpdateJqColorSpaceMatrixSelect();
+    bool UpdateJqLUTSelect();
+    uint32_t GetCSCRange();
+    void EnableRP188EtoE(ZKR4WidgetID input, ZKR4WidgetID output);
+    void DisableRP188EtoE(ZKR4WidgetID output);
+    void SetForegroundVideoCrosspoint(ZKR4Crosspoint crosspoint);
+    void SetBackgroundVideoCrosspoint(ZKR4Crosspoint crosspoint);
+    void SetForegroundKeyCrosspoint(ZKR4Crosspoint crosspoint);
+    void SetPanMode(ZKR4PanMode mode);
+    void SetPanModeOffsetH(uint32_t offset);
+    void SetPanModeOffsetV(uint32_t offset);
+    bool IsPanModeEnabled(ZKR4VideoFormat format) const;
+    ZKR4VideoFormat GetPanModeTransformedFormat(ZKR4VideoFormat format) const;
+    // The reference the playback or capture routing ends on.
+    void SetPlaybackReference();
+    void SetCaptureReference();
+    ZKR4ReferenceSource GetInputReference() const;
+
+    // --- Format and converter routines ---
+    static ZKR4FrameGeometry GetZKR4FrameGeometryFromVideoFormat(ZKR4VideoFormat format);
+    static bool GetExtFrameGeometry(ZKR4FrameGeometry geometry, ZKR4FrameGeometry* tall);
+    static bool IsFrameBufferFormatRGB(ZKR4FrameBufferFormat format);
+    static bool IsPulldownConverterMode(ZKR4VideoFormat from, ZKR4VideoFormat to);
+    static bool IsDeinterlacedMode(ZKR4VideoFormat from, ZKR4VideoFormat to);
+    static ZKR4VideoFormat GetPairedInterlaceTransportFormat(ZKR4VideoFormat format);
+    bool IsCompatibleWithReference(ZKR4VideoFormat format);
+    bool CanConvertFormat(ZKR4VideoFormat from, ZKR4VideoFormat to);
+    ZKR4VideoFormat GetConversionCompatibleFormat(ZKR4VideoFormat format, ZKR4VideoFormat target);
+    ZKR4VideoFormat GetInputVideoFormat(int input, bool progressive);
+    ZKR4VideoFormat GetSdiInVideoFormat(int input);
+    static ZKR4FrameRate HalfFrameRate(ZKR4FrameRate rate);
+    ZKR4FrameRate GetInput2VideoFrameRate();
+    static ZKR4VideoFormat GetZKR4VideoFormat(ZKR4FrameRate rate, ZKR4Standard standard, bool levelB,
+                                              uint8_t geometryCode, bool segmented);
+    ZKR4Standard GetAnalogInputVideoStandard();
+    ZKR4FrameRate GetAnalogInputVideoFrameRate();
+    void SetADCRegisters(ZKR4Standard standard, ZKR4AnalogType type, ZKR4AnalogBlackLevel level,
+                         ZKR4FrameRate rate);
+    bool GetADCRegisters(ZKR4Standard* standard, ZKR4AnalogType* type, ZKR4AnalogBlackLevel* level,
+                         ZKR4FrameRate* rate);
+    static ZKR4VideoDACMode GetVideoDACModeForVideoFormat(ZKR4VideoFormat format, ZKR4AnalogType type,
+                                                          ZKR4AnalogBlackLevel level);
+    static uint32_t GetWIVVideoDACMode(ZKR4VideoFormat format, ZKR4AnalogType type, ZKR4AnalogBlackLevel level);
+
+    // Assigned by the owner, never owned.
+    CZKR4Card* mCard = nullptr;
+
+protected:
+    // Shared helpers for the family subclasses.
+    ZKR4DeviceID DeviceID();
+    ZKR4VideoFormat Channel1VideoFormat();
+    ZKR4FrameBufferFormat Channel1FrameBufferFormat();
+    uint32_t ReadVirtual(uint32_t reg);
+    void WriteField(uint32_t reg, uint32_t value, uint32_t mask, uint32_t shift);
+    void SetChannelDisabled(uint32_t controlRegister, bool disabled);
+    bool HasWidget(int32_t widget);
+    static bool IsQuadFormat(ZKR4VideoFormat format) { return format >= 80 && format <= 109; }
+    static bool IsSDFormat(ZKR4VideoFormat format) { return format >= 32 && format <= 37; }
+
+public:
+    int32_t mStartupSequenceCount = 16;
+    int32_t mADCStabilizeCount = 0;
+    int32_t mHDMIOutColorSpaceModeStatus = 0;
+    int32_t mADCLockScanTestFormat = 0;
+    uint32_t mDefaultVideoOutMode = 0;
+    uint32_t mVANCMode = 0;
+    uint32_t mVirtualDebug1 = 0;
+    uint32_t mEveryFrameTaskFilter = 0;
+    uint32_t mDefaultInput = 0;
+    int32_t mSDIOutTransportType = 0;
+    uint32_t mDSKMode = 0;
+    int32_t mStreamingAppPID = 0;
+    uint32_t mStreamingAppType = 0;
+    uint32_t mSDIOutput1Select = 0;
+    uint32_t mSDIOutput2Select = 0;
+    uint32_t mSDIOutput3Select = 0;
+    uint32_t mSDIOutput4Select = 0;
+    uint32_t mSDIOutput5Select = 0;
+    uint32_t mHDMIOutputSelect = 0;
+    uint32_t mAnalogOutputSelect = 0;
+    uint32_t mLUTType = 0;
+    uint32_t mInputSelect = 0;
+    uint32_t mSecondaryFormatSelect = 0;
+    uint32_t mIsoConvertEnable = 0;
+    uint32_t mDSKAudioMode = 0;
+    uint32_t mDSKForegroundMode = 0;
+    uint32_t mDSKForegroundFade = 0;
+    uint32_t mCaptureReferenceSelect = 2;
+    uint32_t mDisplayReferenceSelect = 0;
+    uint32_t mPanMode = 0;
+    uint32_t mDualChannelCapture = 0;
+    uint32_t mGammaMode = 0;
+    uint32_t mRGB10Range = 0;
+    uint32_t mColorSpaceMode = 0;
+    uint32_t mSDIOutput1RGBRange = 0;
+    uint32_t mSDIInput1FormatSelect = 0;
+    uint32_t mSDIInput2FormatSelect = 0;
+    uint32_t mSDIInput1RGBRange = 0;
+    uint32_t mSDIInput2RGBRange = 0;
+    uint32_t mSDIInput1Stereo3DMode = 0;
+    uint32_t mSDIInput2Stereo3DMode = 0;
+    uint32_t mFrameBuffer1RGBRange = 0;
+    uint32_t mFrameBuffer1Stereo3DMode = 0;
+    uint32_t mAnalogOutBlackLevel = 0;
+    uint32_t mAnalogOutputType = 0;
+    uint32_t mPanModeOffsetH = 0;
+    uint32_t mPanModeOffsetV = 0;
+    uint32_t mAnalogInBlackLevel = 0;
+    uint32_t mAnalogInputType = 0;
+    uint32_t mSetting10180 = 0;
+    uint32_t mHDMIOutColorSpaceModeCtrl = 0;
+    uint32_t mHDMIOutProtocol = 0;
+    uint32_t mHDMIOutStereoSelect = 0;
+    uint32_t mHDMIOutStereoCodecSelect = 0;
+    uint32_t mFramesPerVertical = 0;
+    uint32_t mPowerCycleCount = 0;
+    uint32_t mLastPowerCycleCount = 0;
+    bool mStartupSequenceDisabled = false;
+    int32_t mInputFormatSelect = -1;
+
+    DeviceServices(const DeviceServices&) = delete;
+    DeviceServices& operator=(const DeviceServices&) = delete;
+};
