@@ -427,7 +427,7 @@ bool DeviceServices::UpdateJqLUTSelect() {
         WriteField(10261, 7, kAll, 0);
     }
     WriteField(10044, wanted, kAll, 0);
-    if (present[1] && !captureThroughLUT2)
+    if (!captureThroughLUT2)
         WriteField(10261, wanted, kAll, 0);
     for (int i = 2; i < 5; i++)
         if (present[i])

@@ -1,5 +1,7 @@
 #include "zkr4brodaxflashprogram.h"
 
+#include "zkr4brodaxheader.h"
+
 #include <sys/stat.h>
 
 #include <chrono>
@@ -62,13 +64,6 @@ std::string FileNameOf(const std::string& path) {
 }
 
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
-
-uint32_t Big16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
-
-// A text field of the header: up to its NUL, never past its length.
-std::string Field(const uint8_t* p, uint32_t length) {
-    return std::string(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p), length));
-}
 
 }  // namespace
 
@@ -204,26 +199,15 @@ bool CZKR4BrodaxFlashProgram::DetermingFlashTypeAndBlockNumberFromFileName(const
     return raw;
 }
 
-bool CZKR4BrodaxFlashProgram::ParseHeader(const uint8_t* buffer) {
-    static const uint8_t kPrefix[13] = {0x00, 0x09, 0x0F, 0xF0, 0x0F, 0xF0, 0x0F, 0xF0, 0x0F, 0xF0, 0x00, 0x00, 0x01};
-    static const uint8_t kSync[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xAA, 0x99, 0x55, 0x66};
-    if (std::memcmp(buffer, kPrefix, sizeof kPrefix) != 0)
-        return false;
-    uint32_t at = 13;
-    std::string* fields[4] = {&mDesignName, &mPartName, &mDate, &mTime};
-    for (int i = 0; i < 4; i++) {
-        if (buffer[at] != uint8_t('a' + i))
-            return false;
-        uint32_t length = Big16(buffer + at + 1);
-        *fields[i] = Field(buffer + at + 3, length);
-        at += 3 + length;
-    }
-    if (buffer[at] != 'e')
-        return false;
-    mStreamLength = uint32_t(buffer[at + 1]) << 24 | uint32_t(buffer[at + 2]) << 16 | uint32_t(buffer[at + 3]) << 8 |
-                    buffer[at + 4];
-    const bool late = !mPartName.empty() && (mPartName[0] == '5' || mPartName[0] == '6');
-    return std::memcmp(buffer + at + (late ? 49 : 5), kSync, sizeof kSync) == 0;
+bool CZKR4BrodaxFlashProgram::ParseHeader(const uint8_t* buffer, size_t size) {
+    BrodaxBitfileHeader header;
+    const bool ok = ParseBrodaxBitfileHeader(buffer, size, &header);
+    mDesignName = header.designName;
+    mPartName = header.partName;
+    mDate = header.date;
+    mTime = header.time;
+    mStreamLength = header.streamLength;
+    return ok;
 }
 
 bool CZKR4BrodaxFlashProgram::ReadHeader(int32_t region) {
@@ -236,7 +220,7 @@ bool CZKR4BrodaxFlashProgram::ReadHeader(int32_t region) {
     // Fields that run past the page read as erased flash.
     std::vector<uint8_t> padded(kPage + 4 * (3 + 65535) + 64, 0xFF);
     std::memcpy(padded.data(), header, sizeof header);
-    return ParseHeader(padded.data());
+    return ParseHeader(padded.data(), padded.size());
 }
 
 void CZKR4BrodaxFlashProgram::Refuse(const char* message) {
@@ -288,7 +272,7 @@ void CZKR4BrodaxFlashProgram::SetBitFile(const std::string& path) {
         if (mFlashRegion != 2 && BufferWord(0) != kBootMagic && uint32_t(mFileSize) < kBootTail)
             Refuse("Image Too Short For Boot String");
     } else {
-        if (!ParseHeader(mBitFileBuffer))
+        if (!ParseHeader(mBitFileBuffer, kBitFileBufferSize))
             Refuse("Can't Parse Header");
         bool accepted = false;
         for (const auto& part : kAcceptedParts)

@@ -29,7 +29,8 @@ public:
     uint32_t ReadDeviceID();
     void SetBitFile(const std::string& path);
     bool DetermingFlashTypeAndBlockNumberFromFileName(const std::string& path);
-    bool ParseHeader(const uint8_t* buffer);
+    // A header held in memory, at most size bytes long; fills the header fields.
+    bool ParseHeader(const uint8_t* buffer, size_t size);
     bool ReadHeader(int32_t region);
     void Program();
     bool FastProgramFlash256(uint32_t address, const uint32_t* words);

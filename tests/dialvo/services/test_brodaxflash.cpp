@@ -14,6 +14,7 @@
 #include "simregs.h"
 #include "vyxtestenv.h"
 #include "zkr4brodaxflashprogram.h"
+#include "zkr4brodaxheader.h"
 
 using servicestest::FileHash;
 using servicestest::ReadFile;
@@ -96,6 +97,35 @@ std::string RunTool(const std::string& command) {
     if (status != 0)
         out += "\n<exit " + std::to_string(status) + ">";
     return out;
+}
+
+// Every cut of a good header is refused without reading past its end; the
+// sync word is looked for where the part's family has it.
+TEST(BrodaxHeader, ParsesOnlyWhatTheBufferHolds) {
+    for (const char* part : {"5vlx50tff665", "6vlx195tff784", "2vp2fg256", "4vfx100ff1152"}) {
+        std::vector<uint8_t> file = MakeBitfile(part, 400);
+        const size_t sync = std::string(file.begin(), file.end()).find("\xAA\x99\x55\x66") + 4;
+        for (size_t n = 0; n < sync; n++) {
+            std::vector<uint8_t> cut(file.begin(), file.begin() + long(n));
+            BrodaxBitfileHeader h;
+            EXPECT_FALSE(ParseBrodaxBitfileHeader(cut.data(), cut.size(), &h)) << part << " " << n;
+        }
+        std::vector<uint8_t> whole(file.begin(), file.begin() + long(sync));
+        BrodaxBitfileHeader h;
+        ASSERT_TRUE(ParseBrodaxBitfileHeader(whole.data(), whole.size(), &h)) << part;
+        EXPECT_EQ(h.partName, part);
+        EXPECT_EQ(h.designName, "brodax_design;UserID=0xFFFFFFFF");
+        // The sync word one byte off is not found.
+        std::vector<uint8_t> shifted(whole);
+        shifted.insert(shifted.begin() + long(sync) - 8, 0x00);
+        EXPECT_FALSE(ParseBrodaxBitfileHeader(shifted.data(), shifted.size(), &h)) << part;
+    }
+    // A part of another family with the sync word 49 bytes on: not a header.
+    std::vector<uint8_t> v5 = MakeBitfile("5vlx50tff665", 400);
+    const std::string wrongFamily = "2vlx50tff665";
+    std::copy(wrongFamily.begin(), wrongFamily.end(), v5.begin() + 13 + 3 + 32 + 3);
+    BrodaxBitfileHeader h;
+    EXPECT_FALSE(ParseBrodaxBitfileHeader(v5.data(), v5.size(), &h));
 }
 
 class Brodax : public ::testing::Test {
