@@ -1,6 +1,7 @@
 # vyx_add_gtest(<name> SOURCES <files...> LIBS <targets...> [TEST_PREFIX p] [TIMEOUT s])
 # Builds one GoogleTest executable on the suite's test main (private HOME,
 # private shared-memory names, cleanup at exit) and registers its cases with CTest.
+# Every case runs with Qt's offscreen platform, so plain ctest needs no display.
 function(vyx_add_gtest name)
   cmake_parse_arguments(ARG "" "TIMEOUT;TEST_PREFIX" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -11,7 +12,7 @@ function(vyx_add_gtest name)
   gtest_discover_tests(${name}
     TEST_PREFIX "${ARG_TEST_PREFIX}"
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${ARG_LABELS}")
 endfunction()
 
 # vyx_add_benchmark(<name> SOURCES <files...> LIBS <targets...>)
