@@ -3,7 +3,66 @@
 #include <QMap>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
+
+// ---------------------------------------------------------------- members
+
+void JsonMembers::insert(const QString& key, const QVariant& value) {
+    const auto at = std::upper_bound(m_members.begin(), m_members.end(), key,
+                                     [](const QString& k, const Member& m) { return k < m.first; });
+    m_members.insert(at, Member(key, value));
+}
+
+bool JsonMembers::contains(const QString& key) const {
+    return std::binary_search(m_members.begin(), m_members.end(), Member(key, QVariant()),
+                              [](const Member& a, const Member& b) { return a.first < b.first; });
+}
+
+QVariant JsonMembers::value(const QString& key) const {
+    const auto at = std::upper_bound(m_members.begin(), m_members.end(), key,
+                                     [](const QString& k, const Member& m) { return k < m.first; });
+    if (at == m_members.begin() || (at - 1)->first != key) return QVariant();
+    return (at - 1)->second;
+}
+
+QVariantMap JsonMembers::toMap() const {
+    QVariantMap map;
+    for (const Member& m : m_members) map.insert(m.first, m.second);
+    return map;
+}
+
+namespace {
+// Lets QVariant::toMap and canConvert see a JsonMembers as a map.
+void registerMembers() {
+    static const bool done = QMetaType::registerConverter<JsonMembers, QVariantMap>(&JsonMembers::toMap);
+    (void)done;
+}
+
+// Rule 3: the members so far united with one more; a repeated key turns
+// the map into a member list.
+QVariant unite(QVariant& members, const QVariant& member) {
+    const QVariantMap one = member.toMap();
+    if (one.isEmpty()) return std::move(members);
+    const QString& key = one.firstKey();
+    if (members.typeId() == QMetaType::QVariantMap) {
+        QVariantMap map = members.toMap();
+        members = QVariant();  // the map is ours alone: no copy on insert
+        if (!map.contains(key)) {
+            map.insert(key, one.first());
+            return QVariant(std::move(map));
+        }
+        JsonMembers list;
+        for (auto it = map.constBegin(); it != map.constEnd(); ++it) list.insert(it.key(), it.value());
+        list.insert(key, one.first());
+        return QVariant::fromValue(std::move(list));
+    }
+    JsonMembers list = members.value<JsonMembers>();
+    members = QVariant();
+    list.insert(key, one.first());
+    return QVariant::fromValue(std::move(list));
+}
+}  // namespace
 
 // ---------------------------------------------------------------- grammar
 
@@ -196,6 +255,10 @@ void JsonParser::reallocateStack() {
     m_valueStack.resize(size);
 }
 
+void JsonParser::push() {
+    if (++m_tos >= m_stateStack.size()) reallocateStack();
+}
+
 bool JsonParser::parse(JsonLexer* lexer) {
     int token = -1;
     int depth = 0;
@@ -204,6 +267,13 @@ bool JsonParser::parse(JsonLexer* lexer) {
     reallocateStack();
     m_tos = 0;
     m_stateStack[++m_tos] = 0;
+
+    if (lexer->inputTooLarge()) {
+        m_errorLineNumber = 1;
+        m_errorPos = 0;
+        m_errorMessage = QStringLiteral("Input larger than %1 bytes").arg(std::numeric_limits<int>::max());
+        return false;
+    }
 
     for (;;) {
         const int state = m_stateStack[m_tos];
@@ -219,14 +289,15 @@ bool JsonParser::parse(JsonLexer* lexer) {
             } else if (token == RBRACE || token == RBRACKET) {
                 --depth;
             }
-            if (++m_tos == m_stateStack.size()) reallocateStack();
+            push();
             m_valueStack[m_tos] = lexer->symbol();
             m_stateStack[m_tos] = act;
             token = -1;
         } else if (act < 0) {
             const int r = -act - 1;
             m_tos -= rhs[r];
-            act = m_stateStack[m_tos++];
+            act = m_stateStack[m_tos];
+            push();  // an empty rule takes a slot above the old top
             switch (r) {
             case 0:
                 m_result = sym(1);
@@ -235,15 +306,9 @@ bool JsonParser::parse(JsonLexer* lexer) {
             case 13:
                 sym(1) = sym(2);
                 break;
-            case 3: {
-                QVariantMap members = sym(1).toMap();
-                sym(1) = QVariant();
-                const QVariantMap more = sym(3).toMap();
-                for (auto it = more.constBegin(); it != more.constEnd(); ++it)
-                    members.insert(it.key(), it.value());
-                sym(1) = QVariant(std::move(members));
+            case 3:
+                sym(1) = unite(sym(1), sym(3));
                 break;
-            }
             case 4:
                 sym(1) = QVariantMap();
                 break;
@@ -316,16 +381,18 @@ QString JsonParser::errorMessage() const {
 // ------------------------------------------------------------------- Json
 
 QVariant Json::parse(const QByteArray& input, QString* errorText) {
+    registerMembers();
     JsonLexer lexer(input);
     JsonParser parser;
     if (!parser.parse(&lexer) && errorText) *errorText = parser.errorMessage();
     return parser.result();
 }
 
-QByteArray Json::stringify(const QVariant& value) {
+QByteArray Json::stringify(const QVariant& value, QString* errorText) {
     QByteArray out;
-    write(value, out, 0);
-    return out;
+    if (write(value, out, 0)) return out;
+    if (errorText) *errorText = QStringLiteral("Nesting deeper than %1 levels").arg(JsonParser::kMaxDepth);
+    return QByteArray();
 }
 
 QByteArray Json::escape(const QVariant& text) {
@@ -358,14 +425,22 @@ QByteArray Json::escape(const QVariant& text) {
     return out;
 }
 
-void Json::write(const QVariant& value, QByteArray& out, int depth) {
-    // Trees built in code can be deeper than the reader allows; the part
-    // beyond that is written as null rather than overflowing the stack.
-    if (depth > JsonParser::kMaxDepth) {
-        out += "null";
-        return;
-    }
-    switch (value.typeId()) {
+bool Json::writeMember(const QString& key, const QVariant& value, QByteArray& out, int depth) {
+    out += '"';
+    out += escape(key);
+    out += "\":";
+    return write(value, out, depth);
+}
+
+bool Json::write(const QVariant& value, QByteArray& out, int depth) {
+    const int type = value.typeId();
+    // Trees built in code can be deeper than the reader allows: such a tree
+    // is refused whole (and the walk stays shallow).
+    const bool container = type == QMetaType::QVariantList || type == QMetaType::QStringList ||
+                           type == QMetaType::QVariantMap || type == QMetaType::QVariantHash ||
+                           type == qMetaTypeId<JsonMembers>();
+    if (container && depth >= JsonParser::kMaxDepth) return false;
+    switch (type) {
     case QMetaType::QVariantList:
     case QMetaType::QStringList: {
         out += '[';
@@ -373,23 +448,20 @@ void Json::write(const QVariant& value, QByteArray& out, int depth) {
         for (const QVariant& v : value.toList()) {
             if (!first) out += ',';
             first = false;
-            write(v, out, depth + 1);
+            if (!write(v, out, depth + 1)) return false;
         }
         out += ']';
-        return;
+        return true;
     }
     case QMetaType::QVariantMap: {
         out += '{';
         const QVariantMap map = value.toMap();
         for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
             if (it != map.constBegin()) out += ',';
-            out += '"';
-            out += escape(it.key());
-            out += "\":";
-            write(it.value(), out, depth + 1);
+            if (!writeMember(it.key(), it.value(), out, depth + 1)) return false;
         }
         out += '}';
-        return;
+        return true;
     }
     case QMetaType::QVariantHash: {
         out += '{';
@@ -398,20 +470,17 @@ void Json::write(const QVariant& value, QByteArray& out, int depth) {
         for (auto it = hash.constBegin(); it != hash.constEnd(); ++it) {
             if (!first) out += ',';
             first = false;
-            out += '"';
-            out += escape(it.key());
-            out += "\":";
-            write(it.value(), out, depth + 1);
+            if (!writeMember(it.key(), it.value(), out, depth + 1)) return false;
         }
         out += '}';
-        return;
+        return true;
     }
     case QMetaType::QString:
     case QMetaType::QByteArray:
         out += '"';
         out += escape(value);
         out += '"';
-        return;
+        return true;
     case QMetaType::Double:
     case QMetaType::Float: {
         const double d = value.toDouble();
@@ -420,31 +489,43 @@ void Json::write(const QVariant& value, QByteArray& out, int depth) {
             out += "null";
         else
             out += QByteArray::number(d, 'g', 15);
-        return;
+        return true;
     }
     case QMetaType::Bool:
         out += value.toBool() ? "true" : "false";
-        return;
+        return true;
     case QMetaType::UnknownType:
         out += "null";
-        return;
+        return true;
     case QMetaType::ULongLong:
         out += QByteArray::number(value.toULongLong());
-        return;
+        return true;
     case QMetaType::LongLong:
     case QMetaType::Int:
         out += QByteArray::number(value.toLongLong());
-        return;
+        return true;
     case QMetaType::UInt:
         out += QByteArray::number(value.toUInt());
-        return;
+        return true;
     case QMetaType::QChar:
         out += '"';
         out += escape(QString(value.toChar()));
         out += '"';
-        return;
+        return true;
     default:
         break;
+    }
+    if (type == qMetaTypeId<JsonMembers>()) {
+        out += '{';
+        bool first = true;
+        const JsonMembers members = value.value<JsonMembers>();
+        for (const JsonMembers::Member& m : members.members()) {
+            if (!first) out += ',';
+            first = false;
+            if (!writeMember(m.first, m.second, out, depth + 1)) return false;
+        }
+        out += '}';
+        return true;
     }
     if (value.canConvert<qlonglong>()) {
         out += QByteArray::number(value.toLongLong());
@@ -454,4 +535,5 @@ void Json::write(const QVariant& value, QByteArray& out, int depth) {
         out += escape(value.toString());
         out += '"';
     }
+    return true;
 }

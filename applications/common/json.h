@@ -3,9 +3,37 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
+#include <QMetaType>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 #include <QVector>
+
+#include <limits>
+
+// An object whose text repeats a key: every member, ordered by key, members
+// that share a key in the order of the text. Look-ups and the conversion to
+// QVariantMap see the last of them. Objects without a repeated key read as
+// plain QVariantMap.
+class JsonMembers {
+public:
+    using Member = QPair<QString, QVariant>;
+
+    // Adds a member after every member with a key not above its own.
+    void insert(const QString& key, const QVariant& value);
+    bool contains(const QString& key) const;
+    QVariant value(const QString& key) const;
+    const QList<Member>& members() const { return m_members; }
+    int size() const { return int(m_members.size()); }
+    QVariantMap toMap() const;
+
+    bool operator==(const JsonMembers& other) const { return m_members == other.m_members; }
+
+private:
+    QList<Member> m_members;
+};
+Q_DECLARE_METATYPE(JsonMembers)
 
 class JsonGrammar {
 public:
@@ -56,6 +84,8 @@ public:
     QVariant symbol() const { return m_symbol; }
     int lineNumber() const { return m_line; }
     int pos() const { return m_pos; }
+    // Positions are ints: a longer input is refused before it is read.
+    bool inputTooLarge() const { return m_data.size() > std::numeric_limits<int>::max(); }
 
 private:
     int parseString();
@@ -83,6 +113,7 @@ public:
 
 private:
     void reallocateStack();
+    void push();  // top + 1, growing the stacks when it reaches their end
     QVariant& sym(int n) { return m_valueStack[m_tos + n - 1]; }
 
     int m_tos = 0;
@@ -97,9 +128,12 @@ private:
 class Json {
 public:
     static QVariant parse(const QByteArray& input, QString* errorText = nullptr);
-    static QByteArray stringify(const QVariant& value);
+    // A tree nested deeper than the reader accepts gives no text and, when
+    // errorText is given, sets it.
+    static QByteArray stringify(const QVariant& value, QString* errorText = nullptr);
     static QByteArray escape(const QVariant& text);
 
 private:
-    static void write(const QVariant& value, QByteArray& out, int depth);
+    static bool write(const QVariant& value, QByteArray& out, int depth);
+    static bool writeMember(const QString& key, const QVariant& value, QByteArray& out, int depth);
 };

@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <cmath>
+#include <sys/mman.h>
 
 namespace {
 
@@ -28,7 +29,7 @@ struct ParseCase {
 //    string are Latin-1 characters (no UTF-8 decoding);
 //  - a complete value followed by more text returns the value and an error;
 //  - a bad \u escape counts its non-hex pairs as 0; unknown escapes keep the byte;
-//  - duplicate keys keep the last value only (one entry per key in the map).
+//  - a repeated key keeps every member (look-ups see the last).
 // And the writer: no white space, control characters other than \b\f\n\r\t go
 // out raw, doubles with 15 significant digits (2.0 becomes 2), keys in
 // UTF-16 order.
@@ -62,7 +63,8 @@ const ParseCase kCases[] = {
     {"\"\\uzz41\"", nullptr, "\"A\""},
     {"\"\\u12\"", nullptr, "\"u12\""},
     {"\"\\ud83d\\ude00\"", nullptr, "\"\\ud83d\\ude00\""},
-    {"{\"a\":1,\"a\":2}", nullptr, "{\"a\":2}"},
+    {"{\"a\":1,\"a\":2}", nullptr, "{\"a\":1,\"a\":2}"},
+    {"{\"b\":1,\"a\":2,\"b\":3,\"c\":{\"x\":[],\"x\":{}}}", nullptr, "{\"a\":2,\"b\":1,\"b\":3,\"c\":{\"x\":[],\"x\":{}}}"},
     {"@", " at line 1 pos 0", ""},
 };
 
@@ -108,7 +110,40 @@ TEST(Json, NullAndDuplicateKeys) {
     const QVariantMap m = v.toMap();
     ASSERT_TRUE(m.contains("a"));
     EXPECT_FALSE(m.value("a").isValid());
-    EXPECT_EQ(Json::parse("{\"a\":1,\"a\":2}").toMap().value("a").toInt(), 2);
+}
+
+TEST(Json, RepeatedKeysKeepEveryMemberAndLookUpTheLast) {
+    QString error;
+    const QVariant v = Json::parse("{\"k\":0,\"b\":\"x\",\"k\":1,\"a\":true,\"k\":2}", &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_EQ(v.typeId(), qMetaTypeId<JsonMembers>());
+    const JsonMembers members = v.value<JsonMembers>();
+    QStringList keys;
+    QVariantList values;
+    for (const JsonMembers::Member& m : members.members()) {
+        keys << m.first;
+        values << m.second;
+    }
+    EXPECT_EQ(keys, (QStringList{"a", "b", "k", "k", "k"}));
+    EXPECT_EQ(values, (QVariantList{true, "x", 0, 1, 2}));
+    EXPECT_EQ(members.value("k").toInt(), 2);
+    EXPECT_TRUE(members.contains("a"));
+    EXPECT_FALSE(members.contains("c"));
+    EXPECT_FALSE(members.value("c").isValid());
+
+    // Callers that take the object as a map see one entry per key, the last.
+    ASSERT_TRUE(v.canConvert<QVariantMap>());
+    const QVariantMap map = v.toMap();
+    EXPECT_EQ(map.keys(), (QStringList{"a", "b", "k"}));
+    EXPECT_EQ(map.value("k").toInt(), 2);
+
+    // Written back, every member is kept, and reading that again looks up
+    // the same values.
+    const QByteArray text = Json::stringify(v);
+    EXPECT_EQ(text, "{\"a\":true,\"b\":\"x\",\"k\":0,\"k\":1,\"k\":2}");
+    const QVariant again = Json::parse(text);
+    EXPECT_EQ(again.value<JsonMembers>(), members);
+    EXPECT_EQ(again.toMap(), map);
 }
 
 TEST(Json, StringifyByType) {
@@ -160,18 +195,85 @@ TEST(Json, NestingIsCapped) {
         EXPECT_FALSE(v.isValid());
         EXPECT_TRUE(error.startsWith("Nesting deeper than 512 levels at line 1 pos")) << error.toStdString();
     }
+}
 
-    // A tree built in code deeper than the cap is cut off, not overflowed.
+// The parser stacks start at 128 entries and double; an empty container and
+// a leading comma each push a slot without reading a token. Nesting at and
+// around every growth boundary must parse and read back whole.
+TEST(Json, NestingAroundStackGrowth) {
+    struct Shape {
+        const char* what;
+        QByteArray open, inner, close;
+    } shapes[] = {
+        {"arrays", "[", "", "]"},
+        {"arrays around an empty one", "[", "[]", "]"},
+        {"arrays with leading commas", "[,", "1", "]"},
+        {"leading commas around an empty array", "[,", "[]", "]"},
+        {"objects around an empty one", "{\"k\":", "{}", "}"},
+        {"objects with leading commas", "{,\"k\":", "{}", "}"},
+        {"arrays of objects", "[{\"k\":", "1", "}]"},
+    };
+    for (const Shape& s : shapes) {
+        for (int depth : {62, 63, 64, 125, 126, 127, 128, 253, 254, 255, 256, 509, 510, 511}) {
+            const QByteArray text = s.open.repeated(depth) + s.inner + s.close.repeated(depth);
+            if (text.count('[') + text.count('{') > JsonParser::kMaxDepth) continue;
+            SCOPED_TRACE(std::string(s.what) + " " + std::to_string(depth));
+            QString error;
+            const QVariant v = Json::parse(text, &error);
+            ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+            QByteArray expected = text;
+            expected.replace(",", "");
+            EXPECT_EQ(Json::stringify(v), expected);
+        }
+    }
+    // Before the fix this wrote hundreds of slots past the stacks' end.
+    const QByteArray crash = QByteArray(126, '[') + ',' + QByteArray(300, '[') + QByteArray(426, ']');
+    QString error;
+    const QVariant v = Json::parse(crash, &error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(Json::stringify(v), QByteArray(426, '[') + QByteArray(426, ']'));
+}
+
+TEST(Json, WriterRefusesWhatTheReaderWouldRefuse) {
+    const int limit = JsonParser::kMaxDepth;
     QVariant tree;
-    for (int i = 0; i < 100000; ++i) tree = QVariantList{tree};
-    const QByteArray text = Json::stringify(tree);
-    EXPECT_TRUE(text.endsWith("null" + QByteArray(limit + 1, ']')));
-    EXPECT_EQ(text.count('['), limit + 1);
+    for (int i = 0; i < limit; ++i) tree = QVariantList{tree};
+    QString error = "untouched";
+    QByteArray text = Json::stringify(tree, &error);
+    EXPECT_EQ(error, "untouched");
+    EXPECT_EQ(text, QByteArray(limit, '[') + "null" + QByteArray(limit, ']'));
+    EXPECT_TRUE(Json::parse(text).isValid());
+
+    // One level more, in a list or in a map: no text and an error.
+    for (const QVariant& deeper : {QVariant(QVariantList{tree}), QVariant(QVariantMap{{"k", tree}})}) {
+        error.clear();
+        text = Json::stringify(deeper, &error);
+        EXPECT_TRUE(text.isEmpty());
+        EXPECT_EQ(error, "Nesting deeper than 512 levels");
+    }
+
+    // Far deeper trees are refused too, without overflowing the call stack.
+    for (int i = 0; i < 100000 - limit; ++i) tree = QVariantList{tree};
+    EXPECT_TRUE(Json::stringify(tree).isEmpty());
     // The tree is torn down level by level to keep the destructor shallow.
     while (tree.typeId() == QMetaType::QVariantList && !tree.toList().isEmpty()) {
         const QVariant inner = tree.toList().first();
         tree = inner;
     }
+}
+
+// Positions are counted in an int: a larger input is refused before any of
+// it is read (the pages of the mapping below are never touched).
+TEST(Json, InputBeyondTheLexersPositionIsRefused) {
+    const size_t size = size_t(1) << 31;
+    void* pages = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(pages, MAP_FAILED);
+    const QByteArray huge = QByteArray::fromRawData(static_cast<const char*>(pages), qsizetype(size));
+    QString error;
+    const QVariant v = Json::parse(huge, &error);
+    EXPECT_FALSE(v.isValid());
+    EXPECT_EQ(error, "Input larger than 2147483647 bytes at line 1 pos 0");
+    munmap(pages, size);
 }
 
 TEST(Json, LargeInputParsesInLinearSteps) {
