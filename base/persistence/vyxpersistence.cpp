@@ -9,11 +9,13 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <mutex>
 
 #include "vyxplatform.h"
 
@@ -249,13 +251,32 @@ bool Readable(const std::string& path) { return access(path.c_str(), R_OK) == 0;
 // Shared stores are written by every user's programs.
 void OpenToAllUsers(const std::string& path) { chmod(path.c_str(), 0666); }
 
+// A write to the all-users store needs its folder, below the shared root
+// that only an installation makes; without it the write fails and says why,
+// once.
+bool SharedStoreWritable(const std::string& filePath) {
+    const std::string folder = filePath.substr(0, filePath.rfind('/'));
+    struct stat st {};
+    const bool writable = stat(folder.c_str(), &st) == 0 ? access(folder.c_str(), W_OK | X_OK) == 0
+                                                         : vyxplatform::SharedRootWritable();
+    if (writable) return true;
+    static std::once_flag told;
+    std::call_once(told, [&folder] {
+        std::fprintf(stderr, "Settings for all users are not saved: the shared folder %s is missing or not writable\n",
+                     (access(folder.c_str(), F_OK) == 0 ? folder : vyxplatform::SharedRoot()).c_str());
+        std::fflush(stderr);
+    });
+    return false;
+}
+
 }  // namespace
 
 std::string storagePath(bool shared) {
     const std::string folder =
         vyxplatform::MapFolder(shared ? "/Library/Preferences/" : "~/Library/Preferences/");
     struct stat st {};
-    if (stat(folder.c_str(), &st) != 0) {
+    // Below the shared root only: the root itself is the installation's.
+    if (stat(folder.c_str(), &st) != 0 && (!shared || vyxplatform::SharedRootWritable())) {
         // Shared folders are open to all users, without set-id or sticky bits
         // (another user's program must be able to remove the journal files).
         if (vyxplatform::MakeFolders(folder, shared ? 0777 : 0755) && shared) chmod(folder.c_str(), 0777);
@@ -382,6 +403,8 @@ VyxPersistence::VyxPersistence(const std::string& appId, const std::string& devi
 VyxPersistence::~VyxPersistence() {}
 
 bool VyxPersistence::SetValue(const std::string& key, const void* value, VyxPersistenceType type, int size) {
+    if (mShared && !SharedStoreWritable(mFilePath)) return false;
+    if (mShared) storagePath(true);  // the root may have been made since
     bool ok;
     if (type == VyxPersistence_Blob)
         ok = PersistenceSetValueBlob(mFilePath, key, value, size, mDeviceType, mDeviceNumber);
@@ -400,6 +423,7 @@ bool VyxPersistence::GetValue(const std::string& key, void* value, VyxPersistenc
 }
 
 bool VyxPersistence::DeleteDeviceValues() {
+    if (mShared && FileExists() && !SharedStoreWritable(mFilePath)) return false;
     return PersistenceDeleteDevice(mFilePath, mDeviceType, mDeviceNumber);
 }
 

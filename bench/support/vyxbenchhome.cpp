@@ -17,6 +17,8 @@ PrivateHome::PrivateHome(const char* stem) {
     if (mkdtemp(buffer.data())) {
         mPath = buffer.data();
         setenv("HOME", mPath.c_str(), 1);
+        setenv(vyxplatform::kSharedRootVariable, (mPath + "/shared").c_str(), 1);
+        vyxplatform::MakeFolders(mPath + "/shared", 0775);
     }
 }
 

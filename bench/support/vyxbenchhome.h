@@ -8,7 +8,7 @@ namespace vyxbench {
 
 class PrivateHome {
 public:
-    // Makes /tmp/<stem>.XXXXXX and points HOME at it.
+    // Makes /tmp/<stem>.XXXXXX and points HOME and the shared root into it.
     explicit PrivateHome(const char* stem);
     // Removes the folder and every shared-memory object named for it.
     ~PrivateHome();

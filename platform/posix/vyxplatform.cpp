@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <mutex>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,20 +9,12 @@
 namespace vyxplatform {
 namespace {
 
-std::mutex gRootMutex;
-std::string gSharedRootOverride;
-
 bool StartsWith(const std::string& s, const std::string& prefix, std::string* rest) {
     if (s.compare(0, prefix.size(), prefix) != 0) return false;
     const std::string tail = s.substr(prefix.size());
     if (!tail.empty() && tail[0] != '/') return false;
     if (rest) *rest = tail;
     return true;
-}
-
-bool WritableFolder(const std::string& path) {
-    if (!MakeFolders(path, 0775)) return false;
-    return access(path.c_str(), W_OK | X_OK) == 0;
 }
 
 // FNV-1a, enough to keep different HOMEs apart in shared-memory names.
@@ -45,18 +36,14 @@ std::string HomeFolder() {
 }
 
 std::string SharedRoot() {
-    {
-        std::lock_guard<std::mutex> lock(gRootMutex);
-        if (!gSharedRootOverride.empty()) return gSharedRootOverride;
-    }
-    static const std::string systemRoot = "/var/lib/vyx";
-    if (WritableFolder(systemRoot)) return systemRoot;
-    return HomeFolder() + "/.local/share/vyx-shared";
+    if (const char* root = std::getenv(kSharedRootVariable); root && *root) return root;
+    return "/var/lib/vyx";
 }
 
-void SetSharedRoot(const std::string& path) {
-    std::lock_guard<std::mutex> lock(gRootMutex);
-    gSharedRootOverride = path;
+bool SharedRootWritable() {
+    const std::string root = SharedRoot();
+    struct stat st {};
+    return stat(root.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && access(root.c_str(), W_OK | X_OK) == 0;
 }
 
 std::string MapFolder(const std::string& macPath) {

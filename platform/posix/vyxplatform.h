@@ -22,14 +22,16 @@ std::string HomeFolder();
 // Any other path is returned unchanged.
 std::string MapFolder(const std::string& macPath);
 
-// The folder that stands for the machine-wide "/Library". It is /var/lib/vyx
-// when that folder exists or can be made and is writable, otherwise a per-user
-// folder ($HOME/.local/share/vyx-shared) so the suite still works unprivileged.
+// The folder that stands for the machine-wide "/Library": the same for every
+// user, /var/lib/vyx, or the folder named by VYX_SHARED_ROOT (tests give each
+// process its own). The suite never makes it; an installation does, writable
+// by the users' group.
 std::string SharedRoot();
+const char* const kSharedRootVariable = "VYX_SHARED_ROOT";
 
-// Replaces the shared root (tests give each process its own). Empty restores
-// the default choice.
-void SetSharedRoot(const std::string& path);
+// True when the shared root exists and the caller may make and change files
+// in it. Readers need not ask: a missing store reads as no value.
+bool SharedRootWritable();
 
 // Creates a folder and its parents with the given mode (never set-id bits).
 // True when the folder exists afterwards.

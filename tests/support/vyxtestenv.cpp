@@ -89,7 +89,8 @@ void SetUpEnvironment() {
     const std::string home = gRoot + "/home";
     vyxplatform::MakeFolders(home, 0700);
     setenv("HOME", home.c_str(), 1);
-    vyxplatform::SetSharedRoot(gRoot + "/shared");
+    // Child processes the test starts share it through the environment.
+    setenv(vyxplatform::kSharedRootVariable, (gRoot + "/shared").c_str(), 1);
     vyxplatform::MakeFolders(gRoot + "/shared", 0775);
 }
 

@@ -12,10 +12,20 @@
 
 #include "vyxpersistence.h"
 #include "vyxplatform.h"
+#include "vyxtestenv.h"
 
 namespace {
 
 const char* const kApp = "com.vyx.settings.test";
+
+// Everything left to read in a stream.
+std::string ReadAll(FILE* f) {
+    std::string text;
+    char buf[512];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    return text;
+}
 
 class VyxPersistenceTest : public ::testing::Test {
 protected:
@@ -36,9 +46,7 @@ protected:
         const std::string cmd = "sqlite3 -batch '" + file + "' \"" + sql + "\" 2>&1";
         std::string out;
         if (FILE* p = popen(cmd.c_str(), "r")) {
-            char buf[512];
-            size_t n;
-            while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+            out = ReadAll(p);
             pclose(p);
         }
         return out;
@@ -210,6 +218,94 @@ TEST_F(VyxPersistenceTest, UnreadableFileFails) {
     EXPECT_FALSE(store.SetValue("k", &v, VyxPersistence_Int));
     EXPECT_FALSE(store.GetValue("k", &v, VyxPersistence_Int));
     EXPECT_EQ(v, 3);
+}
+
+// Output a child process wrote to its standard error, kept in a file.
+std::string ReadFile(const std::string& path) {
+    std::string text;
+    if (FILE* f = fopen(path.c_str(), "r")) {
+        text = ReadAll(f);
+        fclose(f);
+    }
+    return text;
+}
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0;
+}
+
+// The all-users store lies in one folder whatever the user and HOME; where
+// that folder is missing, reads find nothing and writes fail with a message
+// instead of going somewhere private.
+TEST_F(VyxPersistenceTest, AllUsersStoreIsOneFolderForEveryUser) {
+    EXPECT_EQ(vyxtest::RunInChild([] {
+        unsetenv(vyxplatform::kSharedRootVariable);
+        const std::string first = vyxplatform::MapFolder("/Library/Preferences/");
+        setenv("HOME", "/home/someone-else", 1);
+        const std::string second = vyxplatform::MapFolder("/Library/Preferences/");
+        return first == "/var/lib/vyx/Preferences/" && second == first ? 0 : 1;
+    }), 0);
+
+    const std::string missing = vyxtest::TempRoot() + "/not-installed";
+    const std::string errors = vyxtest::TempRoot() + "/shared-errors.txt";
+    EXPECT_EQ(vyxtest::RunInChild([&] {
+        if (!freopen(errors.c_str(), "w", stderr)) return 2;
+        setenv(vyxplatform::kSharedRootVariable, missing.c_str(), 1);
+        VyxPersistence store(kApp, "A", "1", true);
+        int32_t v = 5;
+        if (store.GetValue("k", &v, VyxPersistence_Int) || v != 5) return 3;
+        if (store.SetValue("k", &v, VyxPersistence_Int)) return 4;
+        if (store.SetValue("k", &v, VyxPersistence_Int)) return 5;
+        if (Exists(missing) || Exists(vyxplatform::HomeFolder() + "/.local/share/vyx-shared")) return 6;
+        // Once the installation has made the folder, writes go there.
+        if (!vyxplatform::MakeFolders(missing, 0775) || !store.SetValue("k", &v, VyxPersistence_Int)) return 7;
+        v = 0;
+        return store.GetValue("k", &v, VyxPersistence_Int) && v == 5 ? 0 : 8;
+    }), 0);
+    EXPECT_EQ(ReadFile(errors), "Settings for all users are not saved: the shared folder " + missing +
+                                    " is missing or not writable\n");
+}
+
+// Another user reads what this one stored in the all-users store; where the
+// store's folder is closed to that user, a write says so.
+TEST_F(VyxPersistenceTest, AnotherUserSharesTheAllUsersStore) {
+    if (getuid() != 0) GTEST_SKIP() << "needs to run as root to act as another user";
+    char base[] = "/tmp/vyxshared-XXXXXX";
+    ASSERT_NE(mkdtemp(base), nullptr);
+    chmod(base, 0755);
+    const std::string root = std::string(base) + "/root";
+    ASSERT_TRUE(vyxplatform::MakeFolders(root, 0755));
+    const std::string saved = std::getenv(vyxplatform::kSharedRootVariable);
+    setenv(vyxplatform::kSharedRootVariable, root.c_str(), 1);
+    VyxPersistence store(kApp, "A", "1", true);
+    int32_t v = 42;
+    ASSERT_TRUE(store.SetValue("k", &v, VyxPersistence_Int));
+
+    const std::string errors = std::string(base) + "/errors.txt";
+    const auto asNobody = [&](bool expectWrite) {
+        return vyxtest::RunInChild([&] {
+            if (!freopen(errors.c_str(), "w", stderr)) return 2;
+            if (setgid(65534) != 0 || setuid(65534) != 0) return 3;
+            setenv("HOME", base, 1);
+            VyxPersistence theirs(kApp, "A", "1", true);
+            int32_t read = 0;
+            if (!theirs.GetValue("k", &read, VyxPersistence_Int) || read != 42) return 4;
+            return theirs.SetValue("theirs", &read, VyxPersistence_Int) == expectWrite ? 0 : 5;
+        });
+    };
+    // The store's folder is open to every user: the other user writes too.
+    EXPECT_EQ(asNobody(true), 0);
+    EXPECT_EQ(ReadFile(errors), "");
+    // Closed to them: they still read, and a write fails and says why.
+    chmod((root + "/Preferences").c_str(), 0755);
+    chmod(store.FilePath().c_str(), 0644);
+    EXPECT_EQ(asNobody(false), 0);
+    EXPECT_EQ(ReadFile(errors), "Settings for all users are not saved: the shared folder " + root +
+                                    "/Preferences is missing or not writable\n");
+
+    setenv(vyxplatform::kSharedRootVariable, saved.c_str(), 1);
+    vyxtest::RemoveTree(base);
 }
 
 // Several processes write the same store at once: every write lands, and a
