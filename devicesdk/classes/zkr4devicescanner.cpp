@@ -26,12 +26,6 @@ bool Countable(const ZKR4DeviceInfo& info) {
     return info.deviceID != ZKR4DeviceID(0) && info.deviceID != DEVICE_ID_NOTFOUND;
 }
 
-// The same physical device, wherever the list holds it.
-bool SameDevice(const ZKR4DeviceInfo& a, const ZKR4DeviceInfo& b) {
-    return a.boardType == b.boardType && a.deviceID == b.deviceID && a.serialNumber == b.serialNumber &&
-           a.pciSlot == b.pciSlot;
-}
-
 }  // namespace
 
 bool ZKR4DeviceInfo::operator==(const ZKR4DeviceInfo& other) const {
@@ -268,22 +262,20 @@ bool CZKR4DeviceScanner::CompareDeviceInfoLists(const ZKR4DeviceInfoList& oldLis
                                                 ZKR4DeviceInfoList& arrivals, ZKR4DeviceInfoList& departures) {
     arrivals.clear();
     departures.clear();
-    // Each record of one list pairs with at most one of the other, so two
-    // devices that look alike are still counted apart.
-    std::vector<bool> matched(newList.size(), false);
-    for (const ZKR4DeviceInfo& before : oldList) {
-        bool found = false;
-        for (size_t i = 0; i < newList.size() && !found; ++i) {
-            if (!matched[i] && SameDevice(before, newList[i])) {
-                matched[i] = true;
-                found = true;
-            }
+    // Position by position: a device that moves to another index leaves at
+    // the old position and arrives at the new one.
+    const size_t common = std::min(oldList.size(), newList.size());
+    for (size_t i = 0; i < common; ++i) {
+        if (oldList[i] != newList[i]) {
+            departures.push_back(oldList[i]);
+            if (Countable(newList[i]))
+                arrivals.push_back(newList[i]);
         }
-        if (!found)
-            departures.push_back(before);
     }
-    for (size_t i = 0; i < newList.size(); ++i)
-        if (!matched[i] && Countable(newList[i]))
+    for (size_t i = common; i < oldList.size(); ++i)
+        departures.push_back(oldList[i]);
+    for (size_t i = common; i < newList.size(); ++i)
+        if (Countable(newList[i]))
             arrivals.push_back(newList[i]);
     return !arrivals.empty() || !departures.empty();
 }

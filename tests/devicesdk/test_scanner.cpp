@@ -161,7 +161,9 @@ std::vector<uint64_t> Serials(const ZKR4DeviceInfoList& list) {
     return serials;
 }
 
-TEST(ScannerLists, ComparedByIdentityNotPosition) {
+// Lists are compared position by position: a record that differs from the
+// one before it at its position is a departure and an arrival.
+TEST(ScannerLists, ComparedByPositionNotAsSets) {
     const ZKR4DeviceInfoList before = {Device(DEVICE_ID_PELM4, 0, 10), Device(DEVICE_ID_FENWY22, 1, 11),
                                        Device(DEVICE_ID_TULQ4K, 2, 12)};
     struct Case {
@@ -170,29 +172,37 @@ TEST(ScannerLists, ComparedByIdentityNotPosition) {
         std::vector<uint64_t> arrivals, departures;
     } cases[] = {
         {"unchanged", before, {}, {}},
-        {"one inserted in the middle",
+        {"one inserted in the middle shifts every later position",
          {Device(DEVICE_ID_PELM4, 0, 10), Device(DEVICE_ID_PLINQ, 1, 99), Device(DEVICE_ID_FENWY22, 2, 11),
           Device(DEVICE_ID_TULQ4K, 3, 12)},
-         {99},
-         {}},
+         {99, 11, 12},
+         {11, 12}},
         {"the first one gone",
          {Device(DEVICE_ID_FENWY22, 0, 11), Device(DEVICE_ID_TULQ4K, 1, 12)},
-         {},
-         {10}},
+         {11, 12},
+         {10, 11, 12}},
         {"one swapped for another",
          {Device(DEVICE_ID_PELM4, 0, 10), Device(DEVICE_ID_FENWY44, 1, 13), Device(DEVICE_ID_TULQ4K, 2, 12)},
          {13},
+         {11}},
+        {"the same device at another index",
+         {Device(DEVICE_ID_PELM4, 0, 10), Device(DEVICE_ID_FENWY22, 4, 11), Device(DEVICE_ID_TULQ4K, 2, 12)},
+         {11},
          {11}},
         {"one added at the end",
          {Device(DEVICE_ID_PELM4, 0, 10), Device(DEVICE_ID_FENWY22, 1, 11), Device(DEVICE_ID_TULQ4K, 2, 12),
           Device(DEVICE_ID_PELM4, 3, 14)},
          {14},
          {}},
-        {"an added record without a device",
+        {"added records without a device",
          {Device(DEVICE_ID_PELM4, 0, 10), Device(DEVICE_ID_FENWY22, 1, 11), Device(DEVICE_ID_TULQ4K, 2, 12),
           Device(DEVICE_ID_NOTFOUND, 3, 15), Device(ZKR4DeviceID(0), 4, 16)},
          {},
          {}},
+        {"a record without a device in place of one",
+         {Device(DEVICE_ID_PELM4, 0, 10), Device(DEVICE_ID_NOTFOUND, 1, 15), Device(DEVICE_ID_TULQ4K, 2, 12)},
+         {},
+         {11}},
         {"all gone", {}, {}, {10, 11, 12}},
     };
     for (const Case& c : cases) {
@@ -209,9 +219,11 @@ TEST(ScannerLists, ComparedByIdentityNotPosition) {
     ZKR4DeviceInfoList arrivals, departures;
     EXPECT_TRUE(CZKR4DeviceScanner::CompareDeviceInfoLists(twins, one, arrivals, departures));
     EXPECT_TRUE(arrivals.empty());
-    EXPECT_EQ(departures.size(), 1u);
+    ASSERT_EQ(departures.size(), 1u);
+    EXPECT_EQ(departures[0].deviceIndex, 1u);
     EXPECT_TRUE(CZKR4DeviceScanner::CompareDeviceInfoLists(one, twins, arrivals, departures));
-    EXPECT_EQ(arrivals.size(), 1u);
+    ASSERT_EQ(arrivals.size(), 1u);
+    EXPECT_EQ(arrivals[0].deviceIndex, 1u);
     EXPECT_TRUE(departures.empty());
 }
 
