@@ -1,5 +1,6 @@
 // Gallery of the kit's styled widgets. With --screenshot <file> it saves the
-// window as a PNG once it is shown and quits.
+// window as a PNG once it is shown, names in <file>.regions the parts of it
+// that show one flat colour of the look, and quits.
 #include "vyxapplication.h"
 #include "vyxcombobox.h"
 #include "vyxcontrols.h"
@@ -7,6 +8,7 @@
 #include "vyxpreviewwidget.h"
 #include "vyxtimelineview.h"
 
+#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -15,6 +17,7 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTextStream>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -33,6 +36,31 @@ QGroupBox* group(const QString& title, QLayout* layout) {
     QGroupBox* box = new QGroupBox(title);
     box->setLayout(layout);
     return box;
+}
+
+// One "name x y width height" line per region, in window coordinates: a
+// group box's interior beside its widget, an item view below its rows, the
+// menu bar beyond its menus.
+bool writeRegions(const QString& path, QMainWindow& window, QWidget* besideInGroup, QTreeWidget* tree) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    QTextStream out(&file);
+    const auto region = [&](const char* name, QWidget* widget, const QRect& r) {
+        const QPoint at = widget->mapTo(&window, r.topLeft());
+        out << name << ' ' << at.x() << ' ' << at.y() << ' ' << r.width() << ' ' << r.height() << '\n';
+    };
+    QWidget* box = besideInGroup->parentWidget();
+    const QRect beside = besideInGroup->geometry();
+    region("group-interior", box,
+           QRect(beside.right() + 12, beside.top(), box->contentsRect().right() - beside.right() - 24, beside.height()));
+    QTreeWidgetItem* lastItem = tree->topLevelItem(tree->topLevelItemCount() - 1);
+    const int rowsEnd = tree->visualItemRect(lastItem).bottom();
+    QWidget* rows = tree->viewport();
+    region("item-view", rows, QRect(4, rowsEnd + 4, rows->width() - 8, rows->height() - rowsEnd - 8));
+    QMenuBar* bar = window.menuBar();
+    const int menusEnd = bar->actionGeometry(bar->actions().last()).right();
+    region("menu-bar", bar, QRect(menusEnd + 10, 2, bar->width() - menusEnd - 20, bar->height() - 4));
+    return out.status() == QTextStream::Ok;
 }
 
 }  // namespace
@@ -184,7 +212,8 @@ int main(int argc, char** argv) {
         QTimer::singleShot(500, &app, [&]() {
             QPixmap shot = window.screen() ? window.screen()->grabWindow(window.winId()) : QPixmap();
             if (shot.isNull() || shot.width() < 100) shot = window.grab();
-            const bool saved = shot.save(screenshot, "PNG");
+            const bool saved = shot.save(screenshot, "PNG") &&
+                               writeRegions(screenshot + QStringLiteral(".regions"), window, preview, tree);
             app.exit(saved ? 0 : 1);
         });
     }

@@ -12,7 +12,8 @@ states() { # name size draw-args-for-colour...
 }
 glyph() { states "$1" 20x20 -font DejaVu-Sans -pointsize 13 -stroke none -gravity center -annotate +0+0 "$2"; }
 
-convert -size 64x64 gradient:'#2e2e2e'-'#262626' $S/background.png
+# Down and back up again, so the tile repeats without a seam.
+convert -size 64x32 gradient:'#2e2e2e'-'#262626' \( +clone -flip \) -append -depth 8 -strip $S/background.png
 convert -size 24x24 xc:none -fill '#1e1e1e' -stroke '#111111' -draw 'roundrectangle 0,0 23,23 5,5' $S/frame.png
 for f in transport-background timecode-background icon-strip-frame; do
   convert -size 32x35 gradient:'#303030'-'#1c1c1c' $S/$f.png

@@ -1,14 +1,23 @@
 #include "guitestapp.h"
 #include "vyxapplication.h"
+#include "vyxcombobox.h"
 #include "vyxstyle.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QGroupBox>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QStyleOptionMenuItem>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -187,6 +196,81 @@ TEST_F(StyleTest, ApplicationInstallsStyleAndSheet) {
     app->setStyleSheet(QString());
     app->updateStyleSheet();
     EXPECT_EQ(app->styleSheet(), app->vyxStyle()->getStyleSheet());
+}
+
+// Pixels of a region that are not the given colour.
+int pixelsOff(const QImage& image, const QRect& region, QRgb colour) {
+    int off = 0;
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) != (colour & 0xFFFFFF)) ++off;
+    return off;
+}
+
+// Where the slate look gives a flat colour, the window's tiled picture must
+// not show through.
+TEST_F(StyleTest, SlateBackgroundsAreFlatWhereTheLookSaysSo) {
+    const QRgb groupColour = qRgb(30, 30, 30), menuColour = qRgb(49, 49, 49);
+
+    QGroupBox box(QStringLiteral("Group"));
+    box.resize(300, 200);
+    box.show();
+    QImage image = guitest::render(&box);
+    EXPECT_EQ(pixelsOff(image, box.contentsRect().adjusted(8, 24, -8, -8), groupColour), 0) << "group box";
+
+    QTreeWidget tree;
+    tree.setHeaderHidden(true);
+    tree.resize(300, 200);
+    tree.show();
+    image = guitest::render(&tree);
+    EXPECT_EQ(pixelsOff(image, tree.viewport()->geometry().adjusted(4, 4, -4, -4), groupColour), 0) << "item view";
+
+    QMainWindow window;
+    window.menuBar()->addMenu(QStringLiteral("File"));
+    window.resize(400, 300);
+    window.show();
+    QMenuBar* bar = window.menuBar();
+    const QRect title = bar->actionGeometry(bar->actions().last());
+    image = guitest::render(bar);
+    EXPECT_EQ(pixelsOff(image, QRect(title.right() + 10, 2, bar->width() - title.right() - 20, bar->height() - 4),
+                        menuColour), 0)
+        << "menu bar";
+
+    QMenu menu;
+    menu.addAction(QStringLiteral("One"));
+    menu.addAction(QStringLiteral("Two"));
+    menu.addAction(QStringLiteral("Three"));
+    menu.popup(QPoint(10, 10));
+    image = guitest::render(&menu);
+    // The right end of the rows, clear of text, borders and highlight.
+    EXPECT_EQ(pixelsOff(image, QRect(menu.width() - 18, 4, 12, menu.height() - 8), menuColour), 0) << "menu";
+    menu.hide();
+
+    VyxComboBox combo;
+    for (const char* item : {"1080i 59.94", "720p 59.94", "1080p 25", "486i 59.94"})
+        combo.addItem(QString::fromLatin1(item), 0);
+    combo.resize(200, 20);
+    combo.show();
+    combo.showPopup();
+    QAbstractItemView* view = combo.view();
+    const QRect last = view->visualRect(view->model()->index(3, 0)).translated(view->viewport()->pos());
+    image = guitest::render(view);
+    EXPECT_EQ(pixelsOff(image, QRect(last.right() - 30, last.top() + 2, 24, last.height() - 4), menuColour), 0)
+        << "combo pop-up";
+    combo.hidePopup();
+}
+
+// The window picture repeats every 64 pixels: its last row and column run on
+// into its first without a step.
+TEST_F(StyleTest, SlateBackgroundPictureTilesWithoutSeams) {
+    const QImage tile(QStringLiteral(":/vyxapp/media/slate/background.png"));
+    ASSERT_FALSE(tile.isNull());
+    const auto grey = [&](int x, int y) { return qGray(tile.pixel(x % tile.width(), y % tile.height())); };
+    int steepest = 0;
+    for (int y = 0; y < tile.height(); ++y)
+        for (int x = 0; x < tile.width(); ++x)
+            steepest = std::max({steepest, std::abs(grey(x + 1, y) - grey(x, y)), std::abs(grey(x, y + 1) - grey(x, y))});
+    EXPECT_LE(steepest, 1);
 }
 
 }  // namespace
