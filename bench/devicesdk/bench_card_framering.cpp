@@ -14,7 +14,8 @@ namespace {
 
 const uint32_t kFrameBytes = 3840 / 48 * 128 * 2160;  // 10-bit YCbCr, 2160 lines
 
-// Opens the first simulated device that runs 4K, set to 4x1920x1080 at 29.97.
+// Opens the first simulated device that runs 4K, set to 4x1920x1080 at 29.97
+// in 10-bit YCbCr as the SDK programs it (quarter geometry and quad enable).
 bool Open4KCard(CZKR4Card& card) {
     for (uint16_t index = 0; index < 8; ++index) {
         if (!card.Open(index))
@@ -23,9 +24,8 @@ bool Open4KCard(CZKR4Card& card) {
             break;
         card.Close();
     }
-    return card.WriteRegister(0, ZKR4_FG_4x1920x1080, 0x78, 3) &&
-           card.WriteRegister(0, ZKR4_STANDARD_1080p, 0x380, 7) &&
-           card.WriteRegister(0, ZKR4_FRAMERATE_2997 & 7, 0x7, 0) && card.WriteRegister(1, 0, 0x1E, 1);
+    return card.SetVideoFormat(ZKR4_FORMAT_4x1920x1080p_2997) &&
+           card.SetFrameBufferFormat(ZKR4_CHANNEL1, ZKR4_FBF_10BIT_YCBCR) && card.GetFrameBufferSize() >= kFrameBytes;
 }
 
 void BM_FrameRingCapture4K(benchmark::State& state) {

@@ -1,6 +1,7 @@
 // Simulated driver throughput: frame-ring capture transfers of 3840x2160
-// 10-bit YCbCr frames beside memcpy of the same bytes, and register read
-// round trips through the IOKit stand-in.
+// 10-bit YCbCr frames (the raster programmed through the SDK) beside memcpy
+// of the same bytes, and register read round trips through the IOKit
+// stand-in.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -10,6 +11,8 @@
 #include "simdevice.h"
 #include "vyxiokit.h"
 #include "vyxsimdriver.h"
+#include "zkr4card.h"
+#include "zkr4devicefeatures.h"
 #include "zkr4driverstructs.h"
 #include "zkr4userclient.h"
 
@@ -18,10 +21,15 @@ namespace {
 // 3840x2160 10-bit YCbCr: 6 pixels in 16 bytes.
 const uint32_t kUhdFrameBytes = (3840 / 6) * 16 * 2160;
 
-io_connect_t OpenFirst() {
+// A connection to the driver service of a device index.
+io_connect_t OpenService(uint32_t index) {
     io_iterator_t it = 0;
     IOServiceGetMatchingServices(kIOMasterPortDefault, IOServiceMatching(kZKR4DriverServiceClassName), &it);
     io_service_t s = IOIteratorNext(it);
+    for (uint32_t i = 0; i < index && s; ++i) {
+        IOObjectRelease(s);
+        s = IOIteratorNext(it);
+    }
     IOObjectRelease(it);
     io_connect_t c = 0;
     if (s)
@@ -30,9 +38,17 @@ io_connect_t OpenFirst() {
     return c;
 }
 
-kern_return_t Write(io_connect_t c, uint64_t reg, uint64_t value) {
-    uint64_t in[3] = {reg, value, 0xFFFFFFFF};
-    return IOConnectCallScalarMethod(c, kUserClientWriteRegister, in, 3, nullptr, nullptr);
+// Programs the first device that runs 4K for 3840x2160p 29.97 in 10-bit
+// YCbCr through the SDK and connects to its driver service.
+io_connect_t OpenUhdDevice() {
+    CZKR4Card card;
+    for (uint16_t index = 0; index < 8 && card.Open(index); ++index) {
+        if (ZKR4DeviceCanDo4KVideo(card.GetDeviceID()) && card.SetVideoFormat(ZKR4_FORMAT_4x1920x1080p_2997) &&
+            card.SetFrameBufferFormat(ZKR4_CHANNEL1, ZKR4_FBF_10BIT_YCBCR) && card.GetFrameBufferSize() >= kUhdFrameBytes)
+            return OpenService(index);
+        card.Close();
+    }
+    return 0;
 }
 
 kern_return_t Control(io_connect_t c, AUTO_CIRC_COMMAND command, int32_t v1, int32_t v2) {
@@ -49,13 +65,12 @@ kern_return_t Control(io_connect_t c, AUTO_CIRC_COMMAND command, int32_t v1, int
 void BM_FrameRingTransferUhd10Bit(benchmark::State& state) {
     vyxsim::SteppedClock clock;
     vyxsim::SetClock(&clock);
-    io_connect_t c = OpenFirst();
+    io_connect_t c = OpenUhdDevice();
     if (!c) {
-        state.SkipWithError("no simulated device");
+        vyxsim::SetClock(nullptr);
+        state.SkipWithError("no simulated 4K device");
         return;
     }
-    Write(c, 10260, 1);
-    Write(c, 0, (4u << 7) | (16u << 3) | 4u);  // 4x1920x1080 (3840x2160) p 29.97
     Control(c, eAbortAutoCirc, 0, 0);
     Control(c, eInitAutoCirc, 0, 3);
     Control(c, eStartAutoCirc, 0, 0);
@@ -108,7 +123,7 @@ void BM_MemcpyUhd10Bit(benchmark::State& state) {
 BENCHMARK(BM_MemcpyUhd10Bit)->Unit(benchmark::kMillisecond);
 
 void BM_RegisterReadRoundTrip(benchmark::State& state) {
-    io_connect_t c = OpenFirst();
+    io_connect_t c = OpenService(0);
     if (!c) {
         state.SkipWithError("no simulated device");
         return;

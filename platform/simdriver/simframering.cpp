@@ -5,6 +5,7 @@
 // oldest queued frame. Steps are taken lazily, up to the clock's present,
 // whenever a ring is looked at, so a stepped clock drives rings exactly.
 #include <cstring>
+#include <initializer_list>
 
 #include "simclock.h"
 #include "simdevice.h"
@@ -43,26 +44,43 @@ struct Raster {
     uint32_t width, lines;
 };
 
-Raster RasterOf(uint32_t geometry) {
-    switch (geometry) {
-    case 1: return {1280, 720};
-    case 2: return {720, 486};
-    case 3: return {720, 576};
-    case 10: return {2048, 1080};
-    case 11: return {2048, 1556};
-    case 16: return {3840, 2160};
-    case 17: return {4096, 2160};
-    default: return {1920, 1080};
-    }
-}
-
 uint32_t Geometry(const DeviceShared& s) { return (s.regs[0] >> 3) & 0xF; }
 uint32_t PixelFormat(const DeviceShared& s) { return ((s.regs[1] >> 1) & 0xF) | (((s.regs[1] >> 6) & 1) << 4); }
+
+// A quad raster is programmed as its quarter geometry in register 0 and a
+// quad enable in register 267: the 4K squares (bit 3) or the 425
+// multiplexers (bits 20 to 23).
+const uint32_t kRegGlobalControl2 = 267;
+bool QuadRaster(const DeviceShared& s) { return (s.regs[kRegGlobalControl2] & (0x8u | 0xF00000u)) != 0; }
+
+Raster RasterOf(const DeviceShared& s) {
+    Raster r;
+    switch (Geometry(s)) {
+    case 1: r = {1280, 720}; break;
+    case 2: r = {720, 486}; break;
+    case 3: r = {720, 576}; break;
+    case 10: r = {2048, 1080}; break;
+    case 11: r = {2048, 1556}; break;
+    default: r = {1920, 1080}; break;
+    }
+    if (QuadRaster(s)) {
+        r.width *= 2;
+        r.lines *= 2;
+    }
+    return r;
+}
+
+bool AnyOf(uint32_t value, std::initializer_list<uint32_t> set) {
+    for (uint32_t v : set)
+        if (v == value)
+            return true;
+    return false;
+}
 
 // Writes frame n of the moving pattern: horizontal bands of grey that move
 // down eight lines a frame.
 void RenderPattern(const DeviceShared& s, uint8_t* frame, uint64_t frameSize, uint64_t n) {
-    Raster r = RasterOf(Geometry(s));
+    Raster r = RasterOf(s);
     uint32_t format = PixelFormat(s);
     uint64_t pitch;
     if (format == 0)
@@ -154,14 +172,17 @@ RingState* RingOf(Device& d, uint32_t crosspoint) {
 }  // namespace
 
 uint64_t FrameBufferSize(const DeviceShared& s) {
-    uint64_t size = kFrameBufferUnit;
     uint32_t g = Geometry(s);
-    if (g == 16 || g == 17)
-        size *= 4;
-    else if (g >= 8 && g <= 15)
-        size *= 2;
     uint32_t f = PixelFormat(s);
-    if (f == 16 || f == 21 || f == 22)
+    if (QuadRaster(s)) {
+        // Four quarter frames, twice that for the deepest formats of the raster.
+        bool deep = g == 10 ? AnyOf(f, {2, 3, 4, 6, 7, 15, 20, 21}) : AnyOf(f, {16, 21});
+        return kFrameBufferUnit * (deep ? 8 : 4);
+    }
+    uint64_t size = kFrameBufferUnit;
+    if (g >= 8 && g <= 15)
+        size *= 2;
+    if (AnyOf(f, {16, 21, 22}))
         size *= 2;
     return size;
 }

@@ -3,11 +3,13 @@
 // playout read back from frame memory, and the stop sequence.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "simclock.h"
 #include "simdevices.h"
+#include "simregs.h"
 #include "zkr4card.h"
 #include "zkr4utils_audio.h"
 
@@ -176,6 +178,57 @@ TEST_F(CardFrameRing, PlaysOutFramesThatReadBackFromFrameMemory) {
 
     EXPECT_TRUE(card.StopAutoCirculate(ZKR4CROSSPOINT_CHANNEL1));
     EXPECT_EQ(State(ZKR4CROSSPOINT_CHANNEL1), ZKR4_AUTOCIRCULATE_DISABLED);
+}
+
+// 2160p as the SDK programs it, a quarter geometry beside the quad enable:
+// a captured frame and a played frame each move the whole picture.
+TEST_F(CardFrameRing, UhdFramesMoveEveryByte) {
+    ASSERT_TRUE(simtest::OpenModel(card, DEVICE_ID_TULQ4K));
+    ASSERT_TRUE(card.SetVideoFormat(ZKR4_FORMAT_4x1920x1080p_2997));
+    ASSERT_TRUE(card.SetFrameBufferFormat(ZKR4_CHANNEL1, ZKR4_FBF_10BIT_YCBCR));
+    const uint32_t frameBytes = 3840 / 6 * 16 * 2160;  // 10-bit YCbCr: six pixels in 16 bytes
+    ASSERT_GE(card.GetFrameBufferSize(), frameBytes);
+    const uint32_t words = frameBytes / 4;
+    // No 10-bit YCbCr word has its top two bits set.
+    const uint32_t untouched = 0xEEEEEEEEu;
+
+    card.AbortAutoCirculate(ZKR4CROSSPOINT_INPUT1);
+    ASSERT_TRUE(card.InitAutoCirculate(ZKR4CROSSPOINT_INPUT1, 0, 3));
+    ASSERT_TRUE(card.StartAutoCirculate(ZKR4CROSSPOINT_INPUT1));
+    for (int i = 0; i < 3; ++i)
+        card.WaitForInputVerticalInterrupt(ZKR4_CHANNEL1);
+    std::vector<uint32_t> video(words, untouched);
+    AUTOCIRCULATE_TRANSFER_STRUCT transfer;
+    std::memset(&transfer, 0, sizeof transfer);
+    transfer.crosspoint = ZKR4CROSSPOINT_INPUT1;
+    transfer.videoBuffer = video.data();
+    transfer.videoBufferSize = frameBytes;
+    AUTOCIRCULATE_TRANSFER_STATUS_STRUCT result;
+    std::memset(&result, 0, sizeof result);
+    ASSERT_TRUE(card.TransferWithAutoCirculate(&transfer, &result));
+    EXPECT_EQ(std::count(video.begin(), video.end(), untouched), 0) << "bytes the capture left unwritten";
+    std::vector<uint32_t> memory(words, 0);
+    ASSERT_TRUE(card.DmaReadFrame(ZKR4_DMA_FIRST_AVAILABLE, result.transferFrame, memory.data(), frameBytes));
+    EXPECT_TRUE(memory == video) << "the captured frame differs from frame memory";
+    // The last line carries the pattern too: 2160 lines were captured.
+    EXPECT_NE(video[words - 1], video[0]);
+    card.AbortAutoCirculate(ZKR4CROSSPOINT_INPUT1);
+
+    card.AbortAutoCirculate(ZKR4CROSSPOINT_CHANNEL1);
+    ASSERT_TRUE(card.InitAutoCirculate(ZKR4CROSSPOINT_CHANNEL1, 4, 7));
+    std::vector<uint32_t> picture(words);
+    for (uint32_t i = 0; i < words; ++i)
+        picture[i] = (i * 2654435761u) & 0x3FFFFFFFu;
+    std::memset(&transfer, 0, sizeof transfer);
+    transfer.crosspoint = ZKR4CROSSPOINT_CHANNEL1;
+    transfer.videoBuffer = picture.data();
+    transfer.videoBufferSize = frameBytes;
+    ASSERT_TRUE(card.TransferWithAutoCirculate(&transfer, &result));
+    std::fill(memory.begin(), memory.end(), untouched);
+    ASSERT_TRUE(card.DmaReadFrame(ZKR4_DMA_FIRST_AVAILABLE, result.transferFrame, memory.data(), frameBytes));
+    EXPECT_EQ(std::count(memory.begin(), memory.end(), untouched), 0);
+    EXPECT_TRUE(memory == picture) << "frame memory differs from the played frame";
+    card.AbortAutoCirculate(ZKR4CROSSPOINT_CHANNEL1);
 }
 
 TEST_F(CardFrameRing, ARingIsRestartedAfterAStop) {
