@@ -105,6 +105,11 @@ int ZKR4ConnectToNub(const char* hostName, int* sockfd) {
         host.find_first_not_of("0123456789", colon + 1) == std::string::npos) {
         port = host.substr(colon + 1);
         host.resize(colon);
+        const size_t digits = port.find_first_not_of('0');
+        if (digits == std::string::npos || port.size() - digits > 5 || std::stoul(port) > 65535) {
+            std::fprintf(stderr, "ZKR4ConnectToNub: port %s of '%s' is not in 1-65535\n", port.c_str(), hostName);
+            return -1;
+        }
     }
     addrinfo* found = nullptr;
     if (const int rc = getaddrinfo(host.c_str(), port.c_str(), &hints, &found); rc != 0 || !found) {

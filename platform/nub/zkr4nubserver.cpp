@@ -2,7 +2,9 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <system_error>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -12,6 +14,22 @@
 namespace {
 
 constexpr uint32_t kMaxMultiRegisters = 510;
+constexpr int kAcceptPauseMs = 100;
+constexpr uint32_t kWaitSliceMs = 100;
+
+// Control commands a remote client may send: none of them takes a record.
+bool IsRemoteControlCommand(uint32_t command) {
+    switch (command) {
+    case eStartAutoCirc:
+    case eStopAutoCirc:
+    case ePauseAutoCirc:
+    case eFlushAutoCirculate:
+    case eAbortAutoCirc:
+        return true;
+    default:
+        return false;
+    }
+}
 
 struct ReplyBuilder {
     uint8_t* payload = nullptr;  // before pkt: pkt's initialiser sets it
@@ -20,7 +38,9 @@ struct ReplyBuilder {
         : pkt(BuildNubBasePacket(version, type, size, &payload)) {}
 };
 
-bool BindSocket(int fd, const std::string& address, uint16_t port, std::string* error) {
+// Only the TCP socket may reuse its address (for a restart while old
+// connections linger); a datagram socket would share the port with another server.
+bool BindSocket(int fd, const std::string& address, uint16_t port, bool reuse, std::string* error) {
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_port = htons(port);
@@ -29,7 +49,7 @@ bool BindSocket(int fd, const std::string& address, uint16_t port, std::string* 
         return false;
     }
     const int one = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (reuse) setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     if (bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
         if (error) *error = "cannot bind " + address + ":" + std::to_string(port) + ": " + std::strerror(errno);
         return false;
@@ -58,15 +78,15 @@ bool ZKR4NubServer::Start(const ZKR4NubServerSettings& settings, std::string* er
         return false;
     }
     mListenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (mListenFd < 0 || !BindSocket(mListenFd, settings.bindAddress, settings.tcpPort, error) ||
-        listen(mListenFd, 16) != 0) {
+    if (mListenFd < 0 || !BindSocket(mListenFd, settings.bindAddress, settings.tcpPort, true, error) ||
+        listen(mListenFd, 64) != 0) {
         Stop();
         return false;
     }
     mTcpPort = BoundPort(mListenFd);
     if (settings.discovery) {
         mUdpFd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        if (mUdpFd < 0 || !BindSocket(mUdpFd, settings.bindAddress, settings.udpPort, error)) {
+        if (mUdpFd < 0 || !BindSocket(mUdpFd, settings.bindAddress, settings.udpPort, false, error)) {
             Stop();
             return false;
         }
@@ -89,10 +109,17 @@ void ZKR4NubServer::Stop() {
     std::vector<std::thread> threads;
     {
         std::lock_guard<std::mutex> lock(mConnectionsMutex);
-        for (int fd : mConnectionFds) shutdown(fd, SHUT_RDWR);
-        threads.swap(mConnectionThreads);
+        for (auto& entry : mConnections) {
+            if (entry.second.fd >= 0) shutdown(entry.second.fd, SHUT_RDWR);
+            threads.push_back(std::move(entry.second.thread));
+        }
+        mConnections.clear();
     }
     for (auto& t : threads) t.join();
+    {
+        std::lock_guard<std::mutex> lock(mConnectionsMutex);
+        mFinished.clear();
+    }
     for (int* fd : {&mListenFd, &mUdpFd, &mWakePipe[0], &mWakePipe[1]}) {
         if (*fd >= 0) close(*fd);
         *fd = -1;
@@ -100,39 +127,143 @@ void ZKR4NubServer::Stop() {
     mTcpPort = mUdpPort = 0;
 }
 
+size_t ZKR4NubServer::ConnectionCount() {
+    std::lock_guard<std::mutex> lock(mConnectionsMutex);
+    return mConnections.size() - mFinished.size();
+}
+
+void ZKR4NubServer::ReapFinished() {
+    std::vector<std::thread> done;
+    {
+        std::lock_guard<std::mutex> lock(mConnectionsMutex);
+        for (uint64_t id : mFinished) {
+            const auto it = mConnections.find(id);
+            if (it == mConnections.end()) continue;
+            done.push_back(std::move(it->second.thread));
+            mConnections.erase(it);
+        }
+        mFinished.clear();
+    }
+    for (auto& t : done) t.join();
+}
+
 void ZKR4NubServer::AcceptLoop() {
     while (mRunning) {
+        ReapFinished();
         pollfd fds[2] = {{mListenFd, POLLIN, 0}, {mWakePipe[0], POLLIN, 0}};
         if (poll(fds, 2, -1) < 0 && errno != EINTR) break;
         if (fds[1].revents || !mRunning) break;
         if (!(fds[0].revents & POLLIN)) continue;
         const int fd = accept4(mListenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) continue;
+        if (fd < 0) {
+            if (errno == EINTR || errno == EAGAIN || errno == ECONNABORTED) continue;
+            // Out of descriptors or memory: the pending connection keeps the
+            // socket readable, so pause rather than retry at once.
+            ++mAcceptFailures;
+            pollfd wake{mWakePipe[0], POLLIN, 0};
+            poll(&wake, 1, kAcceptPauseMs);
+            continue;
+        }
         std::lock_guard<std::mutex> lock(mConnectionsMutex);
-        mConnectionFds.push_back(fd);
-        mConnectionThreads.emplace_back(&ZKR4NubServer::ServeConnection, this, fd);
+        if (mConnections.size() - mFinished.size() >= mSettings.maxConnections) {
+            close(fd);  // refused: the client sees the connection closed
+            continue;
+        }
+        const uint64_t id = mNextConnection++;
+        Connection& connection = mConnections[id];
+        connection.fd = fd;
+        try {
+            connection.thread = std::thread(&ZKR4NubServer::ServeConnection, this, id, fd);
+        } catch (const std::system_error&) {
+            mConnections.erase(id);
+            close(fd);
+            ++mAcceptFailures;
+        }
     }
 }
 
-void ZKR4NubServer::ServeConnection(int fd) {
+int ZKR4NubServer::ReadPacket(int fd, ZKR4NubPkt* pkt) {
+    using Clock = std::chrono::steady_clock;
+    auto* bytes = reinterpret_cast<uint8_t*>(pkt);
+    uint32_t have = 0;
+    uint32_t want = ZKR4_NUB_HEADER_SIZE;
+    Clock::time_point deadline;
+    while (have < want) {
+        int timeoutMs = -1;  // idle: no limit
+        if (have > 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0) return -1;
+            timeoutMs = int(left);
+        }
+        pollfd fds[2] = {{fd, POLLIN, 0}, {mWakePipe[0], POLLIN, 0}};
+        const int rc = poll(fds, 2, timeoutMs);
+        if (rc < 0 && errno == EINTR) continue;
+        if (rc < 0) return -1;
+        if (!mRunning || fds[1].revents) return 0;
+        if (rc == 0) return -1;  // the rest of the packet did not come in time
+        const ssize_t n = recv(fd, bytes + have, want - have, 0);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n < 0) return -1;
+        if (n == 0) return 0;
+        if (have == 0) deadline = Clock::now() + std::chrono::milliseconds(mSettings.packetTimeoutMs);
+        have += uint32_t(n);
+        if (want == ZKR4_NUB_HEADER_SIZE && have == ZKR4_NUB_HEADER_SIZE) {
+            deNBOifyZKR4NubPkt(pkt, have);
+            if (pkt->hdr.dataLength > ZKR4_NUB_MAX_DATA) return -1;
+            want += pkt->hdr.dataLength;
+        }
+    }
+    return int(have);
+}
+
+void ZKR4NubServer::ServeConnection(uint64_t id, int fd) {
+    // A client that hung up ends a long wait served for it.
+    const auto abandoned = [fd] {
+        pollfd p{fd, POLLRDHUP, 0};
+        return poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR));
+    };
     auto query = std::make_unique<ZKR4NubPkt>();
     while (mRunning) {
-        const int n = recvNubPacket(fd, query.get(), 1000);
-        if (n == -2) continue;  // idle
-        if (n <= 0) break;      // closed, error or a header that lies about its length
-        auto reply = Answer(*query, uint32_t(n));
+        // Anything but a whole packet ends the connection: a late or broken
+        // packet leaves no way back into step.
+        const int n = ReadPacket(fd, query.get());
+        if (n <= 0) break;
+        auto reply = Answer(*query, uint32_t(n), abandoned);
         if (!reply) continue;
         int length = int(ZKR4_NUB_HEADER_SIZE + reply->hdr.dataLength);
         NBOifyZKR4NubPkt(reply.get());
         if (sendall(fd, reply.get(), &length) != 0) break;
     }
     std::lock_guard<std::mutex> lock(mConnectionsMutex);
-    for (auto it = mConnectionFds.begin(); it != mConnectionFds.end(); ++it)
-        if (*it == fd) {
-            mConnectionFds.erase(it);
-            break;
-        }
     close(fd);
+    const auto it = mConnections.find(id);
+    if (it != mConnections.end()) it->second.fd = -1;
+    mFinished.push_back(id);
+}
+
+bool ZKR4NubServer::WaitForInterrupt(int32_t handle, INTERRUPT_ENUMS kind, uint32_t timeoutMs,
+                                     const std::function<bool()>& abandoned) {
+    using Clock = std::chrono::steady_clock;
+    if (timeoutMs > mSettings.maxInterruptWaitMs) timeoutMs = mSettings.maxInterruptWaitMs;
+    const auto start = Clock::now();
+    uint32_t left = timeoutMs;
+    // In slices, so that a client going away or Stop ends the wait.
+    for (;;) {
+        const uint32_t slice = left < kWaitSliceMs ? left : kWaitSliceMs;
+        if (mBackend->WaitForInterrupt(handle, kind, slice)) return true;
+        if (left <= slice || !mRunning || (abandoned && abandoned())) return false;
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        if (elapsed >= timeoutMs) return false;
+        left = timeoutMs - uint32_t(elapsed);
+    }
+}
+
+bool ZKR4NubServer::IsDiscoveryQuery(const ZKR4NubPkt& pkt, size_t bytesReceived) {
+    // As the discovery client builds it: a known version, the query's tag
+    // and a 4-byte payload, nothing more.
+    const uint32_t dataLength = uint32_t(std::strlen(nubQueryRespStr(2, kNubDiscoverQuery))) + 1 + 4;
+    return pkt.hdr.protocolVersion >= 1 && pkt.hdr.protocolVersion <= 3 && pkt.hdr.dataLength == dataLength &&
+           bytesReceived == ZKR4_NUB_HEADER_SIZE + dataLength && isZKR4NubPacketType(&pkt, kNubDiscoverQuery);
 }
 
 void ZKR4NubServer::DiscoveryLoop() {
@@ -144,12 +275,11 @@ void ZKR4NubServer::DiscoveryLoop() {
         if (!(fds[0].revents & POLLIN)) continue;
         sockaddr_in from{};
         socklen_t fromLen = sizeof from;
-        const ssize_t n = recvfrom(mUdpFd, pkt.get(), sizeof(ZKR4NubPkt), 0, reinterpret_cast<sockaddr*>(&from),
-                                   &fromLen);
+        const ssize_t n = recvfrom(mUdpFd, pkt.get(), sizeof(ZKR4NubPkt), MSG_TRUNC,
+                                   reinterpret_cast<sockaddr*>(&from), &fromLen);
         if (n < static_cast<ssize_t>(ZKR4_NUB_HEADER_SIZE)) continue;
         deNBOifyZKR4NubPkt(pkt.get(), uint32_t(n));
-        if (pkt->hdr.dataLength > uint32_t(n) - ZKR4_NUB_HEADER_SIZE) continue;
-        if (!isZKR4NubPacketType(pkt.get(), kNubDiscoverQuery)) continue;
+        if (!IsDiscoveryQuery(*pkt, size_t(n))) continue;
 
         ReplyBuilder r(2, kNubDiscoverResponse, sizeof(ZKR4DiscoverRespPayload));
         if (!r.pkt) continue;
@@ -170,7 +300,8 @@ void ZKR4NubServer::DiscoveryLoop() {
     }
 }
 
-std::unique_ptr<ZKR4NubPkt> ZKR4NubServer::Answer(const ZKR4NubPkt& queryIn, uint32_t bytesReceived) {
+std::unique_ptr<ZKR4NubPkt> ZKR4NubServer::Answer(const ZKR4NubPkt& queryIn, uint32_t bytesReceived,
+                                                  const std::function<bool()>& abandoned) {
     if (bytesReceived < ZKR4_NUB_HEADER_SIZE || queryIn.hdr.dataLength > ZKR4_NUB_MAX_DATA ||
         queryIn.hdr.dataLength > bytesReceived - ZKR4_NUB_HEADER_SIZE)
         return nullptr;
@@ -216,29 +347,34 @@ std::unique_ptr<ZKR4NubPkt> ZKR4NubServer::Answer(const ZKR4NubPkt& queryIn, uin
     if (is(kNubACCtrlQuery) || is(kNubGetACQuery)) {
         const bool status = is(kNubGetACQuery);
         if (qSize < 16 || (!status && qSize < 44)) return nullptr;
+        // Status carries its record; control commands take none. Commands
+        // that need other records (frame stamps, transfers) are refused.
+        const uint32_t cmd = U32(8);
+        const bool allowed = status ? cmd == eGetAutoCirc : IsRemoteControlCommand(cmd);
         AUTOCIRCULATE_DATA command{};
-        uint8_t record[kNubStatusRecordSize] = {};
-        NubStore<uint32_t>(&command, 0, U32(8));
+        AUTOCIRCULATE_STATUS_STRUCT record{};
+        static_assert(sizeof record == kNubStatusRecordSize, "status record travels whole");
+        NubStore<uint32_t>(&command, 0, cmd);
         NubStore<uint32_t>(&command, 4, U32(12));
         if (!status) NubStore<uint32_t>(&command, 32, U32(40));
         if (status) {
-            NubStore<uint32_t>(record, 0, U32(12));
-            NubStore<void*>(&command, 64, record);
+            NubStore<uint32_t>(&record, 0, U32(12));
+            command.pointer1 = &record;
         }
-        const bool ok = valid && mBackend->AutoCirculate(handle, command);
+        const bool ok = valid && allowed && mBackend->AutoCirculate(handle, command);
         ReplyBuilder r(version, status ? kNubGetACResponse : kNubACCtrlResponse, status ? 104 : 72);
         if (!r.pkt) return nullptr;
         NubPutU32(r.payload, replyHandle);
         NubPutU32(r.payload + 4, ok ? 1 : 0);
         if (status) {
-            NubPutStatusRecord(r.payload + 12, record);
+            NubPutStatusRecord(r.payload + 12, &record);
         }
         return std::move(r.pkt);
     }
 
     if (is(kNubWaitIntQuery)) {
         if (qSize < 16) return nullptr;
-        const bool ok = valid && mBackend->WaitForInterrupt(handle, INTERRUPT_ENUMS(U32(8)), U32(12));
+        const bool ok = valid && WaitForInterrupt(handle, INTERRUPT_ENUMS(U32(8)), U32(12), abandoned);
         ReplyBuilder r(version, kNubWaitIntResponse, 16);
         if (!r.pkt) return nullptr;
         NubPutU32(r.payload, replyHandle);

@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -24,7 +26,8 @@ public:
     virtual int32_t Open(uint16_t deviceIndex, uint16_t deviceType) = 0;
     virtual bool ReadRegister(int32_t handle, uint32_t reg, uint32_t& value, uint32_t mask, uint32_t shift) = 0;
     virtual bool WriteRegister(int32_t handle, uint32_t reg, uint32_t value, uint32_t mask, uint32_t shift) = 0;
-    // Status commands get a status record to fill behind pointer1.
+    // The server sends only get-status (its record behind pointer1) and the
+    // control commands that take no record (every pointer null).
     virtual bool AutoCirculate(int32_t handle, AUTOCIRCULATE_DATA& command) = 0;
     virtual bool WaitForInterrupt(int32_t handle, INTERRUPT_ENUMS kind, uint32_t timeoutMs) = 0;
     virtual bool GetBitFileInformation(int32_t handle, BITFILE_INFO_STRUCT& info, ZKR4BitFileType type) = 0;
@@ -42,6 +45,13 @@ struct ZKR4NubServerSettings {
     uint16_t udpPort = ZKR4_NUB_DISCOVERY_PORT;
     bool discovery = true;
     uint32_t protocolVersion = 3;  // the version the server answers an open with
+    // Connections served at once; a further one is closed as soon as it is accepted.
+    uint32_t maxConnections = 64;
+    // Time the rest of a packet may take once its first byte is in; an idle
+    // connection waits for its next packet without a limit.
+    uint32_t packetTimeoutMs = 2000;
+    // Longest interrupt wait served for a remote client.
+    uint32_t maxInterruptWaitMs = 10000;
 };
 
 class ZKR4NubServer {
@@ -57,14 +67,30 @@ public:
     void Stop();
     uint16_t TcpPort() const { return mTcpPort; }
     uint16_t UdpPort() const { return mUdpPort; }
+    // Connections being served now.
+    size_t ConnectionCount();
+    // Accept calls that failed (out of descriptors and the like).
+    uint64_t AcceptFailures() const { return mAcceptFailures; }
 
     // Answers one received packet; exposed for the fuzz target and tests.
     // Returns the reply (header in host order) or null when nothing is sent.
-    std::unique_ptr<ZKR4NubPkt> Answer(const ZKR4NubPkt& query, uint32_t bytesReceived);
+    // Whether a datagram is a discovery query the server answers.
+    static bool IsDiscoveryQuery(const ZKR4NubPkt& query, size_t bytesReceived);
+    // `abandoned` tells a long interrupt wait that its client has gone.
+    std::unique_ptr<ZKR4NubPkt> Answer(const ZKR4NubPkt& query, uint32_t bytesReceived,
+                                       const std::function<bool()>& abandoned = nullptr);
 
 private:
+    struct Connection {
+        int fd = -1;
+        std::thread thread;
+    };
     void AcceptLoop();
-    void ServeConnection(int fd);
+    void ServeConnection(uint64_t id, int fd);
+    void ReapFinished();
+    int ReadPacket(int fd, ZKR4NubPkt* pkt);
+    bool WaitForInterrupt(int32_t handle, INTERRUPT_ENUMS kind, uint32_t timeoutMs,
+                          const std::function<bool()>& abandoned);
     void DiscoveryLoop();
 
     std::shared_ptr<ZKR4NubBackend> mBackend;
@@ -77,7 +103,9 @@ private:
     std::atomic<bool> mRunning{false};
     std::thread mAcceptThread;
     std::thread mDiscoveryThread;
+    std::atomic<uint64_t> mAcceptFailures{0};
     std::mutex mConnectionsMutex;
-    std::vector<std::thread> mConnectionThreads;
-    std::vector<int> mConnectionFds;
+    uint64_t mNextConnection = 0;
+    std::map<uint64_t, Connection> mConnections;
+    std::vector<uint64_t> mFinished;  // connections whose thread has ended, to be joined
 };
