@@ -1,0 +1,703 @@
+#include "streamsclip.h"
+
+#include <dirent.h>
+
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "streamsaudio.h"
+#include "streamsdataancillary.h"
+#include "streamsdynlibplugin.h"
+#include "streamsregistry.h"
+#include "vyxsystemtime.h"
+#include "vyxvideoformat.h"
+
+namespace {
+
+struct MediaDllTableEntry {
+  StreamsPath path;
+  char id[256];
+};
+
+struct Caps {
+  std::mutex lock;
+  StreamsDataMediaFeatures table;
+  bool gathered = false;
+  std::vector<MediaDllTableEntry> plugins;  // g_dllInfo
+};
+
+Caps& TheCaps() {
+  static Caps caps;
+  return caps;
+}
+
+// The file classes the factory creates by name, in the order it compares them.
+const char* const kBuiltIn[] = {"StreamsFileMov", "StreamsFileAvi",  "StreamsFileQt",   "StreamsFileDpx",
+                                "StreamsFileDng", "StreamsFileTga",  "StreamsFileBmp",  "StreamsFileWav",
+                                "StreamsFileScc", "StreamsFileRawV", "StreamsFileRawA", "StreamsFileCin",
+                                "StreamsFileMcRef", "StreamsFileRed"};
+
+StreamsDataFile FileRecord(const StreamsPath& path, bool write) {
+  StreamsDataFile f;
+  StreamsPath p = path;
+  f.SetType(1, p);
+  f.SetType(write ? 2 : 3, 1LL);
+  return f;
+}
+
+void Release(StreamsLib*& module) {
+  if (module == nullptr) return;
+  module->Close();
+  delete module;
+  module = nullptr;
+}
+
+// The extension of a capability row, without a leading dot.
+std::string RowExtension(StreamsPath& ext) {
+  std::string s = ext.QueryString();
+  if (!s.empty() && s[0] == '.') s.erase(0, 1);
+  return s;
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string ExtensionOf(const StreamsPath& path) {
+  StreamsPath ext;
+  return path.QueryExtension(ext) ? ext.QueryString() : std::string();
+}
+
+class Timer {
+public:
+  explicit Timer(bool on) : m_start(on ? VyxTime::GetSystemMicroseconds() : 0), m_on(on) {}
+  long long Elapsed() const { return static_cast<long long>(VyxTime::GetSystemMicroseconds() - m_start); }
+  bool On() const { return m_on; }
+
+private:
+  uint64_t m_start;
+  bool m_on;
+};
+
+}  // namespace
+
+const char* const StreamsClip::kMediaEntryList[14] = {
+    "StreamsFileAvi", "StreamsFileBmp", "StreamsFileCin",  "StreamsFileDpx",  "StreamsFileDng",
+    "StreamsFileMov", "StreamsFileTga", "StreamsFileWav",  "StreamsFileQt",   "StreamsFileScc",
+    "StreamsFileRawA", "StreamsFileRawV", "StreamsFileMcRef", "StreamsFileRed"};
+
+void StreamsClip::AddMediaPlugin(const char* path, const char* id) {
+  if (path == nullptr || id == nullptr) return;
+  MediaDllTableEntry row;
+  row.path.Set(path);
+  std::strncpy(row.id, id, sizeof row.id - 1);
+  row.id[sizeof row.id - 1] = 0;
+  Caps& caps = TheCaps();
+  std::lock_guard<std::mutex> guard(caps.lock);
+  caps.plugins.push_back(row);
+}
+
+StreamsClip::StreamsClip()
+    : m_mainIo(nullptr), m_audioIo(nullptr), m_captionIo{nullptr}, m_main(nullptr), m_audio(nullptr),
+      m_caption{nullptr}, m_open(false), m_genre(0), m_clipPathRecorded(false), m_captionsIntoMain(false),
+      m_missingSideFiles(0) {
+  SetId("StreamsClip");
+}
+
+StreamsClip::~StreamsClip() { StreamsClip::Close(); }
+
+bool StreamsClip::QueryOpen() { return m_open; }
+uint64_t StreamsClip::QueryGenre() const { return m_genre; }
+
+StreamsErr StreamsClip::CacheCapsIfNeeded() {
+  Caps& caps = TheCaps();
+  std::lock_guard<std::mutex> guard(caps.lock);
+  if (caps.gathered) return 0;
+  caps.table.Reset();
+  for (const char* name : kMediaEntryList) {
+    std::unique_ptr<StreamsLib> module(StreamsCreateModule(name));
+    if (!module) continue;
+    StreamsDataMediaFeatures features;
+    if (module->Query(features) == 0) caps.table += features;
+  }
+  long long rows = caps.table.QueryInt64(6);
+  for (long long i = 0; i < rows; ++i) {
+    unsigned int row = static_cast<unsigned int>(i);
+    StreamsPath ext;
+    caps.table.QueryType(2, ext, row);
+    StreamsPath audio;
+    if (caps.table.QueryInt64(4, row) & kGenreSequence) audio.Set("wav");
+    if (RowExtension(ext) == "vyxv") audio.Set("vyxa");
+    if (audio.QueryNotEmpty()) caps.table.SetType(5, audio, row);
+  }
+  caps.gathered = true;
+  return 0;
+}
+
+StreamsLib* StreamsClip::MediaFactory2(const char* className) {
+  if (className == nullptr) return nullptr;
+  for (const char* name : kBuiltIn)
+    if (std::strcmp(name, className) == 0) return StreamsCreateModule(name);
+  Caps& caps = TheCaps();
+  std::vector<MediaDllTableEntry> plugins;
+  {
+    std::lock_guard<std::mutex> guard(caps.lock);
+    if (!caps.gathered) return nullptr;
+    plugins = caps.plugins;
+  }
+  for (MediaDllTableEntry& row : plugins) {
+    if (std::strcmp(row.id, className) != 0) continue;
+    StreamsDataDynlib lib;
+    lib.SetType(1, row.path);
+    auto* proxy = new StreamsLibDynlib;
+    if (proxy->Set(lib) == 0) return proxy;
+    proxy->Close();
+    delete proxy;
+  }
+  return nullptr;
+}
+
+StreamsLib* StreamsClip::MediaOpen(const char* className, StreamsDataFile& file, StreamsDataMedia* media,
+                                   StreamsLib& io, unsigned int slot) {
+  StreamsLib* module = MediaFactory2(className);
+  if (module == nullptr) return nullptr;
+  StreamsErr r = module->Set(file);
+  if (r == 0 && media) r = module->Set(*media);
+  if (r == 0) r = module->Connect(io, slot);
+  StreamsLib* sink = QueryConnect(0);
+  if (r == 0 && sink) {
+    r = module->Connect(*sink, 0);
+    if (r == 0) module->SetVerbose(QueryVerbose());
+  }
+  if (r == 0) r = module->Open();
+  if (r != 0) {
+    Release(module);
+    return nullptr;
+  }
+  return module;
+}
+
+StreamsLib* StreamsClip::MediaOpenPath(const StreamsPath& path, StreamsDataFile& file, StreamsDataMedia* media,
+                                       StreamsLib& io, unsigned int slot, uint64_t* genre) {
+  const std::string extension = ExtensionOf(path);
+  if (extension.empty()) return nullptr;
+  std::string preferred;
+  long long entries = m_clip.QueryInt64(8);
+  for (long long i = 0; i < entries; ++i) {
+    StreamsPath ext, cls;
+    m_clip.QueryType(7, ext, static_cast<unsigned int>(i));
+    if (Upper(RowExtension(ext)) != Upper(extension)) continue;
+    m_clip.QueryType(6, cls, static_cast<unsigned int>(i));
+    preferred = cls.QueryString();
+    break;
+  }
+  StreamsDataMediaFeatures table;
+  {
+    Caps& caps = TheCaps();
+    std::lock_guard<std::mutex> guard(caps.lock);
+    table = caps.table;
+  }
+  const long long rows = table.QueryInt64(6);
+  for (int pass = 1; pass <= 2; ++pass) {
+    if (pass == 1 && preferred.empty()) continue;
+    for (long long i = 0; i < rows; ++i) {
+      unsigned int row = static_cast<unsigned int>(i);
+      StreamsPath ext, cls;
+      table.QueryType(2, ext, row);
+      if (Upper(RowExtension(ext)) != Upper(extension)) continue;
+      table.QueryType(1, cls, row);
+      std::string name = cls.QueryString();
+      if (pass == 1 && name != preferred) continue;
+      long long flags = table.QueryInt64(4, row);
+      if (StreamsLib* module = MediaOpen(name.c_str(), file, media, io, slot)) {
+        if (genre) *genre = static_cast<uint64_t>(flags);
+        return module;
+      }
+    }
+  }
+  return nullptr;
+}
+
+StreamsLib* StreamsClip::OpenEndpoint(StreamsDataFile& file, StreamsErr& err) {
+  StreamsLib* io = StreamsCreateModule("StreamsIoFile");
+  if (io == nullptr) {
+    err = 5;
+    return nullptr;
+  }
+  err = io->Set(file);
+  if (err == 0) err = io->Open();
+  return io;
+}
+
+bool StreamsClip::QueryFileExists(const StreamsPath& path) {
+  StreamsDataFile file = FileRecord(path, false);
+  StreamsErr err = 0;
+  std::unique_ptr<StreamsLib> io(OpenEndpoint(file, err));
+  if (io) io->Close();
+  return io && err == 0;
+}
+
+bool StreamsClip::FindNextMatchingFile(const StreamsPath& path, StreamsPath& next, unsigned int n) {
+  next = path;
+  return next.AddToTrailingNumber(n) && QueryFileExists(next);
+}
+
+bool StreamsClip::FindFirstMatchingAudioFile(const StreamsPath& path, uint64_t genre, StreamsPath& found,
+                                             std::string& className) {
+  for (int pass = 0; pass < 2; ++pass) {
+    StreamsPath base = path;
+    if (genre & kGenreSequence) base.RemoveTrailingNumber(pass == 1);
+    struct {
+      const char* ext;
+      const char* cls;
+    } const tries[] = {{"wav", "StreamsFileWav"}, {"vyxa", "StreamsFileRawA"}};
+    for (const auto& t : tries) {
+      StreamsPath candidate = base;
+      if (candidate.ReplaceExtension(t.ext) && QueryFileExists(candidate)) {
+        found = candidate;
+        className = t.cls;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool StreamsClip::FindFirstMatchingAudioFile2(const StreamsPath& path, uint64_t genre, StreamsPath& found,
+                                              std::string& className) {
+  if (genre & kGenreSequence) {
+    StreamsPath folder, name, ext;
+    path.Split(&folder, &name, &ext);
+    std::string dir = folder.QueryString();
+    if (dir.empty()) return false;
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr) return false;
+    bool ok = false;
+    while (struct dirent* e = readdir(d)) {
+      StreamsPath entry(e->d_name);
+      if (entry.QueryIsExtension("wav") || entry.QueryIsExtension("vyxa")) {
+        std::string sep = dir.back() == '/' ? "" : "/";
+        found.Set((dir + sep + e->d_name).c_str());
+        className.clear();
+        ok = true;
+        break;
+      }
+    }
+    closedir(d);
+    return ok;
+  }
+  StreamsPath wav = path, raw = path;
+  if (wav.ReplaceExtension("wav") && QueryFileExists(wav)) {
+    found = wav;
+    className = "StreamsFileWav";
+    return true;
+  }
+  if (raw.ReplaceExtension("vyxa") && QueryFileExists(raw)) {
+    found = raw;
+    className = "StreamsFileRawA";
+    return true;
+  }
+  return false;
+}
+
+bool StreamsClip::FindFirstMatchingAncillaryFile(const StreamsPath& path, uint64_t genre, StreamsPath& found,
+                                                 std::string& className) {
+  StreamsPath scc = path;
+  if (genre & kGenreSequence) scc.RemoveTrailingNumber(true);
+  if (!scc.ReplaceExtension("scc") || !QueryFileExists(scc)) return false;
+  found = scc;
+  className = "StreamsFileScc";
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+
+StreamsErr StreamsClip::Set(StreamsData& data) {
+  VyxAutoLock guard(&m_clipLock);
+  if (data.IsSameId("StreamsDataClip")) return m_clip.Set(data);
+  if (data.IsSameId("StreamsDataMedia")) return m_media.Set(data);
+  if (data.IsSameId("StreamsDataFile")) return m_file.Set(data);
+  return 3;
+}
+
+StreamsErr StreamsClip::Query(StreamsData& data) {
+  VyxAutoLock guard(&m_clipLock);
+  if (data.IsSameId("StreamsDataClip")) return m_clip.Query(data);
+  if (data.IsSameId("StreamsDataFile")) return m_file.Query(data);
+  if (data.IsSameId("StreamsDataMediaFeatures")) {
+    CacheCapsIfNeeded();
+    Caps& caps = TheCaps();
+    std::lock_guard<std::mutex> capsGuard(caps.lock);
+    return caps.table.Query(data);
+  }
+  if (!data.IsSameId("StreamsDataMedia")) return 3;
+  StreamsErr r = m_media.Query(data);
+  if (m_audio && m_file.QueryBool(3)) {
+    StreamsDataMedia audio;
+    r = m_audio->Query(audio);
+    data.SetType(7, audio.QueryAudioBase(7));
+    data.SetType(4, audio.QueryInt64(4));
+  }
+  long long flags = m_clip.QueryInt64(9);
+  if (flags & 2) data.SetType(6, m_clip.QueryTimeBase(11));
+  if (flags & 4) data.SetType(9, m_clip.QueryInt64(12));
+  if (flags & 8) data.SetType(8, m_clip.QueryRect(13));
+  return r;
+}
+
+StreamsErr StreamsClip::Open() {
+  VyxAutoLock guard(&m_clipLock);
+  if (m_file.QueryPath(1).QueryEmpty()) return 5;
+  m_clipPathRecorded = false;
+  m_genre = 0;
+  StreamsErr r = StreamsLib::Open();
+  if (r != 0) return r;
+  if (m_open) return 2;
+  CacheCapsIfNeeded();
+  if (m_file.QueryBool(2)) r = OpenWrite();
+  if (m_file.QueryBool(3)) r = OpenRead();
+  if (r == 0) m_open = true;
+  return r;
+}
+
+StreamsErr StreamsClip::OpenWrite() {
+  StreamsPath path = m_file.QueryPath(1);
+  m_missingSideFiles = 0;
+  // Whether the main path is a file of the user's already: a sequence never
+  // deletes it when it drops the main endpoint again.
+  const bool existed = QueryFileExists(path);
+  StreamsErr r = 0;
+  m_mainIo = OpenEndpoint(m_file, r);
+  if (r != 0) return r;
+  m_mainIo->Query(m_file);
+  uint64_t genre = 0;
+  m_main = MediaOpenPath(path, m_file, &m_media, *m_mainIo, 1, &genre);
+  if (m_main == nullptr) return 7;
+  m_genre = genre;
+  if (!(m_genre & kGenreWrites)) return 7;
+  if (m_media.QueryAudioBase(7).GetChannelCount() > 0) m_genre |= kGenreAudio;
+  if (m_genre & kGenreSequence) {
+    Release(m_main);
+    StreamsDataFile record;
+    m_mainIo->Query(record);
+    if (!existed) {
+      record.SetType(7, 1LL);
+      m_mainIo->Set(record);
+    }
+    Release(m_mainIo);
+  }
+  if (m_mainIo) {
+    m_clip.SetType(5, path);
+    m_clipPathRecorded = true;
+  }
+  if ((m_genre & kGenreAudio) && m_clip.QueryBool(3) && (m_genre & (kGenreSequence | kGenreAudioFile))) {
+    StreamsPath audioPath = path;
+    audioPath.ReplaceExtension((m_genre & kGenreSequence) ? "wav" : "vyxa");
+    StreamsDataFile record = FileRecord(audioPath, true);
+    StreamsErr err = 0;
+    m_audioIo = OpenEndpoint(record, err);
+    if (err == 0) m_audio = MediaOpenPath(audioPath, record, &m_media, *m_audioIo, 1, nullptr);
+    if (m_audio == nullptr) {
+      m_missingSideFiles |= kMissingAudioFile;
+      Log("StreamsClip: no audio file %s (%u); the clip is written without it\n", audioPath.QueryString().c_str(), err);
+    }
+  }
+  if (m_clip.QueryBool(4)) {
+    if (m_genre & kGenreCaptions) m_captionsIntoMain = true;
+    VyxTimeBase rate = m_media.QueryTimeBase(6);
+    VyxVideoFormat format(static_cast<int>(m_media.QueryInt64(13)), static_cast<int>(m_media.QueryInt64(14)),
+                          static_cast<int>(rate.GetFrameTimeScale()), static_cast<int>(rate.GetFrameDuration()));
+    if (format.QueryIsSD()) {
+      StreamsPath captionPath = path;
+      captionPath.ReplaceExtension("scc");
+      StreamsDataFile record = FileRecord(captionPath, true);
+      StreamsErr err = 0;
+      m_captionIo[0] = OpenEndpoint(record, err);
+      if (err == 0) m_caption[0] = MediaOpenPath(captionPath, record, &m_media, *m_captionIo[0], 1, nullptr);
+      if (m_caption[0] == nullptr) {
+        m_missingSideFiles |= kMissingCaptionFile;
+        Log("StreamsClip: no caption file %s (%u); the clip is written without it\n",
+            captionPath.QueryString().c_str(), err);
+      }
+    }
+    m_genre |= kGenreCaptions;
+  }
+  return 0;
+}
+
+StreamsErr StreamsClip::OpenRead() {
+  // With both keys the writing side has opened first; its modules make way.
+  for (StreamsLib** m : {&m_main, &m_audio, &m_caption[0], &m_mainIo, &m_audioIo, &m_captionIo[0]}) Release(*m);
+  StreamsPath path = m_file.QueryPath(1);
+  StreamsErr r = 0;
+  m_mainIo = OpenEndpoint(m_file, r);
+  if (r != 0) return r;
+  m_mainIo->Query(m_file);
+  m_main = MediaOpenPath(path, m_file, nullptr, *m_mainIo, 1, nullptr);
+  if (m_main == nullptr) return 7;
+  // The first step that fails decides the answer.
+  StreamsErr result = m_main->Query(m_media);
+  auto note = [&result](StreamsErr step) {
+    if (result == 0) result = step;
+  };
+  long long frames = m_media.QueryInt64(5);
+  if (frames == 1) m_genre |= kGenreSequence;
+  if (frames > 1) m_genre |= kGenreMovie;
+  VyxAudioBase audioFormat = m_media.QueryAudioBase(7);
+  const unsigned int channels = audioFormat.GetChannelCount();
+  if (channels == 0 && frames == 0) return 3;
+  if (channels > 0 && frames == 0) {
+    m_media.SetType(5, static_cast<long long>(audioFormat.GetFrameCountFromSamples(m_media.QueryInt64(17), 30000, 1001)));
+    m_media.SetType(6, VyxTimeBase(30000, 1001));
+    m_media.SetType(13, 720LL);
+    m_media.SetType(14, 486LL);
+  }
+  if (channels > 0) {
+    m_genre |= kGenreAudio;
+  } else {
+    StreamsPath found;
+    std::string cls;
+    if (FindFirstMatchingAudioFile2(path, m_genre, found, cls)) {
+      StreamsDataFile record = FileRecord(found, false);
+      StreamsErr err = 0;
+      m_audioIo = OpenEndpoint(record, err);
+      note(err);
+      if (err == 0) m_audio = MediaOpenPath(found, record, &m_media, *m_audioIo, 1, nullptr);
+      if (m_audio) {
+        StreamsDataMedia audio;
+        note(m_audio->Query(audio));
+        if (audio.QueryAudioBase(7).GetChannelCount() > 0) m_genre |= kGenreAudioFile;
+      }
+    }
+  }
+  if (m_media.QueryBool(20)) {
+    m_genre |= kGenreCaptions;
+  } else {
+    StreamsPath found;
+    std::string cls;
+    if (FindFirstMatchingAncillaryFile(path, m_genre, found, cls)) {
+      StreamsDataFile record = FileRecord(found, false);
+      StreamsErr err = 0;
+      m_captionIo[0] = OpenEndpoint(record, err);
+      note(err);
+      if (err == 0) m_caption[0] = MediaOpenPath(found, record, nullptr, *m_captionIo[0], 1, nullptr);
+      if (m_caption[0]) m_genre |= kGenreCaptions;
+    }
+  }
+  if (frames == 1) {
+    long long count = 1;
+    StreamsPath current = path, next;
+    while (FindNextMatchingFile(current, next, 1)) {
+      current = next;
+      ++count;
+    }
+    if ((m_genre & kGenreSequence) && count == 1) m_genre = (m_genre & ~kGenreSequence) | kGenreStill;
+    m_media.SetType(5, count);
+  }
+  return result;
+}
+
+StreamsErr StreamsClip::Close() {
+  VyxAutoLock guard(&m_clipLock);
+  m_open = false;
+  StreamsErr r = 0;
+  for (StreamsLib** m : {&m_main, &m_audio, &m_caption[0], &m_mainIo, &m_audioIo, &m_captionIo[0]}) {
+    if (*m == nullptr) continue;
+    r = (*m)->Close();
+    delete *m;
+    *m = nullptr;
+  }
+  m_clipPathRecorded = false;
+  m_captionsIntoMain = false;
+  return r;
+}
+
+// ---------------------------------------------------------------------------
+
+StreamsErr StreamsClip::Read(StreamsData& data) {
+  Timer timer(QueryVerbose());
+  StreamsErr r = 3;
+  if (data.IsSameId("StreamsDataVideoImage"))
+    r = ReadImage(data);
+  else if (data.IsSameId("StreamsDataBlip"))
+    r = ReadAudio(data);
+  else if (data.IsSameId("StreamsDataAncillary"))
+    r = ReadAncillary(data);
+  else
+    return 3;
+  if (timer.On()) LogWithTimeAndData("Read Performance:", timer.Elapsed(), data);
+  return r;
+}
+
+StreamsErr StreamsClip::ReadImage(StreamsData& image) {
+  StreamsErr r = 3;
+  if (m_genre & (kGenreMovie | kGenreStill)) {
+    VyxAutoLock guard(&m_mainLock);
+    if (m_main) r = m_main->Read(image);
+  } else if (m_genre & kGenreSequence) {
+    StreamsPath framePath;
+    unsigned int n = static_cast<unsigned int>(image.QueryInt64(6));
+    if (FindNextMatchingFile(m_file.QueryPath(1), framePath, n)) {
+      StreamsDataFile record = FileRecord(framePath, false);
+      std::unique_ptr<StreamsLib> io(OpenEndpoint(record, r));
+      if (io && r == 0) r = io->Query(record);
+      if (io && r == 0) {
+        StreamsLib* module = MediaOpenPath(framePath, record, nullptr, *io, 1, nullptr);
+        r = module ? module->Read(image) : 7;
+        Release(module);
+      }
+      if (io) io->Close();
+    }
+  }
+  long long flags = m_clip.QueryInt64(9);
+  if (flags & 1) image.SetType(7, m_clip.QueryInt64(10));
+  if (flags & 2) image.SetType(9, m_clip.QueryTimeBase(11));
+  if (flags & 4) image.SetType(11, m_clip.QueryInt64(12));
+  if (flags & 8) image.SetType(17, m_clip.QueryRect(13));
+  return r;
+}
+
+StreamsErr StreamsClip::ConvertAudio(StreamsData& block) {
+  StreamsLib* converter = QueryConnect(4);
+  if (converter == nullptr) return 0;
+  // A fresh block in the default sample format with the block's channels
+  // and rate, so the conversion keeps every channel.
+  VyxAudioBase source = block.QueryAudioBase(4);
+  VyxAudioBase target;
+  target.SetRate(source.GetRate());
+  target.SetChannelCount(source.GetChannelCount());
+  StreamsDataBlip converted;
+  converted.SetType(4, target);
+  StreamsErr r = converter->Do(block, converted);
+  StreamsDataBlip* own = dynamic_cast<StreamsDataBlip*>(&block);
+  if (r == 0 && own) *own = converted;
+  return r;
+}
+
+StreamsErr StreamsClip::ReadAudio(StreamsData& block) {
+  StreamsErr r = 3;
+  if (!(m_genre & kGenreMovie) || (m_genre & kGenreAudioFile)) {
+    if (m_genre & kGenreAudio) {
+      VyxAutoLock guard(&m_mainLock);
+      if (m_main) r = m_main->Read(block);
+    } else if ((m_genre & (kGenreAudioFile | kGenreSequence)) && m_audio) {
+      VyxAutoLock guard(&m_audioLock);
+      r = m_audio->Read(block);
+    }
+  } else {
+    VyxAutoLock guard(&m_mainLock);
+    if (m_main) r = m_main->Read(block);
+  }
+  if (QueryConnect(4)) r = ConvertAudio(block);
+  if (StreamsLib* receiver = QueryConnect(6)) r = receiver->Write(block);
+  return r;
+}
+
+StreamsErr StreamsClip::ReadAncillary(StreamsData& record) {
+  if (!(m_genre & kGenreCaptions)) return 3;
+  if (m_media.QueryBool(20)) {
+    VyxAutoLock guard(&m_mainLock);
+    return m_main ? m_main->Read(record) : 3;
+  }
+  VyxAutoLock guard(&m_captionLock);
+  return m_caption[0] ? m_caption[0]->Read(record) : 3;
+}
+
+StreamsErr StreamsClip::Write(StreamsData& data) {
+  Timer timer(QueryVerbose());
+  StreamsErr r;
+  if (data.IsSameId("StreamsDataVideoImage"))
+    r = WriteImage(data);
+  else if (data.IsSameId("StreamsDataBlip"))
+    r = WriteAudio(data);
+  else if (data.IsSameId("StreamsDataAncillary"))
+    r = WriteAncillary(data);
+  else
+    r = StreamsLib::Write(data);
+  if (timer.On()) LogWithTimeAndData("Write Performance:", timer.Elapsed(), data);
+  return r;
+}
+
+StreamsErr StreamsClip::WriteImage(StreamsData& image) {
+  if (!m_clip.QueryBool(2)) return 0;
+  VyxAutoLock guard(&m_mainLock);
+  const long long n = image.QueryInt64(6);
+  if (n == 0) {
+    m_media.SetType(10, image.QueryInt64(12));
+    m_media.SetType(21, image.QueryInt64(20));
+  }
+  if (m_genre & kGenreSequence) {
+    StreamsPath framePath = m_file.QueryPath(1);
+    long long digits = m_clip.QueryInt64(1);
+    if (digits <= 0) digits = 8;
+    if (!framePath.AppendTrailingNumber(0, static_cast<unsigned int>(digits), false) ||
+        !framePath.AddToTrailingNumber(static_cast<unsigned int>(n)))
+      return 8;
+    if (!m_clipPathRecorded) {
+      m_clip.SetType(5, framePath);
+      m_clipPathRecorded = true;
+    }
+    StreamsDataMedia media(m_media);
+    media.SetType(5, n);
+    StreamsDataFile record = FileRecord(framePath, true);
+    StreamsErr r = 0;
+    std::unique_ptr<StreamsLib> io(OpenEndpoint(record, r));
+    if (io && r == 0) r = io->Query(record);
+    if (io && r == 0) {
+      StreamsLib* module = MediaOpenPath(framePath, record, &media, *io, 1, nullptr);
+      r = module ? module->Write(image) : 7;
+      delete module;  // a single-image module completes its file in Write
+    }
+    if (io) io->Close();
+    return r;
+  }
+  if ((m_genre & (kGenreMovie | kGenreStill)) && m_main) return m_main->Write(image);
+  return 3;
+}
+
+StreamsErr StreamsClip::WriteAudio(StreamsData& block) {
+  if (!m_clip.QueryBool(3)) return 0;
+  if (QueryConnect(4)) ConvertAudio(block);
+  if (StreamsLib* receiver = QueryConnect(6)) receiver->Write(block);
+  if (!(m_genre & kGenreAudio)) return 0;
+  if (m_audio) {
+    VyxAutoLock guard(&m_audioLock);
+    return m_audio->Write(block);
+  }
+  VyxAutoLock guard(&m_mainLock);
+  return m_main ? m_main->Write(block) : 3;
+}
+
+StreamsErr StreamsClip::WriteAncillary(StreamsData& record) {
+  if (!m_clip.QueryBool(4)) return 0;
+  if (!(m_genre & kGenreCaptions)) return 3;
+  StreamsErr r = 3;
+  if (m_captionsIntoMain) {
+    VyxAutoLock captions(&m_captionLock);
+    VyxAutoLock main(&m_mainLock);
+    if (m_main) r = m_main->Write(record);
+  }
+  if (record.QueryInt64(10) == 0) {
+    VyxAutoLock captions(&m_captionLock);
+    if (m_caption[0]) r = m_caption[0]->Write(record);
+  }
+  return r;
+}
+
+StreamsErr StreamsClip::AudioDeinterleave(StreamsData& block) {
+  StreamsDataBlip* own = dynamic_cast<StreamsDataBlip*>(&block);
+  if (own == nullptr) return 3;
+  StreamsDataBlip copy(*own);
+  VyxAudioBase format = block.QueryAudioBase(4);
+  format.SetInterleaved(0);
+  block.SetType(4, format);
+  StreamsAudioConv conv;
+  StreamsErr r = conv.Open();
+  if (r != 0) return r;
+  r = conv.Do(copy, block);
+  conv.Close();
+  return r;
+}
