@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "streamsdatablip.h"
@@ -77,6 +78,19 @@ float Int32ToFloat(int32_t v) {
   return f;
 }
 
+// Calls body with the sample size as a compile-time constant for the common
+// sizes, so the per-sample copies become plain moves; other sizes run as given.
+template <class Body>
+void WithSampleSize(size_t size, Body body) {
+  switch (size) {
+    case 1: body(std::integral_constant<size_t, 1>()); break;
+    case 2: body(std::integral_constant<size_t, 2>()); break;
+    case 3: body(std::integral_constant<size_t, 3>()); break;
+    case 4: body(std::integral_constant<size_t, 4>()); break;
+    default: body(size); break;
+  }
+}
+
 }  // namespace
 
 unsigned int StreamsMemset32(void* target, unsigned int value, unsigned int count) {
@@ -87,12 +101,14 @@ unsigned int StreamsMemset32(void* target, unsigned int value, unsigned int coun
 
 unsigned int StreamsInterleave(unsigned char* target, unsigned char** planes, unsigned int samples,
                                unsigned int channels, unsigned int size) {
-  for (unsigned int i = 0; i < channels; ++i) {
-    const unsigned char* plane = planes[i];
-    for (unsigned int j = 0; j < samples; ++j)
-      std::memcpy(target + (static_cast<size_t>(j) * channels + i) * size, plane + static_cast<size_t>(j) * size,
-                  size);
-  }
+  WithSampleSize(size, [&](auto n) {
+    const size_t step = static_cast<size_t>(channels) * n;
+    for (unsigned int i = 0; i < channels; ++i) {
+      const unsigned char* from = planes[i];
+      unsigned char* to = target + static_cast<size_t>(i) * n;
+      for (unsigned int j = 0; j < samples; ++j, from += n, to += step) std::memcpy(to, from, n);
+    }
+  });
   return channels;
 }
 
@@ -211,17 +227,15 @@ void StreamsAudioConv::ConvertChannelCount(unsigned char* src, VyxAudioBase& sf,
     }
     return;
   }
-  for (unsigned int c = 0; c < dstCount; ++c) {
+  // Float zero is the all-zero word, so both kinds clear extra channels alike.
+  WithSampleSize(size, [&](auto n) {
     for (unsigned int j = 0; j < samples; ++j) {
-      unsigned char* to = dst + (static_cast<size_t>(j) * dstCount + c) * size;
-      if (c < srcCount)
-        std::memcpy(to, src + (static_cast<size_t>(j) * srcCount + c) * size, size);
-      else if (sf.GetFloat())
-        StreamsMemset32(to, 0, 1);
-      else
-        std::memset(to, 0, size);
+      const unsigned char* from = src + static_cast<size_t>(j) * srcCount * n;
+      unsigned char* to = dst + static_cast<size_t>(j) * dstCount * n;
+      std::memcpy(to, from, kept * n);
+      if (dstCount > kept) std::memset(to + kept * n, 0, (dstCount - kept) * n);
     }
-  }
+  });
 }
 
 void StreamsAudioConv::ConvertInterleave(unsigned char* src, VyxAudioBase& sf, unsigned char* dst, VyxAudioBase&,
@@ -229,10 +243,14 @@ void StreamsAudioConv::ConvertInterleave(unsigned char* src, VyxAudioBase& sf, u
   const size_t size = sf.GetSize();
   const unsigned int channels = sf.GetChannelCount();
   if (sf.GetInterleaved()) {
-    for (unsigned int j = 0; j < channels; ++j)
-      for (unsigned int i = 0; i < samples; ++i)
-        std::memcpy(dst + (static_cast<size_t>(j) * samples + i) * size,
-                    src + (static_cast<size_t>(i) * channels + j) * size, size);
+    WithSampleSize(size, [&](auto n) {
+      const size_t step = static_cast<size_t>(channels) * n;
+      for (unsigned int j = 0; j < channels; ++j) {
+        const unsigned char* from = src + static_cast<size_t>(j) * n;
+        unsigned char* to = dst + static_cast<size_t>(j) * samples * n;
+        for (unsigned int i = 0; i < samples; ++i, from += step, to += n) std::memcpy(to, from, n);
+      }
+    });
     return;
   }
   unsigned char* planes[VyxAudioBase::kMaxChannels];
@@ -240,9 +258,37 @@ void StreamsAudioConv::ConvertInterleave(unsigned char* src, VyxAudioBase& sf, u
   StreamsInterleave(dst, planes, samples, channels, static_cast<unsigned int>(size));
 }
 
+namespace {
+
+// The first n target bytes of every sample, with n known to the compiler.
+template <int N>
+void SwizzleBytes(const unsigned char* src, unsigned int srcStep, unsigned char* dst, unsigned int dstStep,
+                  const int* p, unsigned int count) {
+  for (unsigned int i = 0; i < count; ++i) {
+    for (int k = 0; k < N; ++k) dst[k] = src[p[k]];
+    src += srcStep;
+    dst += dstStep;
+  }
+}
+
+}  // namespace
+
 void StreamsAudioConv::Swizzle(unsigned char* src, unsigned int srcStep, unsigned char* dst, unsigned int dstStep,
                                int p0, int p1, int p2, int p3, unsigned int count) {
   const int p[4] = {p0, p1, p2, p3};
+  int n = 0;
+  while (n < 4 && p[n] >= 0) ++n;
+  bool contiguous = true;  // the table's rows fill target bytes 0 .. n-1
+  for (int k = n; k < 4; ++k) contiguous = contiguous && p[k] < 0;
+  if (contiguous) {
+    switch (n) {
+      case 1: return SwizzleBytes<1>(src, srcStep, dst, dstStep, p, count);
+      case 2: return SwizzleBytes<2>(src, srcStep, dst, dstStep, p, count);
+      case 3: return SwizzleBytes<3>(src, srcStep, dst, dstStep, p, count);
+      case 4: return SwizzleBytes<4>(src, srcStep, dst, dstStep, p, count);
+      default: return;
+    }
+  }
   for (unsigned int i = 0; i < count; ++i) {
     for (int k = 0; k < 4; ++k)
       if (p[k] >= 0) dst[k] = src[p[k]];

@@ -356,6 +356,7 @@ StreamsErr StreamsClip::Open() {
   StreamsErr r = StreamsLib::Open();
   if (r != 0) return r;
   if (m_open) return 2;
+  ReleaseModules();  // what a failed attempt left behind
   CacheCapsIfNeeded();
   if (m_file.QueryBool(2)) r = OpenWrite();
   if (m_file.QueryBool(3)) r = OpenRead();
@@ -429,8 +430,7 @@ StreamsErr StreamsClip::OpenWrite() {
 }
 
 StreamsErr StreamsClip::OpenRead() {
-  // With both keys the writing side has opened first; its modules make way.
-  for (StreamsLib** m : {&m_main, &m_audio, &m_caption[0], &m_mainIo, &m_audioIo, &m_captionIo[0]}) Release(*m);
+  ReleaseModules();  // with both keys the writing side opened first and makes way
   StreamsPath path = m_file.QueryPath(1);
   StreamsErr r = 0;
   m_mainIo = OpenEndpoint(m_file, r);
@@ -500,9 +500,7 @@ StreamsErr StreamsClip::OpenRead() {
   return result;
 }
 
-StreamsErr StreamsClip::Close() {
-  VyxAutoLock guard(&m_clipLock);
-  m_open = false;
+StreamsErr StreamsClip::ReleaseModules() {
   StreamsErr r = 0;
   for (StreamsLib** m : {&m_main, &m_audio, &m_caption[0], &m_mainIo, &m_audioIo, &m_captionIo[0]}) {
     if (*m == nullptr) continue;
@@ -510,6 +508,13 @@ StreamsErr StreamsClip::Close() {
     delete *m;
     *m = nullptr;
   }
+  return r;
+}
+
+StreamsErr StreamsClip::Close() {
+  VyxAutoLock guard(&m_clipLock);
+  m_open = false;
+  StreamsErr r = ReleaseModules();
   m_clipPathRecorded = false;
   m_captionsIntoMain = false;
   return r;

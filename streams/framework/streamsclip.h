@@ -68,6 +68,8 @@ public:
 
 private:
   StreamsErr OpenWrite();
+  // Closes and deletes every file module and endpoint; the last Close's answer.
+  StreamsErr ReleaseModules();
   StreamsErr OpenRead();
   // A new file endpoint holding the record and opened; null with the answer
   // in err when it cannot be made.
