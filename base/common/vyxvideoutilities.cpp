@@ -1,5 +1,7 @@
 #include "vyxvideoutilities.h"
 
+#include "vyxlinekernels.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -110,13 +112,10 @@ inline int32_t RgbToY(const int32_t k[3], const Vyx_RGBAlphaPixel& p) {
 }
 
 void RgbToYCbCr(const Vyx_RGBAlphaPixel* in, Vyx_YCbCr10BitPixel* out, bool hd) {
-    static const int32_t kHdY[3] = {11914, 40095, 4050}, kHdCb[3] = {-6388, -21595, 28073},
-                         kHdCr[3] = {28017, -25349, -2566};
-    static const int32_t kSdY[3] = {16828, 33039, 6416}, kSdCb[3] = {-9713, -19070, 28784},
-                         kSdCr[3] = {28784, -24103, -4681};
-    out->y = static_cast<uint16_t>(RgbToY(hd ? kHdY : kSdY, *in) + 64);
-    out->cb = static_cast<uint16_t>((RgbToY(hd ? kHdCb : kSdCb, *in) + 512) & 0x3FF);
-    out->cr = static_cast<uint16_t>((RgbToY(hd ? kHdCr : kSdCr, *in) + 512) & 0x3FF);
+    const vyxkernels::detail::YuvCoefficients& k = hd ? vyxkernels::detail::kHdYuv : vyxkernels::detail::kSdYuv;
+    out->y = static_cast<uint16_t>(RgbToY(k.y, *in) + 64);
+    out->cb = static_cast<uint16_t>((RgbToY(k.cb, *in) + 512) & 0x3FF);
+    out->cr = static_cast<uint16_t>((RgbToY(k.cr, *in) + 512) & 0x3FF);
 }
 
 // Which of R (0), G (1), B (2) a mosaic keeps at (x, line).
@@ -230,23 +229,7 @@ uint32_t Vyx_CalcRowBytesForFormat(Vyx_PixelFormat format, uint32_t width) {
 }
 
 void Vyx_UnPack10BitYCbCrBuffer(const uint32_t* packed, uint16_t* samples, uint32_t width) {
-    const uint32_t total = 2 * width;
-    uint32_t n = 0, w = 0;
-    // Whole groups of four words (twelve samples), then the words of a partial group.
-    for (; n + 12 <= total; n += 12, w += 4) {
-        for (int k = 0; k < 4; ++k) {
-            const uint32_t word = packed[w + k];
-            samples[n + 3 * k] = static_cast<uint16_t>(word & 0x3FF);
-            samples[n + 3 * k + 1] = static_cast<uint16_t>((word >> 10) & 0x3FF);
-            samples[n + 3 * k + 2] = static_cast<uint16_t>((word >> 20) & 0x3FF);
-        }
-    }
-    for (; n < total; ++w) {
-        const uint32_t word = packed[w];
-        samples[n++] = static_cast<uint16_t>(word & 0x3FF);
-        if (n < total) samples[n++] = static_cast<uint16_t>((word >> 10) & 0x3FF);
-        if (n < total) samples[n++] = static_cast<uint16_t>((word >> 20) & 0x3FF);
-    }
+    vyxkernels::UnpackV210(packed, samples, width);
 }
 
 namespace {
@@ -269,7 +252,7 @@ void PackWords(const uint16_t* samples, uint32_t* packed, uint32_t width, Place 
 }  // namespace
 
 void Vyx_PackTo10BitYCbCrBuffer(const uint16_t* samples, uint32_t* packed, uint32_t width) {
-    PackWords(samples, packed, width, [](uint32_t a, uint32_t b, uint32_t c) { return a | (b << 10) | (c << 20); });
+    vyxkernels::PackV210(samples, packed, width);
 }
 
 void Vyx_PackTo10BitYCbCrDPXBuffer(const uint16_t* samples, uint32_t* packed, uint32_t width, bool byteSwap) {
@@ -374,27 +357,21 @@ void Vyx_ConvertLineto10BitRGB(const uint16_t* samples, Vyx_RGBAlpha10BitPixel* 
 namespace {
 
 // The line converters feed the matrix the 10-bit white level as alpha; in an
-// 8-bit alpha byte that is full opacity.
-const uint8_t kOpaque8 = 255;
-
-template <typename Sample>
-void LineTo8BitRGB(const Sample* samples, Vyx_RGBAlphaPixel* pixels, uint32_t width, bool sd, int shift) {
+// 8-bit alpha byte that is full opacity. Order holds the bytes of blue, green,
+// red and alpha (B G R A is the pixel struct's own).
+vyxkernels::RgbParams Rgb8Params(bool sd, int shift, uint8_t b = 0, uint8_t g = 1, uint8_t r = 2, uint8_t a = 3) {
     const YuvToRgb& m = sd ? kSD8 : kHD8;
-    WalkLine(samples, width, shift, [&](uint32_t i, int32_t y, int32_t cb, int32_t cr) {
-        int32_t r, g, b;
-        Matrix(m, y, cb, cr, 255, r, g, b);
-        pixels[i] = {static_cast<uint8_t>(b), static_cast<uint8_t>(g), static_cast<uint8_t>(r), kOpaque8};
-    });
+    return {m.y, m.rCr, m.bCb, m.gCb, m.gCr, 0, kBlack, kNeutral, shift, false, 255, {b, g, r, a}};
 }
 
 }  // namespace
 
 void Vyx_ConvertLinetoRGB(const uint16_t* samples, Vyx_RGBAlphaPixel* pixels, uint32_t width, bool sd) {
-    LineTo8BitRGB(samples, pixels, width, sd, 0);
+    vyxkernels::Yuv16ToRgb8(samples, reinterpret_cast<uint8_t*>(pixels), width, Rgb8Params(sd, 0));
 }
 
 void Vyx_ConvertLinetoRGB(const uint8_t* samples, Vyx_RGBAlphaPixel* pixels, uint32_t width, bool sd) {
-    LineTo8BitRGB(samples, pixels, width, sd, 2);
+    vyxkernels::Yuv8ToRgb8(samples, reinterpret_cast<uint8_t*>(pixels), width, Rgb8Params(sd, 2));
 }
 
 void Vyx_ConvertLineto16BitRGB(const uint16_t* samples, Vyx_RGBAlpha16BitPixel* pixels, uint32_t width, bool sd) {
@@ -408,19 +385,7 @@ void Vyx_ConvertLineto16BitRGB(const uint16_t* samples, Vyx_RGBAlpha16BitPixel* 
 
 void Vyx_ConvertLineToYCbCr422(const Vyx_RGBAlphaPixel* pixels, uint16_t* samples, uint32_t numPixels,
                                uint32_t startX, bool hd) {
-    uint16_t* out = samples + (startX & ~1u) * 2;
-    for (uint32_t i = 0; i < numPixels; ++i) {
-        Vyx_YCbCr10BitPixel p;
-        RgbToYCbCr(&pixels[i], &p, hd);
-        if ((i & 1) == 0) {
-            out[2 * i] = p.cb;
-            out[2 * i + 1] = p.y;
-            // The pair's Cr sits after this pixel; a lone last pixel has no room for it.
-            if (i + 1 < numPixels) out[2 * i + 2] = p.cr;
-        } else {
-            out[2 * i + 1] = p.y;
-        }
-    }
+    vyxkernels::Rgb8ToYuv10(reinterpret_cast<const uint8_t*>(pixels), samples + (startX & ~1u) * 2, numPixels, hd);
 }
 
 void Vyx_HDConvertRGBAlphatoYCbCr(const Vyx_RGBAlphaPixel* in, Vyx_YCbCr10BitPixel* out) { RgbToYCbCr(in, out, true); }
@@ -555,10 +520,7 @@ void Vyx_ConvertUnpacked10BitYCbCrToPixelFormat(const uint16_t* samples, uint32_
     case Vyx_PixelFormat_YCbCr10: Vyx_PackTo10BitYCbCrBuffer(samples, out, width); break;
     case Vyx_PixelFormat_YCbCr8: Vyx_ConvertLineto8BitYCbCr(samples, bytes, width); break;
     case Vyx_PixelFormat_ARGB8: Vyx_ConvertLinetoRGB(samples, rgb8, width, sd); break;
-    case Vyx_PixelFormat_RGBA8:
-        Vyx_ConvertLinetoRGB(samples, rgb8, width, sd);
-        Vyx_ConvertARGBToRGBA(bytes, width);
-        break;
+    case Vyx_PixelFormat_RGBA8: vyxkernels::Yuv16ToRgb8(samples, bytes, width, Rgb8Params(sd, 0, 3, 2, 1, 0)); break;
     case Vyx_PixelFormat_RGB10:
         Vyx_ConvertLineto10BitRGB(samples, rgb10, width, sd);
         Vyx_PackRGB10BitFor10BitRGB(rgb10, width);
@@ -567,10 +529,7 @@ void Vyx_ConvertUnpacked10BitYCbCrToPixelFormat(const uint16_t* samples, uint32_
         Vyx_ConvertLineto8BitYCbCr(samples, bytes, width);
         Vyx_Convert8BitYCbCrToYUY2(bytes, width);
         break;
-    case Vyx_PixelFormat_ABGR8:
-        Vyx_ConvertLinetoRGB(samples, rgb8, width, sd);
-        Vyx_ConvertARGBToABGR(bytes, width);
-        break;
+    case Vyx_PixelFormat_ABGR8: vyxkernels::Yuv16ToRgb8(samples, bytes, width, Rgb8Params(sd, 0, 2, 1, 0, 3)); break;
     case Vyx_PixelFormat_RGB10DPX:
         Vyx_ConvertLineto10BitRGB(samples, rgb10, width, sd);
         Vyx_PackRGB10BitFor10BitDPX(rgb10, width, true);
@@ -613,11 +572,7 @@ void Vyx_ConvertPixelFormatToRGBA(const uint32_t* line, Vyx_RGBAlphaPixel* pixel
     if (format == Vyx_PixelFormat_YCbCr8) {
         Vyx_ConvertLinetoRGB(reinterpret_cast<const uint8_t*>(line), pixels, width, sd);
     } else if (format == Vyx_PixelFormat_YCbCr10) {
-        // Nothing is converted when the scratch line cannot be had.
-        std::unique_ptr<uint16_t[]> samples(new (std::nothrow) uint16_t[2 * static_cast<size_t>(width)]);
-        if (!samples) return;
-        Vyx_UnPack10BitYCbCrBuffer(line, samples.get(), width);
-        Vyx_ConvertLinetoRGB(samples.get(), pixels, width, sd);
+        vyxkernels::V210ToRgb8(line, reinterpret_cast<uint8_t*>(pixels), width, Rgb8Params(sd, 0));
     }
 }
 

@@ -493,13 +493,22 @@ bool VyxTestPatternGenEx::DrawZonePlateFrame() {
     const double k = 1.5707963267949 / (fWidth + 1);
     const double cx = fWidth / 2.0, cy = fHeight / 2.0;
     uint16_t* s = fUnPackedLine.data();
-    for (uint32_t y = 0; y < fHeight; ++y) {
+    // Pixels x and W - x, and lines y and H - y, lie at the same distance
+    // from the centre (exactly, in double): each half is computed once.
+    for (uint32_t y = 0; y <= fHeight / 2; ++y) {
         const double dy = (y - cy) * (y - cy);
         for (uint32_t x = 0; x < fWidth; ++x) {
+            if (x > fWidth / 2) {
+                const size_t mirror = 2 * size_t(fWidth - x);
+                s[2 * size_t(x)] = s[mirror];
+                s[2 * size_t(x) + 1] = s[mirror + 1];
+                continue;
+            }
             const double d = (x - cx) * (x - cx) + dy;
             MakeSineWaveVideoEx(k * d, fAmplitude, s[2 * size_t(x) + 1], s[2 * size_t(x)]);
         }
         StoreLine(y);
+        if (y > 0 && fHeight - y != y) CopyConverted(fHeight - y);
     }
     return true;
 }

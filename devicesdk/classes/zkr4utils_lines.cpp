@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "vyxlinekernels.h"
 #include "zkr4utils.h"
 
 namespace {
@@ -17,30 +18,11 @@ inline uint16_t Black10(uint32_t k) { return (k & 1) ? 64 : 512; }
 }  // namespace
 
 void UnPackLineData(const uint32_t* packed, uint16_t* samples, uint32_t numPixels) {
-    const uint64_t n = uint64_t(numPixels) * 2;
-    uint64_t j = 0;
-    for (; j + 3 <= n; j += 3) {
-        const uint32_t w = *packed++;
-        samples[j] = uint16_t(w & 0x3FF);
-        samples[j + 1] = uint16_t((w >> 10) & 0x3FF);
-        samples[j + 2] = uint16_t((w >> 20) & 0x3FF);
-    }
-    if (j < n) {
-        const uint32_t w = *packed;
-        for (int f = 0; j < n; ++j, ++f) samples[j] = uint16_t((w >> (10 * f)) & 0x3FF);
-    }
+    vyxkernels::UnpackV210(packed, samples, numPixels);
 }
 
 void PackLineData(const uint16_t* samples, uint32_t* packed, uint32_t numPixels) {
-    const uint64_t n = uint64_t(numPixels) * 2;
-    uint64_t j = 0;
-    for (; j + 3 <= n; j += 3)
-        *packed++ = uint32_t(samples[j]) + uint32_t(samples[j + 1]) * 1024u + uint32_t(samples[j + 2]) * 1048576u;
-    if (j < n) {
-        uint32_t w = 0;
-        for (int f = 0; j < n; ++j, ++f) w += uint32_t(samples[j]) << (10 * f);
-        *packed = w;
-    }
+    vyxkernels::PackV210(samples, packed, numPixels);
 }
 
 void UnpackLine_10BitYUVto16BitYUV(const uint32_t* pIn10BitYUVLine, uint16_t* pOut16BitYUVLine, uint32_t inNumPixels) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "vyxlinekernels.h"
 #include "zkr4colormatrix.h"
 #include "zkr4utils_lines.h"
 
@@ -22,6 +23,13 @@ const Matrix& Matrix10to8(bool sd, bool smpte) {
 const Matrix& Matrix10to10(bool sd, bool smpte) {
     using namespace zkr4color;
     return sd ? (smpte ? k10to10SDSmpte : k10to10SD) : (smpte ? k10to10HDSmpte : k10to10HD);
+}
+
+// 8-bit RGB from 4:2:2 samples of the given black and mid levels; order
+// holds the bytes of blue, green, red and alpha.
+vyxkernels::RgbParams Rgb8Params(const Matrix& m, int32_t black, int32_t mid, bool alphaFromLuma, uint8_t b = 0,
+                                 uint8_t g = 1, uint8_t r = 2, uint8_t a = 3) {
+    return {m.kY, m.kR, m.kB, m.kGb, m.kGr, m.added, black, mid, 0, alphaFromLuma, 0, {b, g, r, a}};
 }
 
 // Walks a 4:2:2 line in pixel pairs: the even pixel takes the pair's chroma,
@@ -238,29 +246,19 @@ void ConvertLineToYCbCr422(const RGBAlphaPixel* rgb, uint8_t* bytes, uint32_t co
 
 void ConvertLineToYCbCr422(const RGBAlphaPixel* rgb, uint16_t* samples, uint32_t count, uint32_t startX, bool sd) {
     if (!rgb || !samples) return;
-    void (*const sdConvert)(const RGBAlphaPixel*, YCbCr10BitPixel*) = SDConvertRGBAlphatoYCbCr;
-    void (*const hdConvert)(const RGBAlphaPixel*, YCbCr10BitPixel*) = HDConvertRGBAlphatoYCbCr;
-    RGBTo422(rgb, samples + size_t(startX & ~1u) * 2, count, sd ? sdConvert : hdConvert);
+    vyxkernels::Rgb8ToYuv10(reinterpret_cast<const uint8_t*>(rgb), samples + size_t(startX & ~1u) * 2, count, !sd);
 }
 
 void ConvertLinetoRGB(const uint8_t* bytes, RGBAlphaPixel* rgb, uint32_t width, bool sd, bool smpte) {
     if (!bytes || !rgb) return;
-    const Matrix m = Matrix8to8(sd, smpte);
-    ForEachPixel(bytes, width, 128, false, [&](uint32_t i, uint32_t, uint32_t cb, uint32_t y, uint32_t cr) {
-        const zkr4color::RGB c = zkr4color::ToRGB(int32_t(y), int32_t(cb), int32_t(cr), false, m, 255);
-        rgb[i] = RGBAlphaPixel{uint8_t(c.b), uint8_t(c.g), uint8_t(c.r), 0};
-    });
+    vyxkernels::Yuv8ToRgb8(bytes, reinterpret_cast<uint8_t*>(rgb), width, Rgb8Params(Matrix8to8(sd, smpte), 16, 128, false));
 }
 
 void ConvertLinetoRGB(const uint16_t* samples, RGBAlphaPixel* rgb, uint32_t width, bool sd, bool smpte,
                       bool alphaFromLuma) {
     if (!samples || !rgb) return;
-    const Matrix m = Matrix10to8(sd, smpte);
-    ForEachPixel(samples, width, 512, alphaFromLuma,
-                 [&](uint32_t i, uint32_t alpha, uint32_t cb, uint32_t y, uint32_t cr) {
-                     const zkr4color::RGB c = zkr4color::ToRGB(int32_t(y), int32_t(cb), int32_t(cr), true, m, 255);
-                     rgb[i] = RGBAlphaPixel{uint8_t(c.b), uint8_t(c.g), uint8_t(c.r), uint8_t(alpha)};
-                 });
+    vyxkernels::Yuv16ToRgb8(samples, reinterpret_cast<uint8_t*>(rgb), width,
+                            Rgb8Params(Matrix10to8(sd, smpte), 64, 512, alphaFromLuma));
 }
 
 void ConvertLineto10BitRGB(const uint16_t* samples, RGBAlpha10BitPixel* rgb, uint32_t width, bool sd, bool smpte) {
@@ -312,8 +310,8 @@ void ConvertUnpacked10BitYCbCrToPixelFormat(const uint16_t* samples, uint32_t* w
     case ZKR4_FBF_8BIT_YCBCR: ConvertLineto8BitYCbCr(samples, bytes, width); break;
     case ZKR4_FBF_ARGB: ConvertLinetoRGB(samples, rgb, width, sd, smpte, alphaFromLuma); break;
     case ZKR4_FBF_RGBA:
-        ConvertLinetoRGB(samples, rgb, width, sd, smpte, alphaFromLuma);
-        ConvertARGBYCbCrToRGBA(bytes, width);
+        vyxkernels::Yuv16ToRgb8(samples, bytes, width,
+                                Rgb8Params(Matrix10to8(sd, smpte), 64, 512, alphaFromLuma, 3, 2, 1, 0));
         break;
     case ZKR4_FBF_10BIT_RGB:
         ConvertLineto10BitRGB(samples, rgb10, width, sd, smpte);
@@ -324,8 +322,8 @@ void ConvertUnpacked10BitYCbCrToPixelFormat(const uint16_t* samples, uint32_t* w
         Convert8BitYCbCrToYUY2(bytes, width);
         break;
     case ZKR4_FBF_ABGR:
-        ConvertLinetoRGB(samples, rgb, width, sd, smpte, alphaFromLuma);
-        ConvertARGBYCbCrToABGR(bytes, width);
+        vyxkernels::Yuv16ToRgb8(samples, bytes, width,
+                                Rgb8Params(Matrix10to8(sd, smpte), 64, 512, alphaFromLuma, 2, 1, 0, 3));
         break;
     case ZKR4_FBF_10BIT_DPX:
         ConvertLineto10BitRGB(samples, rgb10, width, sd, smpte);

@@ -2,6 +2,7 @@
 // SMPTE-range RGB, and frames decoded by ffmpeg to their colours.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -176,6 +177,29 @@ TEST(ZKR4TestPatternGen, Ramps) {
     EXPECT_EQ(V210Line(frame, 1920, 876)[1], 64);
     ASSERT_TRUE(gen.DrawTestPattern(P(13), 1921, 1081, ZKR4_FBF_10BIT_YCBCR, frame));
     EXPECT_EQ(V210Line(frame, 1921, 540)[2 * 960 + 1], 502);  // centre: sin 0
+}
+
+// Every zone-plate sample is the formula's, at even and odd sizes (the
+// generator computes one quarter and mirrors it).
+TEST(ZKR4TestPatternGen, ZonePlateEverySampleFollowsTheFormula) {
+    struct Size { uint32_t w, h; };
+    for (const Size& z : {Size{1921, 1081}, Size{1920, 1080}, Size{7, 5}, Size{2, 1}}) {
+        VyxTestPatternGenEx gen;
+        std::vector<uint8_t> frame;
+        ASSERT_TRUE(gen.DrawTestPattern(P(13), z.w, z.h, ZKR4_FBF_10BIT_YCBCR, frame));
+        const double k = 1.5707963267949 / (z.w + 1.0);
+        int wrong = 0;
+        for (uint32_t y = 0; y < z.h; ++y) {
+            const std::vector<uint16_t> s = V210Line(frame, z.w, y);
+            for (uint32_t x = 0; x < z.w; ++x) {
+                const double dx = x - z.w / 2.0, dy = y - z.h / 2.0;
+                const double v = std::sin(k * (dx * dx + dy * dy));
+                wrong += s[2 * x + 1] != uint16_t(int32_t(v * 438 * 0.9 + 502 + 0.5));
+                wrong += s[2 * x] != uint16_t(int32_t(v * 448 * 0.9 + 512 + 0.5));
+            }
+        }
+        EXPECT_EQ(wrong, 0) << z.w << "x" << z.h;
+    }
 }
 
 // Patterns in the 8-bit, 10-bit and RGB layouts decoded by ffmpeg.

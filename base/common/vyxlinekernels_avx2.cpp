@@ -1,0 +1,193 @@
+// AVX2 line kernels; built with -mavx2, run only when the CPU has it. Each
+// finishes a line with the 128-bit steps and the scalar code.
+#include "vyxlinekernels_x86.h"
+
+namespace vyxkernels {
+namespace {
+
+inline __m256i Dup(__m128i x) { return _mm256_broadcastsi128_si256(x); }
+inline __m256i Two(const void* lo, const void* hi) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(static_cast<const __m128i*>(lo))),
+                                   _mm_loadu_si128(static_cast<const __m128i*>(hi)), 1);
+}
+
+void Pack(const uint16_t* samples, uint32_t* words, uint32_t width) {
+    const uint64_t total = uint64_t(width) * 2;
+    const __m256i mask = _mm256_set1_epi16(0x3FF);
+    const __m256i abLo = Dup(Bytes(0, 1, 2, 3, 6, 7, 8, 9, 12, 13, 14, 15, Z, Z, Z, Z));
+    const __m256i abHi = Dup(Bytes(Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, 10, 11, 12, 13));
+    const __m256i cLo = Dup(Bytes(4, 5, Z, Z, 10, 11, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z));
+    const __m256i cHi = Dup(Bytes(Z, Z, Z, Z, Z, Z, Z, Z, 8, 9, Z, Z, 14, 15, Z, Z));
+    uint64_t n = 0;
+    // Eight words from 24 samples: each 128-bit half packs twelve.
+    for (; n + 24 <= total; n += 24) {
+        const uint16_t* s = samples + n;
+        const __m256i lo = _mm256_and_si256(Two(s, s + 12), mask);
+        const __m256i hi = _mm256_and_si256(Two(s + 4, s + 16), mask);
+        const __m256i ab = _mm256_or_si256(_mm256_shuffle_epi8(lo, abLo), _mm256_shuffle_epi8(hi, abHi));
+        const __m256i c = _mm256_or_si256(_mm256_shuffle_epi8(lo, cLo), _mm256_shuffle_epi8(hi, cHi));
+        const __m256i w = _mm256_or_si256(_mm256_madd_epi16(ab, _mm256_set1_epi32(0x04000001)), _mm256_slli_epi32(c, 20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(words + n / 3), w);
+    }
+    PackV210Sse(samples, words, n, total);
+    detail::PackV210Scalar(samples + n, words + n / 3, uint32_t((total - n) / 2));
+}
+
+// Sixteen words give 48 samples, in six runs of eight; run k reads the four
+// words from kBase[k] and takes each sample's two bytes, shifted into place
+// by a multiply.
+struct UnpackTables {
+    int base[6];
+    __m256i shuffle[3], multiply[3];
+    UnpackTables() {
+        alignas(32) int8_t bytes[6][16];
+        alignas(32) int16_t mult[6][8];
+        for (int k = 0; k < 6; ++k) {
+            base[k] = 8 * k / 3 < 12 ? 8 * k / 3 : 12;
+            for (int t = 0; t < 8; ++t) {
+                const int j = 8 * k + t;
+                const int b = 4 * (j / 3 - base[k]) + j % 3;
+                bytes[k][2 * t] = int8_t(b);
+                bytes[k][2 * t + 1] = int8_t(b + 1);
+                mult[k][t] = int16_t(1 << (4 - 2 * (j % 3)));
+            }
+        }
+        for (int m = 0; m < 3; ++m) {
+            shuffle[m] = Two(bytes[2 * m], bytes[2 * m + 1]);
+            multiply[m] = Two(mult[2 * m], mult[2 * m + 1]);
+        }
+    }
+};
+
+void Unpack(const uint32_t* words, uint16_t* samples, uint32_t width) {
+    static const UnpackTables t;
+    const uint64_t total = uint64_t(width) * 2;
+    const __m256i mask = _mm256_set1_epi16(0x3FF);
+    uint64_t n = 0;
+    for (; n + 48 <= total; n += 48) {
+        const uint32_t* w = words + n / 3;
+        for (int m = 0; m < 3; ++m) {
+            __m256i v = _mm256_shuffle_epi8(Two(w + t.base[2 * m], w + t.base[2 * m + 1]), t.shuffle[m]);
+            v = _mm256_and_si256(_mm256_srli_epi16(_mm256_mullo_epi16(v, t.multiply[m]), 4), mask);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(samples + n + 16 * m), v);
+        }
+    }
+    UnpackV210Sse(words, samples, n, total);
+    detail::UnpackV210Scalar(words + n / 3, samples + n, uint32_t((total - n) / 2));
+}
+
+struct RgbConsts256 {
+    __m256i kY, kR, kB, kGb, kGr, added, black, mid, alpha;
+    explicit RgbConsts256(const RgbParams& p)
+        : kY(_mm256_set1_epi32(p.kY)), kR(_mm256_set1_epi32(p.kR)), kB(_mm256_set1_epi32(p.kB)),
+          kGb(_mm256_set1_epi32(p.kGb)), kGr(_mm256_set1_epi32(p.kGr)), added(_mm256_set1_epi32(p.added)),
+          black(_mm256_set1_epi32(p.black)), mid(_mm256_set1_epi32(p.mid)), alpha(_mm256_set1_epi32(p.alpha)) {}
+};
+
+inline __m256i RoundClamp(__m256i x, const RgbConsts256& c) {
+    x = _mm256_add_epi32(_mm256_add_epi32(x, _mm256_set1_epi32(32768)), _mm256_srai_epi32(x, 31));
+    x = _mm256_srai_epi32(_mm256_slli_epi32(_mm256_srai_epi32(x, 16), 16), 16);
+    x = _mm256_add_epi32(x, c.added);
+    return _mm256_min_epi32(_mm256_max_epi32(x, _mm256_setzero_si256()), _mm256_set1_epi32(255));
+}
+
+// Pixels i .. i + 7; each 128-bit half works as RgbPixels4 does.
+inline __m256i RgbPixels8(__m256i a, __m256i b, bool alphaFromLuma, const RgbConsts256& c,
+                          const RgbConsts128& c4) {
+    const __m256i mask = _mm256_set1_epi16(0x3FF);
+    const __m256i raw = a;
+    a = _mm256_and_si256(_mm256_sll_epi16(a, c4.shift), mask);
+    b = _mm256_and_si256(_mm256_sll_epi16(b, c4.shift), mask);
+    const __m256i y = _mm256_shuffle_epi8(a, Dup(Bytes(2, 3, Z, Z, 6, 7, Z, Z, 10, 11, Z, Z, 14, 15, Z, Z)));
+    const __m256i cbL = _mm256_shuffle_epi8(a, Dup(Bytes(0, 1, Z, Z, 0, 1, Z, Z, 8, 9, Z, Z, 8, 9, Z, Z)));
+    const __m256i cbR =
+        _mm256_or_si256(_mm256_shuffle_epi8(a, Dup(Bytes(0, 1, Z, Z, 8, 9, Z, Z, 8, 9, Z, Z, Z, Z, Z, Z))),
+                        _mm256_shuffle_epi8(b, Dup(Bytes(Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, 8, 9, Z, Z))));
+    const __m256i crL = _mm256_shuffle_epi8(a, Dup(Bytes(4, 5, Z, Z, 4, 5, Z, Z, 12, 13, Z, Z, 12, 13, Z, Z)));
+    const __m256i crR =
+        _mm256_or_si256(_mm256_shuffle_epi8(a, Dup(Bytes(4, 5, Z, Z, 12, 13, Z, Z, 12, 13, Z, Z, Z, Z, Z, Z))),
+                        _mm256_shuffle_epi8(b, Dup(Bytes(Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, 12, 13, Z, Z))));
+    const __m256i dcb = _mm256_sub_epi32(_mm256_srli_epi32(_mm256_add_epi32(cbL, cbR), 1), c.mid);
+    const __m256i dcr = _mm256_sub_epi32(_mm256_srli_epi32(_mm256_add_epi32(crL, crR), 1), c.mid);
+    const __m256i yy = _mm256_mullo_epi32(_mm256_sub_epi32(y, c.black), c.kY);
+    const __m256i bl = RoundClamp(_mm256_add_epi32(yy, _mm256_mullo_epi32(c.kB, dcb)), c);
+    const __m256i rd = RoundClamp(_mm256_add_epi32(yy, _mm256_mullo_epi32(c.kR, dcr)), c);
+    const __m256i gr = RoundClamp(
+        _mm256_sub_epi32(_mm256_sub_epi32(yy, _mm256_mullo_epi32(c.kGb, dcb)), _mm256_mullo_epi32(c.kGr, dcr)), c);
+    __m256i al = c.alpha;
+    if (alphaFromLuma)
+        al = _mm256_and_si256(
+            _mm256_srli_epi32(
+                _mm256_shuffle_epi8(raw, Dup(Bytes(2, 3, Z, Z, 2, 3, Z, Z, 10, 11, Z, Z, 10, 11, Z, Z))), 2),
+            _mm256_set1_epi32(0xFF));
+    return _mm256_or_si256(_mm256_or_si256(_mm256_sll_epi32(bl, c4.shiftB), _mm256_sll_epi32(gr, c4.shiftG)),
+                           _mm256_or_si256(_mm256_sll_epi32(rd, c4.shiftR), _mm256_sll_epi32(al, c4.shiftA)));
+}
+
+inline __m256i Load16(const uint16_t* s) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)); }
+inline __m256i Load16(const uint8_t* s) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
+}
+
+template <typename Sample, typename Scalar>
+void ToRgb(const Sample* s, uint32_t count, uint32_t avail, int32_t prevCr, uint8_t* out, const RgbParams& p,
+           Scalar scalar) {
+    const RgbConsts128 c4(p);
+    const RgbConsts256 c(p);
+    uint32_t i = 0;
+    for (; i + 10 <= avail && i + 8 <= count; i += 8) {
+        const Sample* at = s + 2 * size_t(i);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * size_t(i)),
+                            RgbPixels8(Load16(at), Load16(at + 4), p.alphaFromLuma, c, c4));
+    }
+    RgbSse(s, count, avail, out, p, c4, i);
+    RgbTail(s, count, avail, prevCr, out, p, i, scalar);
+}
+
+void FromYuv16(const uint16_t* s, uint32_t count, uint32_t avail, int32_t prevCr, uint8_t* out,
+                 const RgbParams& p) {
+    ToRgb(s, count, avail, prevCr, out, p, detail::Yuv16ToRgb8Scalar);
+}
+
+void FromYuv8(const uint8_t* s, uint32_t count, uint32_t avail, int32_t prevCr, uint8_t* out, const RgbParams& p) {
+    ToRgb(s, count, avail, prevCr, out, p, detail::Yuv8ToRgb8Scalar);
+}
+
+inline __m256i Dot8(const __m256i k[3], __m256i r, __m256i g, __m256i b) {
+    return _mm256_srai_epi32(_mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(k[0], r), _mm256_mullo_epi32(k[1], g)),
+                                              _mm256_mullo_epi32(k[2], b)),
+                             14);
+}
+
+void ToYuv10(const uint8_t* bgra, uint16_t* samples, uint32_t count, bool hd) {
+    const detail::YuvCoefficients& co = hd ? detail::kHdYuv : detail::kSdYuv;
+    __m256i ky[3], kcb[3], kcr[3];
+    for (int j = 0; j < 3; ++j) {
+        ky[j] = _mm256_set1_epi32(co.y[j]);
+        kcb[j] = _mm256_set1_epi32(co.cb[j]);
+        kcr[j] = _mm256_set1_epi32(co.cr[j]);
+    }
+    const __m256i byte = _mm256_set1_epi32(0xFF), chroma = _mm256_set1_epi32(0x3FF), half = _mm256_set1_epi32(512);
+    uint32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bgra + 4 * size_t(i)));
+        const __m256i b = _mm256_and_si256(px, byte), g = _mm256_and_si256(_mm256_srli_epi32(px, 8), byte),
+                      r = _mm256_and_si256(_mm256_srli_epi32(px, 16), byte);
+        const __m256i y = _mm256_add_epi32(Dot8(ky, r, g, b), _mm256_set1_epi32(64));
+        const __m256i cb = _mm256_and_si256(_mm256_add_epi32(Dot8(kcb, r, g, b), half), chroma);
+        const __m256i cr = _mm256_and_si256(_mm256_add_epi32(Dot8(kcr, r, g, b), half), chroma);
+        const __m256i c = _mm256_blend_epi16(_mm256_shuffle_epi32(cb, _MM_SHUFFLE(2, 2, 0, 0)),
+                                             _mm256_shuffle_epi32(cr, _MM_SHUFFLE(2, 2, 0, 0)), 0xCC);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(samples + 2 * size_t(i)),
+                            _mm256_or_si256(c, _mm256_slli_epi32(y, 16)));
+    }
+    const YuvConsts128 k(co);
+    YuvSse(bgra, samples, count, k, i);
+    detail::Rgb8ToYuv10Scalar(bgra + 4 * size_t(i), samples + 2 * size_t(i), count - i, hd);
+}
+
+}  // namespace
+
+const Table detail::kAVX2 = {"avx2", Pack, Unpack, FromYuv16, FromYuv8, ToYuv10};
+
+}  // namespace vyxkernels

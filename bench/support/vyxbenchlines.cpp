@@ -1,0 +1,181 @@
+#include "vyxbenchlines.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/frame.h>
+#include <libswscale/swscale.h>
+}
+
+namespace vyxbench {
+
+namespace {
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Seconds of the fastest of `calls` back-to-back runs, as time per call.
+double TimeRound(const std::function<void()>& fn, int calls) {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int k = 0; k < calls; ++k) {
+        fn();
+        benchmark::ClobberMemory();
+    }
+    return Seconds(t0) / calls;
+}
+
+void FillPlanar(AVFrame* frame, uint32_t width) {
+    for (int p = 0; p < 3; ++p)
+        for (int y = 0; y < kLines; ++y) {
+            uint16_t* row = reinterpret_cast<uint16_t*>(frame->data[p] + y * frame->linesize[p]);
+            for (uint32_t x = 0; x < (p ? width / 2 : width); ++x) row[x] = uint16_t(64 + (x * 5 + y) % 876);
+        }
+}
+
+AVFrame* PlanarFrame(uint32_t width) {
+    AVFrame* frame = av_frame_alloc();
+    frame->width = int(width);
+    frame->height = kLines;
+    frame->format = AV_PIX_FMT_YUV422P10LE;
+    if (av_frame_get_buffer(frame, 64) < 0) av_frame_free(&frame);
+    if (frame) FillPlanar(frame, width);
+    return frame;
+}
+
+}  // namespace
+
+std::vector<uint16_t> TestLine(uint32_t width) {
+    std::vector<uint16_t> s(size_t(width) * 2);
+    for (size_t k = 0; k < s.size(); ++k) s[k] = uint16_t((k & 1) ? 64 + (k * 7) % 876 : 64 + (k * 3) % 896);
+    return s;
+}
+
+std::vector<uint16_t> TestFrame(uint32_t width) {
+    const std::vector<uint16_t> line = TestLine(width);
+    std::vector<uint16_t> frame;
+    for (int l = 0; l < kLines; ++l) frame.insert(frame.end(), line.begin(), line.end());
+    return frame;
+}
+
+uint32_t V210RowBytes(uint32_t width) { return (width + 47) / 48 * 48 * 8 / 3; }
+
+double Ratio(const std::function<void()>& ours, const std::function<void()>& yardstick) {
+    // About 20 ms a round for the slower of the two.
+    const double probe = std::max(TimeRound(ours, 1), TimeRound(yardstick, 1));
+    const int calls = std::max(2, int(0.02 / std::max(probe, 1e-9)));
+    double bestOurs = 1e30, bestYardstick = 1e30;
+    for (int round = 0; round < 7; ++round) {
+        bestOurs = std::min(bestOurs, TimeRound(ours, calls));
+        bestYardstick = std::min(bestYardstick, TimeRound(yardstick, calls));
+    }
+    return bestYardstick / bestOurs;
+}
+
+void ReportRatio(benchmark::State& state, const char* name, double ratio) {
+    state.counters[name] = benchmark::Counter(ratio);
+}
+
+MemcpyLines::MemcpyLines(size_t rowBytes) : mRow(rowBytes), mFrom(rowBytes * kLines, 3), mTo(rowBytes * kLines) {}
+
+void MemcpyLines::operator()() {
+    for (int l = 0; l < kLines; ++l) std::memcpy(mTo.data() + l * mRow, mFrom.data() + l * mRow, mRow);
+}
+
+struct FFmpegV210::State {
+    bool encode = false;
+    AVCodecContext* ctx = nullptr;
+    AVFrame* frame = nullptr;
+    AVPacket* packet = nullptr;
+    ~State() {
+        av_packet_free(&packet);
+        av_frame_free(&frame);
+        avcodec_free_context(&ctx);
+    }
+};
+
+FFmpegV210::FFmpegV210(uint32_t width, bool encode) : mState(new State) {
+    State& s = *mState;
+    s.encode = encode;
+    const AVCodec* codec = encode ? avcodec_find_encoder(AV_CODEC_ID_V210) : avcodec_find_decoder(AV_CODEC_ID_V210);
+    if (!codec) return;
+    s.ctx = avcodec_alloc_context3(codec);
+    s.ctx->width = int(width);
+    s.ctx->height = kLines;
+    s.ctx->pix_fmt = AV_PIX_FMT_YUV422P10LE;
+    s.ctx->time_base = AVRational{1, 25};
+    s.ctx->thread_count = 1;
+    if (avcodec_open2(s.ctx, codec, nullptr) < 0) {
+        avcodec_free_context(&s.ctx);
+        return;
+    }
+    s.packet = av_packet_alloc();
+    if (encode) {
+        s.frame = PlanarFrame(width);
+        return;
+    }
+    s.frame = av_frame_alloc();
+    const int bytes = int(V210RowBytes(width)) * kLines;
+    if (av_new_packet(s.packet, bytes) < 0) {
+        avcodec_free_context(&s.ctx);
+        return;
+    }
+    const std::vector<uint16_t> line = TestLine(width);
+    for (int l = 0; l < kLines; ++l) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(s.packet->data + size_t(l) * V210RowBytes(width));
+        std::memset(row, 0, V210RowBytes(width));
+        for (uint32_t n = 0, w = 0; n + 3 <= line.size(); n += 3, ++w)
+            row[w] = uint32_t(line[n]) | uint32_t(line[n + 1]) << 10 | uint32_t(line[n + 2]) << 20;
+    }
+}
+
+FFmpegV210::~FFmpegV210() = default;
+
+bool FFmpegV210::Ok() const { return mState->ctx != nullptr && mState->frame != nullptr; }
+
+void FFmpegV210::operator()() {
+    State& s = *mState;
+    if (s.encode) {
+        avcodec_send_frame(s.ctx, s.frame);
+        while (avcodec_receive_packet(s.ctx, s.packet) == 0) av_packet_unref(s.packet);
+    } else {
+        avcodec_send_packet(s.ctx, s.packet);
+        while (avcodec_receive_frame(s.ctx, s.frame) == 0) av_frame_unref(s.frame);
+    }
+}
+
+struct SwscaleToBgra::State {
+    SwsContext* sws = nullptr;
+    AVFrame* in = nullptr;
+    std::vector<uint8_t> out;
+    int outStride = 0;
+    ~State() {
+        sws_freeContext(sws);
+        av_frame_free(&in);
+    }
+};
+
+SwscaleToBgra::SwscaleToBgra(uint32_t width) : mState(new State) {
+    State& s = *mState;
+    s.in = PlanarFrame(width);
+    s.sws = sws_getContext(int(width), kLines, AV_PIX_FMT_YUV422P10LE, int(width), kLines, AV_PIX_FMT_BGRA,
+                           SWS_POINT, nullptr, nullptr, nullptr);
+    s.outStride = int(width) * 4;
+    s.out.resize(size_t(s.outStride) * kLines);
+}
+
+SwscaleToBgra::~SwscaleToBgra() = default;
+
+bool SwscaleToBgra::Ok() const { return mState->sws != nullptr && mState->in != nullptr; }
+
+void SwscaleToBgra::operator()() {
+    State& s = *mState;
+    uint8_t* dst[4] = {s.out.data(), nullptr, nullptr, nullptr};
+    int dstStride[4] = {s.outStride, 0, 0, 0};
+    sws_scale(s.sws, s.in->data, s.in->linesize, 0, kLines, dst, dstStride);
+}
+
+}  // namespace vyxbench

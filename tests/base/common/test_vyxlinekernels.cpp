@@ -1,0 +1,218 @@
+// The vector line kernels give the scalar kernels' bits at every width, and
+// touch no byte past the lines they are given.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "vyxlinekernels.h"
+#include "vyxvideoutilities.h"
+
+namespace {
+
+using vyxkernels::Path;
+using vyxkernels::RgbParams;
+using vyxkernels::Table;
+
+const uint32_t kWidths[] = {1, 2, 5, 6, 7, 720, 1280, 1281, 1920, 2048, 3840, 4096};
+
+std::vector<const Table*> VectorTables() {
+    std::vector<const Table*> out;
+    for (Path p : {Path::SSE41, Path::AVX2})
+        if (const Table* t = vyxkernels::TableFor(p)) out.push_back(t);
+    return out;
+}
+
+const Table& Scalar() { return *vyxkernels::TableFor(Path::Scalar); }
+
+// An input of exactly n elements on the heap (the sanitizer build sees any
+// read past it), filled with random bits.
+template <typename T>
+std::unique_ptr<T[]> RandomLine(size_t n, uint32_t seed, uint32_t mask = 0xFFFFFFFFu) {
+    std::unique_ptr<T[]> v(new T[n]);
+    std::mt19937 rng(seed);
+    for (size_t k = 0; k < n; ++k) v[k] = T(rng() & mask);
+    return v;
+}
+
+// An output of n elements followed by guard bytes; Intact() tells that
+// nothing was written past the n.
+template <typename T>
+class Output {
+public:
+    explicit Output(size_t n) : mN(n), mBytes(n * sizeof(T) + kGuard, 0xA5) {}
+    T* data() { return reinterpret_cast<T*>(mBytes.data()); }
+    bool Intact() const {
+        for (size_t k = mN * sizeof(T); k < mBytes.size(); ++k)
+            if (mBytes[k] != 0xA5) return false;
+        return true;
+    }
+    bool SameAs(const Output& other) const {
+        return std::memcmp(mBytes.data(), other.mBytes.data(), mN * sizeof(T)) == 0;
+    }
+
+private:
+    static const size_t kGuard = 64;
+    size_t mN;
+    std::vector<uint8_t> mBytes;
+};
+
+uint32_t Words(uint32_t width) { return (2 * width + 2) / 3; }
+
+TEST(LineKernels, StartUpChoosesTheWidestPathTheCpuRuns) {
+    const Table* best = vyxkernels::TableFor(Path::AVX2);
+    if (!best) best = vyxkernels::TableFor(Path::SSE41);
+    if (!best) best = &Scalar();
+    EXPECT_EQ(&vyxkernels::Active(), best) << vyxkernels::Active().name;
+    ASSERT_TRUE(vyxkernels::UsePath(Path::Scalar));
+    EXPECT_EQ(&vyxkernels::Active(), &Scalar());
+    vyxkernels::UsePath(Path::AVX2) || vyxkernels::UsePath(Path::SSE41);
+    EXPECT_EQ(&vyxkernels::Active(), best);
+}
+
+TEST(LineKernels, V210PackAndUnpackMatchScalarAtEveryWidth) {
+    for (const Table* t : VectorTables()) {
+        for (uint32_t w : kWidths) {
+            SCOPED_TRACE(std::string(t->name) + " width " + std::to_string(w));
+            // Stray bits above the tenth are dropped, not spread into the neighbours.
+            const auto samples = RandomLine<uint16_t>(2 * size_t(w), w);
+            Output<uint32_t> ref(Words(w)), got(Words(w));
+            Scalar().packV210(samples.get(), ref.data(), w);
+            t->packV210(samples.get(), got.data(), w);
+            EXPECT_TRUE(got.SameAs(ref));
+            EXPECT_TRUE(got.Intact());
+
+            const auto words = RandomLine<uint32_t>(Words(w), w + 1);
+            Output<uint16_t> refSamples(2 * size_t(w)), gotSamples(2 * size_t(w));
+            Scalar().unpackV210(words.get(), refSamples.data(), w);
+            t->unpackV210(words.get(), gotSamples.data(), w);
+            EXPECT_TRUE(gotSamples.SameAs(refSamples));
+            EXPECT_TRUE(gotSamples.Intact());
+        }
+    }
+}
+
+TEST(LineKernels, ScalarV210RoundTripsTenBitSamples) {
+    const uint32_t w = 7;
+    const auto samples = RandomLine<uint16_t>(2 * w, 3, 0x3FF);
+    uint32_t words[5];
+    uint16_t back[2 * w];
+    Scalar().packV210(samples.get(), words, w);
+    // Word 4 holds the last two samples and a zero third.
+    EXPECT_EQ(words[4] >> 20, 0u);
+    EXPECT_EQ(words[0], uint32_t(samples[0]) | uint32_t(samples[1]) << 10 | uint32_t(samples[2]) << 20);
+    Scalar().unpackV210(words, back, w);
+    EXPECT_EQ(std::memcmp(back, samples.get(), sizeof back), 0);
+}
+
+// Parameter sets as the two libraries use them: 10-bit and 8-bit input,
+// full and SMPTE range, constant and luma alpha, the four byte orders.
+struct RgbCase {
+    const char* name;
+    RgbParams params;
+};
+const RgbCase kRgbCases[] = {
+    {"hd 10-bit bgra", {19123, 30684, 35489, 3585, 8972, 0, 64, 512, 0, false, 255, {0, 1, 2, 3}}},
+    {"sd 10-bit argb", {19078, 26150, 33051, 6419, 13320, 0, 64, 512, 0, false, 255, {3, 2, 1, 0}}},
+    {"smpte luma alpha", {16375, 26275, 30389, 3070, 7683, 16, 64, 512, 0, true, 0, {2, 1, 0, 3}}},
+    {"8-bit shifted", {19078, 26150, 33051, 6419, 13320, 0, 64, 512, 2, false, 255, {0, 1, 2, 3}}},
+    {"8-bit own levels", {65503, 105100, 121559, 12281, 30733, 16, 16, 128, 0, false, 0, {0, 1, 2, 3}}},
+};
+
+TEST(LineKernels, YCbCrToRgbMatchesScalarAtEveryWidth) {
+    for (const Table* t : VectorTables()) {
+        for (const RgbCase& c : kRgbCases) {
+            for (uint32_t w : kWidths) {
+                SCOPED_TRACE(std::string(t->name) + " " + c.name + " width " + std::to_string(w));
+                const size_t n = 2 * size_t(w);
+                const auto s16 = RandomLine<uint16_t>(n, w);
+                const auto s8 = RandomLine<uint8_t>(n, w + 7);
+                Output<uint8_t> ref(4 * size_t(w)), got(4 * size_t(w));
+                Scalar().yuv16ToRgb8(s16.get(), w, w, c.params.mid, ref.data(), c.params);
+                t->yuv16ToRgb8(s16.get(), w, w, c.params.mid, got.data(), c.params);
+                EXPECT_TRUE(got.SameAs(ref)) << "16-bit samples";
+                EXPECT_TRUE(got.Intact());
+                Output<uint8_t> ref8(4 * size_t(w)), got8(4 * size_t(w));
+                Scalar().yuv8ToRgb8(s8.get(), w, w, c.params.mid, ref8.data(), c.params);
+                t->yuv8ToRgb8(s8.get(), w, w, c.params.mid, got8.data(), c.params);
+                EXPECT_TRUE(got8.SameAs(ref8)) << "8-bit samples";
+                EXPECT_TRUE(got8.Intact());
+            }
+        }
+    }
+}
+
+// Splitting a line into spans, and going through v210 in chunks, gives the
+// whole line's pixels on every path.
+TEST(LineKernels, SpansAndV210ChunksGiveTheWholeLine) {
+    const RgbParams& p = kRgbCases[2].params;
+    for (Path path : {Path::Scalar, Path::SSE41, Path::AVX2}) {
+        const Table* t = vyxkernels::TableFor(path);
+        if (!t) continue;
+        for (uint32_t w : kWidths) {
+            SCOPED_TRACE(std::string(t->name) + " width " + std::to_string(w));
+            const auto samples = RandomLine<uint16_t>(2 * size_t(w), w, 0x3FF);
+            Output<uint8_t> whole(4 * size_t(w));
+            Scalar().yuv16ToRgb8(samples.get(), w, w, p.mid, whole.data(), p);
+
+            // Spans of 10 pixels, each seeing the rest of the line.
+            Output<uint8_t> spans(4 * size_t(w));
+            for (uint32_t first = 0; first < w; first += 10) {
+                const int32_t prevCr = first ? samples[2 * first - 2] : p.mid;
+                t->yuv16ToRgb8(samples.get() + 2 * first, std::min(10u, w - first), w - first, prevCr,
+                               spans.data() + 4 * first, p);
+            }
+            EXPECT_TRUE(spans.SameAs(whole)) << "spans";
+
+            std::unique_ptr<uint32_t[]> words(new uint32_t[Words(w)]);
+            Scalar().packV210(samples.get(), words.get(), w);
+            Output<uint8_t> fromV210(4 * size_t(w));
+            ASSERT_TRUE(vyxkernels::UsePath(path));
+            vyxkernels::V210ToRgb8(words.get(), fromV210.data(), w, p);
+            EXPECT_TRUE(fromV210.SameAs(whole)) << "v210";
+            EXPECT_TRUE(fromV210.Intact());
+        }
+    }
+    vyxkernels::UsePath(Path::AVX2) || vyxkernels::UsePath(Path::SSE41);
+}
+
+TEST(LineKernels, RgbToYCbCrMatchesScalarAtEveryWidth) {
+    for (const Table* t : VectorTables()) {
+        for (bool hd : {false, true}) {
+            for (uint32_t w : kWidths) {
+                SCOPED_TRACE(std::string(t->name) + (hd ? " hd" : " sd") + " width " + std::to_string(w));
+                const auto bgra = RandomLine<uint8_t>(4 * size_t(w), w);
+                Output<uint16_t> ref(2 * size_t(w)), got(2 * size_t(w));
+                Scalar().rgb8ToYuv10(bgra.get(), ref.data(), w, hd);
+                t->rgb8ToYuv10(bgra.get(), got.data(), w, hd);
+                EXPECT_TRUE(got.SameAs(ref));
+                EXPECT_TRUE(got.Intact());
+            }
+        }
+    }
+}
+
+// The scalar kernel against values worked out by hand from the matrix.
+TEST(LineKernels, ScalarRgbFollowsTheMatrix) {
+    const RgbParams& p = kRgbCases[0].params;  // HD, 10-bit to 8-bit
+    // White, then a pair whose odd pixel averages its chroma with black's neutral.
+    const uint16_t s[] = {512, 940, 512, 940, 512, 64, 512, 64};
+    uint8_t out[16];
+    Scalar().yuv16ToRgb8(s, 4, 4, p.mid, out, p);
+    // (940 - 64) * 19123 / 65536 = 255.6 -> 256, clamped to 255.
+    EXPECT_EQ(out[0], 255);
+    EXPECT_EQ(out[2], 255);
+    EXPECT_EQ(out[3], 255);
+    EXPECT_EQ(out[8], 0);
+    // A lone pixel takes the neutral Cr on a one-pixel line: grey stays grey.
+    const uint16_t lone[] = {512, 502};
+    Scalar().yuv16ToRgb8(lone, 1, 1, p.mid, out, p);
+    EXPECT_EQ(out[0], out[1]);
+    EXPECT_EQ(out[1], out[2]);
+    // (502 - 64) * 19123 = 8375874; / 65536 = 127.8 -> 128.
+    EXPECT_EQ(out[0], 128);
+}
+
+}  // namespace
