@@ -40,6 +40,7 @@ public:
     }
     ~Database() {
         if (mInTransaction) Exec("ROLLBACK");
+        for (auto& st : mStatements) sqlite3_finalize(st.second);
         sqlite3_close(mDb);
     }
     Database(const Database&) = delete;
@@ -52,20 +53,52 @@ public:
     bool Exec(const char* sql) {
         return mDb != nullptr && sqlite3_exec(mDb, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
     }
-    // Once per connection and table: a scope's connection serves many operations.
+    // Once per connection and table: a connection serves many operations.
     bool CreateTable(const char* table, bool blob) {
         bool& made = blob ? mMadeBlobTable : mMadeTextTable;
         if (!made) made = Exec(makeCreateTableString(table, blob).c_str());
         return made;
     }
+    // After a statement failed: the tables may have been dropped meanwhile.
+    void ForgetTables() { mMadeTextTable = mMadeBlobTable = false; }
+
+    // The connection's prepared statement of the SQL, reset and unbound; null
+    // when it does not prepare.
+    sqlite3_stmt* Prepare(const std::string& sql) {
+        if (!mDb) return nullptr;
+        auto it = mStatements.find(sql);
+        if (it != mStatements.end()) return it->second;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(mDb, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            ForgetTables();
+            return nullptr;
+        }
+        mStatements.emplace(sql, st);
+        return st;
+    }
+
+    // True when the file was removed or replaced since the connection opened it.
+    bool FileMoved() {
+        int moved = 0;
+        return mDb && sqlite3_file_control(mDb, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved;
+    }
 
     // Takes the write lock up front, so the look-up and the write that follows
     // it see no other writer in between.
     bool BeginWrite() { return mInTransaction = Exec("BEGIN IMMEDIATE"); }
+    // A commit that fails rolls back: the connection outlives the operation.
     bool Commit() {
         if (!mInTransaction) return false;
         mInTransaction = false;
-        return Exec("COMMIT");
+        if (Exec("COMMIT")) return true;
+        if (!sqlite3_get_autocommit(mDb)) Exec("ROLLBACK");
+        return false;
+    }
+    void Rollback() {
+        if (!mInTransaction) return;
+        mInTransaction = false;
+        Exec("ROLLBACK");
     }
 
 private:
@@ -87,10 +120,12 @@ private:
     bool mInTransaction = false;
     bool mMadeTextTable = false;
     bool mMadeBlobTable = false;
+    std::map<std::string, sqlite3_stmt*> mStatements;
     std::chrono::steady_clock::time_point mWaitStart;
 };
 
-// The connections that scopes of this thread keep open, by file path.
+// Each thread keeps one connection per store file open, with its prepared
+// statements; scopes on the file use it too.
 struct ScopedFile {
     std::unique_ptr<Database> db;
     int depth = 0;       // scopes open on the file
@@ -99,41 +134,65 @@ struct ScopedFile {
 };
 thread_local std::map<std::string, ScopedFile> tScopedFiles;
 
-// The database one operation runs on: the thread's scoped connection to the
-// file when there is one, else a connection of its own for the operation.
-// Inside a write scope the operation joins the scope's transaction.
+// The thread's entry for a file, emptied when it was left over from the
+// parent of a forked process (not ours to close) or when the file it has
+// open was removed or replaced (outside a scope, which keeps its file).
+ScopedFile& CachedFile(const std::string& path) {
+    ScopedFile& file = tScopedFiles[path];
+    if (file.owner != getpid()) {
+        file.db.release();
+        file = ScopedFile();
+        file.owner = getpid();
+    }
+    if (file.db && file.depth == 0 && (!file.db->IsOpen() || file.db->FileMoved())) file.db.reset();
+    return file;
+}
+
+// Closes the thread's connection to a file, as deleting or resetting it does.
+void CloseCachedFile(const std::string& path) {
+    auto it = tScopedFiles.find(path);
+    if (it == tScopedFiles.end() || it->second.owner != getpid()) return;
+    if (it->second.depth == 0) tScopedFiles.erase(it);
+    else it->second.db.reset();
+}
+
+// The database one operation runs on: the thread's connection to the file,
+// opened when it has none. Inside a write scope the operation joins the
+// scope's transaction.
 class Connection {
 public:
     explicit Connection(const std::string& path) {
-        auto it = tScopedFiles.find(path);
-        if (it != tScopedFiles.end() && it->second.owner == getpid() && it->second.db && it->second.db->IsOpen()) {
-            mDb = it->second.db.get();
-            mJoined = mDb->InTransaction();
-        } else {
-            mOwn = std::make_unique<Database>(path);
-            mDb = mOwn.get();
-        }
+        ScopedFile& file = CachedFile(path);
+        if (!file.db) file.db = std::make_unique<Database>(path);
+        mDb = file.db.get();
+        mJoined = mDb->InTransaction();
     }
+    // An operation that began a write and did not commit it undoes it.
+    ~Connection() {
+        if (!mJoined) mDb->Rollback();
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
     Database& Db() { return *mDb; }
     bool IsOpen() const { return mDb->IsOpen(); }
     bool BeginWrite() { return mJoined || mDb->BeginWrite(); }
     bool Commit() { return mJoined || mDb->Commit(); }
 
 private:
-    std::unique_ptr<Database> mOwn;
     Database* mDb = nullptr;
     bool mJoined = false;
 };
 
+// One use of a connection's prepared statement; ending it resets the
+// statement, so that it holds no lock between operations.
 class Statement {
 public:
-    Statement(Database& db, const std::string& sql) {
-        if (db.IsOpen() && sqlite3_prepare_v2(db.Handle(), sql.c_str(), -1, &mStmt, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(mStmt);
-            mStmt = nullptr;
-        }
+    Statement(Database& db, const std::string& sql) : mDb(db), mStmt(db.Prepare(sql)) {}
+    ~Statement() {
+        if (!mStmt) return;
+        if (sqlite3_reset(mStmt) == SQLITE_ERROR) mDb.ForgetTables();
+        sqlite3_clear_bindings(mStmt);
     }
-    ~Statement() { sqlite3_finalize(mStmt); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -158,6 +217,7 @@ public:
     bool RunToEnd() { return Step() == SQLITE_DONE; }
 
 private:
+    Database& mDb;
     sqlite3_stmt* mStmt = nullptr;
 };
 
@@ -389,6 +449,7 @@ bool PersistenceDeleteDevice(const std::string& filePath, const std::string& dev
 }
 
 void dropTables(const std::string& filePath) {
+    CloseCachedFile(filePath);
     Database db(filePath);
     db.Exec("DROP TABLE persistence");
     db.Exec("DROP TABLE persistenceBlobs");
@@ -432,13 +493,7 @@ VyxPersistenceScope::VyxPersistenceScope(const VyxPersistence& store, bool write
 
 VyxPersistenceScope::VyxPersistenceScope(const std::string& filePath, bool write)
     : mFilePath(filePath), mWrite(write) {
-    ScopedFile& file = tScopedFiles[mFilePath];
-    if (file.owner != getpid()) {
-        // Left over from the parent of a forked process: not ours to close.
-        file.db.release();
-        file = ScopedFile();
-        file.owner = getpid();
-    }
+    ScopedFile& file = CachedFile(mFilePath);
     if (!file.db) {
         // A read scope leaves a missing file missing; a write scope makes it.
         if (write || Readable(mFilePath)) file.db = std::make_unique<Database>(mFilePath, write);
@@ -465,13 +520,15 @@ bool VyxPersistenceScope::Close() {
     if (it == tScopedFiles.end()) return mOk = false;
     ScopedFile& file = it->second;
     if (mWrite && --file.writeDepth == 0 && file.db && file.db->InTransaction()) mOk = file.db->Commit() && mOk;
-    if (--file.depth == 0) tScopedFiles.erase(it);
+    // The connection stays open for the thread's next operations.
+    --file.depth;
     return mOk;
 }
 
 bool VyxPersistence::FileExists() const { return Readable(mFilePath); }
 
 bool VyxPersistence::DeletePrefFile() {
+    CloseCachedFile(mFilePath);
     if (unlink(mFilePath.c_str()) == 0) return true;
     return errno == ENOENT;
 }

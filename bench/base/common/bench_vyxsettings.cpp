@@ -1,8 +1,7 @@
-// Settings get and set per second through the persistence store (each call
-// opens the file, runs its statements in a transaction and closes it), beside
-// the yardstick of bare SQLite: prepared insert and select statements on one
-// connection that stays open. Counter "vs_sqlite" is the store's rate as a
-// share of the yardstick's, measured in this process.
+// Settings get and set per second through the persistence store beside the
+// yardstick of bare SQLite: prepared insert and select statements on one
+// connection that stays open, run in the same loop. Counters "vs_select" and
+// "vs_insert" are the store's rate as a share of the yardstick's.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -65,85 +64,61 @@ private:
     sqlite3_stmt* mSelect = nullptr;
 };
 
-// Operations per second of fn, best of three rounds (inserts wait for the
-// disk, so their rate follows the file system's sync time).
-template <typename Fn>
-double OpsPerSecond(int calls, Fn fn) {
-    double best = 0;
-    for (int round = 0; round < 3; ++round) {
-        const auto t0 = std::chrono::steady_clock::now();
-        for (int k = 0; k < calls; ++k) fn(k);
-        best = std::max(best, calls / std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    }
-    return best;
-}
-
-double RawInsertRate() {
-    static const double rate = [] {
-        RawTable table("insert-rate");
-        return OpsPerSecond(100, [&](int k) { table.Insert("Key" + std::to_string(k % 64), std::to_string(k)); });
-    }();
-    return rate;
-}
-
-double RawSelectRate() {
-    static const double rate = [] {
-        RawTable table("select-rate");
-        for (int k = 0; k < 64; ++k) table.Insert("Key" + std::to_string(k), std::to_string(k));
-        return OpsPerSecond(20000, [&](int k) { table.Select("Key" + std::to_string(k % 64)); });
-    }();
-    return rate;
-}
-
-// The loop's operations per second as a share of the yardstick's.
-void ReportAgainst(benchmark::State& state, std::chrono::steady_clock::time_point loopStart, double yardstick) {
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - loopStart).count();
-    state.SetItemsProcessed(state.iterations());
-    if (yardstick > 0 && seconds > 0) state.counters["vs_sqlite"] = double(state.iterations()) / seconds / yardstick;
-}
-
-void BM_SqliteInsertYardstick(benchmark::State& state) {
-    RawTable table("insert");
+// Runs a batch of the store's operations and a batch of the yardstick's in
+// turn in every iteration, timing each, and prints the store's rate as a
+// share of the yardstick's.
+template <typename Store, typename Yardstick>
+void RunAgainst(benchmark::State& state, const char* name, Store store, Yardstick yardstick) {
+    const int kBatch = 16;
+    double storeSeconds = 0, yardstickSeconds = 0;
     int k = 0;
     for (auto _ : state) {
-        ++k;
-        benchmark::DoNotOptimize(table.Insert("Key" + std::to_string(k % 64), std::to_string(k)));
+        auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < kBatch; ++i) store(k + i);
+        auto t1 = std::chrono::steady_clock::now();
+        for (int i = 0; i < kBatch; ++i) yardstick(k + i);
+        auto t2 = std::chrono::steady_clock::now();
+        storeSeconds += std::chrono::duration<double>(t1 - t0).count();
+        yardstickSeconds += std::chrono::duration<double>(t2 - t1).count();
+        k += kBatch;
     }
-    state.SetItemsProcessed(state.iterations());
+    state.SetItemsProcessed(int64_t(state.iterations()) * kBatch);
+    state.counters["store_per_s"] = k / storeSeconds;
+    state.counters["yardstick_per_s"] = k / yardstickSeconds;
+    if (storeSeconds > 0) state.counters[name] = yardstickSeconds / storeSeconds;
 }
-BENCHMARK(BM_SqliteInsertYardstick)->UseRealTime();
 
-void BM_SqliteSelectYardstick(benchmark::State& state) {
-    RawTable table("select");
-    for (int k = 0; k < 64; ++k) table.Insert("Key" + std::to_string(k), std::to_string(k));
-    int k = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(table.Select("Key" + std::to_string(++k % 64)));
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_SqliteSelectYardstick)->UseRealTime();
+std::string Key(int k) { return "Key" + std::to_string(k % 64); }
 
+// Set: the store's write transaction per value beside a bare insert.
 void BM_StoreSet(benchmark::State& state) {
     VyxPersistence store(kApp, "Bench", "1", false);
-    int32_t v = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        ++v;
-        benchmark::DoNotOptimize(store.SetValue("Key" + std::to_string(v % 64), &v, VyxPersistence_Int));
-    }
-    ReportAgainst(state, start, RawInsertRate());
+    RawTable table("insert");
+    RunAgainst(
+        state, "vs_insert",
+        [&](int k) {
+            int32_t v = k;
+            benchmark::DoNotOptimize(store.SetValue(Key(k), &v, VyxPersistence_Int));
+        },
+        [&](int k) { benchmark::DoNotOptimize(table.Insert(Key(k), std::to_string(k))); });
 }
-BENCHMARK(BM_StoreSet)->UseRealTime();
+BENCHMARK(BM_StoreSet)->UseRealTime()->Iterations(20);
 
+// Get, outside any scope: the store's read beside a bare prepared select.
 void BM_StoreGet(benchmark::State& state) {
     VyxPersistence store(kApp, "Bench", "1", false);
-    for (int32_t k = 0; k < 64; ++k) store.SetValue("Key" + std::to_string(k), &k, VyxPersistence_Int);
-    int32_t k = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        int32_t out = 0;
-        benchmark::DoNotOptimize(store.GetValue("Key" + std::to_string(++k % 64), &out, VyxPersistence_Int));
+    RawTable table("select");
+    for (int32_t k = 0; k < 64; ++k) {
+        store.SetValue(Key(k), &k, VyxPersistence_Int);
+        table.Insert(Key(k), std::to_string(k));
     }
-    ReportAgainst(state, start, RawSelectRate());
+    RunAgainst(
+        state, "vs_select",
+        [&](int k) {
+            int32_t out = 0;
+            benchmark::DoNotOptimize(store.GetValue(Key(k), &out, VyxPersistence_Int));
+        },
+        [&](int k) { benchmark::DoNotOptimize(table.Select(Key(k))); });
 }
 BENCHMARK(BM_StoreGet)->UseRealTime();
 

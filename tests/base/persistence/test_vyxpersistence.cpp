@@ -207,6 +207,46 @@ TEST_F(VyxPersistenceTest, SchemaOpensInTheSqliteTool) {
     EXPECT_EQ(z, 314);
 }
 
+// A store keeps its connection between calls: other writers, files
+// replaced or removed underneath it, and its own delete and reset all show
+// at the next call.
+TEST_F(VyxPersistenceTest, KeptConnectionFollowsTheFile) {
+    VyxPersistence store(kApp, "", "", false);
+    const std::string file = store.FilePath();
+    int32_t v = 1;
+    ASSERT_TRUE(store.SetValue("k", &v, VyxPersistence_Int));
+    ASSERT_TRUE(store.GetValue("k", &v, VyxPersistence_Int));
+    // A read leaves no lock behind: the tool's write goes through at once.
+    EXPECT_EQ(Sqlite(file, "PRAGMA busy_timeout=0; UPDATE persistence SET value='2' WHERE name='k'"), "0\n");
+    ASSERT_TRUE(store.GetValue("k", &v, VyxPersistence_Int));
+    EXPECT_EQ(v, 2);
+
+    // Another file in its place.
+    ASSERT_EQ(unlink(file.c_str()), 0);
+    Sqlite(file, makeCreateTableString("persistence", false) +
+                     "; INSERT INTO persistence (name, value, dev_name, dev_num) VALUES ('k', '3', '', '')");
+    ASSERT_TRUE(store.GetValue("k", &v, VyxPersistence_Int));
+    EXPECT_EQ(v, 3);
+
+    // No file: the read fails and makes none.
+    ASSERT_EQ(unlink(file.c_str()), 0);
+    EXPECT_FALSE(store.GetValue("k", &v, VyxPersistence_Int));
+    EXPECT_FALSE(store.FileExists());
+
+    v = 4;
+    ASSERT_TRUE(store.SetValue("k", &v, VyxPersistence_Int));
+    EXPECT_EQ(Sqlite(file, "SELECT value FROM persistence WHERE name='k'"), "4\n");
+    EXPECT_TRUE(store.DeletePrefFile());
+    EXPECT_FALSE(store.GetValue("k", &v, VyxPersistence_Int));
+    v = 5;
+    ASSERT_TRUE(store.SetValue("k", &v, VyxPersistence_Int));
+    EXPECT_EQ(Sqlite(file, "SELECT value FROM persistence WHERE name='k'"), "5\n");
+    // The self-test drops the tables under the kept connection, twice.
+    EXPECT_TRUE(store.UnitTestDiskReadWrite());
+    EXPECT_TRUE(store.UnitTestDiskReadWrite());
+    EXPECT_FALSE(store.GetValue("k", &v, VyxPersistence_Int));
+}
+
 TEST_F(VyxPersistenceTest, UnreadableFileFails) {
     VyxPersistence store(kApp, "", "", false);
     const std::string junk = "this is not a database";
