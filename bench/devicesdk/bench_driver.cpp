@@ -1,26 +1,49 @@
 // Register read round trips through the SDK against the simulated driver,
-// beside the yardstick of reading the same register through the mapped
-// register window (one load from shared memory) and a 4-byte memcpy.
+// beside the raw user-client call (measured in the same loop), reading the
+// same register through the mapped register window (one load from shared
+// memory) and a 4-byte memcpy.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 
 #include "zkr4macdriverinterface.h"
 
 namespace {
 
+// The SDK's register read and the raw user-client call it makes, in turn in
+// the same loop; "vs_raw_call" is the SDK's time per read over the raw call's.
 void ReadRegisterRequests(benchmark::State& state, uint32_t reg, uint32_t mask, uint32_t shift) {
     CZKR4MacDriverInterface device;
     if (!device.Open(0)) {
         state.SkipWithError("no device 0");
         return;
     }
+    const io_connect_t con = device.GetIOConnect();
+    const int kBatch = 64;
     uint32_t value = 0;
+    double sdk = 0, raw = 0;
     for (auto _ : state) {
-        device.ReadRegister(reg, &value, mask, shift);
-        benchmark::DoNotOptimize(value);
+        auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < kBatch; ++i) {
+            device.ReadRegister(reg, &value, mask, shift);
+            benchmark::DoNotOptimize(value);
+        }
+        auto t1 = std::chrono::steady_clock::now();
+        for (int i = 0; i < kBatch; ++i) {
+            uint64_t in[2] = {reg, mask}, out[1] = {0};
+            uint32_t count = 1;
+            IOConnectCallScalarMethod(con, kUserClientReadRegister, in, 2, out, &count);
+            benchmark::DoNotOptimize(out[0]);
+        }
+        auto t2 = std::chrono::steady_clock::now();
+        sdk += std::chrono::duration<double>(t1 - t0).count();
+        raw += std::chrono::duration<double>(t2 - t1).count();
     }
-    state.SetItemsProcessed(state.iterations());
+    state.SetItemsProcessed(int64_t(state.iterations()) * kBatch);
+    if (raw > 0) state.counters["vs_raw_call"] = sdk / raw;
+    state.counters["sdk_ns"] = sdk * 1e9 / (double(state.iterations()) * kBatch);
+    state.counters["raw_ns"] = raw * 1e9 / (double(state.iterations()) * kBatch);
 }
 
 void BM_ReadRegisterRequest(benchmark::State& state) {

@@ -195,7 +195,7 @@ DeviceMap::DeviceMap() : mMasterPort(0), mHaveMasterPort(false), mShuttingDown(f
     for (uint32_t i = 0; i < kMaxNumDevices; ++i) {
         mConnections[i] = 0;
         mUseCounts[i] = 0;
-        mInFlight[i] = 0;
+        mHeld[i] = nullptr;
     }
     kern_return_t kr = IOMasterPort(MACH_PORT_NULL, &mMasterPort);
     if (kr != KERN_SUCCESS)
@@ -220,30 +220,59 @@ uint64_t DeviceMap::UseCount(uint16_t index) {
     return mUseCounts[index];
 }
 
+// A cached connection and the number of its holders; the last one to let go
+// closes it.
+struct DeviceMap::Lease::Held {
+    io_connect_t connection;
+    std::atomic<uint32_t> holders;
+};
+
+namespace {
+
+void LetGo(DeviceMap::Lease::Held* held) {
+    if (held && held->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        IOServiceClose(held->connection);
+        delete held;
+    }
+}
+
+}  // namespace
+
 io_connect_t DeviceMap::GetConnection(uint16_t index) {
-    return Lookup(index, false);
+    return Lookup(index, 1, nullptr);
 }
 
-DeviceMap::Lease DeviceMap::Acquire(uint16_t index) {
-    io_connect_t con = Lookup(index, true);
-    return con ? Lease(this, con) : Lease();
+DeviceMap::Lease DeviceMap::Acquire(uint16_t index, uint32_t uses) {
+    Lease::Held* held = nullptr;
+    return Lookup(index, uses, &held) ? Lease(held) : Lease();
 }
 
-io_connect_t DeviceMap::Lookup(uint16_t index, bool lease) {
+io_connect_t DeviceMap::Lookup(uint16_t index, uint32_t uses, Lease::Held** held) {
     if (index >= kMaxNumDevices)
         Stop("DeviceMap::GetConnection: device index out of range");
+    // Counts one use of the cached connection; false when it was probed and
+    // found bad, which closes every connection of the map.
+    auto use = [&]() {
+        if (++mUseCounts[index] % RECHECK_INTERVAL == 0 && !ConnectionIsStillOkay(index)) {
+            Reset();
+            return false;
+        }
+        return true;
+    };
+    auto handOut = [&]() {
+        if (held) {
+            mHeld[index]->holders.fetch_add(1, std::memory_order_relaxed);
+            *held = mHeld[index];
+        }
+        return mConnections[index];
+    };
     {
         PThreadLocker locker(&mLock);
         if (mConnections[index] != 0) {
-            uint64_t uses = ++mUseCounts[index];
-            if (uses % RECHECK_INTERVAL == 0 && !ConnectionIsStillOkay(index)) {
-                // Only the failing index goes; other devices keep theirs.
-                DropLocked(index);
-                return 0;
-            }
-            if (lease)
-                ++mInFlight[index];
-            return mConnections[index];
+            for (uint32_t u = 0; u < uses; ++u)
+                if (!use())
+                    return 0;
+            return handOut();
         }
         if (mShuttingDown) {
             char body[80];
@@ -267,17 +296,20 @@ io_connect_t DeviceMap::Lookup(uint16_t index, bool lease) {
     if (mConnections[index] != 0) {
         // Another thread connected the index meanwhile; use its connection.
         IOServiceClose(fresh);
-        ++mUseCounts[index];
+        if (!use())
+            return 0;
     } else {
         mConnections[index] = fresh;
         mUseCounts[index] = 0;
+        mHeld[index] = new Lease::Held{fresh, {1}};
         char body[80];
         std::snprintf(body, sizeof body, "Device %u opened, con=0x%08" PRIx32, index, fresh);
         ZKR4WriteDriverDebugLine("GetConnection", body);
     }
-    if (lease)
-        ++mInFlight[index];
-    return mConnections[index];
+    for (uint32_t u = 1; u < uses; ++u)
+        if (!use())
+            return 0;
+    return handOut();
 }
 
 io_connect_t DeviceMap::OpenConnection(uint16_t index) {
@@ -345,38 +377,15 @@ void DeviceMap::DropLocked(uint32_t index) {
     char body[80];
     std::snprintf(body, sizeof body, "Device %u closed, con=0x%08" PRIx32, index, con);
     ZKR4WriteDriverDebugLine("Reset", body);
-    if (mInFlight[index] != 0) {
-        // Requests are still running on it: close when the last one ends.
-        mRetired.push_back({con, mInFlight[index]});
-        mInFlight[index] = 0;
-    } else {
-        IOServiceClose(con);
-    }
+    // Requests still running on it keep it open until the last one ends.
+    LetGo(mHeld[index]);
+    mHeld[index] = nullptr;
 }
 
 void DeviceMap::Reset() {
     PThreadLocker locker(&mLock);
     for (uint32_t i = 0; i < kMaxNumDevices; ++i)
         DropLocked(i);
-}
-
-void DeviceMap::Release(io_connect_t connection) {
-    PThreadLocker locker(&mLock);
-    for (uint32_t i = 0; i < kMaxNumDevices; ++i) {
-        if (mConnections[i] == connection && mInFlight[i] != 0) {
-            --mInFlight[i];
-            return;
-        }
-    }
-    for (size_t i = 0; i < mRetired.size(); ++i) {
-        if (mRetired[i].connection == connection) {
-            if (--mRetired[i].inFlight == 0) {
-                IOServiceClose(connection);
-                mRetired.erase(mRetired.begin() + static_cast<std::ptrdiff_t>(i));
-            }
-            return;
-        }
-    }
 }
 
 bool DeviceMap::WaitForBusToSettle() {
@@ -425,24 +434,24 @@ bool DeviceMap::CheckDriverVersion(io_connect_t connection) {
 // ---------------------------------------------------------------------------
 // Lease
 
-DeviceMap::Lease::Lease(Lease&& other) noexcept : mMap(other.mMap), mConnection(other.mConnection) {
-    other.mMap = nullptr;
+DeviceMap::Lease::Lease(Held* held) : mHeld(held), mConnection(held->connection) {}
+
+DeviceMap::Lease::Lease(Lease&& other) noexcept : mHeld(other.mHeld), mConnection(other.mConnection) {
+    other.mHeld = nullptr;
     other.mConnection = 0;
 }
 
 DeviceMap::Lease& DeviceMap::Lease::operator=(Lease&& other) noexcept {
     if (this != &other) {
-        if (mMap && mConnection)
-            mMap->Release(mConnection);
-        mMap = other.mMap;
+        LetGo(mHeld);
+        mHeld = other.mHeld;
         mConnection = other.mConnection;
-        other.mMap = nullptr;
+        other.mHeld = nullptr;
         other.mConnection = 0;
     }
     return *this;
 }
 
 DeviceMap::Lease::~Lease() {
-    if (mMap && mConnection)
-        mMap->Release(mConnection);
+    LetGo(mHeld);
 }

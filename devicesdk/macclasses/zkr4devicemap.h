@@ -71,36 +71,31 @@ public:
         Lease& operator=(const Lease&) = delete;
         io_connect_t Connection() const { return mConnection; }
         explicit operator bool() const { return mConnection != 0; }
+        struct Held;
 
     private:
         friend class DeviceMap;
-        Lease(DeviceMap* map, io_connect_t connection) : mMap(map), mConnection(connection) {}
-        DeviceMap* mMap = nullptr;
+        explicit Lease(Held* held);
+        Held* mHeld = nullptr;
         io_connect_t mConnection = 0;
     };
 
-    // Like GetConnection (one use), and keeps the connection open until the
-    // lease ends.
-    Lease Acquire(uint16_t index);
+    // Like `uses` calls of GetConnection in one look-up, and keeps the
+    // connection open until the lease ends.
+    Lease Acquire(uint16_t index, uint32_t uses = 1);
 
     // Uses counted for an index (tests and diagnostics).
     uint64_t UseCount(uint16_t index);
 
 private:
-    io_connect_t Lookup(uint16_t index, bool lease);
+    io_connect_t Lookup(uint16_t index, uint32_t uses, Lease::Held** held);
     io_connect_t OpenConnection(uint16_t index);
     void DropLocked(uint32_t index);
-    void Release(io_connect_t connection);
-
-    struct Retired {
-        io_connect_t connection;
-        uint32_t inFlight;
-    };
 
     io_connect_t mConnections[kMaxNumDevices];
     uint64_t mUseCounts[kMaxNumDevices];
-    uint32_t mInFlight[kMaxNumDevices];
-    std::vector<Retired> mRetired;
+    // The count of holders of each cached connection: the map and its leases.
+    Lease::Held* mHeld[kMaxNumDevices];
     PMutex mLock;
     mach_port_t mMasterPort;
     bool mHaveMasterPort;

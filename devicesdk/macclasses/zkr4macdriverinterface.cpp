@@ -47,9 +47,11 @@ io_connect_t CZKR4MacDriverInterface::GetIOConnect() const {
 }
 
 DeviceMap::Lease CZKR4MacDriverInterface::Connect() const {
-    if (GetIOConnect() == 0)
+    // The test for a connection and the look-up for the call: two uses of
+    // the cached connection, counted in one look-up.
+    if (!_boardOpened)
         return DeviceMap::Lease();
-    return gDeviceMap.Acquire(_deviceIndex);
+    return gDeviceMap.Acquire(_deviceIndex, 2);
 }
 
 void CZKR4MacDriverInterface::LogFailure(uint32_t selector, const char* operation, kern_return_t kr,

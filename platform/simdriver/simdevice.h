@@ -223,7 +223,7 @@ void ApplyRoutingTableLocked(Device& d, const ZKR4RoutingTable& table);
 
 // Signal status registers filled from the simulated inputs (simsignals.cpp):
 // true when the register is one of them, with its value.
-bool SignalStatusValue(Device& d, uint32_t reg, uint64_t nowNs, uint32_t* value);
+bool SignalStatusValue(Device& d, uint32_t reg, uint32_t* value);
 bool IsSignalStatusRegister(uint32_t reg);
 // Word 0 (DBB), 1 (bits 0-31) or 2 (bits 32-63) of an input's timecode; 0
 // without a signal.

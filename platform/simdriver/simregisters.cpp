@@ -77,9 +77,8 @@ uint32_t SerialWord(const std::string& serial, size_t first) {
 // What a read of the register gives before the mask is applied.
 uint32_t ReadValue(Device& d, uint32_t reg) {
     DeviceShared& s = *d.Shared();
-    uint64_t now = CurrentClock().NowNs();
     uint32_t signal = 0;
-    if (SignalStatusValue(d, reg, now, &signal)) {
+    if (SignalStatusValue(d, reg, &signal)) {
         if (reg == kRegInputStatus)
             return (InputPairStatus(s, 0) & 0xF000FFFFu) | signal;
         uint32_t settings = StatusSettingBits(reg);

@@ -3,6 +3,7 @@
 // (bits 16 to 23 of the input status word), the line counter, the
 // FPGA-loaded bit and the timecode of the SDI inputs (writable: without a
 // signal they read back what was written).
+#include "simclock.h"
 #include "simdevice.h"
 
 namespace vyxsim {
@@ -122,11 +123,11 @@ bool IsSignalStatusRegister(uint32_t reg) {
     return false;
 }
 
-bool SignalStatusValue(Device& d, uint32_t reg, uint64_t now, uint32_t* value) {
+bool SignalStatusValue(Device& d, uint32_t reg, uint32_t* value) {
     const DeviceShared& s = *d.Shared();
     switch (reg) {
     case kRegFlashProgram: *value = s.regs[reg] | kFPGALoadedBit; return true;
-    case kRegLineCount: *value = LineCount(s, now); return true;
+    case kRegLineCount: *value = LineCount(s, CurrentClock().NowNs()); return true;
     case kRegInputStatus:
         // Bits 16 to 23 describe the reference input; 24 to 27 are settings.
         *value = (s.regs[reg] & 0x0F000000u) | ReferenceBits(s);
@@ -143,7 +144,7 @@ bool SignalStatusValue(Device& d, uint32_t reg, uint64_t now, uint32_t* value) {
     for (uint32_t i = 0; i < 8; i++)
         for (uint32_t w = 0; w < 3; w++)
             if (kTimecodeRegs[i][w] == reg) {
-                *value = TimecodeWord(s, i, w, now, reg);
+                *value = TimecodeWord(s, i, w, CurrentClock().NowNs(), reg);
                 return true;
             }
     return false;

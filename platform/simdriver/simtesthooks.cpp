@@ -17,6 +17,9 @@ struct Hooks {
     std::vector<RegisterAccess> record;
     std::map<uint32_t, std::pair<bool, bool>> failing;  // reg -> (reads, writes)
     uint32_t failCountdown = 0;                          // 0: none pending
+    // Whether any hook is set; register calls skip the lock while none is.
+    std::atomic<bool> armed{false};
+    void Rearm() { armed.store(recording || !failing.empty() || failCountdown != 0); }
 };
 
 std::atomic<bool> gFlashStuck{false};
@@ -33,6 +36,7 @@ void RecordRegisterAccesses(bool on) {
     std::lock_guard<std::mutex> g(h.lock);
     h.recording = on;
     h.record.clear();
+    h.Rearm();
 }
 
 std::vector<RegisterAccess> RecordedRegisterAccesses() {
@@ -53,12 +57,14 @@ void FailRegister(uint32_t reg, bool reads, bool writes) {
     Hooks& h = TheHooks();
     std::lock_guard<std::mutex> g(h.lock);
     h.failing[reg] = {reads, writes};
+    h.Rearm();
 }
 
 void FailNthRegisterCall(uint32_t n) {
     Hooks& h = TheHooks();
     std::lock_guard<std::mutex> g(h.lock);
     h.failCountdown = n;
+    h.Rearm();
 }
 
 void SetFlashStuckBusy(bool stuck) { gFlashStuck.store(stuck); }
@@ -73,14 +79,19 @@ void ClearRegisterFailures() {
     std::lock_guard<std::mutex> g(h.lock);
     h.failing.clear();
     h.failCountdown = 0;
+    h.Rearm();
 }
 
 bool InjectRegisterFailure(bool write, uint32_t reg, uint32_t value, uint32_t mask) {
     Hooks& h = TheHooks();
+    if (!h.armed.load())
+        return false;
     std::lock_guard<std::mutex> g(h.lock);
     bool fail = false;
-    if (h.failCountdown != 0 && --h.failCountdown == 0)
+    if (h.failCountdown != 0 && --h.failCountdown == 0) {
         fail = true;
+        h.Rearm();
+    }
     auto it = h.failing.find(reg);
     if (it != h.failing.end() && (write ? it->second.second : it->second.first))
         fail = true;
@@ -92,6 +103,8 @@ bool InjectRegisterFailure(bool write, uint32_t reg, uint32_t value, uint32_t ma
 
 void RecordRegisterRead(uint32_t reg, uint32_t value, uint32_t mask) {
     Hooks& h = TheHooks();
+    if (!h.armed.load())
+        return;
     std::lock_guard<std::mutex> g(h.lock);
     if (h.recording)
         h.record.push_back({false, reg, value, mask, false});

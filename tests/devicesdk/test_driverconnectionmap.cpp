@@ -132,10 +132,10 @@ TEST_F(ConnectionMap, EveryTenthUseProbesTheConnection) {
     EXPECT_EQ(probes[0].connection, con);
 }
 
-TEST_F(ConnectionMap, AFailedProbeDropsOnlyThatDevice) {
-    io_connect_t keep = gDeviceMap.GetConnection(0);
+TEST_F(ConnectionMap, AFailedProbeClosesEveryConnection) {
+    io_connect_t other = gDeviceMap.GetConnection(0);
     io_connect_t lost = gDeviceMap.GetConnection(1);
-    ASSERT_NE(keep, 0u);
+    ASSERT_NE(other, 0u);
     ASSERT_NE(lost, 0u);
     IOKitCalls calls([&](const VyxIOKitCall& call, kern_return_t* result) {
         if (call.connection == lost && call.selector == kUserClientGetStreamingApplication) {
@@ -147,15 +147,30 @@ TEST_F(ConnectionMap, AFailedProbeDropsOnlyThatDevice) {
     for (int use = 1; use < 10; ++use)
         EXPECT_EQ(gDeviceMap.GetConnection(1), lost) << use;
     EXPECT_EQ(gDeviceMap.GetConnection(1), 0u);
-    // Device 0 keeps its connection: same handle, alive, counting on.
-    uint64_t uses = gDeviceMap.UseCount(0);
-    EXPECT_EQ(gDeviceMap.GetConnection(0), keep);
-    EXPECT_EQ(gDeviceMap.UseCount(0), uses + 1);
-    EXPECT_TRUE(Probe(keep));
-    // The dropped device reopens on its next lookup.
-    io_connect_t again = gDeviceMap.GetConnection(1);
-    EXPECT_NE(again, 0u);
-    EXPECT_NE(again, lost);
+    // Device 0's connection went with it; both reopen on their next lookup.
+    EXPECT_FALSE(Probe(other));
+    EXPECT_FALSE(Probe(lost));
+    io_connect_t again0 = gDeviceMap.GetConnection(0), again1 = gDeviceMap.GetConnection(1);
+    EXPECT_NE(again0, 0u);
+    EXPECT_NE(again1, 0u);
+    EXPECT_NE(again0, other);
+    EXPECT_NE(again1, lost);
+    EXPECT_EQ(gDeviceMap.UseCount(0), 0u);
+}
+
+// A driver operation is two uses of the cached connection, counted in one
+// look-up: the tenth use, on the fifth operation, probes.
+TEST_F(ConnectionMap, EachOperationCountsTwoUses) {
+    CZKR4MacDriverInterface device;
+    ASSERT_TRUE(device.Open(0));
+    const uint64_t before = gDeviceMap.UseCount(0);
+    IOKitCalls calls;
+    uint32_t value = 0;
+    for (int op = 1; op <= 10; ++op) {
+        ASSERT_TRUE(device.ReadRegister(50, &value));
+        EXPECT_EQ(gDeviceMap.UseCount(0), before + 2 * op);
+    }
+    EXPECT_EQ(calls.Calls(kUserClientGetStreamingApplication).size(), size_t((before + 20) / 10 - before / 10));
 }
 
 TEST_F(ConnectionMap, ADriverOfAnotherInterfaceVersionIsNeverUsed) {
