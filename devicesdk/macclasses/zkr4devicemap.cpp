@@ -146,7 +146,7 @@ PMutex::~PMutex() {
 
 bool PMutex::Lock() {
     pthread_t self = pthread_self();
-    if (pthread_equal(mOwningThread.load(), self)) {
+    if (pthread_equal(mOwningThread.load(std::memory_order_relaxed), self)) {
         ++mLockCount;
         return true;
     }
@@ -154,12 +154,13 @@ bool PMutex::Lock() {
     if (mLockCount != 0)
         Stop("PMutex::Lock: lock count is not zero on a newly taken mutex");
     mLockCount = 1;
-    mOwningThread.store(self);
+    // Only the owner compares the owner with itself: no ordering needed.
+    mOwningThread.store(self, std::memory_order_relaxed);
     return true;
 }
 
 bool PMutex::Unlock() {
-    pthread_t owner = mOwningThread.load();
+    pthread_t owner = mOwningThread.load(std::memory_order_relaxed);
     if (!pthread_equal(owner, pthread_self())) {
         if (owner == pthread_t())
             Stop("PMutex::Unlock: nobody owns the mutex");
@@ -168,7 +169,7 @@ bool PMutex::Unlock() {
     if (mLockCount == 0)
         Stop("PMutex::Unlock: lock count is zero");
     if (--mLockCount == 0) {
-        mOwningThread.store(pthread_t());
+        mOwningThread.store(pthread_t(), std::memory_order_relaxed);
         pthread_mutex_unlock(&mMutex);
     }
     return true;
@@ -185,6 +186,13 @@ PThreadLocker::~PThreadLocker() {
 
 // ---------------------------------------------------------------------------
 // DeviceMap
+
+// A cached connection and the number of its holders; the last one to let go
+// closes it.
+struct DeviceMap::Lease::Held {
+    std::atomic<io_connect_t> connection;
+    std::atomic<uint32_t> holders;
+};
 
 DeviceMap gDeviceMap;
 
@@ -210,6 +218,9 @@ DeviceMap::~DeviceMap() {
         PThreadLocker locker(&mLock);
         Reset();
         --gnBoardMaps;
+        for (Lease::Held* held : mSpareHeld)
+            delete held;
+        mSpareHeld.clear();
     }
 }
 
@@ -220,31 +231,78 @@ uint64_t DeviceMap::UseCount(uint16_t index) {
     return mUseCounts[index];
 }
 
-// A cached connection and the number of its holders; the last one to let go
-// closes it.
-struct DeviceMap::Lease::Held {
-    io_connect_t connection;
-    std::atomic<uint32_t> holders;
-};
+DeviceMap::Lease::Held* DeviceMap::NewHeld(io_connect_t connection) {
+    Lease::Held* held;
+    if (!mSpareHeld.empty()) {
+        held = mSpareHeld.back();
+        mSpareHeld.pop_back();
+    } else {
+        held = new Lease::Held;
+    }
+    held->connection.store(connection);
+    held->holders.store(1);
+    return held;
+}
 
-namespace {
-
-void LetGo(DeviceMap::Lease::Held* held) {
+void DeviceMap::LetGo(Lease::Held* held) {
     if (held && held->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        IOServiceClose(held->connection);
-        delete held;
+        IOServiceClose(held->connection.load());
+        PThreadLocker locker(&mLock);
+        mSpareHeld.push_back(held);
     }
 }
 
-}  // namespace
+// Counts uses of an index's cached connection, held by the caller; when a
+// count reaches a multiple of the re-check interval the connection is probed
+// (unless a reset dropped it meanwhile), and a bad one closes every
+// connection of the map (false).
+bool DeviceMap::CountUses(uint16_t index, uint32_t uses, const Lease::Held* held) {
+    const uint64_t before = mUseCounts[index].fetch_add(uses, std::memory_order_relaxed);
+    if ((before + uses) / RECHECK_INTERVAL == before / RECHECK_INTERVAL)
+        return true;
+    PThreadLocker locker(&mLock);
+    if (mHeld[index].load() != held || ConnectionIsStillOkay(index))
+        return true;
+    Reset();
+    return false;
+}
+
+// The lock-free look-up: a hold on the cached connection when there is one,
+// else null (refused set when its probe failed).
+DeviceMap::Lease::Held* DeviceMap::Pin(uint16_t index, uint32_t uses, bool* refused) {
+    Lease::Held* held = mHeld[index].load(std::memory_order_acquire);
+    if (!held)
+        return nullptr;
+    uint32_t holders = held->holders.load(std::memory_order_relaxed);
+    do {
+        if (holders == 0)
+            return nullptr;  // closing: the locked path opens a new one
+    } while (!held->holders.compare_exchange_weak(holders, holders + 1, std::memory_order_acq_rel));
+    if (mHeld[index].load(std::memory_order_acquire) != held) {
+        // Dropped (and perhaps reused) meanwhile.
+        LetGo(held);
+        return nullptr;
+    }
+    if (!CountUses(index, uses, held)) {
+        LetGo(held);
+        *refused = true;
+        return nullptr;
+    }
+    return held;
+}
 
 io_connect_t DeviceMap::GetConnection(uint16_t index) {
     return Lookup(index, 1, nullptr);
 }
 
 DeviceMap::Lease DeviceMap::Acquire(uint16_t index, uint32_t uses) {
-    Lease::Held* held = nullptr;
-    return Lookup(index, uses, &held) ? Lease(held) : Lease();
+    if (index >= kMaxNumDevices)
+        Stop("DeviceMap::GetConnection: device index out of range");
+    bool refused = false;
+    Lease::Held* held = Pin(index, uses, &refused);
+    if (!held && !refused)
+        Lookup(index, uses, &held);
+    return held ? Lease(this, held) : Lease();
 }
 
 io_connect_t DeviceMap::Lookup(uint16_t index, uint32_t uses, Lease::Held** held) {
@@ -252,17 +310,12 @@ io_connect_t DeviceMap::Lookup(uint16_t index, uint32_t uses, Lease::Held** held
         Stop("DeviceMap::GetConnection: device index out of range");
     // Counts one use of the cached connection; false when it was probed and
     // found bad, which closes every connection of the map.
-    auto use = [&]() {
-        if (++mUseCounts[index] % RECHECK_INTERVAL == 0 && !ConnectionIsStillOkay(index)) {
-            Reset();
-            return false;
-        }
-        return true;
-    };
+    auto use = [&]() { return CountUses(index, 1, mHeld[index].load()); };
     auto handOut = [&]() {
         if (held) {
-            mHeld[index]->holders.fetch_add(1, std::memory_order_relaxed);
-            *held = mHeld[index];
+            Lease::Held* h = mHeld[index].load();
+            h->holders.fetch_add(1, std::memory_order_relaxed);
+            *held = h;
         }
         return mConnections[index];
     };
@@ -301,7 +354,7 @@ io_connect_t DeviceMap::Lookup(uint16_t index, uint32_t uses, Lease::Held** held
     } else {
         mConnections[index] = fresh;
         mUseCounts[index] = 0;
-        mHeld[index] = new Lease::Held{fresh, {1}};
+        mHeld[index].store(NewHeld(fresh), std::memory_order_release);
         char body[80];
         std::snprintf(body, sizeof body, "Device %u opened, con=0x%08" PRIx32, index, fresh);
         ZKR4WriteDriverDebugLine("GetConnection", body);
@@ -378,8 +431,8 @@ void DeviceMap::DropLocked(uint32_t index) {
     std::snprintf(body, sizeof body, "Device %u closed, con=0x%08" PRIx32, index, con);
     ZKR4WriteDriverDebugLine("Reset", body);
     // Requests still running on it keep it open until the last one ends.
-    LetGo(mHeld[index]);
-    mHeld[index] = nullptr;
+    Lease::Held* held = mHeld[index].exchange(nullptr);
+    LetGo(held);
 }
 
 void DeviceMap::Reset() {
@@ -434,16 +487,18 @@ bool DeviceMap::CheckDriverVersion(io_connect_t connection) {
 // ---------------------------------------------------------------------------
 // Lease
 
-DeviceMap::Lease::Lease(Held* held) : mHeld(held), mConnection(held->connection) {}
+DeviceMap::Lease::Lease(DeviceMap* map, Held* held) : mMap(map), mHeld(held), mConnection(held->connection.load()) {}
 
-DeviceMap::Lease::Lease(Lease&& other) noexcept : mHeld(other.mHeld), mConnection(other.mConnection) {
+DeviceMap::Lease::Lease(Lease&& other) noexcept : mMap(other.mMap), mHeld(other.mHeld), mConnection(other.mConnection) {
     other.mHeld = nullptr;
     other.mConnection = 0;
 }
 
 DeviceMap::Lease& DeviceMap::Lease::operator=(Lease&& other) noexcept {
     if (this != &other) {
-        LetGo(mHeld);
+        if (mHeld)
+            mMap->LetGo(mHeld);
+        mMap = other.mMap;
         mHeld = other.mHeld;
         mConnection = other.mConnection;
         other.mHeld = nullptr;
@@ -453,5 +508,6 @@ DeviceMap::Lease& DeviceMap::Lease::operator=(Lease&& other) noexcept {
 }
 
 DeviceMap::Lease::~Lease() {
-    LetGo(mHeld);
+    if (mHeld)
+        mMap->LetGo(mHeld);
 }

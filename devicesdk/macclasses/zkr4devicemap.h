@@ -75,7 +75,8 @@ public:
 
     private:
         friend class DeviceMap;
-        explicit Lease(Held* held);
+        Lease(DeviceMap* map, Held* held);
+        DeviceMap* mMap = nullptr;
         Held* mHeld = nullptr;
         io_connect_t mConnection = 0;
     };
@@ -89,13 +90,20 @@ public:
 
 private:
     io_connect_t Lookup(uint16_t index, uint32_t uses, Lease::Held** held);
+    Lease::Held* Pin(uint16_t index, uint32_t uses, bool* refused);
+    bool CountUses(uint16_t index, uint32_t uses, const Lease::Held* held);
     io_connect_t OpenConnection(uint16_t index);
     void DropLocked(uint32_t index);
+    Lease::Held* NewHeld(io_connect_t connection);
+    void LetGo(Lease::Held* held);
 
     io_connect_t mConnections[kMaxNumDevices];
-    uint64_t mUseCounts[kMaxNumDevices];
-    // The count of holders of each cached connection: the map and its leases.
-    Lease::Held* mHeld[kMaxNumDevices];
+    std::atomic<uint64_t> mUseCounts[kMaxNumDevices];
+    // Each cached connection with its count of holders (the map and the
+    // leases on it). A lease on a cached connection is taken without the
+    // lock; holder records are kept for reuse, never freed while the map lives.
+    std::atomic<Lease::Held*> mHeld[kMaxNumDevices];
+    std::vector<Lease::Held*> mSpareHeld;
     PMutex mLock;
     mach_port_t mMasterPort;
     bool mHaveMasterPort;

@@ -89,8 +89,10 @@ TEST_F(ConnectionMap, RequestsOnOneThreadSurviveResetsOnAnother) {
     std::atomic<bool> stop{false};
     std::atomic<int> failures{0};
     std::atomic<int> requests{0};
+    std::atomic<int> resets{0};
     std::thread worker([&] {
-        for (int i = 0; i < 4000; ++i) {
+        // At least 4000 requests, and on until many resets ran among them.
+        for (int i = 0; i < 4000 || resets.load() < 200; ++i) {
             uint32_t value = 0;
             if (!device.ReadRegister(50, &value) || value != static_cast<uint32_t>(device.DeviceID()))
                 ++failures;
@@ -100,15 +102,14 @@ TEST_F(ConnectionMap, RequestsOnOneThreadSurviveResetsOnAnother) {
         }
         stop = true;
     });
-    int resets = 0;
     while (!stop) {
         gDeviceMap.Reset();
         ++resets;
         std::this_thread::yield();
     }
     worker.join();
-    EXPECT_GT(resets, 0);
-    EXPECT_EQ(requests.load(), 4000);
+    EXPECT_GE(resets.load(), 200);
+    EXPECT_GE(requests.load(), 4000);
     // A lookup right after a reset reopens the connection; no request may
     // land on a connection that was closed underneath it.
     EXPECT_EQ(failures.load(), 0);
