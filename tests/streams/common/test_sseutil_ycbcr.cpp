@@ -281,8 +281,7 @@ TEST_F(SseYCbCr, V210ToDpx) {
 TEST_F(SseYCbCr, DpxYCbCrDecoders) {
   // The same components as DPX words (fields at bits 31-22, 21-12, 11-2)
   // and as v210 decode alike; the pad bits and the byte order do not count.
-  const int32_t w = 1280;
-  const Bytes v210 = ssetest::RandomBytes(SSE_Packed422_10_LineBytes(w), 21);
+  const Bytes v210 = ssetest::RandomBytes(SSE_Packed422_10_LineBytes(1920), 21);
   const std::vector<uint16_t> comps = ssetest::UnpackV210(v210);
   std::vector<uint32_t> le((comps.size() + 2) / 3, 0), be;
   for (size_t k = 0; k < comps.size(); ++k) le[k / 3] |= uint32_t(comps[k]) << (22 - 10 * (k % 3));
@@ -290,14 +289,17 @@ TEST_F(SseYCbCr, DpxYCbCrDecoders) {
     x |= x & 3 ? 0 : 2;  // pad bits
     be.push_back(__builtin_bswap32(x));
   }
-  const Bytes full = Convert(SSE_v210_709_To_BGRA8, v210, w, 4 * w);
-  EXPECT_EQ(Convert(SSE_DPX_LE_CbYCrY10_709_To_BGRA8, ssetest::Words32(le), w, 4 * w), full);
-  EXPECT_EQ(Convert(SSE_DPX_BE_CbYCrY10_709_To_BGRA8, ssetest::Words32(be), w, 4 * w), full);
+  const Bytes all = ssetest::Words32(le), allBe = ssetest::Words32(be);
+  auto prefix = [](const Bytes& b, int32_t w) { return Bytes(b.begin(), b.begin() + SSE_Packed422_10_LineBytes(w)); };
+  for (int32_t w : {6, 1280, 1920}) {
+    const Bytes full = Convert(SSE_v210_709_To_BGRA8, prefix(v210, w), w, 4 * size_t(w));
+    EXPECT_EQ(Convert(SSE_DPX_LE_CbYCrY10_709_To_BGRA8, prefix(all, w), w, 4 * size_t(w)), full) << w;
+    EXPECT_EQ(Convert(SSE_DPX_BE_CbYCrY10_709_To_BGRA8, prefix(allBe, w), w, 4 * size_t(w)), full) << w;
+  }
   // Half resolution: pixel k is full-resolution pixel 2k.
   for (int32_t hw : {1, 5, 1280, 1920}) {
     const size_t n = size_t(hw + 1) / 2;
-    const Bytes all = ssetest::Words32(le);
-    const Bytes line(all.begin(), all.begin() + SSE_Packed422_10_LineBytes(hw));
+    const Bytes line = prefix(all, hw);
     const Bytes fullLine = Convert(SSE_DPX_LE_CbYCrY10_709_To_BGRA8, line, hw, 4 * size_t(hw));
     const Bytes half = Convert(SSE_DPX_LE_CbYCrY10_709_To_BGRA8_HalfRes, line, hw, 4 * n);
     for (size_t k = 0; k < n; ++k)
