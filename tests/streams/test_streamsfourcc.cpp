@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "streamsffmpegpeer.h"
+#include "vyxtestenv.h"
+
 namespace {
 
 uint32_t C(const char* s) { return StreamsFourccCode(s[0], s[1], s[2], s[3]); }
@@ -161,6 +164,89 @@ TEST(StreamsFourcc, BuildScanWritesWholeGroupsOnly) {
   StreamsFourcc("r10k").BuildScan(line.data(), 4, red);
   EXPECT_EQ(line[3], 0x3F);
   EXPECT_EQ(line[2], 0xF0);
+}
+
+// One scan per line of a four-line picture (ffmpeg's v210 reader gives
+// zeros for fewer lines), in a colour given in the layout's own space:
+// ffmpeg must decode every pixel to those numbers.
+TEST(StreamsFourcc, BuildScanLinesDecodeInFfmpeg) {
+  if (!streamstest::HaveFfmpeg()) GTEST_SKIP() << "ffmpeg not installed";
+  struct ScanCase {
+    streamstest::PeerCase peer;
+    StreamsColor colour;
+  } cases[] = {
+      {{"rgb ", 12, 4, "-f rawvideo -pix_fmt rgb24", "rgb24", 0, false}, {200, 60, 30, StreamsColorSpace_RGB8}},
+      {{"24BG", 12, 4, "-f rawvideo -pix_fmt bgr24", "rgb24", 0, false}, {200, 60, 30, StreamsColorSpace_RGB8}},
+      {{"BGRA", 12, 4, "-f rawvideo -pix_fmt bgra", "rgb24", 0, false}, {200, 60, 30, StreamsColorSpace_RGB8}},
+      {{"ABGR", 12, 4, "-f rawvideo -pix_fmt abgr", "rgb24", 0, false}, {7, 130, 250, StreamsColorSpace_RGB8}},
+      {{"RGBA", 12, 4, "-f rawvideo -pix_fmt rgba", "rgb24", 0, false}, {7, 130, 250, StreamsColorSpace_RGB8}},
+      {{"ARGB", 12, 4, "-f rawvideo -pix_fmt argb", "rgb24", 0, false}, {7, 130, 250, StreamsColorSpace_RGB8}},
+      {{"2vuy", 12, 4, "-f rawvideo -pix_fmt uyvy422", "yuv422p", 1, false}, {180, 90, 200, StreamsColorSpace_YUV8Full}},
+      {{"yuv2", 12, 4, "-f rawvideo -pix_fmt uyvy422", "yuv422p", 1, false}, {35, 160, 70, StreamsColorSpace_YUV8Full}},
+      {{"YUY2", 12, 4, "-f rawvideo -pix_fmt yuyv422", "yuv422p", 1, false}, {180, 90, 200, StreamsColorSpace_YUV8Full}},
+      {{"v210", 96, 4, "-f v210", "yuv422p10le", 2, false}, {700, 300, 900, StreamsColorSpace_YUV10Full}},
+      {{"r10k", 12, 4, "-f rawvideo -pix_fmt x2rgb10le", "gbrp10le", 3, false}, {1000, 500, 20, StreamsColorSpace_RGB10}},
+      {{"R10k", 12, 4, "-f rawvideo -pix_fmt x2rgb10le", "gbrp10le", 3, true}, {1000, 500, 20, StreamsColorSpace_RGB10}},
+      {{"b48r", 12, 4, "-f rawvideo -pix_fmt rgb48le", "rgb48le", 4, false}, {60000, 30000, 1000, StreamsColorSpace_RGB16}},
+      {{"B64A", 12, 4, "-f rawvideo -pix_fmt bgra64le", "rgb48le", 4, false}, {60000, 30000, 1000, StreamsColorSpace_RGB16}},
+  };
+  const std::string dir = vyxtest::MakeTempFolder("scan");
+  for (const ScanCase& s : cases) {
+    const streamstest::PeerCase& c = s.peer;
+    SCOPED_TRACE(c.code);
+    StreamsFourcc f(C(c.code));
+    const uint32_t pitch = f.QueryBufferSize(c.width);
+    std::vector<uint8_t> picture(static_cast<size_t>(pitch) * c.height, 0x55);
+    StreamsColor colour = s.colour;
+    for (int y = 0; y < c.height; ++y) f.BuildScan(picture.data() + static_cast<size_t>(y) * pitch, c.width, colour);
+    std::string command;
+    const std::vector<uint8_t> decoded = streamstest::Decode(c, picture, dir, &command);
+    ASSERT_FALSE(decoded.empty()) << command;
+    int want[3], got[3];
+    streamstest::Expected(c, s.colour, want);
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) {
+        streamstest::Sample(c, decoded, x, y, got);
+        for (int k = 0; k < 3; ++k) ASSERT_EQ(got[k], want[k]) << "pixel " << x << "," << y << " component " << k;
+      }
+  }
+}
+
+// Layouts ffmpeg has no raw format for: each pixel's bytes as the layout
+// lays them out, and nothing past the last whole group.
+TEST(StreamsFourcc, BuildScanPixelBytesOfOtherLayouts) {
+  struct ByteCase {
+    const char* code;
+    StreamsColor colour;
+    int width, repeats;          // pixels asked for, pixels (pairs) written
+    std::vector<uint8_t> pixel;  // the bytes of each
+  } cases[] = {
+      // A, R, G, B as little-endian 16-bit words.
+      {"A64B", {60000, 30000, 1000, StreamsColorSpace_RGB16}, 3, 3, {0xFF, 0xFF, 0x60, 0xEA, 0x30, 0x75, 0xE8, 0x03}},
+      // B, G, R, A as little-endian floats.
+      {"BGRF", {0.5, 0.25, 1.0, StreamsColorSpace_RGBFloat}, 2, 2,
+       {0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x80, 0x3E, 0x00, 0x00, 0x00, 0x3F, 0x00, 0x00, 0x80, 0x3F}},
+      {"FRGB", {0.5, 0.25, 1.0, StreamsColorSpace_RGBFloat}, 2, 2,
+       {0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x3F, 0x00, 0x00, 0x80, 0x3E, 0x00, 0x00, 0x80, 0x3F}},
+      // 1000 << 20 | 500 << 10 | 20 = 0x3E87D014, big- and little-endian.
+      {"R10g", {1000, 500, 20, StreamsColorSpace_RGB10}, 3, 3, {0x3E, 0x87, 0xD0, 0x14}},
+      {"r10g", {1000, 500, 20, StreamsColorSpace_RGB10}, 3, 3, {0x14, 0xD0, 0x87, 0x3E}},
+      // Camera raw rows in the RGB branch get zero words, in groups of eight.
+      {"C10s", {1000, 500, 20, StreamsColorSpace_RGB10}, 19, 16, {0, 0, 0, 0}},
+      // Y, Cb, Y, Cr for every pair.
+      {"yuvs", {180, 90, 200, StreamsColorSpace_YUV8Full}, 5, 2, {180, 90, 180, 200}},
+  };
+  for (const ByteCase& c : cases) {
+    SCOPED_TRACE(c.code);
+    StreamsFourcc f(C(c.code));
+    std::vector<uint8_t> line(512, 0xEE);
+    StreamsColor colour = c.colour;
+    f.BuildScan(line.data(), c.width, colour);
+    size_t at = 0;
+    for (int n = 0; n < c.repeats; ++n)
+      for (uint8_t b : c.pixel) ASSERT_EQ(line[at++], b) << "byte " << at - 1;
+    EXPECT_EQ(line[at], 0xEE) << "byte past the last group";
+  }
 }
 
 TEST(StreamsFourcc, Silence) {
