@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "simclock.h"
 #include "simdevice.h"
 #include "simtestutil.h"
 
@@ -55,6 +56,37 @@ TEST_F(RegisterTest, RegistersOutsideTheFileAreRefused) {
         EXPECT_EQ(Write(c, reg, 1), kIOReturnBadArgument) << reg;
     }
     EXPECT_EQ(Scalar(c, kUserClientReadRegister, {1ull << 32, 0xFFFFFFFF}, nullptr, 0), kIOReturnBadArgument);
+}
+
+// A clock that counts its readings.
+class CountingClock : public vyxsim::Clock {
+public:
+    uint64_t NowNs() override {
+        ++reads;
+        return now;
+    }
+    void SleepUntilNs(uint64_t timeNs) override { now = timeNs; }
+    uint64_t now = 1000000000000ull;
+    int reads = 0;
+};
+
+TEST_F(RegisterTest, OnlyTimeDependentRegistersReadTheClock) {
+    CountingClock clock;
+    vyxsim::SetClock(&clock);
+    io_connect_t c = Open(0);
+    // Board ID, control, a plain register, a virtual one, input status.
+    for (uint32_t reg : {50u, 0u, 300u, 10000u, 22u}) {
+        clock.reads = 0;
+        Read(c, reg);
+        EXPECT_EQ(clock.reads, 0) << reg;
+    }
+    // The line counter and an input's timecode move with time.
+    for (uint32_t reg : {18u, 29u}) {
+        clock.reads = 0;
+        Read(c, reg);
+        EXPECT_GT(clock.reads, 0) << reg;
+    }
+    vyxsim::SetClock(nullptr);
 }
 
 TEST_F(RegisterTest, StatusRegistersReportTheModelAndTheInputs) {
