@@ -1,0 +1,533 @@
+// The XML configuration store on TinyXML.
+#include "qbcfg.h"
+#include "qbos.h"
+#include "qbutil.h"
+
+#include <tinyxml.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+class TiXmlConfig {
+public:
+    virtual ~TiXmlConfig() { delete root; }
+    int SaveConfig();
+
+    TiXmlElement* root = nullptr;
+    bool modified = false;
+    std::string path;
+    std::recursive_mutex lock;
+};
+
+namespace {
+
+const char* const kRootName = "QuenbarConfig";
+constexpr int kBackups = 5;
+constexpr size_t kMaxName = 63;
+
+TiXmlConfig* gDefault = nullptr;  // m_hCfgDefault
+std::recursive_mutex gDefaultLock;
+thread_local bool gOpeningDefault = false;
+
+using Guard = std::lock_guard<std::recursive_mutex>;
+
+TiXmlElement* Child(TiXmlElement* parent, const std::string& name) {
+    return parent ? parent->FirstChildElement(name.c_str()) : nullptr;
+}
+
+TiXmlElement* GetKey(TiXmlElement* element, const char* path) {
+    if (!element || !path || !*path) return nullptr;
+    const std::string p = path;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = p.find('\\', start);
+        element = Child(element, p.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (!element || end == std::string::npos) return element;
+        start = end + 1;
+    }
+}
+
+TiXmlElement* GetValue(TiXmlElement* root, const char* key, const char* name) {
+    TiXmlElement* k = GetKey(root, key);
+    return k && name ? Child(k, name) : nullptr;
+}
+
+bool Sane(const char* name) { return name && std::strlen(name) <= kMaxName; }
+
+std::string Hex(const uint8_t* bytes, int count) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (int i = 0; i < count; ++i) {
+        out += digits[bytes[i] >> 4];
+        out += digits[bytes[i] & 15];
+    }
+    return out;
+}
+
+uint8_t FromHexDigit(char c) {
+    c = char(std::toupper(static_cast<unsigned char>(c)));
+    return uint8_t(c <= '9' ? c - '0' : c - 'A' + 10);
+}
+
+uint8_t FromHex(const char* two) { return uint8_t(FromHexDigit(two[0]) * 16 + FromHexDigit(two[1])); }
+
+// Loads a file only when it parses and has the root element.
+bool LoadDocument(TiXmlDocument& doc, const std::string& path) {
+    return doc.LoadFile(path.c_str(), TIXML_ENCODING_LEGACY);
+}
+
+TiXmlDocument NewDocument() {
+    TiXmlDocument doc;
+    doc.LinkEndChild(new TiXmlDeclaration("1.0", "iso-8859-1", ""));
+    auto* root = new TiXmlElement(kRootName);
+    root->LinkEndChild(new TiXmlComment("QuenbarConfig xml structure version 1,0"));
+    root->LinkEndChild(new TiXmlComment("Key Types 0=Key,1=String,2=Dword,3=Binary"));
+    doc.LinkEndChild(root);
+    return doc;
+}
+
+std::string BackupPath(const std::string& path, int number) {
+    char buffer[QB_MAX_PATH * 2];
+    std::snprintf(buffer, sizeof buffer, "%s", path.c_str());
+    if (GetFileBackups(buffer, sizeof buffer, number) != 0) return "";
+    return buffer;
+}
+
+std::string KeyNameFromFile(const std::string& path) {
+    char name[QB_MAX_FNAME];
+    _splitpath(path.c_str(), nullptr, nullptr, name, nullptr);
+    std::string out;
+    bool gap = false;
+    for (const char* p = name; *p; ++p) {
+        if (*p == ' ') {
+            gap = !out.empty();
+            continue;
+        }
+        if (gap) out += '_';
+        gap = false;
+        out += *p;
+    }
+    return out;
+}
+
+TiXmlConfig* Resolve(QBCFGHANDLE h) { return qbCFGCheckHandle(h); }
+
+}  // namespace
+
+int TiXmlConfig::SaveConfig() {
+    Guard g(lock);
+    if (!modified) return 0;
+    TiXmlDocument doc;
+    if (!LoadDocument(doc, path)) return 0;
+    TiXmlElement* fileRoot = doc.FirstChildElement(kRootName);
+    if (!fileRoot) return 0;
+    doc.ReplaceChild(fileRoot, *root);
+    if (!doc.SaveFile(path.c_str())) return 0;
+    modified = false;
+    return 1;
+}
+
+QBCFGHANDLE qbCFGOpen(const char* path) {
+    if (!path || !*path || std::strlen(path) > 1023) return nullptr;
+    const std::string file = path;
+    TiXmlDocument doc;
+    bool loaded = LoadDocument(doc, file);
+    if (!loaded) {
+        for (int n = 0; n <= 5; ++n) {
+            const std::string backup = BackupPath(file, n);
+            if (backup.empty()) continue;
+            TiXmlDocument trial;
+            if (!LoadDocument(trial, backup)) continue;
+            const std::string bad = file + ".bad";
+            std::remove(bad.c_str());
+            std::rename(file.c_str(), bad.c_str());
+            std::rename(backup.c_str(), file.c_str());
+            doc = TiXmlDocument();
+            loaded = LoadDocument(doc, file);
+            break;
+        }
+    }
+    if (loaded) {
+        TiXmlElement* root = doc.FirstChildElement(kRootName);
+        if (!root) return nullptr;
+        auto* store = new TiXmlConfig;
+        store->path = file;
+        store->root = static_cast<TiXmlElement*>(root->Clone());
+        return store;
+    }
+    TiXmlDocument fresh = NewDocument();
+    auto* store = new TiXmlConfig;
+    store->root = static_cast<TiXmlElement*>(fresh.FirstChildElement(kRootName)->Clone());
+    if (file.find("config.xml") != std::string::npos) {
+        qbCFGDefaultZorvo(store);
+    } else {
+        qbCFGAddKeyString(store, KeyNameFromFile(file).c_str(), "", "", QBCFG_KEY, nullptr);
+    }
+    store->path = file;
+    fresh.ReplaceChild(fresh.FirstChildElement(kRootName), *store->root);
+    fresh.SaveFile(file.c_str());
+    store->modified = false;
+    return store;
+}
+
+QBCFGHANDLE qbCFGCheckHandle(QBCFGHANDLE h) {
+    if (h != QBCFG_DEFAULT) return h;
+    Guard g(gDefaultLock);
+    if (gDefault) return gDefault;
+    // A report made while the default store is being opened must not open it again.
+    if (gOpeningDefault) return nullptr;
+    gOpeningDefault = true;
+    char folder[QB_MAX_PATH];
+    qbOSGetConfigDir(folder, 0);
+    gDefault = qbCFGOpen((std::string(folder) + "config.xml").c_str());
+    gOpeningDefault = false;
+    return gDefault;
+}
+
+int qbCFGSave(QBCFGHANDLE h, const char* path) {
+    TiXmlConfig* s = Resolve(h);
+    if (!s) return -1;
+    Guard g(s->lock);
+    if (path && s->path != path) return qbCFGSaveAs(s, path);
+    if (path && qbOSFileIsReadOnly(path)) return 0;
+    if (!s->modified) return 0;
+    MakeFileBackups(s->path.c_str(), kBackups);
+    const int written = s->SaveConfig();
+    // A failed write keeps the changes marked for the next save.
+    if (!written) MakeFileBackups(s->path.c_str(), kBackups);
+    return written;
+}
+
+int qbCFGSaveAs(QBCFGHANDLE h, const char* path) {
+    TiXmlConfig* s = Resolve(h);
+    if (!s) return -1;
+    if (!path || !*path) return 0;
+    Guard g(s->lock);
+    if (!qbOSFileExists(path)) {
+        qbOSCopyFile(s->path.c_str(), path, 1);
+        qbOSSetFileReadOnly(path, 0);
+    }
+    s->path = path;
+    s->modified = true;
+    return s->SaveConfig();
+}
+
+int qbCFGClose(QBCFGHANDLE h, int save) {
+    TiXmlConfig* s = Resolve(h);
+    if (!s) return -1;
+    {
+        Guard g(s->lock);
+        if (save && !qbOSFileIsReadOnly(s->path.c_str())) s->SaveConfig();
+    }
+    {
+        Guard g(gDefaultLock);
+        if (s == gDefault) gDefault = nullptr;
+    }
+    delete s;
+    return 0;
+}
+
+int qbCFGPath(QBCFGHANDLE h, char* buffer) {
+    TiXmlConfig* s = Resolve(h);
+    if (!s || !buffer) return -1;
+    Guard g(s->lock);
+    std::snprintf(buffer, QB_MAX_PATH, "%s", s->path.c_str());
+    return 0;
+}
+
+bool qbCFGIsModified(QBCFGHANDLE h) {
+    TiXmlConfig* s = Resolve(h);
+    if (!s) return false;
+    Guard g(s->lock);
+    return s->modified && !qbOSFileIsReadOnly(s->path.c_str());
+}
+
+int qbCFGValueDword(QBCFGHANDLE h, const char* key, const char* name, uint32_t* value, int set) {
+    TiXmlConfig* s = Resolve(h);
+    if (!s || !Sane(key) || !Sane(name)) return -1;
+    Guard g(s->lock);
+    TiXmlElement* e = GetValue(s->root, key, name);
+    if (set) {
+        if (!value) return -1;
+        if (!e) return qbCFGAddKeyDword(s, key, name, *value, nullptr);
+        const char* stored = e->Attribute("Value");
+        if (!stored || std::to_string(int32_t(*value)) != stored) {
+            e->SetAttribute("Value", int(int32_t(*value)));
+            s->modified = true;
+        }
+        return 0;
+    }
+    if (!e) return -1;
+    if (!value) return 0;
+    const char* stored = e->Attribute("Value");
+    if (!stored) {
+        *value = 0xFFFFFFFFu;
+        return -1;
+    }
+    char* end = nullptr;
+    const long long parsed = std::strtoll(stored, &end, 10);
+    if (end != stored) *value = uint32_t(parsed);
+    return 0;
+}
+
+int qbCFGValueString(QBCFGHANDLE h, const char* key, const char* name, char* text, int* length, int set) {
+    TiXmlConfig* s = Resolve(h);
+    if (!s || !Sane(key) || !Sane(name)) return -1;
+    Guard g(s->lock);
+    TiXmlElement* e = GetValue(s->root, key, name);
+    if (set) {
+        if (!text) return -1;
+        const size_t room = length && *length > 0 ? size_t(*length) : size_t(QBCFG_MAX_STRING + 1);
+        std::string value(text, strnlen(text, room));
+        if (value.size() > size_t(QBCFG_MAX_STRING)) value.resize(QBCFG_MAX_STRING);
+        if (!e) {
+            if (value.empty()) return -1;
+            return qbCFGAddKeyString(s, key, name, value.c_str(), QBCFG_STRING, nullptr) == 0 ? 0 : -1;
+        }
+        const char* stored = e->GetText();
+        // Exact comparison: a change of letter case is a change.
+        if (value == (stored ? stored : "")) return 0;
+        TiXmlNode* first = e->FirstChild();
+        if (first && first->ToText()) first->SetValue(value.c_str());
+        else if (first) e->InsertBeforeChild(first, TiXmlText(value.c_str()));
+        else e->LinkEndChild(new TiXmlText(value.c_str()));
+        s->modified = true;
+        if (length) *length = int(value.size());
+        return int(value.size());
+    }
+    if (!e) return -1;
+    const char* stored = e->GetText();
+    if (!stored) return 0;
+    const int n = int(std::strlen(stored));
+    if (!text) {
+        if (length) *length = n;
+        return n;
+    }
+    if (!length || *length <= 0) return -1;  // the room of the buffer is not known
+    std::snprintf(text, size_t(*length), "%s", stored);
+    *length = n;
+    return 0;
+}
+
+int qbCFGValueBinary(QBCFGHANDLE h, const char* key, const char* name, uint8_t* bytes, int* length, int set) {
+    TiXmlConfig* s = Resolve(h);
+    if (!s || !Sane(key) || !Sane(name)) return -1;
+    Guard g(s->lock);
+    TiXmlElement* e = GetValue(s->root, key, name);
+    if (set) {
+        if (!bytes || !length || *length < 0) return -1;
+        const int count = *length > QBCFG_MAX_BINARY ? QBCFG_MAX_BINARY : *length;
+        if (!e) {
+            qbCFGAddKeyString(s, key, name, "", QBCFG_BINARY, nullptr);
+            e = GetValue(s->root, key, name);
+            if (!e) return -1;
+        }
+        TiXmlNode* first = e->FirstChild();
+        if (!first || !first->ToText()) return 0;
+        const std::string stored = first->Value();
+        const std::string wanted = Hex(bytes, count);
+        if (stored.size() / 2 == size_t(count) && stored.size() % 2 == 0) {
+            bool same = true;
+            for (int i = 0; i < count && same; ++i) same = FromHex(stored.c_str() + 2 * i) == bytes[i];
+            if (same) return 0;
+        }
+        first->SetValue(wanted.c_str());
+        s->modified = true;
+        *length = int(wanted.size());
+        return int(wanted.size());
+    }
+    if (!e) return -1;
+    if (!bytes) return 0;
+    TiXmlNode* first = e->FirstChild();
+    if (!first || !first->ToText()) return 0;
+    const char* stored = first->Value();
+    int count = int(std::strlen(stored) / 2);
+    if (!length || *length < 0) return -1;  // the room of the buffer is not known
+    if (count > *length) count = *length;
+    for (int i = 0; i < count; ++i) bytes[i] = FromHex(stored + 2 * i);
+    *length = count;
+    return count;
+}
+
+int qbCFGValueComment(QBCFGHANDLE h, const char* key, char* comment, int size, int set) {
+    TiXmlConfig* s = Resolve(h);
+    if (!s || !comment) return -1;
+    Guard g(s->lock);
+    TiXmlElement* e = GetKey(s->root, key);
+    if (!e) return -1;
+    TiXmlNode* last = e->LastChild();
+    TiXmlComment* existing = last ? last->ToComment() : nullptr;
+    if (!set) {
+        if (existing && size > 0) std::snprintf(comment, size_t(size), "%s", existing->Value());
+        return 0;
+    }
+    if (existing) {
+        if (*comment) existing->SetValue(comment);
+        else e->RemoveChild(existing);
+    } else {
+        auto* c = new TiXmlComment;
+        c->SetValue(comment);
+        e->LinkEndChild(c);
+    }
+    s->modified = true;
+    return 0;
+}
+
+int qbCFGAddKeyDword(QBCFGHANDLE h, const char* key, const char* name, uint32_t value, const char* comment) {
+    TiXmlConfig* s = Resolve(h);
+    if (!s || !Sane(key) || !Sane(name) || !name) return -1;
+    Guard g(s->lock);
+    TiXmlElement* k = GetKey(s->root, key);
+    if (!k) {
+        if (!std::strchr(key, '\\')) return -1;
+        qbCFGAddKeyString(s, key, nullptr, nullptr, QBCFG_KEY, nullptr);
+        k = GetKey(s->root, key);
+        if (!k) return -1;
+    }
+    if (Child(k, name)) return -1;
+    auto* e = new TiXmlElement(name);
+    e->SetAttribute("Value", int(int32_t(value)));
+    e->SetAttribute("Type", QBCFG_DWORD);
+    if (comment) {
+        auto* c = new TiXmlComment;
+        c->SetValue(comment);
+        e->LinkEndChild(c);
+    }
+    k->LinkEndChild(e);
+    s->modified = true;
+    return 0;
+}
+
+int qbCFGAddKeyString(QBCFGHANDLE h, const char* key, const char* name, const char* text, int type,
+                      const char* comment) {
+    TiXmlConfig* s = Resolve(h);
+    if (!s || !key || !*key || !Sane(key) || (name && !Sane(name))) return -1;
+    Guard g(s->lock);
+    TiXmlElement* k = GetKey(s->root, key);
+    if (!k) {
+        const char* slash = std::strrchr(key + 1, '\\');
+        if (slash) {
+            const std::string parent(key, slash);
+            qbCFGAddKeyString(s, parent.c_str(), slash + 1, "", QBCFG_KEY, nullptr);
+            k = GetKey(s->root, key);
+            if (!name) return 0;
+            if (!k) return -1;
+        } else {
+            auto* created = new TiXmlElement(key);
+            created->SetAttribute("Type", QBCFG_KEY);
+            created->LinkEndChild(new TiXmlText(""));
+            s->root->LinkEndChild(created);
+            s->modified = true;
+            return -1;
+        }
+    }
+    if (!name || !*name) return name ? -1 : 0;
+    if (Child(k, name)) return -1;
+    auto* e = new TiXmlElement(name);
+    e->SetAttribute("Type", type);
+    if (text) e->LinkEndChild(new TiXmlText(text));
+    if (comment) {
+        auto* c = new TiXmlComment;
+        c->SetValue(comment);
+        e->LinkEndChild(c);
+    }
+    k->LinkEndChild(e);
+    s->modified = true;
+    return 0;
+}
+
+int qbCFGDeleteValue(QBCFGHANDLE h, const char* key, const char* name) {
+    TiXmlConfig* s = Resolve(h);
+    if (!s) return -1;
+    Guard g(s->lock);
+    TiXmlElement* k = GetKey(s->root, key);
+    TiXmlElement* e = k && name ? Child(k, name) : nullptr;
+    if (!e) return -1;
+    k->RemoveChild(e);
+    s->modified = true;
+    return 0;
+}
+
+int qbCFGGetNext(QBCFGHANDLE h, const char* key, char* name, int size, const char* previous, int* type) {
+    TiXmlConfig* s = Resolve(h);
+    if (!s || !name || size <= 0) return -1;
+    Guard g(s->lock);
+    TiXmlElement* k = GetKey(s->root, key);
+    if (!k) return -1;
+    TiXmlElement* e = nullptr;
+    if (!previous || !*previous) {
+        e = k->FirstChildElement();
+    } else {
+        TiXmlElement* before = Child(k, previous);
+        e = before ? before->NextSiblingElement() : nullptr;
+    }
+    if (!e) return -1;
+    std::snprintf(name, size_t(size), "%s", e->Value());
+    if (type) e->QueryIntAttribute("Type", type);
+    return int(std::strlen(e->Value()));
+}
+
+int qbCFGGetType(QBCFGHANDLE h, const char* key) {
+    TiXmlConfig* s = Resolve(h);
+    if (!s) return -1;
+    Guard g(s->lock);
+    TiXmlElement* e = GetKey(s->root, key);
+    int type = -1;
+    if (!e || e->QueryIntAttribute("Type", &type) != TIXML_SUCCESS) return -1;
+    return type;
+}
+
+bool qbCFGKeyExists(QBCFGHANDLE h, const char* key) {
+    TiXmlConfig* s = Resolve(h);
+    if (!s) return false;
+    Guard g(s->lock);
+    return GetKey(s->root, key) != nullptr;
+}
+
+bool qbCFGHasSubKey(QBCFGHANDLE h, const char* key) {
+    TiXmlConfig* s = Resolve(h);
+    if (!s) return false;
+    Guard g(s->lock);
+    TiXmlElement* e = GetKey(s->root, key);
+    return e && e->FirstChildElement();
+}
+
+int qbCFGRenameKey(QBCFGHANDLE h, const char* key, const char* name, const char* newName) {
+    TiXmlConfig* s = Resolve(h);
+    if (!s || !Sane(newName) || !newName || !*newName) return -1;
+    Guard g(s->lock);
+    TiXmlElement* e = GetValue(s->root, key, name);
+    if (!e) return -1;
+    e->SetValue(newName);
+    s->modified = true;
+    return int(std::strlen(newName));
+}
+
+int qbCFGCopyBranch(QBCFGHANDLE h, const char* key, const char* newName) {
+    TiXmlConfig* s = Resolve(h);
+    if (!s || !Sane(newName) || !newName || !*newName) return -1;
+    Guard g(s->lock);
+    TiXmlElement* e = GetKey(s->root, key);
+    if (!e || !e->Parent()) return -1;
+    TiXmlNode* copy = e->Clone();
+    if (copy) {
+        copy->SetValue(newName);
+        e->Parent()->LinkEndChild(copy);
+    }
+    s->modified = true;
+    return 0;
+}
+
+int qbCFGEnumKey(QBCFGHANDLE h, const char* key, void*, int*, int) {
+    TiXmlConfig* s = Resolve(h);
+    if (!s) return -1;
+    Guard g(s->lock);
+    const bool exists = !key || !*key || GetKey(s->root, key);
+    return exists ? 1 : -1;
+}
+
+int qbCFGXmlToReg(QBCFGHANDLE, const char*) { return 0; }
+int CreateConfigStruct() { return 0; }

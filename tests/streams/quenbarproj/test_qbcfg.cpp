@@ -1,0 +1,423 @@
+// The XML configuration store: file format, defaults, backups and recovery,
+// typed values and their bounds.
+#include "qbcfg.h"
+#include "qbos.h"
+#include "vyxtestenv.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteAll(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0;
+}
+
+std::string ConfigFolder() {
+    char folder[QB_MAX_PATH];
+    qbOSGetConfigDir(folder, 0);
+    return folder;
+}
+
+const char* kSmall =
+    "<?xml version=\"1.0\" encoding=\"iso-8859-1\" ?>\n"
+    "<QuenbarConfig>\n"
+    "    <!--QuenbarConfig xml structure version 1,0-->\n"
+    "    <Deck Type=\"0\">\n"
+    "        <Speed Value=\"7\" Type=\"2\" />\n"
+    "        <Name Type=\"1\">abc</Name>\n"
+    "        <Blob Type=\"3\">0A0b</Blob>\n"
+    "    </Deck>\n"
+    "</QuenbarConfig>\n";
+
+class Store : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = vyxtest::MakeTempFolder("cfg") + "/";
+        path = folder + "deck settings.xml";
+    }
+    std::string folder, path;
+};
+
+uint32_t Dword(QBCFGHANDLE h, const char* key, const char* name) {
+    uint32_t v = 0x12345678;
+    EXPECT_EQ(qbCFGValueDword(h, key, name, &v, 0), 0) << key << " " << name;
+    return v;
+}
+
+TEST(ConfigDefaults, FirstStartWritesTheDefaultFileThatValidates) {
+    const std::string file = ConfigFolder() + "config.xml";
+    ASSERT_FALSE(Exists(file));
+    ASSERT_NE(qbCFGCheckHandle(QBCFG_DEFAULT), nullptr);
+    ASSERT_TRUE(Exists(file));
+    EXPECT_FALSE(Exists(file + ".bad"));
+    EXPECT_FALSE(Exists(ConfigFolder() + "config.000.xml"));
+    EXPECT_EQ(std::system(("xmllint --noout '" + file + "'").c_str()), 0);
+
+    const std::string text = ReadAll(file);
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"iso-8859-1\" ?>", 0), 0u);
+    EXPECT_NE(text.find("<!--QuenbarConfig xml structure version 1,0-->"), std::string::npos);
+    EXPECT_NE(text.find("<!--Key Types 0=Key,1=String,2=Dword,3=Binary-->"), std::string::npos);
+    // Key paths appear in the order they are first written.
+    size_t last = 0;
+    for (const char* key : {"<Advanced", "<Tyrsk", "<Debug", "<MediaFile", "<Omfi", "<TestPatterns", "<Transfer",
+                            "<VGA", "<ZorvoUNC", "<Config", "<Control0", "<External0", "<Internal0", "<RecordDir",
+                            "<NetServer", "<FileDirs", "<HttpDirs", "<Panel", "<SyncChannel", "<Kalvoster",
+                            "<QBLiveStills", "<QBAdvAudio"}) {
+        const size_t at = text.find(key, last);
+        ASSERT_NE(at, std::string::npos) << key;
+        last = at;
+    }
+    EXPECT_NE(text.find("<VITCLine0 Value=\"-1\" Type=\"2\""), std::string::npos);
+    EXPECT_NE(text.find("01000000020000000400000008000000"), std::string::npos);
+}
+
+TEST(ConfigDefaults, ValuesReadBackAsTheDefaultsGiveThem) {
+    QBCFGHANDLE h = QBCFG_DEFAULT;
+    struct Case {
+        const char* key;
+        const char* name;
+        uint32_t value;
+    };
+    const Case cases[] = {
+        {"Zorvo\\Control0", "EditOn", 6},          {"Zorvo\\Control0", "EditOff", 6},
+        {"Zorvo\\Internal0", "EditOn", 4},         {"Zorvo\\Internal0", "EditOff", 4},
+        {"Zorvo\\Advanced\\ZorvoUNC", "VITCLine0", 0xFFFFFFFFu},
+        {"Zorvo\\Advanced\\MediaFile\\TestPatterns", "UBLtc", 0xABCDEF01u},
+        {"Zorvo\\Advanced\\Debug", "ShowWarnings", 1}, {"Zorvo\\Config", "DefaultSignalFormat", 0x1120421Du},
+        {"Zorvo\\External0", "BaudRate", 38400},   {"Zorvo\\External0", "Parity", 1},
+        {"Zorvo\\External0", "LastID", 0xB04B},    {"Zorvo\\NetServer", "HTTPPort", 1080},
+        {"Zorvo\\SyncChannel", "LTCWaveDevice", 0xFFFFFFFFu}, {"Kalvoster\\Advanced", "WriteRTIndexFile", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Dword(h, c.key, c.name), c.value) << c.key << " " << c.name;
+
+    // The first value under a new top-level key is lost.
+    uint32_t v = 0;
+    EXPECT_EQ(qbCFGValueDword(h, "Zorvo\\Advanced", "EnableLargeRW", &v, 0), -1);
+    EXPECT_EQ(qbCFGValueDword(h, "Kalvoster\\PlugIns\\QBLiveStills", "DefaultRate", &v, 0), -1);
+    EXPECT_EQ(Dword(h, "Kalvoster\\PlugIns\\QBLiveStills", "DefaultScale"), 1u);
+    char name[64];
+    int type = -1;
+    EXPECT_GT(qbCFGGetNext(h, "Zorvo\\Advanced", name, sizeof name, "", &type), 0);
+    EXPECT_STREQ(name, "MatchOutputToClip");
+
+    char text[1024];
+    int length = sizeof text;
+    ASSERT_EQ(qbCFGValueString(h, "Zorvo\\Internal0", "DefAudioExt", text, &length, 0), 0);
+    EXPECT_STREQ(text, "wav");
+    length = sizeof text;
+    ASSERT_EQ(qbCFGValueString(h, "Zorvo\\Internal0", "ClipFile", text, &length, 0), 0);
+    char user[QB_MAX_PATH];
+    qbOSGetConfigDir(user, 1);
+    EXPECT_EQ(std::string(text), std::string(user) + "Clips.log");
+    length = sizeof text;
+    ASSERT_EQ(qbCFGValueString(h, "Zorvo\\NetServer\\HttpDirs", "Path", text, &length, 0), 0);
+    EXPECT_STREQ(text, "./inetpub");
+    // Empty texts are not created.
+    length = sizeof text;
+    EXPECT_EQ(qbCFGValueString(h, "Zorvo\\Advanced\\Debug", "DefaultLogName", text, &length, 0), -1);
+
+    uint8_t bytes[64];
+    int count = sizeof bytes;
+    ASSERT_EQ(qbCFGValueBinary(h, "Zorvo\\Control0", "DiskName", bytes, &count, 0), 11);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), 11), std::string("Zorvo Disk\0", 11));
+    count = sizeof bytes;
+    ASSERT_EQ(qbCFGValueBinary(h, "Zorvo\\Advanced\\ZorvoUNC", "AudioMappingOutput", bytes, &count, 0), 64);
+    EXPECT_EQ(bytes[60], 0x00);
+    EXPECT_EQ(bytes[61], 0x80);  // word 15 is 0x8000
+}
+
+TEST(ConfigDefaults, TheWebFolderIsMadeWhenNoneExists) {
+    ASSERT_NE(qbCFGCheckHandle(QBCFG_DEFAULT), nullptr);
+    struct stat st {};
+    const std::string shared = vyxtest::TempRoot() + "/shared/Users/Shared/Quenbar/inetpub";
+    ASSERT_EQ(stat(shared.c_str(), &st), 0) << shared;
+    EXPECT_NE(st.st_mode & 0777, 0777u);
+}
+
+TEST_F(Store, NewStoreOfAnotherNameHoldsOneKeyNamedAfterTheFile) {
+    QBCFGHANDLE h = qbCFGOpen(path.c_str());
+    ASSERT_NE(h, nullptr);
+    EXPECT_TRUE(qbCFGKeyExists(h, "deck_settings"));
+    EXPECT_FALSE(qbCFGKeyExists(h, "Zorvo"));
+    EXPECT_FALSE(qbCFGIsModified(h));
+    qbCFGClose(h, 0);
+    EXPECT_NE(ReadAll(path).find("<deck_settings Type=\"0\""), std::string::npos);
+}
+
+TEST_F(Store, DamagedFileIsReplacedByItsNewestBackup) {
+    WriteAll(path, "<QuenbarConfig><broken");
+    WriteAll(folder + "deck settings.000.xml", kSmall);
+    QBCFGHANDLE h = qbCFGOpen(path.c_str());
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(Dword(h, "Deck", "Speed"), 7u);
+    EXPECT_EQ(ReadAll(path), kSmall);
+    EXPECT_EQ(ReadAll(path + ".bad"), "<QuenbarConfig><broken");
+    EXPECT_FALSE(Exists(folder + "deck settings.000.xml"));
+    qbCFGClose(h, 0);
+}
+
+TEST_F(Store, FileWithoutTheRootElementCannotBeOpened) {
+    WriteAll(path, "<?xml version=\"1.0\" ?><Other/>");
+    EXPECT_EQ(qbCFGOpen(path.c_str()), nullptr);
+    EXPECT_EQ(ReadAll(path), "<?xml version=\"1.0\" ?><Other/>");
+}
+
+TEST_F(Store, SavesRotateFiveBackups) {
+    WriteAll(path, kSmall);
+    QBCFGHANDLE h = qbCFGOpen(path.c_str());
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(qbCFGSave(h, nullptr), 0);  // nothing changed
+    EXPECT_FALSE(Exists(folder + "deck settings.000.xml"));
+    for (uint32_t i = 1; i <= 6; ++i) {
+        const std::string before = ReadAll(path);
+        ASSERT_EQ(qbCFGValueDword(h, "Deck", "Speed", &i, 1), 0);
+        ASSERT_EQ(qbCFGSave(h, nullptr), 1);
+        EXPECT_EQ(ReadAll(folder + "deck settings.000.xml"), before);
+    }
+    for (int n = 0; n < 5; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "deck settings.%03d.xml", n);
+        EXPECT_TRUE(Exists(folder + name)) << name;
+    }
+    EXPECT_FALSE(Exists(folder + "deck settings.005.xml"));
+    qbCFGClose(h, 0);
+    QBCFGHANDLE again = qbCFGOpen(path.c_str());
+    EXPECT_EQ(Dword(again, "Deck", "Speed"), 6u);
+    qbCFGClose(again, 0);
+    EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0);
+}
+
+TEST_F(Store, FailedWriteKeepsTheChangesForTheNextSave) {
+    WriteAll(path, kSmall);
+    QBCFGHANDLE h = qbCFGOpen(path.c_str());
+    uint32_t v = 99;
+    qbCFGValueDword(h, "Deck", "Speed", &v, 1);
+    WriteAll(path, "damaged since opening");
+    EXPECT_EQ(qbCFGSave(h, nullptr), 0);
+    EXPECT_EQ(ReadAll(path), "damaged since opening");
+    EXPECT_TRUE(qbCFGIsModified(h));
+    WriteAll(path, kSmall);
+    EXPECT_EQ(qbCFGSave(h, nullptr), 1);
+    qbCFGClose(h, 0);
+    QBCFGHANDLE again = qbCFGOpen(path.c_str());
+    EXPECT_EQ(Dword(again, "Deck", "Speed"), 99u);
+    qbCFGClose(again, 0);
+}
+
+TEST_F(Store, DwordValues) {
+    WriteAll(path, kSmall);
+    QBCFGHANDLE h = qbCFGOpen(path.c_str());
+    uint32_t v = 0xFFFFFFFFu;
+    EXPECT_EQ(qbCFGValueDword(h, "Deck", "Offset", &v, 1), 0);
+    EXPECT_EQ(Dword(h, "Deck", "Offset"), 0xFFFFFFFFu);
+    v = 0xABCDEF01u;
+    EXPECT_EQ(qbCFGValueDword(h, "Deck", "Bits", &v, 1), 0);
+    uint32_t unchanged = 5;
+    EXPECT_EQ(qbCFGValueDword(h, "Deck", "Missing", &unchanged, 0), -1);
+    EXPECT_EQ(unchanged, 5u);
+    EXPECT_EQ(qbCFGValueDword(h, "Deck", "Name", &unchanged, 0), -1);  // no Value attribute
+    EXPECT_EQ(unchanged, 0xFFFFFFFFu);
+    EXPECT_EQ(qbCFGValueDword(h, "Deck", "Speed", nullptr, 0), 0);
+    // A missing top-level key is made on the way, and the value that made it
+    // is not added; a key without a path is not made at all.
+    v = 3;
+    EXPECT_EQ(qbCFGValueDword(h, "Fresh\\Sub", "One", &v, 1), -1);
+    EXPECT_TRUE(qbCFGKeyExists(h, "Fresh"));
+    EXPECT_EQ(qbCFGValueDword(h, "Fresh\\Sub", "One", &v, 1), 0);
+    EXPECT_EQ(qbCFGValueDword(h, "Alone", "One", &v, 1), -1);
+    EXPECT_FALSE(qbCFGKeyExists(h, "Alone"));
+    ASSERT_EQ(qbCFGSave(h, nullptr), 1);
+    const std::string text = ReadAll(path);
+    EXPECT_NE(text.find("<Offset Value=\"-1\" Type=\"2\" />"), std::string::npos);
+    EXPECT_NE(text.find("<Bits Value=\"-1412567295\" Type=\"2\" />"), std::string::npos);
+    qbCFGClose(h, 0);
+}
+
+TEST_F(Store, StringValues) {
+    WriteAll(path, kSmall);
+    QBCFGHANDLE h = qbCFGOpen(path.c_str());
+    char text[64] = "abc";
+    int length = 0;
+    EXPECT_EQ(qbCFGValueString(h, "Deck", "Name", text, &length, 1), 0);  // same text
+    EXPECT_FALSE(qbCFGIsModified(h));
+    std::snprintf(text, sizeof text, "ABC");
+    length = sizeof text;
+    EXPECT_EQ(qbCFGValueString(h, "Deck", "Name", text, &length, 1), 3);  // a change of case is saved
+    EXPECT_TRUE(qbCFGIsModified(h));
+    std::snprintf(text, sizeof text, "two  spaces");
+    length = sizeof text;
+    qbCFGValueString(h, "Deck", "Gap", text, &length, 1);
+    std::snprintf(text, sizeof text, "<a & b>");
+    length = sizeof text;
+    qbCFGValueString(h, "Deck", "Markup", text, &length, 1);
+    ASSERT_EQ(qbCFGSave(h, nullptr), 1);
+    qbCFGClose(h, 0);
+    EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0);
+
+    h = qbCFGOpen(path.c_str());
+    length = sizeof text;
+    ASSERT_EQ(qbCFGValueString(h, "Deck", "Name", text, &length, 0), 0);
+    EXPECT_STREQ(text, "ABC");
+    length = sizeof text;
+    ASSERT_EQ(qbCFGValueString(h, "Deck", "Gap", text, &length, 0), 0);
+    EXPECT_STREQ(text, "two spaces");
+    length = sizeof text;
+    ASSERT_EQ(qbCFGValueString(h, "Deck", "Markup", text, &length, 0), 0);
+    EXPECT_STREQ(text, "<a & b>");
+    EXPECT_EQ(qbCFGValueString(h, "Deck", "Markup", nullptr, &length, 0), 7);
+    // A buffer smaller than the text gets a terminated prefix and the full length.
+    char small[4] = {'x', 'x', 'x', 'x'};
+    length = sizeof small;
+    ASSERT_EQ(qbCFGValueString(h, "Deck", "Markup", small, &length, 0), 0);
+    EXPECT_STREQ(small, "<a ");
+    EXPECT_EQ(length, 7);
+    // An empty text is not created.
+    text[0] = '\0';
+    length = 1;
+    EXPECT_EQ(qbCFGValueString(h, "Deck", "Empty", text, &length, 1), -1);
+    qbCFGClose(h, 0);
+}
+
+TEST_F(Store, BinaryValues) {
+    WriteAll(path, kSmall);
+    QBCFGHANDLE h = qbCFGOpen(path.c_str());
+    uint8_t bytes[8] = {0x01, 0x02, 0x03, 0x04};
+    int length = 4;
+    EXPECT_EQ(qbCFGValueBinary(h, "Deck", "Four", bytes, &length, 1), 8);
+    length = 4;
+    EXPECT_EQ(qbCFGValueBinary(h, "Deck", "Four", bytes, &length, 1), 0);  // unchanged
+    uint8_t out[8] = {};
+    length = sizeof out;
+    EXPECT_EQ(qbCFGValueBinary(h, "Deck", "Blob", out, &length, 0), 2);
+    EXPECT_EQ(out[0], 0x0A);
+    EXPECT_EQ(out[1], 0x0B);
+    // A buffer smaller than the value is never overrun.
+    uint8_t tiny[3] = {0xEE, 0xEE, 0xEE};
+    length = 1;
+    EXPECT_EQ(qbCFGValueBinary(h, "Deck", "Four", tiny, &length, 0), 1);
+    EXPECT_EQ(tiny[0], 0x01);
+    EXPECT_EQ(tiny[1], 0xEE);
+    ASSERT_EQ(qbCFGSave(h, nullptr), 1);
+    EXPECT_NE(ReadAll(path).find("<Four Type=\"3\">01020304</Four>"), std::string::npos);
+    qbCFGClose(h, 0);
+}
+
+TEST_F(Store, KeysCommentsAndIteration) {
+    WriteAll(path, kSmall);
+    QBCFGHANDLE h = qbCFGOpen(path.c_str());
+    EXPECT_EQ(qbCFGAddKeyString(h, "Top", "Value", "x", QBCFG_STRING, nullptr), -1);
+    EXPECT_TRUE(qbCFGKeyExists(h, "Top"));
+    EXPECT_EQ(qbCFGAddKeyString(h, "Top", "Value", "x", QBCFG_STRING, nullptr), 0);
+    EXPECT_EQ(qbCFGAddKeyString(h, "Top", "Value", "x", QBCFG_STRING, nullptr), -1);
+
+    char name[64];
+    int type = -1;
+    EXPECT_EQ(qbCFGGetNext(h, "Deck", name, sizeof name, "", &type), 5);
+    EXPECT_STREQ(name, "Speed");
+    EXPECT_EQ(type, QBCFG_DWORD);
+    qbCFGGetNext(h, "Deck", name, sizeof name, "Speed", &type);
+    EXPECT_STREQ(name, "Name");
+    EXPECT_EQ(qbCFGGetNext(h, "Deck", name, sizeof name, "Blob", &type), -1);
+
+    EXPECT_EQ(qbCFGGetType(h, "Deck"), QBCFG_KEY);
+    EXPECT_EQ(qbCFGGetType(h, "Deck\\Blob"), QBCFG_BINARY);
+    EXPECT_TRUE(qbCFGHasSubKey(h, "Deck"));
+    EXPECT_FALSE(qbCFGHasSubKey(h, "Deck\\Speed"));
+    EXPECT_EQ(qbCFGRenameKey(h, "Deck", "Speed", "Rate"), 4);
+    EXPECT_EQ(Dword(h, "Deck", "Rate"), 7u);
+    EXPECT_EQ(qbCFGCopyBranch(h, "Deck", "Deck2"), 0);
+    EXPECT_EQ(Dword(h, "Deck2", "Rate"), 7u);
+    EXPECT_EQ(qbCFGDeleteValue(h, "Deck", "Rate"), 0);
+    EXPECT_EQ(qbCFGDeleteValue(h, "Deck", "Rate"), -1);
+
+    char comment[64] = "set by hand";
+    EXPECT_EQ(qbCFGValueComment(h, "Deck", comment, sizeof comment, 1), 0);
+    char back[64] = "";
+    EXPECT_EQ(qbCFGValueComment(h, "Deck", back, sizeof back, 0), 0);
+    EXPECT_STREQ(back, "set by hand");
+    EXPECT_EQ(qbCFGValueComment(h, "Nowhere", back, sizeof back, 0), -1);
+    EXPECT_EQ(qbCFGEnumKey(h, "Deck", nullptr, nullptr, 1), 1);
+    EXPECT_EQ(qbCFGEnumKey(h, "Nowhere", nullptr, nullptr, 1), -1);
+    qbCFGClose(h, 1);
+    EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0);
+    EXPECT_NE(ReadAll(path).find("<!--set by hand-->"), std::string::npos);
+}
+
+TEST_F(Store, SaveAsWritesTheNewFileAndFollowsIt) {
+    WriteAll(path, kSmall);
+    QBCFGHANDLE h = qbCFGOpen(path.c_str());
+    uint32_t v = 42;
+    qbCFGValueDword(h, "Deck", "Speed", &v, 1);
+    const std::string other = folder + "copy.xml";
+    EXPECT_EQ(qbCFGSave(h, other.c_str()), 1);
+    char where[QB_MAX_PATH];
+    qbCFGPath(h, where);
+    EXPECT_EQ(other, where);
+    EXPECT_EQ(ReadAll(path), kSmall);
+    qbCFGClose(h, 0);
+    QBCFGHANDLE copy = qbCFGOpen(other.c_str());
+    EXPECT_EQ(Dword(copy, "Deck", "Speed"), 42u);
+    qbCFGClose(copy, 0);
+}
+
+TEST_F(Store, HandDamagedValuesGiveErrorsNotOverruns) {
+    const std::string bad =
+        "<?xml version=\"1.0\" encoding=\"iso-8859-1\" ?><QuenbarConfig><K Type=\"0\">"
+        "<Odd Type=\"3\">ABC</Odd><Junk Type=\"3\">zz!!</Junk><Num Value=\"abc\" Type=\"2\"/>"
+        "<Long Type=\"1\">" + std::string(5000, 'x') + "</Long><Kid Type=\"3\"><x/></Kid></K></QuenbarConfig>";
+    WriteAll(path, bad);
+    QBCFGHANDLE h = qbCFGOpen(path.c_str());
+    ASSERT_NE(h, nullptr);
+    uint8_t bytes[4] = {};
+    int length = sizeof bytes;
+    EXPECT_EQ(qbCFGValueBinary(h, "K", "Odd", bytes, &length, 0), 1);  // the odd digit is ignored
+    EXPECT_EQ(bytes[0], 0xAB);
+    length = sizeof bytes;
+    EXPECT_EQ(qbCFGValueBinary(h, "K", "Junk", bytes, &length, 0), 2);
+    length = sizeof bytes;
+    EXPECT_EQ(qbCFGValueBinary(h, "K", "Kid", bytes, &length, 0), 0);
+    uint32_t v = 9;
+    EXPECT_EQ(qbCFGValueDword(h, "K", "Num", &v, 0), 0);
+    EXPECT_EQ(v, 9u);
+    char text[16];
+    length = sizeof text;
+    EXPECT_EQ(qbCFGValueString(h, "K", "Long", text, &length, 0), 0);
+    EXPECT_EQ(std::string(text), std::string(15, 'x'));
+    EXPECT_EQ(length, 5000);
+    EXPECT_EQ(qbCFGValueString(h, "K", "Long", text, nullptr, 0), -1);
+    const std::string longName(100, 'n');
+    EXPECT_EQ(qbCFGValueDword(h, "K", longName.c_str(), &v, 1), -1);
+    qbCFGClose(h, 0);
+}
+
+TEST(ConfigHandles, NullHandleFailsEverywhere) {
+    uint32_t v = 0;
+    char text[8];
+    int length = sizeof text;
+    EXPECT_EQ(qbCFGValueDword(nullptr, "K", "V", &v, 0), -1);
+    EXPECT_EQ(qbCFGValueString(nullptr, "K", "V", text, &length, 0), -1);
+    EXPECT_EQ(qbCFGSave(nullptr, nullptr), -1);
+    EXPECT_EQ(qbCFGClose(nullptr, 1), -1);
+    EXPECT_FALSE(qbCFGKeyExists(nullptr, "K"));
+}
+
+}  // namespace
