@@ -138,7 +138,10 @@ int32_t tc2Frame(const void* input, uint32_t flags, int32_t* frame) {
             else if (c == 'N' || c == 'n') chosen = TC_NDF;
             else if (c == '_' || c == 'f') chosen = TC_FILM128;
         }
-        for (int i = 0; i < 4; ++i) raw[i] = FromBcd(uint8_t(digits >> (24 - 8 * i)));
+        for (int i = 0; i < 4; ++i) {
+            const uint32_t pair = (digits >> (24 - 8 * i)) & 0xFF;
+            raw[i] = int(pair >> 4) * 10 + int(pair & 15);
+        }
         if (type == 0) type = chosen ? chosen : TC_NDF;
     }
     if (!named) {
