@@ -115,6 +115,12 @@ std::string KeyNameFromFile(const std::string& path) {
 
 TiXmlConfig* Resolve(QBCFGHANDLE h) { return qbCFGCheckHandle(h); }
 
+void AppendComment(TiXmlElement* e, const char* text) {
+    auto* c = new TiXmlComment;
+    c->SetValue(text);
+    e->LinkEndChild(c);
+}
+
 }  // namespace
 
 int TiXmlConfig::SaveConfig() {
@@ -368,9 +374,7 @@ int qbCFGValueComment(QBCFGHANDLE h, const char* key, char* comment, int size, i
         if (*comment) existing->SetValue(comment);
         else e->RemoveChild(existing);
     } else {
-        auto* c = new TiXmlComment;
-        c->SetValue(comment);
-        e->LinkEndChild(c);
+        AppendComment(e, comment);
     }
     s->modified = true;
     return 0;
@@ -391,11 +395,7 @@ int qbCFGAddKeyDword(QBCFGHANDLE h, const char* key, const char* name, uint32_t 
     auto* e = new TiXmlElement(name);
     e->SetAttribute("Value", int(int32_t(value)));
     e->SetAttribute("Type", QBCFG_DWORD);
-    if (comment) {
-        auto* c = new TiXmlComment;
-        c->SetValue(comment);
-        e->LinkEndChild(c);
-    }
+    if (comment) AppendComment(e, comment);
     k->LinkEndChild(e);
     s->modified = true;
     return 0;
@@ -429,11 +429,7 @@ int qbCFGAddKeyString(QBCFGHANDLE h, const char* key, const char* name, const ch
     auto* e = new TiXmlElement(name);
     e->SetAttribute("Type", type);
     if (text) e->LinkEndChild(new TiXmlText(text));
-    if (comment) {
-        auto* c = new TiXmlComment;
-        c->SetValue(comment);
-        e->LinkEndChild(c);
-    }
+    if (comment) AppendComment(e, comment);
     k->LinkEndChild(e);
     s->modified = true;
     return 0;
