@@ -2,6 +2,7 @@
 // typed values and their bounds.
 #include "qbcfg.h"
 #include "qbos.h"
+#include "vyxplatform.h"
 #include "vyxtestenv.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -418,6 +421,30 @@ TEST(ConfigHandles, NullHandleFailsEverywhere) {
     EXPECT_EQ(qbCFGSave(nullptr, nullptr), -1);
     EXPECT_EQ(qbCFGClose(nullptr, 1), -1);
     EXPECT_FALSE(qbCFGKeyExists(nullptr, "K"));
+}
+
+TEST(ConfigHandles, TheDefaultStoreIsOpenedOnceAcrossThreads) {
+    std::vector<std::thread> threads;
+    std::vector<QBCFGHANDLE> seen(8);
+    for (size_t i = 0; i < seen.size(); ++i) threads.emplace_back([&seen, i] { seen[i] = qbCFGCheckHandle(QBCFG_DEFAULT); });
+    for (auto& t : threads) t.join();
+    ASSERT_NE(seen[0], nullptr);
+    for (QBCFGHANDLE h : seen) EXPECT_EQ(h, seen[0]);
+    // Closing forgets it; the next use opens the file again.
+    EXPECT_EQ(qbCFGClose(QBCFG_DEFAULT, 1), 0);
+    EXPECT_NE(qbCFGCheckHandle(QBCFG_DEFAULT), nullptr);
+}
+
+TEST(ConfigHandles, AnUnusableSystemFolderFallsBackToTheUserFolder) {
+    const std::string blocker = vyxtest::MakeTempFolder("root") + "/file";
+    WriteAll(blocker, "not a folder");
+    vyxplatform::SetSharedRoot(blocker);
+    char folder[QB_MAX_PATH];
+    EXPECT_EQ(qbOSGetConfigDir(folder, 0), 0);
+    EXPECT_EQ(std::string(folder), std::string(getenv("HOME")) + "/.local/share/Quenbar/");
+    ASSERT_NE(qbCFGCheckHandle(QBCFG_DEFAULT), nullptr);
+    EXPECT_TRUE(Exists(std::string(folder) + "config.xml"));
+    vyxplatform::SetSharedRoot(vyxtest::TempRoot() + "/shared");
 }
 
 }  // namespace

@@ -124,4 +124,29 @@ TEST(ErrorLog, DumpWritesTheListToTheConfigurationFolder) {
     EXPECT_NE(text.find("dumped message"), std::string::npos);
 }
 
+TEST(ErrorLog, LogFileWrapsAtHalfAMegabyte) {
+    const std::string log = vyxtest::MakeTempFolder("wrap") + "/engine.log";
+    ErrLogSetName(log.c_str());
+    const std::string line(200, 'w');
+    for (int i = 0; i < 3000; ++i) ErrOut("%d %s", i, line.c_str());
+    ErrLogClose();
+    const std::string file = ReadAll(log);
+    EXPECT_LE(file.size(), size_t(0x80000 + 512));
+    EXPECT_NE(file.find("\tLog Wrapped\n"), std::string::npos);
+    EXPECT_NE(file.find("2999 www"), std::string::npos);
+}
+
+TEST(ErrorLog, ReportFormsWithFileAndLine) {
+    ErrStrOut(QBERR_WARNING, "text", "deck.cpp", 12);
+    EXPECT_EQ(Get(ErrLogGet(0xFFFFFFFFu, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0) - 1, 7),
+              "\ndeck.cpp(12) : text  ");
+    ErrMsgBox(0xE8041001u, "box", nullptr, nullptr, "deck.cpp", 7);
+    EXPECT_EQ(Get(ErrLogGet(0xFFFFFFFFu, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0) - 1, 7),
+              "box\n-402386943 [0xE8041001]\nERROR [zorvoExt] Channel->Doesn't Exist \ndeck.cpp @ line 7");
+    ErrMsgOut(0x20000000u, nullptr, nullptr, nullptr, nullptr, 0);
+    EXPECT_EQ(Get(ErrLogGet(0xFFFFFFFFu, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0) - 1, 7),
+              "No error supplied  536870912 [0x20000000] {SUCCESS: [Unknown 0x00000000] Handle->DList }  ");
+    EXPECT_EQ(ErrStrOut(0, nullptr, nullptr, 0), 0xFFFFFFFFu);
+}
+
 }  // namespace

@@ -125,9 +125,11 @@ TEST(QbFind, WindowsRulesOverThePatternMatcher) {
     // A 5,000,000,000-byte file reports both halves of its size.
     const std::string big = dir + "/big.bin";
     ASSERT_EQ(truncate((WriteAll(big, ""), big.c_str()), 5000000000LL), 0);
-    ASSERT_NE(FindFirstFile(big.c_str(), &d), QB_INVALID_HANDLE);
+    QBHANDLE search = FindFirstFile(big.c_str(), &d);
+    ASSERT_NE(search, QB_INVALID_HANDLE);
     EXPECT_EQ(d.nFileSizeHigh, 1u);
     EXPECT_EQ(d.nFileSizeLow, 705032704u);
+    EXPECT_EQ(FindClose(search), 1);
 }
 
 TEST(QbFind, RecurseVisitsFilesOfAllSubfolders) {
