@@ -436,15 +436,16 @@ TEST(ConfigHandles, TheDefaultStoreIsOpenedOnceAcrossThreads) {
 }
 
 TEST(ConfigHandles, AnUnusableSystemFolderFallsBackToTheUserFolder) {
-    const std::string blocker = vyxtest::MakeTempFolder("root") + "/file";
-    WriteAll(blocker, "not a folder");
-    vyxplatform::SetSharedRoot(blocker);
+    // A shared root that is missing is never made by the engine.
+    const std::string blocker = vyxtest::MakeTempFolder("root") + "/missing";
+    setenv(vyxplatform::kSharedRootVariable, blocker.c_str(), 1);
     char folder[QB_MAX_PATH];
     EXPECT_EQ(qbOSGetConfigDir(folder, 0), 0);
     EXPECT_EQ(std::string(folder), std::string(getenv("HOME")) + "/.local/share/Quenbar/");
     ASSERT_NE(qbCFGCheckHandle(QBCFG_DEFAULT), nullptr);
     EXPECT_TRUE(Exists(std::string(folder) + "config.xml"));
-    vyxplatform::SetSharedRoot(vyxtest::TempRoot() + "/shared");
+    EXPECT_FALSE(Exists(blocker));
+    setenv(vyxplatform::kSharedRootVariable, (vyxtest::TempRoot() + "/shared").c_str(), 1);
 }
 
 }  // namespace

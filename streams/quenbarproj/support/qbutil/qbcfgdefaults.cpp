@@ -576,7 +576,7 @@ void WriteWebPath(QBCFGHANDLE h, const char* key, const char* name) {
     } else {
         // The machine-wide shared folder lives under the suite's shared root.
         const std::string shared = vyxplatform::SharedRoot() + "/Users/Shared/Quenbar/inetpub";
-        vyxplatform::MakeFolders(shared, 0775);
+        if (vyxplatform::SharedRootWritable()) vyxplatform::MakeFolders(shared, 0775);
         WriteText(h, key, name, shared);
     }
     WriteText(h, key, name, "./inetpub");

@@ -366,7 +366,10 @@ int qbOSGetConfigDir(char* buffer, int user) {
     if (!buffer) return -1;
     if (!user) {
         const std::string system = ConfigFolder(false);
-        if (qbOSFileIsDir(system.c_str()) || vyxplatform::MakeFolders(system, 0775)) {
+        // The shared root itself belongs to the installation; only the
+        // folder below it is made here.
+        if (qbOSFileIsDir(system.c_str()) ||
+            (vyxplatform::SharedRootWritable() && vyxplatform::MakeFolders(system, 0775))) {
             CopyOut(buffer, system);
             return 0;
         }
