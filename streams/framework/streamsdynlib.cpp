@@ -9,6 +9,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "vyxplatform.h"
+
 const std::string& StreamsProgramFolder() {
   static const std::string folder = [] {
     char buf[4096];
@@ -37,6 +39,8 @@ std::string fixedUpPath(const char* path) {
   } else {
     result = p;
   }
+  // The machine-wide library folders live below the suite's shared root.
+  if (result.compare(0, 9, "/Library/") == 0) result = vyxplatform::MapFolder(result);
   if (result.empty() || result[0] != '/' || result.size() > StreamsDynlib::kMaxPath) return std::string();
   return result;
 }

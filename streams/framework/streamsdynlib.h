@@ -2,7 +2,8 @@
 // a library kind, opens it, and looks functions up by number on first use.
 // Candidates are only taken from absolute folders: "$BUNDLE" is the folder of
 // the running program, "$HOME" the user's home, and a "./" path is read
-// beside the program, never in the current folder.
+// beside the program, never in the current folder; "/Library/..." folders
+// are those below the suite's shared root.
 #pragma once
 
 #include <atomic>

@@ -1,4 +1,5 @@
 #include "streamsdynlib.h"
+#include "vyxplatform.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,9 @@ TEST(StreamsDynlib, PathMarkersExpandToAbsoluteFolders) {
   EXPECT_EQ(fixedUpPath("$HOME/lib/x.dylib"), "/Users/a/lib/x.dylib");
   EXPECT_EQ(fixedUpPath("abc$BUNDLE/y"), StreamsProgramFolder() + "/y");
   EXPECT_EQ(fixedUpPath("./libz.so"), StreamsProgramFolder() + "/libz.so");
-  EXPECT_EQ(fixedUpPath("/Library/Application Support/Vyx/libz.so"), "/Library/Application Support/Vyx/libz.so");
+  EXPECT_EQ(fixedUpPath("/Library/Application Support/Vyx/libz.so"),
+            vyxplatform::SharedRoot() + "/Application Support/Vyx/libz.so");
+  EXPECT_EQ(fixedUpPath("/opt/vyx/libz.so"), "/opt/vyx/libz.so");
   // Nothing that would resolve against the current folder.
   EXPECT_EQ(fixedUpPath("libz.so"), "");
   EXPECT_EQ(fixedUpPath("../libz.so"), "");
