@@ -2,10 +2,16 @@
 // per device in service order. Without the file two devices of different
 // families are installed.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <utility>
 
@@ -35,15 +41,30 @@ std::vector<InstalledDevice> DefaultDevices() {
     return {a, b};
 }
 
-// "sim0 tulq4k plugged 1080i5994 none none none"
-bool ParseLine(const std::string& line, InstalledDevice* d) {
+bool KnownFormat(const std::string& name, uint32_t* number) {
+    if (name == "none") {
+        *number = 0;
+        return true;
+    }
+    const SimFormat* f = FormatByName(name);
+    *number = f ? f->number : 0;
+    return f != nullptr;
+}
+
+// "sim0 tulq4k plugged 1080i5994 none none none": empty on success, else why
+// the line is not a device.
+std::string ParseLine(const std::string& line, InstalledDevice* d) {
     std::istringstream in(line);
     std::string serial, model, state;
     if (!(in >> serial >> model >> state))
-        return false;
+        return "expected: serial model plugged|unplugged inputs...";
+    if (!ValidSerial(serial))
+        return "invalid serial '" + serial + "'";
     const SimModel* m = ModelByName(model);
-    if (!m || (state != "plugged" && state != "unplugged"))
-        return false;
+    if (!m)
+        return "unknown model '" + model + "'";
+    if (state != "plugged" && state != "unplugged")
+        return "'" + state + "' is neither plugged nor unplugged";
     d->serial = serial;
     d->deviceID = m->deviceID;
     d->plugged = state == "plugged";
@@ -53,9 +74,10 @@ bool ParseLine(const std::string& line, InstalledDevice* d) {
     while (in >> input) {
         // hdmi=, analog= and ref= name the other inputs; the rest are SDI in order.
         size_t eq = input.find('=');
-        const SimFormat* f = FormatByName(eq == std::string::npos ? input : input.substr(eq + 1));
-        uint32_t number = f ? f->number : 0;
         std::string key = eq == std::string::npos ? std::string() : input.substr(0, eq);
+        uint32_t number = 0;
+        if (!KnownFormat(eq == std::string::npos ? input : input.substr(eq + 1), &number))
+            return "unknown format in '" + input + "'";
         if (key == "hdmi")
             d->hdmiFormat = number;
         else if (key == "analog")
@@ -64,28 +86,126 @@ bool ParseLine(const std::string& line, InstalledDevice* d) {
             d->referenceFormat = number;
         else if (key.empty() && sdi < m->inputs)
             d->inputFormats[sdi++] = number;
+        else
+            return "no input for '" + input + "' on a " + m->name;
     }
-    return true;
+    return std::string();
 }
+
+// The list file line by line: which lines are devices, and the rest as
+// they stand, so that a rewrite keeps them.
+struct ListFile {
+    bool exists = false;
+    std::vector<InstalledDevice> devices;
+    std::vector<std::string> lines;
+    std::vector<int> deviceOfLine;  // index into devices, -1 for a line kept as it is
+    std::vector<std::string> problems;
+};
+
+ListFile ReadList() {
+    ListFile list;
+    std::ifstream in(ConfigPath());
+    if (!in)
+        return list;
+    list.exists = true;
+    std::string line;
+    std::map<std::string, size_t> firstLine;
+    for (size_t number = 1; std::getline(in, line); number++) {
+        list.lines.push_back(line);
+        list.deviceOfLine.push_back(-1);
+        size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line[start] == '#')
+            continue;
+        InstalledDevice d;
+        std::string why = ParseLine(line, &d);
+        if (why.empty() && firstLine.count(d.serial))
+            why = "serial '" + d.serial + "' is already on line " + std::to_string(firstLine[d.serial]);
+        if (why.empty() && list.devices.size() >= kMaxInstalledDevices)
+            why = "more than " + std::to_string(kMaxInstalledDevices) + " devices";
+        if (!why.empty()) {
+            list.problems.push_back(ConfigPath() + " line " + std::to_string(number) + ": " + why +
+                                    "; line ignored");
+            continue;
+        }
+        firstLine[d.serial] = number;
+        list.deviceOfLine.back() = static_cast<int>(list.devices.size());
+        list.devices.push_back(d);
+    }
+    return list;
+}
+
+std::string DeviceLine(const InstalledDevice& d, const SimModel& m) {
+    std::ostringstream out;
+    out << d.serial << ' ' << m.name << ' ' << (d.plugged ? "plugged" : "unplugged");
+    for (uint32_t i = 0; i < m.inputs; i++) {
+        uint32_t n = i < d.inputFormats.size() ? d.inputFormats[i] : 0;
+        const SimFormat* f = FormatByNumber(n);
+        out << ' ' << (f ? f->name : "none");
+    }
+    const std::pair<const char*, uint32_t> others[] = {
+        {"hdmi", d.hdmiFormat}, {"analog", d.analogFormat}, {"ref", d.referenceFormat}};
+    for (const auto& other : others) {
+        const SimFormat* f = FormatByNumber(other.second);
+        if (f)
+            out << ' ' << other.first << '=' << f->name;
+    }
+    return out.str();
+}
+
+std::recursive_mutex gListMutex;
+int gListLockDepth = 0;
+int gListLockFd = -1;
 
 }  // namespace
 
-std::vector<InstalledDevice> InstalledDevices(bool pluggedOnly) {
-    std::vector<InstalledDevice> devices;
-    std::ifstream in(ConfigPath());
-    if (!in) {
-        devices = DefaultDevices();
-    } else {
-        std::string line;
-        while (std::getline(in, line)) {
-            size_t start = line.find_first_not_of(" \t");
-            if (start == std::string::npos || line[start] == '#')
-                continue;
-            InstalledDevice d;
-            if (ParseLine(line, &d))
-                devices.push_back(d);
+bool ValidSerial(const std::string& serial) {
+    if (serial.empty() || serial.size() > 32)
+        return false;
+    for (char c : serial)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_'))
+            return false;
+    return true;
+}
+
+DeviceListLock::DeviceListLock() {
+    gListMutex.lock();
+    if (gListLockDepth++ > 0) {
+        mLocked = gListLockFd >= 0;
+        return;
+    }
+    std::string path = ConfigPath() + ".lock";
+    mError = MakeFolderOf(path);
+    if (!mError.empty())
+        return;
+    gListLockFd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (gListLockFd < 0) {
+        mError = "cannot open " + path + ": " + std::strerror(errno);
+        return;
+    }
+    while (flock(gListLockFd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            mError = "cannot lock " + path + ": " + std::strerror(errno);
+            close(gListLockFd);
+            gListLockFd = -1;
+            return;
         }
     }
+    mLocked = true;
+}
+
+DeviceListLock::~DeviceListLock() {
+    if (--gListLockDepth == 0 && gListLockFd >= 0) {
+        close(gListLockFd);  // releases the lock
+        gListLockFd = -1;
+    }
+    gListMutex.unlock();
+}
+
+std::vector<InstalledDevice> InstalledDevices(bool pluggedOnly, std::vector<std::string>* problems) {
+    ListFile list = ReadList();
+    std::vector<InstalledDevice> devices = list.exists ? list.devices : DefaultDevices();
+    if (problems)
+        *problems = list.problems;
     if (pluggedOnly) {
         std::vector<InstalledDevice> plugged;
         for (const InstalledDevice& d : devices)
@@ -97,50 +217,71 @@ std::vector<InstalledDevice> InstalledDevices(bool pluggedOnly) {
 }
 
 bool SaveInstalledDevices(const std::vector<InstalledDevice>& devices, std::string* error) {
-    std::ostringstream out;
-    out << "# Simulated devices, in service order: serial model plugged|unplugged inputs...\n"
-        << "# Each input is a video format name or \"none\" (no signal). Edit with zkr4sim.\n";
+    auto fail = [error](const std::string& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (devices.size() > kMaxInstalledDevices)
+        return fail(std::to_string(devices.size()) + " devices are more than the " +
+                    std::to_string(kMaxInstalledDevices) + " the simulator takes");
+    std::map<std::string, std::string> lineOf;
     for (const InstalledDevice& d : devices) {
         const SimModel* m = ModelByID(d.deviceID);
-        if (!m) {
-            if (error)
-                *error = "unknown model for device " + d.serial;
-            return false;
-        }
-        out << d.serial << ' ' << m->name << ' ' << (d.plugged ? "plugged" : "unplugged");
-        for (uint32_t i = 0; i < m->inputs; i++) {
-            uint32_t n = i < d.inputFormats.size() ? d.inputFormats[i] : 0;
-            const SimFormat* f = FormatByNumber(n);
-            out << ' ' << (f ? f->name : "none");
-        }
-        const std::pair<const char*, uint32_t> others[] = {
-            {"hdmi", d.hdmiFormat}, {"analog", d.analogFormat}, {"ref", d.referenceFormat}};
-        for (const auto& other : others) {
-            const SimFormat* f = FormatByNumber(other.second);
-            if (f)
-                out << ' ' << other.first << '=' << f->name;
-        }
-        out << '\n';
+        if (!m)
+            return fail("unknown model for device " + d.serial);
+        if (!ValidSerial(d.serial))
+            return fail("invalid serial '" + d.serial + "'");
+        if (!lineOf.emplace(d.serial, DeviceLine(d, *m)).second)
+            return fail("serial '" + d.serial + "' is listed twice");
     }
+    DeviceListLock lock;
+    if (!lock.Locked())
+        return fail(lock.Error());
+
+    // Device lines in the places the file has them; lines that are no
+    // device, comments included, stay as they are; new devices go last.
+    ListFile list = ReadList();
+    std::ostringstream out;
+    if (!list.exists)
+        out << "# Simulated devices, in service order: serial model plugged|unplugged inputs...\n"
+            << "# Each input is a video format name or \"none\" (no signal). Edit with zkr4sim.\n";
+    for (size_t i = 0; i < list.lines.size(); i++) {
+        if (list.deviceOfLine[i] < 0) {
+            out << list.lines[i] << '\n';
+            continue;
+        }
+        auto it = lineOf.find(list.devices[static_cast<size_t>(list.deviceOfLine[i])].serial);
+        if (it == lineOf.end())
+            continue;  // removed
+        out << it->second << '\n';
+        lineOf.erase(it);
+    }
+    for (const InstalledDevice& d : devices) {
+        auto it = lineOf.find(d.serial);
+        if (it != lineOf.end())
+            out << it->second << '\n';
+    }
+
     std::string path = ConfigPath();
-    vyxplatform::MakeFolders(path.substr(0, path.rfind('/')), 0700);
+    std::string why = MakeFolderOf(path);
+    if (!why.empty())
+        return fail(why);
     // Write a new file and rename it over the old one, so that readers never
     // see half a list.
-    std::string temp = path + ".tmp";
-    {
-        std::ofstream f(temp, std::ios::trunc);
-        f << out.str();
-        if (!f) {
-            if (error)
-                *error = "cannot write " + temp;
-            return false;
-        }
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        if (error)
-            *error = "cannot replace " + path;
+    std::string temp = path + ".XXXXXX";
+    int fd = mkstemp(&temp[0]);
+    if (fd < 0)
+        return fail("cannot write " + temp + ": " + std::strerror(errno));
+    const std::string text = out.str();
+    if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) || fsync(fd) != 0)
+        why = "cannot write " + temp + ": " + std::strerror(errno ? errno : ENOSPC);
+    else if (std::rename(temp.c_str(), path.c_str()) != 0)
+        why = "cannot replace " + path + ": " + std::strerror(errno);
+    close(fd);
+    if (!why.empty()) {
         unlink(temp.c_str());
-        return false;
+        return fail(why);
     }
     // Tell devices that are open somewhere what changed.
     for (const InstalledDevice& d : devices) {

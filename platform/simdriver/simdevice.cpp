@@ -57,7 +57,39 @@ void InitShared(DeviceShared* s, const SimModel& model, const uint32_t* inputFor
     InitFlashChips(*s);
 }
 
+// "cannot make the flash file of device 'sim0' (path): reason"
+Result Failed(std::string* why, Result result, const char* what, const std::string& serial,
+              const std::string& path, const std::string& reason) {
+    if (why)
+        *why = std::string("cannot make the ") + what + " of device '" + serial + "' (" + path + "): " + reason;
+    return result;
+}
+
+// Shared memory refuses a folder in its place as an invalid argument: say what is there.
+Result Failed(std::string* why, Result result, const char* what, const std::string& serial,
+              const std::string& path, int error) {
+    struct stat st;
+    if (error != EISDIR && lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        error = EISDIR;
+    return Failed(why, result, what, serial, path, std::string(std::strerror(error)));
+}
+
 }  // namespace
+
+std::string MakeFolderOf(const std::string& file) {
+    std::string folder = file.substr(0, file.rfind('/'));
+    errno = 0;
+    if (vyxplatform::MakeFolders(folder, 0700))
+        return std::string();
+    // EEXIST: something that is no folder stands in the way.
+    int error = errno == 0 || errno == EEXIST ? ENOTDIR : errno;
+    return "cannot make the folder " + folder + ": " + std::strerror(error);
+}
+
+bool Device::FlashFileWhole() const {
+    struct stat st;
+    return mFlashFd >= 0 && fstat(mFlashFd, &st) == 0 && static_cast<uint64_t>(st.st_size) >= mFlashFileSize;
+}
 
 std::string StateObjectName(const std::string& serial) {
     return vyxplatform::SharedMemoryName("zkr4sim-" + serial);
@@ -84,6 +116,8 @@ Device::~Device() {
         munmap(mFrameMemory, mFrameMemorySize);
     if (mFlash)
         munmap(mFlash, mFlashFileSize);
+    if (mFlashFd >= 0)
+        close(mFlashFd);
 }
 
 void Device::Lock() {
@@ -97,7 +131,7 @@ void Device::Unlock() { pthread_mutex_unlock(&mShared->lock); }
 void Device::Broadcast() { pthread_cond_broadcast(&mShared->changed); }
 
 Result Device::Open(const std::string& serial, const SimModel& model, const uint32_t* inputFormats,
-                    std::shared_ptr<Device>* device) {
+                    std::shared_ptr<Device>* device, std::string* why) {
     std::unique_ptr<Device> d(new Device);
     d->mSerial = serial;
     d->mModel = &model;
@@ -112,18 +146,19 @@ Result Device::Open(const std::string& serial, const SimModel& model, const uint
         fd = shm_open(name.c_str(), O_RDWR, 0600);
     }
     if (fd < 0)
-        return kIOReturnNoResources;
+        return Failed(why, kIOReturnNoResources, "state", serial, "/dev/shm" + name, errno);
     struct stat st;
     if (!creator && fstat(fd, &st) == 0 && static_cast<size_t>(st.st_size) != sizeof(DeviceShared) &&
         st.st_size != 0) {
         // A state of another layout: start over.
         close(fd);
         shm_unlink(name.c_str());
-        return Open(serial, model, inputFormats, device);
+        return Open(serial, model, inputFormats, device, why);
     }
     if (ftruncate(fd, sizeof(DeviceShared)) != 0) {
+        int error = errno;
         close(fd);
-        return kIOReturnNoResources;
+        return Failed(why, kIOReturnNoResources, "state", serial, "/dev/shm" + name, error);
     }
     d->mShared = static_cast<DeviceShared*>(MapObject(fd, sizeof(DeviceShared)));
     close(fd);
@@ -156,13 +191,15 @@ Result Device::Open(const std::string& serial, const SimModel& model, const uint
 
     // Frame memory: sparse, so only touched pages cost memory.
     d->mFrameMemorySize = vyxsim::FrameMemorySize(model);
-    fd = shm_open(FrameMemoryObjectName(serial).c_str(), O_RDWR | O_CREAT, 0600);
+    std::string frameName = FrameMemoryObjectName(serial);
+    fd = shm_open(frameName.c_str(), O_RDWR | O_CREAT, 0600);
     if (fd < 0)
-        return kIOReturnNoResources;
+        return Failed(why, kIOReturnNoResources, "frame memory", serial, "/dev/shm" + frameName, errno);
     if (fstat(fd, &st) != 0 || static_cast<uint64_t>(st.st_size) != d->mFrameMemorySize) {
         if (ftruncate(fd, static_cast<off_t>(d->mFrameMemorySize)) != 0) {
+            int error = errno;
             close(fd);
-            return kIOReturnNoResources;
+            return Failed(why, kIOReturnNoResources, "frame memory", serial, "/dev/shm" + frameName, error);
         }
     }
     d->mFrameMemory = static_cast<uint8_t*>(MapObject(fd, d->mFrameMemorySize));
@@ -170,23 +207,31 @@ Result Device::Open(const std::string& serial, const SimModel& model, const uint
     if (!d->mFrameMemory)
         return kIOReturnNoMemory;
 
-    // Flash: a file, written with a design header when new.
+    // Flash: a file, written with a design header when new. The descriptor
+    // stays open to check the file's size before the mapping is touched.
     std::string flashPath = FlashPath(serial);
-    vyxplatform::MakeFolders(flashPath.substr(0, flashPath.rfind('/')), 0700);
-    fd = open(flashPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return kIOReturnNoResources;
-    d->mFlashSize = FlashSizeOf(model);
-    d->mFlashFileSize = FlashFileSizeOf(model);
-    bool fresh = fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_size) != d->mFlashFileSize;
-    if (fresh && ftruncate(fd, static_cast<off_t>(d->mFlashFileSize)) != 0) {
-        close(fd);
+    std::string folderError = MakeFolderOf(flashPath);
+    if (!folderError.empty()) {
+        if (why)
+            *why = folderError + " (for the flash of device '" + serial + "')";
         return kIOReturnNoResources;
     }
+    fd = open(flashPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return Failed(why, kIOReturnNoResources, "flash file", serial, flashPath, errno);
+    d->mFlashFd = fd;
+    d->mFlashSize = FlashSizeOf(model);
+    d->mFlashFileSize = FlashFileSizeOf(model);
+    if (fstat(fd, &st) != 0)
+        return Failed(why, kIOReturnNoResources, "flash file", serial, flashPath, errno);
+    if (!S_ISREG(st.st_mode))
+        return Failed(why, kIOReturnNoResources, "flash file", serial, flashPath, "not a regular file");
+    bool fresh = static_cast<uint64_t>(st.st_size) != d->mFlashFileSize;
+    if (fresh && ftruncate(fd, static_cast<off_t>(d->mFlashFileSize)) != 0)
+        return Failed(why, kIOReturnNoResources, "flash file", serial, flashPath, errno);
     d->mFlash = static_cast<uint8_t*>(MapObject(fd, d->mFlashFileSize));
-    close(fd);
     if (!d->mFlash)
-        return kIOReturnNoMemory;
+        return Failed(why, kIOReturnNoMemory, "flash file", serial, flashPath, errno);
     if (fresh)
         InitFlash(d->mFlash, model);
 
@@ -194,7 +239,7 @@ Result Device::Open(const std::string& serial, const SimModel& model, const uint
     return kIOReturnSuccess;
 }
 
-std::shared_ptr<Device> FindDevice(const std::string& serial, Result* result) {
+std::shared_ptr<Device> FindDevice(const std::string& serial, Result* result, std::string* why) {
     *result = kIOReturnNoDevice;
     for (const InstalledDevice& installed : InstalledDevices(false)) {
         if (installed.serial != serial)
@@ -212,7 +257,7 @@ std::shared_ptr<Device> FindDevice(const std::string& serial, Result* result) {
         for (size_t i = 0; i < installed.inputFormats.size() && i < kMaxInputs; i++)
             inputs[i] = installed.inputFormats[i];
         std::shared_ptr<Device> d;
-        *result = Device::Open(serial, *model, inputs, &d);
+        *result = Device::Open(serial, *model, inputs, &d, why);
         if (*result != kIOReturnSuccess)
             return nullptr;
         {

@@ -144,15 +144,19 @@ public:
     // 256-byte EDID EEPROM, kept in the flash file behind the first chip.
     uint8_t* SecondChip() { return mFlashFileSize > mFlashSize ? mFlash + mFlashSize : nullptr; }
     uint8_t* EdidEeprom() { return mFlashFileSize > mFlashSize ? mFlash + 2 * mFlashSize : nullptr; }
+    // Whether the flash file still covers the whole mapping: touching the
+    // mapping past the end of a file cut short would raise SIGBUS.
+    bool FlashFileWhole() const;
 
     // Locks the shared state, recovering it from a process that died holding it.
     void Lock();
     void Unlock();
     void Broadcast();
 
-    // Opens (creating when needed) the device of that serial and model.
+    // Opens (creating when needed) the device of that serial and model. When
+    // its state or flash cannot be made, *why names the file and the reason.
     static Result Open(const std::string& serial, const SimModel& model, const uint32_t* inputFormats,
-                       std::shared_ptr<Device>* device);
+                       std::shared_ptr<Device>* device, std::string* why = nullptr);
 
 private:
     Device() = default;
@@ -164,6 +168,7 @@ private:
     uint8_t* mFlash = nullptr;
     uint64_t mFlashSize = 0;
     uint64_t mFlashFileSize = 0;
+    int mFlashFd = -1;
 };
 
 class DeviceLock {
@@ -175,8 +180,12 @@ private:
     Device& mDevice;
 };
 
-// The process's view of the device of that serial (one per process), or null.
-std::shared_ptr<Device> FindDevice(const std::string& serial, Result* result);
+// The process's view of the device of that serial (one per process), or null
+// (with the reason in *why when its files cannot be made).
+std::shared_ptr<Device> FindDevice(const std::string& serial, Result* result, std::string* why = nullptr);
+
+// Makes the folder a file goes in: empty, or a text naming it and why not.
+std::string MakeFolderOf(const std::string& file);
 
 // Names of the device's objects (shared memory; flash file path).
 std::string StateObjectName(const std::string& serial);

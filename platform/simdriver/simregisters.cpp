@@ -170,6 +170,9 @@ Result WriteRegisterLocked(Device& d, uint32_t reg, uint32_t value, uint32_t mas
         return kIOReturnBadArgument;
     if (InjectRegisterFailure(true, reg, value, mask))
         return kIOReturnError;
+    // Flash commands and the EDID EEPROM read and write the flash file's mapping.
+    if ((reg == kRegFlashControl || reg == kRegEdidI2C) && !d.FlashFileWhole())
+        return kIOReturnError;
     s.changeSequence++;
     // The field sits where the caller's mask says; only its writable bits change.
     uint32_t shift = LowestSetBit(mask);

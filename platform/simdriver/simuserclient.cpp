@@ -2,7 +2,10 @@
 // it on the device. Caller addresses are used only where a selector moves
 // data by DMA or fills a frame-ring record; system control, system status,
 // the AV-sync pattern and the kernel log never touch them.
+#include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 #include "simclock.h"
 #include "simdevice.h"
@@ -93,6 +96,14 @@ Result SegmentedDma(Device& d, const void* request) {
     return DmaDone(d, r.engine);
 }
 
+void LogOnce(const std::string& message) {
+    static std::mutex lock;
+    static std::set<std::string>* logged = new std::set<std::string>;
+    std::lock_guard<std::mutex> g(lock);
+    if (logged->insert(message).second)
+        std::fprintf(stderr, "simulated driver: %s\n", message.c_str());
+}
+
 class SimUserClient : public UserClient {
 public:
     explicit SimUserClient(std::shared_ptr<Device> device) : mDevice(std::move(device)) {}
@@ -138,6 +149,8 @@ public:
             *length = d.FrameMemorySize();
             return kIOReturnSuccess;
         case kZKR4MemoryFlash:
+            if (!d.FlashFileWhole())
+                return kIOReturnNoMemory;
             *address = d.Flash();
             *length = d.FlashSize();
             return kIOReturnSuccess;
@@ -282,7 +295,7 @@ private:
 
 }  // namespace
 
-Result OpenUserClient(const std::string& serial, std::unique_ptr<UserClient>* client) {
+Result OpenUserClient(const std::string& serial, std::unique_ptr<UserClient>* client, std::string* why) {
     bool plugged = false;
     for (const InstalledDevice& d : InstalledDevices(false))
         if (d.serial == serial)
@@ -290,9 +303,15 @@ Result OpenUserClient(const std::string& serial, std::unique_ptr<UserClient>* cl
     if (!plugged)
         return kIOReturnNoDevice;
     Result r;
-    std::shared_ptr<Device> d = FindDevice(serial, &r);
-    if (!d)
+    std::string reason;
+    std::shared_ptr<Device> d = FindDevice(serial, &r, &reason);
+    if (!d) {
+        if (why)
+            *why = reason;
+        else if (!reason.empty())
+            LogOnce(reason);  // as a driver's log line: the caller only sees the result
         return r;
+    }
     {
         DeviceLock lock(*d);
         d->Shared()->present = 1;

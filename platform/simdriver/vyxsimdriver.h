@@ -30,14 +30,41 @@ struct InstalledDevice {
 // The IOKit class name of the driver's services.
 const char* DriverClassName();
 
+// Most devices the list takes; lines beyond are ignored.
+const uint32_t kMaxInstalledDevices = 32;
+
+// Whether a text can be a serial: letters, digits, '-' and '_', at most 32
+// (it names files and shared-memory objects).
+bool ValidSerial(const std::string& serial);
+
 // Installed devices in service order (plugged ones only when pluggedOnly).
-std::vector<InstalledDevice> InstalledDevices(bool pluggedOnly = true);
+// Lines of the list that are no device (unreadable, a serial listed before,
+// beyond the limit) are skipped; *problems gets one text naming each.
+std::vector<InstalledDevice> InstalledDevices(bool pluggedOnly = true,
+                                              std::vector<std::string>* problems = nullptr);
 
 // The configuration file that lists the installed devices.
 std::string ConfigPath();
 
 // Writes the device list (the tool's add, remove, plug and input commands).
+// Lines of the file that are no device, comments among them, are kept.
 bool SaveInstalledDevices(const std::vector<InstalledDevice>& devices, std::string* error);
+
+// Holds the device list for one read-modify-write against other processes
+// (an exclusive flock beside the list). Nests within a process.
+class DeviceListLock {
+public:
+    DeviceListLock();
+    ~DeviceListLock();
+    DeviceListLock(const DeviceListLock&) = delete;
+    DeviceListLock& operator=(const DeviceListLock&) = delete;
+    bool Locked() const { return mLocked; }
+    const std::string& Error() const { return mError; }
+
+private:
+    bool mLocked = false;
+    std::string mError;
+};
 
 // A user-client connection on one device.
 class UserClient {
@@ -50,7 +77,8 @@ public:
     virtual Result Map(uint32_t memoryType, void** address, size_t* length) = 0;
 };
 
-// Opens a user client on the installed, plugged device of that serial.
-Result OpenUserClient(const std::string& serial, std::unique_ptr<UserClient>* client);
+// Opens a user client on the installed, plugged device of that serial. When
+// the device's files cannot be made, *why says which and why.
+Result OpenUserClient(const std::string& serial, std::unique_ptr<UserClient>* client, std::string* why = nullptr);
 
 }  // namespace vyxsim

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,8 +54,17 @@ std::string FormatName(uint32_t number) {
     return f ? f->name : "none";
 }
 
+// The device list, with a warning for each line that is no device.
+std::vector<InstalledDevice> Devices() {
+    std::vector<std::string> problems;
+    std::vector<InstalledDevice> devices = InstalledDevices(false, &problems);
+    for (const std::string& p : problems)
+        std::fprintf(stderr, "zkr4sim: %s\n", p.c_str());
+    return devices;
+}
+
 int List() {
-    std::vector<InstalledDevice> devices = InstalledDevices(false);
+    std::vector<InstalledDevice> devices = Devices();
     if (devices.empty()) {
         std::printf("no simulated devices installed\n");
         return 0;
@@ -112,20 +122,11 @@ InstalledDevice* Find(std::vector<InstalledDevice>& devices, const std::string& 
     return nullptr;
 }
 
-bool ValidSerial(const std::string& serial) {
-    if (serial.empty() || serial.size() > 32)
-        return false;
-    for (char c : serial)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_'))
-            return false;
-    return true;
-}
-
 int Add(const std::string& modelName, std::string serial) {
     const SimModel* m = ModelByName(modelName);
     if (!m)
         return Fail("unknown model '" + modelName + "' (see: zkr4sim models)");
-    std::vector<InstalledDevice> devices = InstalledDevices(false);
+    std::vector<InstalledDevice> devices = Devices();
     if (serial.empty()) {
         for (int n = 0; serial.empty(); n++)
             if (!Find(devices, "sim" + std::to_string(n)))
@@ -135,9 +136,11 @@ int Add(const std::string& modelName, std::string serial) {
         return Fail("invalid serial '" + serial + "' (letters, digits, '-' and '_', at most 32)");
     if (Find(devices, serial))
         return Fail("a device with serial '" + serial + "' is already installed");
-    if (devices.size() >= 32)
-        return Fail("32 devices are installed already");
-    DestroyDeviceObjects(serial);  // no state left over from an earlier device of that name
+    if (devices.size() >= kMaxInstalledDevices)
+        return Fail(std::to_string(kMaxInstalledDevices) + " devices are installed already");
+    // No state left over from an earlier device of that name; the list is
+    // locked, so no other process has installed it meanwhile.
+    DestroyDeviceObjects(serial);
     InstalledDevice d;
     d.serial = serial;
     d.deviceID = m->deviceID;
@@ -150,7 +153,7 @@ int Add(const std::string& modelName, std::string serial) {
 }
 
 int Remove(const std::string& serial) {
-    std::vector<InstalledDevice> devices = InstalledDevices(false);
+    std::vector<InstalledDevice> devices = Devices();
     InstalledDevice* d = Find(devices, serial);
     if (!d)
         return Fail("no device with serial '" + serial + "' (see: zkr4sim list)");
@@ -170,7 +173,7 @@ int Remove(const std::string& serial) {
 }
 
 int SetPlugged(const std::string& serial, bool plugged) {
-    std::vector<InstalledDevice> devices = InstalledDevices(false);
+    std::vector<InstalledDevice> devices = Devices();
     InstalledDevice* d = Find(devices, serial);
     if (!d)
         return Fail("no device with serial '" + serial + "' (see: zkr4sim list)");
@@ -182,7 +185,7 @@ int SetPlugged(const std::string& serial, bool plugged) {
 }
 
 int SetInput(const std::string& serial, const std::string& inputText, const std::string& formatName) {
-    std::vector<InstalledDevice> devices = InstalledDevices(false);
+    std::vector<InstalledDevice> devices = Devices();
     InstalledDevice* d = Find(devices, serial);
     if (!d)
         return Fail("no device with serial '" + serial + "' (see: zkr4sim list)");
@@ -221,9 +224,10 @@ int Read(const std::string& serial, const std::string& regText) {
     if (regText.empty() || *end != 0 || reg > 0xFFFFFFFFul)
         return Fail("invalid register '" + regText + "'");
     std::unique_ptr<UserClient> client;
-    Result r = OpenUserClient(serial, &client);
+    std::string why;
+    Result r = OpenUserClient(serial, &client, &why);
     if (r != 0)
-        return Fail("cannot open device '" + serial + "' (not installed or unplugged)");
+        return Fail(why.empty() ? "cannot open device '" + serial + "' (not installed or unplugged)" : why);
     uint64_t in[2] = {reg, 0xFFFFFFFFu};
     uint64_t out[1] = {0};
     uint32_t outCount = 1;
@@ -236,9 +240,10 @@ int Read(const std::string& serial, const std::string& regText) {
 
 int Flash(const std::string& serial) {
     Result r = 0;
-    std::shared_ptr<Device> d = FindDevice(serial, &r);
+    std::string why;
+    std::shared_ptr<Device> d = FindDevice(serial, &r, &why);
     if (!d)
-        return Fail("cannot open device '" + serial + "' (not installed)");
+        return Fail(why.empty() ? "cannot open device '" + serial + "' (not installed)" : why);
     uint32_t status = 0;
     {
         DeviceLock lock(*d);
@@ -251,7 +256,7 @@ int Flash(const std::string& serial) {
 }
 
 int Reset() {
-    std::vector<InstalledDevice> devices = InstalledDevices(false);
+    std::vector<InstalledDevice> devices = Devices();
     for (const InstalledDevice& d : devices)
         DestroyDeviceObjects(d.serial);
     std::remove(ConfigPath().c_str());
@@ -269,6 +274,14 @@ int main(int argc, char** argv) {
     size_t n = args.size() - 1;
     if (cmd == "help" || cmd == "-h" || cmd == "--help")
         return Usage(stdout);
+    // Commands that change the list hold it from reading to writing, so
+    // that tools run at once neither lose nor destroy each other's devices.
+    std::unique_ptr<DeviceListLock> lock;
+    if (cmd == "add" || cmd == "remove" || cmd == "unplug" || cmd == "plug" || cmd == "input" || cmd == "reset") {
+        lock.reset(new DeviceListLock);
+        if (!lock->Locked())
+            return Fail(lock->Error());
+    }
     if (cmd == "list" && n == 0)
         return List();
     if (cmd == "models" && n == 0)

@@ -7,6 +7,7 @@
 #include "simclock.h"
 #include "simdevice.h"
 #include "simtestutil.h"
+#include "vyxtestenv.h"
 
 using namespace simtest;
 
@@ -130,6 +131,29 @@ TEST_F(RegisterTest, FlashIsReadThroughItsRegisters) {
     static const uint8_t kPrefix[13] = {0x00, 0x09, 0x0F, 0xF0, 0x0F, 0xF0, 0x0F, 0xF0, 0x0F, 0xF0, 0x00, 0x00, 0x01};
     EXPECT_EQ(std::memcmp(bytes, kPrefix, 13), 0);
     EXPECT_EQ(bytes[13], 'a');
+}
+
+// The flash file cut short under a running program: flash commands and the
+// flash mapping fail instead of touching the mapping past the file's end.
+TEST_F(RegisterTest, AFlashFileCutShortIsAnErrorNotACrash) {
+    io_connect_t c = Open(1);
+    ASSERT_NE(c, 0u);
+    ASSERT_EQ(truncate(vyxsim::FlashPath("sim1").c_str(), 4096), 0);
+    int status = vyxtest::RunInChild([c] {
+        if (Write(c, 59, 0x100000) != 0)
+            return 1;  // the address alone touches nothing
+        if (Write(c, 58, 0x03) == 0)
+            return 2;
+        if (Write(c, 58, 0x06) == 0 || Write(c, 58, 0xC7) == 0)
+            return 3;
+        mach_vm_address_t address = 0;
+        mach_vm_size_t size = 0;
+        if (IOConnectMapMemory(c, kZKR4MemoryFlash, mach_task_self(), &address, &size, kIOMapAnywhere) == 0)
+            return 4;
+        return 0;
+    });
+    EXPECT_EQ(status, 0);
+    vyxsim::DestroyDeviceObjects("sim1");  // no later test meets the short file
 }
 
 TEST_F(RegisterTest, TwoProcessesSeeOneRegisterFile) {

@@ -1,10 +1,20 @@
 // The zkr4sim tool: listing, adding, removing, plugging, inputs, and its
 // errors, run as a separate process on this test's private HOME.
+#include <dirent.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
 
+#include "simdevice.h"
 #include "simtestutil.h"
+#include "vyxplatform.h"
+#include "vyxtestenv.h"
 
 using namespace simtest;
 
@@ -15,8 +25,10 @@ struct ToolRun {
     std::string output;  // standard output and standard error
 };
 
-ToolRun Tool(const std::string& args) {
-    std::string command = std::string(ZKR4SIM_PATH) + " " + args + " 2>&1";
+// Runs the tool; `environment` ("NAME=value ...") is set for it alone.
+ToolRun Tool(const std::string& args, const std::string& environment = "") {
+    std::string command = (environment.empty() ? "" : "env " + environment + " ") + std::string(ZKR4SIM_PATH) +
+                          " " + args + " 2>&1";
     ToolRun run{-1, ""};
     FILE* p = popen(command.c_str(), "r");
     if (!p)
@@ -35,6 +47,36 @@ std::vector<std::string> Plugged() {
     for (const vyxsim::InstalledDevice& d : vyxsim::InstalledDevices(true))
         serials.push_back(d.serial);
     return serials;
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+    vyxplatform::MakeFolders(path.substr(0, path.rfind('/')), 0700);
+    std::ofstream(path, std::ios::trunc) << text;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool Exists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+bool MakeFolder(const std::string& path) { return vyxplatform::MakeFolders(path, 0700); }
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (const dirent* e = readdir(d))
+            if (e->d_name[0] != '.')
+                names.push_back(e->d_name);
+        closedir(d);
+    }
+    return names;
 }
 
 class ToolTest : public SimTest {};
@@ -107,6 +149,150 @@ TEST_F(ToolTest, ReadsARegisterOfADevice) {
     r = Tool("read sim1 0x32");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find("cannot open device 'sim1'"), std::string::npos);
+}
+
+// Ten tools adding at once in one HOME: every one gets its own serial and
+// every device stays in the list.
+TEST_F(ToolTest, ParallelAddsKeepEveryDevice) {
+    // Every tool waits for the start file, so that they run at one moment.
+    const std::string go = vyxtest::MakeTempFolder("adds") + "/go";
+    const std::string command = "sh -c 'until [ -e " + go + " ]; do :; done; exec " + ZKR4SIM_PATH + " add pelm4' 2>&1";
+    std::vector<FILE*> runs;
+    for (int i = 0; i < 10; i++)
+        runs.push_back(popen(command.c_str(), "r"));
+    WriteFile(go, "");
+    std::set<std::string> said;
+    for (FILE* p : runs) {
+        ASSERT_NE(p, nullptr);
+        char line[256] = {0};
+        std::string output = std::fgets(line, sizeof line, p) ? line : "";
+        EXPECT_EQ(pclose(p), 0) << output;
+        said.insert(output);
+    }
+    EXPECT_EQ(said.size(), 10u);
+    std::set<std::string> serials;
+    for (const vyxsim::InstalledDevice& d : vyxsim::InstalledDevices(false))
+        serials.insert(d.serial);
+    EXPECT_EQ(serials.size(), 12u);
+    for (int n = 0; n < 12; n++)
+        EXPECT_EQ(serials.count("sim" + std::to_string(n)), 1u) << n;
+    // No temporary list is left behind.
+    std::string folder = vyxsim::ConfigPath().substr(0, vyxsim::ConfigPath().rfind('/'));
+    for (const std::string& name : FolderEntries(folder))
+        EXPECT_TRUE(name == "simdevices.conf" || name == "simdevices.conf.lock") << name;
+}
+
+TEST_F(ToolTest, DeviceListLinesAreCheckedAndKept) {
+    std::string text =
+        "# my studio\n"
+        "sim0 tulq4k plugged 1080i5994 none none none\n"
+        "../../x pelm4 plugged\n"
+        "sim0 fenwy22 plugged\n"
+        "sim5 nosuch plugged\n"
+        "sim6 pelm4 sideways\n"
+        "sim7 fenwy22 plugged 720p9999\n"
+        "just words\n";
+    for (int n = 0; n < 32; n++)
+        text += "extra" + std::to_string(n) + " pelm4 unplugged\n";
+    WriteFile(vyxsim::ConfigPath(), text);
+
+    ToolRun r = Tool("list");
+    EXPECT_EQ(r.status, 0);
+    const std::string file = vyxsim::ConfigPath();
+    const char* expected[] = {
+        " line 3: invalid serial '../../x'; line ignored",
+        " line 4: serial 'sim0' is already on line 2; line ignored",
+        " line 5: unknown model 'nosuch'; line ignored",
+        " line 6: 'sideways' is neither plugged nor unplugged; line ignored",
+        " line 7: unknown format in '720p9999'; line ignored",
+        " line 8: expected: serial model plugged|unplugged inputs...; line ignored",
+        " line 40: more than 32 devices; line ignored",
+    };
+    for (const char* e : expected)
+        EXPECT_NE(r.output.find("zkr4sim: " + file + e), std::string::npos) << e << "\n" << r.output;
+    EXPECT_EQ(r.output.find("extra31"), std::string::npos) << r.output;
+
+    // The tool, the list and the SDK's services agree: the first sim0, and
+    // the first 32 devices only.
+    std::vector<vyxsim::InstalledDevice> devices = vyxsim::InstalledDevices(false);
+    ASSERT_EQ(devices.size(), 32u);
+    EXPECT_EQ(devices[0].serial, "sim0");
+    EXPECT_EQ(devices[0].deviceID, 0x10478300u);
+    EXPECT_EQ(devices[31].serial, "extra30");
+    EXPECT_EQ(Plugged(), (std::vector<std::string>{"sim0"}));
+    io_connect_t c = Open(0);
+    ASSERT_NE(c, 0u);
+    EXPECT_EQ(Read(c, 50), 0x10478300u);
+    // The bad serial named no file outside the simulator's folder.
+    EXPECT_FALSE(Exists(vyxsim::FlashPath("../../x")));
+
+    // A rewrite keeps the comment and the lines it did not take, in place.
+    EXPECT_EQ(Tool("remove extra0").status, 0);
+    EXPECT_EQ(Tool("input sim0 2 720p5994").status, 0);
+    std::string after = ReadFile(vyxsim::ConfigPath());
+    EXPECT_EQ(after.find("# my studio\nsim0 tulq4k plugged 1080i5994 720p5994 none none\n../../x pelm4 plugged\n"
+                         "sim0 fenwy22 plugged\nsim5 nosuch plugged\nsim6 pelm4 sideways\n"
+                         "sim7 fenwy22 plugged 720p9999\njust words\nextra1 pelm4 unplugged none none none none\n"),
+              0u)
+        << after;
+    // extra31 moved up into the limit.
+    EXPECT_NE(after.find("\nextra31 pelm4 unplugged none none none none\n"), std::string::npos) << after;
+    EXPECT_EQ(vyxsim::InstalledDevices(false).size(), 32u);
+}
+
+TEST_F(ToolTest, FilesThatCannotBeMadeAreNamed) {
+    const std::string flash = vyxsim::FlashPath("sim0");
+    ASSERT_TRUE(MakeFolder(flash.substr(0, flash.rfind('/'))));
+
+    // The flash file's place is taken by a folder.
+    ASSERT_TRUE(MakeFolder(flash));
+    ToolRun r = Tool("read sim0 50");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("cannot make the flash file of device 'sim0' (" + flash + "): Is a directory"),
+              std::string::npos)
+        << r.output;
+    r = Tool("flash sim0");
+    EXPECT_NE(r.output.find("(" + flash + "): Is a directory"), std::string::npos) << r.output;
+    // The SDK's open fails, and the driver says why.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(OpenIndex(0), 0u);
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("simulated driver: cannot make the flash file of device 'sim0'"), std::string::npos) << log;
+    rmdir(flash.c_str());
+
+    // A link to a place that does not exist.
+    ASSERT_EQ(symlink("/nonexistent/folder/sim0.flash", flash.c_str()), 0);
+    r = Tool("read sim0 50");
+    EXPECT_NE(r.output.find("(" + flash + "): No such file or directory"), std::string::npos) << r.output;
+    unlink(flash.c_str());
+
+    // The state's shared-memory name is taken by a folder.
+    const std::string state = "/dev/shm" + vyxsim::StateObjectName("sim1");
+    ASSERT_TRUE(MakeFolder(state));
+    r = Tool("read sim1 50");
+    EXPECT_NE(r.output.find("cannot make the state of device 'sim1' (" + state + "): Is a directory"),
+              std::string::npos)
+        << r.output;
+    rmdir(state.c_str());
+    EXPECT_EQ(Tool("read sim1 50").status, 0);
+}
+
+TEST_F(ToolTest, AHomeThatIsNoFolderIsNamed) {
+    const std::string home = vyxtest::MakeTempFolder("filehome") + "/home";
+    WriteFile(home, "not a folder\n");
+    ToolRun r = Tool("read sim0 50", "HOME=" + home);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("cannot make the folder " + home + "/.local/share/Vyx/Simulator: Not a directory"),
+              std::string::npos)
+        << r.output;
+    r = Tool("add pelm4", "HOME=" + home);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find(home + "/.config/Vyx"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Not a directory"), std::string::npos) << r.output;
+    // The tool made the state before the flash failed; it is this HOME's.
+    for (const char* serial : {"sim0", "sim1"})
+        for (const std::string& stem : {std::string("zkr4sim-") + serial, std::string("zkr4sim-") + serial + "-fb"})
+            shm_unlink(("/" + stem + vyxplatform::SharedMemorySuffixFor(home)).c_str());
 }
 
 }  // namespace
