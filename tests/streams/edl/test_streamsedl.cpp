@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "streamsbatch.h"
 #include "streamsdataedit.h"
 #include "streamsdatamedia.h"
 #include "streamsedl.h"
@@ -461,4 +462,36 @@ TEST(StreamsEdl, WriteStoresTheListAndRendersNothing) {
   StreamsPath name;
   out.QueryType(4, name, 0);
   EXPECT_EQ("0", name.QueryString()) << "tidied on the way out";
+}
+
+TEST(StreamsEdl, BatchModuleReadsListsByExtension) {
+  StreamsIoRegisterModules();
+  StreamsEdlRegisterModules();
+  const struct {
+    const char *fixture, *name;
+    long long events;
+  } cases[] = {{"sample.ale", "log.ALE", 3}, {"sample.edl", "cut.edl", 4}, {"sample.fcp", "batch.fcp", 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StreamsBatch batch;
+    ASSERT_EQ(0u, batch.Open());
+    StreamsDataFile file;
+    StreamsPath p(WriteTemp(c.name, Fixture(c.fixture)).c_str());
+    file.SetType(1, p);
+    file.SetType(3, 1LL);
+    ASSERT_EQ(0u, batch.Set(file));
+    StreamsDataEdl list;
+    EXPECT_EQ(0u, batch.Read(list));
+    long long events = 0;
+    list.QueryType(2, events);
+    EXPECT_EQ(c.events, events);
+    batch.Close();
+  }
+  StreamsBatch batch;
+  batch.Open();
+  StreamsDataEdlFeatures formats;
+  ASSERT_EQ(0u, batch.Query(formats));
+  long long rows = 0;
+  formats.QueryType(5, rows);
+  EXPECT_EQ(5, rows) << "one row for ALE, Flex and FCP, two for GVG and CMX3600";
 }
