@@ -215,8 +215,8 @@ enum KernelIndex { SSE_LINE_KERNEL_LIST(SSE_KERNEL_INDEX) kKernelCount };
 #undef SSE_KERNEL_INDEX
 
 using L = LineLayout;
-#define ROW(name, s, d) {#name, &::name, &plain::name, nullptr, nullptr, L::s, L::d},
-#define ROW_AVX2(name, s, d) ROW(name, s, d)
+#define ROW(name, s, d) {#name, &::name, &plain::name, &sse41::name, nullptr, L::s, L::d},
+#define ROW_AVX2(name, s, d) {#name, &::name, &plain::name, &sse41::name, &avx2::name, L::s, L::d},
 const KernelPaths kKernels[] = {
     ROW(SSE_BGRA8_To_ARGB8, Px4, Px4) ROW(SSE_BGRA8_To_RGBA8, Px4, Px4) ROW(SSE_ARGB8_To_BGRA8, Px4, Px4)
     ROW(SSE_ARGB8_To_RGBA8, Px4, Px4) ROW(SSE_RGBA8_To_BGRA8, Px4, Px4) ROW(SSE_RGBA8_To_ARGB8, Px4, Px4)
@@ -243,9 +243,9 @@ const KernelPaths kKernels[] = {
     ROW(SSE_RGB48_LE_To_CbYCrY8601, Px6, Yuv8) ROW(SSE_RGB48_LE_To_CbYCrY8709, Px6, Yuv8)
     ROW(SSE_CbYCrY8_601_To_RGBA8, Yuv8, Px4) ROW(SSE_CbYCrY8_601_To_BGRA8, Yuv8, Px4)
     ROW(SSE_CbYCrY8_709_To_BGRA8, Yuv8, Px4) ROW(SSE_CbYCrY8_To_v210, Yuv8, Yuv10)
-    ROW_AVX2(SSE_BGRA8_To_v210_601, Px4, Yuv10) ROW_AVX2(SSE_BGRA8_To_v210_709, Px4, Yuv10)
-    ROW_AVX2(SSE_RGBA8_To_v210_601, Px4, Yuv10) ROW_AVX2(SSE_RGBA8_To_v210_709, Px4, Yuv10)
-    ROW_AVX2(SSE_ARGB8_To_v210_601, Px4, Yuv10) ROW_AVX2(SSE_ARGB8_To_v210_709, Px4, Yuv10)
+    ROW(SSE_BGRA8_To_v210_601, Px4, Yuv10) ROW(SSE_BGRA8_To_v210_709, Px4, Yuv10)
+    ROW(SSE_RGBA8_To_v210_601, Px4, Yuv10) ROW(SSE_RGBA8_To_v210_709, Px4, Yuv10)
+    ROW(SSE_ARGB8_To_v210_601, Px4, Yuv10) ROW(SSE_ARGB8_To_v210_709, Px4, Yuv10)
     ROW(SSE_B64A_To_v210_601, Px8, Yuv10) ROW(SSE_B64A_To_v210_709, Px8, Yuv10)
     ROW(SSE_A64B_To_v210_601, Px8, Yuv10) ROW(SSE_A64B_To_v210_709, Px8, Yuv10)
     ROW(SSE_BGRF_To_v210_601, Px16, Yuv10) ROW(SSE_BGRF_To_v210_709, Px16, Yuv10)
@@ -255,7 +255,7 @@ const KernelPaths kKernels[] = {
     ROW_AVX2(SSE_v210_601_To_ARGB8, Yuv10, Px4) ROW_AVX2(SSE_v210_709_To_RGBA8, Yuv10, Px4)
     ROW_AVX2(SSE_v210_709_To_BGRA8, Yuv10, Px4) ROW_AVX2(SSE_v210_709_To_ARGB8, Yuv10, Px4)
     ROW(SSE_v210_709_To_DPX_LE, Yuv10, Px4) ROW(SSE_v210_709_To_DPX_BE, Yuv10, Px4)
-    ROW(SSE_DPX_LE_CbYCrY10_709_To_BGRA8, Yuv10, Px4) ROW(SSE_DPX_BE_CbYCrY10_709_To_BGRA8, Yuv10, Px4)
+    ROW_AVX2(SSE_DPX_LE_CbYCrY10_709_To_BGRA8, Yuv10, Px4) ROW_AVX2(SSE_DPX_BE_CbYCrY10_709_To_BGRA8, Yuv10, Px4)
     ROW(SSE_DPX_LE_CbYCrY10_709_To_BGRA8_HalfRes, Yuv10, HalfPx4)
     ROW(SSE_DPX_BE_CbYCrY10_709_To_BGRA8_HalfRes, Yuv10, HalfPx4)
     ROW(SSE_CanonAligned_to_CanonRaw, CanonIn, CanonOut)};

@@ -73,9 +73,9 @@ SSE_LINE_KERNEL_LIST(SSE_DECLARE_KERNEL)
 }  // namespace sse41
 
 #define SSE_AVX2_KERNEL_LIST(X)                                                                            \
-  X(SSE_BGRA8_To_v210_601) X(SSE_BGRA8_To_v210_709) X(SSE_RGBA8_To_v210_601) X(SSE_RGBA8_To_v210_709)      \
-  X(SSE_ARGB8_To_v210_601) X(SSE_ARGB8_To_v210_709) X(SSE_v210_601_To_RGBA8) X(SSE_v210_601_To_BGRA8)      \
-  X(SSE_v210_601_To_ARGB8) X(SSE_v210_709_To_RGBA8) X(SSE_v210_709_To_BGRA8) X(SSE_v210_709_To_ARGB8)
+  X(SSE_v210_601_To_RGBA8) X(SSE_v210_601_To_BGRA8) X(SSE_v210_601_To_ARGB8) X(SSE_v210_709_To_RGBA8)      \
+  X(SSE_v210_709_To_BGRA8) X(SSE_v210_709_To_ARGB8) X(SSE_DPX_LE_CbYCrY10_709_To_BGRA8)                   \
+  X(SSE_DPX_BE_CbYCrY10_709_To_BGRA8)
 
 namespace avx2 {
 #define SSE_DECLARE_KERNEL(name) void name(void* dst, const void* src, int32_t width);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "sseutil.h"
+
 namespace sse_detail {
 namespace {
 
@@ -178,6 +180,119 @@ inline void Fields(uint32_t w, uint32_t* f) {
 }
 
 inline uint32_t V210Word(uint32_t low, uint32_t mid, uint32_t high) { return (high << 20) | (mid << 10) | low; }
+
+// To nearest, ties to even (the default rounding mode, never changed).
+inline int32_t RoundNearest(float x) { return int32_t(__builtin_nearbyintf(x)); }
+
+struct EncTables {
+  SSE_TablePtr rA, gA, bA, rB, gB, bB;
+};
+inline EncTables Enc8(bool rec709) {
+  if (rec709)
+    return {r_0_255_To_cby0crx_709_Table, g_0_255_To_cby0crx_709_Table, b_0_255_To_cby0crx_709_Table,
+            r_0_255_To_xxxy1_709_Table,   g_0_255_To_xxxy1_709_Table,   b_0_255_To_xxxy1_709_Table};
+  return {r_0_255_To_cby0crx_601_Table, g_0_255_To_cby0crx_601_Table, b_0_255_To_cby0crx_601_Table,
+          r_0_255_To_xxxy1_601_Table,   g_0_255_To_xxxy1_601_Table,   b_0_255_To_xxxy1_601_Table};
+}
+inline EncTables Enc10(bool rec709) {
+  EncTables t;
+  if (rec709)
+    SSE_Get_AdderTables_RGB10_CbYCrY10_709(t.rA, t.gA, t.bA, t.rB, t.gB, t.bB);
+  else
+    SSE_Get_AdderTables_RGB10_CbYCrY10_601(t.rA, t.gA, t.bA, t.rB, t.gB, t.bB);
+  return t;
+}
+
+// The RGB to CbYCrY8 encoders: name, pair reader, Rec. 709.
+#define SSE_TO_2VUY_KERNELS(X) \
+  X(SSE_BGRA8_To_CbYCrY8_601, RdBGRA, false) \
+  X(SSE_BGRA8_To_CbYCrY8_709, RdBGRA, true) \
+  X(SSE_RGBA8_To_CbYCrY8_601, RdRGBA, false) \
+  X(SSE_RGBA8_To_CbYCrY8_709, RdRGBA, true) \
+  X(SSE_ARGB8_To_CbYCrY8_601, RdARGB, false) \
+  X(SSE_ARGB8_To_CbYCrY8_709, RdARGB, true) \
+  X(SSE_B64A_To_CbYCrY8_601, RdB64A, false) \
+  X(SSE_B64A_To_CbYCrY8_709, RdB64A, true) \
+  X(SSE_A64B_To_CbYCrY8_601, RdA64B, false) \
+  X(SSE_A64B_To_CbYCrY8_709, RdA64B, true) \
+  X(SSE_BGRF_To_CbYCrY8_601, RdBGRF, false) \
+  X(SSE_BGRF_To_CbYCrY8_709, RdBGRF, true) \
+  X(SSE_FRGB_To_CbYCrY8_601, RdFRGB, false) \
+  X(SSE_FRGB_To_CbYCrY8_709, RdFRGB, true) \
+  X(SSE_DPX_BE_To_CbYCrY8_601, RdDpxBE, false) \
+  X(SSE_DPX_BE_To_CbYCrY8_709, RdDpxBE, true) \
+  X(SSE_DPX_LE_To_CbYCrY8_601, RdDpxLE, false) \
+  X(SSE_DPX_LE_To_CbYCrY8_709, RdDpxLE, true) \
+  X(SSE_RGB48_LE_To_CbYCrY8601, RdRgb48, false) \
+  X(SSE_RGB48_LE_To_CbYCrY8709, RdRgb48, true)
+#define SSE_DEFINE_TO_2VUY(name, reader, rec709) \
+  void name(void* d, const void* s, int32_t w) { To2vuy<reader, rec709>(d, s, w); }
+#define SSE_DEFINE_2VUY_KERNELS                                                                              \
+  SSE_TO_2VUY_KERNELS(SSE_DEFINE_TO_2VUY)                                                                    \
+  void SSE_CbYCrY8_601_To_RGBA8(void* d, const void* s, int32_t w) { From2vuy<Out::RGBA, false>(d, s, w); } \
+  void SSE_CbYCrY8_601_To_BGRA8(void* d, const void* s, int32_t w) { From2vuy<Out::BGRA, false>(d, s, w); } \
+  void SSE_CbYCrY8_709_To_BGRA8(void* d, const void* s, int32_t w) { From2vuy<Out::BGRA, true>(d, s, w); }
+
+struct DecTables {
+  SSE_TablePtr y, cb, cr;
+};
+
+// Sum, limit to [lower, upper] (min first), hand out the integer lanes.
+template <bool Truncate>
+void DecodePixel(const DecTables& t, uint32_t y, uint32_t cb, uint32_t cr, float maxValue, int32_t* v) {
+  const float lower[4] = {maxValue, 0, 0, 0};
+  for (int l = 0; l < 4; ++l) {
+    float s = t.y[y].v[l] + t.cb[cb].v[l];
+    s = s + t.cr[cr].v[l];
+    s = MinPs(s, maxValue);
+    s = MaxPs(s, lower[l]);
+    v[l] = Truncate ? int32_t(s) : RoundNearest(s);
+  }
+}
+
+// The 2 * width components of a 10-bit 4:2:2 line, read one field at a time
+// from the words the line holds.
+template <Words L>
+struct Stream {
+  const uint8_t* src;
+  uint32_t fields;  // 3 * words held
+  uint32_t Comp(uint32_t k) const {
+    uint32_t f[3];
+    Fields<L>(Ld32(src + 4 * (k / 3)), f);
+    return f[k % 3];
+  }
+  uint32_t Cb(uint32_t pair) const { return Comp(4 * pair); }
+  // An odd-width line ends before its last Cr; the pair before lends its own.
+  uint32_t Cr(uint32_t pair) const {
+    while (4 * pair + 2 >= fields && pair > 0) --pair;
+    return Comp(4 * pair + 2);
+  }
+};
+
+// Decodes pixels first, first + 1 (or + 2 at half resolution) ... of a line
+// of width w into dst, which receives the first of them.
+template <Words L, Out O, bool Half>
+void DecodeRange(void* dst, const void* src, int32_t w, int32_t first, const DecTables& t, float maxValue) {
+  if (w <= 0) return;
+  const uint32_t fields = uint32_t((2 * uint64_t(w) + 2) / 3 * 3);
+  const Stream<L> st{static_cast<const uint8_t*>(src), fields};
+  uint8_t* d = static_cast<uint8_t*>(dst);
+  for (uint32_t p = uint32_t(first); p < uint32_t(w); p += Half ? 2 : 1) {
+    const uint32_t q = p / 2;
+    uint32_t cb = st.Cb(q), cr = st.Cr(q);
+    // An odd pixel takes the mean of its pair's chroma and the next pair's;
+    // the last pixel of a line has no next pair and keeps its own.
+    if ((p & 1) && p + 1 < uint32_t(w)) {
+      cb = (cb + st.Cb(q + 1)) >> 1;
+      cr = (cr + st.Cr(q + 1)) >> 1;
+    }
+    int32_t v[4];
+    DecodePixel<true>(t, st.Comp(2 * p + 1), cb, cr, maxValue, v);
+    PutPixel<O>(d, v);
+    d += 4;
+  }
+}
+
 
 }  // namespace
 }  // namespace sse_detail

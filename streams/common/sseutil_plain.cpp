@@ -2,8 +2,6 @@
 // without the vector instruction sets, and the reference the vector paths
 // must match bit for bit. Each lane of a table sum is added in the same
 // order as the vector paths add their four lanes at once.
-#include <cmath>
-
 #include "sseutil.h"
 #include "sseutil_paths.h"
 #include "sseutil_pixel.h"
@@ -11,8 +9,6 @@
 namespace sse_detail {
 namespace plain {
 namespace {
-
-int32_t RoundNearest(float x) { return int32_t(std::nearbyint(x)); }
 
 // ---- 8-bit, 16-bit and float RGB ----------------------------------------
 
@@ -111,25 +107,6 @@ void Rgb48ToBgra(void* dst, const void* src, int32_t w) {
 
 // ---- RGB to YCbCr 4:2:2 ---------------------------------------------------
 
-struct EncTables {
-  SSE_TablePtr rA, gA, bA, rB, gB, bB;
-};
-EncTables Enc8(bool rec709) {
-  if (rec709)
-    return {r_0_255_To_cby0crx_709_Table, g_0_255_To_cby0crx_709_Table, b_0_255_To_cby0crx_709_Table,
-            r_0_255_To_xxxy1_709_Table,   g_0_255_To_xxxy1_709_Table,   b_0_255_To_xxxy1_709_Table};
-  return {r_0_255_To_cby0crx_601_Table, g_0_255_To_cby0crx_601_Table, b_0_255_To_cby0crx_601_Table,
-          r_0_255_To_xxxy1_601_Table,   g_0_255_To_xxxy1_601_Table,   b_0_255_To_xxxy1_601_Table};
-}
-EncTables Enc10(bool rec709) {
-  EncTables t;
-  if (rec709)
-    SSE_Get_AdderTables_RGB10_CbYCrY10_709(t.rA, t.gA, t.bA, t.rB, t.gB, t.bB);
-  else
-    SSE_Get_AdderTables_RGB10_CbYCrY10_601(t.rA, t.gA, t.bA, t.rB, t.gB, t.bB);
-  return t;
-}
-
 // One pair's lanes (Y1, Cr, Y0, Cb), offset and limited, not yet rounded.
 void EncodePair(const EncTables& t, const uint32_t* c, const float* off, const float* lo, const float* hi,
                 float* out) {
@@ -205,23 +182,6 @@ void ToV210(void* dst, const void* src, int32_t w) {
 
 // ---- YCbCr 4:2:2 to RGB -----------------------------------------------------
 
-struct DecTables {
-  SSE_TablePtr y, cb, cr;
-};
-
-// Sum, limit to [lower, upper] (min first), hand out the integer lanes.
-template <bool Truncate>
-void DecodePixel(const DecTables& t, uint32_t y, uint32_t cb, uint32_t cr, float maxValue, int32_t* v) {
-  const float lower[4] = {maxValue, 0, 0, 0};
-  for (int l = 0; l < 4; ++l) {
-    float s = t.y[y].v[l] + t.cb[cb].v[l];
-    s = s + t.cr[cr].v[l];
-    s = MinPs(s, maxValue);
-    s = MaxPs(s, lower[l]);
-    v[l] = Truncate ? int32_t(s) : RoundNearest(s);
-  }
-}
-
 template <Out O>
 void Decode2vuy(void* dst, const void* src, int32_t w, const DecTables& t) {
   uint8_t* d = static_cast<uint8_t*>(dst);
@@ -251,46 +211,6 @@ void From2vuy(void* dst, const void* src, int32_t w) {
   Decode2vuy<O>(dst, src, w, t);
 }
 
-// The 2 * width components of a 10-bit 4:2:2 line, read one field at a time
-// from the words the line holds.
-template <Words L>
-struct Stream {
-  const uint8_t* src;
-  uint32_t fields;  // 3 * words held
-  uint32_t Comp(uint32_t k) const {
-    uint32_t f[3];
-    Fields<L>(Ld32(src + 4 * (k / 3)), f);
-    return f[k % 3];
-  }
-  uint32_t Cb(uint32_t pair) const { return Comp(4 * pair); }
-  // An odd-width line ends before its last Cr; the pair before lends its own.
-  uint32_t Cr(uint32_t pair) const {
-    while (4 * pair + 2 >= fields && pair > 0) --pair;
-    return Comp(4 * pair + 2);
-  }
-};
-
-template <Words L, Out O, bool Half>
-void Decode422_10(void* dst, const void* src, int32_t w, const DecTables& t, float maxValue) {
-  if (w <= 0) return;
-  const Stream<L> st{static_cast<const uint8_t*>(src), uint32_t(SSE_Packed422_10_LineBytes(w) / 4 * 3)};
-  uint8_t* d = static_cast<uint8_t*>(dst);
-  for (uint32_t p = 0; p < uint32_t(w); p += Half ? 2 : 1) {
-    const uint32_t q = p / 2;
-    uint32_t cb = st.Cb(q), cr = st.Cr(q);
-    // An odd pixel takes the mean of its pair's chroma and the next pair's;
-    // the last pixel of a line has no next pair and keeps its own.
-    if ((p & 1) && p + 1 < uint32_t(w)) {
-      cb = (cb + st.Cb(q + 1)) >> 1;
-      cr = (cr + st.Cr(q + 1)) >> 1;
-    }
-    int32_t v[4];
-    DecodePixel<true>(t, st.Comp(2 * p + 1), cb, cr, maxValue, v);
-    PutPixel<O>(d, v);
-    d += 4;
-  }
-}
-
 template <Out O, int Table>
 void FromV210(void* dst, const void* src, int32_t w) {
   DecTables t;
@@ -300,14 +220,14 @@ void FromV210(void* dst, const void* src, int32_t w) {
     SSE_Get_AdderTables_CbYCrY10_RGBA8_709(t.y, t.cb, t.cr);
   else
     SSE_Get_AdderTables_CbYCrY10_RGB10_709(t.y, t.cb, t.cr);
-  Decode422_10<Words::V210, O, false>(dst, src, w, t, Table == 10 ? 1023.0f : 255.0f);
+  DecodeRange<Words::V210, O, false>(dst, src, w, 0, t, Table == 10 ? 1023.0f : 255.0f);
 }
 
 template <Words L, bool Half>
 void FromDpxYuv(void* dst, const void* src, int32_t w) {
   DecTables t;
   SSE_Get_AdderTables_CbYCrY10_RGBA8_709(t.y, t.cb, t.cr);
-  Decode422_10<L, Out::BGRA, Half>(dst, src, w, t, 255.0f);
+  DecodeRange<L, Out::BGRA, Half>(dst, src, w, 0, t, 255.0f);
 }
 
 }  // namespace
@@ -355,30 +275,8 @@ void SSE_DPX_LE_To_BGRA8_HalfRes(void* d, const void* s, int32_t w) { DpxToBgraH
 void SSE_DPX_BE_To_BGRA8_HalfRes(void* d, const void* s, int32_t w) { DpxToBgraHalf<true>(d, s, w); }
 void SSE_RGB48_LE_To_BGRA8(void* d, const void* s, int32_t w) { Rgb48ToBgra(d, s, w); }
 
-void SSE_BGRA8_To_CbYCrY8_601(void* d, const void* s, int32_t w) { To2vuy<RdBGRA, false>(d, s, w); }
-void SSE_BGRA8_To_CbYCrY8_709(void* d, const void* s, int32_t w) { To2vuy<RdBGRA, true>(d, s, w); }
-void SSE_RGBA8_To_CbYCrY8_601(void* d, const void* s, int32_t w) { To2vuy<RdRGBA, false>(d, s, w); }
-void SSE_RGBA8_To_CbYCrY8_709(void* d, const void* s, int32_t w) { To2vuy<RdRGBA, true>(d, s, w); }
-void SSE_ARGB8_To_CbYCrY8_601(void* d, const void* s, int32_t w) { To2vuy<RdARGB, false>(d, s, w); }
-void SSE_ARGB8_To_CbYCrY8_709(void* d, const void* s, int32_t w) { To2vuy<RdARGB, true>(d, s, w); }
-void SSE_B64A_To_CbYCrY8_601(void* d, const void* s, int32_t w) { To2vuy<RdB64A, false>(d, s, w); }
-void SSE_B64A_To_CbYCrY8_709(void* d, const void* s, int32_t w) { To2vuy<RdB64A, true>(d, s, w); }
-void SSE_A64B_To_CbYCrY8_601(void* d, const void* s, int32_t w) { To2vuy<RdA64B, false>(d, s, w); }
-void SSE_A64B_To_CbYCrY8_709(void* d, const void* s, int32_t w) { To2vuy<RdA64B, true>(d, s, w); }
-void SSE_BGRF_To_CbYCrY8_601(void* d, const void* s, int32_t w) { To2vuy<RdBGRF, false>(d, s, w); }
-void SSE_BGRF_To_CbYCrY8_709(void* d, const void* s, int32_t w) { To2vuy<RdBGRF, true>(d, s, w); }
-void SSE_FRGB_To_CbYCrY8_601(void* d, const void* s, int32_t w) { To2vuy<RdFRGB, false>(d, s, w); }
-void SSE_FRGB_To_CbYCrY8_709(void* d, const void* s, int32_t w) { To2vuy<RdFRGB, true>(d, s, w); }
-void SSE_DPX_BE_To_CbYCrY8_601(void* d, const void* s, int32_t w) { To2vuy<RdDpxBE, false>(d, s, w); }
-void SSE_DPX_BE_To_CbYCrY8_709(void* d, const void* s, int32_t w) { To2vuy<RdDpxBE, true>(d, s, w); }
-void SSE_DPX_LE_To_CbYCrY8_601(void* d, const void* s, int32_t w) { To2vuy<RdDpxLE, false>(d, s, w); }
-void SSE_DPX_LE_To_CbYCrY8_709(void* d, const void* s, int32_t w) { To2vuy<RdDpxLE, true>(d, s, w); }
-void SSE_RGB48_LE_To_CbYCrY8601(void* d, const void* s, int32_t w) { To2vuy<RdRgb48, false>(d, s, w); }
-void SSE_RGB48_LE_To_CbYCrY8709(void* d, const void* s, int32_t w) { To2vuy<RdRgb48, true>(d, s, w); }
-
-void SSE_CbYCrY8_601_To_RGBA8(void* d, const void* s, int32_t w) { From2vuy<Out::RGBA, false>(d, s, w); }
-void SSE_CbYCrY8_601_To_BGRA8(void* d, const void* s, int32_t w) { From2vuy<Out::BGRA, false>(d, s, w); }
-void SSE_CbYCrY8_709_To_BGRA8(void* d, const void* s, int32_t w) { From2vuy<Out::BGRA, true>(d, s, w); }
+// The CbYCrY8 encoders and decoders over this path's To2vuy and From2vuy.
+SSE_DEFINE_2VUY_KERNELS
 
 void SSE_CbYCrY8_To_v210(void* dst, const void* src, int32_t w) {
   uint8_t* d = static_cast<uint8_t*>(dst);
