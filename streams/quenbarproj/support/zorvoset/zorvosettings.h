@@ -2,6 +2,8 @@
 // Root of the channel class chain: one get/set pair for every value a client
 // can reach through a value command. The base answers QB_FAIL for most.
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "mediacmd.h"
 
@@ -22,6 +24,9 @@ public:
 #define QB_SETTING(kind, name, params) virtual uint32_t name params;
 #include "zorvosettings.def"
 #undef QB_SETTING
+
+    char* RecDriveText() { return m_recDrive; }
+    uint32_t DefaultPiconFrame() const { return m_defPiconFrame; }
 
     // Last value command seen by ValueCmd: kind and three values.
     uint32_t m_lastCmd[4] = {14, 0, 0, 0};
@@ -59,3 +64,7 @@ protected:
     uint32_t m_fileUpdateFrames = 0;
     uint32_t m_availableChannels = 0;
 };
+
+// The value-command numbers ValueCmd maps, as runs of first and last number.
+std::vector<std::pair<uint32_t, uint32_t>> ZorvoValueCommandRuns();
+bool ZorvoValueCommandKnown(uint32_t number);
