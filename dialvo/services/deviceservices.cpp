@@ -1,6 +1,7 @@
 // The services framework: factory, driver snapshot, frame-format classes,
 // the per-frame sequence and the start-up and power-cycle handling.
 #include "deviceservices.h"
+#include "familyservices.h"
 
 #include "zkr4devicefeatures.h"
 
@@ -85,10 +86,14 @@ DeviceServices::DeviceServices() = default;
 
 DeviceServices::~DeviceServices() = default;
 
-DeviceServices* DeviceServices::CreateDeviceServices(ZKR4DeviceID) {
-    // The families' own policies derive from this class; a model without one
-    // gets the shared policy.
-    return new DeviceServices;
+DeviceServices* DeviceServices::CreateDeviceServices(ZKR4DeviceID deviceID) {
+    // A model without a policy of its own, the Pelm3 among them, gets the shared one.
+    switch (deviceID) {
+    case DEVICE_ID_WIV: return new PelmWivServices;
+    case DEVICE_ID_WOV_PLUS: return new PelmWovPlusServices;
+    case DEVICE_ID_PLINQ: return new PlinqServices;
+    default: return new DeviceServices;
+    }
 }
 
 // --- Shared helpers ---

@@ -107,6 +107,55 @@ protected:
     bool HasWidget(int32_t widget);
     static bool IsQuadFormat(ZKR4VideoFormat format) { return format >= 80 && format <= 109; }
     static bool IsSDFormat(ZKR4VideoFormat format) { return format >= 32 && format <= 37; }
+    // 525i or 625i, the pair the iso converter works on.
+    static bool IsSDPair(ZKR4VideoFormat format) { return format == 32 || format == 33; }
+
+    // --- Helpers of the family policies (deviceservicesfamily.cpp) ---
+    ZKR4FrameBufferFormat FrameBufferFormat(ZKR4Channel channel);
+    // The format after the pan transform, when pan applies to it.
+    ZKR4VideoFormat PanTransformed(ZKR4VideoFormat format) const;
+    // The small models' keyer: modes 1-2, or 3-5 over an RGB graphic; off
+    // while nothing streams and the default output is not the keyer's.
+    bool SmallKeyerOn(bool rgb2) const;
+    // Reference select 1 external (tested against fmt unless capture), 2 the input's.
+    void ApplyReference(uint32_t select, ZKR4ReferenceSource input, bool testFormat, ZKR4VideoFormat format);
+    // Register 1 bit 31: VANC with an 8-bit frame buffer 1.
+    void SetVANCEightBit(ZKR4FrameBufferFormat fb1);
+    // Pan fields from the settings, or all off; true when pan applies.
+    bool ApplyPan(ZKR4VideoFormat format, ZKR4Mode mode);
+    void ClearPan();
+    // One frame of the HDMI output start-up; true once the set-up may run.
+    bool StepHDMIStartup();
+    // HDMI colour space, bit depth and protocol bit from the settings.
+    void SetHDMIColorSpaceAndProtocol();
+    // DAC mode and standard for the analog output, each written only on change.
+    void UpdateWIVVideoDAC(ZKR4VideoFormat format, ZKR4Standard standard);
+    // Keeps the ADC in step with what the analog input locked to.
+    void FollowAnalogInput();
+    // With automatic timing follows the input, without it scans for a lock.
+    void ProbeAnalogInput();
+    // The converter makes the secondary format from the channel's, or the
+    // channel's from a secondary-format input when reversed.
+    void SetConverterDirection(bool reverse, ZKR4VideoFormat format, ZKR4Standard standard, bool deinterlace);
+    // The SDI payload identifier of a link; 0 for a format it has none for.
+    static uint32_t BuildVPID(ZKR4VideoFormat format, bool progressivePicture, bool aspect16x9, bool dualLink,
+                              bool twelveBit, bool levelB, uint32_t channel);
+    // SDI output's 2K flag and standard for its geometry and standard.
+    void SetSDIOutputGeometryStandard(ZKR4Channel channel, ZKR4FrameGeometry geometry, ZKR4Standard standard);
+
+    // The small models' downstream keyer on mixer 1 and its registers.
+    struct KeyerRouting {
+        bool live = false;  // the background is a live input
+        bool channel1Disabled = false;
+        bool channel2Disabled = true;
+        bool audio = false;
+    };
+    // graphic: foreground of modes 3-5 (null: not routed); input: the live
+    // background (null: not routed).
+    KeyerRouting RouteSmallKeyer(GeneralFrameFormat gff, bool rgb1, bool keyerOn, const ZKR4CrosspointID* graphic,
+                                 const ZKR4CrosspointID* input);
+    // Register 24 bit 3 and the two channel disables.
+    void ApplyKeyerChannels(const KeyerRouting& keyer, bool bothChannels);
 
 public:
     int32_t mStartupSequenceCount = 16;

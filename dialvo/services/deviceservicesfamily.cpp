@@ -1,0 +1,247 @@
+// Helpers the family policies share: keyer, references, pan, HDMI start-up
+// and colour space, analog converters and SDI output standards.
+#include "deviceservices.h"
+#include "zkr4utils.h"
+
+namespace {
+
+const uint32_t kAll = 0xFFFFFFFF;
+const uint32_t kRegCh1Control = 1, kRegCh2Control = 5, kRegVidProcControl = 9, kRegMixerCoefficient = 11;
+const uint32_t kRegAudControl = 24, kRegHDMIOutControl = 125, kRegHDMIInputStatus = 126;
+
+}  // namespace
+
+ZKR4FrameBufferFormat DeviceServices::FrameBufferFormat(ZKR4Channel channel) {
+    ZKR4FrameBufferFormat format = ZKR4_FBF_10BIT_YCBCR;
+    mCard->GetFrameBufferFormat(channel, format);
+    return format;
+}
+
+ZKR4VideoFormat DeviceServices::PanTransformed(ZKR4VideoFormat format) const {
+    return IsPanModeEnabled(format) ? GetPanModeTransformedFormat(format) : format;
+}
+
+bool DeviceServices::SmallKeyerOn(bool rgb2) const {
+    if (mStreamingAppPID == 0 && mDefaultVideoOutMode == 0)
+        return false;
+    return mDSKMode == 1 || mDSKMode == 2 || ((mDSKMode >= 3 && mDSKMode <= 5) && rgb2);
+}
+
+void DeviceServices::ApplyReference(uint32_t select, ZKR4ReferenceSource input, bool testFormat,
+                                    ZKR4VideoFormat format) {
+    ZKR4ReferenceSource source = ZKR4_REFERENCE_FREERUN;
+    if (select == 1)
+        source = !testFormat || IsCompatibleWithReference(format) ? ZKR4_REFERENCE_EXTERNAL : ZKR4_REFERENCE_FREERUN;
+    else if (select == 2)
+        source = input;
+    mCard->SetReference(source);
+}
+
+void DeviceServices::SetVANCEightBit(ZKR4FrameBufferFormat fb1) {
+    WriteField(kRegCh1Control, mVANCMode && Is8BitFrameBufferFormat(fb1) ? 1 : 0, 0x80000000, 31);
+}
+
+bool DeviceServices::ApplyPan(ZKR4VideoFormat format, ZKR4Mode mode) {
+    if (IsPanModeEnabled(format) && mode != ZKR4_MODE_CAPTURE) {
+        SetPanMode(ZKR4PanMode(mPanMode));
+        SetPanModeOffsetH(mPanModeOffsetH);
+        SetPanModeOffsetV(mPanModeOffsetV);
+        return true;
+    }
+    ClearPan();
+    return false;
+}
+
+void DeviceServices::ClearPan() {
+    SetPanMode(ZKR4PanMode(0));
+    SetPanModeOffsetH(0);
+    SetPanModeOffsetV(0);
+}
+
+bool DeviceServices::StepHDMIStartup() {
+    const int32_t count = mStartupSequenceCount;
+    if (count == 16 || count == 11 || count == 6 || count == 1)
+        WriteField(kRegHDMIOutControl, count == 16 ? 0 : count == 6 ? 13 : 12, 0xF000000, 24);
+    if (count > 0) {
+        mStartupSequenceCount = count - 1;
+        return false;
+    }
+    return true;
+}
+
+void DeviceServices::SetHDMIColorSpaceAndProtocol() {
+    CZKR4Card& c = *mCard;
+    mHDMIOutColorSpaceModeStatus = int32_t(mHDMIOutColorSpaceModeCtrl);
+    uint32_t space = 1, depth = 0;
+    switch (mHDMIOutColorSpaceModeCtrl) {
+    case 4: space = 0; depth = 1; break;
+    case 2: space = 1; depth = 1; break;
+    case 0: {
+        ZKR4WIVHDMIColorSpace downstream = ZKR4WIVHDMIColorSpace(0);
+        ZKR4HDMIBitDepth downstreamDepth = ZKR4HDMIBitDepth(1);
+        c.GetHDMIOutDownstreamColorSpace(&downstream);
+        c.GetHDMIOutDownstreamBitDepth(&downstreamDepth);
+        if (downstream == 0) {
+            mHDMIOutColorSpaceModeStatus = 4;
+            space = 0;
+            depth = 1;
+        } else if (downstreamDepth == 1) {
+            mHDMIOutColorSpaceModeStatus = 2;
+            depth = 1;
+        } else {
+            mHDMIOutColorSpaceModeStatus = 1;
+        }
+        break;
+    }
+    default: break;
+    }
+    c.SetWIVHDMIOutColorSpace(ZKR4WIVHDMIColorSpace(space));
+    c.SetHDMIOutBitDepth(ZKR4HDMIBitDepth(depth));
+
+    uint32_t protocol = 0;
+    if (mHDMIOutProtocol == 2)
+        protocol = 1;
+    else if (mHDMIOutProtocol != 1 && !c.ReadRegister(kRegHDMIInputStatus, &protocol, 0x8000, 15))
+        protocol = 0;
+    WriteField(kRegHDMIOutControl, protocol, 0x40000000, 30);
+}
+
+void DeviceServices::UpdateWIVVideoDAC(ZKR4VideoFormat format, ZKR4Standard standard) {
+    CZKR4Card& c = *mCard;
+    ZKR4WIVVideoDACMode current = ZKR4WIVVideoDACMode(-1);
+    ZKR4Standard currentStandard = ZKR4_STANDARD_INVALID;
+    c.GetWIVVideoDACMode(&current);
+    c.GetWIVVideoDACStandard(&currentStandard);
+    const uint32_t mode = GetWIVVideoDACMode(format, ZKR4AnalogType(mAnalogOutputType),
+                                             ZKR4AnalogBlackLevel(mAnalogOutBlackLevel));
+    if (uint32_t(current) != mode)
+        c.SetWIVVideoDACMode(ZKR4WIVVideoDACMode(mode));
+    if (currentStandard != standard)
+        c.SetWIVVideoDACStandard(standard);
+}
+
+void DeviceServices::FollowAnalogInput() {
+    if (mADCStabilizeCount != 0) {
+        mADCStabilizeCount--;
+        return;
+    }
+    ZKR4Standard standard = ZKR4_STANDARD_INVALID;
+    ZKR4AnalogType type = ZKR4AnalogType(-1);
+    ZKR4AnalogBlackLevel level = ZKR4AnalogBlackLevel(-1);
+    ZKR4FrameRate rate = ZKR4_FRAMERATE_UNKNOWN;
+    GetADCRegisters(&standard, &type, &level, &rate);
+    const ZKR4Standard aStd = GetAnalogInputVideoStandard();
+    const ZKR4FrameRate aRate = GetAnalogInputVideoFrameRate();
+    // A 625-line signal never uses the black-level setting.
+    const uint32_t aBlack =
+        GetZKR4VideoFormat(aRate, aStd, false, 0, false) == ZKR4_FORMAT_625_5000 ? 0 : mAnalogInBlackLevel;
+    if (aStd != standard || aRate != rate || mAnalogInputType != uint32_t(type) || aBlack != uint32_t(level)) {
+        mADCStabilizeCount = 10;
+        SetADCRegisters(aStd, ZKR4AnalogType(mAnalogInputType), ZKR4AnalogBlackLevel(aBlack), aRate);
+    }
+}
+
+void DeviceServices::ProbeAnalogInput() {
+    if (mCard->GetAnalogInputAutotimed()) {
+        FollowAnalogInput();
+        return;
+    }
+    if (mADCStabilizeCount != 0) {
+        mADCStabilizeCount--;
+        return;
+    }
+    mADCStabilizeCount = 10;
+    uint32_t mode = 0;
+    if (mAnalogInputType == 5 || mAnalogInputType == 0) {
+        // Two line counts of the type, in turn.
+        const bool second = (mADCLockScanTestFormat & 1) != 0;
+        mode = mAnalogInputType == 5 ? (second ? 2 : 10) : (second ? 3 : 11);
+        mADCLockScanTestFormat = second ? 0 : 1;
+    } else {
+        static const uint32_t kScan[7] = {0, 9, 12, 13, 14, 15, 16};
+        mADCLockScanTestFormat = (mADCLockScanTestFormat + 1) % 7;
+        mode = kScan[mADCLockScanTestFormat];
+    }
+    SetVideoADCMode(ZKR4LSVideoADCMode(mode));
+}
+
+void DeviceServices::SetConverterDirection(bool reverse, ZKR4VideoFormat format, ZKR4Standard standard,
+                                           bool deinterlace) {
+    CZKR4Card& c = *mCard;
+    const ZKR4VideoFormat secondary = ZKR4VideoFormat(mSecondaryFormatSelect);
+    const ZKR4Standard secStd = GetZKR4StandardFromVideoFormat(secondary);
+    const ZKR4VideoFormat from = reverse ? secondary : format;
+    const ZKR4VideoFormat to = reverse ? format : secondary;
+    c.SetConverterPulldown(IsPulldownConverterMode(from, to) ? 1 : 0);
+    if (deinterlace)
+        c.SetDeinterlaceMode(IsDeinterlacedMode(from, to) ? 1 : 0);
+    c.SetConverterOutStandard(reverse ? standard : secStd);
+    c.SetConverterInStandard(reverse ? secStd : standard);
+}
+
+uint32_t DeviceServices::BuildVPID(ZKR4VideoFormat, bool, bool, bool, bool, bool, uint32_t) {
+    return 0;  // PENDING-VPID
+}
+
+void DeviceServices::SetSDIOutputGeometryStandard(ZKR4Channel channel, ZKR4FrameGeometry geometry,
+                                                  ZKR4Standard standard) {
+    mCard->SetSDIOut2Kx1080Enable(channel, geometry == ZKR4_FG_2048x1080);
+    mCard->SetSDIOutputStandard(channel, standard);
+}
+
+DeviceServices::KeyerRouting DeviceServices::RouteSmallKeyer(GeneralFrameFormat gff, bool rgb1, bool keyerOn,
+                                                             const ZKR4CrosspointID* graphic,
+                                                             const ZKR4CrosspointID* input) {
+    CZKR4Card& c = *mCard;
+    KeyerRouting k;
+    WriteField(kRegVidProcControl, 0, 0xFFFFE7FF, 0);
+    if (!keyerOn)
+        return k;
+    // The frame buffer as foreground, with a key of its own only when RGB.
+    ZKR4CrosspointID fb1Video = ZKR4_XptFrameBuffer1YUV, fb1Key = ZKR4_XptFrameBuffer1YUV;
+    if (rgb1) {
+        fb1Video = ZKR4_XptCSC1VidYUV;
+        fb1Key = ZKR4_XptCSC1KeyYUV;
+    } else if (gff == FORMAT_COMPRESSED) {
+        fb1Video = fb1Key = ZKR4_XptCompressionModule;
+    }
+    const uint32_t mode = mDSKMode;
+    const bool frameBufferForeground = mode == 1 || mode == 2;
+    if (frameBufferForeground) {
+        c.SetXptMixerFGVidInputSelect(fb1Video);
+        c.SetXptMixerFGKeyInputSelect(fb1Key);
+    } else if (graphic) {
+        c.SetXptMixerFGVidInputSelect(graphic[0]);
+        c.SetXptMixerFGKeyInputSelect(graphic[1]);
+    }
+    k.live = mode == 2 || mode == 4;
+    if (k.live) {
+        if (input) {
+            c.SetXptMixerBGVidInputSelect(*input);
+            c.SetXptMixerBGKeyInputSelect(*input);
+        }
+    } else if (mode == 5) {
+        c.SetXptMixerBGVidInputSelect(gff == FORMAT_COMPRESSED ? ZKR4_XptCompressionModule : fb1Video);
+        c.SetXptMixerBGKeyInputSelect(gff == FORMAT_COMPRESSED ? ZKR4_XptCompressionModule : fb1Key);
+    } else {
+        c.SetXptMixerBGVidInputSelect(ZKR4_XptFrameBuffer1YUV);
+        c.SetXptMixerBGKeyInputSelect(ZKR4_XptFrameBuffer1YUV);
+    }
+    if (mode == 1 || mode == 3)
+        WriteField(kRegVidProcControl, 1, 0x80000, 19);
+    k.channel1Disabled = mode == 3 || mode == 4;
+    k.channel2Disabled = mode == 1 || mode == 2;
+    k.audio = k.live && mDSKAudioMode == 1;
+
+    const uint32_t keyControl = frameBufferForeground && !rgb1 ? 0 : mDSKForegroundMode == 1 ? 1 : 2;
+    WriteField(kRegVidProcControl, keyControl, 0x300000, 20);
+    WriteField(kRegVidProcControl, 1, 0x3000000, 24);
+    WriteField(kRegMixerCoefficient, 0x10000 - mDSKForegroundFade, kAll, 0);
+    return k;
+}
+
+void DeviceServices::ApplyKeyerChannels(const KeyerRouting& keyer, bool bothChannels) {
+    WriteField(kRegAudControl, keyer.audio ? 1 : 0, 0x8, 3);
+    SetChannelDisabled(kRegCh1Control, bothChannels ? false : keyer.channel1Disabled);
+    SetChannelDisabled(kRegCh2Control, bothChannels ? false : keyer.channel2Disabled);
+}
