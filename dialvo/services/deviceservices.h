@@ -112,6 +112,14 @@ protected:
 
     // --- Helpers of the family policies (deviceservicesfamily.cpp) ---
     ZKR4FrameBufferFormat FrameBufferFormat(ZKR4Channel channel);
+    struct Channel1State {
+        ZKR4Standard standard;
+        ZKR4FrameGeometry geometry;
+        ZKR4FrameBufferFormat frameBuffer;
+        ZKR4VideoFormat format;
+    };
+    // Channel 1's standard, geometry, frame-buffer and video format, in that order.
+    Channel1State ReadChannel1();
     // The format after the pan transform, when pan applies to it.
     ZKR4VideoFormat PanTransformed(ZKR4VideoFormat format) const;
     // The small models' keyer: modes 1-2, or 3-5 over an RGB graphic; off
@@ -128,8 +136,13 @@ protected:
     bool StepHDMIStartup();
     // HDMI colour space, bit depth and protocol bit from the settings.
     void SetHDMIColorSpaceAndProtocol();
-    // DAC mode and standard for the analog output, each written only on change.
+    // HDMI standard and rate: select 1 the secondary format's, 0 the given ones.
+    void SetHDMIOutVideoBySelect(ZKR4Standard standard, ZKR4FrameRate rate);
+    // DAC mode and standard of what the analog output shows (select 1 the
+    // secondary format, else the given one), each written only on change.
     void UpdateWIVVideoDAC(ZKR4VideoFormat format, ZKR4Standard standard);
+    // An SDI output's 2K flag and standard: the secondary format's or the given ones.
+    void SetSDIOutputFormat(ZKR4Channel channel, bool secondary, ZKR4FrameGeometry geometry, ZKR4Standard standard);
     // Keeps the ADC in step with what the analog input locked to.
     void FollowAnalogInput();
     // With automatic timing follows the input, without it scans for a lock.

@@ -17,6 +17,15 @@ ZKR4FrameBufferFormat DeviceServices::FrameBufferFormat(ZKR4Channel channel) {
     return format;
 }
 
+DeviceServices::Channel1State DeviceServices::ReadChannel1() {
+    Channel1State s = {ZKR4_STANDARD_INVALID, ZKR4_FG_1920x1080, ZKR4_FBF_10BIT_YCBCR, ZKR4_FORMAT_UNKNOWN};
+    mCard->GetStandard(s.standard, ZKR4_CHANNEL1);
+    mCard->GetFrameGeometry(s.geometry, ZKR4_CHANNEL1);
+    s.frameBuffer = FrameBufferFormat(ZKR4_CHANNEL1);
+    s.format = Channel1VideoFormat();
+    return s;
+}
+
 ZKR4VideoFormat DeviceServices::PanTransformed(ZKR4VideoFormat format) const {
     return IsPanModeEnabled(format) ? GetPanModeTransformedFormat(format) : format;
 }
@@ -106,8 +115,23 @@ void DeviceServices::SetHDMIColorSpaceAndProtocol() {
     WriteField(kRegHDMIOutControl, protocol, 0x40000000, 30);
 }
 
+void DeviceServices::SetHDMIOutVideoBySelect(ZKR4Standard standard, ZKR4FrameRate rate) {
+    const ZKR4VideoFormat sec = ZKR4VideoFormat(mSecondaryFormatSelect);
+    if (mHDMIOutputSelect == 1) {
+        mCard->SetHDMIOutVideoStandard(GetZKR4StandardFromVideoFormat(sec));
+        mCard->SetHDMIOutVideoFPS(GetZKR4FrameRateFromVideoFormat(sec));
+    } else if (mHDMIOutputSelect == 0) {
+        mCard->SetHDMIOutVideoStandard(standard);
+        mCard->SetHDMIOutVideoFPS(rate);
+    }
+}
+
 void DeviceServices::UpdateWIVVideoDAC(ZKR4VideoFormat format, ZKR4Standard standard) {
     CZKR4Card& c = *mCard;
+    if (mAnalogOutputSelect == 1) {
+        format = ZKR4VideoFormat(mSecondaryFormatSelect);
+        standard = GetZKR4StandardFromVideoFormat(format);
+    }
     ZKR4WIVVideoDACMode current = ZKR4WIVVideoDACMode(-1);
     ZKR4Standard currentStandard = ZKR4_STANDARD_INVALID;
     c.GetWIVVideoDACMode(&current);
@@ -181,6 +205,16 @@ void DeviceServices::SetConverterDirection(bool reverse, ZKR4VideoFormat format,
 
 uint32_t DeviceServices::BuildVPID(ZKR4VideoFormat, bool, bool, bool, bool, bool, uint32_t) {
     return 0;  // PENDING-VPID
+}
+
+void DeviceServices::SetSDIOutputFormat(ZKR4Channel channel, bool secondary, ZKR4FrameGeometry geometry,
+                                        ZKR4Standard standard) {
+    if (secondary) {
+        const ZKR4VideoFormat sec = ZKR4VideoFormat(mSecondaryFormatSelect);
+        geometry = GetZKR4FrameGeometryFromVideoFormat(sec);
+        standard = GetZKR4StandardFromVideoFormat(sec);
+    }
+    SetSDIOutputGeometryStandard(channel, geometry, standard);
 }
 
 void DeviceServices::SetSDIOutputGeometryStandard(ZKR4Channel channel, ZKR4FrameGeometry geometry,

@@ -178,15 +178,11 @@ void PelmWovPlusServices::SetDeviceXPointCapture(GeneralFrameFormat gff) {
 void PelmWovPlusServices::SetDeviceMiscRegisters(ZKR4Mode mode) {
     DeviceServices::SetDeviceMiscRegisters(mode);
     CZKR4Card& c = *mCard;
-    ZKR4Standard standard = ZKR4_STANDARD_INVALID;
-    ZKR4FrameGeometry geometry = ZKR4_FG_1920x1080;
-    c.GetStandard(standard, ZKR4_CHANNEL1);
-    c.GetFrameGeometry(geometry, ZKR4_CHANNEL1);
-    const ZKR4FrameBufferFormat fb1 = FrameBufferFormat(ZKR4_CHANNEL1);
-    ZKR4VideoFormat fmt = Channel1VideoFormat();
-    const ZKR4VideoFormat sec = ZKR4VideoFormat(mSecondaryFormatSelect);
-    const ZKR4Standard secStd = GetZKR4StandardFromVideoFormat(sec);
-    const ZKR4FrameGeometry secGeo = GetZKR4FrameGeometryFromVideoFormat(sec);
+    Channel1State ch = ReadChannel1();
+    ZKR4Standard standard = ch.standard;
+    ZKR4FrameGeometry geometry = ch.geometry;
+    const ZKR4FrameBufferFormat fb1 = ch.frameBuffer;
+    ZKR4VideoFormat fmt = ch.format;
 
     if (mSDIOutput1Select == 3 || mSDIOutput1Select == 4 || IsVideoFormatB(fmt))
         c.SetFrameBufferFormat(ZKR4_CHANNEL2, fb1, true);
@@ -199,16 +195,11 @@ void PelmWovPlusServices::SetDeviceMiscRegisters(ZKR4Mode mode) {
     const ZKR4VideoFormat inFmt = mInputSelect == 1   ? c.GetAnalogInputVideoFormat()
                                   : mInputSelect == 0 ? GetInputVideoFormat(0, false)
                                                       : ZKR4_FORMAT_UNKNOWN;
-    if (mAnalogOutputSelect == 1)
-        UpdateWIVVideoDAC(sec, secStd);
-    else
-        UpdateWIVVideoDAC(fmt, standard);
+    UpdateWIVVideoDAC(fmt, standard);
     SetConverterDirection(mode == ZKR4_MODE_CAPTURE && inFmt != fmt, fmt, standard, false);
     // The outputs' payload identifiers are not inserted on this card.
-    SetSDIOutputGeometryStandard(ZKR4_CHANNEL1, mSDIOutput1Select == 1 ? secGeo : geometry,
-                                 mSDIOutput1Select == 1 ? secStd : standard);
-    SetSDIOutputGeometryStandard(ZKR4_CHANNEL2, mSDIOutput2Select == 1 ? secGeo : geometry,
-                                 mSDIOutput2Select == 1 ? secStd : standard);
+    SetSDIOutputFormat(ZKR4_CHANNEL1, mSDIOutput1Select == 1, geometry, standard);
+    SetSDIOutputFormat(ZKR4_CHANNEL2, mSDIOutput2Select == 1, geometry, standard);
     ProbeAnalogInput();
 }
 
@@ -371,28 +362,18 @@ void PelmWivServices::SetDeviceXPointCapture(GeneralFrameFormat gff) {
 void PelmWivServices::SetDeviceMiscRegisters(ZKR4Mode mode) {
     DeviceServices::SetDeviceMiscRegisters(mode);
     CZKR4Card& c = *mCard;
-    ZKR4Standard standard = ZKR4_STANDARD_INVALID;
-    ZKR4FrameGeometry geometry = ZKR4_FG_1920x1080;
-    c.GetStandard(standard, ZKR4_CHANNEL1);
-    c.GetFrameGeometry(geometry, ZKR4_CHANNEL1);
-    const ZKR4FrameBufferFormat fb1 = FrameBufferFormat(ZKR4_CHANNEL1);
-    ZKR4VideoFormat fmt = Channel1VideoFormat();
+    Channel1State ch = ReadChannel1();
+    ZKR4Standard standard = ch.standard;
+    ZKR4FrameGeometry geometry = ch.geometry;
+    const ZKR4FrameBufferFormat fb1 = ch.frameBuffer;
+    ZKR4VideoFormat fmt = ch.format;
     const ZKR4VideoFormat sec = ZKR4VideoFormat(mSecondaryFormatSelect);
-    const ZKR4Standard secStd = GetZKR4StandardFromVideoFormat(sec);
-    const ZKR4FrameGeometry secGeo = GetZKR4FrameGeometryFromVideoFormat(sec);
-    const ZKR4Standard hdmiStandard = standard;
     const ZKR4FrameRate rate = GetZKR4FrameRateFromVideoFormat(fmt);
 
     if (IsVideoFormatB(fmt))
         c.SetFrameBufferFormat(ZKR4_CHANNEL2, fb1, true);
     if (StepHDMIStartup()) {
-        if (mHDMIOutputSelect == 1) {
-            c.SetHDMIOutVideoStandard(secStd);
-            c.SetHDMIOutVideoFPS(GetZKR4FrameRateFromVideoFormat(sec));
-        } else if (mHDMIOutputSelect == 0) {
-            c.SetHDMIOutVideoStandard(hdmiStandard);
-            c.SetHDMIOutVideoFPS(rate);
-        }
+        SetHDMIOutVideoBySelect(standard, rate);
         SetHDMIColorSpaceAndProtocol();
     }
     SetVANCEightBit(fb1);
@@ -403,14 +384,11 @@ void PelmWivServices::SetDeviceMiscRegisters(ZKR4Mode mode) {
     }
     const ZKR4VideoFormat inFmt = WivInputFormat(*this, c, mInputSelect);
     ProbeAnalogInput();
-    if (mAnalogOutputSelect == 1)
-        UpdateWIVVideoDAC(sec, secStd);
-    else
-        UpdateWIVVideoDAC(fmt, standard);
+    UpdateWIVVideoDAC(fmt, standard);
     const bool secondary = mSDIOutput1Select == 1;
-    SetSDIOutputGeometryStandard(ZKR4_CHANNEL1, secondary ? secGeo : geometry, secondary ? secStd : standard);
+    SetSDIOutputFormat(ZKR4_CHANNEL1, secondary, geometry, standard);
     c.SetSDIOut3GEnable(ZKR4_CHANNEL1, IsVideoFormatA(secondary ? sec : fmt));
-    SetSDIOutputGeometryStandard(ZKR4_CHANNEL2, secondary ? secGeo : geometry, secondary ? secStd : standard);
+    SetSDIOutputFormat(ZKR4_CHANNEL2, secondary, geometry, standard);
     SetConverterDirection(mode == ZKR4_MODE_CAPTURE && inFmt != fmt, fmt, standard, false);
 }
 
@@ -435,20 +413,17 @@ void PlinqServices::SetDeviceXPointCapture(GeneralFrameFormat) {
 void PlinqServices::SetDeviceMiscRegisters(ZKR4Mode mode) {
     DeviceServices::SetDeviceMiscRegisters(mode);
     CZKR4Card& c = *mCard;
-    ZKR4Standard standard = ZKR4_STANDARD_INVALID;
-    ZKR4FrameGeometry geometry = ZKR4_FG_1920x1080;
-    c.GetStandard(standard, ZKR4_CHANNEL1);
-    c.GetFrameGeometry(geometry, ZKR4_CHANNEL1);
-    const ZKR4FrameBufferFormat fb1 = FrameBufferFormat(ZKR4_CHANNEL1);
-    const ZKR4VideoFormat fmt = Channel1VideoFormat();
+    const Channel1State ch = ReadChannel1();
+    const ZKR4Standard standard = ch.standard;
+    const ZKR4VideoFormat fmt = ch.format;
     if (StepHDMIStartup()) {
         c.SetHDMIOutVideoStandard(standard);
         c.SetHDMIOutVideoFPS(GetZKR4FrameRateFromVideoFormat(fmt));
         SetHDMIColorSpaceAndProtocol();
     }
-    SetVANCEightBit(fb1);
+    SetVANCEightBit(ch.frameBuffer);
     ClearPan();
-    SetSDIOutputGeometryStandard(ZKR4_CHANNEL1, geometry, standard);
+    SetSDIOutputGeometryStandard(ZKR4_CHANNEL1, ch.geometry, standard);
     WriteField(kRegSDIOut1Control, 1, 0x8000000, 27);
     WriteField(kRegSDIOut1Control, 1, 0x4000000, 26);
     WriteField(kRegSDIOut1VPIDA, BuildVPID(Channel1VideoFormat(), false, !IsSDFormat(fmt), false, false, false, 0),
