@@ -91,7 +91,6 @@ DeviceServices* DeviceServices::CreateDeviceServices(ZKR4DeviceID deviceID) {
     switch (deviceID) {
     case DEVICE_ID_WIV: return new PelmWivServices;
     case DEVICE_ID_WOV_PLUS: return new PelmWovPlusServices;
-    case DEVICE_ID_PLINQ: return new PlinqServices;
     case DEVICE_ID_TULQEXPRESS: return new TulqExpressServices;
     default: return new DeviceServices;
     }

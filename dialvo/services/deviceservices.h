@@ -150,9 +150,6 @@ protected:
     // The converter makes the secondary format from the channel's, or the
     // channel's from a secondary-format input when reversed.
     void SetConverterDirection(bool reverse, ZKR4VideoFormat format, ZKR4Standard standard, bool deinterlace);
-    // The SDI payload identifier of a link; 0 for a format it has none for.
-    static uint32_t BuildVPID(ZKR4VideoFormat format, bool progressivePicture, bool aspect16x9, bool dualLink,
-                              bool twelveBit, bool levelB, uint32_t channel);
     // SDI output's 2K flag and standard for its geometry and standard.
     void SetSDIOutputGeometryStandard(ZKR4Channel channel, ZKR4FrameGeometry geometry, ZKR4Standard standard);
 

@@ -203,10 +203,6 @@ void DeviceServices::SetConverterDirection(bool reverse, ZKR4VideoFormat format,
     c.SetConverterInStandard(reverse ? secStd : standard);
 }
 
-uint32_t DeviceServices::BuildVPID(ZKR4VideoFormat, bool, bool, bool, bool, bool, uint32_t) {
-    return 0;  // PENDING-VPID
-}
-
 void DeviceServices::SetSDIOutputFormat(ZKR4Channel channel, bool secondary, ZKR4FrameGeometry geometry,
                                         ZKR4Standard standard) {
     if (secondary) {

@@ -14,7 +14,6 @@
 
 VYX_FAMILY_SERVICES(PelmWovPlusServices)
 VYX_FAMILY_SERVICES(PelmWivServices)
-VYX_FAMILY_SERVICES(PlinqServices)
 VYX_FAMILY_SERVICES(TulqExpressServices)
 
 #undef VYX_FAMILY_SERVICES

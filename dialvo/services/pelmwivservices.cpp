@@ -1,12 +1,9 @@
-// The small models' policies: the PelmWovPlus and the PelmWiv cards and the
-// Plinq monitor-output box.
+// The small cards' policies: the PelmWovPlus and the PelmWiv.
 #include "familyservices.h"
 #include "zkr4utils.h"
 
 namespace {
 
-const uint32_t kAll = 0xFFFFFFFF;
-const uint32_t kRegCh1Control = 1, kRegAudControl = 24, kRegSDIOut1Control = 129, kRegSDIOut1VPIDA = 234;
 const ZKR4CrosspointID kBlack = ZKR4_XptBlack;
 
 // An input select and the crosspoint it routes.
@@ -390,42 +387,4 @@ void PelmWivServices::SetDeviceMiscRegisters(ZKR4Mode mode) {
     c.SetSDIOut3GEnable(ZKR4_CHANNEL1, IsVideoFormatA(secondary ? sec : fmt));
     SetSDIOutputFormat(ZKR4_CHANNEL2, secondary, geometry, standard);
     SetConverterDirection(mode == ZKR4_MODE_CAPTURE && inFmt != fmt, fmt, standard, false);
-}
-
-// --- Plinq ---
-
-void PlinqServices::SetDeviceXPointPlayback(GeneralFrameFormat gff) {
-    CZKR4Card& c = *mCard;
-    c.SetXptCompressionModInputSelect(ZKR4_XptFrameBuffer1YUV);
-    const ZKR4CrosspointID source = gff == FORMAT_COMPRESSED ? ZKR4_XptCompressionModule : ZKR4_XptFrameBuffer1YUV;
-    c.SetPulldownMode(ZKR4_CHANNEL1, false);
-    c.SetXptSDIOut1InputSelect(source);
-    c.SetXptHDMIOutInputSelect(source);
-    WriteField(kRegAudControl, 0, 0x8, 3);
-    SetChannelDisabled(kRegCh1Control, false);
-}
-
-void PlinqServices::SetDeviceXPointCapture(GeneralFrameFormat) {
-    // A monitor output has nothing to capture: it shows the default output.
-    mCard->SetDefaultVideoOutMode(4);
-}
-
-void PlinqServices::SetDeviceMiscRegisters(ZKR4Mode mode) {
-    DeviceServices::SetDeviceMiscRegisters(mode);
-    CZKR4Card& c = *mCard;
-    const Channel1State ch = ReadChannel1();
-    const ZKR4Standard standard = ch.standard;
-    const ZKR4VideoFormat fmt = ch.format;
-    if (StepHDMIStartup()) {
-        c.SetHDMIOutVideoStandard(standard);
-        c.SetHDMIOutVideoFPS(GetZKR4FrameRateFromVideoFormat(fmt));
-        SetHDMIColorSpaceAndProtocol();
-    }
-    SetVANCEightBit(ch.frameBuffer);
-    ClearPan();
-    SetSDIOutputGeometryStandard(ZKR4_CHANNEL1, ch.geometry, standard);
-    WriteField(kRegSDIOut1Control, 1, 0x8000000, 27);
-    WriteField(kRegSDIOut1Control, 1, 0x4000000, 26);
-    WriteField(kRegSDIOut1VPIDA, BuildVPID(Channel1VideoFormat(), false, !IsSDFormat(fmt), false, false, false, 0),
-               kAll, 0);
 }

@@ -1,4 +1,4 @@
-// The PelmWovPlus, PelmWiv and Plinq policies on their simulated devices:
+// The PelmWovPlus and PelmWiv policies (and the TulqExpress HDMI output) on their simulated devices:
 // routing tables per driver state, keyer modes, references, the HDMI
 // start-up, converters, SDI output standards and the analog input probe.
 #include "modelservices.h"
@@ -51,7 +51,7 @@ TEST_F(SmallModels, FactoryRows) {
     struct Row {
         ZKR4DeviceID id;
         bool own;
-    } rows[] = {{DEVICE_ID_WOV_PLUS, true}, {DEVICE_ID_WIV, true}, {DEVICE_ID_PLINQ, true},
+    } rows[] = {{DEVICE_ID_WOV_PLUS, true}, {DEVICE_ID_WIV, true}, {DEVICE_ID_TULQEXPRESS, true},
                 {ZKR4DeviceID(0x10196500), false}};
     for (const Row& r : rows) {
         std::unique_ptr<DeviceServices> s(DeviceServices::CreateDeviceServices(r.id));
@@ -317,7 +317,7 @@ TEST_F(SmallModels, WivCaptureRouting) {
 
 // The HDMI output start-up: four steps, then the set-up every frame.
 TEST_F(SmallModels, HDMIStartupSequence) {
-    for (ZKR4DeviceID id : {DEVICE_ID_WIV, DEVICE_ID_PLINQ}) {
+    for (ZKR4DeviceID id : {DEVICE_ID_WIV, DEVICE_ID_TULQEXPRESS}) {
         SCOPED_TRACE(::testing::Message() << std::hex << id);
         Open(id);
         Channel1(k1080i, kYUV, false);
@@ -378,7 +378,7 @@ TEST_F(SmallModels, HDMIColourSpaceAndProtocol) {
         uint32_t protocol, input15, bit30;
     } protocols[] = {{1, 1, 0}, {2, 0, 1}, {0, 1, 1}, {0, 0, 0}};
     for (const auto& p : protocols) {
-        Open(DEVICE_ID_PLINQ);
+        Open(DEVICE_ID_TULQEXPRESS);
         services->DisableStartupSequence();
         Channel1(k1080i, kYUV, false);
         card.hdmiStatusBits = p.input15 << 15;
@@ -386,58 +386,6 @@ TEST_F(SmallModels, HDMIColourSpaceAndProtocol) {
         ASSERT_TRUE(card.WriteRegister(125, p.bit30 ? 0 : 1, 0x40000000, 30));
         Frame();
         EXPECT_EQ(Field(125, 0x40000000), p.bit30) << p.protocol << " " << p.input15;
-    }
-}
-
-TEST_F(SmallModels, PlinqShowsFrameBuffer1) {
-    for (ZKR4FrameBufferFormat fbf : {kYUV, kDV}) {
-        SCOPED_TRACE(fbf);
-        const uint32_t source = fbf == kDV ? Comp : FB1;
-        Open(DEVICE_ID_PLINQ);
-        Channel1(k1080i, fbf, false);
-        Set({{24, 0x8}});
-        ASSERT_TRUE(card.WriteRegister(1, 1, 0x80, 7));
-        Frame();
-        ExpectRouting({{"Compression", FB1}, {"SDIOut1", source}, {"HDMIOut", source}, {"SDIOut2", U},
-                       {"MixerFGVid", U}, {"FrameSync1", U}});
-        EXPECT_EQ(Field(24, 0x8), 0u);
-        EXPECT_EQ(Field(1, 0x80), 0u);
-        bool pulldown = true;
-        card.GetPulldownMode(ZKR4_CHANNEL1, pulldown);
-        EXPECT_FALSE(pulldown);
-    }
-
-    // Capture routes nothing; it only sets the default output.
-    Open(DEVICE_ID_PLINQ);
-    Channel1(k1080i, kYUV, true);
-    Frame();
-    for (const auto& lane : Lanes())
-        EXPECT_EQ(Xpt(lane.first), kUnwritten) << lane.first;
-    EXPECT_EQ(Reg(kDefaultOutMode), 4u);
-}
-
-TEST_F(SmallModels, PlinqOutputRegistersAndPayloadIdentifier) {
-    const struct {
-        ZKR4VideoFormat format;
-        uint32_t vpid;
-        ZKR4Standard standard;
-    } cases[] = {
-        {k1080i, 0x85060001, ZKR4_STANDARD_1080},
-        {k720p, 0x844A0001, ZKR4_STANDARD_720},
-        {k525, 0x81060001, ZKR4_STANDARD_525},  // 16:9 off for a 525-line format
-    };
-    for (const auto& k : cases) {
-        SCOPED_TRACE(k.format);
-        Open(DEVICE_ID_PLINQ);
-        Channel1(k.format, kYUV, false);
-        Set({{15, kAll}, {129, 0}});
-        Frame();
-        EXPECT_EQ(Reg(234), k.vpid);
-        EXPECT_EQ(Reg(129) & 0xC000000, 0xC000000u);
-        EXPECT_EQ(Reg(15) & 0xC0FFFFFF, 0u);  // pan off with both offsets
-        ZKR4Standard standard = ZKR4_STANDARD_INVALID;
-        card.GetSDIOutputStandard(ZKR4_CHANNEL1, standard);
-        EXPECT_EQ(standard, k.standard);
     }
 }
 
