@@ -1,15 +1,19 @@
-// One device-services pass on a simulated four-channel device, raw
-// playback (the full shared routing) and YCbCr playback, reported in
-// microseconds beside the frame period at 59.94 Hz and as a count of the
-// yardstick, one register read through the same simulated driver, measured
-// in the same run.
+// One device-services pass on simulated devices: on a four-channel device
+// raw playback (the full shared routing) and YCbCr playback, and YCbCr
+// playback with each model's own policy. Reported in microseconds beside
+// the frame period at 59.94 Hz and as a count of the yardstick, one
+// register read through the same simulated driver, measured in the same run.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "deviceservices.h"
+#include "simmodels.h"
 #include "vyxbenchhome.h"
+#include "vyxsimdriver.h"
 #include "zkr4card.h"
 
 namespace {
@@ -18,11 +22,41 @@ vyxbench::PrivateHome gHome("bench_services");
 
 const double kFramePeriodUs = 1e6 * 1001.0 / 60000.0;
 
-bool OpenFourChannel(CZKR4Card& card) {
-    for (uint16_t index = 0; index < 32; ++index) {
+// Models with a policy of their own.
+const struct {
+    const char* name;
+    ZKR4DeviceID id;
+} kModels[] = {
+    {"PelmWovPlus", DEVICE_ID_WOV_PLUS},
+    {"PelmWiv", DEVICE_ID_WIV},
+    {"TulqExpress", DEVICE_ID_TULQEXPRESS},
+};
+
+// One simulated device per model the simulator knows.
+bool InstallModels() {
+    uint32_t count = 0;
+    const vyxsim::SimModel* models = vyxsim::Models(&count);
+    std::vector<vyxsim::InstalledDevice> devices;
+    for (uint32_t i = 0; i < count; i++) {
+        vyxsim::InstalledDevice d;
+        d.serial = std::string("bench-") + models[i].name;
+        d.deviceID = models[i].deviceID;
+        d.plugged = true;
+        d.inputFormats.assign(8, 0);
+        devices.push_back(d);
+    }
+    std::string error;
+    return vyxsim::SaveInstalledDevices(devices, &error);
+}
+
+bool OpenModel(CZKR4Card& card, ZKR4DeviceID id) {
+    static const bool installed = InstallModels();
+    if (!installed)
+        return false;
+    for (uint16_t index = 0; index < 64; ++index) {
         if (!card.Open(index))
             return false;
-        if (card.GetDeviceID() == DEVICE_ID_TULQ4K)
+        if (card.GetDeviceID() == id)
             return true;
         card.Close();
     }
@@ -41,16 +75,18 @@ double RegisterReadUs(CZKR4Card& card) {
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / reads;
 }
 
-void Pass(benchmark::State& state, ZKR4FrameBufferFormat format) {
+void Pass(benchmark::State& state, ZKR4DeviceID id, ZKR4FrameBufferFormat format) {
     CZKR4Card card;
-    if (!OpenFourChannel(card)) {
-        state.SkipWithError("no simulated four-channel device");
+    if (!OpenModel(card, id)) {
+        state.SkipWithError("model not simulated");
         return;
     }
+    card.SetVideoFormat(ZKR4_FORMAT_1080i_5994);
     card.SetFrameBufferFormat(ZKR4_CHANNEL1, format, true);
     card.WriteRegister(1, 0, 1, 0);
     card.WriteRegister(10100, 0);
     card.WriteRegister(10270, 1);
+    card.WriteRegister(10021, ZKR4_FORMAT_720p_5994);  // the converter is in the path
     std::unique_ptr<DeviceServices> services(DeviceServices::CreateDeviceServices(card.GetDeviceID()));
     services->mCard = &card;
     services->DisableStartupSequence();
@@ -69,10 +105,19 @@ void Pass(benchmark::State& state, ZKR4FrameBufferFormat format) {
     card.Close();
 }
 
-void BM_ServicesPassRawPlayback(benchmark::State& state) { Pass(state, ZKR4_FBF_10BIT_RAW_RGB); }
+void BM_ServicesPassRawPlayback(benchmark::State& state) { Pass(state, DEVICE_ID_TULQ4K, ZKR4_FBF_10BIT_RAW_RGB); }
 BENCHMARK(BM_ServicesPassRawPlayback)->Unit(benchmark::kMicrosecond);
 
-void BM_ServicesPassYCbCrPlayback(benchmark::State& state) { Pass(state, ZKR4_FBF_10BIT_YCBCR); }
+void BM_ServicesPassYCbCrPlayback(benchmark::State& state) { Pass(state, DEVICE_ID_TULQ4K, ZKR4_FBF_10BIT_YCBCR); }
 BENCHMARK(BM_ServicesPassYCbCrPlayback)->Unit(benchmark::kMicrosecond);
+
+int RegisterModelPasses() {
+    for (const auto& m : kModels)
+        benchmark::RegisterBenchmark((std::string("BM_ServicesPass/") + m.name).c_str(),
+                                     [id = m.id](benchmark::State& s) { Pass(s, id, ZKR4_FBF_10BIT_YCBCR); })
+            ->Unit(benchmark::kMicrosecond);
+    return 0;
+}
+const int gModelPasses = RegisterModelPasses();
 
 }  // namespace

@@ -129,8 +129,9 @@ protected:
     void ApplyReference(uint32_t select, ZKR4ReferenceSource input, bool testFormat, ZKR4VideoFormat format);
     // Register 1 bit 31: VANC with an 8-bit frame buffer 1.
     void SetVANCEightBit(ZKR4FrameBufferFormat fb1);
-    // Pan fields from the settings, or all off; true when pan applies.
-    bool ApplyPan(ZKR4VideoFormat format, ZKR4Mode mode);
+    // Pan fields from the settings, or all off; when pan applies, the
+    // channel's format, standard and geometry become the window's.
+    void ApplyPan(Channel1State* channel, ZKR4Mode mode);
     void ClearPan();
     // One frame of the HDMI output start-up; true once the set-up may run.
     bool StepHDMIStartup();

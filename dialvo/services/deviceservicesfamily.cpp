@@ -50,15 +50,17 @@ void DeviceServices::SetVANCEightBit(ZKR4FrameBufferFormat fb1) {
     WriteField(kRegCh1Control, mVANCMode && Is8BitFrameBufferFormat(fb1) ? 1 : 0, 0x80000000, 31);
 }
 
-bool DeviceServices::ApplyPan(ZKR4VideoFormat format, ZKR4Mode mode) {
-    if (IsPanModeEnabled(format) && mode != ZKR4_MODE_CAPTURE) {
-        SetPanMode(ZKR4PanMode(mPanMode));
-        SetPanModeOffsetH(mPanModeOffsetH);
-        SetPanModeOffsetV(mPanModeOffsetV);
-        return true;
+void DeviceServices::ApplyPan(Channel1State* channel, ZKR4Mode mode) {
+    if (!IsPanModeEnabled(channel->format) || mode == ZKR4_MODE_CAPTURE) {
+        ClearPan();
+        return;
     }
-    ClearPan();
-    return false;
+    SetPanMode(ZKR4PanMode(mPanMode));
+    SetPanModeOffsetH(mPanModeOffsetH);
+    SetPanModeOffsetV(mPanModeOffsetV);
+    channel->format = GetPanModeTransformedFormat(channel->format);
+    channel->standard = GetZKR4StandardFromVideoFormat(channel->format);
+    channel->geometry = GetZKR4FrameGeometryFromVideoFormat(channel->format);
 }
 
 void DeviceServices::ClearPan() {

@@ -176,27 +176,18 @@ void PelmWovPlusServices::SetDeviceMiscRegisters(ZKR4Mode mode) {
     DeviceServices::SetDeviceMiscRegisters(mode);
     CZKR4Card& c = *mCard;
     Channel1State ch = ReadChannel1();
-    ZKR4Standard standard = ch.standard;
-    ZKR4FrameGeometry geometry = ch.geometry;
-    const ZKR4FrameBufferFormat fb1 = ch.frameBuffer;
-    ZKR4VideoFormat fmt = ch.format;
-
-    if (mSDIOutput1Select == 3 || mSDIOutput1Select == 4 || IsVideoFormatB(fmt))
-        c.SetFrameBufferFormat(ZKR4_CHANNEL2, fb1, true);
-    SetVANCEightBit(fb1);
-    if (ApplyPan(fmt, mode)) {
-        fmt = GetPanModeTransformedFormat(fmt);
-        standard = GetZKR4StandardFromVideoFormat(fmt);
-        geometry = GetZKR4FrameGeometryFromVideoFormat(fmt);
-    }
+    if (mSDIOutput1Select == 3 || mSDIOutput1Select == 4 || IsVideoFormatB(ch.format))
+        c.SetFrameBufferFormat(ZKR4_CHANNEL2, ch.frameBuffer, true);
+    SetVANCEightBit(ch.frameBuffer);
+    ApplyPan(&ch, mode);
     const ZKR4VideoFormat inFmt = mInputSelect == 1   ? c.GetAnalogInputVideoFormat()
                                   : mInputSelect == 0 ? GetInputVideoFormat(0, false)
                                                       : ZKR4_FORMAT_UNKNOWN;
-    UpdateWIVVideoDAC(fmt, standard);
-    SetConverterDirection(mode == ZKR4_MODE_CAPTURE && inFmt != fmt, fmt, standard, false);
+    UpdateWIVVideoDAC(ch.format, ch.standard);
+    SetConverterDirection(mode == ZKR4_MODE_CAPTURE && inFmt != ch.format, ch.format, ch.standard, false);
     // The outputs' payload identifiers are not inserted on this card.
-    SetSDIOutputFormat(ZKR4_CHANNEL1, mSDIOutput1Select == 1, geometry, standard);
-    SetSDIOutputFormat(ZKR4_CHANNEL2, mSDIOutput2Select == 1, geometry, standard);
+    SetSDIOutputFormat(ZKR4_CHANNEL1, mSDIOutput1Select == 1, ch.geometry, ch.standard);
+    SetSDIOutputFormat(ZKR4_CHANNEL2, mSDIOutput2Select == 1, ch.geometry, ch.standard);
     ProbeAnalogInput();
 }
 
@@ -360,31 +351,20 @@ void PelmWivServices::SetDeviceMiscRegisters(ZKR4Mode mode) {
     DeviceServices::SetDeviceMiscRegisters(mode);
     CZKR4Card& c = *mCard;
     Channel1State ch = ReadChannel1();
-    ZKR4Standard standard = ch.standard;
-    ZKR4FrameGeometry geometry = ch.geometry;
-    const ZKR4FrameBufferFormat fb1 = ch.frameBuffer;
-    ZKR4VideoFormat fmt = ch.format;
-    const ZKR4VideoFormat sec = ZKR4VideoFormat(mSecondaryFormatSelect);
-    const ZKR4FrameRate rate = GetZKR4FrameRateFromVideoFormat(fmt);
-
-    if (IsVideoFormatB(fmt))
-        c.SetFrameBufferFormat(ZKR4_CHANNEL2, fb1, true);
+    if (IsVideoFormatB(ch.format))
+        c.SetFrameBufferFormat(ZKR4_CHANNEL2, ch.frameBuffer, true);
     if (StepHDMIStartup()) {
-        SetHDMIOutVideoBySelect(standard, rate);
+        SetHDMIOutVideoBySelect(ch.standard, GetZKR4FrameRateFromVideoFormat(ch.format));
         SetHDMIColorSpaceAndProtocol();
     }
-    SetVANCEightBit(fb1);
-    if (ApplyPan(fmt, mode)) {
-        fmt = GetPanModeTransformedFormat(fmt);
-        standard = GetZKR4StandardFromVideoFormat(fmt);
-        geometry = GetZKR4FrameGeometryFromVideoFormat(fmt);
-    }
+    SetVANCEightBit(ch.frameBuffer);
+    ApplyPan(&ch, mode);
     const ZKR4VideoFormat inFmt = WivInputFormat(*this, c, mInputSelect);
     ProbeAnalogInput();
-    UpdateWIVVideoDAC(fmt, standard);
+    UpdateWIVVideoDAC(ch.format, ch.standard);
     const bool secondary = mSDIOutput1Select == 1;
-    SetSDIOutputFormat(ZKR4_CHANNEL1, secondary, geometry, standard);
-    c.SetSDIOut3GEnable(ZKR4_CHANNEL1, IsVideoFormatA(secondary ? sec : fmt));
-    SetSDIOutputFormat(ZKR4_CHANNEL2, secondary, geometry, standard);
-    SetConverterDirection(mode == ZKR4_MODE_CAPTURE && inFmt != fmt, fmt, standard, false);
+    SetSDIOutputFormat(ZKR4_CHANNEL1, secondary, ch.geometry, ch.standard);
+    c.SetSDIOut3GEnable(ZKR4_CHANNEL1, IsVideoFormatA(secondary ? ZKR4VideoFormat(mSecondaryFormatSelect) : ch.format));
+    SetSDIOutputFormat(ZKR4_CHANNEL2, secondary, ch.geometry, ch.standard);
+    SetConverterDirection(mode == ZKR4_MODE_CAPTURE && inFmt != ch.format, ch.format, ch.standard, false);
 }

@@ -80,6 +80,33 @@ public:
 };
 using Routing = std::map<std::string, uint32_t>;
 
+// A freshly reset device of the model on the card, and a new services
+// object of the model's policy on it.
+inline void OpenServices(CZKR4Card& card, ZKR4DeviceID id, simtest::ModelDevice device,
+                         std::unique_ptr<DeviceServices>* services) {
+    card.Close();
+    device.deviceID = id;
+    ASSERT_TRUE(simtest::OpenModel(card, device));
+    ASSERT_TRUE(vyxsim::ResetDeviceRegisters(simtest::SerialOf(id)));
+    services->reset(DeviceServices::CreateDeviceServices(id));
+    (*services)->mCard = &card;
+}
+
+// The analog input mode in effect, as the ADC registers describe it.
+struct ADCSetting {
+    ZKR4Standard standard = ZKR4_STANDARD_INVALID;
+    ZKR4AnalogType type = ZKR4AnalogType(99);
+    ZKR4AnalogBlackLevel black = ZKR4AnalogBlackLevel(99);
+    ZKR4FrameRate rate = ZKR4_FRAMERATE_UNKNOWN;
+};
+
+// The converter's standards and those of SDI outputs 1-5.
+struct OutputStandards {
+    ZKR4Standard converterIn = ZKR4_STANDARD_INVALID, converterOut = ZKR4_STANDARD_INVALID;
+    ZKR4Standard sdi[5] = {ZKR4_STANDARD_INVALID, ZKR4_STANDARD_INVALID, ZKR4_STANDARD_INVALID,
+                           ZKR4_STANDARD_INVALID, ZKR4_STANDARD_INVALID};
+};
+
 class ModelServices : public ::testing::Test {
 protected:
     void TearDown() override {
@@ -89,12 +116,7 @@ protected:
 
     // A freshly reset device of the model, with every crosspoint marked unwritten.
     void Open(ZKR4DeviceID id, simtest::ModelDevice device = {}) {
-        card.Close();
-        device.deviceID = id;
-        ASSERT_TRUE(simtest::OpenModel(card, device));
-        ASSERT_TRUE(vyxsim::ResetDeviceRegisters(simtest::SerialOf(id)));
-        services.reset(DeviceServices::CreateDeviceServices(id));
-        services->mCard = &card;
+        OpenServices(card, id, device, &services);
         for (const auto& lane : Lanes())
             ASSERT_TRUE(card.WriteRegister(lane.second.reg, kUnwritten, 0xFFu << lane.second.shift, lane.second.shift));
         Set({{10100, 0}, {10270, 1}, {kCaptureReference, 0}});
@@ -136,6 +158,19 @@ protected:
         uint32_t bank = 99;
         card.GetColorCorrectionOutputBank(channel, &bank);
         return bank;
+    }
+    OutputStandards Standards() {
+        OutputStandards s;
+        card.GetConverterInStandard(&s.converterIn);
+        card.GetConverterOutStandard(&s.converterOut);
+        for (int n = 0; n < 5; n++)
+            card.GetSDIOutputStandard(ZKR4Channel(n), s.sdi[n]);
+        return s;
+    }
+    ADCSetting ADC() {
+        ADCSetting a;
+        services->GetADCRegisters(&a.standard, &a.type, &a.black, &a.rate);
+        return a;
     }
     ZKR4ReferenceSource Reference() {
         ZKR4ReferenceSource source = ZKR4_REFERENCE_INVALID;

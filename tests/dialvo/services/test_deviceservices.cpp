@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "deviceservices.h"
+#include "modelservices.h"
 #include "servicestrace.h"
 #include "simregs.h"
 
@@ -56,12 +57,7 @@ protected:
     }
 
     void Open(ZKR4DeviceID id, simtest::ModelDevice device = {}) {
-        card.Close();
-        device.deviceID = id;
-        ASSERT_TRUE(simtest::OpenModel(card, device));
-        ASSERT_TRUE(vyxsim::ResetDeviceRegisters(simtest::SerialOf(id)));
-        services.reset(DeviceServices::CreateDeviceServices(id));
-        services->mCard = &card;
+        servicestest::OpenServices(card, id, device, &services);
         Set({{10100, 0}, {10270, 1}});
     }
 

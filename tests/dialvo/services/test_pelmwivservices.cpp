@@ -421,15 +421,11 @@ TEST_F(SmallModels, ConvertersAndOutputStandards) {
         Set(k.settings);
         Set({{kVANCMode, 1}});
         Frame();
-        ZKR4Standard in = ZKR4_STANDARD_INVALID, out = ZKR4_STANDARD_INVALID, s1 = in, s2 = in;
-        card.GetConverterInStandard(&in);
-        card.GetConverterOutStandard(&out);
-        card.GetSDIOutputStandard(ZKR4_CHANNEL1, s1);
-        card.GetSDIOutputStandard(ZKR4_CHANNEL2, s2);
-        EXPECT_EQ(in, k.converterIn);
-        EXPECT_EQ(out, k.converterOut);
-        EXPECT_EQ(s1, k.sdi1);
-        EXPECT_EQ(s2, k.sdi2);
+        const OutputStandards s = Standards();
+        EXPECT_EQ(s.converterIn, k.converterIn);
+        EXPECT_EQ(s.converterOut, k.converterOut);
+        EXPECT_EQ(s.sdi[0], k.sdi1);
+        EXPECT_EQ(s.sdi[1], k.sdi2);
         bool threeG = !k.sdi1ThreeG;
         if (k.id == DEVICE_ID_WIV) {
             card.GetSDIOut3GEnable(ZKR4_CHANNEL1, &threeG);
@@ -498,15 +494,11 @@ TEST_F(SmallModels, AnalogInputFollowsTheLockedSignal) {
     Channel1(k1080i, kYUV, false);
     Set({{kSecondaryFormat, k1080i}, {kAnalogInType, 0}, {kAnalogInBlack, 1}});
     Frame();
-    ZKR4Standard standard = ZKR4_STANDARD_INVALID;
-    ZKR4AnalogType type = ZKR4AnalogType(9);
-    ZKR4AnalogBlackLevel black = ZKR4AnalogBlackLevel(9);
-    ZKR4FrameRate rate = ZKR4_FRAMERATE_UNKNOWN;
-    services->GetADCRegisters(&standard, &type, &black, &rate);
-    EXPECT_EQ(standard, ZKR4_STANDARD_625);
-    EXPECT_EQ(rate, ZKR4_FRAMERATE_2500);
-    EXPECT_EQ(uint32_t(type), 0u);
-    EXPECT_EQ(uint32_t(black), 0u);  // a 625-line signal ignores the black level
+    ADCSetting adc = ADC();
+    EXPECT_EQ(adc.standard, ZKR4_STANDARD_625);
+    EXPECT_EQ(adc.rate, ZKR4_FRAMERATE_2500);
+    EXPECT_EQ(uint32_t(adc.type), 0u);
+    EXPECT_EQ(uint32_t(adc.black), 0u);  // a 625-line signal ignores the black level
     EXPECT_EQ(services->mADCStabilizeCount, 10);
 
     // A new type reaches the ADC on the 11th frame.
@@ -517,8 +509,8 @@ TEST_F(SmallModels, AnalogInputFollowsTheLockedSignal) {
         EXPECT_EQ(services->GetVideoADCMode(), before) << frame;
     }
     Frame();
-    services->GetADCRegisters(&standard, &type, &black, &rate);
-    EXPECT_EQ(uint32_t(type), 1u);
+    adc = ADC();
+    EXPECT_EQ(uint32_t(adc.type), 1u);
     EXPECT_EQ(services->mADCStabilizeCount, 10);
 }
 

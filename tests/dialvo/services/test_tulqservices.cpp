@@ -153,15 +153,11 @@ TEST_F(TulqModels, ExpressConverterAndOutputStandards) {
         Channel1(k1080i, kYUV, k.capture);
         Set(k.settings);
         Frame();
-        ZKR4Standard in = ZKR4_STANDARD_INVALID, out = in, s1 = in, s2 = in;
-        card.GetConverterInStandard(&in);
-        card.GetConverterOutStandard(&out);
-        card.GetSDIOutputStandard(ZKR4_CHANNEL1, s1);
-        card.GetSDIOutputStandard(ZKR4_CHANNEL2, s2);
-        EXPECT_EQ(in, k.converterIn);
-        EXPECT_EQ(out, k.converterOut);
-        EXPECT_EQ(s1, k.sdi);
-        EXPECT_EQ(s2, k.sdi);  // SDI channel 2 follows SDI output 1's select
+        const OutputStandards s = Standards();
+        EXPECT_EQ(s.converterIn, k.converterIn);
+        EXPECT_EQ(s.converterOut, k.converterOut);
+        EXPECT_EQ(s.sdi[0], k.sdi);
+        EXPECT_EQ(s.sdi[1], k.sdi);  // SDI channel 2 follows SDI output 1's select
     }
 }
 
@@ -175,13 +171,9 @@ TEST_F(TulqModels, ExpressAnalogInput) {
     Channel1(k1080i, kYUV, false);
     Set({{kSecondaryFormat, k1080i}, {kAnalogInType, 0}, {kAnalogInBlack, 1}});
     Frame();
-    ZKR4Standard standard = ZKR4_STANDARD_INVALID;
-    ZKR4AnalogType type = ZKR4AnalogType(9);
-    ZKR4AnalogBlackLevel black = ZKR4AnalogBlackLevel(9);
-    ZKR4FrameRate rate = ZKR4_FRAMERATE_UNKNOWN;
-    services->GetADCRegisters(&standard, &type, &black, &rate);
-    EXPECT_EQ(standard, ZKR4_STANDARD_625);
-    EXPECT_EQ(uint32_t(black), 0u);
+    ADCSetting adc = ADC();
+    EXPECT_EQ(adc.standard, ZKR4_STANDARD_625);
+    EXPECT_EQ(uint32_t(adc.black), 0u);
     // A 625-line signal: a new black level changes nothing.
     for (int frame = 0; frame < 10; frame++)
         Frame();
@@ -199,12 +191,11 @@ TEST_F(TulqModels, ExpressAnalogInput) {
     ASSERT_TRUE(simtest::SetInputs(inputs));
     for (int frame = 1; frame <= 4; frame++) {
         Frame();
-        services->GetADCRegisters(&standard, &type, &black, &rate);
-        EXPECT_EQ(standard, ZKR4_STANDARD_625) << frame;
+        EXPECT_EQ(ADC().standard, ZKR4_STANDARD_625) << frame;
     }
     Frame();
-    services->GetADCRegisters(&standard, &type, &black, &rate);
-    EXPECT_EQ(standard, ZKR4_STANDARD_525);
+    adc = ADC();
+    EXPECT_EQ(adc.standard, ZKR4_STANDARD_525);
     EXPECT_EQ(services->mADCStabilizeCount, 10);
 }
 
