@@ -46,7 +46,12 @@ enum ZKR4UserClientSelector : uint32_t {
 };
 
 // IOKit class name under which the driver publishes one service per device.
+// Each device's service is of a per-model class named by this prefix and the
+// model (e.g. "VyxDriver_Tulq4K"), which derives from that class.
 inline constexpr char kZKR4DriverServiceClassName[] = "VyxZKR4Driver";
+inline constexpr char kZKR4DriverModelClassPrefix[] = "VyxDriver_";
+// The generic class of the next driver generation (no simulated device has it).
+inline constexpr char kZKR6DriverServiceClassName[] = "VyxZKR6Driver";
 
 // The error-line bit under which a refused frame-ring command is logged.
 const uint32_t kRefusedAutoCirculateLogBit = 34;

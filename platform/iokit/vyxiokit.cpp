@@ -17,20 +17,31 @@
 #include <string>
 #include <vector>
 
+#include "simmodels.h"
 #include "vyxiokittest.h"
+#include "vyxplatform.h"
 #include "vyxsimdriver.h"
-
-struct VyxMatchingDictionary {
-    std::string className;
-};
+#include "zkr4userclient.h"
 
 namespace {
 
 const mach_port_t kMasterPort = 0x103;
 const mach_port_t kTaskPort = 0x203;
 
+// A registry entry of a device: its service (level 0), the PCI device it
+// sits on (1) and that device's bridge (2).
 struct Service {
     std::string serial;
+    int level = 0;
+};
+const int kTopLevel = 2;
+
+struct Interest {
+    VyxNotificationPort* port;
+    std::string serial;
+    IOServiceInterestCallback callback;
+    void* refCon;
+    io_service_t service;  // held by the notification
 };
 struct Iterator {
     std::vector<std::string> serials;
@@ -46,6 +57,8 @@ struct ObjectTable {
     std::map<uint32_t, Service> services;
     std::map<uint32_t, Iterator> iterators;
     std::map<uint32_t, Connection> connections;
+    std::map<uint32_t, Interest> interests;
+    std::map<uint32_t, VyxNotificationPort*> matchings;  // armed matching notifications
 
     uint32_t NewHandle() { return nextHandle++; }
 };
@@ -71,15 +84,95 @@ std::atomic<uint32_t> gBusy{0};
 std::atomic<kern_return_t> gBusyGetResult{0};
 std::atomic<kern_return_t> gBusyWaitResult{0};
 std::atomic<kern_return_t> gMasterPortResult{0};
+std::atomic<kern_return_t> gInterestResult{0};
+
+// The driver class of each model's service.
+std::string ModelClassName(uint32_t deviceID) {
+    static const std::map<std::string, const char*> kModelClasses = {
+        {"fenwy1", "Fenwy"},          {"fenwy22", "Fenwy22"},      {"fenwy24", "Fenwy24"},
+        {"fenwy3g", "Fenwy3G"},       {"fenwy88", "Fenwy"},        {"fenwy44", "Fenwy"},
+        {"tulq4k", "Tulq4K"},         {"tulq4kufc", "Tulq4K"},     {"tulqexpress", "TulqExpress"},
+        {"tulqxt", "TulqXT"},         {"pelm3", "Pelm3"},          {"pelm3g", "Pelm3G"},
+        {"pelm3gquad", "Pelm3GQuad"}, {"pelm4", "Pelm4"},          {"pelm4ufc", "Pelm4"},
+        {"pelmwovplus", "PelmWovPlus"}, {"pelmwiv", "PelmWiv"},    {"pelmwivdvi", "PelmWiv"},
+        {"pelmwivt", "PelmWiv"},      {"plinq", "Plinq"}};
+    const vyxsim::SimModel* m = vyxsim::ModelByID(deviceID);
+    std::string suffix = m ? m->family : "Unknown";
+    if (m) {
+        auto it = kModelClasses.find(m->name);
+        if (it != kModelClasses.end())
+            suffix = it->second;
+    }
+    return std::string(kZKR4DriverModelClassPrefix) + suffix;
+}
+
+uint32_t DeviceIDOf(const std::string& serial) {
+    for (const vyxsim::InstalledDevice& d : vyxsim::InstalledDevices(false))
+        if (d.serial == serial)
+            return d.deviceID;
+    return 0;
+}
+
+// The class of an entry and the classes it derives from, most derived first.
+std::vector<std::string> ClassChain(const Service& s) {
+    switch (s.level) {
+    case 0:
+        return {ModelClassName(DeviceIDOf(s.serial)), kZKR4DriverServiceClassName, "IOService"};
+    case 1:
+        return {"IOPCIDevice", "IOService"};
+    default:
+        return {"IOPCI2PCIBridge", "IOPCIBridge", "IOService"};
+    }
+}
+
+std::string ProviderClass(CFDictionaryRef matching) {
+    CFStringRef name = static_cast<CFStringRef>(CFDictionaryGetValue(matching, CFSTR(kIOProviderClassKey)));
+    char text[256] = "";
+    if (!name || !CFStringGetCString(name, text, sizeof text, kCFStringEncodingASCII))
+        return std::string();
+    return text;
+}
 
 std::vector<std::string> MatchingSerials(const std::string& className) {
     std::vector<std::string> serials;
-    if (className != vyxsim::DriverClassName())
+    if (className.empty())
         return serials;
-    for (const vyxsim::InstalledDevice& d : vyxsim::InstalledDevices(true))
-        serials.push_back(d.serial);
+    for (const vyxsim::InstalledDevice& d : vyxsim::InstalledDevices(true)) {
+        Service s{d.serial, 0};
+        std::vector<std::string> chain = ClassChain(s);
+        if (std::find(chain.begin(), chain.end(), className) != chain.end())
+            serials.push_back(d.serial);
+    }
     return serials;
 }
+
+uint32_t NewService(const std::string& serial, int level) {
+    ObjectTable& t = Table();
+    std::lock_guard<std::mutex> g(t.lock);
+    uint32_t h = t.NewHandle();
+    t.services[h] = Service{serial, level};
+    return h;
+}
+
+bool ServiceOf(io_object_t entry, Service* out) {
+    ObjectTable& t = Table();
+    std::lock_guard<std::mutex> g(t.lock);
+    auto it = t.services.find(entry);
+    if (it == t.services.end())
+        return false;
+    *out = it->second;
+    return true;
+}
+
+// A dictionary handed to a call that consumes it.
+struct Consumed {
+    explicit Consumed(CFDictionaryRef d) : dictionary(d) {}
+    ~Consumed() {
+        if (dictionary)
+            CFRelease(dictionary);
+    }
+    CFDictionaryRef dictionary;
+};
 
 uint32_t NewIterator(std::vector<std::string> serials) {
     ObjectTable& t = Table();
@@ -121,18 +214,25 @@ kern_return_t Dispatch(io_connect_t connection, uint32_t selector, const uint64_
 
 namespace {
 struct Notification {
+    uint32_t handle;
     bool arrival;
     std::string className;
     IOServiceMatchingCallback callback;
     void* refCon;
     std::set<std::string> known;
 };
+void DispatchPort(void* port);
 }  // namespace
 
 struct VyxNotificationPort {
     int fd = -1;
+    CFRunLoopSourceRef source = nullptr;
     std::vector<Notification> notifications;
 };
+
+namespace {
+void DispatchPort(void* port) { IONotificationPortDispatch(static_cast<IONotificationPortRef>(port)); }
+}  // namespace
 
 extern "C" {
 
@@ -158,14 +258,18 @@ kern_return_t IOKitWaitQuiet(mach_port_t, mach_timespec_t*) {
 }
 
 CFMutableDictionaryRef IOServiceMatching(const char* className) {
-    VyxMatchingDictionary* d = new VyxMatchingDictionary;
-    d->className = className ? className : "";
+    if (!className)
+        return nullptr;
+    CFMutableDictionaryRef d = CFDictionaryCreateMutable(kCFAllocatorDefault, 0, nullptr, nullptr);
+    CFStringRef name = CFStringCreateWithCString(kCFAllocatorDefault, className, kCFStringEncodingASCII);
+    CFDictionarySetValue(d, CFSTR(kIOProviderClassKey), name);
+    CFRelease(name);
     return d;
 }
 
 kern_return_t IOServiceGetMatchingServices(mach_port_t masterPort, CFDictionaryRef matching,
                                            io_iterator_t* existing) {
-    std::unique_ptr<const VyxMatchingDictionary> owned(matching);
+    Consumed owned(matching);
     Counts().matches++;
     if (!existing)
         return kIOReturnBadArgument;
@@ -174,7 +278,7 @@ kern_return_t IOServiceGetMatchingServices(mach_port_t masterPort, CFDictionaryR
         return kIOReturnBadArgument;
     if (!matching)
         return kIOReturnBadArgument;
-    *existing = NewIterator(MatchingSerials(matching->className));
+    *existing = NewIterator(MatchingSerials(ProviderClass(matching)));
     return kIOReturnSuccess;
 }
 
@@ -199,21 +303,58 @@ void IOIteratorReset(io_iterator_t iterator) {
 
 kern_return_t IOObjectRelease(io_object_t object) {
     ObjectTable& t = Table();
-    std::lock_guard<std::mutex> g(t.lock);
+    std::unique_lock<std::mutex> g(t.lock);
+    auto interest = t.interests.find(object);
+    if (interest != t.interests.end()) {
+        t.services.erase(interest->second.service);
+        t.interests.erase(interest);
+        return kIOReturnSuccess;
+    }
+    auto matching = t.matchings.find(object);
+    if (matching != t.matchings.end()) {
+        std::vector<Notification>& list = matching->second->notifications;
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [object](const Notification& n) { return n.handle == object; }),
+                   list.end());
+        t.matchings.erase(matching);
+        t.iterators.erase(object);
+        return kIOReturnSuccess;
+    }
     if (t.services.erase(object) || t.iterators.erase(object))
         return kIOReturnSuccess;
     return kIOReturnBadArgument;
 }
 
-kern_return_t IORegistryEntryGetName(io_service_t service, char name[128]) {
-    ObjectTable& t = Table();
-    std::lock_guard<std::mutex> g(t.lock);
-    auto it = t.services.find(service);
-    if (it == t.services.end() || !name)
+kern_return_t IORegistryEntryGetName(io_registry_entry_t entry, io_name_t name) {
+    Service s;
+    if (!name || !ServiceOf(entry, &s))
         return kIOReturnBadArgument;
-    std::strncpy(name, it->second.serial.c_str(), 127);
-    name[127] = 0;
+    std::string className = ClassChain(s).front();
+    std::strncpy(name, className.c_str(), sizeof(io_name_t) - 1);
+    name[sizeof(io_name_t) - 1] = 0;
     return kIOReturnSuccess;
+}
+
+kern_return_t IORegistryEntryGetParentEntry(io_registry_entry_t entry, const io_name_t plane,
+                                            io_registry_entry_t* parent) {
+    if (!parent)
+        return kIOReturnBadArgument;
+    *parent = 0;
+    Service s;
+    if (!plane || std::strcmp(plane, kIOServicePlane) != 0 || !ServiceOf(entry, &s))
+        return kIOReturnBadArgument;
+    if (s.level >= kTopLevel)
+        return kIOReturnNoDevice;
+    *parent = NewService(s.serial, s.level + 1);
+    return kIOReturnSuccess;
+}
+
+boolean_t IOObjectConformsTo(io_object_t object, const io_name_t className) {
+    Service s;
+    if (!className || !ServiceOf(object, &s))
+        return false;
+    std::vector<std::string> chain = ClassChain(s);
+    return std::find(chain.begin(), chain.end(), className) != chain.end();
 }
 
 kern_return_t IOServiceOpen(io_service_t service, task_port_t, uint32_t type, io_connect_t* connect) {
@@ -226,7 +367,7 @@ kern_return_t IOServiceOpen(io_service_t service, task_port_t, uint32_t type, io
         ObjectTable& t = Table();
         std::lock_guard<std::mutex> g(t.lock);
         auto it = t.services.find(service);
-        if (it == t.services.end())
+        if (it == t.services.end() || it->second.level != 0)
             return kIOReturnBadArgument;
         serial = it->second.serial;
     }
@@ -309,20 +450,42 @@ IONotificationPortRef IONotificationPortCreate(mach_port_t) {
     if (port->fd >= 0) {
         std::string path = vyxsim::ConfigPath();
         std::string folder = path.substr(0, path.rfind('/'));
+        vyxplatform::MakeFolders(folder, 0700);  // the folder must exist to be watched
         inotify_add_watch(port->fd, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE | IN_CREATE);
     }
+    port->source = VyxCFRunLoopSourceCreateForDescriptor(port->fd, DispatchPort, port);
     return port;
 }
 
 void IONotificationPortDestroy(IONotificationPortRef notify) {
     if (!notify)
         return;
+    {
+        ObjectTable& t = Table();
+        std::lock_guard<std::mutex> g(t.lock);
+        // Their objects stay valid for release but never fire again.
+        for (auto& entry : t.interests) {
+            if (entry.second.port == notify) {
+                entry.second.port = nullptr;
+                entry.second.callback = nullptr;
+            }
+        }
+        for (const Notification& n : notify->notifications)
+            t.matchings.erase(n.handle);
+    }
     if (notify->fd >= 0)
         close(notify->fd);
+    // A run loop that still holds the source keeps it, but it no longer reaches the port.
+    CFRunLoopSourceInvalidate(notify->source);
+    CFRelease(notify->source);
     delete notify;
 }
 
 int IONotificationPortGetFileDescriptor(IONotificationPortRef notify) { return notify ? notify->fd : -1; }
+
+CFRunLoopSourceRef IONotificationPortGetRunLoopSource(IONotificationPortRef notify) {
+    return notify ? notify->source : nullptr;
+}
 
 int IONotificationPortDispatch(IONotificationPortRef notify) {
     if (!notify)
@@ -332,8 +495,43 @@ int IONotificationPortDispatch(IONotificationPortRef notify) {
         while (read(notify->fd, buffer, sizeof buffer) > 0) {
         }
     }
+    std::vector<std::string> plugged = MatchingSerials(kZKR4DriverServiceClassName);
+    std::set<std::string> present(plugged.begin(), plugged.end());
     int ran = 0;
-    for (Notification& n : notify->notifications) {
+
+    // Services that went tell their general-interest notifications first.
+    std::vector<uint32_t> interests;
+    {
+        ObjectTable& t = Table();
+        std::lock_guard<std::mutex> g(t.lock);
+        for (const auto& entry : t.interests)
+            if (entry.second.port == notify && !present.count(entry.second.serial))
+                interests.push_back(entry.first);
+    }
+    for (uint32_t handle : interests) {
+        Interest interest;
+        {
+            ObjectTable& t = Table();
+            std::lock_guard<std::mutex> g(t.lock);
+            auto it = t.interests.find(handle);
+            if (it == t.interests.end() || it->second.callback == nullptr)
+                continue;  // released by an earlier callback
+            interest = it->second;
+            it->second.callback = nullptr;  // a service terminates once
+        }
+        interest.callback(interest.refCon, interest.service, kIOMessageServiceIsTerminated, nullptr);
+        ran++;
+    }
+
+    std::vector<uint32_t> handles;
+    for (const Notification& n : notify->notifications)
+        handles.push_back(n.handle);
+    for (uint32_t handle : handles) {
+        auto found = std::find_if(notify->notifications.begin(), notify->notifications.end(),
+                                  [handle](const Notification& n) { return n.handle == handle; });
+        if (found == notify->notifications.end())
+            continue;  // released by an earlier callback
+        Notification& n = *found;
         std::vector<std::string> now = MatchingSerials(n.className);
         std::set<std::string> current(now.begin(), now.end());
         std::vector<std::string> changed;
@@ -349,8 +547,10 @@ int IONotificationPortDispatch(IONotificationPortRef notify) {
         n.known = current;
         if (changed.empty())
             continue;
+        IOServiceMatchingCallback callback = n.callback;
+        void* refCon = n.refCon;
         io_iterator_t it = NewIterator(changed);
-        n.callback(n.refCon, it);
+        callback(refCon, it);  // may add or release notifications: n is not used after this
         IOObjectRelease(it);
         ran++;
     }
@@ -360,23 +560,53 @@ int IONotificationPortDispatch(IONotificationPortRef notify) {
 kern_return_t IOServiceAddMatchingNotification(IONotificationPortRef notifyPort, const char* notificationType,
                                                CFDictionaryRef matching, IOServiceMatchingCallback callback,
                                                void* refCon, io_iterator_t* notification) {
-    std::unique_ptr<const VyxMatchingDictionary> owned(matching);
+    Consumed owned(matching);
     if (!notifyPort || !notificationType || !matching || !callback || !notification)
         return kIOReturnBadArgument;
     Notification n;
-    if (std::strcmp(notificationType, kIOFirstMatchNotification) == 0)
+    if (std::strcmp(notificationType, kIOFirstMatchNotification) == 0 ||
+        std::strcmp(notificationType, kIOMatchedNotification) == 0)
         n.arrival = true;
     else if (std::strcmp(notificationType, kIOTerminatedNotification) == 0)
         n.arrival = false;
     else
         return kIOReturnUnsupported;
-    n.className = matching->className;
+    n.className = ProviderClass(matching);
     n.callback = callback;
     n.refCon = refCon;
     std::vector<std::string> now = MatchingSerials(n.className);
     n.known.insert(now.begin(), now.end());
-    *notification = NewIterator(n.arrival ? now : std::vector<std::string>());
+    n.handle = NewIterator(n.arrival ? now : std::vector<std::string>());
+    *notification = n.handle;
+    {
+        ObjectTable& t = Table();
+        std::lock_guard<std::mutex> g(t.lock);
+        t.matchings[n.handle] = notifyPort;
+    }
     notifyPort->notifications.push_back(std::move(n));
+    return kIOReturnSuccess;
+}
+
+kern_return_t IOServiceAddInterestNotification(IONotificationPortRef notifyPort, io_service_t service,
+                                               const char* interestType, IOServiceInterestCallback callback,
+                                               void* refCon, io_object_t* notification) {
+    if (notification)
+        *notification = 0;
+    if (!notifyPort || !interestType || !callback || !notification)
+        return kIOReturnBadArgument;
+    if (std::strcmp(interestType, kIOGeneralInterest) != 0)
+        return kIOReturnUnsupported;
+    Service s;
+    if (!ServiceOf(service, &s))
+        return kIOReturnBadArgument;
+    if (kern_return_t r = gInterestResult.load())
+        return r;
+    uint32_t held = NewService(s.serial, s.level);
+    ObjectTable& t = Table();
+    std::lock_guard<std::mutex> g(t.lock);
+    uint32_t h = t.NewHandle();
+    t.interests[h] = Interest{notifyPort, s.serial, callback, refCon, held};
+    *notification = h;
     return kIOReturnSuccess;
 }
 
@@ -404,3 +634,14 @@ void VyxIOKitSetBusState(uint32_t busy, kern_return_t getResult, kern_return_t w
 }
 
 void VyxIOKitSetMasterPortResult(kern_return_t result) { gMasterPortResult = result; }
+
+void VyxIOKitSetInterestResult(kern_return_t result) { gInterestResult = result; }
+
+kern_return_t VyxIOKitGetServiceSerial(io_registry_entry_t entry, char serial[128]) {
+    Service s;
+    if (!serial || !ServiceOf(entry, &s))
+        return kIOReturnBadArgument;
+    std::strncpy(serial, s.serial.c_str(), 127);
+    serial[127] = 0;
+    return kIOReturnSuccess;
+}

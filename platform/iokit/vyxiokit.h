@@ -9,6 +9,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "vyxcf.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -21,6 +23,9 @@ typedef mach_port_t io_object_t;
 typedef io_object_t io_service_t;
 typedef io_object_t io_iterator_t;
 typedef io_object_t io_connect_t;
+typedef io_object_t io_registry_entry_t;
+typedef char io_name_t[128];
+typedef int boolean_t;
 typedef uint64_t mach_vm_address_t;
 typedef uint64_t mach_vm_size_t;
 typedef uint32_t IOOptionBits;
@@ -82,17 +87,23 @@ kern_return_t IOMasterPort(mach_port_t bootstrapPort, mach_port_t* masterPort);
 kern_return_t IOKitGetBusyState(mach_port_t masterPort, uint32_t* busyState);
 kern_return_t IOKitWaitQuiet(mach_port_t masterPort, mach_timespec_t* waitTime);
 
-// Matching. A matching dictionary is consumed by the call it is passed to.
-typedef struct VyxMatchingDictionary* CFMutableDictionaryRef;
-typedef const struct VyxMatchingDictionary* CFDictionaryRef;
+// Matching. IOServiceMatching makes a dictionary whose "IOProviderClass"
+// names the class; a service matches the classes it derives from too. A
+// matching dictionary is consumed (one reference) by the call it is passed to.
+#define kIOProviderClassKey "IOProviderClass"
 CFMutableDictionaryRef IOServiceMatching(const char* className);
 kern_return_t IOServiceGetMatchingServices(mach_port_t masterPort, CFDictionaryRef matching,
                                            io_iterator_t* existing);
 io_object_t IOIteratorNext(io_iterator_t iterator);
 void IOIteratorReset(io_iterator_t iterator);
 kern_return_t IOObjectRelease(io_object_t object);
-// Name of the simulated device behind a service (at most size-1 bytes).
-kern_return_t IORegistryEntryGetName(io_service_t service, char name[128]);
+// Registry: the name of an entry is its class name. A device's service sits
+// on its PCI device, which sits on a bridge, in the service plane.
+#define kIOServicePlane "IOService"
+kern_return_t IORegistryEntryGetName(io_registry_entry_t entry, io_name_t name);
+kern_return_t IORegistryEntryGetParentEntry(io_registry_entry_t entry, const io_name_t plane,
+                                            io_registry_entry_t* parent);
+boolean_t IOObjectConformsTo(io_object_t object, const io_name_t className);
 
 // User-client connections.
 kern_return_t IOServiceOpen(io_service_t service, task_port_t owningTask, uint32_t type, io_connect_t* connect);
@@ -116,23 +127,55 @@ kern_return_t IOConnectUnmapMemory(io_connect_t connect, uint32_t memoryType, ta
 // becomes readable when devices may have come or gone (it is also fine to
 // poll); IONotificationPortDispatch then calls the callbacks of the
 // notifications whose matching set changed, with an iterator of the services
-// that arrived (first-match) or went (terminated). The callback drains the
-// iterator; the first call of IOServiceAddMatchingNotification hands back an
-// iterator of the services present now.
+// that arrived (first-match, matched) or went (terminated), after telling the
+// general-interest notifications of services that went
+// (kIOMessageServiceIsTerminated). The callback drains the iterator; the first
+// call of IOServiceAddMatchingNotification hands back an iterator of the
+// services present now. The port's run-loop source dispatches it on the
+// thread whose run loop holds the source. Releasing a notification object
+// disarms it.
 typedef struct VyxNotificationPort* IONotificationPortRef;
 typedef void (*IOServiceMatchingCallback)(void* refcon, io_iterator_t iterator);
+typedef void (*IOServiceInterestCallback)(void* refcon, io_service_t service, uint32_t messageType,
+                                          void* messageArgument);
 #define kIOFirstMatchNotification "IOServiceFirstMatch"
+#define kIOMatchedNotification "IOServiceMatched"
 #define kIOTerminatedNotification "IOServiceTerminate"
+#define kIOGeneralInterest "IOGeneralInterest"
+
+#define kIOMessageServiceIsTerminated 0xE0000010u
+#define kIOMessageServiceIsSuspended 0xE0000020u
+#define kIOMessageServiceIsResumed 0xE0000030u
+#define kIOMessageServiceIsRequestingClose 0xE0000100u
+#define kIOMessageServiceIsAttemptingOpen 0xE0000101u
+#define kIOMessageServiceWasClosed 0xE0000110u
+#define kIOMessageServiceBusyStateChange 0xE0000120u
+#define kIOMessageCanDevicePowerOff 0xE0000200u
+#define kIOMessageDeviceWillPowerOff 0xE0000210u
+#define kIOMessageDeviceHasPoweredOn 0xE0000230u
+#define kIOMessageCanSystemPowerOff 0xE0000240u
+#define kIOMessageSystemWillPowerOff 0xE0000250u
+#define kIOMessageSystemWillNotPowerOff 0xE0000260u
+#define kIOMessageCanSystemSleep 0xE0000270u
+#define kIOMessageSystemWillSleep 0xE0000280u
+#define kIOMessageSystemWillNotSleep 0xE0000290u
+#define kIOMessageSystemHasPoweredOn 0xE0000300u
+#define kIOFWMessageServiceIsRequestingClose 0xE00087D0u
+#define kIOFWMessageTopologyChanged 0xE00087D1u
 
 IONotificationPortRef IONotificationPortCreate(mach_port_t masterPort);
 void IONotificationPortDestroy(IONotificationPortRef notify);
 int IONotificationPortGetFileDescriptor(IONotificationPortRef notify);
+CFRunLoopSourceRef IONotificationPortGetRunLoopSource(IONotificationPortRef notify);
 // Checks for arrivals and removals and runs the callbacks; returns the
 // number of callbacks run.
 int IONotificationPortDispatch(IONotificationPortRef notify);
 kern_return_t IOServiceAddMatchingNotification(IONotificationPortRef notifyPort, const char* notificationType,
                                                CFDictionaryRef matching, IOServiceMatchingCallback callback,
                                                void* refCon, io_iterator_t* notification);
+kern_return_t IOServiceAddInterestNotification(IONotificationPortRef notifyPort, io_service_t service,
+                                               const char* interestType, IOServiceInterestCallback callback,
+                                               void* refCon, io_object_t* notification);
 
 #ifdef __cplusplus
 }

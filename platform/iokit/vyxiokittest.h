@@ -38,3 +38,9 @@ void VyxIOKitSetBusState(uint32_t busy, kern_return_t getResult, kern_return_t w
 
 // Makes IOMasterPort fail with the code (0 restores it).
 void VyxIOKitSetMasterPortResult(kern_return_t result);
+
+// The simulated device (its serial, e.g. "sim0") behind a registry entry.
+kern_return_t VyxIOKitGetServiceSerial(io_registry_entry_t entry, char serial[128]);
+
+// Makes IOServiceAddInterestNotification fail with the code (0 restores it).
+void VyxIOKitSetInterestResult(kern_return_t result);

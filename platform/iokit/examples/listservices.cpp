@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "vyxiokit.h"
+#include "vyxiokittest.h"
 #include "zkr4userclient.h"
 
 int main() {
@@ -16,7 +17,7 @@ int main() {
     unsigned index = 0;
     while (io_service_t service = IOIteratorNext(it)) {
         char name[128] = "";
-        IORegistryEntryGetName(service, name);
+        VyxIOKitGetServiceSerial(service, name);
         io_connect_t con = 0;
         kr = IOServiceOpen(service, mach_task_self(), 0, &con);
         IOObjectRelease(service);

@@ -15,7 +15,7 @@ std::vector<std::string> ServiceNames(const char* className) {
     EXPECT_EQ(IOServiceGetMatchingServices(kIOMasterPortDefault, IOServiceMatching(className), &it), 0);
     while (io_service_t s = IOIteratorNext(it)) {
         char name[128];
-        EXPECT_EQ(IORegistryEntryGetName(s, name), 0);
+        EXPECT_EQ(VyxIOKitGetServiceSerial(s, name), 0);
         names.push_back(name);
         EXPECT_EQ(IOObjectRelease(s), 0);
     }
@@ -119,7 +119,7 @@ struct Seen {
         Seen* seen = static_cast<Seen*>(refCon);
         while (io_service_t s = IOIteratorNext(it)) {
             char name[128];
-            IORegistryEntryGetName(s, name);
+            VyxIOKitGetServiceSerial(s, name);
             seen->names.push_back(name);
             IOObjectRelease(s);
         }

@@ -1,0 +1,76 @@
+// The CoreFoundation calls the suite makes: reference-counted objects,
+// strings, dictionaries and per-thread run loops. A run loop runs through the
+// thread's Qt event loop (a socket notifier per source) or, for code without
+// one, through CFRunLoopRunInMode.
+#ifndef VYXCF_H
+#define VYXCF_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef unsigned char Boolean;
+typedef long CFIndex;
+typedef double CFTimeInterval;
+typedef uint32_t CFStringEncoding;
+typedef const void* CFTypeRef;
+typedef const struct __CFAllocator* CFAllocatorRef;
+typedef const struct __CFString* CFStringRef;
+typedef struct __CFDictionary* CFMutableDictionaryRef;
+typedef const struct __CFDictionary* CFDictionaryRef;
+typedef struct __CFRunLoop* CFRunLoopRef;
+typedef struct __CFRunLoopSource* CFRunLoopSourceRef;
+typedef CFStringRef CFRunLoopMode;
+
+#define kCFAllocatorDefault ((CFAllocatorRef)0)
+#define kCFStringEncodingASCII 0x0600u
+#define kCFStringEncodingUTF8 0x08000100u
+
+CFTypeRef CFRetain(CFTypeRef object);
+void CFRelease(CFTypeRef object);
+CFIndex CFGetRetainCount(CFTypeRef object);
+
+// Strings. CFSTR gives a constant string that is never freed.
+CFStringRef CFStringCreateWithCString(CFAllocatorRef allocator, const char* text, CFStringEncoding encoding);
+Boolean CFStringGetCString(CFStringRef string, char* buffer, CFIndex size, CFStringEncoding encoding);
+CFIndex CFStringGetLength(CFStringRef string);
+CFStringRef VyxCFConstantString(const char* text);
+#define CFSTR(text) VyxCFConstantString("" text "")
+
+// Dictionaries with string keys; values are retained while held.
+CFMutableDictionaryRef CFDictionaryCreateMutable(CFAllocatorRef allocator, CFIndex capacity, const void* keyCallBacks,
+                                                 const void* valueCallBacks);
+void CFDictionarySetValue(CFMutableDictionaryRef dictionary, const void* key, const void* value);
+const void* CFDictionaryGetValue(CFDictionaryRef dictionary, const void* key);
+CFIndex CFDictionaryGetCount(CFDictionaryRef dictionary);
+extern const int kCFTypeDictionaryKeyCallBacks;
+extern const int kCFTypeDictionaryValueCallBacks;
+
+// Run loops.
+extern const CFRunLoopMode kCFRunLoopDefaultMode;
+#define kCFRunLoopRunFinished 1
+#define kCFRunLoopRunStopped 2
+#define kCFRunLoopRunTimedOut 3
+#define kCFRunLoopRunHandledSource 4
+
+CFRunLoopRef CFRunLoopGetCurrent(void);
+void CFRunLoopAddSource(CFRunLoopRef loop, CFRunLoopSourceRef source, CFRunLoopMode mode);
+void CFRunLoopRemoveSource(CFRunLoopRef loop, CFRunLoopSourceRef source, CFRunLoopMode mode);
+Boolean CFRunLoopContainsSource(CFRunLoopRef loop, CFRunLoopSourceRef source, CFRunLoopMode mode);
+// Runs the current thread's sources of the mode until one was handled (when
+// asked) or the time is up; a source fires when its descriptor is readable.
+int32_t CFRunLoopRunInMode(CFRunLoopMode mode, CFTimeInterval seconds, Boolean returnAfterSourceHandled);
+
+// A source that fires when the descriptor becomes readable; perform is called
+// on the thread whose run loop holds the source.
+CFRunLoopSourceRef VyxCFRunLoopSourceCreateForDescriptor(int fd, void (*perform)(void* info), void* info);
+// A source that was invalidated never fires again.
+void CFRunLoopSourceInvalidate(CFRunLoopSourceRef source);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif  // VYXCF_H

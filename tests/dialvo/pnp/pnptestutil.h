@@ -1,0 +1,25 @@
+// Simulated devices for the notification tests: change the installed set as
+// the zkr4sim tool would, run the tool itself, and pump the run loop.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace pnptest {
+
+// Restores the default devices (sim0 tulq4k, sim1 fenwy22) with fresh state.
+void ResetDevices();
+// Installs exactly these devices (model names), plugged, as sim0, sim1, ...
+void InstallDevices(const std::vector<std::string>& models);
+void SetPlugged(const std::string& serial, bool plugged);
+
+// Runs zkr4sim with the arguments; its exit status.
+int Tool(const std::string& args);
+
+// Runs the current thread's run loop until done() or about ten seconds.
+bool PumpUntil(const std::function<bool()>& done);
+// Runs the run loop briefly, for checking that nothing arrives.
+void PumpBriefly();
+
+}  // namespace pnptest
