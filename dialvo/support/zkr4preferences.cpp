@@ -1,0 +1,89 @@
+#include "zkr4preferences.h"
+
+#include <QSettings>
+#include <cstdlib>
+#include <cstring>
+
+#include "vyxplatform.h"
+
+namespace {
+// Keys are plain ASCII names; '/' and '\' would make QSettings groups.
+QString Key(const char* key) {
+    QString k = QString::fromLatin1(key ? key : "");
+    k.replace(QLatin1Char('/'), QLatin1Char('_'));
+    k.replace(QLatin1Char('\\'), QLatin1Char('_'));
+    return k;
+}
+}  // namespace
+
+CZKR4Preferences::CZKR4Preferences(const char* applicationDomain, bool currentUser)
+    : mCurrentUser(currentUser), mDomain(applicationDomain ? applicationDomain : "") {
+    std::memset(mText, 0, sizeof mText);
+    std::string path = GetPath();
+    vyxplatform::MakeFolders(path.substr(0, path.rfind('/')), 0755);
+    mSettings.reset(new QSettings(QString::fromStdString(path), QSettings::IniFormat));
+}
+
+CZKR4Preferences::~CZKR4Preferences() {
+    if (mSettings)
+        mSettings->sync();
+    std::memset(mText, 0, sizeof mText);
+}
+
+std::string CZKR4Preferences::GetPath() const {
+    const std::string file = "Preferences/" + mDomain + ".ini";
+    return vyxplatform::MapFolder(mCurrentUser ? "~/Library/" + file : "/Library/" + file);
+}
+
+const char* CZKR4Preferences::LoadString(const char* key, const char* defaultValue) {
+    std::memset(mText, 0, sizeof mText);
+    QVariant value = mSettings->value(Key(key));
+    if (!value.isValid())
+        return defaultValue;
+    QByteArray text = value.toString().toLatin1();
+    std::strncpy(mText, text.constData(), sizeof mText - 1);
+    return mText;
+}
+
+void CZKR4Preferences::GetString(const char* key, const char* defaultValue, char* destination, size_t size) {
+    if (!destination || size == 0)
+        return;
+    const char* text = LoadString(key, defaultValue);
+    if (!text)
+        text = "";
+    size_t n = std::strlen(text);
+    if (n >= size)
+        n = size - 1;
+    std::memcpy(destination, text, n);
+    destination[n] = 0;
+}
+
+char* CZKR4Preferences::CopyString(const char* key, const char* defaultValue) {
+    const char* text = LoadString(key, defaultValue);
+    return text ? strdup(text) : nullptr;
+}
+
+void CZKR4Preferences::SetString(const char* key, const char* value) {
+    mSettings->setValue(Key(key), QString::fromLatin1(value ? value : ""));
+}
+
+bool CZKR4Preferences::GetBool(const char* key, bool defaultValue) {
+    QVariant value = mSettings->value(Key(key));
+    return value.isValid() ? value.toBool() : defaultValue;
+}
+
+void CZKR4Preferences::SetBool(const char* key, bool value) { mSettings->setValue(Key(key), value); }
+
+int32_t CZKR4Preferences::GetInt(const char* key, int32_t defaultValue) {
+    QVariant value = mSettings->value(Key(key));
+    return value.isValid() ? int32_t(value.toInt()) : defaultValue;
+}
+
+void CZKR4Preferences::SetInt(const char* key, int32_t value) { mSettings->setValue(Key(key), value); }
+
+double CZKR4Preferences::GetDouble(const char* key, double defaultValue) {
+    QVariant value = mSettings->value(Key(key));
+    return value.isValid() ? value.toDouble() : defaultValue;
+}
+
+void CZKR4Preferences::SetDouble(const char* key, double value) { mSettings->setValue(Key(key), value); }
