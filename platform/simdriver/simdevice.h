@@ -43,6 +43,18 @@ struct FlashState {
     uint32_t noPageBuffer;
 };
 
+// One RS-422 UART (simuart.cpp).
+const uint32_t kNumUarts = 2;
+struct UartState {
+    uint8_t rx[256];  // received bytes not read yet, a ring from rxHead
+    uint32_t rxHead;
+    uint32_t rxCount;
+    uint32_t txPending;  // interrupts not taken by a wait yet
+    uint32_t rxPending;
+    uint64_t txEvents;
+    uint64_t rxEvents;
+};
+
 struct RingSlot {
     uint32_t frameIdentifier;
     RP188_STRUCT rp188;
@@ -127,6 +139,8 @@ struct DeviceShared {
     uint32_t lutBanks[kNumLutBanks][kLutBankWords];
 
     FlashState flash;
+
+    UartState uarts[kNumUarts];
 };
 
 class Device {
@@ -246,6 +260,17 @@ uint32_t StatusSettingBits(uint32_t reg);
 uint32_t ControlReadOnlyBits(uint32_t reg);
 bool ControlStatusValue(Device& d, uint32_t reg, uint32_t* value);
 void AfterControlWrite(Device& d, uint32_t reg, uint32_t oldValue, uint32_t newValue);
+
+// UARTs (simuart.cpp), called with the lock held: the value of a UART
+// register the simulator computes (true when it is one; reading the receive
+// register takes a byte), what a write sets off, the event counter of a UART
+// interrupt kind (null for others), and power-on.
+bool UartRegisterValue(Device& d, uint32_t reg, uint32_t* value);
+void UartRegisterWritten(Device& d, uint32_t reg, uint32_t value);
+const uint64_t* UartEventCounter(const DeviceShared& s, uint32_t kind);
+void ResetUarts(DeviceShared& s);
+// Takes a latched UART interrupt of that kind (locks the device itself).
+bool UartTakeInterrupt(Device& d, uint32_t kind);
 
 // Flash (simflash.cpp). The older family's file holds two chips of
 // FlashSizeOf bytes and the EDID EEPROM.

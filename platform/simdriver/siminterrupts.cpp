@@ -125,7 +125,7 @@ const uint64_t* EventCounter(const DeviceShared& s, uint32_t kind) {
         return &s.dmaCounts[kind - eDMA1 + 1];
     if (kind == eChangeEvent)
         return &s.changeSequence;
-    return nullptr;
+    return UartEventCounter(s, kind);
 }
 
 timespec AbsoluteTime(uint64_t ns) {
@@ -238,8 +238,14 @@ Result WaitForInterrupt(Device& d, uint32_t kind, uint32_t timeoutMs, uint64_t* 
         *occurred = 1;
         return kIOReturnSuccess;
     }
+    if (UartTakeInterrupt(d, kind)) {  // raised before the wait began
+        *occurred = 1;
+        return kIOReturnSuccess;
+    }
     if (const uint64_t* counter = EventCounter(*d.Shared(), kind)) {
         *occurred = WaitForCounter(d, counter, deadline) ? 1 : 0;
+        if (*occurred)
+            UartTakeInterrupt(d, kind);
         return kIOReturnSuccess;
     }
     clock.SleepUntilNs(deadline);  // a kind this device never raises

@@ -86,6 +86,8 @@ uint32_t ReadValue(Device& d, uint32_t reg) {
     }
     if (ControlStatusValue(d, reg, &signal))
         return signal;
+    if (UartRegisterValue(d, reg, &signal))
+        return signal;
     switch (reg) {
     case kRegStatus: return (s.regs[reg] & ~0xFu) | kDeviceVersion;
     case kRegDMAControl:
@@ -139,6 +141,7 @@ void AfterWrite(Device& d, uint32_t reg, uint32_t oldValue, uint32_t newValue) {
         EdidRegisterWritten(d, newValue);
         break;
     default:
+        UartRegisterWritten(d, reg, newValue);
         break;
     }
 }
@@ -200,6 +203,7 @@ void ResetRegisters(Device& d) {
     for (uint32_t& r : s.vregs)
         r = 0;
     ResetLutBanks(s);
+    ResetUarts(s);
     s.regs[kRegGlobalControl] = 4;  // 1080i 29.97
     FlashPowerOn(s);
     SetVideoTiming(s, CurrentClock().NowNs());

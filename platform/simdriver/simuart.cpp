@@ -1,0 +1,129 @@
+// Two UARTs per device. Transmitting is instant: a byte written to the
+// transmit register of an enabled port reaches the peer at once and raises
+// the transmit interrupt; bytes the peer answers wait in a 256-byte receive
+// queue and raise the receive interrupt. Interrupts latch until a wait takes
+// them, so a wait that starts after the event still sees it.
+#include "simuart.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "simdevice.h"
+#include "zkr4enums.h"
+
+namespace vyxsim {
+
+namespace {
+
+struct PortRegisters {
+    uint32_t control, receive, transmit;
+    uint32_t txKind, rxKind;
+};
+const PortRegisters kPorts[kNumUarts] = {{72, 71, 70, eUart1Tx, eUart1Rx}, {246, 245, 244, eUart2Tx, eUart2Rx}};
+
+std::atomic<UartPeer*> gPeer{nullptr};
+
+int PortOfRegister(uint32_t reg, uint32_t PortRegisters::*which) {
+    for (int p = 0; p < int(kNumUarts); p++)
+        if (kPorts[p].*which == reg)
+            return p;
+    return -1;
+}
+
+void Queue(DeviceShared& s, uint32_t port, const std::vector<uint8_t>& bytes) {
+    UartState& u = s.uarts[port];
+    for (uint8_t b : bytes) {
+        if (u.rxCount >= sizeof u.rx)
+            break;  // a full queue drops what comes on, as the hardware's does
+        u.rx[(u.rxHead + u.rxCount) % sizeof u.rx] = b;
+        u.rxCount++;
+    }
+    if (!bytes.empty()) {
+        u.rxEvents++;
+        u.rxPending = 1;
+    }
+}
+
+}  // namespace
+
+void SetUartPeer(UartPeer* peer) { gPeer.store(peer); }
+
+bool UartRegisterValue(Device& d, uint32_t reg, uint32_t* value) {
+    DeviceShared& s = *d.Shared();
+    int port = PortOfRegister(reg, &PortRegisters::control);
+    if (port >= 0) {
+        const UartState& u = s.uarts[port];
+        *value = (s.regs[reg] & ~(kUartTransmitterDone | kUartByteWaiting | kUartPresent)) | kUartTransmitterDone |
+                 (u.rxCount ? kUartByteWaiting : 0u) | kUartPresent;
+        return true;
+    }
+    port = PortOfRegister(reg, &PortRegisters::receive);
+    if (port >= 0) {
+        UartState& u = s.uarts[port];
+        *value = 0;
+        if (u.rxCount) {
+            *value = u.rx[u.rxHead];
+            u.rxHead = (u.rxHead + 1) % sizeof u.rx;
+            u.rxCount--;
+        }
+        return true;
+    }
+    return false;
+}
+
+void UartRegisterWritten(Device& d, uint32_t reg, uint32_t value) {
+    DeviceShared& s = *d.Shared();
+    int port = PortOfRegister(reg, &PortRegisters::transmit);
+    if (port < 0 || !(s.regs[kPorts[port].control] & kUartEnable))
+        return;
+    s.uarts[port].txEvents++;
+    s.uarts[port].txPending = 1;
+    if (UartPeer* peer = gPeer.load())
+        Queue(s, uint32_t(port), peer->Transmitted(d.Serial(), uint32_t(port), uint8_t(value)));
+}
+
+const uint64_t* UartEventCounter(const DeviceShared& s, uint32_t kind) {
+    for (uint32_t p = 0; p < kNumUarts; p++) {
+        if (kind == kPorts[p].txKind)
+            return &s.uarts[p].txEvents;
+        if (kind == kPorts[p].rxKind)
+            return &s.uarts[p].rxEvents;
+    }
+    return nullptr;
+}
+
+bool UartTakeInterrupt(Device& d, uint32_t kind) {
+    DeviceLock lock(d);
+    DeviceShared& s = *d.Shared();
+    for (uint32_t p = 0; p < kNumUarts; p++) {
+        uint32_t* pending = kind == kPorts[p].txKind ? &s.uarts[p].txPending
+                            : kind == kPorts[p].rxKind ? &s.uarts[p].rxPending
+                                                       : nullptr;
+        if (pending) {
+            bool was = *pending != 0;
+            *pending = 0;
+            return was;
+        }
+    }
+    return false;
+}
+
+void ResetUarts(DeviceShared& s) {
+    std::memset(s.uarts, 0, sizeof s.uarts);
+}
+
+bool UartReceive(const std::string& serial, uint32_t port, const std::vector<uint8_t>& bytes) {
+    Result r = 0;
+    std::shared_ptr<Device> d = FindDevice(serial, &r);
+    if (!d || port >= kNumUarts)
+        return false;
+    DeviceLock lock(*d);
+    DeviceShared& s = *d->Shared();
+    if (!(s.regs[kPorts[port].control] & kUartEnable))
+        return false;
+    Queue(s, port, bytes);
+    d->Broadcast();
+    return true;
+}
+
+}  // namespace vyxsim

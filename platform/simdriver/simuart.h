@@ -1,0 +1,35 @@
+// The RS-422 UARTs of a simulated device (two ports: control, receive and
+// transmit registers each) and the process-local peer that plays what is
+// connected to them: it sees every byte sent and answers with bytes that
+// arrive in the port's receive queue.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vyxsim {
+
+class UartPeer {
+public:
+    virtual ~UartPeer() = default;
+    // A byte the device sent on a port (0 or 1); the bytes returned arrive at
+    // once in that port's receive queue.
+    virtual std::vector<uint8_t> Transmitted(const std::string& serial, uint32_t port, uint8_t byte) = 0;
+};
+
+// The peer of every UART of this process's devices (null: nothing connected).
+void SetUartPeer(UartPeer* peer);
+
+// Bytes arriving at a port of the device of that serial, as from the far end;
+// false when the device is not open in this process or its port is not enabled.
+bool UartReceive(const std::string& serial, uint32_t port, const std::vector<uint8_t>& bytes);
+
+// Control register bits.
+const uint32_t kUartEnable = 0x01;
+const uint32_t kUartTransmitterDone = 0x02;
+const uint32_t kUartByteWaiting = 0x10;
+const uint32_t kUartPresent = 0x100;
+
+}  // namespace vyxsim
