@@ -50,7 +50,9 @@ enum ZKR4UserClientSelector : uint32_t {
 // model (e.g. "VyxDriver_Tulq4K"), which derives from that class.
 inline constexpr char kZKR4DriverServiceClassName[] = "VyxZKR4Driver";
 inline constexpr char kZKR4DriverModelClassPrefix[] = "VyxDriver_";
-// The generic class of the next driver generation (no simulated device has it).
+// The generic driver classes of this and of the next generation; no
+// simulated device has them.
+inline constexpr char kZKR4GenericDriverClassName[] = "VyxZKR4GenericDriver";
 inline constexpr char kZKR6DriverServiceClassName[] = "VyxZKR6Driver";
 
 // The error-line bit under which a refused frame-ring command is logged.

@@ -136,7 +136,7 @@ void DeviceClassListener::MacDevicesAdded(void*, io_iterator_t iterator) {
 // VyxDeviceMac ----------------------------------------------------------------
 
 const char* VyxDeviceMac::ModelDriverPrefix() { return kZKR4DriverModelClassPrefix; }
-const char* VyxDeviceMac::GenericZKR4DriverName() { return kZKR4DriverServiceClassName; }
+const char* VyxDeviceMac::GenericZKR4DriverName() { return kZKR4GenericDriverClassName; }
 const char* VyxDeviceMac::GenericZKR6DriverName() { return kZKR6DriverServiceClassName; }
 
 VyxDeviceMac::VyxDeviceMac(const std::string& className, io_service_t service) : VyxDevice(className) {

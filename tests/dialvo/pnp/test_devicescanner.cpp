@@ -173,7 +173,7 @@ TEST_F(ScannerTest, RecordsByDriverClassAndIdentifierCollisions) {
     io_service_t service = FirstService();
     ASSERT_NE(service, 0u);
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(VyxDeviceMac::Create(kZKR4DriverServiceClassName, service));
+    EXPECT_FALSE(VyxDeviceMac::Create(kZKR4GenericDriverClassName, service));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Unknown device"), std::string::npos);
 
     // Two records of the next generation have the same empty identifier: the
