@@ -426,7 +426,8 @@ TEST_F(RegControls, RS422ParityAndBaudRate) {
         auto writes = simtest::Writes();
         ASSERT_EQ(writes.size(), 1u);
         EXPECT_EQ(writes[0].mask, 0xFFFFFFFFu);
-        EXPECT_EQ(writes[0].value, 0x1000u);
+        // The UART's status bits (1, 4, 8) are written back as they were read.
+        EXPECT_EQ(writes[0].value & ~0x112u, 0x1000u);
         ZKR4_RS422_PARITY parity = ZKR4_RS422_PARITY(9);
         EXPECT_TRUE(card.GetRS422Parity(p, &parity));
         EXPECT_EQ(parity, ZKR4_RS422_PARITY(2));
