@@ -1,6 +1,7 @@
 #include "zkr4preferences.h"
 
 #include <QSettings>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,13 +21,18 @@ CZKR4Preferences::CZKR4Preferences(const char* applicationDomain, bool currentUs
     : mCurrentUser(currentUser), mDomain(applicationDomain ? applicationDomain : "") {
     std::memset(mText, 0, sizeof mText);
     std::string path = GetPath();
-    vyxplatform::MakeFolders(path.substr(0, path.rfind('/')), 0755);
+    // The machine-wide folder is never made here; without it nothing is kept.
+    if (mCurrentUser || vyxplatform::SharedRootWritable())
+        vyxplatform::MakeFolders(path.substr(0, path.rfind('/')), mCurrentUser ? 0700 : 0775);
     mSettings.reset(new QSettings(QString::fromStdString(path), QSettings::IniFormat));
 }
 
 CZKR4Preferences::~CZKR4Preferences() {
-    if (mSettings)
+    if (mSettings) {
         mSettings->sync();
+        if (mSettings->status() != QSettings::NoError)
+            std::fprintf(stderr, "CZKR4Preferences: cannot write %s\n", GetPath().c_str());
+    }
     std::memset(mText, 0, sizeof mText);
 }
 
@@ -63,8 +69,17 @@ char* CZKR4Preferences::CopyString(const char* key, const char* defaultValue) {
     return text ? strdup(text) : nullptr;
 }
 
+bool CZKR4Preferences::Writable() {
+    if (mCurrentUser || vyxplatform::SharedRootWritable())
+        return true;
+    std::fprintf(stderr, "CZKR4Preferences: cannot write %s: the shared folder %s is missing or not writable\n",
+                 GetPath().c_str(), vyxplatform::SharedRoot().c_str());
+    return false;
+}
+
 void CZKR4Preferences::SetString(const char* key, const char* value) {
-    mSettings->setValue(Key(key), QString::fromLatin1(value ? value : ""));
+    if (Writable())
+        mSettings->setValue(Key(key), QString::fromLatin1(value ? value : ""));
 }
 
 bool CZKR4Preferences::GetBool(const char* key, bool defaultValue) {
@@ -72,18 +87,27 @@ bool CZKR4Preferences::GetBool(const char* key, bool defaultValue) {
     return value.isValid() ? value.toBool() : defaultValue;
 }
 
-void CZKR4Preferences::SetBool(const char* key, bool value) { mSettings->setValue(Key(key), value); }
+void CZKR4Preferences::SetBool(const char* key, bool value) {
+    if (Writable())
+        mSettings->setValue(Key(key), value);
+}
 
 int32_t CZKR4Preferences::GetInt(const char* key, int32_t defaultValue) {
     QVariant value = mSettings->value(Key(key));
     return value.isValid() ? int32_t(value.toInt()) : defaultValue;
 }
 
-void CZKR4Preferences::SetInt(const char* key, int32_t value) { mSettings->setValue(Key(key), value); }
+void CZKR4Preferences::SetInt(const char* key, int32_t value) {
+    if (Writable())
+        mSettings->setValue(Key(key), value);
+}
 
 double CZKR4Preferences::GetDouble(const char* key, double defaultValue) {
     QVariant value = mSettings->value(Key(key));
     return value.isValid() ? value.toDouble() : defaultValue;
 }
 
-void CZKR4Preferences::SetDouble(const char* key, double value) { mSettings->setValue(Key(key), value); }
+void CZKR4Preferences::SetDouble(const char* key, double value) {
+    if (Writable())
+        mSettings->setValue(Key(key), value);
+}

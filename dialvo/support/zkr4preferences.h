@@ -1,8 +1,8 @@
 // Named values (text, bool, 32-bit integer, double) of one application
 // domain, for the current user or for any user of this host, kept in an INI
 // file: the user's under ~/Library/Preferences, any user's under
-// /Library/Preferences (both mapped to Linux folders). Sets are flushed by
-// the destructor.
+// /Library/Preferences (both mapped to Linux folders; the machine-wide one is
+// never made here). Sets are flushed by the destructor.
 #pragma once
 
 #include <cstddef>
@@ -42,6 +42,10 @@ public:
     CZKR4Preferences& operator=(const CZKR4Preferences&) = delete;
 
 private:
+    // Any user's values need the machine-wide folder; a set without it is
+    // reported and dropped.
+    bool Writable();
+
     bool mCurrentUser;
     char mText[256];
     std::string mDomain;

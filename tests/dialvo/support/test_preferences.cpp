@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "vyxplatform.h"
 #include "vyxtestenv.h"
@@ -11,11 +12,7 @@
 
 namespace {
 
-class Preferences : public ::testing::Test {
-protected:
-    void SetUp() override { vyxplatform::SetSharedRoot(vyxtest::MakeTempFolder("shared")); }
-    void TearDown() override { vyxplatform::SetSharedRoot(""); }
-};
+class Preferences : public ::testing::Test {};
 
 TEST_F(Preferences, DefaultsAndEachKindOfValue) {
     CZKR4Preferences p("com.vyx.test.kinds", true);
@@ -74,6 +71,28 @@ TEST_F(Preferences, ScopesAreSeparateAndValuesPersist) {
     CZKR4Preferences any("com.vyx.test.scope", false), user("com.vyx.test.scope", true);
     EXPECT_EQ(any.GetInt("level", 0), 3);
     EXPECT_EQ(user.GetInt("level", 0), 9);
+}
+
+// Without the machine-wide folder any-user values read as missing and a
+// write says that it failed; the folder is not made, nor a private one used.
+TEST_F(Preferences, AnyUserWithoutTheSharedFolder) {
+    int status = vyxtest::RunInChild([] {
+        std::string missing = vyxtest::TempRoot() + "/no-shared-root";
+        setenv(vyxplatform::kSharedRootVariable, missing.c_str(), 1);
+        testing::internal::CaptureStderr();
+        {
+            CZKR4Preferences any("com.vyx.test.missing", false);
+            if (any.GetInt("level", -7) != -7)
+                return 1;
+            any.SetInt("level", 4);
+        }
+        std::string err = testing::internal::GetCapturedStderr();
+        if (err.find("cannot write") == std::string::npos)
+            return 2;
+        struct stat st {};
+        return stat(missing.c_str(), &st) == 0 ? 3 : 0;
+    });
+    EXPECT_EQ(status, 0);
 }
 
 }  // namespace
