@@ -1,0 +1,294 @@
+#include "streamsfile.h"
+
+#include <cstring>
+#include <ctime>
+
+#include "streamsdataancillary.h"
+#include "streamsdatacontrol.h"
+#include "streamsfourcc.h"
+
+namespace {
+
+enum : int {
+  kCommandSeekStart = 1,
+  kCommandSeekCurrent = 2,
+  kCommandTell = 4,
+  kCommandSize = 5,
+  kCommandSetSize = 38,
+};
+
+template <int Width>
+void Reverse(unsigned char* p, long long length) {
+  const long long count = length / Width;
+  for (long long i = 0; i < count; ++i, p += Width)
+    for (int a = 0, b = Width - 1; a < b; ++a, --b) {
+      unsigned char t = p[a];
+      p[a] = p[b];
+      p[b] = t;
+    }
+}
+
+constexpr bool kHostBigEndian = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__;
+
+}  // namespace
+
+StreamsFile::StreamsFile() : m_open(false), m_ready(false), m_creationTime(0), m_creationTime1904(0) {}
+
+StreamsFile::~StreamsFile() {}
+
+StreamsErr StreamsFile::Query(StreamsData& data) {
+  if (data.IsSameId("StreamsDataMedia")) return data.Copy(m_media, data);
+  if (data.IsSameId("StreamsDataFile")) return data.Copy(m_file, data);
+  if (data.IsSameId("StreamsDataMediaFeatures")) return data.Copy(m_caps, data);
+  return 3;
+}
+
+StreamsErr StreamsFile::Set(StreamsData& data) {
+  if (data.IsSameId("StreamsDataMedia")) return m_media.Copy(data, m_media);
+  if (data.IsSameId("StreamsDataFile")) return m_file.Copy(data, m_file);
+  return StreamsLib::Set(data);
+}
+
+StreamsErr StreamsFile::Open() {
+  StreamsErr err = StreamsLib::Open();
+  if (err != 0) return err;
+  m_creationTime = static_cast<long long>(std::time(nullptr));
+  m_creationTime1904 = m_creationTime + kSecondsFrom1904;
+  m_media.SetType(12, m_creationTime);
+  return 0;
+}
+
+StreamsErr StreamsFile::Close() { return StreamsLib::Close(); }
+StreamsErr StreamsFile::Read(StreamsData& data) { return StreamsLib::Read(data); }
+StreamsErr StreamsFile::Write(StreamsData& data) { return StreamsLib::Write(data); }
+StreamsErr StreamsFile::Do(StreamsData& in, StreamsData& out) { return StreamsLib::Do(in, out); }
+StreamsErr StreamsFile::OpenRead() { return 3; }
+StreamsErr StreamsFile::OpenWrite() { return 3; }
+StreamsErr StreamsFile::CloseRead() { return 0; }
+StreamsErr StreamsFile::CloseWrite() { return 0; }
+
+bool StreamsFile::QueryWriting() { return m_file.QueryInt64(2) != 0; }
+bool StreamsFile::QueryReading() { return m_file.QueryInt64(3) != 0; }
+
+StreamsErr StreamsFile::OpenAsConfigured() {
+  StreamsErr err = StreamsFile::Open();
+  if (err != 0) return err;
+  if (m_open) return 2;
+  StreamsErr result = 0;
+  if (QueryWriting()) result = OpenWrite();
+  if (QueryReading()) result = OpenRead();
+  if (result == 0) m_open = true;
+  return result;
+}
+
+StreamsErr StreamsFile::CloseAsConfigured() {
+  if (!m_open) return 1;
+  StreamsErr result = 0;
+  if (QueryWriting()) result = CloseWrite();
+  if (QueryReading()) {
+    StreamsErr err = CloseRead();
+    if (result == 0) result = err;
+  }
+  StreamsErr err = StreamsFile::Close();
+  if (result == 0) result = err;
+  m_open = false;
+  return result;
+}
+
+StreamsErr StreamsFile::SetRowText(int key, const char* text, unsigned int row) {
+  StreamsPath value(text);
+  return m_caps.SetType(key, value, row);
+}
+
+StreamsErr StreamsFile::SetRowClass(int key, unsigned int row) { return SetRowText(key, m_id, row); }
+
+StreamsErr StreamsFile::AddExtension(const char* extension, const char* description, unsigned int flags,
+                                     const char* sideExtension) {
+  const unsigned int row = static_cast<unsigned int>(m_caps.QueryInt64(6));
+  if (extension) SetRowText(2, extension, row);
+  if (description) SetRowText(3, description, row);
+  m_caps.SetType(4, static_cast<long long>(flags), row);
+  if (sideExtension) SetRowText(5, sideExtension, row);
+  return SetRowClass(1, row);
+}
+
+StreamsErr StreamsFile::AddToolkit(const char* name) {
+  if (name == nullptr) return 3;
+  const unsigned int row = static_cast<unsigned int>(m_caps.QueryInt64(9));
+  SetRowClass(7, row);
+  return SetRowText(8, name, row);
+}
+
+StreamsErr StreamsFile::AddCapture(bool video, const char* extension, unsigned int fourcc) {
+  const int base = video ? 10 : 15;
+  const unsigned int row = static_cast<unsigned int>(m_caps.QueryInt64(video ? 14 : 19));
+  SetRowClass(base, row);
+  SetRowText(base + 1, extension ? extension : "", row);
+  m_caps.SetType(base + 2, static_cast<long long>(fourcc), row);
+  char name[256] = {0};
+  StreamsFourcc(fourcc).QueryName(name);
+  return SetRowText(base + 3, name, row);
+}
+
+StreamsErr StreamsFile::AddCaptureList(bool video, const char* extension, const unsigned int* fourccs,
+                                       unsigned int count) {
+  StreamsErr err = 0;
+  for (unsigned int i = 0; fourccs && i < count; ++i) err = AddCapture(video, extension, fourccs[i]);
+  return err;
+}
+
+StreamsErr StreamsFile::SetupCaps(const char* extension, const char* description, unsigned int flags,
+                                  const char* toolkit) {
+  SetRowText(2, extension ? extension : "", 0);
+  SetRowClass(1, 0);
+  SetRowText(3, description ? description : "", 0);
+  m_caps.SetType(4, static_cast<long long>(flags), 0);
+  return SetupToolkit(toolkit);
+}
+
+StreamsErr StreamsFile::SetupToolkit(const char* name) {
+  SetRowClass(7, 0);
+  return SetRowText(8, name ? name : "", 0);
+}
+
+StreamsErr StreamsFile::SetupExtension(const char* extension, const char* description, unsigned int flags,
+                                       int row) {
+  if (row < 0) return 8;
+  const unsigned int r = static_cast<unsigned int>(row);
+  SetRowText(2, extension ? extension : "", r);
+  SetRowClass(1, r);
+  SetRowText(3, description ? description : "", r);
+  return m_caps.SetType(4, static_cast<long long>(flags), r);
+}
+
+StreamsErr StreamsFile::AddCapsFourcc(const char* extension, const unsigned int* fourccs, int count) {
+  if (fourccs == nullptr) return 0;
+  StreamsErr err = 0;
+  unsigned int row = static_cast<unsigned int>(m_caps.QueryInt64(14));
+  for (int i = 0; i < count; ++i, ++row) {
+    char name[256] = {0};
+    StreamsFourcc(fourccs[i]).QueryName(name);
+    SetRowText(13, name, row);
+    m_caps.SetType(12, static_cast<long long>(fourccs[i]), row);
+    SetRowText(11, extension ? extension : "", row);
+    err = SetRowClass(10, row);
+  }
+  return err;
+}
+
+StreamsErr StreamsFile::SetupAudioFourccCaps(const char* extension, bool allowBigEndian, bool allowLittleEndian,
+                                             bool allowFloat) {
+  StreamsErr err = 0;
+  unsigned int row = 0;
+  const unsigned int count = StreamsFourcc::QueryFourccCount(StreamsFourccFamily_Audio);
+  for (unsigned int n = 0; n < count; ++n) {
+    StreamsFourcc code(StreamsFourcc::QueryFourccFromOffset(StreamsFourccFamily_Audio, n));
+    if (code.QueryFloat() && !allowFloat) continue;
+    if (code.QueryBigEndian() && !allowBigEndian) continue;
+    if (code.QueryLittleEndian() && !allowLittleEndian) continue;
+    char name[256] = {0};
+    code.QueryName(name);
+    m_caps.SetType(17, static_cast<long long>(code.Query()), row);
+    SetRowText(18, name, row);
+    SetRowText(16, extension ? extension : "", row);
+    err = SetRowClass(15, row);
+    ++row;
+  }
+  return err;
+}
+
+// Connection I/O through the endpoint at slot 1.
+
+bool StreamsFile::ConnectionRead(void* buffer, long long length, StreamsByteOrder order) {
+  StreamsLib* io = QueryConnect(1);
+  if (io == nullptr) return false;
+  StreamsDataBuffer request;
+  request.SetType(2, static_cast<long long>(reinterpret_cast<uintptr_t>(buffer)));
+  request.SetType(3, length);
+  if (io->Read(request) != 0) return false;
+  ConnectionSwap(buffer, length, order);
+  return true;
+}
+
+bool StreamsFile::ConnectionWrite(void* buffer, long long length, StreamsByteOrder order, bool inPlace) {
+  StreamsLib* io = QueryConnect(1);
+  if (io == nullptr) return false;
+  auto send = [io](void* p, long long n) {
+    StreamsDataBuffer request;
+    request.SetType(2, static_cast<long long>(reinterpret_cast<uintptr_t>(p)));
+    request.SetType(3, n);
+    return io->Write(request) == 0;
+  };
+  if (inPlace || order == StreamsByteOrder_Bytes) {
+    ConnectionSwap(buffer, length, order);
+    return send(buffer, length);
+  }
+  unsigned char piece[kCopyPiece];
+  const unsigned char* from = static_cast<const unsigned char*>(buffer);
+  long long left = length;
+  while (left > 0) {
+    const long long n = left < static_cast<long long>(kCopyPiece) ? left : static_cast<long long>(kCopyPiece);
+    std::memcpy(piece, from, static_cast<size_t>(n));
+    ConnectionSwap(piece, n, order);
+    from += n;
+    if (!send(piece, n)) return false;
+    left -= n;
+  }
+  return true;
+}
+
+long long StreamsFile::ConnectionSeek(bool absolute, long long offset) {
+  StreamsLib* io = QueryConnect(1);
+  if (io == nullptr) return -1;
+  StreamsDataControl request(1, absolute ? kCommandSeekStart : kCommandSeekCurrent);
+  request.SetType(2, offset);
+  return io->Set(request) == 0 ? 0 : -1;
+}
+
+long long StreamsFile::ConnectionTell() {
+  long long position = 0;
+  return ConnectionQuery(kCommandTell, position) == 0 ? position : 0;
+}
+
+long long StreamsFile::ConnectionSize() {
+  long long size = 0;
+  return ConnectionQuery(kCommandSize, size) == 0 ? size : 0;
+}
+
+StreamsErr StreamsFile::ConnectionQuery(int command, long long& value) {
+  value = 0;
+  StreamsLib* io = QueryConnect(1);
+  if (io == nullptr) return 1;
+  StreamsDataControl request(1, command);
+  StreamsErr err = io->Set(request);
+  if (err == 0) value = request.QueryInt64(2);
+  return err;
+}
+
+StreamsErr StreamsFile::ConnectionSetSize(long long size) {
+  StreamsLib* io = QueryConnect(1);
+  if (io == nullptr) return 3;
+  StreamsDataControl request(1, kCommandSetSize);
+  request.SetType(2, size);
+  return io->Set(request);
+}
+
+void StreamsFile::ConnectionSwap(void* buffer, long long length, StreamsByteOrder order) {
+  if (buffer == nullptr || length <= 0) return;
+  unsigned char* p = static_cast<unsigned char*>(buffer);
+  int width = 0;
+  bool big = false;
+  switch (order) {
+    case StreamsByteOrder_Big16: width = 2; big = true; break;
+    case StreamsByteOrder_Big32: width = 4; big = true; break;
+    case StreamsByteOrder_Big64: width = 8; big = true; break;
+    case StreamsByteOrder_Little16: width = 2; break;
+    case StreamsByteOrder_Little32: width = 4; break;
+    case StreamsByteOrder_Little64: width = 8; break;
+    default: return;
+  }
+  if (big == kHostBigEndian) return;
+  if (width == 2) Reverse<2>(p, length);
+  if (width == 4) Reverse<4>(p, length);
+  if (width == 8) Reverse<8>(p, length);
+}
