@@ -67,6 +67,17 @@ StreamsErr StreamsFile::OpenWrite() { return 3; }
 StreamsErr StreamsFile::CloseRead() { return 0; }
 StreamsErr StreamsFile::CloseWrite() { return 0; }
 
+unsigned int StreamsFile::AudioFourccFor(const VyxAudioBase& format) {
+  const unsigned int count = StreamsFourcc::QueryFourccCount(StreamsFourccFamily_Audio);
+  for (unsigned int n = 0; n < count; ++n) {
+    StreamsFourcc code(StreamsFourcc::QueryFourccFromOffset(StreamsFourccFamily_Audio, n));
+    if (code.QueryBitsPerSample() == format.GetSize() * 8 && code.QueryBigEndian() == (format.GetBigEndian() != 0) &&
+        code.QueryFloat() == (format.GetFloat() != 0))
+      return code.Query();
+  }
+  return 0;
+}
+
 bool StreamsFile::QueryWriting() { return m_file.QueryInt64(2) != 0; }
 bool StreamsFile::QueryReading() { return m_file.QueryInt64(3) != 0; }
 
@@ -74,6 +85,10 @@ StreamsErr StreamsFile::OpenAsConfigured() {
   StreamsErr err = StreamsFile::Open();
   if (err != 0) return err;
   if (m_open) return 2;
+  return OpenDirections();
+}
+
+StreamsErr StreamsFile::OpenDirections() {
   StreamsErr result = 0;
   if (QueryWriting()) result = OpenWrite();
   if (QueryReading()) result = OpenRead();

@@ -89,10 +89,16 @@ protected:
   // The open pattern every subclass shares: the base Open, 2 when already
   // open, then OpenWrite and/or OpenRead by the file record; 0 marks it open.
   StreamsErr OpenAsConfigured();
+  // OpenWrite and/or OpenRead by the file record, the later result winning;
+  // 0 marks the module open.
+  StreamsErr OpenDirections();
   // The close pattern of the modules that finish a file: 1 when not open,
   // else CloseWrite, CloseRead and the base Close; the first failure is the
   // result, so a file that could not be finished is reported.
   StreamsErr CloseAsConfigured();
+  // The first audio code of the FourCC table with the format's sample size,
+  // byte order and float flag; 0 when none has them.
+  static unsigned int AudioFourccFor(const VyxAudioBase& format);
   bool QueryWriting();
   bool QueryReading();
   // Sets one text field of a registry row.

@@ -1,4 +1,7 @@
 #include "streamsfile.h"
+#include "streamsfileraw.h"
+#include "streamsfileshell.h"
+#include "streamsfilewav.h"
 #include "streamsregistry.h"
 
 namespace {
@@ -11,5 +14,9 @@ StreamsLib* Make() {
 }  // namespace
 
 void StreamsFileRegisterModules() {
-  (void)&Make<StreamsFile>;
+  StreamsRegisterModule("StreamsFileWav", &Make<StreamsFileWav>);
+  StreamsRegisterModule("StreamsFileRawA", &Make<StreamsFileRawA>);
+  StreamsRegisterModule("StreamsFileQt", &Make<StreamsFileQt>);
+  StreamsRegisterModule("StreamsFileMcRef", &Make<StreamsFileMcRef>);
+  StreamsRegisterModule("StreamsFileRed", &Make<StreamsFileRed>);
 }

@@ -1,0 +1,246 @@
+#include "streamsfilewav.h"
+
+#include <cstring>
+#include <vector>
+
+#include "streamsdatablip.h"
+
+namespace {
+
+constexpr unsigned int kRiff = StreamsFourccCode('R', 'I', 'F', 'F');
+constexpr unsigned int kRf64 = StreamsFourccCode('R', 'F', '6', '4');
+constexpr unsigned int kList = StreamsFourccCode('L', 'I', 'S', 'T');
+constexpr unsigned int kWave = StreamsFourccCode('W', 'A', 'V', 'E');
+constexpr unsigned int kFmt = StreamsFourccCode('f', 'm', 't', ' ');
+constexpr unsigned int kData = StreamsFourccCode('d', 'a', 't', 'a');
+constexpr unsigned int kDs64 = StreamsFourccCode('d', 's', '6', '4');
+
+constexpr unsigned int kTagPcm = 1;
+constexpr unsigned int kTagFloat = 3;
+constexpr unsigned int kTagExtensible = 0xFFFE;
+
+constexpr long long kHeaderBytes = 46;
+// The whole file must stay within what the 32-bit RIFF length describes.
+constexpr long long kMaxSampleBytes = 0xFFFFFFFFLL + 8 - kHeaderBytes - 1;
+
+const unsigned int kWavAudio[] = {StreamsFourccCode('s', 'o', 'w', 't'), StreamsFourccCode('4', '2', 'n', 'i'),
+                                  StreamsFourccCode('2', '3', 'n', 'i')};
+
+}  // namespace
+
+StreamsFileWav::StreamsFileWav() : m_dataPosition(0), m_dataSize(0), m_ds64DataSize(-1), m_badFormat(false) {
+  SetId("StreamsFileWav");
+  AddExtension("wav", "WAV File", 0x0B, nullptr);
+  AddToolkit("Vyx WAV File Parser");
+  AddCaptureList(false, "wav", kWavAudio, 3);
+}
+
+StreamsFileWav::~StreamsFileWav() { StreamsFileWav::Close(); }
+
+StreamsErr StreamsFileWav::Open() { return OpenAsConfigured(); }
+StreamsErr StreamsFileWav::Close() { return CloseAsConfigured(); }
+StreamsErr StreamsFileWav::CloseRead() { return 0; }
+
+StreamsErr StreamsFileWav::OpenWrite() {
+  m_dataPosition = 0;
+  if (ConnectionSeek(true, 0) != 0) return 5;
+  return AntiParseChunk(kRiff, kWave) ? 0 : 5;
+}
+
+StreamsErr StreamsFileWav::CloseWrite() {
+  if (ConnectionSeek(true, 0) != 0) return 5;
+  return AntiParseChunk(kRiff, kWave) ? 0 : 5;
+}
+
+StreamsErr StreamsFileWav::OpenRead() {
+  m_dataPosition = 0;
+  m_dataSize = 0;
+  m_ds64DataSize = -1;
+  m_badFormat = false;
+  // Each top-level chunk moves the position on; the walk stops at the first
+  // chunk that can't be read or that fails to advance.
+  long long last = -1;
+  while (ParseChunk(0, 0)) {
+    const long long here = ConnectionTell();
+    if (here <= last) break;
+    last = here;
+  }
+  if (m_badFormat) return 18;
+  VyxAudioBase format = m_media.QueryAudioBase(7);
+  const long long block = static_cast<long long>(format.GetSize()) * format.GetChannelCount();
+  m_media.SetType(17, block ? m_dataSize / block : 0LL);
+  m_media.SetType(4, static_cast<long long>(AudioFourccFor(format)));
+  return 0;
+}
+
+bool StreamsFileWav::ParseFormat() {
+  uint16_t tag = 0;
+  if (!ConnectionRead(&tag, 2, StreamsByteOrder_Little16)) return false;
+  if (tag != kTagPcm && tag != kTagExtensible) return false;
+  uint16_t channels = 0, align = 0, bits = 0, extension = 0;
+  uint32_t rate = 0, byteRate = 0;
+  if (!ConnectionRead(&channels, 2, StreamsByteOrder_Little16) || !ConnectionRead(&rate, 4, StreamsByteOrder_Little32) ||
+      !ConnectionRead(&byteRate, 4, StreamsByteOrder_Little32) || !ConnectionRead(&align, 2, StreamsByteOrder_Little16) ||
+      !ConnectionRead(&bits, 2, StreamsByteOrder_Little16) || !ConnectionRead(&extension, 2, StreamsByteOrder_Little16))
+    return false;
+  bool isFloat = false;
+  if (tag == kTagExtensible && extension == 22) {
+    uint16_t valid = 0;
+    uint32_t mask = 0;
+    uint8_t subFormat[8] = {0};
+    if (!ConnectionRead(&valid, 2, StreamsByteOrder_Little16) || !ConnectionRead(&mask, 4, StreamsByteOrder_Little32) ||
+        !ConnectionRead(subFormat, 8, StreamsByteOrder_Bytes))
+      return false;
+    // The sub-format identifier starts with the plain format tag.
+    isFloat = (subFormat[0] | (subFormat[1] << 8)) == kTagFloat;
+  }
+  if (channels == 0 || channels > VyxAudioBase::kMaxChannels) {
+    m_badFormat = true;
+    return false;
+  }
+  m_media.SetType(7, VyxAudioBase(rate, bits / 8u, channels, 0, isFloat ? 1 : 0, 1));
+  return true;
+}
+
+bool StreamsFileWav::ParseChunk(unsigned int parentType, unsigned int depth) {
+  (void)parentType;
+  const long long start = ConnectionTell();
+  uint32_t id = 0, length = 0;
+  if (!ConnectionRead(&id, 4, StreamsByteOrder_Big32) || !ConnectionRead(&length, 4, StreamsByteOrder_Little32))
+    return false;
+  long long end = start + 8 + length + (length & 1);
+  bool ok = true;
+  auto walk = [&](unsigned int form, bool bounded) {
+    if (depth + 1 >= kMaxDepth) return false;
+    long long last = ConnectionTell();
+    while (!bounded || last < end) {
+      if (!ParseChunk(form, depth + 1)) return false;
+      const long long here = ConnectionTell();
+      if (here <= last) return false;  // a child that did not move on would loop for ever
+      last = here;
+    }
+    return true;
+  };
+  switch (id) {
+    case kRiff:
+    case kList: {
+      uint32_t form = 0;
+      ok = ConnectionRead(&form, 4, StreamsByteOrder_Big32) && walk(form, true);
+      break;
+    }
+    case kRf64: {
+      uint32_t form = 0;
+      if (ConnectionRead(&form, 4, StreamsByteOrder_Big32)) walk(form, false);
+      return false;
+    }
+    case kDs64: {
+      uint64_t values[3] = {0, 0, 0};
+      ok = ConnectionRead(values, 24, StreamsByteOrder_Little64);
+      if (ok) m_ds64DataSize = static_cast<long long>(values[1] & 0x7FFFFFFFFFFFFFFFull);
+      break;
+    }
+    case kFmt:
+      ok = ParseFormat();
+      break;
+    case kData:
+      m_dataPosition = start + 8;
+      m_dataSize = length;
+      if (m_ds64DataSize >= 0 && length == 0xFFFFFFFFu) {
+        m_dataSize = m_ds64DataSize;
+        end = m_dataPosition + m_dataSize + (m_dataSize & 1);
+      }
+      break;
+    default:
+      break;
+  }
+  ConnectionSeek(true, end);
+  return ok;
+}
+
+bool StreamsFileWav::WriteFormat() {
+  VyxAudioBase format = m_media.QueryAudioBase(7);
+  uint16_t tag = kTagPcm;
+  uint16_t channels = static_cast<uint16_t>(format.GetChannelCount());
+  uint32_t rate = format.GetRate();
+  uint32_t byteRate = rate * format.GetSize() * format.GetChannelCount();
+  uint16_t align = static_cast<uint16_t>(format.GetChannelCount() * format.GetSize());
+  uint16_t bits = static_cast<uint16_t>(format.GetSize() * 8);
+  uint16_t extension = 0;
+  return ConnectionWrite(&tag, 2, StreamsByteOrder_Little16, true) &&
+         ConnectionWrite(&channels, 2, StreamsByteOrder_Little16, true) &&
+         ConnectionWrite(&rate, 4, StreamsByteOrder_Little32, true) &&
+         ConnectionWrite(&byteRate, 4, StreamsByteOrder_Little32, true) &&
+         ConnectionWrite(&align, 2, StreamsByteOrder_Little16, true) &&
+         ConnectionWrite(&bits, 2, StreamsByteOrder_Little16, true) &&
+         ConnectionWrite(&extension, 2, StreamsByteOrder_Little16, true);
+}
+
+bool StreamsFileWav::AntiParseChunk(unsigned int identifier, unsigned int formType) {
+  uint32_t id = identifier, zero = 0;
+  if (!ConnectionWrite(&id, 4, StreamsByteOrder_Big32, true) || !ConnectionWrite(&zero, 4, StreamsByteOrder_Little32, true))
+    return false;
+  const long long body = ConnectionTell();
+  bool ok = true;
+  if (identifier == kRiff || identifier == kList) {
+    uint32_t form = formType;
+    ok = ConnectionWrite(&form, 4, StreamsByteOrder_Big32, true);
+  }
+  if (ok) {
+    switch (identifier) {
+      case kRiff: ok = AntiParseChunk(kFmt, 0) && AntiParseChunk(kData, 0); break;
+      case kList: break;
+      case kFmt: ok = WriteFormat(); break;
+      case kData: ok = ConnectionSeek(true, body + m_dataPosition) == 0; break;
+      default: ok = false; break;
+    }
+  }
+  long long end = ConnectionTell();
+  uint32_t length = static_cast<uint32_t>(end - body);
+  if (end & 1) {
+    uint8_t pad = 0;
+    ok = ConnectionWrite(&pad, 1, StreamsByteOrder_Bytes, true) && ok;
+    ++end;
+  }
+  ok = ConnectionSeek(true, body - 4) == 0 && ok;
+  ok = ConnectionWrite(&length, 4, StreamsByteOrder_Little32, true) && ok;
+  ok = ConnectionSeek(true, end) == 0 && ok;
+  return ok;
+}
+
+StreamsErr StreamsFileWav::Write(StreamsData& data) {
+  auto* blip = dynamic_cast<StreamsDataBlip*>(&data);
+  if (blip == nullptr) return 3;
+  void* buffer = reinterpret_cast<void*>(static_cast<uintptr_t>(blip->QueryInt64(1)));
+  const long long size = static_cast<uint32_t>(blip->QueryInt64(2));
+  VyxAudioBase format = blip->QueryAudioBase(4);
+  // The header can only describe little-endian integer samples within 4 GiB.
+  if (format.GetBigEndian() || format.GetFloat() || m_dataPosition + size > kMaxSampleBytes) return 3;
+  m_media.SetType(7, format);
+  if (size == 0) return 0;
+  if (buffer == nullptr || !ConnectionWrite(buffer, size, StreamsByteOrder_Bytes, true)) return 3;
+  m_dataPosition += size;
+  return 0;
+}
+
+StreamsErr StreamsFileWav::Read(StreamsData& data) {
+  auto* blip = dynamic_cast<StreamsDataBlip*>(&data);
+  if (blip == nullptr) return 3;
+  VyxAudioBase format = m_media.QueryAudioBase(7);
+  blip->SetType(4, format);
+  VyxTimeBase timeBase = m_media.QueryTimeBase(6);
+  const uint32_t frame = static_cast<uint32_t>(blip->QueryInt64(3));
+  const uint32_t scale = static_cast<uint32_t>(timeBase.GetFrameTimeScale());
+  const uint32_t duration = static_cast<uint32_t>(timeBase.GetFrameDuration());
+  const long long offset = static_cast<long long>(format.GetFrameByteNumber(frame, scale, duration));
+  const long long size = format.GetFrameRequiredBufferSize(frame, scale, duration);
+  blip->SetType(2, size);
+  void* buffer = reinterpret_cast<void*>(static_cast<uintptr_t>(blip->QueryInt64(1)));
+  if (buffer == nullptr) return 0;
+  // Only the data chunk is audio: the part of a block past its end is silence,
+  // and a block that starts past it has nothing to read.
+  if (offset >= m_dataSize) return 3;
+  const long long inside = size < m_dataSize - offset ? size : m_dataSize - offset;
+  std::memset(static_cast<char*>(buffer) + inside, 0, static_cast<size_t>(size - inside));
+  if (ConnectionSeek(true, m_dataPosition + offset) != 0) return 3;
+  return ConnectionRead(buffer, inside, StreamsByteOrder_Bytes) ? 0 : 3;
+}
