@@ -1,4 +1,5 @@
 #include "streamsfile.h"
+#include "streamsfileavi.h"
 #include "streamsfileraw.h"
 #include "streamsfileshell.h"
 #include "streamsfilewav.h"
@@ -14,6 +15,7 @@ StreamsLib* Make() {
 }  // namespace
 
 void StreamsFileRegisterModules() {
+  StreamsRegisterModule("StreamsFileAvi", &Make<StreamsFileAvi>);
   StreamsRegisterModule("StreamsFileWav", &Make<StreamsFileWav>);
   StreamsRegisterModule("StreamsFileRawA", &Make<StreamsFileRawA>);
   StreamsRegisterModule("StreamsFileQt", &Make<StreamsFileQt>);

@@ -79,7 +79,7 @@ TEST(StreamsFileShell, RedLoadsTheBinderOnceAndReleasesIt) {
 
 TEST(StreamsFileShell, MergedRegistryHasTheFileTypesAndNoShellRows) {
   StreamsFileRegisterModules();
-  for (const char* name : {"StreamsFileWav", "StreamsFileRawA", "StreamsFileQt", "StreamsFileMcRef", "StreamsFileRed"})
+  for (const char* name : {"StreamsFileAvi", "StreamsFileWav", "StreamsFileRawA", "StreamsFileQt", "StreamsFileMcRef", "StreamsFileRed"})
     EXPECT_TRUE(StreamsIsModuleRegistered(name)) << name;
   StreamsClip clip;
   StreamsDataMediaFeatures caps;
@@ -92,6 +92,7 @@ TEST(StreamsFileShell, MergedRegistryHasTheFileTypesAndNoShellRows) {
     classes.push_back(cls.QueryString() + ":" + ext.QueryString() + ":" +
                       std::to_string(caps.QueryInt64(4, static_cast<unsigned int>(i))));
   }
+  EXPECT_NE(std::find(classes.begin(), classes.end(), "StreamsFileAvi:avi:15"), classes.end());
   EXPECT_NE(std::find(classes.begin(), classes.end(), "StreamsFileWav:wav:11"), classes.end());
   EXPECT_NE(std::find(classes.begin(), classes.end(), "StreamsFileRawA:vyxa:11"), classes.end());
   for (const std::string& row : classes) {

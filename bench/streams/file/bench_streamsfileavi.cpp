@@ -1,0 +1,139 @@
+// Sustained write and read of 2160p v210 AVI files, each beside its
+// yardsticks measured in the same run: a plain write (or read) of the same
+// bytes to the same file system, and memcpy of one frame.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fileendpoint.h"
+#include "streamsdatavideoimage.h"
+#include "streamsfileavi.h"
+#include "vyxbenchhome.h"
+
+namespace {
+
+constexpr int kWidth = 3840, kHeight = 2160, kFrames = 24;
+
+size_t FrameBytes() { return static_cast<size_t>(StreamsFourcc("v210").QueryBufferSize(kWidth)) * kHeight; }
+
+double Seconds(std::chrono::steady_clock::time_point from) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+// Seconds to write the frames with plain pwrite calls.
+double PlainWrite(const std::string& path, const std::vector<uint8_t>& frame) {
+  const auto start = std::chrono::steady_clock::now();
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+  off_t at = 0;
+  for (int f = 0; f < kFrames && fd >= 0; ++f, at += static_cast<off_t>(frame.size()))
+    if (::pwrite(fd, frame.data(), frame.size(), at) != static_cast<ssize_t>(frame.size())) break;
+  if (fd >= 0) ::close(fd);
+  return Seconds(start);
+}
+
+double PlainRead(const std::string& path, std::vector<uint8_t>& frame) {
+  const auto start = std::chrono::steady_clock::now();
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  off_t at = 0;
+  for (int f = 0; f < kFrames && fd >= 0; ++f, at += static_cast<off_t>(frame.size()))
+    if (::pread(fd, frame.data(), frame.size(), at) <= 0) break;
+  if (fd >= 0) ::close(fd);
+  return Seconds(start);
+}
+
+// Sets the direction, connects the endpoint and opens.
+void OpenOn(StreamsFileAvi& avi, FileEndpoint& io, bool write, StreamsDataMedia* media) {
+  StreamsDataFile file;
+  file.SetType(write ? 2 : 3, 1LL);
+  avi.Set(file);
+  if (media) avi.Set(*media);
+  avi.Connect(io, 1);
+  avi.Open();
+}
+
+double AviWrite(const std::string& path, const std::vector<uint8_t>& frame) {
+  const auto start = std::chrono::steady_clock::now();
+  FileEndpoint io(path, true);
+  StreamsFileAvi avi;
+  StreamsDataMedia media;
+  media.SetType(1, StreamsRect(0, 0, kWidth, kHeight));
+  media.SetType(2, static_cast<long long>(StreamsFourccCode('v', '2', '1', '0')));
+  VyxTimeBase tb;
+  tb.SetFrameRate(25, 1);
+  media.SetType(6, tb);
+  OpenOn(avi, io, true, &media);
+  StreamsDataVideoImage image;
+  image.SetType(10, static_cast<long long>(frame.size()));
+  std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(image.QueryInt64(8))), frame.data(), frame.size());
+  for (int f = 0; f < kFrames; ++f) avi.Write(image);
+  avi.Close();
+  return Seconds(start);
+}
+
+double AviRead(const std::string& path) {
+  const auto start = std::chrono::steady_clock::now();
+  FileEndpoint io(path, false);
+  StreamsFileAvi avi;
+  OpenOn(avi, io, false, nullptr);
+  StreamsDataVideoImage image;
+  for (int f = 0; f < kFrames; ++f) {
+    image.SetType(6, static_cast<long long>(f));
+    avi.Read(image);
+  }
+  avi.Close();
+  return Seconds(start);
+}
+
+void Report(benchmark::State& state, double ours, double plain, double copy) {
+  const double bytes = static_cast<double>(FrameBytes()) * kFrames;
+  state.counters["GB_per_s"] = bytes / ours / 1e9;
+  state.counters["plain_GB_per_s"] = bytes / plain / 1e9;
+  state.counters["memcpy_GB_per_s"] = bytes / copy / 1e9;
+  state.counters["time_vs_plain"] = ours / plain;
+}
+
+double Memcpy(const std::vector<uint8_t>& frame) {
+  std::vector<uint8_t> to(frame.size());
+  const auto start = std::chrono::steady_clock::now();
+  for (int f = 0; f < kFrames; ++f) {
+    std::memcpy(to.data(), frame.data(), frame.size());
+    benchmark::DoNotOptimize(to.data());
+  }
+  return Seconds(start);
+}
+
+void BM_AviWrite2160pV210(benchmark::State& state) {
+  vyxbench::PrivateHome home("bench_avi");
+  const std::vector<uint8_t> frame(FrameBytes(), 0x5A);
+  double ours = 0, plain = 0, copy = 0;
+  for (auto _ : state) {
+    ours += AviWrite(home.Path() + "/ours.avi", frame);
+    plain += PlainWrite(home.Path() + "/plain.bin", frame);
+    copy += Memcpy(frame);
+  }
+  Report(state, ours, plain, copy);
+}
+
+void BM_AviRead2160pV210(benchmark::State& state) {
+  vyxbench::PrivateHome home("bench_avi");
+  std::vector<uint8_t> frame(FrameBytes(), 0x5A);
+  AviWrite(home.Path() + "/ours.avi", frame);
+  PlainWrite(home.Path() + "/plain.bin", frame);
+  double ours = 0, plain = 0, copy = 0;
+  for (auto _ : state) {
+    ours += AviRead(home.Path() + "/ours.avi");
+    plain += PlainRead(home.Path() + "/plain.bin", frame);
+    copy += Memcpy(frame);
+  }
+  Report(state, ours, plain, copy);
+}
+
+}  // namespace
+
+BENCHMARK(BM_AviWrite2160pV210)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AviRead2160pV210)->Unit(benchmark::kMillisecond)->Iterations(3);
