@@ -33,6 +33,10 @@ enum : unsigned int {
   kStreamsFileCapSequence = 0x80,
 };
 
+// The highest sample rate a file may declare: one frame's block at a higher
+// rate is no audio any device plays, only a huge allocation.
+constexpr unsigned int kStreamsFileMaxSampleRate = 768000;
+
 // "CONT": the type carries every codec of the codec pack.
 constexpr unsigned int kStreamsFileAnyCodec = 0x434F4E54u;
 

@@ -351,7 +351,12 @@ StreamsErr StreamsFileAvi::OpenRead() {
   h.video.clear();
   h.audio.clear();
   CAviTrack* v = GetStreamBySubtype(0, kVids);
-  CAviTrack* a = GetStreamBySubtype(0, kAuds);
+  // Audio streams whose format no block can hold are left out.
+  CAviTrack* a = nullptr;
+  while ((a = GetStreamBySubtype(0, kAuds)) != nullptr &&
+         (a->strf.nChannels == 0 || a->strf.nChannels > VyxAudioBase::kMaxChannels ||
+          a->strf.nSamplesPerSec > kStreamsFileMaxSampleRate || a->strf.wBitsPerSample > 64))
+    a->strh.fccType = 0;
   if (v) ReadOpenDmlIndex(*v, true);
   const bool videoFromOpenDml = !h.video.empty();
   if (a) ReadOpenDmlIndex(*a, false);

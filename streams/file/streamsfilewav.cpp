@@ -94,7 +94,7 @@ bool StreamsFileWav::ParseFormat() {
     // The sub-format identifier starts with the plain format tag.
     isFloat = (subFormat[0] | (subFormat[1] << 8)) == kTagFloat;
   }
-  if (channels == 0 || channels > VyxAudioBase::kMaxChannels) {
+  if (channels == 0 || channels > VyxAudioBase::kMaxChannels || rate > kStreamsFileMaxSampleRate || bits > 64) {
     m_badFormat = true;
     return false;
   }

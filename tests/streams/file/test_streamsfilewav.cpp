@@ -270,6 +270,12 @@ TEST(StreamsFileWavRead, ChunkLayouts) {
     Chunk(b, "data", Ramp(400));
     return Riff(b);
   }();
+  auto fast = [] {
+    std::vector<uint8_t> b;
+    Chunk(b, "fmt ", Fmt(1, 2, 0x35353535, 16));
+    Chunk(b, "data", Ramp(400));
+    return Riff(b);
+  }();
   auto rf64 = [] {
     std::vector<uint8_t> ds;
     Put32(ds, 0xFFFFFFFF), Put32(ds, 0);
@@ -297,6 +303,7 @@ TEST(StreamsFileWavRead, ChunkLayouts) {
       {"plain float tag refused", tag3, 0, 0, 0x736F7774, 2, false},
       {"8-bit samples", eight, 0, 10, 0, 1, false},
       {"more channels than a block holds", wide, 18, 0, 0, 2, false},
+      {"a sample rate no device plays", fast, 18, 0, 0, 2, false},
       {"RF64 with ds64 lengths", rf64, 0, 8, 0x34326E69, 3, false},
       {"no fmt chunk", nofmt, 0, 4, 0x736F7774, 2, false},
   };
