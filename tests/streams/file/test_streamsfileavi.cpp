@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/statvfs.h>
 
 #include <cstdio>
 #include <cstring>
@@ -407,6 +408,10 @@ TEST_F(StreamsFileAviPeer, BottomUpRgbWithPositiveHeight) {
 }
 
 TEST_F(StreamsFileAviPeer, OpenDmlPastOneGigabyte) {
+  // Two files of 1.1 GiB each exist one after the other.
+  struct statvfs fs;
+  if (statvfs(dir.c_str(), &fs) != 0 || static_cast<double>(fs.f_bavail) * fs.f_frsize < 4.0 * (1 << 30))
+    GTEST_SKIP() << "less than 4 GiB free beside " << dir;
   const unsigned int width = 3840, height = 2160, frames = 52;
   const size_t frameBytes = StreamsFourcc(Code("v210")).QueryBufferSize(width) * height;
   const std::string ours = dir + "/big.avi";
