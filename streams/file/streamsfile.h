@@ -11,7 +11,7 @@
 #include "streamslib.h"
 
 // How the elements of a span are laid out in the file.
-enum StreamsByteOrder {
+enum StreamsByteOrder : int {
   StreamsByteOrder_Bytes = 0,
   StreamsByteOrder_Big16 = 1,
   StreamsByteOrder_Big32 = 2,
