@@ -29,6 +29,8 @@ StreamsFileRed::~StreamsFileRed() {
   delete m_state;
 }
 
+bool StreamsFileRed::QueryBinderLoaded() const { return m_state->binder != nullptr; }
+
 void StreamsFileRed::ReleaseBinder() {
   if (m_state->binder == nullptr) return;
   m_state->binder->Close();
@@ -42,7 +44,7 @@ StreamsErr StreamsFileRed::Open() {
   if (m_open) return 2;
   if (m_state->binder == nullptr) {
     m_state->binder = new DynlibIpp;
-    if (!m_state->binder->Open(Is64BitProgram() ? IppPluginType_64 : IppPluginType_32)) ReleaseBinder();
+    if (!m_state->binder->Open(Is64BitProgram() ? kIppPlugin64 : kIppPlugin32)) ReleaseBinder();
   }
   return OpenDirections();
 }

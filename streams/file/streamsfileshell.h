@@ -81,6 +81,8 @@ public:
   StreamsErr CloseWrite() override { return 0; }
   StreamsErr Read(StreamsData&) override { return 3; }
   StreamsErr Write(StreamsData&) override { return 3; }
+  // Whether the image-primitive library is held loaded.
+  bool QueryBinderLoaded() const;
 
 private:
   void ReleaseBinder();

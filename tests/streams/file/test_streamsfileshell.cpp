@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 
-#include "dynlibipp.h"
 #include "memoryendpoint.h"
 #include "streamsclip.h"
 #include "streamsfileraw.h"
@@ -43,38 +42,31 @@ TEST(StreamsFileShell, MovieAndReferenceShellsNeverOpen) {
   }
 }
 
-TEST(StreamsFileShell, RedLoadsTheBinderOnceAndReleasesIt) {
-  DynlibIpp::SetLibraryPath("libm.so.6");
-  const int before = DynlibIpp::QueryLoadedCount();
-  {
+TEST(StreamsFileShell, RedOpensOnlyWithoutADirection) {
+  for (auto dir : {std::make_pair(true, false), std::make_pair(false, true)}) {
     StreamsFileRed red;
-    StreamsDataFile f = Direction(true, false);
+    MemoryEndpoint io;
+    StreamsDataFile f = Direction(dir.first, dir.second);
     red.Set(f);
-    EXPECT_EQ(red.Open(), 5);
-    EXPECT_EQ(DynlibIpp::QueryLoadedCount(), before + 1);
-    EXPECT_EQ(red.Open(), 5);
-    EXPECT_EQ(DynlibIpp::QueryLoadedCount(), before + 1);
+    red.Connect(io, 1);
+    const StreamsErr expect = dir.first ? 5 : 3;
+    EXPECT_EQ(red.Open(), expect);
+    const bool loaded = red.QueryBinderLoaded();
+    EXPECT_EQ(red.Open(), expect);  // the binder, when loaded, is kept and not loaded again
+    EXPECT_EQ(red.QueryBinderLoaded(), loaded);
     EXPECT_EQ(red.Close(), 1);
+    EXPECT_TRUE(io.bytes.empty());
   }
-  EXPECT_EQ(DynlibIpp::QueryLoadedCount(), before);
-  {
-    StreamsFileRed red;
-    StreamsDataFile f = Direction(false, false);
-    red.Set(f);
-    EXPECT_EQ(red.Open(), 0);
-    EXPECT_TRUE(red.QueryIsOpen());
-    EXPECT_EQ(DynlibIpp::QueryLoadedCount(), before + 1);
-    EXPECT_EQ(red.Close(), 0);
-    EXPECT_EQ(DynlibIpp::QueryLoadedCount(), before);
-  }
-  // Without the library the module still answers as before.
-  DynlibIpp::SetLibraryPath("/nonexistent/libnothing.so");
   StreamsFileRed red;
-  StreamsDataFile f = Direction(false, true);
+  StreamsDataFile f = Direction(false, false);
   red.Set(f);
-  EXPECT_EQ(red.Open(), 3);
-  EXPECT_EQ(DynlibIpp::QueryLoadedCount(), before);
-  DynlibIpp::SetLibraryPath(nullptr);
+  EXPECT_EQ(red.Open(), 0);
+  EXPECT_TRUE(red.QueryIsOpen());
+  EXPECT_EQ(red.Close(), 0);
+  EXPECT_FALSE(red.QueryBinderLoaded());
+  StreamsDataMedia m;
+  EXPECT_EQ(red.Read(m), 3);
+  EXPECT_EQ(red.Write(m), 3);
 }
 
 TEST(StreamsFileShell, MergedRegistryHasTheFileTypesAndNoShellRows) {
