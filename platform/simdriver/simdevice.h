@@ -80,6 +80,7 @@ struct RingState {
     uint64_t lastFrame;    // device frame count processed up to
     uint64_t startNs;
     uint32_t audioSample;  // running audio sample count
+    uint64_t cadenceBase;  // device frame of the ring's first step: frame 0 of its audio cadence
     uint32_t shownIdentifier;
     RingSlot slots[kMaxRingFrames];
 };

@@ -40,6 +40,14 @@ bool IsPlayout(uint32_t crosspoint) {
 
 uint32_t RingFrames(const RingState& r) { return static_cast<uint32_t>(r.endFrame - r.startFrame + 1); }
 
+// Audio channels of an audio system as its control register sets them:
+// 16, 8 or 6.
+uint32_t AudioChannels(const DeviceShared& s, uint32_t audioSystem) {
+    static const uint32_t kAudioControl[8] = {24, 240, 278, 279, 440, 444, 448, 452};
+    uint32_t control = s.regs[kAudioControl[audioSystem < 8 ? audioSystem : 0]];
+    return (control & 0x100000) ? 16 : (control & 0x10000) ? 8 : 6;
+}
+
 struct Raster {
     uint32_t width, lines;
 };
@@ -116,6 +124,7 @@ void StepRing(Device& d, RingState& r, uint32_t crosspoint, uint64_t frame, uint
     case ZKR4_AUTOCIRCULATE_STARTING:
         r.state = ZKR4_AUTOCIRCULATE_RUNNING;
         r.startNs = nowNs;
+        r.cadenceBase = frame;
         break;
     case ZKR4_AUTOCIRCULATE_STOPPING:
         r.state = ZKR4_AUTOCIRCULATE_DISABLED;
@@ -139,8 +148,9 @@ void StepRing(Device& d, RingState& r, uint32_t crosspoint, uint64_t frame, uint
         info.vbiFrame = frame;
         info.timeNs = FrameStartNs(s, frame);
         info.rp188 = TimecodeForFrame(frame, s.rateCode);
-        uint32_t samples = AudioSamplesForFrame(s.rateCode, frame);
+        uint32_t samples = AudioSamplesForFrame(s.rateCode, frame - r.cadenceBase);
         info.audioStartSample = r.audioSample;
+        r.channelCount = AudioChannels(s, r.audioSystem);  // as the audio system is set now
         info.audioBytes = samples * r.channelCount * 4;
         r.audioSample += samples;
         info.frameIdentifier = 0;
@@ -239,7 +249,7 @@ Result RingControl(Device& d, const void* commandBytes) {
         r->endFrame = c.value2;
         r->activeFrame = c.value1;
         r->audioSystem = static_cast<uint32_t>(c.value3);
-        r->channelCount = c.value4 > 0 ? static_cast<uint32_t>(c.value4) : 16;
+        r->channelCount = AudioChannels(s, r->audioSystem);
         uint32_t flags[8] = {c.flag1, c.flag2, c.flag3, c.flag4, c.flag5, c.flag6, c.flag7, c.flag8};
         std::memcpy(r->flags, flags, sizeof flags);
         r->lastFrame = FramesAt(s, now);

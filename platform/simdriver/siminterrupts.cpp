@@ -270,9 +270,15 @@ RP188_STRUCT TimecodeForFrame(uint64_t frame, uint32_t rateCode) {
     RP188_STRUCT tc;
     tc.DBB = 0x20000;  // timecode present
     tc.Low = (ff % 10) | ((ff / 10) << 8) | ((ss % 10) << 16) | ((ss / 10) << 24);
-    if (highRate && (frame & 1))
-        tc.Low |= 0x800;  // second frame of the pair
     tc.High = (mm % 10) | ((mm / 10) << 8) | ((hh % 10) << 16) | ((hh / 10) << 24);
+    // The second frame of a pair: bit 27 of the high word at 50 frames a
+    // second, of the low word at 59.94 and 60.
+    if (highRate && (frame & 1)) {
+        if (tcBase == 25)
+            tc.High |= 1u << 27;
+        else
+            tc.Low |= 1u << 27;
+    }
     return tc;
 }
 

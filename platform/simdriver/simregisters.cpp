@@ -40,11 +40,11 @@ uint32_t InputStatusHalf(uint32_t formatNumber, bool high) {
         return 0;
     uint32_t code = 0;
     switch (f->standard) {
-    case 0: code = f->geometry == 10 ? 8 : 4; break;
+    case 0: code = f->geometry == 10 || f->geometry == 17 ? 8 : 4; break;
     case 1: code = 3; break;
     case 2: code = 1; break;
     case 3: code = 2; break;
-    case 4: code = f->geometry == 10 ? 8 : 4; break;
+    case 4: code = f->geometry == 10 || f->geometry == 17 ? 8 : 4; break;
     case 5: code = 9; break;
     }
     bool progressive = f->standard == 1 || f->standard == 4 || f->standard == 5;

@@ -29,13 +29,14 @@ const uint32_t kTimecodeRegs[8][3] = {{29, 30, 31}, {64, 65, 66}, {268, 269, 270
 
 bool IsLevelB(uint32_t format) { return format >= 18 && format <= 20; }
 // 1080-line progressive pictures above 30 frames travel on 3G links.
-bool Is3G(uint32_t format) { return IsLevelB(format) || (format >= 23 && format <= 25) || format == 110 || format == 111 || format == 114 || format == 115 || format == 116; }
+bool Is3G(uint32_t format) { return IsLevelB(format) || (format >= 23 && format <= 25) || format == 110 || format == 111 || format == 114 || format == 115 || format == 116 ||
+                                      (format >= 100 && format <= 109); }
 
 // Scan-geometry code of the input status words.
 uint32_t ScanCode(const SimFormat& f) {
     switch (f.standard) {
     case 0:
-    case 4: return f.geometry == 10 ? 8 : 4;
+    case 4: return f.geometry == 10 || f.geometry == 17 ? 8 : 4;
     case 1: return 3;
     case 2: return 1;
     case 3: return 2;

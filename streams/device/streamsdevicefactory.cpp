@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "streamsdevice2zkr4.h"
 #include "zkr4devicescanner.h"
 
 StreamsDeviceFactory::~StreamsDeviceFactory() = default;
@@ -26,4 +27,30 @@ void StreamsDeviceFactory::QueryComponentName(char* buffer, unsigned long size, 
   if (!scanner.GetDeviceInfo(index, info, false)) return;
   if (info.deviceName.size() > size - 1) return;
   std::memcpy(buffer, info.deviceName.c_str(), info.deviceName.size() + 1);
+}
+
+StreamsDevice* StreamsDeviceFactory::CreateComponent(unsigned int index, bool secondGeneration) {
+  if (index >= QueryZkr4ComponentCount()) return nullptr;
+  if (secondGeneration) return new StreamsDevice2Zkr4();
+  return nullptr;
+}
+
+int StreamsDeviceFactory::QueryComponentDefault(bool secondGeneration) {
+  int result = -1;
+  unsigned int count = QueryComponentCount();
+  for (unsigned int index = 0; index < count && result < 0; ++index) {
+    StreamsDevice* module = CreateComponent(index, secondGeneration);
+    if (module == nullptr) continue;
+    StreamsDataDevice record;
+    record.SetType(1, (long long)index);
+    record.SetType(2, 8LL);
+    module->Set(record);
+    module->Open(true);
+    module->Query(record);
+    long long isDefault = 0;
+    record.QueryType(15, isDefault);
+    if (isDefault != 0) result = int(index);
+    delete module;
+  }
+  return result;
 }

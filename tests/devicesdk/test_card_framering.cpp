@@ -68,7 +68,8 @@ struct CapturedFrame {
 };
 
 TEST_F(CardFrameRing, CapturesAHundredFramesWithTimecodeAndCadencedAudio) {
-    ASSERT_TRUE(card.InitAutoCirculate(ZKR4CROSSPOINT_INPUT1, 0, 6, int32_t(kAudioChannels), ZKR4_AUDIOSYSTEM_1,
+    ASSERT_TRUE(card.SetNumberAudioChannels(kAudioChannels, ZKR4_AUDIOSYSTEM_1));
+    ASSERT_TRUE(card.InitAutoCirculate(ZKR4CROSSPOINT_INPUT1, 0, 6, 1, ZKR4_AUDIOSYSTEM_1,
                                        true, true, false, false, false, false, false, false));
     EXPECT_EQ(State(ZKR4CROSSPOINT_INPUT1), ZKR4_AUTOCIRCULATE_INIT);
     ASSERT_TRUE(card.StartAutoCirculate(ZKR4CROSSPOINT_INPUT1));
@@ -110,8 +111,8 @@ TEST_F(CardFrameRing, CapturesAHundredFramesWithTimecodeAndCadencedAudio) {
         EXPECT_NE(f.rp188.DBB & 0x20000, 0u);  // the frame carried timecode
         ASSERT_EQ(f.audioBytes % (4 * kAudioChannels), 0u);
         uint32_t samples = f.audioBytes / (4 * kAudioChannels);
-        // 48 kHz at 30000/1001: the five-frame cadence of the device's frame count.
-        EXPECT_EQ(samples, GetAudioSamplesPerFrame(ZKR4_FRAMERATE_2997, ZKR4_AUDIO_48K, f.deviceFrame % 5));
+        // 48 kHz at 30000/1001: the five-frame cadence, from the ring's first frame.
+        EXPECT_EQ(samples, GetAudioSamplesPerFrame(ZKR4_FRAMERATE_2997, ZKR4_AUDIO_48K, uint32_t(i)));
         EXPECT_EQ(f.firstAudioWord, f.audioStartSample << 8);
         if (i == 0)
             continue;

@@ -31,6 +31,9 @@ std::vector<uint32_t> SingleLinkFormats(ZKR4DeviceID deviceID) {
         uint32_t f = formats[i].number;
         if (formats[i].geometry >= 16 || !ZKR4DeviceCanDoVideoFormat(deviceID, ZKR4VideoFormat(f)))
             continue;
+        if (f == ZKR4_FORMAT_720p_2500)
+            continue;  // the input status names no 720-line picture at 25 frames
+
         out.push_back(f);
     }
     return out;

@@ -20,6 +20,7 @@ protected:
         ASSERT_NE(mCon, 0u);
         ASSERT_EQ(Write(mCon, kVRegProgressivePicture, 1), 0);
         ASSERT_EQ(Write(mCon, 0, Progressive1080(4)), 0);  // 1080p 29.97, 10-bit YCbCr
+        ASSERT_EQ(Write(mCon, 24, 0x100000), 0);           // audio system 1: 16 channels
     }
     void NextFrame() { mClock.Advance(33366667); }  // one frame at 29.97
     kern_return_t Init(uint32_t crosspoint, int32_t first, int32_t last) {

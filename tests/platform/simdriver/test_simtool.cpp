@@ -103,6 +103,10 @@ TEST_F(ToolTest, AddsPlugsAndRemovesDevices) {
     EXPECT_EQ(Plugged(), (std::vector<std::string>{"sim1", "sim2", "studio-a"}));
     EXPECT_EQ(Tool("input studio-a 8 1080p2398").status, 0);
     EXPECT_EQ(vyxsim::InstalledDevices(true)[2].inputFormats[7], 11u);
+    EXPECT_EQ(Tool("input studio-a 1 2160p5994").status, 0);
+    EXPECT_EQ(vyxsim::InstalledDevices(true)[2].inputFormats[0], 101u);
+    EXPECT_EQ(Tool("input studio-a 2 720p25").status, 0);
+    EXPECT_EQ(vyxsim::InstalledDevices(true)[2].inputFormats[1], 22u);
     // The device reads the new input at once.
     io_connect_t c = Open(2);
     ASSERT_NE(c, 0u);
