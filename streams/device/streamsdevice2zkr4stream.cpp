@@ -5,7 +5,6 @@
 #include "streamsdataframe.h"
 #include "streamsdatavideoimage.h"
 #include "streamsdevice2zkr4.h"
-#include "virtualregistermodel.h"
 #include "vyxformatzkr4.h"
 #include "zkr4devicecommon.h"
 #include "zkr4devicefeatures.h"
@@ -161,32 +160,10 @@ StreamsErr StreamsDevice2Zkr4::Prepare(StreamsData& data) {
   unsigned int children = data.QueryDataCount();
   if (children == 0) return 3;
 
-  ZKR4FrameBufferFormat frameBufferFormat = ZKR4_FBF_NUMFRAMEBUFFERFORMATS;
-  m_card->GetFrameBufferFormat(ZKR4_CHANNEL1, &frameBufferFormat);
-  ZKR4VideoFormat deviceVideo = ZKR4_FORMAT_UNKNOWN;
-  m_card->GetVideoFormat(&deviceVideo, ZKR4_CHANNEL1);
-  VyxVideoFormatZkr4 video(deviceVideo);
-  uint32_t width = uint32_t(video.QueryWidth());
-  uint32_t height = uint32_t(video.QueryHeight());
-  VyxScaleType scale = VyxScaleType(DeviceKey(18));
-  uint32_t converted = 0;
-  if (VyxPixelFormat::ConvertWidth(scale, width, converted)) width = converted;
-  StreamsFourcc fourcc(VyxPixelFormatZkr4(frameBufferFormat).Query());
-  uint32_t rowBytes = fourcc.QueryBufferSize(width);
-  int aspectX = 0, aspectY = 0;
-  VyxVideoFormat::QueryAspect2(int(width), int(height), aspectX, aspectY, false);
-  uint32_t convertedX = 0, convertedY = 0;
-  if (VyxPixelFormat::ConvertAspect(scale, uint32_t(aspectX), uint32_t(aspectY), convertedX, convertedY)) {
-    aspectX = int(convertedX);
-    aspectY = int(convertedY);
-  }
-  VyxTimeBase timeBase = video.QueryTimebase();
-  uint32_t channels = 0;
-  m_card->GetNumberAudioChannels(channels, ZKR4_AUDIOSYSTEM_1);
-  VyxAudioBase audio(48000, 4, channels, 0, 0, 1);
+  zkr4device::FrameLayout layout = zkr4device::LayoutOf(*m_card, VyxScaleType(DeviceKey(18)));
   unsigned int framesPerVertical = QueryFramesPerVertical();
-  uint32_t imageBytes = raw ? rowBytes * height
-                            : VirtualRegisterModel::GetVideoWriteSize(deviceVideo, frameBufferFormat, false, false);
+  uint32_t imageBytes = raw ? layout.rowBytes * layout.height
+                            : zkr4device::VideoWriteSize(layout.video, layout.frameBufferFormat, false);
 
   bool prepared = false;
   for (unsigned int i = 0; i < children; ++i) {
@@ -195,27 +172,20 @@ StreamsErr StreamsDevice2Zkr4::Prepare(StreamsData& data) {
     if (child->IsSameId("StreamsDataVideoImage")) {
       long long frameNumber = Key(*child, 6);
       child->ResetAllTypes();
-      child->SetType(1, (long long)width);
-      child->SetType(2, (long long)height);
-      child->SetType(4, (long long)fourcc.Query());
-      child->SetType(5, (long long)rowBytes);
+      child->SetType(1, (long long)layout.width);
+      child->SetType(2, (long long)layout.height);
+      child->SetType(4, (long long)layout.fourcc);
+      child->SetType(5, (long long)layout.rowBytes);
       child->SetType(6, frameNumber);
       child->SetType(7, 0LL);
-      child->SetType(9, timeBase);
+      child->SetType(9, layout.timeBase);
       child->SetType(25, (long long)framesPerVertical);
       child->SetType(10, (long long)imageBytes);
-      child->SetType(11, (long long)video.QueryInterlace());
-      child->SetType(17, StreamsRect(0, 0, aspectX, aspectY));
+      child->SetType(11, (long long)layout.interlace);
+      child->SetType(17, StreamsRect(0, 0, layout.aspectX, layout.aspectY));
       prepared = true;
     } else if (child->IsSameId("StreamsDataBlip")) {
-      long long cadence = Key(*child, 3);
-      uint32_t bytes = audio.GetFrameRequiredBufferSize(uint32_t(cadence), uint32_t(timeBase.GetFrameTimeScale()),
-                                                        uint32_t(timeBase.GetFrameDuration()));
-      child->ResetAllTypes();
-      child->SetType(3, cadence);
-      child->SetType(2, 2LL * bytes);
-      child->SetType(5, timeBase);
-      child->SetType(4, audio);
+      zkr4device::PrepareBlip(*child, layout);
       prepared = true;
     }
   }

@@ -100,14 +100,7 @@ bool StreamsDevice2Zkr4::FlushMedia2() {
   return m_card->FlushAutoCirculate(m_ringCrosspoint);
 }
 
-bool StreamsDevice2Zkr4::WaitForVerticalInterrupt() {
-  ZKR4VideoFormat format = ZKR4_FORMAT_UNKNOWN;
-  m_card->GetVideoFormat(&format, ZKR4_CHANNEL1);
-  VyxVideoFormatZkr4 video(format);
-  if (video.QueryInterlace() == StreamsInterlaceType_Progressive && !video.QueryIsPSF())
-    return m_card->WaitForOutputVerticalInterrupt(ZKR4_CHANNEL1);
-  return m_card->WaitForOutputFieldID(ZKR4FieldID(0), ZKR4_CHANNEL1);
-}
+bool StreamsDevice2Zkr4::WaitForVerticalInterrupt() { return zkr4device::WaitForOutputFrame(*m_card); }
 
 StreamsErr StreamsDevice2Zkr4::Transfer(StreamsData& data, bool toDevice) {
   if (m_card == nullptr) return 3;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "streamsdevice2zkr4.h"
+#include "streamsdevicezkr4.h"
 #include "zkr4devicescanner.h"
 
 StreamsDeviceFactory::~StreamsDeviceFactory() = default;
@@ -32,7 +33,7 @@ void StreamsDeviceFactory::QueryComponentName(char* buffer, unsigned long size, 
 StreamsDevice* StreamsDeviceFactory::CreateComponent(unsigned int index, bool secondGeneration) {
   if (index >= QueryZkr4ComponentCount()) return nullptr;
   if (secondGeneration) return new StreamsDevice2Zkr4();
-  return nullptr;
+  return new StreamsDeviceZkr4();
 }
 
 int StreamsDeviceFactory::QueryComponentDefault(bool secondGeneration) {

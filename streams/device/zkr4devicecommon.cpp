@@ -2,7 +2,10 @@
 
 #include <cstring>
 
+#include "streamsfourcc.h"
+#include "virtualregistermodel.h"
 #include "vyxformatzkr4.h"
+#include "vyxvideoformat.h"
 #include "vyxtimecode.h"
 #include "zkr4devicefeatures.h"
 #include "zkr4devicescanner.h"
@@ -115,6 +118,15 @@ void QueryStamp(CZKR4Card& card, StreamsData& stamp) {
   stamp.SetType(1, (long long)frame.frameIdentifier);
 }
 
+bool WaitForOutputFrame(CZKR4Card& card) {
+  ZKR4VideoFormat format = ZKR4_FORMAT_UNKNOWN;
+  card.GetVideoFormat(&format, ZKR4_CHANNEL1);
+  VyxVideoFormatZkr4 video(format);
+  if (video.QueryInterlace() == StreamsInterlaceType_Progressive && !video.QueryIsPSF())
+    return card.WaitForOutputVerticalInterrupt(ZKR4_CHANNEL1);
+  return card.WaitForOutputFieldID(ZKR4FieldID(0), ZKR4_CHANNEL1);
+}
+
 bool EnableRs422(CZKR4Card& card) {
   uint32_t control = 0;
   card.ReadRegister(kRegRS422Control, &control);
@@ -195,13 +207,61 @@ RP188_STRUCT RP188Of(long long frames, const VyxTimeBase& timeBase, bool dropFra
 
 bool FramesOf(const RP188_STRUCT& words, const VyxTimeBase& timeBase, long long& frames, bool& dropFrame) {
   if ((words.DBB & 0x20000) == 0) return false;
+  DecodeRP188(words, timeBase, frames, dropFrame);
+  return true;
+}
+
+void DecodeRP188(const RP188_STRUCT& words, const VyxTimeBase& timeBase, long long& frames, bool& dropFrame) {
   // Counted at the full rate: at 50 and 60 frames a second the half-rate
   // count would double the frame-pair count and run back at each second.
   VyxTimeCode timecode("00:00:00:00", timeBase, false, false);
   timecode.SetRP188(words.DBB, words.Low, words.High, timeBase);
   frames = timecode.QueryFrame();
   dropFrame = VyxTimeCode::QueryIsRP188DropFrame(words.DBB, words.Low, words.High);
-  return true;
+}
+
+FrameLayout LayoutOf(CZKR4Card& card, VyxScaleType scale) {
+  FrameLayout l;
+  l.frameBufferFormat = ZKR4_FBF_NUMFRAMEBUFFERFORMATS;
+  card.GetFrameBufferFormat(ZKR4_CHANNEL1, &l.frameBufferFormat);
+  l.video = ZKR4_FORMAT_UNKNOWN;
+  card.GetVideoFormat(&l.video, ZKR4_CHANNEL1);
+  VyxVideoFormatZkr4 video(l.video);
+  l.width = uint32_t(video.QueryWidth());
+  l.height = uint32_t(video.QueryHeight());
+  uint32_t converted = 0;
+  if (VyxPixelFormat::ConvertWidth(scale, l.width, converted)) l.width = converted;
+  StreamsFourcc fourcc(VyxPixelFormatZkr4(l.frameBufferFormat).Query());
+  l.fourcc = fourcc.Query();
+  l.rowBytes = fourcc.QueryBufferSize(l.width);
+  l.aspectX = l.aspectY = 0;
+  VyxVideoFormat::QueryAspect2(int(l.width), int(l.height), l.aspectX, l.aspectY, false);
+  uint32_t x = 0, y = 0;
+  if (VyxPixelFormat::ConvertAspect(scale, uint32_t(l.aspectX), uint32_t(l.aspectY), x, y)) {
+    l.aspectX = int(x);
+    l.aspectY = int(y);
+  }
+  l.interlace = int(video.QueryInterlace());
+  l.timeBase = video.QueryTimebase();
+  uint32_t channels = 0;
+  card.GetNumberAudioChannels(channels, ZKR4_AUDIOSYSTEM_1);
+  l.audio = VyxAudioBase(48000, 4, channels, 0, 0, 1);
+  return l;
+}
+
+uint32_t VideoWriteSize(ZKR4VideoFormat video, ZKR4FrameBufferFormat format, bool vanc) {
+  return VirtualRegisterModel::GetVideoWriteSize(video, format, vanc, false);
+}
+
+void PrepareBlip(StreamsData& blip, const FrameLayout& layout) {
+  long long cadence = Key(blip, 3);
+  uint32_t bytes = layout.audio.GetFrameRequiredBufferSize(
+      uint32_t(cadence), uint32_t(layout.timeBase.GetFrameTimeScale()), uint32_t(layout.timeBase.GetFrameDuration()));
+  blip.ResetAllTypes();
+  blip.SetType(3, cadence);
+  blip.SetType(2, 2LL * bytes);
+  blip.SetType(5, layout.timeBase);
+  blip.SetType(4, layout.audio);
 }
 
 }  // namespace zkr4device

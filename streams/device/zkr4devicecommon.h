@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "streamsdatadevice.h"
+#include "vyxpixelformat.h"
 #include "vyxtimebase.h"
 #include "zkr4card.h"
 #include "zkr4rp188.h"
@@ -36,6 +37,10 @@ void QueryRingCounters(CZKR4Card& card, ZKR4Crosspoint crosspoint, StreamsData& 
 // at the output (key 1).
 void QueryStamp(CZKR4Card& card, StreamsData& stamp);
 
+// Waits for the next output frame of channel 1: its vertical interrupt, or
+// field 0 of an interlaced or PsF format.
+bool WaitForOutputFrame(CZKR4Card& card);
+
 // RS-422 port: enables the UART and its receive interrupt when the port
 // exists (false when the interrupt could not be set up), and the reverse.
 bool EnableRs422(CZKR4Card& card);
@@ -48,10 +53,32 @@ StreamsErr ReadRs422(CZKR4Card& card, StreamsData& buffer);
 // The RP188 timecode format of a time base; 120 frames a second counts as
 // 60 only when with120 is set.
 TimecodeFormat TimecodeFormatOf(const VyxTimeBase& timeBase, bool dropFrame, bool with120);
+// The pictures and audio a captured frame carries for channel 1's formats.
+struct FrameLayout {
+  ZKR4FrameBufferFormat frameBufferFormat;
+  ZKR4VideoFormat video;
+  uint32_t width;  // converted for an anamorphic frame buffer
+  uint32_t height;
+  uint32_t fourcc;
+  uint32_t rowBytes;
+  int aspectX, aspectY;
+  int interlace;
+  VyxTimeBase timeBase;
+  VyxAudioBase audio;  // 48 kHz, 4-byte samples, the card's channel count
+};
+FrameLayout LayoutOf(CZKR4Card& card, VyxScaleType scale);
+// Bytes of one picture of those formats.
+uint32_t VideoWriteSize(ZKR4VideoFormat video, ZKR4FrameBufferFormat format, bool vanc);
+// An audio block sized for twice the samples of its frame of the cadence
+// (key 3, kept).
+void PrepareBlip(StreamsData& blip, const FrameLayout& layout);
+
 // RP188 words of a frame count.
 RP188_STRUCT RP188Of(long long frames, const VyxTimeBase& timeBase, bool dropFrame, bool with120);
 // The frame count and drop flag of captured RP188 words; false when the
 // words carry no timecode (DBB bit 17 clear).
 bool FramesOf(const RP188_STRUCT& words, const VyxTimeBase& timeBase, long long& frames, bool& dropFrame);
+// The same whatever DBB says.
+void DecodeRP188(const RP188_STRUCT& words, const VyxTimeBase& timeBase, long long& frames, bool& dropFrame);
 
 }  // namespace zkr4device

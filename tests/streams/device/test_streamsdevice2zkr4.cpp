@@ -32,15 +32,6 @@ protected:
     module->Set(record);
     return module;
   }
-  // A card of the test's own on a model's device, beside the module's.
-  void Probe(uint32_t deviceID) { ASSERT_TRUE(probe.Open(uint16_t(IndexOf(deviceID)))); }
-  AUTOCIRCULATE_STATUS_STRUCT Ring(ZKR4Crosspoint crosspoint) {
-    AUTOCIRCULATE_STATUS_STRUCT status;
-    std::memset(&status, 0, sizeof status);
-    EXPECT_TRUE(probe.GetAutoCirculate(crosspoint, &status));
-    return status;
-  }
-  CZKR4Card probe;
 };
 
 TEST_F(Device2, HoldsTheDeviceOnlyWhenAskedWithACode) {
@@ -536,14 +527,6 @@ TEST_F(Device2, TimecodeFormatsOfTheFrameRates) {
   words.DBB &= ~0x20000u;
   EXPECT_FALSE(zkr4device::FramesOf(words, VyxTimeBase(25, 1), frames, drop));
 }
-
-struct Deck : vyxsim::UartPeer {
-  std::vector<uint8_t> sent;
-  std::vector<uint8_t> Transmitted(const std::string&, uint32_t port, uint8_t byte) override {
-    if (port == 0) sent.push_back(byte);
-    return {};
-  }
-};
 
 TEST_F(Device2, Rs422BytesThroughTheUart) {
   Deck deck;

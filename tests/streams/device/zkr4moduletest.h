@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <memory>
 #include <vector>
 
 #include "simclock.h"
 #include "simmodels.h"
 #include "simregs.h"
+#include "simuart.h"
 #include "streamsdatablip.h"
 #include "streamsdatacontrol.h"
 #include "streamsdatadevice.h"
@@ -73,8 +76,27 @@ protected:
     return module.Write(control);
   }
 
+  // A card of the test's own on a model's device, beside the module's.
+  void Probe(uint32_t deviceID) { ASSERT_TRUE(probe.Open(uint16_t(IndexOf(deviceID)))); }
+  AUTOCIRCULATE_STATUS_STRUCT Ring(ZKR4Crosspoint crosspoint) {
+    AUTOCIRCULATE_STATUS_STRUCT status;
+    std::memset(&status, 0, sizeof status);
+    EXPECT_TRUE(probe.GetAutoCirculate(crosspoint, &status));
+    return status;
+  }
+
   vyxsim::SteppedClock clock;
   uint32_t modelCount = 0;
+  CZKR4Card probe;
+};
+
+// The far end of RS-422 port 1: keeps what the device sends.
+struct Deck : vyxsim::UartPeer {
+  std::vector<uint8_t> sent;
+  std::vector<uint8_t> Transmitted(const std::string&, uint32_t port, uint8_t byte) override {
+    if (port == 0) sent.push_back(byte);
+    return {};
+  }
 };
 
 const long long kLuma = 0x4C554D41;  // "LUMA"
