@@ -53,6 +53,14 @@ struct UartState {
     uint32_t rxPending;
     uint64_t txEvents;
     uint64_t rxEvents;
+    // A transmitter that takes time (tests): 0 bytes of FIFO sends at once.
+    uint32_t txFifo;     // FIFO bytes
+    uint32_t txCount;    // bytes in the FIFO, from txHead
+    uint32_t txHead;
+    uint8_t tx[64];
+    uint64_t txByteNs;   // time on the line of one byte
+    uint64_t txDoneNs;   // when the FIFO's first byte has left
+    uint64_t txLost;     // bytes written into a full FIFO
 };
 
 struct RingSlot {
@@ -269,6 +277,11 @@ void AfterControlWrite(Device& d, uint32_t reg, uint32_t oldValue, uint32_t newV
 bool UartRegisterValue(Device& d, uint32_t reg, uint32_t* value);
 void UartRegisterWritten(Device& d, uint32_t reg, uint32_t value);
 const uint64_t* UartEventCounter(const DeviceShared& s, uint32_t kind);
+// When the transmitter of a transmit interrupt kind runs empty; 0 when it is
+// empty already or the kind is no transmit kind (locks the device itself).
+uint64_t UartTransmitterEmptyNs(Device& d, uint32_t kind);
+// Sends what the transmitters have sent by now (locks the device itself).
+void UartCatchUp(Device& d);
 void ResetUarts(DeviceShared& s);
 // Takes a latched UART interrupt of that kind (locks the device itself).
 bool UartTakeInterrupt(Device& d, uint32_t kind);

@@ -238,6 +238,13 @@ Result WaitForInterrupt(Device& d, uint32_t kind, uint32_t timeoutMs, uint64_t* 
         *occurred = 1;
         return kIOReturnSuccess;
     }
+    if (uint64_t emptyAt = UartTransmitterEmptyNs(d, kind)) {
+        // A transmitter still sending: the interrupt comes when it runs empty.
+        clock.SleepUntilNs(emptyAt < deadline ? emptyAt : deadline);
+        UartCatchUp(d);
+        *occurred = UartTakeInterrupt(d, kind) ? 1 : 0;
+        return kIOReturnSuccess;
+    }
     if (UartTakeInterrupt(d, kind)) {  // raised before the wait began
         *occurred = 1;
         return kIOReturnSuccess;

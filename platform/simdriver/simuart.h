@@ -26,6 +26,14 @@ void SetUartPeer(UartPeer* peer);
 // false when the device is not open in this process or its port is not enabled.
 bool UartReceive(const std::string& serial, uint32_t port, const std::vector<uint8_t>& bytes);
 
+// Gives a port of the device of that serial a transmit FIFO of that many
+// bytes (at most 64; 0: instant, the default) that sends one byte every
+// byteNs on the driver's clock; a byte written into a full FIFO is lost.
+// False when the device is not open in this process.
+bool SetUartTransmitter(const std::string& serial, uint32_t port, uint32_t fifoBytes, uint64_t byteNs);
+// Bytes lost to a full transmit FIFO since the FIFO was set.
+uint64_t UartBytesLost(const std::string& serial, uint32_t port);
+
 // Control register bits.
 const uint32_t kUartEnable = 0x01;
 const uint32_t kUartTransmitterDone = 0x02;

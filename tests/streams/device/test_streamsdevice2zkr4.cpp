@@ -65,6 +65,9 @@ TEST_F(Device2, HoldsTheDeviceOnlyWhenAskedWithACode) {
       EXPECT_EQ(Key(features, 5, 0), Framework(ZKR4VideoFormat(1)));  // 1080i50, the first the board can do
       StreamsPath name;
       features.QueryType(1, name);
+      char expected[128] = {};
+      StreamsDeviceFactory::QueryComponentName(expected, sizeof expected, uint32_t(IndexOf(DEVICE_ID_TULQ4K)));
+      EXPECT_EQ(name.QueryString(), std::string(expected));
     }
     EXPECT_EQ(module->Close(), 0u);
     ASSERT_TRUE(probe.GetStreamingApplication(&owner, &pid));
@@ -529,6 +532,7 @@ TEST_F(Device2, TimecodeFormatsOfTheFrameRates) {
 }
 
 TEST_F(Device2, Rs422BytesThroughTheUart) {
+  Probe(DEVICE_ID_TULQ4K);
   Deck deck;
   vyxsim::SetUartPeer(&deck);
   StreamsDataDevice holderRecord = Record(DEVICE_ID_TULQ4K, kLuma, 2, 13, ZKR4_FORMAT_1080i_5994);
@@ -540,7 +544,10 @@ TEST_F(Device2, Rs422BytesThroughTheUart) {
   auto serial = Module(record);
   ASSERT_EQ(serial->Open(true), 0u);
 
-  // A frame longer than any transmit FIFO.
+  // A frame far longer than the transmitter's 16-byte FIFO, at 38400 baud:
+  // no byte is lost.
+  std::string serialNumber = simtest::SerialOf(DEVICE_ID_TULQ4K);
+  ASSERT_TRUE(vyxsim::SetUartTransmitter(serialNumber, 0, 16, 260417));
   std::vector<uint8_t> out(300);
   for (size_t i = 0; i < out.size(); ++i) out[i] = uint8_t(i * 13 + 1);
   StreamsDataBuffer buffer;
@@ -548,13 +555,20 @@ TEST_F(Device2, Rs422BytesThroughTheUart) {
   buffer.SetType(3, (long long)out.size());
   EXPECT_EQ(serial->Write(buffer), 0u);
   EXPECT_EQ(Key(buffer, 4), 300);
+  clock.Advance(1000000000);
+  uint32_t control = 0;
+  ASSERT_TRUE(probe.ReadRegister(72, &control));  // the line catches up
   EXPECT_EQ(deck.sent, out);
+  EXPECT_EQ(vyxsim::UartBytesLost(serialNumber, 0), 0u);
+  // A writer that does not wait loses what overflows the FIFO.
+  for (int i = 0; i < 20; ++i) probe.WriteRegister(70, uint32_t(i));
+  EXPECT_EQ(vyxsim::UartBytesLost(serialNumber, 0), 4u);
+  ASSERT_TRUE(vyxsim::SetUartTransmitter(serialNumber, 0, 0, 0));
   StreamsDataBuffer null;
   null.SetType(3, 3LL);
   EXPECT_EQ(serial->Write(null), 18u);
   EXPECT_EQ(serial->Read(null), 18u);
 
-  std::string serialNumber = simtest::SerialOf(DEVICE_ID_TULQ4K);
   uint8_t in[8] = {};
   std::memset(in, 0xEE, sizeof in);
   StreamsDataBuffer reply;
@@ -596,6 +610,37 @@ TEST_F(Device2, FactoryCreatesModulesAndFindsTheDefaultDevice) {
   CZKR4Card card(1);
   ASSERT_TRUE(card.WriteRegister(10169, 1));
   EXPECT_EQ(StreamsDeviceFactory::QueryComponentDefault(true), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Device2, EverySimulatedModelOpensAsAModuleOfEitherGeneration) {
+  uint32_t count = 0;
+  const vyxsim::SimModel* models = vyxsim::Models(&count);
+  for (uint32_t i = 0; i < count; ++i) {
+    SCOPED_TRACE(models[i].name);
+    for (bool second : {true, false}) {
+      std::unique_ptr<StreamsDevice> module(StreamsDeviceFactory::CreateComponent(i, second));
+      ASSERT_NE(module, nullptr);
+      StreamsDataDevice record = Record(models[i].deviceID, kLuma, 2, 13, ZKR4_FORMAT_UNKNOWN);
+      record.SetType(2, 0x1FLL);
+      module->Set(record);
+      ASSERT_EQ(module->Open(true), 0u);
+      StreamsDataDeviceFeatures features;
+      module->Query(features);
+      EXPECT_EQ((Key(features, 6) & 0x1) != 0, ZKR4DeviceCanDoCapture(ZKR4DeviceID(models[i].deviceID)));
+      char text[128] = {};
+      StreamsDeviceFactory::QueryComponentName(text, sizeof text, i);
+      StreamsPath name;
+      features.QueryType(1, name);
+      EXPECT_EQ(name.QueryString(), std::string(text));
+      StreamsDataDevice out;
+      EXPECT_EQ(module->Query(out), 0u);
+      EXPECT_EQ(module->Close(), 0u);
+    }
+  }
 }
 
 }  // namespace
