@@ -24,6 +24,7 @@ enum : uint32_t {
     kRegInputStatus2 = 288,
     kRegInput56Status = 458,
     kRegInput78Status = 459,
+    kVRegDeviceOnline = 10168,
     kVRegProgressivePicture = 10260,
 };
 
@@ -100,6 +101,7 @@ uint32_t ReadValue(Device& d, uint32_t reg) {
     case kRegInput78Status: return InputPairStatus(s, 6);
     case kRegBoardID: return s.deviceID;
     case kRegFlashControl: return FlashStatusRead(d);
+    case kVRegDeviceOnline: return 1;  // a device that answers is plugged in
     default: break;
     }
     if (reg >= kFirstVirtualRegister)
@@ -115,6 +117,7 @@ bool ReadOnly(uint32_t reg) {
     case kRegBoardID:
     case kRegSerialLow:
     case kRegSerialHigh:
+    case kVRegDeviceOnline:
         return true;
     default:
         return IsSignalStatusRegister(reg);

@@ -1,0 +1,42 @@
+// BasePane: the base of every setting pane. A pane reads the shared
+// DeviceState, writes settings through the register model and talks to the
+// other panes only through BroadcastMessage, which the main window relays.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include "cpsupport.h"
+
+class BasePane : public QWidget, public CpSupport {
+    Q_OBJECT
+    Q_INTERFACES(CpSupport)
+public:
+    BasePane(QWidget* parent, const QString& title, PaneTag tag, DeviceState& state, ZKR4DeviceInfo& boardInfo,
+             VirtualRegisterModel& model);
+
+    const QString& name() const { return m_title; }
+    PaneTag tag() const { return m_tag; }
+    bool isConnected() const { return m_connected; }
+
+    // Builds the pane's widgets for the current device, then connects them.
+    virtual void InitUi();
+    virtual void ConnectUi();
+    virtual void UpdateStatus(StatusUpdateType type);
+    virtual void Message(CpMessage message, uint64_t param);
+
+signals:
+    // Asks the main window for a status tick 100 ms later.
+    void Refresh();
+    void BroadcastMessage(CpMessage msg, uint64_t param);
+
+private:
+    QString m_title;
+    PaneTag m_tag;
+    bool m_connected = false;
+};
+
+// The pane of a tag for the main window: the pane class when it is built
+// in, else a plain BasePane with the title.
+BasePane* CreatePane(PaneTag tag, QWidget* parent, const QString& title, DeviceState& state,
+                     ZKR4DeviceInfo& boardInfo, VirtualRegisterModel& model);
