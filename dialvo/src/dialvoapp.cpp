@@ -1,0 +1,68 @@
+#include "dialvoapp.h"
+
+#include <cstring>
+
+#include <QDebug>
+
+#include "cpsupport.h"
+#include "devicedetector.h"
+#include "mainwindow.h"
+#include "vyxapplication.h"
+
+void ParseCommandLine(int argc, char** argv) {
+    for (int i = 1; i < argc; i++) {
+        const char* arg = argv[i];
+        if (arg[0] == '-') {
+            if (std::strcmp(arg, "-m") == 0) {
+                sPretendHardware = true;
+                break;
+            }
+            if (std::strcmp(arg, "-M") == 0)
+                sMultiWindow = true;
+            else if (std::strcmp(arg, "--oem") == 0)
+                sShowOEMDevices = true;
+            else
+                qDebug() << "### WARNING:  Invalid command line option" << QString::fromLocal8Bit(arg) << "-- ignored";
+        } else {
+            qDebug() << "### WARNING:  Option" << QString::fromLocal8Bit(arg) << "did not start with '-' -- ignored";
+        }
+    }
+}
+
+bool UseDeviceDetector() { return sMultiWindow && !sPretendHardware; }
+
+int RunDialvo(int argc, char** argv) {
+    ParseCommandLine(argc, argv);
+    VyxApplication app(argc, argv, VyxStyleLookSlate);
+    app.setStyleSheet(app.vyxStyle()->getStyleSheet() +
+                      "QGroupBox {background: rgb(38,38,38); margin: 17px 0px 0px 0px;}" +
+                      "QStackedWidget {border-image: none; background-color: transparent;}");
+    app.setOrganizationName("Vyx");
+    app.setOrganizationDomain("vyx.example");
+    app.setApplicationName("Dialvo");
+    if (sPretendHardware)
+        qDebug() << "### NOTE:  Phoney hardware mode";
+    if (sShowOEMDevices)
+        qDebug() << "### NOTE:  Will show OEM devices";
+
+    MainWindow* window = nullptr;
+    if (sMultiWindow && sPretendHardware) {
+        // One window per device needs the driver's devices; on the simulated
+        // list the program would otherwise run without any window.
+        qDebug() << "### NOTE:  Multi-window mode needs the driver's devices: one window on the simulated devices";
+        sMultiWindow = false;
+    }
+    if (sMultiWindow) {
+        qDebug() << "### NOTE:  Multi-window mode";
+        if (!DeviceDetector::sDeviceDetector)
+            DeviceDetector::sDeviceDetector = new DeviceDetector();
+    } else {
+        window = new MainWindow(-1, nullptr, Qt::WindowFlags());
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+    }
+    const int result = app.exec();
+    delete DeviceDetector::sDeviceDetector;
+    DeviceDetector::sDeviceDetector = nullptr;
+    return result;
+}

@@ -1,0 +1,3 @@
+#include "dialvoapp.h"
+
+int main(int argc, char** argv) { return RunDialvo(argc, argv); }

@@ -1,0 +1,138 @@
+// MainWindow: the window of one device. It owns the device's register model,
+// its device record and the DeviceState snapshot every view reads; it holds
+// the fifteen setting panes, the block diagram and the LUT graph, chooses the
+// device, rescans when devices come and go, and runs the 250 ms status loop.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include <QList>
+#include <QMainWindow>
+#include <QString>
+
+#include "cpsupport.h"
+#include "vyxpnp.h"
+
+class BasePane;
+class CDialvoDeviceScanner;
+class DiagramPane;
+class LutGraphPane;
+class QLabel;
+class QListWidget;
+class QStackedWidget;
+class QTimer;
+class VyxComboBox;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    MainWindow(int deviceNumber, QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    ~MainWindow() override;
+
+    // --- Devices (simulated ones with sPretendHardware) ---
+    bool GetBoardInfo(ZKR4DeviceInfo& info, int deviceNumber);
+    static ZKR4DeviceID GetFakeBoardIDForIndex(int index);
+    static void MakeFakeBoardInfo(ZKR4DeviceInfo& info, ZKR4DeviceID id, int deviceIndex);
+    int GetNumBoards();
+
+    // --- Snapshot and status loop ---
+    // Takes a new snapshot into the window's own record (the one passed in);
+    // true when a compared member changed.
+    bool GetDeviceState(DeviceState& state);
+    void UpdateStatus(StatusUpdateType type);
+    void SetRescanTicks(int ticks);
+    static ZKR4SDITransportType GetSDIOutTransportType(int output, const DeviceState& state,
+                                                       const ZKR4DeviceInfo& info);
+    static ZKR4SDITransportType GetSDIInTransportType(int input, const DeviceState& state,
+                                                      const ZKR4DeviceInfo& info);
+
+    // --- Device choice ---
+    void SetDefaultDevice(int deviceNumber);
+    void SelectDefaultDevice(int deviceNumber);
+    int RescanDevices(bool checkFirmware);
+    void ReleaseDevices();
+    void UpdateDeviceCountUi();
+    void SetWindowTitle();
+    void SetDiagramMessage(const QString& text, StatusMessagePriority priority, bool show);
+    QString GetAppString(uint32_t code) const;
+
+    // --- Panes ---
+    void SelectListItem(PaneTag tag);
+    void SelectTabView(PaneTag tag);
+    void DisablePaneSelection();
+    void EnablePaneSelection();
+    bool IsPaneSelectionEnabled() const;
+    void ResetUi();
+    // The pane a click on a diagram box of that type selects; false for none.
+    static bool PaneForDiagramItem(int itemType, PaneTag& tag);
+
+    static void PnpCallback(VyxPnpMessage message, void* userData);
+
+    // Read access for the status label, the lists and the views.
+    const DeviceState& deviceState() const { return m_state; }
+    const ZKR4DeviceInfo& boardInfo() const { return m_boardInfo; }
+    VirtualRegisterModel& model() { return m_model; }
+    int defaultDeviceNumber() const { return m_defaultDevice; }
+    PaneTag currentPane() const { return m_currentPane; }
+    const QList<PaneTag>& paneList() const { return m_paneList; }
+    const QList<BasePane*>& panes() const { return m_panes; }
+    QLabel* statusLabel() const { return m_statusLabel; }
+    VyxComboBox* deviceSelector() const { return m_deviceSelector; }
+    QListWidget* listWidget() const { return m_listWidget; }
+    DiagramPane* diagram() const { return m_diagram; }
+    LutGraphPane* lutGraph() const { return m_lutGraph; }
+    QStackedWidget* paneStack() const { return m_paneStack; }
+
+public slots:
+    void Refresh();
+    void Message(CpMessage note, uint64_t param);
+    void ListItemSelected(int row);
+    void StatusTimer();
+    void DeviceSelect(int index);
+    void DrawDiagram();
+    void ChangePane();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void InitUi();
+    void SetupUi();
+    void RetranslateUi();
+    void InitDeviceUi();
+    void InitDevicePaneList();
+    void InitWindowSize(ZKR4DeviceID id);
+    void ReadPreferences();
+    void WritePreferences();
+    QString PreferenceKey(const char* key) const;
+
+    CDialvoDeviceScanner* m_scanner = nullptr;
+    CpSupport* m_support = nullptr;
+    DeviceState m_state;
+    ZKR4DeviceInfo m_boardInfo;
+    VirtualRegisterModel m_model;
+    VyxPnp m_pnp;
+    int m_defaultDevice = 0;
+    int m_baseHeight = 0;
+    std::atomic<int> m_rescanTicks{-1};
+    bool m_pretendHardware = false;
+    QString m_diagramMessages[kNumStatusMessages];
+    bool m_diagramMessageShown[kNumStatusMessages] = {false, false};
+    PaneTag m_currentPane = kTabControl;
+    QList<PaneTag> m_paneList;
+    QList<BasePane*> m_panes;
+    int m_closeAttempts = 0;
+    QTimer* m_statusTimer = nullptr;
+    QListWidget* m_listWidget = nullptr;
+    QStackedWidget* m_paneStack = nullptr;
+    DiagramPane* m_diagram = nullptr;
+    LutGraphPane* m_lutGraph = nullptr;
+    VyxComboBox* m_deviceSelector = nullptr;
+    QLabel* m_statusLabel = nullptr;
+    int m_deviceNumber = -1;
+};
+
+// Called by a closing main window; tells the device detector, if there is one.
+void NotifyDeviceWindowClosed(MainWindow* window);

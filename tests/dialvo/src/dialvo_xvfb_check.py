@@ -1,0 +1,139 @@
+#!/usr/bin/env python3
+"""Starts dialvo under a virtual X server on two simulated devices of different
+families, one window per device, saves a screenshot of each window, changes an
+input signal and unplugs a device with zkr4sim from another process, and checks
+what the windows show.
+
+usage: dialvo_xvfb_check.py <dialvo> <zkr4sim> <artifact folder>
+Runs inside xvfb-run (DISPLAY set)."""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+DIALVO, ZKR4SIM, ARTIFACTS = sys.argv[1:4]
+os.makedirs(ARTIFACTS, exist_ok=True)
+home = tempfile.mkdtemp(prefix="dialvo-xvfb-")
+env = dict(os.environ, HOME=home, VYX_SHARED_ROOT=os.path.join(home, "shared"))
+env.pop("QT_QPA_PLATFORM", None)
+failures = []
+
+
+def check(ok, what):
+    print(("ok    " if ok else "FAIL  ") + what, flush=True)
+    if not ok:
+        failures.append(what)
+
+
+def sim(*args):
+    subprocess.run([ZKR4SIM, *args], env=env, check=True, stdout=subprocess.DEVNULL)
+
+
+def windows():
+    """Top-level windows titled by Dialvo: title -> window id."""
+    out = subprocess.run(["xwininfo", "-root", "-children"], env=env, capture_output=True, text=True).stdout
+    found = {}
+    for m in re.finditer(r'^\s+(0x[0-9a-f]+) "(Vyx Dialvo[^"]*)"', out, re.M):
+        found[m.group(2)] = m.group(1)
+    return found
+
+
+def grab(window, path):
+    subprocess.run(["import", "-window", window, path], env=env, check=True)
+    return path
+
+
+def pixels(path, x, y, w, h):
+    """RGB triples of a region, through ImageMagick."""
+    out = subprocess.run(["convert", path, "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-depth", "8", "rgb:-"],
+                         capture_output=True, check=True).stdout
+    return [tuple(out[i:i + 3]) for i in range(0, len(out), 3)]
+
+
+def size(path):
+    out = subprocess.run(["identify", "-format", "%w %h", path], capture_output=True, text=True, check=True)
+    return tuple(int(v) for v in out.stdout.split())
+
+
+def near(colour, target, slack=40):
+    return all(abs(a - b) <= slack for a, b in zip(colour, target))
+
+
+def wait_until(predicate, seconds):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        if predicate():
+            return True
+        time.sleep(0.05)
+    return predicate()
+
+
+sim("reset")
+for serial in ("sim0", "sim1"):
+    sim("remove", serial)
+sim("add", "tulq4k", "sim0")
+sim("add", "pelmwiv", "sim1")
+sim("input", "sim0", "1", "1080i50")
+
+# Side by side: an X server without a window manager keeps no hidden contents.
+os.makedirs(os.path.join(home, ".config", "Vyx"), exist_ok=True)
+with open(os.path.join(home, ".config", "Vyx", "Dialvo.conf"), "w") as conf:
+    conf.write("[General]\nposition0=@Point(0 0)\nposition1=@Point(640 0)\n")
+
+app = subprocess.Popen([DIALVO, "-M"], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+try:
+    check(wait_until(lambda: len(windows()) == 2, 15), "one window per device")
+    time.sleep(1.0)
+    found = windows()
+    print("windows:", found)
+    shots = {}
+    for title, wid in found.items():
+        serial = "sim0" if "Tulq4K" in title else "sim1"
+        shots[serial] = (wid, grab(wid, os.path.join(ARTIFACTS, f"dialvo-{serial}.png")))
+    check(set(shots) == {"sim0", "sim1"}, "the windows name both devices")
+    if set(shots) == {"sim0", "sim1"}:
+        # 640 wide; the Tulq4K's frame buffer makes its window 148 taller, the Wiv's 21.
+        check(size(shots["sim0"][1]) == (640, 618), "Tulq4K window is 640 x 618")
+        check(size(shots["sim1"][1]) == (640, 491), "PELM Wiv window is 640 x 491")
+
+        wid, before = shots["sim0"]
+        diagram = (100, 0, 540, 210 + 148)
+        base = pixels(before, *diagram)
+        sim("input", "sim0", "1", "720p5994")
+        changed_at = None
+        start = time.monotonic()
+        while time.monotonic() - start < 3.0:
+            now = grab(wid, os.path.join(ARTIFACTS, "dialvo-sim0-input.png"))
+            if pixels(now, *diagram) != base:
+                changed_at = time.monotonic() - start
+                break
+        check(changed_at is not None and changed_at <= 1.0,
+              "the diagram shows the new input signal within a second (%s)" % changed_at)
+
+        wid1, before1 = shots["sim1"]
+        label = (356, 6, 276, 16)
+        label_before = pixels(before1, *label)
+        sim("unplug", "sim1")
+        def offline_shown():
+            now = grab(wid1, os.path.join(ARTIFACTS, "dialvo-sim1-unplugged.png"))
+            px = pixels(now, *label)
+            return px != label_before and any(near(p, (165, 80, 80)) for p in px)
+        check(wait_until(offline_shown, 5), "the unplugged device's window says so in the status label")
+        check(len(windows()) == 2, "the unplugged device keeps its window")
+finally:
+    app.terminate()
+    try:
+        out, _ = app.communicate(timeout=10)
+    except subprocess.TimeoutExpired:
+        app.kill()
+        out, _ = app.communicate()
+    with open(os.path.join(ARTIFACTS, "dialvo-xvfb.log"), "wb") as log:
+        log.write(out or b"")
+    for serial in ("sim0", "sim1"):
+        subprocess.run([ZKR4SIM, "remove", serial], env=env, stdout=subprocess.DEVNULL)
+    shutil.rmtree(home, ignore_errors=True)
+
+sys.exit(1 if failures else 0)

@@ -1,0 +1,407 @@
+// The main window on the simulated driver's devices and on the built-in
+// simulated list, start-up switches, and following devices changed from
+// another process.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QSettings>
+#include <QStackedWidget>
+
+#include "basepane.h"
+#include "devicedetector.h"
+#include "diagrampane.h"
+#include "dialvoapp.h"
+#include "lutgraphpane.h"
+#include "mainwindow.h"
+#include "panetestutil.h"
+#include "pnptestutil.h"
+#include "vyxcombobox.h"
+#include "zkr4devicefeatures.h"
+
+namespace {
+
+// Runs the event loop until done() or ten seconds.
+bool WaitFor(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+struct Switches {
+    Switches() {
+        sPretendHardware = sMultiWindow = sShowOEMDevices = false;
+        panetest::EnsureApplication();
+        QCoreApplication::setOrganizationName("Vyx");
+        QCoreApplication::setApplicationName("Dialvo");
+        QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName()).clear();
+    }
+    ~Switches() { sPretendHardware = sMultiWindow = sShowOEMDevices = false; }
+};
+
+QString Label(MainWindow& w) { return w.statusLabel()->text(); }
+
+QStringList ListedTitles(MainWindow& w) {
+    QStringList titles;
+    for (int i = 0; i < w.listWidget()->count(); i++)
+        titles << w.listWidget()->item(i)->text();
+    return titles;
+}
+
+// --- Command line ---
+
+struct DebugCapture {
+    DebugCapture() {
+        sLines.clear();
+        mPrevious = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            sLines << text;
+        });
+    }
+    ~DebugCapture() { qInstallMessageHandler(mPrevious); }
+    static QStringList sLines;
+    QtMessageHandler mPrevious;
+};
+QStringList DebugCapture::sLines;
+
+TEST(DialvoCommandLine, Switches) {
+    struct Case {
+        std::vector<const char*> args;
+        bool pretend, multi, oem, detector;
+    } cases[] = {
+        {{}, false, false, false, false},
+        {{"-m"}, true, false, false, false},
+        {{"-M"}, false, true, false, true},
+        {{"--oem"}, false, false, true, false},
+        {{"-m", "-M"}, true, false, false, false},  // "-M" is never read
+        {{"-m", "--oem"}, true, false, false, false},
+        {{"-M", "-m"}, true, true, false, false},   // one window on the simulated list
+        {{"-M", "--oem", "x"}, false, true, true, true},
+    };
+    for (const Case& c : cases) {
+        Switches reset;
+        std::vector<char*> argv{const_cast<char*>("dialvo")};
+        for (const char* a : c.args)
+            argv.push_back(const_cast<char*>(a));
+        ParseCommandLine(int(argv.size()), argv.data());
+        EXPECT_EQ(sPretendHardware, c.pretend) << c.args.size();
+        EXPECT_EQ(sMultiWindow, c.multi) << c.args.size();
+        EXPECT_EQ(sShowOEMDevices, c.oem) << c.args.size();
+        EXPECT_EQ(UseDeviceDetector(), c.detector) << c.args.size();
+    }
+}
+
+TEST(DialvoCommandLine, WarningsForOtherArguments) {
+    Switches reset;
+    DebugCapture capture;
+    char* argv[] = {const_cast<char*>("dialvo"), const_cast<char*>("-x"), const_cast<char*>("foo")};
+    ParseCommandLine(3, argv);
+    ASSERT_EQ(DebugCapture::sLines.size(), 2);
+    EXPECT_EQ(DebugCapture::sLines[0], "### WARNING:  Invalid command line option \"-x\" -- ignored");
+    EXPECT_EQ(DebugCapture::sLines[1], "### WARNING:  Option \"foo\" did not start with '-' -- ignored");
+    EXPECT_FALSE(sPretendHardware || sMultiWindow || sShowOEMDevices);
+}
+
+// --- The built-in simulated list ---
+
+TEST(DialvoSimulatedList, FifteenDevices) {
+    const ZKR4DeviceID expected[15] = {DEVICE_ID_FENWY3G,    DEVICE_ID_TULQXT,   DEVICE_ID_PELM3GQUAD,
+                                       DEVICE_ID_PELM3G,     DEVICE_ID_WOV_PLUS, DEVICE_ID_TULQEXPRESS,
+                                       DEVICE_ID_WIV,        DEVICE_ID_FENWY3G,  DEVICE_ID_FENWY1,
+                                       DEVICE_ID_FENWY22,    DEVICE_ID_FENWY24,  DEVICE_ID_PLINQ,
+                                       DEVICE_ID_TULQ4K,     DEVICE_ID_TULQ4KUFC, DEVICE_ID_PELM4};
+    for (int i = 0; i < 15; i++)
+        EXPECT_EQ(MainWindow::GetFakeBoardIDForIndex(i), expected[i]) << i;
+    EXPECT_EQ(MainWindow::GetFakeBoardIDForIndex(15), DEVICE_ID_PELM4UFC);
+    EXPECT_EQ(MainWindow::GetFakeBoardIDForIndex(16), DEVICE_ID_FENWY3G);
+    EXPECT_EQ(MainWindow::GetFakeBoardIDForIndex(-1), DEVICE_ID_FENWY3G);
+
+    ZKR4DeviceInfo info;
+    MainWindow::MakeFakeBoardInfo(info, DEVICE_ID_TULQ4K, 12);
+    EXPECT_EQ(info.deviceName, "Fake Tulq4K- 12");
+    EXPECT_EQ(info.deviceIndex, 12u);
+    EXPECT_EQ(info.videoInputs, ZKR4DeviceGetNumVideoInputs(DEVICE_ID_TULQ4K));
+    EXPECT_EQ(info.hdmiVideoOutputs, ZKR4DeviceGetNumHDMIVideoOutputs(DEVICE_ID_TULQ4K));
+    EXPECT_FALSE(info.canProcAmp);
+    if (ZKR4DeviceCanDoAudioN(DEVICE_ID_TULQ4K, 0)) {
+        ASSERT_FALSE(info.audioSampleRates.empty());
+        EXPECT_EQ(info.audioSampleRates[0], 48000u);
+        EXPECT_EQ(info.audioBitDepths, ZKR4AudioBitsPerSampleList{32});
+        ASSERT_GE(info.audioInputSources.size(), 2u);
+        EXPECT_EQ(info.audioInputSources[0], kSourceSDI);
+        EXPECT_EQ(info.audioInputSources[1], kSourceAES);
+        EXPECT_EQ(info.audioOutputSources, ZKR4AudioSourceList{kSourceAll});
+    }
+}
+
+TEST(DialvoSimulatedList, WindowOnTheSimulatedList) {
+    Switches reset;
+    sPretendHardware = true;
+    MainWindow w(-1);
+    EXPECT_EQ(w.GetNumBoards(), 15);
+    EXPECT_EQ(w.deviceSelector()->count(), 15);
+    // The OEM family is shown as a generic device unless asked for.
+    EXPECT_EQ(w.deviceSelector()->itemText(0), "Vyx Device - 0");
+    EXPECT_EQ(w.deviceSelector()->itemText(1), "Fake TulqXT- 1");
+    EXPECT_EQ(w.deviceSelector()->itemText(8), "Vyx Device - 8");
+    EXPECT_EQ(w.boardInfo().deviceID, kGenericDeviceID);
+    EXPECT_EQ(Label(w), "Unsupported Vyx Device");
+    EXPECT_TRUE(w.deviceState().online);
+    EXPECT_EQ(w.windowTitle(), QString(22, ' ') + "Vyx Device Vyx Dialvo");
+    EXPECT_FALSE(w.model().BoardOpened());
+
+    // Choosing another device rebuilds the pane list for it.
+    w.DeviceSelect(12);  // Tulq4K
+    EXPECT_EQ(w.boardInfo().deviceID, DEVICE_ID_TULQ4K);
+    EXPECT_EQ(w.height(), 470 + 148);
+    EXPECT_EQ(w.windowTitle(), QString(22, ' ') + "Tulq4K Vyx Dialvo");
+    w.DeviceSelect(11);  // Plinq: frame-buffer size type 6
+    EXPECT_EQ(w.height(), 470 - 50);
+    EXPECT_EQ(w.diagram()->height(), 210 - 50);
+    EXPECT_EQ(w.paneStack()->y(), 210 - 50);
+    EXPECT_FALSE(ListedTitles(w).contains("Audio Setup"));
+    EXPECT_FALSE(ListedTitles(w).contains("Input Select"));
+
+    sShowOEMDevices = true;
+    ZKR4DeviceInfo info;
+    EXPECT_TRUE(w.GetBoardInfo(info, 0));
+    EXPECT_EQ(info.deviceID, DEVICE_ID_FENWY3G);
+    EXPECT_EQ(info.deviceName, "Fake Fenwy 3G- 0");
+}
+
+TEST(DialvoSimulatedList, PaneListAndSelection) {
+    Switches reset;
+    sPretendHardware = true;
+    {
+        QSettings settings("Vyx", "Dialvo");
+        settings.setValue("currentTabIndex", int(kTabTimecode));
+    }
+    MainWindow w(-1);
+    EXPECT_EQ(w.currentPane(), kTabTimecode);  // the stored pane, listed for every device
+    w.DeviceSelect(12);  // Tulq4K
+    QStringList expected;
+    const ZKR4DeviceInfo& info = w.boardInfo();
+    expected << "Control" << "Format";
+    if (ZKR4DeviceCanDoCapture(DEVICE_ID_TULQ4K))
+        expected << "Input Select";
+    if (ZKR4DeviceCanDoWidget(DEVICE_ID_TULQ4K, ZKR4WidgetID(36)) || info.canRateConvert || info.canDualLink ||
+        info.canRGBAlphaOut)
+        expected << "SDI Out";
+    expected << "HDMI";  // HDMI in and out
+    if (info.analogVideoOutputs)
+        expected << "Analog Out";
+    expected << "Video Setup" << "Audio Setup";
+    if (info.canProgramCSC)
+        expected << "Conversion";
+    if (info.canVideoProcess)
+        expected << "DS Keyer";
+    if (info.canColorCorrect)
+        expected << "LUT";
+    expected << "Timecode" << "Presets" << "Firmware" << "Info";
+    EXPECT_EQ(ListedTitles(w), expected);
+    for (PaneTag tag : w.paneList())
+        EXPECT_TRUE(w.panes()[tag]->isConnected()) << int(tag);
+
+    // The LUT pane swaps the diagram for the graph.
+    w.show();
+    if (info.canColorCorrect) {
+        w.SelectListItem(kTabLut);
+        EXPECT_EQ(w.currentPane(), kTabLut);
+        EXPECT_FALSE(w.diagram()->isVisible());
+        EXPECT_TRUE(w.lutGraph()->isVisible());
+    }
+    w.SelectListItem(kTabInfo);
+    EXPECT_EQ(w.currentPane(), kTabInfo);
+    EXPECT_EQ(w.paneStack()->currentIndex(), int(kTabInfo));
+    EXPECT_TRUE(w.diagram()->isVisible());
+    EXPECT_FALSE(w.lutGraph()->isVisible());
+
+    // A pane the next device does not list falls back to Control.
+    w.SelectListItem(kTabHdmi);
+    w.DeviceSelect(8);  // generic device: no HDMI
+    EXPECT_EQ(w.currentPane(), kTabControl);
+
+    // A bad row falls back to Control.
+    w.SelectListItem(kTabInfo);
+    w.ListItemSelected(99);
+    EXPECT_EQ(w.currentPane(), kTabControl);
+
+    PaneTag tag;
+    const std::pair<int, PaneTag> clicks[] = {{0, kTabFormat},   {8, kTabFormat},    {9, kTabFormat},
+                                              {1, kTabInputSelect}, {3, kTabInputSelect}, {5, kTabInputSelect},
+                                              {2, kTabSdiOut},   {4, kTabHdmi},      {6, kTabAnalogOut},
+                                              {7, kTabControl}};
+    for (const auto& c : clicks) {
+        ASSERT_TRUE(MainWindow::PaneForDiagramItem(c.first, tag)) << c.first;
+        EXPECT_EQ(tag, c.second) << c.first;
+    }
+    EXPECT_FALSE(MainWindow::PaneForDiagramItem(10, tag));
+}
+
+TEST(DialvoSimulatedList, PreferencesAndClosing) {
+    Switches reset;
+    sPretendHardware = true;
+    {
+        MainWindow w(-1);
+        w.show();
+        w.move(321, 123);
+        w.SelectListItem(kTabInfo);
+        w.DisablePaneSelection();
+        EXPECT_FALSE(w.IsPaneSelectionEnabled());
+        QCloseEvent refused;
+        QApplication::sendEvent(&w, &refused);
+        EXPECT_FALSE(refused.isAccepted());  // a firmware update runs: the first attempt only beeps
+        w.EnablePaneSelection();
+        EXPECT_TRUE(w.IsPaneSelectionEnabled());
+        QCloseEvent accepted;
+        QApplication::sendEvent(&w, &accepted);
+        EXPECT_TRUE(accepted.isAccepted());
+    }
+    QSettings settings("Vyx", "Dialvo");
+    EXPECT_EQ(settings.value("currentTabIndex").toInt(), int(kTabInfo));
+    EXPECT_TRUE(settings.contains("position"));
+
+    // In multi-window mode each device number has its keys.
+    sMultiWindow = true;
+    {
+        MainWindow w(0, nullptr, Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        w.show();
+        w.SelectListItem(kTabFirmware);
+        EXPECT_EQ(w.windowTitle(), "Vyx Dialvo -- Vyx Device - 0");
+        EXPECT_FALSE(w.deviceSelector()->isVisibleTo(&w));
+        w.close();
+    }
+    QSettings again("Vyx", "Dialvo");
+    EXPECT_EQ(again.value("currentTabIndex0").toInt(), int(kTabFirmware));
+    EXPECT_TRUE(again.contains("position0"));
+    EXPECT_EQ(again.value("currentTabIndex").toInt(), int(kTabInfo));
+}
+
+TEST(DialvoOwnerText, StatusLabelOwner) {
+    Switches reset;
+    sPretendHardware = true;
+    MainWindow w(-1);
+    EXPECT_EQ(w.GetAppString(0x456E4772), "In use by Lumaro");        // 'EnGr'
+    EXPECT_EQ(w.GetAppString(0x3842494D), "In use by Photoshop");     // '8BIM'
+    EXPECT_EQ(w.GetAppString(0x3F3F3F3F), "In use by Unknown application");
+    EXPECT_EQ(w.GetAppString(0x41424344), "In use by App (ABCD)");
+    EXPECT_EQ(w.GetAppString(12), "In use by App (  12)");
+    const bool desktop = w.deviceState().defaultVideoOutMode == 0;
+    for (uint32_t code : {0u, 0x56797841u, 0x76797864u})
+        EXPECT_EQ(w.GetAppString(code), desktop ? "Vyx device in use by Mac Desktop" : "") << code;
+}
+
+// --- The simulated driver's devices ---
+
+struct DriverDevices : ::testing::Test {
+    void SetUp() override { pnptest::ResetDevices(); }
+    void TearDown() override { pnptest::ResetDevices(); }
+    Switches reset;
+};
+
+TEST_F(DriverDevices, FollowsInputsFromAnotherProcess) {
+    pnptest::InstallDevices({"tulq4k", "pelmwiv"});
+    MainWindow w(-1);
+    w.show();
+    ASSERT_EQ(w.GetNumBoards(), 2);
+    EXPECT_TRUE(w.model().BoardOpened());
+    EXPECT_EQ(w.boardInfo().deviceID, DEVICE_ID_TULQ4K);
+    EXPECT_TRUE(w.deviceSelector()->isVisibleTo(&w));
+    EXPECT_EQ(w.deviceSelector()->count(), 2);
+    EXPECT_EQ(w.height(), 470 + 148);
+    EXPECT_TRUE(w.deviceState().online);
+    EXPECT_NE(Label(w), "Device Offline");
+
+    w.model().SetVideoFormat(ZKR4VideoFormat(1));
+    ASSERT_EQ(pnptest::Tool("input sim0 1 1080i50"), 0);
+    EXPECT_TRUE(WaitFor([&] { return w.deviceState().inputVideoFormat[0] == 1; }));
+    ASSERT_EQ(pnptest::Tool("input sim0 1 none"), 0);
+    EXPECT_TRUE(WaitFor([&] { return w.deviceState().inputVideoFormat[0] == 0; }));
+
+    // The other device, chosen in the selector.
+    w.DeviceSelect(1);
+    EXPECT_EQ(w.boardInfo().deviceID, DEVICE_ID_WIV);
+    EXPECT_EQ(w.height(), 470 + 21);
+    EXPECT_EQ(w.windowTitle(), QString(22, ' ') + "PELM Wiv Vyx Dialvo");
+}
+
+TEST_F(DriverDevices, FollowsPlugAndUnplug) {
+    pnptest::InstallDevices({"pelm3g"});
+    MainWindow w(-1);
+    w.show();
+    ASSERT_EQ(w.GetNumBoards(), 1);
+    EXPECT_FALSE(w.deviceSelector()->isVisibleTo(&w));
+    ASSERT_EQ(pnptest::Tool("unplug sim0"), 0);
+    EXPECT_TRUE(WaitFor([&] { return w.GetNumBoards() == 0; }));
+    EXPECT_TRUE(WaitFor([&] { return Label(w) == "Hardware or software not installed"; }));
+    EXPECT_FALSE(w.model().BoardOpened());
+
+    ASSERT_EQ(pnptest::Tool("plug sim0"), 0);
+    EXPECT_TRUE(WaitFor([&] { return w.GetNumBoards() == 1 && w.deviceState().online; }));
+    EXPECT_EQ(w.boardInfo().deviceID, DEVICE_ID_PELM3G);
+
+    ASSERT_EQ(pnptest::Tool("add tulqxt sim7"), 0);
+    EXPECT_TRUE(WaitFor([&] { return w.deviceSelector()->count() == 2; }));
+    EXPECT_TRUE(w.deviceSelector()->isVisibleTo(&w));
+    ASSERT_EQ(pnptest::Tool("remove sim7"), 0);
+    EXPECT_TRUE(WaitFor([&] { return w.deviceSelector()->count() == 1; }));
+}
+
+TEST_F(DriverDevices, MultiWindowWindowSaysOffline) {
+    pnptest::InstallDevices({"pelm3g", "tulqxt"});
+    sMultiWindow = true;
+    MainWindow w(1, nullptr, Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    w.show();
+    EXPECT_EQ(w.boardInfo().deviceID, DEVICE_ID_TULQXT);
+    EXPECT_TRUE(WaitFor([&] { return w.deviceState().online; }));
+    ASSERT_EQ(pnptest::Tool("unplug sim1"), 0);
+    EXPECT_TRUE(WaitFor([&] { return Label(w) == "Device Offline"; }));
+    EXPECT_FALSE(w.deviceState().online);
+    EXPECT_EQ(w.boardInfo().deviceID, DEVICE_ID_TULQXT);  // the window keeps its device
+    ASSERT_EQ(pnptest::Tool("plug sim1"), 0);
+    EXPECT_TRUE(WaitFor([&] { return Label(w) != "Device Offline"; }));
+}
+
+TEST_F(DriverDevices, DetectorOpensAWindowPerDevice) {
+    pnptest::InstallDevices({"pelm3g", "tulqxt"});
+    sMultiWindow = true;
+    DeviceDetector detector;
+    EXPECT_EQ(detector.GetKnownDeviceCount(), 0);  // the first pass runs a second after start-up
+    detector.DetectDevices();
+    ASSERT_EQ(detector.GetKnownDeviceCount(), 2);
+    MainWindow* first = detector.GetWindowForDeviceNum(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->boardInfo().deviceID, DEVICE_ID_PELM3G);
+    EXPECT_EQ(detector.GetWindowForDeviceNum(2), nullptr);
+
+    // Closing a window while its device stays brings a fresh one on the next pass.
+    DeviceDetector::sDeviceDetector = &detector;
+    first->close();
+    EXPECT_EQ(detector.GetWindowForDeviceNum(0), nullptr);
+    EXPECT_EQ(detector.GetKnownDeviceCount(), 1);
+    detector.DetectDevices();
+    EXPECT_NE(detector.GetWindowForDeviceNum(0), nullptr);
+
+    // A device that goes keeps its window.
+    ASSERT_EQ(pnptest::Tool("unplug sim1"), 0);
+    detector.DetectDevices();
+    EXPECT_EQ(detector.GetKnownDeviceCount(), 2);
+    detector.WindowClosed(nullptr);
+    EXPECT_EQ(detector.GetKnownDeviceCount(), 2);
+    DeviceDetector::sDeviceDetector = nullptr;
+    for (int n = 0; n < 2; n++)
+        delete detector.GetWindowForDeviceNum(n);
+}
+
+}  // namespace
