@@ -12,10 +12,16 @@
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QSettings>
 #include <QStackedWidget>
 
+#include <fstream>
+
 #include "basepane.h"
+#include "bitfilemaker.h"
 #include "devicedetector.h"
 #include "diagrampane.h"
 #include "dialvoapp.h"
@@ -24,6 +30,9 @@
 #include "panetestutil.h"
 #include "pnptestutil.h"
 #include "vyxcombobox.h"
+#include "vyxplatform.h"
+#include "zkr4firmwareinstallerthread.h"
+#include "zkr4utils.h"
 #include "zkr4devicefeatures.h"
 
 namespace {
@@ -402,6 +411,75 @@ TEST_F(DriverDevices, DetectorOpensAWindowPerDevice) {
     DeviceDetector::sDeviceDetector = nullptr;
     for (int n = 0; n < 2; n++)
         delete detector.GetWindowForDeviceNum(n);
+}
+
+// What a message box showed, and the button the test pressed in it.
+struct BoxSeen {
+    QString title, text, informative;
+    QStringList buttons;
+    QString defaultButton;
+};
+
+// Answers the next message box with the button of that text.
+void AnswerNextBox(BoxSeen& seen, const QString& press) {
+    QTimer* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, &seen, press] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            QMessageBox* box = qobject_cast<QMessageBox*>(w);
+            if (!box || !box->isVisible())
+                continue;
+            seen.title = box->windowTitle();
+            seen.text = box->text();
+            seen.informative = box->informativeText();
+            for (QAbstractButton* b : box->buttons()) {
+                seen.buttons << b->text();
+                if (b->text() == press)
+                    b->click();
+            }
+            seen.defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+            poll->deleteLater();
+            return;
+        }
+    });
+    poll->start(20);
+}
+
+TEST_F(DriverDevices, FirmwareBoxNamesDevicesWithOlderFirmware) {
+    pnptest::InstallDevices({"pelm3g", "pelm3g"});
+    simtest::BitfileFields f;
+    f.design = simtest::DesignFieldFor(DEVICE_ID_PELM3G);
+    f.date = "2099/12/31";
+    ASSERT_TRUE(vyxplatform::MakeFolders(ZKR4GetFirmwareFolderPath()));
+    std::vector<uint8_t> bytes = simtest::MakeBitfile(f);
+    std::ofstream(ZKR4FirmwareBitfilePath(DEVICE_ID_PELM3G), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+
+    MainWindow w(-1);  // start-up does not check the firmware
+    w.show();
+    BoxSeen seen;
+    AnswerNextBox(seen, "Cancel");
+    w.RescanDevices(true);
+    EXPECT_EQ(seen.title, "Firmware Update Needed");
+    EXPECT_EQ(seen.text, "2 Devices Need a Firmware Update:\nPelm3G - 0\nPelm3G - 1");
+    EXPECT_EQ(seen.informative, "Switch to the Firmware panel now?");
+    seen.buttons.sort();
+    EXPECT_EQ(seen.buttons, (QStringList{"Cancel", "OK"}));
+    EXPECT_EQ(seen.defaultButton, "OK");
+    EXPECT_EQ(w.currentPane(), kTabControl);
+
+    BoxSeen again;
+    AnswerNextBox(again, "OK");
+    w.RescanDevices(true);
+    EXPECT_EQ(w.currentPane(), kTabFirmware);
+
+    // On the firmware pane: one "OK" and nothing selected.
+    BoxSeen onPane;
+    AnswerNextBox(onPane, "OK");
+    w.RescanDevices(true);
+    EXPECT_EQ(onPane.informative, "Please update the device firmware at your earliest convenience.");
+    EXPECT_EQ(onPane.buttons, QStringList{"OK"});
+    EXPECT_EQ(w.currentPane(), kTabFirmware);
+    w.SelectDefaultDevice(0);
 }
 
 }  // namespace
