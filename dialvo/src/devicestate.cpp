@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "cpsupport.h"
 #include "zkr4devicefeatures.h"
@@ -92,6 +93,8 @@ bool TakeDeviceState(CpSupport& support, bool pretendHardware) {
     const ZKR4DeviceID id = info.deviceID;
     DeviceState s;
     ClearDeviceState(s);
+    // One tick's reads open the settings store once.
+    std::unique_ptr<VyxPersistenceScope> storeScope = model.OpenStoreScope(false);
     const bool opened = model.BoardOpened();
     CZKR4VidProc* card = opened ? model.GetCard() : nullptr;
 
