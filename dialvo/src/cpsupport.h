@@ -106,6 +106,11 @@ public:
     bool IsGenlockInputOK(ZKR4VideoFormat format) const;
     int GetTimelapseStatus() const;
 
+    // Whether an owning application lets others change the format: none does.
+    static bool AllowFormatChange(uint32_t application);
+    // Shows the default output's test pattern on an open card nobody owns.
+    void LoadTestPattern();
+
     // --- Setters through the model ---
     void SetSDIInputFormatSelect(ZKR4SDIInputFormatSelect select, ZKR4Channel channel);
     void SetSDI1OutFormatSelect(ZKR4OutputVideoSelect select);

@@ -32,6 +32,8 @@ const char kUsage[] =
     "  input <serial> <n> <format>   sets what input n (1-based, or hdmi, analog, ref) carries;\n"
     "                                format \"none\" is no signal\n"
     "  read <serial> <register>      reads a register of a device (decimal or 0x hex)\n"
+    "  write <serial> <register> <value>\n"
+    "                                writes a register of a device, as another application would\n"
     "  flash <serial>                shows the file that holds a device's flash, its size\n"
     "                                and its write protection\n"
     "  reset                         restores the default devices\n"
@@ -218,16 +220,29 @@ int SetInput(const std::string& serial, const std::string& inputText, const std:
     return 0;
 }
 
-int Read(const std::string& serial, const std::string& regText) {
+// A 32-bit number in decimal or 0x hex; false for anything else.
+bool ParseWord(const std::string& text, unsigned long* value) {
     char* end = nullptr;
-    unsigned long reg = std::strtoul(regText.c_str(), &end, 0);
-    if (regText.empty() || *end != 0 || reg > 0xFFFFFFFFul)
-        return Fail("invalid register '" + regText + "'");
-    std::unique_ptr<UserClient> client;
+    *value = std::strtoul(text.c_str(), &end, 0);
+    return !text.empty() && *end == 0 && *value <= 0xFFFFFFFFul;
+}
+
+int OpenClient(const std::string& serial, std::unique_ptr<UserClient>* client) {
     std::string why;
-    Result r = OpenUserClient(serial, &client, &why);
+    Result r = OpenUserClient(serial, client, &why);
     if (r != 0)
         return Fail(why.empty() ? "cannot open device '" + serial + "' (not installed or unplugged)" : why);
+    return 0;
+}
+
+int Read(const std::string& serial, const std::string& regText) {
+    unsigned long reg = 0;
+    if (!ParseWord(regText, &reg))
+        return Fail("invalid register '" + regText + "'");
+    std::unique_ptr<UserClient> client;
+    if (OpenClient(serial, &client) != 0)
+        return 1;
+    Result r = 0;
     uint64_t in[2] = {reg, 0xFFFFFFFFu};
     uint64_t out[1] = {0};
     uint32_t outCount = 1;
@@ -235,6 +250,23 @@ int Read(const std::string& serial, const std::string& regText) {
     if (r != 0)
         return Fail("register " + regText + " cannot be read");
     std::printf("%lu: 0x%08llx\n", reg, static_cast<unsigned long long>(out[0]));
+    return 0;
+}
+
+int Write(const std::string& serial, const std::string& regText, const std::string& valueText) {
+    unsigned long reg = 0, value = 0;
+    if (!ParseWord(regText, &reg))
+        return Fail("invalid register '" + regText + "'");
+    if (!ParseWord(valueText, &value))
+        return Fail("invalid value '" + valueText + "'");
+    std::unique_ptr<UserClient> client;
+    if (OpenClient(serial, &client) != 0)
+        return 1;
+    uint64_t in[3] = {reg, value, 0xFFFFFFFFu};
+    uint32_t outCount = 0;
+    if (client->Call(1, in, 3, nullptr, 0, nullptr, &outCount, nullptr, nullptr) != 0)
+        return Fail("register " + regText + " cannot be written");
+    std::printf("%lu: 0x%08lx\n", reg, value);
     return 0;
 }
 
@@ -300,12 +332,14 @@ int main(int argc, char** argv) {
         return SetInput(args[1], args[2], args[3]);
     if (cmd == "read" && n == 2)
         return Read(args[1], args[2]);
+    if (cmd == "write" && n == 3)
+        return Write(args[1], args[2], args[3]);
     if (cmd == "flash" && n == 1)
         return Flash(args[1]);
     if (cmd == "reset" && n == 0)
         return Reset();
     static const char* kCommands[] = {"list", "models", "formats", "add", "remove", "unplug",
-                                      "plug", "input", "read", "flash", "reset"};
+                                      "plug", "input", "read", "write", "flash", "reset"};
     for (const char* known : kCommands)
         if (cmd == known) {
             Fail("wrong number of arguments for '" + cmd + "'");

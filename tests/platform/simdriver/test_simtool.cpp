@@ -136,6 +136,10 @@ TEST_F(ToolTest, ErrorsSayWhatIsWrong) {
         {"input sim1 1 720i", 1, "zkr4sim: unknown format '720i' (see: zkr4sim formats)"},
         {"read sim0 zz", 1, "zkr4sim: invalid register 'zz'"},
         {"read sim0 5000", 1, "zkr4sim: register 5000 cannot be read"},
+        {"write sim0 10121", 2, "zkr4sim: wrong number of arguments for 'write'"},
+        {"write sim0 zz 1", 1, "zkr4sim: invalid register 'zz'"},
+        {"write sim0 10121 0x1ffffffff", 1, "zkr4sim: invalid value '0x1ffffffff'"},
+        {"write sim9 10121 1", 1, "cannot open device 'sim9'"},
     };
     for (const Case& k : cases) {
         ToolRun r = Tool(k.args);
@@ -153,6 +157,15 @@ TEST_F(ToolTest, ReadsARegisterOfADevice) {
     r = Tool("read sim1 0x32");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find("cannot open device 'sim1'"), std::string::npos);
+}
+
+TEST_F(ToolTest, WritesARegisterThatTheNextReadSees) {
+    ToolRun r = Tool("write sim0 10121 1");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, "10121: 0x00000001\n");
+    EXPECT_EQ(Tool("read sim0 10121").output, "10121: 0x00000001\n");
+    EXPECT_EQ(Tool("write sim0 0x2789 0").status, 0);
+    EXPECT_EQ(Tool("read sim0 10121").output, "10121: 0x00000000\n");
 }
 
 // Ten tools adding at once in one HOME: every one gets its own serial and

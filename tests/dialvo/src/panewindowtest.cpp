@@ -1,0 +1,109 @@
+#include "panewindowtest.h"
+
+#include <cstdio>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QSettings>
+
+#include "basepane.h"
+#include "panetestutil.h"
+#include "pnptestutil.h"
+#include "vyxcombobox.h"
+#include "vyxpersistence.h"
+
+namespace panetest {
+
+namespace {
+
+std::string Run(const std::string& cmd) {
+    std::string out;
+    if (FILE* p = popen((cmd + " 2>&1").c_str(), "r")) {
+        char buf[512];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+}  // namespace
+
+PaneWindow::PaneWindow(const std::string& simModel, PaneTag tag) : m_tag(tag) {
+    sPretendHardware = sMultiWindow = sShowOEMDevices = false;
+    EnsureApplication();
+    QCoreApplication::setOrganizationName("Vyx");
+    QCoreApplication::setApplicationName("Dialvo");
+    QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName()).clear();
+    pnptest::ResetDevices();
+    VyxPersistence(VirtualRegisterModel::kDeviceSettingsApplicationID, "", "", false).DeletePrefFile();
+    pnptest::InstallDevices({simModel});
+    m_window.reset(new MainWindow(-1));
+    m_window->show();
+    m_window->SelectListItem(tag);
+    Tick();
+}
+
+PaneWindow::~PaneWindow() {
+    m_window.reset();
+    pnptest::ResetDevices();
+}
+
+BasePane* PaneWindow::pane() const { return m_window->panes().value(int(m_tag)); }
+
+bool PaneWindow::listed() const { return m_window->paneList().contains(m_tag); }
+
+void PaneWindow::Tick() {
+    m_window->StatusTimer();
+    QApplication::processEvents();
+}
+
+bool PaneWindow::Choose(QComboBox* combo, int data) {
+    const int index = combo->findData(data);
+    VyxComboBox* vyx = qobject_cast<VyxComboBox*>(combo);
+    if (index < 0 || !combo->isEnabled() || (vyx && !vyx->itemEnabled(index)))
+        return false;
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+    return true;
+}
+
+int PaneWindow::Current(QComboBox* combo) {
+    return combo->currentIndex() < 0 ? -9999 : combo->currentData().toInt();
+}
+
+int64_t PaneWindow::DeviceRegister(uint32_t reg) {
+    const std::string out = Run(std::string(ZKR4SIM_PATH) + " read sim0 " + std::to_string(reg));
+    unsigned long r = 0, v = 0;
+    if (std::sscanf(out.c_str(), "%lu: 0x%lx", &r, &v) != 2 || r != reg)
+        return -1;
+    return int64_t(v);
+}
+
+bool PaneWindow::WriteFromOtherProcess(uint32_t reg, uint32_t value) {
+    return pnptest::Tool("write sim0 " + std::to_string(reg) + " " + std::to_string(value)) == 0;
+}
+
+std::string PaneWindow::Stored(const char* key) const {
+    const std::string file =
+        VyxPersistence(VirtualRegisterModel::kDeviceSettingsApplicationID, "", "", false).FilePath();
+    VirtualRegisterModel& m = m_window->model();
+    std::string out = Run("sqlite3 -batch '" + file + "' \"SELECT value FROM persistence WHERE name = '" +
+                          key + "' AND dev_name = '" + m.GetDeviceName() + "' AND dev_num = '" +
+                          m.GetSerialNumber() + "'\"");
+    if (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out.empty() ? "-" : out;
+}
+
+QString PaneWindow::Screenshot(const QString& name) {
+    QDir().mkpath(ARTIFACT_DIR);
+    const QString path = QString(ARTIFACT_DIR) + "/" + name + ".png";
+    m_window->grab().save(path);
+    return path;
+}
+
+}  // namespace panetest

@@ -1,0 +1,56 @@
+// A main window on one simulated driver device with one setting pane shown:
+// user actions on its widgets, status ticks, and the places a setting lands
+// (the model, the device's register as another process reads it, the
+// settings store as the sqlite3 tool reads it).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <QString>
+
+#include "mainwindow.h"
+
+class QComboBox;
+
+namespace panetest {
+
+class PaneWindow {
+public:
+    // Installs the model (a zkr4sim model name) as the only device, with
+    // fresh registers and store, opens a window on it and shows the pane.
+    PaneWindow(const std::string& simModel, PaneTag tag);
+    ~PaneWindow();
+
+    MainWindow& window() { return *m_window; }
+    VirtualRegisterModel& model() { return m_window->model(); }
+    BasePane* pane() const;
+    template <class T> T* as() const { return qobject_cast<T*>(pane()); }
+    bool listed() const;
+
+    // One status tick as the timer runs it.
+    void Tick();
+    // Chooses the entry with that item data as a user would (false when the
+    // combo has no such entry or it is disabled).
+    static bool Choose(QComboBox* combo, int data);
+    // The item data of the current entry, or -9999 without one.
+    static int Current(QComboBox* combo);
+
+    // The register as "zkr4sim read" prints it, or -1.
+    static int64_t DeviceRegister(uint32_t reg);
+    // Writes the register from another process (zkr4sim write).
+    static bool WriteFromOtherProcess(uint32_t reg, uint32_t value);
+    // The value stored under the key for this device, read by the sqlite3
+    // tool; "-" when nothing is stored.
+    std::string Stored(const char* key) const;
+
+    // Saves the window's picture as <artifacts>/<name>.png; the path.
+    QString Screenshot(const QString& name);
+
+private:
+    std::unique_ptr<MainWindow> m_window;
+    PaneTag m_tag;
+};
+
+}  // namespace panetest
