@@ -1,12 +1,15 @@
 // The setting pane of each tag. A pane class joins the main window by a case here.
 #include "basepane.h"
 #include "formatpane.h"
+#include "inputpane.h"
 
 BasePane* CreatePane(PaneTag tag, QWidget* parent, const QString& title, DeviceState& state,
                      ZKR4DeviceInfo& boardInfo, VirtualRegisterModel& model) {
     switch (tag) {
     case kTabFormat:
         return new FormatPane(parent, title, tag, state, boardInfo, model);
+    case kTabInputSelect:
+        return new InputPane(parent, title, tag, state, boardInfo, model);
     default:
         return new BasePane(parent, title, tag, state, boardInfo, model);
     }
