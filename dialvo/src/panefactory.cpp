@@ -2,6 +2,7 @@
 #include "basepane.h"
 #include "formatpane.h"
 #include "inputpane.h"
+#include "videosetuppane.h"
 
 BasePane* CreatePane(PaneTag tag, QWidget* parent, const QString& title, DeviceState& state,
                      ZKR4DeviceInfo& boardInfo, VirtualRegisterModel& model) {
@@ -10,6 +11,8 @@ BasePane* CreatePane(PaneTag tag, QWidget* parent, const QString& title, DeviceS
         return new FormatPane(parent, title, tag, state, boardInfo, model);
     case kTabInputSelect:
         return new InputPane(parent, title, tag, state, boardInfo, model);
+    case kTabVideoSetup:
+        return new VideoSetupPane(parent, title, tag, state, boardInfo, model);
     default:
         return new BasePane(parent, title, tag, state, boardInfo, model);
     }
