@@ -2,6 +2,7 @@
 #include "basepane.h"
 #include "formatpane.h"
 #include "inputpane.h"
+#include "sdioutpane.h"
 #include "videosetuppane.h"
 
 BasePane* CreatePane(PaneTag tag, QWidget* parent, const QString& title, DeviceState& state,
@@ -13,6 +14,8 @@ BasePane* CreatePane(PaneTag tag, QWidget* parent, const QString& title, DeviceS
         return new InputPane(parent, title, tag, state, boardInfo, model);
     case kTabVideoSetup:
         return new VideoSetupPane(parent, title, tag, state, boardInfo, model);
+    case kTabSdiOut:
+        return new SdiOutPane(parent, title, tag, state, boardInfo, model);
     default:
         return new BasePane(parent, title, tag, state, boardInfo, model);
     }
