@@ -1,6 +1,7 @@
 // The setting pane of each tag. A pane class joins the main window by a case here.
 #include "basepane.h"
 #include "formatpane.h"
+#include "hdmipane.h"
 #include "inputpane.h"
 #include "sdioutpane.h"
 #include "videosetuppane.h"
@@ -16,6 +17,8 @@ BasePane* CreatePane(PaneTag tag, QWidget* parent, const QString& title, DeviceS
         return new VideoSetupPane(parent, title, tag, state, boardInfo, model);
     case kTabSdiOut:
         return new SdiOutPane(parent, title, tag, state, boardInfo, model);
+    case kTabHdmi:
+        return new HdmiPane(parent, title, tag, state, boardInfo, model);
     default:
         return new BasePane(parent, title, tag, state, boardInfo, model);
     }
