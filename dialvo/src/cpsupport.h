@@ -110,6 +110,9 @@ public:
     static bool AllowFormatChange(uint32_t application);
     // Shows the default output's test pattern on an open card nobody owns.
     void LoadTestPattern();
+    // Stores an image file under the name (%1 Width, Height, Size and Data)
+    // as A, R, G, B bytes; false after a warning box when it cannot.
+    bool SaveGraphicFileData(const QString& name, const QString& path);
 
     // --- Setters through the model ---
     void SetSDIInputFormatSelect(ZKR4SDIInputFormatSelect select, ZKR4Channel channel);

@@ -1,5 +1,6 @@
 // The setting pane of each tag. A pane class joins the main window by a case here.
 #include "basepane.h"
+#include "controlpane.h"
 #include "formatpane.h"
 #include "hdmipane.h"
 #include "inputpane.h"
@@ -9,6 +10,8 @@
 BasePane* CreatePane(PaneTag tag, QWidget* parent, const QString& title, DeviceState& state,
                      ZKR4DeviceInfo& boardInfo, VirtualRegisterModel& model) {
     switch (tag) {
+    case kTabControl:
+        return new ControlPane(parent, title, tag, state, boardInfo, model);
     case kTabFormat:
         return new FormatPane(parent, title, tag, state, boardInfo, model);
     case kTabInputSelect:

@@ -2,11 +2,14 @@
 
 #include <cstdio>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QSettings>
+#include <QTimer>
 
 #include "basepane.h"
 #include "panetestutil.h"
@@ -87,16 +90,32 @@ bool PaneWindow::WriteFromOtherProcess(uint32_t reg, uint32_t value) {
     return pnptest::Tool("write sim0 " + std::to_string(reg) + " " + std::to_string(value)) == 0;
 }
 
-std::string PaneWindow::Stored(const char* key) const {
+std::string PaneWindow::Stored(const char* key, const char* column, const char* table) const {
     const std::string file =
         VyxPersistence(VirtualRegisterModel::kDeviceSettingsApplicationID, "", "", false).FilePath();
     VirtualRegisterModel& m = m_window->model();
-    std::string out = Run("sqlite3 -batch '" + file + "' \"SELECT value FROM persistence WHERE name = '" +
+    std::string out = Run("sqlite3 -batch '" + file + "' \"SELECT " + column + " FROM " + table + " WHERE name = '" +
                           key + "' AND dev_name = '" + m.GetDeviceName() + "' AND dev_num = '" +
                           m.GetSerialNumber() + "'\"");
     if (!out.empty() && out.back() == '\n')
         out.pop_back();
     return out.empty() ? "-" : out;
+}
+
+void PaneWindow::AnswerNextBox(QString* text) {
+    QTimer* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, text] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            QMessageBox* box = qobject_cast<QMessageBox*>(w);
+            if (!box || !box->isVisible())
+                continue;
+            *text = box->text();
+            box->button(QMessageBox::Ok)->click();
+            poll->deleteLater();
+            return;
+        }
+    });
+    poll->start(10);
 }
 
 QString PaneWindow::Screenshot(const QString& name) {

@@ -43,7 +43,11 @@ public:
     static bool WriteFromOtherProcess(uint32_t reg, uint32_t value);
     // The value stored under the key for this device, read by the sqlite3
     // tool; "-" when nothing is stored.
-    std::string Stored(const char* key) const;
+    // Blobs are in the table "persistenceBlobs".
+    std::string Stored(const char* key, const char* column = "value", const char* table = "persistence") const;
+
+    // Presses "OK" in the next message box that shows and notes its text.
+    static void AnswerNextBox(QString* text);
 
     // Saves the window's picture as <artifacts>/<name>.png; the path.
     QString Screenshot(const QString& name);

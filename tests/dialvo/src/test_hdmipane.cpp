@@ -154,7 +154,9 @@ TEST(HdmiPane, QuadrantResetIsNotRepeatedEveryTick) {
     HdmiWindow w("pelm3g");
     if (!w.listed() || w.info().hdmiVideoOutputs == 0)
         GTEST_SKIP() << "no HDMI output";
-    w.model().SetHDMIOutputSelect(ZKR4OutputVideoSelect(5));  // in this process: no rescan follows
+    for (int i = 0; i < 4; i++)
+        w.Tick();  // past the rescan that follows the window's start
+    w.model().SetHDMIOutputSelect(ZKR4OutputVideoSelect(5));
     vyxsim::FailRegister(kOutSelectReg, false, true);
     auto writesOverTicks = [&](int ticks) {
         vyxsim::RecordRegisterAccesses(true);
