@@ -3,6 +3,7 @@
 // other panes only through BroadcastMessage, which the main window relays.
 #pragma once
 
+#include <QMutex>
 #include <QString>
 #include <QWidget>
 
@@ -35,6 +36,33 @@ private:
     PaneTag m_tag;
     bool m_connected = false;
 };
+
+// Holds a pane's re-entrancy guard from a successful try to the end of the
+// scope; never waits.
+class PaneGuard {
+public:
+    explicit PaneGuard(QMutex& mutex) : m_mutex(mutex), m_held(mutex.tryLock()) {}
+    ~PaneGuard() {
+        if (m_held)
+            m_mutex.unlock();
+    }
+    PaneGuard(const PaneGuard&) = delete;
+    PaneGuard& operator=(const PaneGuard&) = delete;
+    bool held() const { return m_held; }
+
+private:
+    QMutex& m_mutex;
+    bool m_held;
+};
+
+// The pane's outer layout (margins 15, 0, 15, 15) with its centred title
+// label (16-pixel font) as the first item; the label through `title`.
+class QLabel;
+class QVBoxLayout;
+QVBoxLayout* NewPaneLayout(QWidget* pane, int spacing, QLabel*& title);
+
+// A combo box of a fixed width.
+VyxComboBox* NewFixedCombo(QWidget* parent, int width);
 
 // The pane of a tag for the main window: the pane class when it is built
 // in, else a plain BasePane with the title.

@@ -31,19 +31,6 @@ const char* const kPatternPathKey = "ControlPane/TestPatternPath";
 const uint32_t kServicesControlRegister = 10100;
 const uint32_t kHoldServicesBit = 1u << 28;
 
-class TryGuard {
-public:
-    explicit TryGuard(QMutex& mutex) : m_mutex(mutex), m_held(mutex.tryLock()) {}
-    ~TryGuard() {
-        if (m_held)
-            m_mutex.unlock();
-    }
-    bool held() const { return m_held; }
-
-private:
-    QMutex& m_mutex;
-    bool m_held;
-};
 
 QSettings AppSettings() {
     return QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
@@ -66,12 +53,7 @@ ControlPane::ControlPane(QWidget* parent, const QString& title, PaneTag tag, Dev
 }
 
 void ControlPane::SetupUi() {
-    QVBoxLayout* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(15, 0, 15, 15);
-    layout->setSpacing(5);
-    m_title = new QLabel(this);
-    m_title->setStyleSheet("font: 16px;");
-    layout->addWidget(m_title, 0, Qt::AlignHCenter);
+    QVBoxLayout* layout = NewPaneLayout(this, 5, m_title);
 
     m_outputGroup = new QGroupBox(this);
     QVBoxLayout* outer = new QVBoxLayout(m_outputGroup);
@@ -252,7 +234,7 @@ int ControlPane::AddCustomFile(const QString& path) {
 }
 
 void ControlPane::TestPatternPopup(int index) {
-    TryGuard guard(m_guard);
+    PaneGuard guard(m_guard);
     if (!guard.held())
         return;
     const QSignalBlocker blocker(m_patternCombo);
@@ -305,7 +287,7 @@ void ControlPane::SetDefaultOutputMode(DefaultVideoOutMode mode) {
 void ControlPane::ReferenceSourceSelect(bool bChecked) {
     if (!bChecked)
         return;
-    TryGuard guard(m_guard);
+    PaneGuard guard(m_guard);
     if (!guard.held())
         return;
     const int value = m_refIn->isChecked() ? 1 : (m_videoIn->isChecked() ? 2 : 0);
@@ -314,7 +296,7 @@ void ControlPane::ReferenceSourceSelect(bool bChecked) {
 }
 
 void ControlPane::HTimingSelect(int value) {
-    TryGuard guard(m_guard);
+    PaneGuard guard(m_guard);
     if (!guard.held())
         return;
     GetModel().SetVideoHOffset(value);
@@ -322,7 +304,7 @@ void ControlPane::HTimingSelect(int value) {
 }
 
 void ControlPane::VTimingSelect(int value) {
-    TryGuard guard(m_guard);
+    PaneGuard guard(m_guard);
     if (!guard.held())
         return;
     GetModel().SetVideoVOffset(value);
@@ -345,7 +327,7 @@ void ControlPane::UpdateStatus(StatusUpdateType) {
     m_outputCombo->setEnabled(s.streamingApplication == 0);
     SetCurrentItemWithVariant(m_outputCombo, int(s.defaultVideoOutMode));
     {
-        TryGuard guard(m_guard);
+        PaneGuard guard(m_guard);
         if (guard.held()) {
             uint32_t choice = uint32_t(model.GetTestPatternChoice(true));
             if (choice > uint32_t(kChoiceLoadFile + GetTestPatternFiles().size()))
@@ -355,7 +337,7 @@ void ControlPane::UpdateStatus(StatusUpdateType) {
         }
     }
     {
-        TryGuard guard(m_guard);
+        PaneGuard guard(m_guard);
         if (guard.held()) {
             const int ref = int(s.displayReferenceSelect);
             (ref == 1 ? m_refIn : ref == 2 ? m_videoIn : m_freeRun)->setChecked(true);
@@ -370,7 +352,7 @@ void ControlPane::UpdateStatus(StatusUpdateType) {
         // The boxes show what the device holds; a value they clamp is not
         // written back, so a device outside the range is not rewritten on
         // every tick.
-        TryGuard guard(m_guard);
+        PaneGuard guard(m_guard);
         if (guard.held()) {
             m_hTiming->setValue(model.GetVideoHOffset(true));
             m_vTiming->setValue(model.GetVideoVOffset(true));

@@ -169,9 +169,11 @@ public:
     void SetPrimaryOutFormatString(QLabel* label, bool markPsF) const;
     void SetSecondaryOutFormatString(QLabel* label, bool markPsF) const;
 
+    // A second (converted) output path: widget 36 or rate conversion.
+    bool HasWidget36OrRateConvert() const;
+
 private:
     bool HasInputConverter() const { return m_boardInfo.inputConverters > 0; }
-    bool HasWidget36OrRateConvert() const;
     bool SecondaryUnusable() const;
     void SetOutFormatSelect(ZKR4Channel channel, ZKR4Channel partner, ZKR4OutputVideoSelect select, bool mirrorHdmi);
 

@@ -24,8 +24,6 @@ const int kPrimaryFormats[] = {34, 32, 33, 21, 17, 4,   5,   1,   2,   3,   6,  
 const int kSecondaryFormats[] = {34, 32, 33, 21, 17, 4,  5,  1,   2,   3,   6,   7,  28, 29, 30,
                                  11, 12, 10, 8,  9,  13, 14, 26, 112, 113, 115, 116, 15, 16, 27};
 
-const ZKR4WidgetID kSecondPathWidget = ZKR4WidgetID(36);
-
 // A grid inside a vertical layout with a stretch, as both groups use it.
 QGridLayout* GroupGrid(QGroupBox* group) {
     QVBoxLayout* outer = new QVBoxLayout(group);
@@ -55,12 +53,7 @@ FormatPane::FormatPane(QWidget* parent, const QString& title, PaneTag tag, Devic
 QCheckBox* FormatPane::vancBox() const { return m_vancBox; }
 
 void FormatPane::SetupUi() {
-    QVBoxLayout* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(15, 0, 15, 15);
-    layout->setSpacing(0);
-    m_title = new QLabel(this);
-    m_title->setStyleSheet("font: 16px;");
-    layout->addWidget(m_title, 0, Qt::AlignHCenter | Qt::AlignVCenter);
+    QVBoxLayout* layout = NewPaneLayout(this, 0, m_title);
 
     m_primaryGroup = new QGroupBox(this);
     QGridLayout* grid = GroupGrid(m_primaryGroup);
@@ -153,9 +146,6 @@ void FormatPane::ConnectUi() {
         qDebug() << "FormatPane::ConnectUi - failed";
 }
 
-bool FormatPane::HasSecondPath() const {
-    return ZKR4DeviceCanDoWidget(DeviceID(), kSecondPathWidget) || GetBoardInfo().canRateConvert;
-}
 
 void FormatPane::InitUi() {
     ConnectUi();
@@ -167,7 +157,7 @@ void FormatPane::InitUi() {
     SetupSecondaryFormatsPopup(GetModel().GetVideoFormat(true), false);
     Fill(m_rgbRangeCombo, {{"Full (Default)", 0}, {"SMPTE", 1}});
 
-    const bool second = HasSecondPath();
+    const bool second = HasWidget36OrRateConvert();
     m_secondaryGroup->setVisible(second);
     if (!second)
         return;
@@ -284,7 +274,7 @@ void FormatPane::SetPrimaryFormat(ZKR4VideoFormat format) {
     }
     model.SetVideoFormat(format);
     model.LockFormat();
-    if (HasSecondPath())
+    if (HasWidget36OrRateConvert())
         SetupSecondaryFormatsPopup(format, true);
     emit BroadcastMessage(kMsgFormatChanged, uint64_t(format));
     if (mode == 4 && format != previous)
@@ -386,7 +376,7 @@ void FormatPane::UpdateStatus(StatusUpdateType) {
     SetCurrentItemWithVariant(m_pixelCombo, int(model.GetTestPatternFormat(true)));
     SetCurrentItemWithVariant(m_primaryCombo, int(s.videoFormat));
     m_vancBox->setChecked(s.vancMode);
-    if (HasSecondPath()) {
+    if (HasWidget36OrRateConvert()) {
         SetCurrentItemWithVariant(m_secondaryCombo, int(s.secondaryVideoFormat));
         SetCurrentItemWithVariant(m_upCombo, int(model.GetUpConvertMode(true)));
         SetCurrentItemWithVariant(m_downCombo, int(model.GetDownConvertMode(true)));

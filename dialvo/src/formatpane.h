@@ -59,7 +59,6 @@ private:
     void SetupSecondaryFormatsPopup(ZKR4VideoFormat primary, bool adjust);
     void AddPopupItemForFormat(ZKR4VideoFormat format, VyxComboBox* combo);
     void AddSecondaryPopupItemForFormat(ZKR4VideoFormat candidate, ZKR4VideoFormat primary, VyxComboBox* combo);
-    bool HasSecondPath() const;
     bool FormatChangeAllowed();
 
     QLabel* m_title = nullptr;

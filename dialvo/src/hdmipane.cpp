@@ -170,9 +170,6 @@ void HdmiPane::ConnectUi() {
         qDebug() << "HdmiPane::ConnectUi - failed";
 }
 
-bool HdmiPane::HasSecondary() const {
-    return ZKR4DeviceCanDoWidget(DeviceID(), ZKR4WidgetID(36)) || GetBoardInfo().canRateConvert;
-}
 
 bool HdmiPane::IsChannelMapModel() const {
     switch (DeviceID()) {
@@ -208,7 +205,7 @@ void HdmiPane::InitHDMIOutMenu(VyxComboBox* combo) {
         return;
     }
     combo->addItem(QObject::tr("Primary"), kHdmiTagBase);
-    if (HasSecondary())
+    if (HasWidget36OrRateConvert())
         combo->addItem(QObject::tr("Secondary"), kHdmiTagBase + 1);
     if (!info.can4KVideo)
         return;
@@ -336,7 +333,7 @@ void HdmiPane::UpdateStatus(StatusUpdateType) {
             m_outSelect->setEnabled(true);
         }
         SetCurrentItemWithVariant(m_outSelect, kHdmiTagBase + select);
-        if (select == 1 && HasSecondary())
+        if (select == 1 && HasWidget36OrRateConvert())
             SetSecondaryOutFormatString(m_outFormat, true);
         else
             SetPrimaryOutFormatString(m_outFormat, true);

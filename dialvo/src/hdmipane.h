@@ -54,7 +54,6 @@ public slots:
 private:
     void SetupUi();
     void RetranslateUi();
-    bool HasSecondary() const;
     bool IsChannelMapModel() const;
     bool HasNoInputAudioSelection() const;
 

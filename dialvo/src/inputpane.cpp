@@ -16,11 +16,6 @@ namespace {
 
 const int kSourceDataBase = 5000;
 
-VyxComboBox* FixedCombo(QWidget* parent) {
-    VyxComboBox* combo = new VyxComboBox(parent);
-    combo->setFixedWidth(140);
-    return combo;
-}
 
 void Add(VyxComboBox* combo, const char* text, int data) { combo->addItem(QObject::tr(text), data); }
 
@@ -34,12 +29,7 @@ InputPane::InputPane(QWidget* parent, const QString& title, PaneTag tag, DeviceS
 }
 
 void InputPane::SetupUi() {
-    QVBoxLayout* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(15, 0, 15, 15);
-    layout->setSpacing(5);
-    m_title = new QLabel(this);
-    m_title->setStyleSheet("font: 16px;");
-    layout->addWidget(m_title, 0, Qt::AlignHCenter);
+    QVBoxLayout* layout = NewPaneLayout(this, 5, m_title);
 
     m_videoGroup = new QGroupBox(this);
     m_videoLayout = new QVBoxLayout(m_videoGroup);
@@ -47,7 +37,7 @@ void InputPane::SetupUi() {
     QHBoxLayout* row1 = new QHBoxLayout;
     row1->setSpacing(0);
     m_sourceLabel = new QLabel(m_videoGroup);
-    m_sourceCombo = FixedCombo(m_videoGroup);
+    m_sourceCombo = NewFixedCombo(m_videoGroup, 140);
     row1->addLayout(new VyxLabelAndControlLayout(m_sourceLabel, m_sourceCombo, 50));
     row1->addSpacing(8);
     m_formatLabel = new QLabel(m_videoGroup);
@@ -61,13 +51,13 @@ void InputPane::SetupUi() {
     QHBoxLayout* row2 = new QHBoxLayout;
     row2->setSpacing(30);
     m_sdiLabel = new QLabel(m_videoGroup);
-    m_sdiCombo = FixedCombo(m_videoGroup);
+    m_sdiCombo = NewFixedCombo(m_videoGroup, 140);
     row2->addLayout(new VyxLabelAndControlLayout(m_sdiLabel, m_sdiCombo, 50));
     row2->addStretch();
     m_videoLayout->addLayout(row2);
     QHBoxLayout* row3 = new QHBoxLayout;
     m_analogLabel = new QLabel(m_videoGroup);
-    m_analogCombo = FixedCombo(m_videoGroup);
+    m_analogCombo = NewFixedCombo(m_videoGroup, 140);
     row3->addLayout(new VyxLabelAndControlLayout(m_analogLabel, m_analogCombo, 50));
     row3->addStretch();
     m_videoLayout->addLayout(row3);
@@ -81,7 +71,7 @@ void InputPane::SetupUi() {
     QGridLayout* grid = new QGridLayout;
     grid->setHorizontalSpacing(30);
     m_audioLabel = new QLabel(m_audioGroup);
-    m_audioCombo = FixedCombo(m_audioGroup);
+    m_audioCombo = NewFixedCombo(m_audioGroup, 140);
     grid->addLayout(new VyxLabelAndControlLayout(m_audioLabel, m_audioCombo, 50), 0, 0);
     m_mapLabel = new QLabel(m_audioGroup);
     m_mapCombo = new VyxComboBox(m_audioGroup);

@@ -25,11 +25,6 @@ QGridLayout* OutputGrid(QGroupBox* group) {
     return grid;
 }
 
-VyxComboBox* FixedCombo(QWidget* parent) {
-    VyxComboBox* combo = new VyxComboBox(parent);
-    combo->setFixedWidth(140);
-    return combo;
-}
 
 }  // namespace
 
@@ -41,22 +36,17 @@ SdiOutPane::SdiOutPane(QWidget* parent, const QString& title, PaneTag tag, Devic
 }
 
 void SdiOutPane::SetupUi() {
-    QVBoxLayout* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(15, 0, 15, 15);
-    layout->setSpacing(5);
-    m_title = new QLabel(this);
-    m_title->setStyleSheet("font: 16px;");
-    layout->addWidget(m_title, 0, Qt::AlignHCenter);
+    QVBoxLayout* layout = NewPaneLayout(this, 5, m_title);
 
     m_out1Group = new QGroupBox(this);
     QGridLayout* grid = OutputGrid(m_out1Group);
     m_select1Label = new QLabel(m_out1Group);
-    m_out1Combo = FixedCombo(m_out1Group);
+    m_out1Combo = NewFixedCombo(m_out1Group, 140);
     grid->addLayout(new VyxLabelAndControlLayout(m_select1Label, m_out1Combo, 90), 0, 0);
     m_out1Format = new QLabel(m_out1Group);
     grid->addWidget(m_out1Format, 0, 1);
     m_transportLabel = new QLabel(m_out1Group);
-    m_transportCombo = FixedCombo(m_out1Group);
+    m_transportCombo = NewFixedCombo(m_out1Group, 140);
     grid->addLayout(new VyxLabelAndControlLayout(m_transportLabel, m_transportCombo, 90), 1, 0);
     layout->addWidget(m_out1Group);
     layout->addSpacing(10);
@@ -64,7 +54,7 @@ void SdiOutPane::SetupUi() {
     m_out2Group = new QGroupBox(this);
     grid = OutputGrid(m_out2Group);
     m_select2Label = new QLabel(m_out2Group);
-    m_out2Combo = FixedCombo(m_out2Group);
+    m_out2Combo = NewFixedCombo(m_out2Group, 140);
     grid->addLayout(new VyxLabelAndControlLayout(m_select2Label, m_out2Combo, 90), 0, 0);
     m_out2Format = new QLabel(m_out2Group);
     grid->addWidget(m_out2Format, 0, 1);
@@ -105,9 +95,6 @@ void SdiOutPane::ConnectUi() {
         qDebug() << "SdiOutPane::ConnectUi - failed";
 }
 
-bool SdiOutPane::HasSecondPath() const {
-    return ZKR4DeviceCanDoWidget(DeviceID(), ZKR4WidgetID(36)) || GetBoardInfo().canRateConvert;
-}
 
 bool SdiOutPane::CanSend3G() const { return ZKR4DeviceCanDo3GOut(DeviceID(), 0); }
 
@@ -115,7 +102,7 @@ void SdiOutPane::InitSelectMenu(VyxComboBox* combo, int base) {
     const ZKR4DeviceInfo& info = GetBoardInfo();
     combo->clear();
     combo->addItem(QObject::tr("Primary"), base);
-    if (HasSecondPath())
+    if (HasWidget36OrRateConvert())
         combo->addItem(QObject::tr("Secondary"), base + 1);
     if (info.canDualLink) {
         combo->addItem(QObject::tr("RGB-SMPTE"), base + 2);
@@ -201,7 +188,7 @@ void SdiOutPane::DualStreamTransportType(int index) {
 void SdiOutPane::UpdateStatus(StatusUpdateType) {
     const DeviceState& s = GetDeviceState();
     const ZKR4DeviceInfo& info = GetBoardInfo();
-    const bool second = HasSecondPath();
+    const bool second = HasWidget36OrRateConvert();
     auto show = [&](int output, VyxComboBox* combo, QLabel* label) {
         int tag = 0;
         TranslateSdiOutToTag(s.sdiOutputSelect[output], s.sdiOutputRGBRange[output], ZKR4Channel(output), tag);

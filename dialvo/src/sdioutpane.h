@@ -41,7 +41,6 @@ private:
     void SetupUi();
     void RetranslateUi();
     void InitSelectMenu(VyxComboBox* combo, int base);
-    bool HasSecondPath() const;
     bool CanSend3G() const;
 
     QLabel* m_title = nullptr;

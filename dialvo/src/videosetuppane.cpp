@@ -15,20 +15,6 @@ namespace {
 
 const uint32_t kBit2398 = 1, kBit24 = 2, kBit25 = 4, kBitRed = 16, kBit2K = 32, kBit4K = 64;
 
-// Holds the guard from a successful try to the end of the scope.
-class TryGuard {
-public:
-    explicit TryGuard(QMutex& mutex) : m_mutex(mutex), m_held(mutex.tryLock()) {}
-    ~TryGuard() {
-        if (m_held)
-            m_mutex.unlock();
-    }
-    bool held() const { return m_held; }
-
-private:
-    QMutex& m_mutex;
-    bool m_held;
-};
 
 QGridLayout* GroupGrid(QGroupBox* group, int top, int vspacing) {
     QVBoxLayout* outer = new QVBoxLayout(group);
@@ -52,12 +38,7 @@ VideoSetupPane::VideoSetupPane(QWidget* parent, const QString& title, PaneTag ta
 }
 
 void VideoSetupPane::SetupUi() {
-    QVBoxLayout* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(15, 0, 15, 15);
-    layout->setSpacing(5);
-    m_title = new QLabel(this);
-    m_title->setStyleSheet("font: 16px;");
-    layout->addWidget(m_title, 0, Qt::AlignHCenter);
+    QVBoxLayout* layout = NewPaneLayout(this, 5, m_title);
 
     m_setupGroup = new QGroupBox(this);
     QGridLayout* grid = GroupGrid(m_setupGroup, 10, 0);
@@ -160,7 +141,7 @@ void VideoSetupPane::InitUi() {
 void VideoSetupPane::AnalogBlackLevelSelect(bool bChecked) {
     if (!bChecked)
         return;
-    TryGuard guard(m_guard);
+    PaneGuard guard(m_guard);
     if (!guard.held())
         return;
     const ZKR4AnalogBlackLevel level = ZKR4AnalogBlackLevel(m_ire75->isChecked() ? 0 : (m_ire0->isChecked() ? 1 : 0));
@@ -170,7 +151,7 @@ void VideoSetupPane::AnalogBlackLevelSelect(bool bChecked) {
 }
 
 void VideoSetupPane::VideoOutFormatsSelect(int) {
-    TryGuard guard(m_guard);
+    PaneGuard guard(m_guard);
     if (!guard.held())
         return;
     VyxCheckBox* box = qobject_cast<VyxCheckBox*>(sender());
@@ -190,7 +171,7 @@ void VideoSetupPane::VideoOutFormatsSelect(int) {
 }
 
 void VideoSetupPane::UseProgressive(int) {
-    TryGuard guard(m_guard);
+    PaneGuard guard(m_guard);
     if (!guard.held())
         return;
     GetModel().SetUseProgressive(m_p->isChecked());
@@ -207,7 +188,7 @@ void VideoSetupPane::SetUseProgressive(bool enable) { GetModel().SetUseProgressi
 void VideoSetupPane::SetVideoOutFormatsSelect(unsigned int filter) { GetModel().SetActiveVideoOutFilter(filter); }
 
 void VideoSetupPane::UpdateStatus(StatusUpdateType) {
-    TryGuard guard(m_guard);
+    PaneGuard guard(m_guard);
     if (!guard.held())
         return;
     const DeviceState& s = GetDeviceState();

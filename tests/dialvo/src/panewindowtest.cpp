@@ -35,6 +35,14 @@ std::string Run(const std::string& cmd) {
 
 }  // namespace
 
+QStringList Texts(QComboBox* combo) {
+    QStringList texts;
+    for (int i = 0; i < combo->count(); i++)
+        if (combo->itemData(i).toInt() != VyxComboBox::kSeparatorData)
+            texts << combo->itemText(i);
+    return texts;
+}
+
 PaneWindow::PaneWindow(const std::string& simModel, PaneTag tag) : m_tag(tag) {
     sPretendHardware = sMultiWindow = sShowOEMDevices = false;
     EnsureApplication();

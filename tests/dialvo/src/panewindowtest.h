@@ -9,12 +9,16 @@
 #include <string>
 
 #include <QString>
+#include <QStringList>
 
 #include "mainwindow.h"
 
 class QComboBox;
 
 namespace panetest {
+
+// The texts of a combo's entries, separators left out.
+QStringList Texts(QComboBox* combo);
 
 class PaneWindow {
 public:

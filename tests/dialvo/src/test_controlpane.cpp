@@ -19,16 +19,10 @@
 #include "vyxcontrols.h"
 
 using panetest::PaneWindow;
+using panetest::Texts;
 
 namespace {
 
-QStringList Texts(QComboBox* combo) {
-    QStringList texts;
-    for (int i = 0; i < combo->count(); i++)
-        if (combo->itemData(i).toInt() != VyxComboBox::kSeparatorData)
-            texts << combo->itemText(i);
-    return texts;
-}
 
 const QStringList kBuiltIn{"Black", "Color Bars - 100%", "Color Bars - 75%", "Ramp", "Multiburst", "Line Sweep",
                            "Multi Pattern", "Flat Field", "Check Field", "White", "Border", "Linear Ramp",

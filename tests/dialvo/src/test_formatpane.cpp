@@ -16,6 +16,7 @@
 #include "zkr4utils.h"
 
 using panetest::PaneWindow;
+using panetest::Texts;
 
 namespace {
 
@@ -26,12 +27,6 @@ QList<int> Data(QComboBox* combo) {
     return data;
 }
 
-QStringList Texts(QComboBox* combo) {
-    QStringList texts;
-    for (int i = 0; i < combo->count(); i++)
-        texts << combo->itemText(i);
-    return texts;
-}
 
 struct FormatWindow : PaneWindow {
     explicit FormatWindow(const char* sim) : PaneWindow(sim, kTabFormat), p(as<FormatPane>()) {}

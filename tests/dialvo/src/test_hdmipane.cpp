@@ -14,16 +14,10 @@
 #include "zkr4devicefeatures.h"
 
 using panetest::PaneWindow;
+using panetest::Texts;
 
 namespace {
 
-QStringList Texts(QComboBox* combo) {
-    QStringList texts;
-    for (int i = 0; i < combo->count(); i++)
-        if (combo->itemData(i).toInt() != VyxComboBox::kSeparatorData)
-            texts << combo->itemText(i);
-    return texts;
-}
 
 struct HdmiWindow : PaneWindow {
     explicit HdmiWindow(const char* sim) : PaneWindow(sim, kTabHdmi), p(as<HdmiPane>()) {}

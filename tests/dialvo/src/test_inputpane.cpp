@@ -11,15 +11,10 @@
 #include "vyxcombobox.h"
 
 using panetest::PaneWindow;
+using panetest::Texts;
 
 namespace {
 
-QStringList Texts(QComboBox* combo) {
-    QStringList texts;
-    for (int i = 0; i < combo->count(); i++)
-        texts << combo->itemText(i);
-    return texts;
-}
 
 struct InputWindow : PaneWindow {
     explicit InputWindow(const char* sim) : PaneWindow(sim, kTabInputSelect), p(as<InputPane>()) {}

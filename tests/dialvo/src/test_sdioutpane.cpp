@@ -12,15 +12,10 @@
 #include "zkr4devicefeatures.h"
 
 using panetest::PaneWindow;
+using panetest::Texts;
 
 namespace {
 
-QStringList Texts(QComboBox* combo) {
-    QStringList texts;
-    for (int i = 0; i < combo->count(); i++)
-        texts << combo->itemText(i);
-    return texts;
-}
 
 struct SdiOutWindow : PaneWindow {
     explicit SdiOutWindow(const char* sim) : PaneWindow(sim, kTabSdiOut), p(as<SdiOutPane>()) {}
