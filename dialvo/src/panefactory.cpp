@@ -1,6 +1,7 @@
 // The setting pane of each tag. A pane class joins the main window by a case here.
 #include "basepane.h"
 #include "controlpane.h"
+#include "conversionpane.h"
 #include "formatpane.h"
 #include "hdmipane.h"
 #include "inputpane.h"
@@ -22,6 +23,8 @@ BasePane* CreatePane(PaneTag tag, QWidget* parent, const QString& title, DeviceS
         return new SdiOutPane(parent, title, tag, state, boardInfo, model);
     case kTabHdmi:
         return new HdmiPane(parent, title, tag, state, boardInfo, model);
+    case kTabConversion:
+        return new ConversionPane(parent, title, tag, state, boardInfo, model);
     default:
         return new BasePane(parent, title, tag, state, boardInfo, model);
     }
