@@ -1,4 +1,5 @@
 // The setting pane of each tag. A pane class joins the main window by a case here.
+#include "analogoutpane.h"
 #include "audiosetuppane.h"
 #include "basepane.h"
 #include "controlpane.h"
@@ -28,6 +29,8 @@ BasePane* CreatePane(PaneTag tag, QWidget* parent, const QString& title, DeviceS
         return new ConversionPane(parent, title, tag, state, boardInfo, model);
     case kTabAudioSetup:
         return new AudioSetupPane(parent, title, tag, state, boardInfo, model);
+    case kTabAnalogOut:
+        return new AnalogOutPane(parent, title, tag, state, boardInfo, model);
     default:
         return new BasePane(parent, title, tag, state, boardInfo, model);
     }
