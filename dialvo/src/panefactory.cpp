@@ -8,6 +8,7 @@
 #include "hdmipane.h"
 #include "inputpane.h"
 #include "sdioutpane.h"
+#include "timecodepane.h"
 #include "videosetuppane.h"
 
 BasePane* CreatePane(PaneTag tag, QWidget* parent, const QString& title, DeviceState& state,
@@ -31,6 +32,8 @@ BasePane* CreatePane(PaneTag tag, QWidget* parent, const QString& title, DeviceS
         return new AudioSetupPane(parent, title, tag, state, boardInfo, model);
     case kTabAnalogOut:
         return new AnalogOutPane(parent, title, tag, state, boardInfo, model);
+    case kTabTimecode:
+        return new TimecodePane(parent, title, tag, state, boardInfo, model);
     default:
         return new BasePane(parent, title, tag, state, boardInfo, model);
     }
