@@ -30,6 +30,7 @@ const struct {
     {"PelmWovPlus", DEVICE_ID_WOV_PLUS},
     {"PelmWiv", DEVICE_ID_WIV},
     {"TulqExpress", DEVICE_ID_TULQEXPRESS},
+    {"Plinq", DEVICE_ID_PLINQ},
 };
 
 // One simulated device per model the simulator knows.

@@ -92,6 +92,7 @@ DeviceServices* DeviceServices::CreateDeviceServices(ZKR4DeviceID deviceID) {
     case DEVICE_ID_WIV: return new PelmWivServices;
     case DEVICE_ID_WOV_PLUS: return new PelmWovPlusServices;
     case DEVICE_ID_TULQEXPRESS: return new TulqExpressServices;
+    case DEVICE_ID_PLINQ: return new PlinqServices;
     default: return new DeviceServices;
     }
 }

@@ -15,5 +15,6 @@
 VYX_FAMILY_SERVICES(PelmWovPlusServices)
 VYX_FAMILY_SERVICES(PelmWivServices)
 VYX_FAMILY_SERVICES(TulqExpressServices)
+VYX_FAMILY_SERVICES(PlinqServices)
 
 #undef VYX_FAMILY_SERVICES

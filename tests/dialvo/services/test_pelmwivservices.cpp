@@ -51,7 +51,7 @@ TEST_F(SmallModels, FactoryRows) {
     struct Row {
         ZKR4DeviceID id;
         bool own;
-    } rows[] = {{DEVICE_ID_WOV_PLUS, true}, {DEVICE_ID_WIV, true}, {DEVICE_ID_TULQEXPRESS, true},
+    } rows[] = {{DEVICE_ID_WOV_PLUS, true}, {DEVICE_ID_WIV, true}, {DEVICE_ID_TULQEXPRESS, true}, {DEVICE_ID_PLINQ, true},
                 {ZKR4DeviceID(0x10196500), false}};
     for (const Row& r : rows) {
         std::unique_ptr<DeviceServices> s(DeviceServices::CreateDeviceServices(r.id));
@@ -317,7 +317,7 @@ TEST_F(SmallModels, WivCaptureRouting) {
 
 // The HDMI output start-up: four steps, then the set-up every frame.
 TEST_F(SmallModels, HDMIStartupSequence) {
-    for (ZKR4DeviceID id : {DEVICE_ID_WIV, DEVICE_ID_TULQEXPRESS}) {
+    for (ZKR4DeviceID id : {DEVICE_ID_WIV, DEVICE_ID_TULQEXPRESS, DEVICE_ID_PLINQ}) {
         SCOPED_TRACE(::testing::Message() << std::hex << id);
         Open(id);
         Channel1(k1080i, kYUV, false);
