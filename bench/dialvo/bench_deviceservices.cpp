@@ -31,6 +31,7 @@ const struct {
     {"PelmWiv", DEVICE_ID_WIV},
     {"TulqExpress", DEVICE_ID_TULQEXPRESS},
     {"Plinq", DEVICE_ID_PLINQ},
+    {"Fenwy3G", DEVICE_ID_FENWY3G},
 };
 
 // One simulated device per model the simulator knows.

@@ -93,6 +93,7 @@ DeviceServices* DeviceServices::CreateDeviceServices(ZKR4DeviceID deviceID) {
     case DEVICE_ID_WOV_PLUS: return new PelmWovPlusServices;
     case DEVICE_ID_TULQEXPRESS: return new TulqExpressServices;
     case DEVICE_ID_PLINQ: return new PlinqServices;
+    case DEVICE_ID_FENWY3G: return new Fenwy3GServices;
     default: return new DeviceServices;
     }
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "zkr4card.h"
 
@@ -163,10 +164,27 @@ protected:
     };
     // graphic: foreground of modes 3-5 (null: not routed); input: the live
     // background (null: not routed).
+    // graphicKeyed: the graphic foreground carries a key of its own.
     KeyerRouting RouteSmallKeyer(GeneralFrameFormat gff, bool rgb1, bool keyerOn, const ZKR4CrosspointID* graphic,
-                                 const ZKR4CrosspointID* input);
+                                 const ZKR4CrosspointID* input, bool graphicKeyed = true);
     // Register 24 bit 3 and the two channel disables.
     void ApplyKeyerChannels(const KeyerRouting& keyer, bool bothChannels);
+
+    // --- SDI output links of the 3 Gb/s cards ---
+    // Both 3 Gb/s flags for two links on one connector, else level A alone.
+    void SetSDIOut3G(ZKR4Channel channel, bool twoLinks, ZKR4VideoFormat format);
+    // Bit 27 of the output controls: on in display; in capture, on when
+    // exactly one of the dual-link output and the dual-link input is chosen.
+    bool SDIOutControlBit27(ZKR4Mode mode) const;
+    // Bit 27, then bit 26 set, in each output control register.
+    void WriteSDIOutControls(std::initializer_list<uint32_t> registers, bool bit27);
+    // Bit 7 set in each output control register.
+    void EnableSDIOutVPIDs(std::initializer_list<uint32_t> registers);
+    // Bit 24 of the first channel controls: an RGB range or dual-link output.
+    void SetChannelRangeBits(int channels);
+    // One link's payload identifier; 16:9 unless aspectFormat is 525/625-line.
+    static uint32_t LinkVPID(ZKR4VideoFormat format, ZKR4VideoFormat aspectFormat, bool dualLink, bool levelB,
+                             uint32_t channel);
 
 public:
     int32_t mStartupSequenceCount = 16;

@@ -2,6 +2,7 @@
 // and colour space, analog converters and SDI output standards.
 #include "deviceservices.h"
 #include "zkr4utils.h"
+#include "zkr4vpid.h"
 
 namespace {
 
@@ -223,7 +224,7 @@ void DeviceServices::SetSDIOutputGeometryStandard(ZKR4Channel channel, ZKR4Frame
 
 DeviceServices::KeyerRouting DeviceServices::RouteSmallKeyer(GeneralFrameFormat gff, bool rgb1, bool keyerOn,
                                                              const ZKR4CrosspointID* graphic,
-                                                             const ZKR4CrosspointID* input) {
+                                                             const ZKR4CrosspointID* input, bool graphicKeyed) {
     CZKR4Card& c = *mCard;
     KeyerRouting k;
     WriteField(kRegVidProcControl, 0, 0xFFFFE7FF, 0);
@@ -265,7 +266,8 @@ DeviceServices::KeyerRouting DeviceServices::RouteSmallKeyer(GeneralFrameFormat 
     k.channel2Disabled = mode == 1 || mode == 2;
     k.audio = k.live && mDSKAudioMode == 1;
 
-    const uint32_t keyControl = frameBufferForeground && !rgb1 ? 0 : mDSKForegroundMode == 1 ? 1 : 2;
+    const bool ownKey = frameBufferForeground ? rgb1 : graphicKeyed;
+    const uint32_t keyControl = !ownKey ? 0 : mDSKForegroundMode == 1 ? 1 : 2;
     WriteField(kRegVidProcControl, keyControl, 0x300000, 20);
     WriteField(kRegVidProcControl, 1, 0x3000000, 24);
     WriteField(kRegMixerCoefficient, 0x10000 - mDSKForegroundFade, kAll, 0);
@@ -276,4 +278,41 @@ void DeviceServices::ApplyKeyerChannels(const KeyerRouting& keyer, bool bothChan
     WriteField(kRegAudControl, keyer.audio ? 1 : 0, 0x8, 3);
     SetChannelDisabled(kRegCh1Control, bothChannels ? false : keyer.channel1Disabled);
     SetChannelDisabled(kRegCh2Control, bothChannels ? false : keyer.channel2Disabled);
+}
+
+void DeviceServices::SetSDIOut3G(ZKR4Channel channel, bool twoLinks, ZKR4VideoFormat format) {
+    mCard->SetSDIOut3GEnable(channel, twoLinks || IsVideoFormatA(format));
+    mCard->SetSDIOut3GbEnable(channel, twoLinks);
+}
+
+bool DeviceServices::SDIOutControlBit27(ZKR4Mode mode) const {
+    if (mode != ZKR4_MODE_CAPTURE)
+        return true;
+    return (mSDIOutput1Select == 2) != (mInputSelect == 5);
+}
+
+void DeviceServices::WriteSDIOutControls(std::initializer_list<uint32_t> registers, bool bit27) {
+    for (uint32_t reg : registers)
+        WriteField(reg, bit27 ? 1 : 0, 0x8000000, 27);
+    for (uint32_t reg : registers)
+        WriteField(reg, 1, 0x4000000, 26);
+}
+
+void DeviceServices::EnableSDIOutVPIDs(std::initializer_list<uint32_t> registers) {
+    for (uint32_t reg : registers)
+        WriteField(reg, 1, 0x80, 7);
+}
+
+void DeviceServices::SetChannelRangeBits(int channels) {
+    static const uint32_t kControls[4] = {kRegCh1Control, kRegCh2Control, 257, 260};
+    const uint32_t on = mRGB10Range != 0 || mSDIOutput1Select == 2 ? 1 : 0;
+    for (int n = 0; n < channels && n < 4; n++)
+        WriteField(kControls[n], on, 0x1000000, 24);
+}
+
+uint32_t DeviceServices::LinkVPID(ZKR4VideoFormat format, ZKR4VideoFormat aspectFormat, bool dualLink, bool levelB,
+                                  uint32_t channel) {
+    uint32_t vpid = 0;
+    CZKR4VPID::SetVPIDData(&vpid, format, false, !IsSDFormat(aspectFormat), dualLink, false, levelB, channel);
+    return vpid;
 }

@@ -2,7 +2,6 @@
 // output both show frame buffer 1.
 #include "familyservices.h"
 #include "zkr4utils.h"
-#include "zkr4vpid.h"
 
 namespace {
 
@@ -40,7 +39,5 @@ void PlinqServices::SetDeviceMiscRegisters(ZKR4Mode mode) {
     WriteField(kRegSDIOut1Control, 1, 0x8000000, 27);
     WriteField(kRegSDIOut1Control, 1, 0x4000000, 26);
     const ZKR4VideoFormat now = Channel1VideoFormat();
-    uint32_t vpid = 0;
-    CZKR4VPID::SetVPIDData(&vpid, now, false, !IsSDFormat(ch.format), false, false, false, 0);
-    WriteField(kRegSDIOut1VPIDA, vpid, 0xFFFFFFFF, 0);
+    WriteField(kRegSDIOut1VPIDA, LinkVPID(now, ch.format, false, false, 0), 0xFFFFFFFF, 0);
 }

@@ -8,6 +8,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "deviceservices.h"
 #include "servicestrace.h"
@@ -30,6 +32,8 @@ enum Setting : uint32_t {
     kAnalogOutBlack = 10026,
     kColorSpaceMode = 10042,
     kGammaMode = 10043,
+    kLUTType = 10044,
+    kRGB10Range = 10045,
     kDisplayReference = 10120,
     kVANCMode = 10121,
     kTransportType = 10122,
@@ -58,6 +62,39 @@ enum Setting : uint32_t {
 };
 
 using Settings = std::map<uint32_t, uint32_t>;
+
+// Short names of the crosspoint sources, formats and frame buffers the
+// routing tables use.
+namespace xpt {
+const uint32_t B = ZKR4_XptBlack, FB1 = ZKR4_XptFrameBuffer1YUV, FB2 = ZKR4_XptFrameBuffer2YUV;
+const uint32_t FB3 = ZKR4_XptFrameBuffer3YUV, FB4 = ZKR4_XptFrameBuffer4YUV;
+const uint32_t FB1RGB = ZKR4_XptFrameBuffer1RGB, FB2RGB = ZKR4_XptFrameBuffer2RGB;
+const uint32_t FB3RGB = ZKR4_XptFrameBuffer3RGB, FB4RGB = ZKR4_XptFrameBuffer4RGB;
+const uint32_t CSC1 = ZKR4_XptCSC1VidYUV, CSC1Key = ZKR4_XptCSC1KeyYUV, CSC1RGB = ZKR4_XptCSC1VidRGB;
+const uint32_t CSC2 = ZKR4_XptCSC2VidYUV, CSC2Key = ZKR4_XptCSC2KeyYUV, CSC2RGB = ZKR4_XptCSC2VidRGB;
+const uint32_t CSC3 = ZKR4_XptCSC3VidYUV, CSC3RGB = ZKR4_XptCSC3VidRGB;
+const uint32_t CSC4 = ZKR4_XptCSC4VidYUV, CSC4RGB = ZKR4_XptCSC4VidRGB;
+const uint32_t LUT1 = ZKR4_XptLUT1RGB, LUT2 = ZKR4_XptLUT2RGB, LUT3 = ZKR4_XptLUT3Out, LUT4 = ZKR4_XptLUT4Out;
+const uint32_t Comp = ZKR4_XptCompressionModule, Conv = ZKR4_XptConversionModule;
+const uint32_t Mix = ZKR4_XptMixerVidYUV, MixKey = ZKR4_XptMixerKeyYUV;
+const uint32_t In1 = ZKR4_XptSDIIn1, In2 = ZKR4_XptSDIIn2, In3 = ZKR4_XptSDIIn3, In4 = ZKR4_XptSDIIn4;
+const uint32_t In1DS2 = ZKR4_XptSDIIn1DS2, In2DS2 = ZKR4_XptSDIIn2DS2;
+const uint32_t DLIn = ZKR4_XptDuallinkIn, DLIn2 = ZKR4_XptDuallinkIn2, DLIn3 = ZKR4_XptDuallinkIn3;
+const uint32_t DLIn4 = ZKR4_XptDuallinkIn4;
+const uint32_t DLOut = ZKR4_XptDuallinkOut, DLOutDS2 = ZKR4_XptDuallinkOutDS2;
+const uint32_t U = kUnwritten;
+
+const ZKR4VideoFormat k1080i = ZKR4_FORMAT_1080i_5994, k720p = ZKR4_FORMAT_720p_5994, k525 = ZKR4_FORMAT_525_5994;
+const ZKR4VideoFormat k1080pB = ZKR4_FORMAT_1080p_5994_B, k1080pA = ZKR4_FORMAT_1080p_5000_A;
+const ZKR4FrameBufferFormat kYUV = ZKR4_FBF_10BIT_YCBCR, kRGB = ZKR4_FBF_ARGB, kDV = ZKR4_FBF_8BIT_DVCPRO;
+}  // namespace xpt
+
+// A device whose SDI inputs carry the formats given.
+inline simtest::ModelDevice SDIInputs(std::vector<uint32_t> formats) {
+    simtest::ModelDevice d;
+    d.sdiInputs = std::move(formats);
+    return d;
+}
 
 // The HDMI input status register with the bits of the downstream display
 // (colour space bit 10, depth bit 11) and the input's protocol bit 15,

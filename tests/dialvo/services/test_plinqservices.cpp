@@ -7,10 +7,7 @@ using namespace servicestest;
 
 namespace {
 
-const uint32_t FB1 = ZKR4_XptFrameBuffer1YUV, Comp = ZKR4_XptCompressionModule, U = kUnwritten;
-
-const ZKR4VideoFormat k1080i = ZKR4_FORMAT_1080i_5994;
-const ZKR4FrameBufferFormat kYUV = ZKR4_FBF_10BIT_YCBCR, kRGB = ZKR4_FBF_ARGB, kDV = ZKR4_FBF_8BIT_DVCPRO;
+using namespace servicestest::xpt;
 
 class PlinqModel : public ModelServices {
 protected:
