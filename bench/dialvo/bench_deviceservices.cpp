@@ -32,6 +32,9 @@ const struct {
     {"TulqExpress", DEVICE_ID_TULQEXPRESS},
     {"Plinq", DEVICE_ID_PLINQ},
     {"Fenwy3G", DEVICE_ID_FENWY3G},
+    {"Fenwy24", DEVICE_ID_FENWY24},
+    {"Tulq4K", DEVICE_ID_TULQ4K},
+    {"Pelm4Quad", DEVICE_ID_PELM4},
 };
 
 // One simulated device per model the simulator knows.

@@ -94,6 +94,9 @@ DeviceServices* DeviceServices::CreateDeviceServices(ZKR4DeviceID deviceID) {
     case DEVICE_ID_TULQEXPRESS: return new TulqExpressServices;
     case DEVICE_ID_PLINQ: return new PlinqServices;
     case DEVICE_ID_FENWY3G: return new Fenwy3GServices;
+    case DEVICE_ID_FENWY24: return new Fenwy24Services;
+    case DEVICE_ID_TULQ4K: return new Tulq4KServices;
+    case DEVICE_ID_PELM4: return new Pelm4QuadServices;
     default: return new DeviceServices;
     }
 }

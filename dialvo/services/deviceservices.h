@@ -97,6 +97,25 @@ public:
     // Assigned by the owner, never owned.
     CZKR4Card* mCard = nullptr;
 
+    // What a model has of the shared four-channel routing.
+    struct QuadModel {
+        bool path5 = false;          // CSC, LUT, dual-link output and SDI output 5
+        bool hdmiIn = false;         // an HDMI input (select 4) with four quadrants
+        bool hdmiOut = false;        // HDMI output with quadrants, start-up and set-up
+        bool downConverter = false;  // 4K down-converter
+        bool analogOut = false;
+        bool compressed = false;       // compressed frames through the compression module
+        bool cardInputFormat = false;  // the SDI input's format as detected, not made compatible
+        bool dualChannelLowByte = false;
+        bool levelConversion = false;  // level B to A on the inputs for 50-60 frame quad formats
+        bool lut2RangeBank = false;    // LUT 2's bank follows an RGB input's range
+        bool quadOutputsFollowSelects = false;  // SDI outputs 3 and 4 keep their selects in quad capture
+    };
+    struct QuadSource {
+        ZKR4CrosspointID video, second;
+        bool routed;  // the select names a source
+    };
+
 protected:
     // Shared helpers for the family subclasses.
     ZKR4DeviceID DeviceID();
@@ -142,7 +161,7 @@ protected:
     void SetHDMIOutVideoBySelect(ZKR4Standard standard, ZKR4FrameRate rate);
     // DAC mode and standard of what the analog output shows (select 1 the
     // secondary format, else the given one), each written only on change.
-    void UpdateWIVVideoDAC(ZKR4VideoFormat format, ZKR4Standard standard);
+    void UpdateWIVVideoDAC(ZKR4VideoFormat format, ZKR4Standard standard, bool followSelect = true);
     // An SDI output's 2K flag and standard: the secondary format's or the given ones.
     void SetSDIOutputFormat(ZKR4Channel channel, bool secondary, ZKR4FrameGeometry geometry, ZKR4Standard standard);
     // Keeps the ADC in step with what the analog input locked to.
@@ -182,6 +201,20 @@ protected:
     void EnableSDIOutVPIDs(std::initializer_list<uint32_t> registers);
     // Bit 24 of the first channel controls: an RGB range or dual-link output.
     void SetChannelRangeBits(int channels);
+    // HDMI 3-D signalling from the stereo selects.
+    void SetHDMIStereo();
+
+    // --- The four-channel cards (deviceservicesquad.cpp) ---
+    QuadSource QuadInputSource(const QuadModel& model, bool capture) const;
+    ZKR4ReferenceSource QuadInputReference(const QuadModel& model) const;
+    void QuadUpdateAutoState();
+    void QuadPlayback(GeneralFrameFormat gff, const QuadModel& model);
+    void QuadCapture(GeneralFrameFormat gff, const QuadModel& model);
+    void QuadMiscRegisters(ZKR4Mode mode, const QuadModel& model);
+    void QuadHDMISetup(ZKR4VideoFormat format, ZKR4Mode mode, const QuadModel& model);
+    // Bit 7 of the first channel controls, in order.
+    void SetChannelDisables(std::initializer_list<bool> disabled);
+
     // One link's payload identifier; 16:9 unless aspectFormat is 525/625-line.
     static uint32_t LinkVPID(ZKR4VideoFormat format, ZKR4VideoFormat aspectFormat, bool dualLink, bool levelB,
                              uint32_t channel);

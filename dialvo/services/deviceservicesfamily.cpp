@@ -129,9 +129,9 @@ void DeviceServices::SetHDMIOutVideoBySelect(ZKR4Standard standard, ZKR4FrameRat
     }
 }
 
-void DeviceServices::UpdateWIVVideoDAC(ZKR4VideoFormat format, ZKR4Standard standard) {
+void DeviceServices::UpdateWIVVideoDAC(ZKR4VideoFormat format, ZKR4Standard standard, bool followSelect) {
     CZKR4Card& c = *mCard;
-    if (mAnalogOutputSelect == 1) {
+    if (followSelect && mAnalogOutputSelect == 1) {
         format = ZKR4VideoFormat(mSecondaryFormatSelect);
         standard = GetZKR4StandardFromVideoFormat(format);
     }

@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "deviceservices.h"
+#include "zkr4devicefeatures.h"
 #include "servicestrace.h"
 #include "simregs.h"
 
@@ -144,6 +147,17 @@ struct OutputStandards {
                            ZKR4_STANDARD_INVALID, ZKR4_STANDARD_INVALID};
 };
 
+// One driver state and what a frame leaves in the device.
+struct RoutingVector {
+    const char* what;
+    ZKR4VideoFormat format;
+    ZKR4FrameBufferFormat fb1, fb2;
+    Settings settings;
+    Routing routing;
+    std::vector<bool> disabled;  // channels 1, 2, ... as far as given
+    ZKR4ReferenceSource reference;
+};
+
 class ModelServices : public ::testing::Test {
 protected:
     void TearDown() override {
@@ -174,6 +188,36 @@ protected:
     }
 
     void Frame() { services->SetDeviceEveryFrameRegs(); }
+
+    // One frame of the vector on a fresh device, its register writes kept.
+    // A compressed frame buffer the model does not offer drives the model's
+    // compressed routing directly.
+    void RunVector(ZKR4DeviceID id, const RoutingVector& v, bool capture, simtest::ModelDevice device = {}) {
+        SCOPED_TRACE(v.what);
+        Open(id, device);
+        Channel1(v.format, v.fb1, capture, v.fb2);
+        Set(v.settings);
+        simtest::StartRecord();
+        const bool direct = v.fb1 == ZKR4_FBF_8BIT_DVCPRO && !ZKR4DeviceCanDoFrameBufferFormat(id, v.fb1);
+        if (direct) {
+            services->ReadDriverState();
+            services->UpdateAutoState();
+            if (capture)
+                services->SetDeviceXPointCapture(FORMAT_COMPRESSED);
+            else
+                services->SetDeviceXPointPlayback(FORMAT_COMPRESSED);
+        } else {
+            Frame();
+        }
+        writes.clear();
+        for (const auto& w : simtest::Writes())
+            writes.insert({w.reg, w.value, w.mask});
+        ExpectRouting(v.routing);
+        const uint32_t controls[4] = {1, 5, 257, 260};
+        for (size_t n = 0; n < v.disabled.size() && n < 4; n++)
+            EXPECT_EQ(Field(controls[n], 0x80), v.disabled[n] ? 1u : 0u) << "channel " << n + 1;
+        EXPECT_EQ(Reference(), v.reference);
+    }
 
     uint32_t Reg(uint32_t reg) { return simtest::RegisterValue(card, reg); }
     uint32_t Field(uint32_t reg, uint32_t mask) {
@@ -217,6 +261,7 @@ protected:
 
     SinkCard card;
     std::unique_ptr<DeviceServices> services;
+    std::set<std::array<uint32_t, 3>> writes;  // register, value, mask of the last vector
 };
 
 }  // namespace servicestest
