@@ -110,10 +110,34 @@ public:
         bool levelConversion = false;  // level B to A on the inputs for 50-60 frame quad formats
         bool lut2RangeBank = false;    // LUT 2's bank follows an RGB input's range
         bool quadOutputsFollowSelects = false;  // SDI outputs 3 and 4 keep their selects in quad capture
+        bool v2Links = false;  // two links whenever the transport allows, 3 Gb/s formats as 1080 lines
+        bool simpleHDMI = false;  // one HDMI input that shows what the analog output shows
+        bool keyerNeedsStream = false;  // the keyer rests while nothing streams and no default keyer output
+        bool compressedCapture = false;  // a compressed frame captures through the compression module
     };
     struct QuadSource {
         ZKR4CrosspointID video, second;
         bool routed;  // the select names a source
+    };
+    // What a model has of the shared converter-card routing.
+    struct UfcModel {
+        bool path5 = false;       // SDI output 5
+        bool analogOut = false;
+        bool hdmiSelect = false;  // input select 2 is the HDMI input
+        bool hdmiLive = false;    // ... and a live source in playback
+        bool hdmiRGBDetect = false;  // the HDMI input reports RGB
+        bool lowByteFlags = false;   // iso and dual-channel capture tested on their low byte
+        bool primaryDS2Unwritten = false;  // playback selects 0 and 1 leave the DS2 inputs
+        bool primaryOnOutputs = false;     // capture outputs show the primary picture, not the input
+        bool cardInputFormat = false;      // the SDI input's format as detected
+        bool rgbInputFrameViaCSC = false;  // an RGB input reaches a YCbCr frame buffer through CSC 1
+        bool dualLinkOut2Black = false;
+        bool hdmiV2 = false;           // HDMI standards of the HDMI 2 transmitter
+        bool resetHDMISelect = false;  // an HDMI select above 1 falls back to primary
+        bool converterRates = false;
+        bool secondaryWordBFromChannel = false;  // SDI 1's second word on the secondary format
+        bool rgbInputCSCOnBoth = false;  // SDI 2 shows an RGB input through CSC 1 beside dual-link SDI 1
+        int timecodeInput = 12, timecodeOutput = 20;  // widgets of SDI input 1 and SDI output 1
     };
 
 protected:
@@ -170,7 +194,8 @@ protected:
     void ProbeAnalogInput();
     // The converter makes the secondary format from the channel's, or the
     // channel's from a secondary-format input when reversed.
-    void SetConverterDirection(bool reverse, ZKR4VideoFormat format, ZKR4Standard standard, bool deinterlace);
+    void SetConverterDirection(bool reverse, ZKR4VideoFormat format, ZKR4Standard standard, bool deinterlace,
+                               bool rates = false);
     // SDI output's 2K flag and standard for its geometry and standard.
     void SetSDIOutputGeometryStandard(ZKR4Channel channel, ZKR4FrameGeometry geometry, ZKR4Standard standard);
 
@@ -204,6 +229,27 @@ protected:
     // HDMI 3-D signalling from the stereo selects.
     void SetHDMIStereo();
 
+    // The terms a card's playback routing starts from.
+    struct PlaybackTerms {
+        ZKR4VideoFormat vf;  // channel 1's, through the pan window
+        ZKR4FrameBufferFormat fb1;
+        bool rgb1, rgb2, keyer;
+        bool two;  // level B, or stereo on SDI output 1
+        bool rgbFrame, compressed;
+    };
+    PlaybackTerms ReadPlaybackTerms(GeneralFrameFormat gff);
+    // The converter cards' playback chain: compression module, converter,
+    // CSC 1 and 2, LUT 1 and 2 with their banks.
+    void RouteConverterChain(const PlaybackTerms& t);
+    // Frame buffers 1 and 2 and channel 2 of a capture: two streams take the
+    // input and its second; one stream by the frame class, where rgbSource
+    // feeds an RGB frame and a YCbCr frame that cannot keep the input takes
+    // converted. True when frame buffer 1 took the converter.
+    bool RouteCaptureFrameBuffers(GeneralFrameFormat gff, bool two, ZKR4CrosspointID in, ZKR4CrosspointID in2,
+                                  ZKR4CrosspointID rgbSource, bool keepInput, ZKR4CrosspointID converted);
+    // The secondary format differs from channel 1's as the card reports it now.
+    bool SecondaryDiffers(bool iso);
+
     // --- The four-channel cards (deviceservicesquad.cpp) ---
     QuadSource QuadInputSource(const QuadModel& model, bool capture) const;
     ZKR4ReferenceSource QuadInputReference(const QuadModel& model) const;
@@ -212,12 +258,16 @@ protected:
     void QuadCapture(GeneralFrameFormat gff, const QuadModel& model);
     void QuadMiscRegisters(ZKR4Mode mode, const QuadModel& model);
     void QuadHDMISetup(ZKR4VideoFormat format, ZKR4Mode mode, const QuadModel& model);
+    bool UfcIso(const UfcModel& model) const;
+    ZKR4ReferenceSource UfcInputReference(const UfcModel& model) const;
+    void UfcPlayback(GeneralFrameFormat gff, const UfcModel& model);
+    void UfcCapture(GeneralFrameFormat gff, const UfcModel& model);
+    void UfcMiscRegisters(ZKR4Mode mode, const UfcModel& model);
     // Bit 7 of the first channel controls, in order.
     void SetChannelDisables(std::initializer_list<bool> disabled);
 
-    // One link's payload identifier; 16:9 unless aspectFormat is 525/625-line.
-    static uint32_t LinkVPID(ZKR4VideoFormat format, ZKR4VideoFormat aspectFormat, bool dualLink, bool levelB,
-                             uint32_t channel);
+    // One link's payload identifier.
+    static uint32_t LinkVPID(ZKR4VideoFormat format, bool aspect16x9, bool dualLink, bool levelB, uint32_t channel);
 
 public:
     int32_t mStartupSequenceCount = 16;

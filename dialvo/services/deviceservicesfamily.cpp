@@ -193,7 +193,7 @@ void DeviceServices::ProbeAnalogInput() {
 }
 
 void DeviceServices::SetConverterDirection(bool reverse, ZKR4VideoFormat format, ZKR4Standard standard,
-                                           bool deinterlace) {
+                                           bool deinterlace, bool rates) {
     CZKR4Card& c = *mCard;
     const ZKR4VideoFormat secondary = ZKR4VideoFormat(mSecondaryFormatSelect);
     const ZKR4Standard secStd = GetZKR4StandardFromVideoFormat(secondary);
@@ -202,8 +202,14 @@ void DeviceServices::SetConverterDirection(bool reverse, ZKR4VideoFormat format,
     c.SetConverterPulldown(IsPulldownConverterMode(from, to) ? 1 : 0);
     if (deinterlace)
         c.SetDeinterlaceMode(IsDeinterlacedMode(from, to) ? 1 : 0);
+    const ZKR4FrameRate rate = GetZKR4FrameRateFromVideoFormat(format);
+    const ZKR4FrameRate secRate = GetZKR4FrameRateFromVideoFormat(secondary);
     c.SetConverterOutStandard(reverse ? standard : secStd);
+    if (rates)
+        c.SetConverterOutRate(reverse ? rate : secRate);
     c.SetConverterInStandard(reverse ? secStd : standard);
+    if (rates)
+        c.SetConverterInRate(reverse ? secRate : rate);
 }
 
 void DeviceServices::SetSDIOutputFormat(ZKR4Channel channel, bool secondary, ZKR4FrameGeometry geometry,
@@ -310,9 +316,68 @@ void DeviceServices::SetChannelRangeBits(int channels) {
         WriteField(kControls[n], on, 0x1000000, 24);
 }
 
-uint32_t DeviceServices::LinkVPID(ZKR4VideoFormat format, ZKR4VideoFormat aspectFormat, bool dualLink, bool levelB,
+uint32_t DeviceServices::LinkVPID(ZKR4VideoFormat format, bool aspect16x9, bool dualLink, bool levelB,
                                   uint32_t channel) {
     uint32_t vpid = 0;
-    CZKR4VPID::SetVPIDData(&vpid, format, false, !IsSDFormat(aspectFormat), dualLink, false, levelB, channel);
+    CZKR4VPID::SetVPIDData(&vpid, format, false, aspect16x9, dualLink, false, levelB, channel);
     return vpid;
+}
+
+DeviceServices::PlaybackTerms DeviceServices::ReadPlaybackTerms(GeneralFrameFormat gff) {
+    PlaybackTerms t;
+    t.vf = PanTransformed(Channel1VideoFormat());
+    t.fb1 = FrameBufferFormat(ZKR4_CHANNEL1);
+    t.rgb1 = IsFrameBufferFormatRGB(t.fb1);
+    t.rgb2 = IsFrameBufferFormatRGB(FrameBufferFormat(ZKR4_CHANNEL2));
+    t.keyer = SmallKeyerOn(t.rgb2);
+    t.two = IsVideoFormatB(t.vf) || mSDIOutput1Select == 4;
+    t.rgbFrame = gff == FORMAT_RGB;
+    t.compressed = gff == FORMAT_COMPRESSED;
+    return t;
+}
+
+void DeviceServices::RouteConverterChain(const PlaybackTerms& t) {
+    CZKR4Card& c = *mCard;
+    const ZKR4CrosspointID frame = t.rgbFrame     ? ZKR4_XptCSC1VidYUV
+                                   : t.compressed ? ZKR4_XptCompressionModule
+                                                  : ZKR4_XptFrameBuffer1YUV;
+    c.SetXptCompressionModInputSelect(ZKR4_XptFrameBuffer1YUV);
+    c.SetXptConversionModInputSelect(t.keyer ? ZKR4_XptMixerVidYUV : frame);
+    const bool rgbPath = t.keyer || t.rgbFrame;
+    c.SetXptColorSpaceConverterInputSelect(rgbPath ? ZKR4_XptLUT1RGB
+                                           : t.compressed ? ZKR4_XptCompressionModule
+                                                          : ZKR4_XptFrameBuffer1YUV);
+    c.SetXptCSC2VidInputSelect(t.rgb2 ? ZKR4_XptLUT2RGB : ZKR4_XptFrameBuffer2YUV);
+    // The range-converting bank for dual-link RGB from a full-range frame buffer.
+    const uint32_t r = mSDIOutput1Select == 2 && mRGB10Range == 0 ? 1 : 0;
+    c.SetXptLUTInputSelect(rgbPath ? ZKR4_XptFrameBuffer1RGB : ZKR4_XptCSC1VidRGB);
+    c.SetColorCorrectionOutputBank(ZKR4_CHANNEL1, rgbPath ? r : 1);
+    c.SetXptXptLUT2InputSelect(t.rgb2 ? ZKR4_XptFrameBuffer2RGB : ZKR4_XptCSC2VidRGB);
+    c.SetColorCorrectionOutputBank(ZKR4_CHANNEL2, t.rgb2 ? 0 : 1);
+}
+
+bool DeviceServices::RouteCaptureFrameBuffers(GeneralFrameFormat gff, bool two, ZKR4CrosspointID in,
+                                              ZKR4CrosspointID in2, ZKR4CrosspointID rgbSource, bool keepInput,
+                                              ZKR4CrosspointID converted) {
+    ZKR4CrosspointID fb1 = in;
+    if (two)
+        fb1 = in;
+    else if (gff == FORMAT_COMPRESSED)
+        fb1 = ZKR4_XptCompressionModule;
+    else if (gff == FORMAT_RGB)
+        fb1 = rgbSource;
+    else if (!keepInput)
+        fb1 = converted;
+    mCard->SetXptFrameBuffer1InputSelect(fb1);
+    mCard->SetXptFrameBuffer2InputSelect(two ? in2 : ZKR4_XptBlack);
+    SetChannelDisabled(kRegCh1Control, false);
+    SetChannelDisabled(kRegCh2Control, !two);
+    return fb1 == ZKR4_XptConversionModule;
+}
+
+bool DeviceServices::SecondaryDiffers(bool iso) {
+    ZKR4VideoFormat now = ZKR4_FORMAT_UNKNOWN;
+    mCard->GetVideoFormat(now, ZKR4_CHANNEL1);
+    const ZKR4VideoFormat sec = ZKR4VideoFormat(mSecondaryFormatSelect);
+    return sec != now || (iso && IsSDPair(sec));
 }

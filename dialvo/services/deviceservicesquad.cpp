@@ -116,8 +116,9 @@ void DeviceServices::QuadPlayback(GeneralFrameFormat gff, const QuadModel& m) {
     const bool quad = IsQuadFormat(vf), levelB = IsVideoFormatB(vf);
     const bool stream2 = levelB || mSDIOutput1Select == 4;
     const bool rgbFrame = gff == FORMAT_RGB, compressed = m.compressed && gff == FORMAT_COMPRESSED;
-    const bool keyer = !quad && (mDSKMode == 1 || mDSKMode == 2 ||
-                                 (mDSKMode >= 3 && mDSKMode <= 5 && IsFrameBufferFormatRGB(fb2)));
+    const bool resting = m.keyerNeedsStream && mStreamingAppPID == 0 && mDefaultVideoOutMode == 0;
+    const bool keyer = !quad && !resting &&
+                       (mDSKMode == 1 || mDSKMode == 2 || (mDSKMode >= 3 && mDSKMode <= 5 && IsFrameBufferFormatRGB(fb2)));
     const bool threeGb = mSDIOutTransportType == 4;
     const int paths = m.path5 ? 5 : 4;
 
@@ -210,14 +211,15 @@ void DeviceServices::QuadPlayback(GeneralFrameFormat gff, const QuadModel& m) {
             (c.*kDualLinkOut[n])(kBlack);
         for (int n = 0; n < 2; n++) {
             (c.*kSDIOut[n][0])(kBlack);
-            (c.*kSDIOut[n][1])(kBlack);
+            if (!m.simpleHDMI)  // the older card leaves their second streams
+                (c.*kSDIOut[n][1])(kBlack);
         }
         // SDI output 3 by the first select, 4 by the second: without 3 Gb/s
         // the second stream, key or link leaves on output 4.
         for (int n = 2; n < 4; n++) {
             const uint32_t select = n == 2 ? mSDIOutput1Select : mSDIOutput2Select;
             ZKR4CrosspointID first = a, second = b;
-            bool pair = true;
+            bool pair = true;  // A and B unless a row below says otherwise
             if (stream2 || (select == 3 && keyer)) {
             } else if (select == 3 && rgbFrame) {
                 first = ZKR4_XptCSC1VidYUV;
@@ -252,7 +254,14 @@ void DeviceServices::QuadPlayback(GeneralFrameFormat gff, const QuadModel& m) {
         }
     }
 
-    if (m.hdmiOut) {
+    // The analog output (and a single HDMI input): a quadrant, or the primary.
+    auto analogSource = [&](uint32_t select) {
+        const int n = select >= 6 && select <= 8 ? int(select) - 5 : 0;
+        return quad ? (rgbFrame ? kCSCYUV[n] : kFBYUV[n]) : a;
+    };
+    if (m.simpleHDMI) {
+        c.SetXptHDMIOutInputSelect(analogSource(mHDMIOutputSelect));
+    } else if (m.hdmiOut) {
         const ZKR4CrosspointID* fb = rgbFrame ? kFBRGB : kFBYUV;
         ZKR4CrosspointID hdmi[4] = {kBlack, kBlack, kBlack, kBlack};
         if (quad) {
@@ -273,15 +282,8 @@ void DeviceServices::QuadPlayback(GeneralFrameFormat gff, const QuadModel& m) {
             (c.*kHDMIOut[n])(hdmi[n]);
         WriteField(kRegHDMIOutControl, 0, 0x80, 7);
     }
-    if (m.analogOut) {
-        if (quad) {
-            const uint32_t select = mAnalogOutputSelect;
-            const int n = select >= 6 && select <= 8 ? int(select) - 5 : 0;
-            c.SetXptAnalogOutInputSelect(rgbFrame ? kCSCYUV[n] : kFBYUV[n]);
-        } else {
-            c.SetXptAnalogOutInputSelect(a);
-        }
-    }
+    if (m.analogOut)
+        c.SetXptAnalogOutInputSelect(analogSource(mAnalogOutputSelect));
 
     // Modes 3-5 key frame buffer 2, through CSC 2 when it holds RGB.
     const ZKR4CrosspointID graphic[2] = {rgb2 ? ZKR4_XptCSC2VidYUV : ZKR4_XptFrameBuffer2YUV,
@@ -450,7 +452,8 @@ void DeviceServices::QuadCapture(GeneralFrameFormat gff, const QuadModel& m) {
         else if (quad)
             source = direct ? quadrant(n, true) : kLUTOut[n];
         else if (n == 0)
-            source = two         ? in.video
+            source = two ? in.video
+                     : m.compressedCapture && gff == FORMAT_COMPRESSED ? ZKR4_XptCompressionModule
                      : !rgbFrame ? mono
                      : direct    ? (hdmi ? ZKR4_XptHDMIIn : ZKR4_XptDuallinkIn)
                                  : ZKR4_XptLUT1RGB;
@@ -542,7 +545,13 @@ void DeviceServices::QuadCapture(GeneralFrameFormat gff, const QuadModel& m) {
         }
     }
 
-    if (m.hdmiOut) {
+    auto analogSource = [&](uint32_t select) {
+        const int n = select >= 6 && select <= 8 ? int(select) - 5 : 0;
+        return quad ? (rgbIn ? kCSCYUV[n] : kSDIIn[n][0]) : in.video;
+    };
+    if (m.simpleHDMI) {
+        c.SetXptHDMIOutInputSelect(analogSource(mHDMIOutputSelect));
+    } else if (m.hdmiOut) {
         if (quad && hdmi) {
             if (mHDMIOutputSelect == 9) {
                 c.SetXptHDMIOutInputSelect(rgbIn ? ZKR4_Xpt4KDownConverterOutRGB : ZKR4_Xpt4KDownConverterOut);
@@ -582,15 +591,8 @@ void DeviceServices::QuadCapture(GeneralFrameFormat gff, const QuadModel& m) {
             c.SetHDMIV2TxBypass(false);
         }
     }
-    if (m.analogOut) {
-        if (quad) {
-            const uint32_t select = mAnalogOutputSelect;
-            const int n = select >= 6 && select <= 8 ? int(select) - 5 : 0;
-            c.SetXptAnalogOutInputSelect(rgbIn ? kCSCYUV[n] : kSDIIn[n][0]);
-        } else {
-            c.SetXptAnalogOutInputSelect(in.video);
-        }
-    }
+    if (m.analogOut)
+        c.SetXptAnalogOutInputSelect(analogSource(mAnalogOutputSelect));
     ApplyReference(mCaptureReferenceSelect, QuadInputReference(m), false, vf);
 }
 
@@ -662,24 +664,32 @@ void DeviceServices::QuadMiscRegisters(ZKR4Mode mode, const QuadModel& m) {
     const bool capture = mode == ZKR4_MODE_CAPTURE;
     const uint32_t sel1 = mSDIOutput1Select;
     bool link2 = false;
-    if (m.hdmiOut) {
+    if (m.v2Links) {
         link2 = quad ? sel1 == 2 || (IsHighRateQuad(vf) && threeGb)
                      : mSDIOutTransportType != 3 && ((sel1 >= 2 && sel1 <= 4) || (levelA && threeGb) || levelB);
     }
     // The cards without HDMI run two links when both the select and the transport ask for it.
     const bool twoSelect = (sel1 >= 2 && sel1 <= 4) || levelB;
     const bool twoTransport = threeGb || (quad && sel1 == 2);
-    if (!m.hdmiOut)
+    if (!m.v2Links)
         link2 = twoSelect && twoTransport;
 
-    const bool big = quad || (m.hdmiOut && GetGeneralFrameFormat(ch.frameBuffer) == FORMAT_RAW_YCBCR);
+    const bool big = quad || (m.v2Links && GetGeneralFrameFormat(ch.frameBuffer) == FORMAT_RAW_YCBCR);
     const bool hdmiCapture = m.hdmiIn && capture && quad && mInputSelect == 4;
     const bool transmit[4] = {hdmiCapture || (!capture && big), hdmiCapture || (!capture && big),
                               hdmiCapture || !capture || !big, hdmiCapture || !capture || !big};
     for (int n = 0; n < 4; n++)
         c.SetSDITransmitEnable(ZKR4Channel(n), transmit[n]);
-    if (m.hdmiOut && StepHDMIStartup())
-        QuadHDMISetup(vf, mode, m);
+    if (m.hdmiOut && StepHDMIStartup()) {
+        if (m.simpleHDMI) {
+            c.SetHDMIOutVideoStandard(ch.standard);
+            c.SetHDMIOutVideoFPS(GetZKR4FrameRateFromVideoFormat(vf));
+            SetHDMIColorSpaceAndProtocol();
+            SetHDMIStereo();
+        } else {
+            QuadHDMISetup(vf, mode, m);
+        }
+    }
     if (m.downConverter) {
         c.Enable4KDCPSFInMode(IsPSF(vf));
         c.Enable4KPSFOutMode(IsPSF(vf));
@@ -698,23 +708,23 @@ void DeviceServices::QuadMiscRegisters(ZKR4Mode mode, const QuadModel& m) {
         const ZKR4Channel out = ZKR4Channel(n);
         const ZKR4FrameGeometry g = ch.geometry;
         const bool twoK = g == ZKR4_FG_2048x1080 || g == ZKR4_FG_4x2048x1080 ||
-                          (m.hdmiOut && (g == ZKR4_FG_2048x1114 || g == ZKR4_FG_2048x1112));
+                          (m.v2Links && (g == ZKR4_FG_2048x1114 || g == ZKR4_FG_2048x1112));
         c.SetSDIOut2Kx1080Enable(out, twoK);
-        c.SetSDIOutputStandard(out, m.hdmiOut && link2 && Is3GFormat(vf) ? ZKR4_STANDARD_1080 : ch.standard);
-        if (m.hdmiOut)
+        c.SetSDIOutputStandard(out, m.v2Links && link2 && Is3GFormat(vf) ? ZKR4_STANDARD_1080 : ch.standard);
+        if (m.v2Links)
             c.SetSDIOutLevelAtoLevelBConversion(out, levelA && link2);
         SetSDIOut3G(out, link2, vf);
         if (!quad && n < 2)
             continue;
         const uint32_t first = quad && n < 4 ? uint32_t(link2 ? 2 * n : n) : 0;
         if (link2) {
-            vpid[n][0] = LinkVPID(ch.format, vf, dual, true, first);
-            vpid[n][1] = LinkVPID(ch.format, vf, dual, true, first + 1);
+            vpid[n][0] = LinkVPID(ch.format, !IsSDFormat(vf), dual, true, first);
+            vpid[n][1] = LinkVPID(ch.format, !IsSDFormat(vf), dual, true, first + 1);
         } else {
             uint32_t channel = first;
             if (!quad && n == 3)
-                channel = m.hdmiOut || twoSelect ? 1 : 0;
-            vpid[n][0] = LinkVPID(ch.format, vf, dual, false, channel);
+                channel = m.v2Links || twoSelect ? 1 : 0;
+            vpid[n][0] = LinkVPID(ch.format, !IsSDFormat(vf), dual, false, channel);
         }
     }
 

@@ -25,6 +25,13 @@ VYX_FAMILY_SERVICES(Fenwy3GServices)
 VYX_FAMILY_SERVICES(Fenwy24Services)
 VYX_QUAD_SERVICES(Tulq4KServices)
 VYX_QUAD_SERVICES(Pelm4QuadServices)
+VYX_FAMILY_SERVICES(Tulq4KUfcServices)
+VYX_FAMILY_SERVICES(TulqXTServices)
+VYX_FAMILY_SERVICES(Pelm4UfcServices)
+VYX_FAMILY_SERVICES(Pelm3GServices)
+VYX_FAMILY_SERVICES(Pelm3GQuadServices)
+// Not made by the factory: the owner constructs it for a Pelm3.
+VYX_FAMILY_SERVICES(Pelm3Services)
 
 #undef VYX_QUAD_SERVICES
 #undef VYX_FAMILY_SERVICES

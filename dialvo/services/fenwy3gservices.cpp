@@ -13,13 +13,11 @@ const ZKR4CrosspointID kBlack = ZKR4_XptBlack;
 
 void Fenwy3GServices::SetDeviceXPointPlayback(GeneralFrameFormat gff) {
     CZKR4Card& c = *mCard;
-    const ZKR4VideoFormat vf = PanTransformed(Channel1VideoFormat());
-    const ZKR4FrameBufferFormat fb1 = FrameBufferFormat(ZKR4_CHANNEL1);
-    const bool rgb1 = IsFrameBufferFormatRGB(fb1);
-    bool rgb2 = IsFrameBufferFormatRGB(FrameBufferFormat(ZKR4_CHANNEL2));
-    const bool keyer = SmallKeyerOn(rgb2);
-    const bool stream2 = mSDIOutput1Select == 4 || IsVideoFormatB(vf);
-    const bool rgbFrame = gff == FORMAT_RGB, compressed = gff == FORMAT_COMPRESSED;
+    const PlaybackTerms t = ReadPlaybackTerms(gff);
+    const ZKR4VideoFormat vf = t.vf;
+    const ZKR4FrameBufferFormat fb1 = t.fb1;
+    const bool rgb1 = t.rgb1, keyer = t.keyer, stream2 = t.two, rgbFrame = t.rgbFrame, compressed = t.compressed;
+    bool rgb2 = t.rgb2;
     const bool threeGb = mSDIOutTransportType == 4;
 
     ZKR4CrosspointID a = ZKR4_XptFrameBuffer1YUV, b = kBlack;
@@ -140,9 +138,9 @@ void Fenwy3GServices::SetDeviceMiscRegisters(ZKR4Mode mode) {
     SetSDIOut3G(ZKR4_CHANNEL1, lb, ch.format);
     const bool dual = mSDIOutput1Select == 2;
     WriteSDIOutControls({kRegSDIOut1Control, kRegSDIOut2Control}, SDIOutControlBit27(mode));
-    WriteField(kRegSDIOut1VPIDA, LinkVPID(ch.format, ch.format, dual, lb, 0), 0xFFFFFFFF, 0);
+    WriteField(kRegSDIOut1VPIDA, LinkVPID(ch.format, !IsSDFormat(ch.format), dual, lb, 0), 0xFFFFFFFF, 0);
     if (lb)
-        WriteField(kRegSDIOut1VPIDB, LinkVPID(ch.format, ch.format, dual, true, 1), 0xFFFFFFFF, 0);
+        WriteField(kRegSDIOut1VPIDB, LinkVPID(ch.format, !IsSDFormat(ch.format), dual, true, 1), 0xFFFFFFFF, 0);
     SetChannelRangeBits(2);
     EnableSDIOutVPIDs({kRegSDIOut1Control, kRegSDIOut2Control});
 }

@@ -39,5 +39,5 @@ void PlinqServices::SetDeviceMiscRegisters(ZKR4Mode mode) {
     WriteField(kRegSDIOut1Control, 1, 0x8000000, 27);
     WriteField(kRegSDIOut1Control, 1, 0x4000000, 26);
     const ZKR4VideoFormat now = Channel1VideoFormat();
-    WriteField(kRegSDIOut1VPIDA, LinkVPID(now, ch.format, false, false, 0), 0xFFFFFFFF, 0);
+    WriteField(kRegSDIOut1VPIDA, LinkVPID(now, !IsSDFormat(ch.format), false, false, 0), 0xFFFFFFFF, 0);
 }

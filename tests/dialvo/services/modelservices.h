@@ -50,6 +50,7 @@ enum Setting : uint32_t {
     kDualChannelCapture = 10130,
     kSDIOut1RGBRange = 10131,
     kSDIIn1FormatSelect = 10132,
+    kSDIIn2FormatSelect = 10133,
     kSDIIn1RGBRange = 10134,
     kAnalogInBlack = 10142,
     kAnalogInType = 10143,
@@ -168,6 +169,10 @@ protected:
     // A freshly reset device of the model, with every crosspoint marked unwritten.
     void Open(ZKR4DeviceID id, simtest::ModelDevice device = {}) {
         OpenServices(card, id, device, &services);
+        if (makeServices) {
+            services.reset(makeServices());
+            services->mCard = &card;
+        }
         for (const auto& lane : Lanes())
             ASSERT_TRUE(card.WriteRegister(lane.second.reg, kUnwritten, 0xFFu << lane.second.shift, lane.second.shift));
         Set({{10100, 0}, {10270, 1}, {kCaptureReference, 0}});
@@ -190,22 +195,22 @@ protected:
     void Frame() { services->SetDeviceEveryFrameRegs(); }
 
     // One frame of the vector on a fresh device, its register writes kept.
-    // A compressed frame buffer the model does not offer drives the model's
-    // compressed routing directly.
+    // A frame-buffer format the model's table does not offer drives the
+    // model's routing for that format's class directly.
     void RunVector(ZKR4DeviceID id, const RoutingVector& v, bool capture, simtest::ModelDevice device = {}) {
         SCOPED_TRACE(v.what);
         Open(id, device);
         Channel1(v.format, v.fb1, capture, v.fb2);
         Set(v.settings);
         simtest::StartRecord();
-        const bool direct = v.fb1 == ZKR4_FBF_8BIT_DVCPRO && !ZKR4DeviceCanDoFrameBufferFormat(id, v.fb1);
-        if (direct) {
+        if (!ZKR4DeviceCanDoFrameBufferFormat(id, v.fb1)) {
+            const GeneralFrameFormat gff = DeviceServices::GetGeneralFrameFormat(v.fb1, 1);
             services->ReadDriverState();
             services->UpdateAutoState();
             if (capture)
-                services->SetDeviceXPointCapture(FORMAT_COMPRESSED);
+                services->SetDeviceXPointCapture(gff);
             else
-                services->SetDeviceXPointPlayback(FORMAT_COMPRESSED);
+                services->SetDeviceXPointPlayback(gff);
         } else {
             Frame();
         }
@@ -261,6 +266,8 @@ protected:
 
     SinkCard card;
     std::unique_ptr<DeviceServices> services;
+    // A policy the owner constructs itself, in place of the factory's.
+    DeviceServices* (*makeServices)() = nullptr;
     std::set<std::array<uint32_t, 3>> writes;  // register, value, mask of the last vector
 };
 

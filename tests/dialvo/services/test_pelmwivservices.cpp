@@ -59,6 +59,9 @@ TEST_F(SmallModels, FactoryRows) {
         {0x10294900, typeid(Fenwy3GServices)},   {0x10352300, typeid(PelmWovPlusServices)},
         {0x10402100, typeid(Fenwy24Services)},   {0x10416000, typeid(PlinqServices)},
         {0x10478300, typeid(Tulq4KServices)},    {0x10518400, typeid(Pelm4QuadServices)},
+        {0x10478350, typeid(Tulq4KUfcServices)}, {0x10378800, typeid(TulqXTServices)},
+        {0x10518450, typeid(Pelm4UfcServices)}, {0x10294700, typeid(Pelm3GServices)},
+        {0x10322950, typeid(Pelm3GQuadServices)},
         {0x10196500, typeid(DeviceServices)},    {0x12345678, typeid(DeviceServices)},
     };
     for (const Row& r : rows) {

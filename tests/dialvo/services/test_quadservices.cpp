@@ -1,5 +1,6 @@
 // The four-channel cards' policies on their simulated devices: the Pelm4
-// with its four-stream firmware, the Tulq4K box and the Fenwy24. Routing
+// with its four-stream firmware, the Tulq4K box, the Fenwy24 and the Pelm3G
+// with its four-channel firmware. Routing
 // tables per driver state, channel enables, references, SDI output links,
 // payload identifiers and the HDMI set-up.
 #include <array>
@@ -552,6 +553,105 @@ TEST_F(QuadModels, Fenwy24OutputRegisters) {
         card.GetSDIOutputStandard(ZKR4_CHANNEL3, standard);
         EXPECT_EQ(standard, ZKR4_STANDARD_1080);
     }
+}
+
+// Pelm3GQuad: no down-converter, one HDMI input showing what the analog
+// output shows, compressed frames, no format converter.
+TEST_F(QuadModels, Pelm3GQuadPlaybackRouting) {
+    const RoutingVector vectors[] = {
+        {"four quadrants: no keyer, quadrant k on connector k", kQuad, kYUV, kRGB,
+         {{kDSKMode, 1}, {kDefaultOutMode, 1}, {kHDMIOutSelect, 7}, {kAnalogOutSelect, 6}},
+         {{"MixerFGVid", U}, {"SDIOut1", FB1}, {"SDIOut2", FB2}, {"SDIOut3", FB3}, {"SDIOut4", FB4},
+          {"SDIOut4DS2", B}, {"CSC3", FB3}, {"LUT4", CSC4RGB}, {"HDMIOut", FB3}, {"HDMIV2Q2", U},
+          {"AnalogOut", FB2}, {"4KDCQ1", U}},
+         kAllOn, ZKR4_REFERENCE_FREERUN},
+        {"four quadrants on dual links", kQuad, kRGB, kYUV, {{kSDIOut1Select, 2}, {kTransportType, 3}},
+         {{"SDIOut1", DLOut}, {"SDIOut1DS2", DLOutDS2}, {"SDIOut2", DLOut2}, {"SDIOut2DS2", DLOut2DS2},
+          {"DLOut3", LUT3}, {"HDMIOut", CSC1}, {"AnalogOut", CSC1}},
+         kAllOn, ZKR4_REFERENCE_FREERUN},
+        {"one stream: the secondary selects show the primary", k1080i, kYUV, kYUV,
+         {{kSDIOut1Select, 1}, {kSDIOut2Select, 1}, {kSecondaryFormat, k720p}, {kHDMIOutSelect, 1},
+          {kAnalogOutSelect, 1}},
+         {{"SDIOut3", FB1}, {"SDIOut4", FB1}, {"HDMIOut", FB1}, {"AnalogOut", FB1}, {"Conversion", U},
+          {"SDIOut1", B}, {"SDIOut1DS2", U}, {"SDIOut2", B}, {"SDIOut2DS2", U}, {"HDMIV2Q2", U}},
+         kOne, ZKR4_REFERENCE_FREERUN},
+        {"compressed frame", k1080i, kDV, kYUV, {{kSDIOut1Select, 0}},
+         {{"Compression", FB1}, {"CSC1", Comp}, {"SDIOut3", Comp}, {"HDMIOut", Comp}}, kOne,
+         ZKR4_REFERENCE_FREERUN},
+        {"the keyer rests while nothing streams", k1080i, kYUV, kRGB, {{kDSKMode, 1}, {kDefaultOutMode, 0}},
+         {{"MixerFGVid", U}, {"SDIOut3", FB1}}, kOne, ZKR4_REFERENCE_FREERUN},
+        {"graphic over matte", k1080i, kYUV, kRGB, {{kDSKMode, 3}, {kDefaultOutMode, 1}},
+         {{"MixerFGVid", CSC2}, {"MixerBGVid", FB1}, {"SDIOut3", Mix}}, {false, false, true, true},
+         ZKR4_REFERENCE_FREERUN},
+    };
+    for (const RoutingVector& v : vectors)
+        RunVector(DEVICE_ID_PELM3GQUAD, v, false);
+}
+
+TEST_F(QuadModels, Pelm3GQuadCaptureRouting) {
+    const simtest::ModelDevice in1080 = SDIInputs({k1080i, k1080i});
+    const RoutingVector vectors[] = {
+        {"four quadrants: every connector an input, HDMI on quadrant 1", kQuad, kYUV, kYUV,
+         {{kInputSelect, 0}, {kHDMIOutSelect, 1}, {kAnalogOutSelect, 8}},
+         {{"SDIOut1", B}, {"SDIOut1DS2", B}, {"SDIOut2", B}, {"FB3", In3}, {"CSC4", In4}, {"HDMIOut", In1},
+          {"AnalogOut", In4}, {"SDIOut3", In1}, {"4KDCQ1", U}},
+         kAllOn, ZKR4_REFERENCE_FREERUN},
+        {"one stream: connectors 3 and 4 follow the selects", k1080i, kYUV, kYUV,
+         {{kInputSelect, 1}, {kSDIOut1Select, 0}, {kSDIOut2Select, 2}, {kTransportType, 3}, {kCaptureReference, 2}},
+         {{"SDIOut3", In2}, {"SDIOut3DS2", U}, {"SDIOut4", DLOutDS2}, {"SDIOut4DS2", U}, {"FB1", In2}, {"FB3", B},
+          {"FB4", B}, {"LUT3", B}, {"LUT4", B}, {"HDMIOut", In2}, {"AnalogOut", In2}, {"Compression", In2}},
+         kOne, ZKR4_REFERENCE_INPUT2},
+        {"compressed frame through the compression module", k1080i, kDV, kYUV, {{kInputSelect, 0}},
+         {{"FB1", Comp}, {"Compression", In1}}, kOne, ZKR4_REFERENCE_FREERUN},
+    };
+    for (const RoutingVector& v : vectors)
+        RunVector(DEVICE_ID_PELM3GQUAD, v, true, in1080);
+    // One stream passes the input's time code to connectors 3 and 4.
+    RunVector(DEVICE_ID_PELM3GQUAD, vectors[1], true, in1080);
+    for (uint32_t reg : {268u, 273u})
+        EXPECT_EQ(writes.count({reg, 1, 1u << 23}), 1u) << reg;
+}
+
+TEST_F(QuadModels, Pelm3GQuadOutputRegisters) {
+    // Dual-link RGB in four quadrants runs level B on every connector even
+    // on a dual-link transport.
+    Open(DEVICE_ID_PELM3GQUAD);
+    Channel1(kQuad, kYUV, false);
+    Set({{kSDIOut1Select, 2}, {kTransportType, 3}});
+    Frame();
+    const uint32_t vpid[8] = {0x8AC20601, 0x8AC20621, 0x8AC20641, 0x8AC20661,
+                              0x8AC20681, 0x8AC206A1, 0x8AC206C1, 0x8AC206E1};
+    const uint32_t regs[8] = {234, 235, 236, 237, 271, 272, 276, 277};
+    for (int n = 0; n < 8; n++)
+        EXPECT_EQ(Reg(regs[n]), vpid[n]) << regs[n];
+    for (int n = 0; n < 4; n++) {
+        bool threeGb = false, transmit = false;
+        card.GetSDIOut3GbEnable(ZKR4Channel(n), &threeGb);
+        card.GetSDITransmitEnable(ZKR4Channel(n), &transmit);
+        EXPECT_TRUE(threeGb) << n;
+        EXPECT_TRUE(transmit) << n;
+    }
+    // Quad capture: transmit off on all four connectors.
+    Open(DEVICE_ID_PELM3GQUAD);
+    Channel1(kQuad, kYUV, true);
+    Frame();
+    for (int n = 0; n < 4; n++) {
+        bool transmit = true;
+        card.GetSDITransmitEnable(ZKR4Channel(n), &transmit);
+        EXPECT_FALSE(transmit) << n;
+    }
+    // The HDMI output runs the channel's standard and rate whatever its select.
+    Open(DEVICE_ID_PELM3GQUAD);
+    services->DisableStartupSequence();
+    Channel1(k1080i, kYUV, false);
+    Set({{kHDMIOutSelect, 1}, {kSecondaryFormat, k720p}});
+    Frame();
+    ZKR4Standard standard = ZKR4_STANDARD_INVALID;
+    ZKR4FrameRate rate = ZKR4_FRAMERATE_UNKNOWN;
+    card.GetHDMIOutVideoStandard(&standard);
+    card.GetHDMIOutVideoFPS(&rate);
+    EXPECT_EQ(standard, ZKR4_STANDARD_1080);
+    EXPECT_EQ(rate, ZKR4_FRAMERATE_2997);
 }
 
 TEST_F(QuadModels, AutomaticTransport) {
