@@ -25,9 +25,9 @@ for st in "" _s _c; do
 done
 for st in "" _c; do
   c=$(tint "$st"); [ -z "$st" ] && c='#c8c8c8'
-  # Reference: a BNC with a sync pulse beside it.
-  mk 45x42 refin$st.png -fill $body -stroke $edge -strokewidth 2 -draw 'roundrectangle 7,3 37,38 6,6' \
-    -fill none -stroke $c -strokewidth 2 -draw 'polyline 11,27 16,27 16,15 20,15 20,27 25,27 25,15 29,15 29,27 33,27'
+  # Reference: a sync pulse train; the lower part stays clear for the genlock caption.
+  mk 45x42 refin$st.png -fill $body -stroke $edge -strokewidth 2 -draw 'roundrectangle 7,3 37,26 6,6' \
+    -fill none -stroke $c -strokewidth 2 -draw 'polyline 11,20 16,20 16,9 20,9 20,20 25,20 25,9 29,9 29,20 33,20'
 done
 
 # Converters: plain, down (arrow down) and up (arrow up); the overlay sits in 10,8 38x27.
