@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "cpsupport.h"
 #include "diagramtestapp.h"
 #include "vyxtestenv.h"
 
@@ -265,6 +266,30 @@ TEST_F(CustomFiles, PictureFailuresKeepTheStoredPicture) {
     EXPECT_EQ(data.size(), 35389440);
     EXPECT_EQ(h, 2160);
     EXPECT_EQ(uint8_t(data[data.size() - 1]), 9);
+}
+
+// The pane-support functions read and store through the support object's model.
+TEST_F(CustomFiles, PaneSupportStoresInItsModel) {
+    DeviceState state;
+    ClearDeviceState(state);
+    ZKR4DeviceInfo info;
+    CpSupport support(state, info, model);
+    const QString lut = Write("support.lut", QByteArray("3 2 1\n").repeated(1025));
+    EXPECT_TRUE(support.SaveLutFileData(lut));
+    EXPECT_EQ(Stored("Custom LUT File Green Data")[7], 2);
+    LookUpTable r, g, b;
+    EXPECT_EQ(CpSupport::MakeCustomLUTFromFilePath(lut, r, g, b), 0);
+    EXPECT_EQ(b[1024], 1);
+
+    QImage picture(5, 4, QImage::Format_RGB32);
+    picture.fill(QColor(1, 2, 3));
+    const QString png = folder + "/support.png";
+    ASSERT_TRUE(picture.save(png));
+    EXPECT_TRUE(support.SaveGraphicFileData(kCustomTestPatternName, png));
+    int w = 0, h = 0;
+    const QByteArray data = StoredPicture(model, "Custom Test Pattern", &w, &h);
+    EXPECT_EQ(w, 5);
+    EXPECT_EQ(data.left(4), QByteArray("\xff\x01\x02\x03", 4));
 }
 
 TEST_F(CustomFiles, TestPatternNeedsAnOpenDevice) {
