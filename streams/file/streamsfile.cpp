@@ -252,6 +252,23 @@ bool StreamsFile::ConnectionWrite(void* buffer, long long length, StreamsByteOrd
   return true;
 }
 
+bool StreamsFile::ConnectionReadWhole(void* buffer, long long length) {
+  StreamsLib* io = QueryConnect(1);
+  if (io == nullptr || buffer == nullptr || length <= 0) return false;
+  StreamsDataBuffer request;
+  request.SetType(2, static_cast<long long>(reinterpret_cast<uintptr_t>(buffer)));
+  request.SetType(3, length);
+  return io->Read(request) == 0 && request.QueryInt64(4) == length;
+}
+
+unsigned char* StreamsFile::SizeImageBuffer(StreamsData& image, long long size) {
+  if (size < 0 || image.SetType(10, size) != 0) return nullptr;
+  const long long held = image.QueryInt64(10) - image.QueryInt64(22);
+  unsigned char* data = static_cast<unsigned char*>(image.QueryPointer(8));
+  if (data == nullptr || held < size) return nullptr;
+  return data;
+}
+
 long long StreamsFile::ConnectionSeek(bool absolute, long long offset) {
   StreamsLib* io = QueryConnect(1);
   if (io == nullptr) return -1;

@@ -105,6 +105,12 @@ protected:
   static unsigned int AudioFourccFor(const VyxAudioBase& format);
   bool QueryWriting();
   bool QueryReading();
+  // Reads exactly length bytes at the current position, no swapping; a read
+  // that comes back short counts as failed.
+  bool ConnectionReadWhole(void* buffer, long long length);
+  // Sizes an image record's buffer and reads back what it holds: the data
+  // pointer when at least size bytes lie behind it, else null.
+  static unsigned char* SizeImageBuffer(StreamsData& image, long long size);
   // Sets one text field of a registry row.
   StreamsErr SetRowText(int key, const char* text, unsigned int row);
   StreamsErr SetRowClass(int key, unsigned int row);

@@ -1,5 +1,6 @@
 #include "streamsfile.h"
 #include "streamsfileavi.h"
+#include "streamsfiledpx.h"
 #include "streamsfileraw.h"
 #include "streamsfileshell.h"
 #include "streamsfilewav.h"
@@ -21,4 +22,5 @@ void StreamsFileRegisterModules() {
   StreamsRegisterModule("StreamsFileQt", &Make<StreamsFileQt>);
   StreamsRegisterModule("StreamsFileMcRef", &Make<StreamsFileMcRef>);
   StreamsRegisterModule("StreamsFileRed", &Make<StreamsFileRed>);
+  StreamsRegisterModule("StreamsFileDpx", &Make<StreamsFileDpx>);
 }
