@@ -5,6 +5,7 @@
 
 #include "streamsdataancillary.h"
 #include "streamsdatacontrol.h"
+#include "streamsdatavideoimage.h"
 #include "streamsfourcc.h"
 
 namespace {
@@ -267,6 +268,28 @@ unsigned char* StreamsFile::SizeImageBuffer(StreamsData& image, long long size) 
   unsigned char* data = static_cast<unsigned char*>(image.QueryPointer(8));
   if (data == nullptr || held < size) return nullptr;
   return data;
+}
+
+StreamsErr StreamsFile::ReadImageRows(StreamsData& image, long long offset, long long height, long long rowBytes,
+                                      StreamsErr shortFile) {
+  // Both factors may be 32 bits wide: the product is checked before it is formed.
+  const long long limit = StreamsDataVideoImage::kMaxImageBytes;
+  if (height < 0 || rowBytes < 0 || (height != 0 && rowBytes > limit / height)) return 4;
+  const long long size = height * rowBytes;
+  if (size == 0) return 0;
+  if (offset < 0 || offset > ConnectionSize() - size) return shortFile;
+  unsigned char* pixels = SizeImageBuffer(image, size);
+  if (pixels == nullptr) return 4;
+  if (ConnectionSeek(true, offset) != 0) return shortFile;
+  return ConnectionReadWhole(pixels, size) ? 0 : shortFile;
+}
+
+bool StreamsFile::WriteImageRows(const unsigned char* data, long long rowBytes, long long packedRow, long long height) {
+  unsigned char* p = const_cast<unsigned char*>(data);
+  if (rowBytes == packedRow) return ConnectionWrite(p, packedRow * height, StreamsByteOrder_Bytes, true);
+  for (long long row = 0; row < height; ++row)
+    if (!ConnectionWrite(p + row * rowBytes, packedRow, StreamsByteOrder_Bytes, true)) return false;
+  return true;
 }
 
 long long StreamsFile::ConnectionSeek(bool absolute, long long offset) {

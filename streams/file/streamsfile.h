@@ -111,6 +111,14 @@ protected:
   // Sizes an image record's buffer and reads back what it holds: the data
   // pointer when at least size bytes lie behind it, else null.
   static unsigned char* SizeImageBuffer(StreamsData& image, long long size);
+  // Sizes an image record for height rows of rowBytes and reads them from
+  // offset: 4 when they are more than an image holds, shortFile when they do
+  // not lie inside the file or the read comes back short, 0 for no rows.
+  StreamsErr ReadImageRows(StreamsData& image, long long offset, long long height, long long rowBytes,
+                           StreamsErr shortFile);
+  // Writes height rows of packedRow bytes, rowBytes apart in memory: in one
+  // piece when they are contiguous; false at the first failed write.
+  bool WriteImageRows(const unsigned char* data, long long rowBytes, long long packedRow, long long height);
   // Sets one text field of a registry row.
   StreamsErr SetRowText(int key, const char* text, unsigned int row);
   StreamsErr SetRowClass(int key, unsigned int row);

@@ -81,15 +81,6 @@ float StreamsHeaderOrder::GetFloat(const uint8_t* header, size_t at) const {
   return swapFloat(v);
 }
 
-bool StreamsFileWriteRows(StreamsFile& file, const uint8_t* data, long long rowBytes, long long packedRow,
-                          long long height) {
-  uint8_t* p = const_cast<uint8_t*>(data);
-  if (rowBytes == packedRow) return file.ConnectionWrite(p, packedRow * height, StreamsByteOrder_Bytes, true);
-  for (long long row = 0; row < height; ++row)
-    if (!file.ConnectionWrite(p + row * rowBytes, packedRow, StreamsByteOrder_Bytes, true)) return false;
-  return true;
-}
-
 StreamsFileDpx::StreamsFileDpx() : m_header(nullptr) {
   SetId("StreamsFileDpx");
   AddExtension("dpx", "DPX File", 131, nullptr);
@@ -199,7 +190,7 @@ StreamsErr StreamsFileDpx::Write(StreamsData& data) {
   // The rows must lie inside the image's buffer.
   const long long held = data.QueryInt64(10) - data.QueryInt64(22);
   if (rowBytes < fileRow || (height - 1) * rowBytes + fileRow > held) return 3;
-  return StreamsFileWriteRows(*this, pixels, rowBytes, fileRow, height) ? 0 : 5;
+  return WriteImageRows(pixels, rowBytes, fileRow, height) ? 0 : 5;
 }
 
 StreamsErr StreamsFileDpx::OpenRead() {
@@ -293,13 +284,9 @@ StreamsErr StreamsFileDpx::Read(StreamsData& data) {
   const long long height = static_cast<uint32_t>(m_media.QueryInt64(14));
   const long long rowBytes = m_media.QueryInt64(3);
   const long long offset = m_order.Get32(m_header, 4);
-  // Width and height are 32 bits each: the product is checked before it is formed.
-  const bool tooLarge = rowBytes < 0 || (height != 0 && rowBytes > StreamsDataVideoImage::kMaxImageBytes / height);
-  const long long size = tooLarge ? 0 : height * rowBytes;
   const uint16_t orientation = m_order.Get16(m_header, 768);
 
   data.SetType(17, m_media.QueryRect(8));
-  ConnectionSeek(true, offset);
   data.SetType(11, m_media.QueryInt64(9));
   data.SetType(5, rowBytes);
   data.SetType(4, m_media.QueryInt64(2));
@@ -309,13 +296,5 @@ StreamsErr StreamsFileDpx::Read(StreamsData& data) {
   data.SetType(7, orientation <= 3 && (orientation & 2) ? 1LL : 0LL);
   data.SetType(12, m_media.QueryInt64(10));
   data.SetType(9, m_media.QueryTimeBase(6));
-  if (tooLarge) return 4;
-  // The image must lie inside the file before a buffer is sized for it.
-  const long long fileSize = ConnectionSize();
-  if (size > 0 && offset + size > fileSize) return 3;
-  uint8_t* pixels = SizeImageBuffer(data, size);
-  data.SetType(22, 0LL);
-  if (size == 0) return 0;
-  if (pixels == nullptr) return 4;
-  return ConnectionReadWhole(pixels, size) ? 0 : 3;
+  return ReadImageRows(data, offset, height, rowBytes, 3);
 }

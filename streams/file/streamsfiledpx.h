@@ -53,8 +53,3 @@ private:
   uint8_t* m_header;
   StreamsHeaderOrder m_order;
 };
-
-// Writes the rows of an image: in one piece when its rows are packed, else
-// row by row without the padding; false at the first failed write.
-bool StreamsFileWriteRows(StreamsFile& file, const uint8_t* data, long long rowBytes, long long packedRow,
-                          long long height);

@@ -1,5 +1,6 @@
 #include "streamsfile.h"
 #include "streamsfileavi.h"
+#include "streamsfilecin.h"
 #include "streamsfiledpx.h"
 #include "streamsfileraw.h"
 #include "streamsfileshell.h"
@@ -23,4 +24,5 @@ void StreamsFileRegisterModules() {
   StreamsRegisterModule("StreamsFileMcRef", &Make<StreamsFileMcRef>);
   StreamsRegisterModule("StreamsFileRed", &Make<StreamsFileRed>);
   StreamsRegisterModule("StreamsFileDpx", &Make<StreamsFileDpx>);
+  StreamsRegisterModule("StreamsFileCin", &Make<StreamsFileCin>);
 }
