@@ -3,6 +3,7 @@
 #include "streamsfilecin.h"
 #include "streamsfiledpx.h"
 #include "streamsfileraw.h"
+#include "streamsfilerawv.h"
 #include "streamsfileshell.h"
 #include "streamsfilewav.h"
 #include "streamsregistry.h"
@@ -25,4 +26,5 @@ void StreamsFileRegisterModules() {
   StreamsRegisterModule("StreamsFileRed", &Make<StreamsFileRed>);
   StreamsRegisterModule("StreamsFileDpx", &Make<StreamsFileDpx>);
   StreamsRegisterModule("StreamsFileCin", &Make<StreamsFileCin>);
+  StreamsRegisterModule("StreamsFileRawV", &Make<StreamsFileRawV>);
 }
