@@ -137,12 +137,15 @@ StreamsErr StreamsFileRawV::Read(StreamsData& data) {
   data.SetType(4, m_media.QueryInt64(2));
   data.SetType(5, m_media.QueryInt64(3));
   data.SetType(9, m_media.QueryTimeBase(6));
-  uint8_t* pixels = SizeImageBuffer(data, frameSize);
   data.SetType(11, m_media.QueryInt64(9));
   data.SetType(12, m_media.QueryInt64(10) + frame);
   data.SetType(17, m_media.QueryRect(8));
+  if (frameSize > StreamsDataVideoImage::kMaxImageBytes) return 4;
+  // A frame past the end of the file gets no buffer sized for it.
+  if (position < 0 || position > ConnectionSize() - frameSize) return 5;
+  uint8_t* pixels = SizeImageBuffer(data, frameSize);
   if (pixels == nullptr) return 4;
-  return position >= 0 && ConnectionReadWhole(pixels, frameSize) ? 0 : 5;
+  return ConnectionReadWhole(pixels, frameSize) ? 0 : 5;
 }
 
 StreamsErr StreamsFileRawV::Write(StreamsData& data) {
