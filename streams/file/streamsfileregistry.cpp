@@ -5,6 +5,7 @@
 #include "streamsfileraw.h"
 #include "streamsfilerawv.h"
 #include "streamsfileshell.h"
+#include "streamsfiletga.h"
 #include "streamsfilewav.h"
 #include "streamsregistry.h"
 
@@ -27,4 +28,5 @@ void StreamsFileRegisterModules() {
   StreamsRegisterModule("StreamsFileDpx", &Make<StreamsFileDpx>);
   StreamsRegisterModule("StreamsFileCin", &Make<StreamsFileCin>);
   StreamsRegisterModule("StreamsFileRawV", &Make<StreamsFileRawV>);
+  StreamsRegisterModule("StreamsFileTga", &Make<StreamsFileTga>);
 }
