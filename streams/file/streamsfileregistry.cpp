@@ -1,5 +1,6 @@
 #include "streamsfile.h"
 #include "streamsfileavi.h"
+#include "streamsfilebmp.h"
 #include "streamsfilecin.h"
 #include "streamsfiledpx.h"
 #include "streamsfileraw.h"
@@ -29,4 +30,5 @@ void StreamsFileRegisterModules() {
   StreamsRegisterModule("StreamsFileCin", &Make<StreamsFileCin>);
   StreamsRegisterModule("StreamsFileRawV", &Make<StreamsFileRawV>);
   StreamsRegisterModule("StreamsFileTga", &Make<StreamsFileTga>);
+  StreamsRegisterModule("StreamsFileBmp", &Make<StreamsFileBmp>);
 }
