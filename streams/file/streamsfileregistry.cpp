@@ -2,6 +2,7 @@
 #include "streamsfileavi.h"
 #include "streamsfilebmp.h"
 #include "streamsfilecin.h"
+#include "streamsfiledng.h"
 #include "streamsfiledpx.h"
 #include "streamsfileraw.h"
 #include "streamsfilerawv.h"
@@ -31,4 +32,5 @@ void StreamsFileRegisterModules() {
   StreamsRegisterModule("StreamsFileRawV", &Make<StreamsFileRawV>);
   StreamsRegisterModule("StreamsFileTga", &Make<StreamsFileTga>);
   StreamsRegisterModule("StreamsFileBmp", &Make<StreamsFileBmp>);
+  StreamsRegisterModule("StreamsFileDng", &Make<StreamsFileDng>);
 }
