@@ -6,6 +6,7 @@
 #include "streamsfiledpx.h"
 #include "streamsfileraw.h"
 #include "streamsfilerawv.h"
+#include "streamsfilescc.h"
 #include "streamsfileshell.h"
 #include "streamsfiletga.h"
 #include "streamsfilewav.h"
@@ -33,4 +34,5 @@ void StreamsFileRegisterModules() {
   StreamsRegisterModule("StreamsFileTga", &Make<StreamsFileTga>);
   StreamsRegisterModule("StreamsFileBmp", &Make<StreamsFileBmp>);
   StreamsRegisterModule("StreamsFileDng", &Make<StreamsFileDng>);
+  StreamsRegisterModule("StreamsFileScc", &Make<StreamsFileScc>);
 }
