@@ -94,6 +94,8 @@ StreamsErr StreamsFileCin::Write(StreamsData& data) {
   const long long height = static_cast<uint32_t>(data.QueryInt32(2));
   const long long rowBytes = data.QueryInt64(5);
   const long long fileRow = fourcc.QueryBufferSize(static_cast<uint32_t>(width));
+  // No image buffer holds more: larger sizes describe no data.
+  if (height > 0 && fileRow > StreamsDataVideoImage::kMaxImageBytes / height) return 3;
   const long long dataSize = fileRow * height;
 
   uint8_t* h = m_header;
@@ -184,6 +186,6 @@ StreamsErr StreamsFileCin::Read(StreamsData& data) {
   data.SetType(4, m_media.QueryInt64(2));
   data.SetType(1, m_media.QueryInt64(13));
   data.SetType(2, height);
-  if (height * rowBytes == 0) return 4;
+  if (height == 0 || rowBytes == 0) return 4;
   return ReadImageRows(data, m_order.Get32(m_header, 4), height, rowBytes, 5);
 }

@@ -139,6 +139,8 @@ StreamsErr StreamsFileDpx::Write(StreamsData& data) {
   const long long height = static_cast<uint32_t>(data.QueryInt32(2));
   const long long rowBytes = data.QueryInt64(5);
   const long long fileRow = fourcc.QueryBufferSize(static_cast<uint32_t>(width));
+  // No image buffer holds more: larger sizes describe no data.
+  if (height > 0 && fileRow > StreamsDataVideoImage::kMaxImageBytes / height) return 3;
   const long long dataSize = fileRow * height;
 
   uint8_t* h = m_header;

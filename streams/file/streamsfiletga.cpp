@@ -184,11 +184,14 @@ StreamsErr StreamsFileTga::Read(StreamsData& data) {
   const uint8_t* f = m_fileData.get();
   data.SetType(7, f[17] & kTopLeft ? 0LL : 1LL);
   const long long size = m_media.QueryInt64(14) * m_media.QueryInt64(3);
+  const long long offset = kHeaderSize + f[0] + static_cast<long long>(Get16(f, 5)) * (f[7] / 8);
+  // The pixels must start inside the file; run-length packets of at most
+  // 128 pixels must fit in what follows.
+  if (offset > m_fileDataSize) return 3;
+  const long long step = f[16] / 8 == 3 ? 3 : 4;
+  if (f[2] == 10 && (size / step + 127) / 128 * (1 + f[16] / 8) > m_fileDataSize - offset) return 3;
   uint8_t* pixels = SizeImageBuffer(data, size);
   if (pixels == nullptr) return 3;
-  const long long offset = kHeaderSize + f[0] + static_cast<long long>(Get16(f, 5)) * (f[7] / 8);
-  // The pixels must start inside the file.
-  if (offset > m_fileDataSize) return 3;
   uint8_t* source = m_fileData.get() + offset;
   const uint32_t length = static_cast<uint32_t>(size);
   const uint32_t bytesPerPixel = f[16] / 8;
