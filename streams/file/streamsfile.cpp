@@ -97,6 +97,25 @@ StreamsErr StreamsFile::OpenDirections() {
   return result;
 }
 
+StreamsErr StreamsFile::OpenWriteOrRead() {
+  StreamsErr result = 0;
+  if (QueryWriting())
+    result = OpenWrite();
+  else if (QueryReading())
+    result = OpenRead();
+  if (result == 0) m_open = true;
+  return result;
+}
+
+StreamsErr StreamsFile::CloseDirections() {
+  if (!m_open) return 1;
+  if (QueryWriting()) CloseWrite();
+  if (QueryReading()) CloseRead();
+  const StreamsErr result = StreamsFile::Close();
+  m_open = false;
+  return result;
+}
+
 StreamsErr StreamsFile::CloseAsConfigured() {
   if (!m_open) return 1;
   StreamsErr result = 0;
@@ -290,6 +309,15 @@ bool StreamsFile::WriteImageRows(const unsigned char* data, long long rowBytes, 
   for (long long row = 0; row < height; ++row)
     if (!ConnectionWrite(p + row * rowBytes, packedRow, StreamsByteOrder_Bytes, true)) return false;
   return true;
+}
+
+StreamsErr StreamsFile::WriteImageData(StreamsData& image, long long packedRow, long long height) {
+  const unsigned char* pixels = static_cast<const unsigned char*>(image.QueryPointer(8));
+  if (pixels == nullptr || packedRow * height == 0) return 3;
+  const long long rowBytes = image.QueryInt64(5);
+  const long long held = image.QueryInt64(10) - image.QueryInt64(22);
+  if (rowBytes < packedRow || (height - 1) * rowBytes + packedRow > held) return 3;
+  return WriteImageRows(pixels, rowBytes, packedRow, height) ? 0 : 5;
 }
 
 long long StreamsFile::ConnectionSeek(bool absolute, long long offset) {

@@ -96,6 +96,13 @@ protected:
   // OpenWrite and/or OpenRead by the file record, the later result winning;
   // 0 marks the module open.
   StreamsErr OpenDirections();
+  // OpenWrite when the file record asks for writing, else OpenRead when it
+  // asks for reading; 0 marks the module open.
+  StreamsErr OpenWriteOrRead();
+  // The close pattern of the one-frame modules: 1 when not open, else
+  // CloseWrite and CloseRead by the file record and the base Close, whose
+  // result is the result.
+  StreamsErr CloseDirections();
   // The close pattern of the modules that finish a file: 1 when not open,
   // else CloseWrite, CloseRead and the base Close; the first failure is the
   // result, so a file that could not be finished is reported.
@@ -119,6 +126,9 @@ protected:
   // Writes height rows of packedRow bytes, rowBytes apart in memory: in one
   // piece when they are contiguous; false at the first failed write.
   bool WriteImageRows(const unsigned char* data, long long rowBytes, long long packedRow, long long height);
+  // The rows of an image record, packedRow bytes each: 3 when it has no
+  // data or its buffer ends before the last row, 5 when a write fails.
+  StreamsErr WriteImageData(StreamsData& image, long long packedRow, long long height);
   // Sets one text field of a registry row.
   StreamsErr SetRowText(int key, const char* text, unsigned int row);
   StreamsErr SetRowClass(int key, unsigned int row);

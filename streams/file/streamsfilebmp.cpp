@@ -5,7 +5,10 @@
 
 #include "streamsbuffer.h"
 #include "streamsdatavideoimage.h"
+#include "streamsfilebytes.h"
 #include "streamsfourcc.h"
+
+using namespace streamsfile;
 
 namespace {
 
@@ -13,18 +16,6 @@ constexpr uint32_t k24BG = StreamsFourccCode('2', '4', 'B', 'G');
 constexpr uint32_t kBGRA = StreamsFourccCode('B', 'G', 'R', 'A');
 const unsigned int StreamsBmpSupportedFourcc[] = {k24BG, kBGRA};
 
-void Put16(uint8_t* p, size_t at, uint32_t v) {
-  p[at] = static_cast<uint8_t>(v);
-  p[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(uint8_t* p, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-uint32_t Get16(const uint8_t* p, size_t at) { return static_cast<uint32_t>(p[at] | p[at + 1] << 8); }
-uint32_t Get32(const uint8_t* p, size_t at) {
-  return static_cast<uint32_t>(p[at]) | static_cast<uint32_t>(p[at + 1]) << 8 | static_cast<uint32_t>(p[at + 2]) << 16 |
-         static_cast<uint32_t>(p[at + 3]) << 24;
-}
 
 // Rows of a BMP file start on 4-byte boundaries.
 long long PaddedRow(long long width, long long bytesPerPixel) { return (width * bytesPerPixel + 3) & ~3LL; }

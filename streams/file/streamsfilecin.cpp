@@ -50,19 +50,12 @@ StreamsErr StreamsFileCin::Open() {
   if (err != 0) return err;
   if (m_open) return 2;
   if (m_header == nullptr) m_header = new uint8_t[kHeaderSize]();
-  StreamsErr result = 0;
-  if (QueryWriting()) result = OpenWrite();
-  if (QueryReading()) result = OpenRead();
-  if (result == 0) m_open = true;
-  return result;
+  return OpenDirections();
 }
 
 StreamsErr StreamsFileCin::Close() {
-  if (!m_open) return 1;
-  if (QueryWriting()) CloseWrite();
-  if (QueryReading()) CloseRead();
-  StreamsErr result = StreamsFile::Close();
-  m_open = false;
+  const StreamsErr result = CloseDirections();
+  if (result == 1) return 1;
   delete[] m_header;
   m_header = nullptr;
   return result;
@@ -92,7 +85,6 @@ StreamsErr StreamsFileCin::Write(StreamsData& data) {
 
   const long long width = static_cast<uint32_t>(data.QueryInt32(1));
   const long long height = static_cast<uint32_t>(data.QueryInt32(2));
-  const long long rowBytes = data.QueryInt64(5);
   const long long fileRow = fourcc.QueryBufferSize(static_cast<uint32_t>(width));
   // No image buffer holds more: larger sizes describe no data.
   if (height > 0 && fileRow > StreamsDataVideoImage::kMaxImageBytes / height) return 3;
@@ -129,11 +121,7 @@ StreamsErr StreamsFileCin::Write(StreamsData& data) {
   o.PutFloat(h, 1072, m_media.QueryTimeBase(6).GetFramesPerSecond());
 
   if (!ConnectionWrite(h, kHeaderSize, StreamsByteOrder_Bytes, true)) return 5;
-  const uint8_t* pixels = static_cast<const uint8_t*>(data.QueryPointer(8));
-  if (pixels == nullptr || dataSize == 0) return 3;
-  const long long held = data.QueryInt64(10) - data.QueryInt64(22);
-  if (rowBytes < fileRow || (height - 1) * rowBytes + fileRow > held) return 3;
-  return WriteImageRows(pixels, rowBytes, fileRow, height) ? 0 : 5;
+  return WriteImageData(data, fileRow, height);
 }
 
 StreamsErr StreamsFileCin::OpenRead() {

@@ -5,9 +5,12 @@
 
 #include "streamsbuffer.h"
 #include "streamsdatavideoimage.h"
+#include "streamsfilebytes.h"
 #include "streamsfourcc.h"
 #include "vyxtimecode.h"
 #include "vyxvideoformat.h"
+
+using namespace streamsfile;
 
 namespace {
 
@@ -36,13 +39,6 @@ enum : uint16_t {
   kTagFrameRate = 51044,
 };
 
-void Put16(uint8_t* p, size_t at, uint32_t v) {
-  p[at] = static_cast<uint8_t>(v);
-  p[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(uint8_t* p, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 // The template: "II", 42, the directory at 8 with 36 entries, then the
 // values that do not fit in an entry from 446 on.
@@ -217,25 +213,11 @@ StreamsErr StreamsFileDng::Open() {
   if (m_open) return 2;
   if (m_state->header == nullptr)
     m_state->header = static_cast<uint8_t*>(StreamsBuffer::AllocateAligned(kHeaderSize));
-  StreamsErr result = 0;
-  if (QueryWriting())
-    result = OpenWrite();
-  else if (QueryReading())
-    result = OpenRead();
-  if (result == 0) m_open = true;
-  return result;
+  return OpenWriteOrRead();
 }
 
 StreamsErr StreamsFileDng::Close() {
-  if (!m_open) {
-    StreamsBuffer::FreeAligned(m_state->header);
-    m_state->header = nullptr;
-    return 1;
-  }
-  if (QueryWriting()) CloseWrite();
-  if (QueryReading()) CloseRead();
-  StreamsErr result = StreamsFile::Close();
-  m_open = false;
+  const StreamsErr result = CloseDirections();
   StreamsBuffer::FreeAligned(m_state->header);
   m_state->header = nullptr;
   return result;

@@ -99,21 +99,12 @@ StreamsErr StreamsFileDpx::Open() {
   if (m_open) return 2;
   if (m_header == nullptr) m_header = static_cast<uint8_t*>(StreamsBuffer::AllocateAligned(kHeaderSize));
   if (m_header == nullptr) return 4;
-  StreamsErr result = 0;
-  if (QueryWriting())
-    result = OpenWrite();
-  else if (QueryReading())
-    result = OpenRead();
-  if (result == 0) m_open = true;
-  return result;
+  return OpenWriteOrRead();
 }
 
 StreamsErr StreamsFileDpx::Close() {
-  if (!m_open) return 1;
-  if (QueryWriting()) CloseWrite();
-  if (QueryReading()) CloseRead();
-  StreamsErr result = StreamsFile::Close();
-  m_open = false;
+  const StreamsErr result = CloseDirections();
+  if (result == 1) return 1;
   StreamsBuffer::FreeAligned(m_header);
   m_header = nullptr;
   return result;
@@ -137,7 +128,6 @@ StreamsErr StreamsFileDpx::Write(StreamsData& data) {
 
   const long long width = static_cast<uint32_t>(data.QueryInt32(1));
   const long long height = static_cast<uint32_t>(data.QueryInt32(2));
-  const long long rowBytes = data.QueryInt64(5);
   const long long fileRow = fourcc.QueryBufferSize(static_cast<uint32_t>(width));
   // No image buffer holds more: larger sizes describe no data.
   if (height > 0 && fileRow > StreamsDataVideoImage::kMaxImageBytes / height) return 3;
@@ -187,12 +177,7 @@ StreamsErr StreamsFileDpx::Write(StreamsData& data) {
   o.PutFloat(h, 1940, fps);
 
   if (!ConnectionWrite(h, kHeaderSize, StreamsByteOrder_Bytes, true)) return 5;
-  const uint8_t* pixels = static_cast<const uint8_t*>(data.QueryPointer(8));
-  if (pixels == nullptr || dataSize == 0) return 3;
-  // The rows must lie inside the image's buffer.
-  const long long held = data.QueryInt64(10) - data.QueryInt64(22);
-  if (rowBytes < fileRow || (height - 1) * rowBytes + fileRow > held) return 3;
-  return WriteImageRows(pixels, rowBytes, fileRow, height) ? 0 : 5;
+  return WriteImageData(data, fileRow, height);
 }
 
 StreamsErr StreamsFileDpx::OpenRead() {

@@ -2,8 +2,13 @@
 
 #include <cstring>
 
+#include "streamsfilebytes.h"
+
 #include "streamsdatavideoimage.h"
 #include "streamsfourcc.h"
+
+using streamsfile::GetLe;
+using streamsfile::PutLe;
 
 namespace {
 
@@ -15,15 +20,6 @@ const unsigned int StreamsRawvSupportedFourcc[] = {
     StreamsFourccCode('R', 'G', 'B', 'A'), StreamsFourccCode('A', 'B', 'G', 'R'), StreamsFourccCode('B', 'G', 'R', 'A'),
     StreamsFourccCode('r', 'g', 'b', ' '), StreamsFourccCode('2', '4', 'B', 'G')};
 
-template <class T>
-void Put(uint8_t* header, size_t at, T value) {
-  for (size_t i = 0; i < sizeof(T); ++i) header[at + i] = static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * i));
-}
-uint64_t Get(const uint8_t* header, size_t at, size_t size) {
-  uint64_t v = 0;
-  for (size_t i = 0; i < size; ++i) v |= static_cast<uint64_t>(header[at + i]) << (8 * i);
-  return v;
-}
 
 }  // namespace
 
@@ -63,17 +59,17 @@ StreamsErr StreamsFileRawV::OpenWrite() {
   const VyxTimeBase tb = m_media.QueryTimeBase(6);
   const StreamsRect aspect = m_media.QueryRect(8);
   std::memcpy(header, "vxvh", 4);
-  Put<uint64_t>(header, 4, kHeaderSize);
-  Put<uint64_t>(header, 12, static_cast<uint32_t>(tb.GetFrameTimeScale()));
-  Put<uint64_t>(header, 20, static_cast<uint32_t>(tb.GetFrameDuration()));
-  Put<int64_t>(header, 28, static_cast<int32_t>(m_media.QueryInt64(10)));
+  PutLe<uint64_t>(header, 4, kHeaderSize);
+  PutLe<uint64_t>(header, 12, static_cast<uint32_t>(tb.GetFrameTimeScale()));
+  PutLe<uint64_t>(header, 20, static_cast<uint32_t>(tb.GetFrameDuration()));
+  PutLe<int64_t>(header, 28, static_cast<int32_t>(m_media.QueryInt64(10)));
   for (int i = 0; i < 4; ++i) header[36 + i] = static_cast<uint8_t>(fourcc >> (24 - 8 * i));
-  Put<uint32_t>(header, 40, static_cast<uint32_t>(width));
-  Put<uint32_t>(header, 44, static_cast<uint32_t>(height));
-  Put<uint32_t>(header, 48, static_cast<uint32_t>(FrameSize()));
-  Put<uint32_t>(header, 52, static_cast<uint32_t>(aspect.QueryWidth()));
-  Put<uint32_t>(header, 56, static_cast<uint32_t>(aspect.QueryHeight()));
-  Put<uint32_t>(header, 60, static_cast<uint32_t>(m_media.QueryInt64(9)));
+  PutLe<uint32_t>(header, 40, static_cast<uint32_t>(width));
+  PutLe<uint32_t>(header, 44, static_cast<uint32_t>(height));
+  PutLe<uint32_t>(header, 48, static_cast<uint32_t>(FrameSize()));
+  PutLe<uint32_t>(header, 52, static_cast<uint32_t>(aspect.QueryWidth()));
+  PutLe<uint32_t>(header, 56, static_cast<uint32_t>(aspect.QueryHeight()));
+  PutLe<uint32_t>(header, 60, static_cast<uint32_t>(m_media.QueryInt64(9)));
   if (!ConnectionWrite(header, kHeaderSize, StreamsByteOrder_Bytes, true)) return 5;
   uint8_t data[kDataHeaderSize] = {'v', 'x', 'v', 'd', 0, 0, 0, 0, 0, 0, 0, 0};
   if (!ConnectionWrite(data, kDataHeaderSize, StreamsByteOrder_Bytes, true)) return 5;
@@ -100,14 +96,14 @@ StreamsErr StreamsFileRawV::OpenRead() {
   if (tag != kDataTag || dataLength != 0) return 18;
   m_dataStart = ConnectionTell();
 
-  const uint32_t width = static_cast<uint32_t>(Get(header, 40, 4));
-  const uint32_t height = static_cast<uint32_t>(Get(header, 44, 4));
+  const uint32_t width = static_cast<uint32_t>(GetLe(header, 40, 4));
+  const uint32_t height = static_cast<uint32_t>(GetLe(header, 44, 4));
   // The media record holds sizes of 31 bits.
   if (width > INT32_MAX || height > INT32_MAX) return 18;
-  const long long frameSize = static_cast<long long>(Get(header, 48, 4));
+  const long long frameSize = static_cast<long long>(GetLe(header, 48, 4));
   const unsigned int fourcc = static_cast<unsigned int>(header[36]) << 24 | header[37] << 16 | header[38] << 8 | header[39];
   VyxTimeBase tb;
-  tb.SetFrameRate(static_cast<uint32_t>(Get(header, 12, 8)), static_cast<uint32_t>(Get(header, 20, 8)));
+  tb.SetFrameRate(static_cast<uint32_t>(GetLe(header, 12, 8)), static_cast<uint32_t>(GetLe(header, 20, 8)));
   // A file that ends before its first frame holds no frames.
   const long long fileSize = ConnectionSize();
   const long long frames = frameSize > 0 && fileSize > m_dataStart ? (fileSize - m_dataStart) / frameSize : 0;
@@ -117,9 +113,9 @@ StreamsErr StreamsFileRawV::OpenRead() {
   m_media.SetType(3, height ? frameSize / height : 0LL);
   m_media.SetType(5, frames);
   m_media.SetType(6, tb);
-  m_media.SetType(8, StreamsRect(0, 0, static_cast<int>(Get(header, 52, 4)), static_cast<int>(Get(header, 56, 4))));
-  m_media.SetType(9, static_cast<long long>(Get(header, 60, 4)));
-  m_media.SetType(10, static_cast<long long>(static_cast<int64_t>(Get(header, 28, 8))));
+  m_media.SetType(8, StreamsRect(0, 0, static_cast<int>(GetLe(header, 52, 4)), static_cast<int>(GetLe(header, 56, 4))));
+  m_media.SetType(9, static_cast<long long>(GetLe(header, 60, 4)));
+  m_media.SetType(10, static_cast<long long>(static_cast<int64_t>(GetLe(header, 28, 8))));
   m_media.SetType(12, m_file.QueryInt64(4));
   return 0;
 }

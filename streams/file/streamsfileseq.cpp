@@ -21,11 +21,8 @@ StreamsErr StreamsFileSeq::Open() {
 }
 
 StreamsErr StreamsFileSeq::Close() {
-  if (!m_open) return 1;
-  if (QueryWriting()) CloseWrite();
-  if (QueryReading()) CloseRead();
-  StreamsErr result = StreamsFile::Close();
-  m_open = false;
+  const StreamsErr result = CloseDirections();
+  if (result == 1) return 1;
   m_ready = false;
   m_fileData.reset();
   m_fileDataSize = 0;

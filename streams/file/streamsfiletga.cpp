@@ -4,8 +4,11 @@
 #include <ctime>
 
 #include "streamsdatavideoimage.h"
+#include "streamsfilebytes.h"
 #include "streamsfourcc.h"
 #include "vyxvideoformat.h"
+
+using namespace streamsfile;
 
 namespace {
 
@@ -16,18 +19,6 @@ constexpr char TgaSignature[16] = {'T', 'R', 'U', 'E', 'V', 'I', 'S', 'I', 'O', 
 
 constexpr uint8_t kTopLeft = 0x20;
 
-void Put16(uint8_t* p, size_t at, uint32_t v) {
-  p[at] = static_cast<uint8_t>(v);
-  p[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(uint8_t* p, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-uint32_t Get16(const uint8_t* p, size_t at) { return static_cast<uint32_t>(p[at] | p[at + 1] << 8); }
-uint32_t Get32(const uint8_t* p, size_t at) {
-  return static_cast<uint32_t>(p[at]) | static_cast<uint32_t>(p[at + 1]) << 8 | static_cast<uint32_t>(p[at + 2]) << 16 |
-         static_cast<uint32_t>(p[at + 3]) << 24;
-}
 
 // One file pixel of 1 to 4 bytes as the bytes of the image: the 3 or 4
 // bytes as they are, 16-bit 5-5-5 and grey as blue, green, red, alpha.

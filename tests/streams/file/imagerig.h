@@ -5,10 +5,15 @@
 
 #include <cstdint>
 #include <cstring>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include <gtest/gtest.h>
+
+#include "filepeer.h"
 #include "memoryendpoint.h"
 #include "streamsdatamedia.h"
 #include "streamsdatavideoimage.h"
@@ -57,6 +62,52 @@ struct Rig {
     return m;
   }
 };
+
+// What a module opened for reading on a file's bytes gave: the open and
+// read results, its media record and the image read (frame number given).
+struct ReadBack {
+  StreamsErr open = 99, read = 99;
+  StreamsDataMedia media;
+  StreamsDataVideoImage image;
+};
+
+template <class Module>
+ReadBack ReadWith(const std::vector<uint8_t>& bytes, long long frame = 0) {
+  ReadBack out;
+  Rig<Module> rig;
+  rig.io.bytes = bytes;
+  out.open = rig.Open(false);
+  out.media = rig.Media();
+  if (out.open == 0) {
+    out.image.SetType(6, frame);
+    out.read = rig.module->Read(out.image);
+  }
+  return out;
+}
+
+// The bytes a module opened for writing makes of one image.
+template <class Module>
+std::vector<uint8_t> WriteWith(StreamsDataVideoImage& image, StreamsDataMedia media, StreamsErr expect,
+                               const char* path = "/clips/frame0001.img") {
+  Rig<Module> rig;
+  EXPECT_EQ(rig.Open(true, &media, path), 0);
+  EXPECT_EQ(rig.module->Write(image), expect);
+  return rig.io.bytes;
+}
+
+inline uint32_t Be32(const std::vector<uint8_t>& b, size_t at) {
+  return static_cast<uint32_t>(b[at]) << 24 | static_cast<uint32_t>(b[at + 1]) << 16 |
+         static_cast<uint32_t>(b[at + 2]) << 8 | b[at + 3];
+}
+
+// 16-bit samples a peer command prints, and a 10-bit code as 16 bits.
+inline std::vector<uint16_t> Rgb16(const std::string& command) {
+  const std::string out = filetest::Shell(command);
+  std::vector<uint16_t> v(out.size() / 2);
+  std::memcpy(v.data(), out.data(), v.size() * 2);
+  return v;
+}
+inline uint16_t To16(uint32_t code10) { return static_cast<uint16_t>(std::lround(code10 * 65535.0 / 1023.0)); }
 
 // The system's file endpoint on a path, opened for writing or reading.
 inline std::unique_ptr<StreamsIoFile> SystemFile(const std::string& path, bool write) {

@@ -17,30 +17,10 @@ namespace {
 uint8_t Byte(size_t i) { return static_cast<uint8_t>(i * 11 + 5); }
 
 std::vector<uint8_t> WriteBmp(StreamsDataVideoImage& image, StreamsErr expect = 0) {
-  Rig<StreamsFileBmp> rig;
-  EXPECT_EQ(rig.Open(true), 0);
-  EXPECT_EQ(rig.module->Write(image), expect);
-  return rig.io.bytes;
+  return WriteWith<StreamsFileBmp>(image, StreamsDataMedia(), expect);
 }
 
-struct ReadBack {
-  StreamsErr open = 99, read = 99;
-  StreamsDataMedia media;
-  StreamsDataVideoImage image;
-};
-
-ReadBack ReadBmp(const std::vector<uint8_t>& bytes) {
-  ReadBack out;
-  Rig<StreamsFileBmp> rig;
-  rig.io.bytes = bytes;
-  out.open = rig.Open(false);
-  out.media = rig.Media();
-  if (out.open == 0) {
-    out.image.SetType(6, 4LL);
-    out.read = rig.module->Read(out.image);
-  }
-  return out;
-}
+ReadBack ReadBmp(const std::vector<uint8_t>& bytes) { return ReadWith<StreamsFileBmp>(bytes, 4); }
 
 // A file of the two headers (info header of the given size) and pixels.
 std::vector<uint8_t> BmpFile(int32_t width, int32_t height, uint16_t bits, std::vector<uint8_t> pixels,

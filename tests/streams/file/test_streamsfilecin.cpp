@@ -17,10 +17,6 @@ using namespace imagetest;
 
 namespace {
 
-uint32_t Be32(const std::vector<uint8_t>& b, size_t at) {
-  return static_cast<uint32_t>(b[at]) << 24 | static_cast<uint32_t>(b[at + 1]) << 16 |
-         static_cast<uint32_t>(b[at + 2]) << 8 | b[at + 3];
-}
 
 void Rgb(int x, int y, uint32_t& r, uint32_t& g, uint32_t& b) {
   r = static_cast<uint32_t>(x * 29 + y * 3) % 1024;
@@ -45,31 +41,14 @@ StreamsDataVideoImage Pattern(const char* fourcc, int width, int height, long lo
 
 std::vector<uint8_t> WriteCin(StreamsDataVideoImage& image, double fps = 24.0, StreamsErr expect = 0,
                               const char* path = "/clips/scan/frame0001.cin") {
-  Rig<StreamsFileCin> rig;
   StreamsDataMedia media;
   VyxTimeBase tb;
   tb.SetFrameRate(static_cast<long long>(std::lround(fps * 1000)), 1000);
   media.SetType(6, tb);
-  EXPECT_EQ(rig.Open(true, &media, path), 0);
-  EXPECT_EQ(rig.module->Write(image), expect);
-  return rig.io.bytes;
+  return WriteWith<StreamsFileCin>(image, media, expect, path);
 }
 
-struct ReadBack {
-  StreamsErr open = 99, read = 99;
-  StreamsDataMedia media;
-  StreamsDataVideoImage image;
-};
-
-ReadBack ReadCin(const std::vector<uint8_t>& bytes) {
-  ReadBack out;
-  Rig<StreamsFileCin> rig;
-  rig.io.bytes = bytes;
-  out.open = rig.Open(false);
-  out.media = rig.Media();
-  if (out.open == 0) out.read = rig.module->Read(out.image);
-  return out;
-}
+ReadBack ReadCin(const std::vector<uint8_t>& bytes) { return ReadWith<StreamsFileCin>(bytes); }
 
 }  // namespace
 
@@ -269,18 +248,6 @@ protected:
   std::string dir;
 };
 
-namespace {
-
-std::vector<uint16_t> Rgb16(const std::string& command) {
-  const std::string out = Shell(command);
-  std::vector<uint16_t> v(out.size() / 2);
-  std::memcpy(v.data(), out.data(), v.size() * 2);
-  return v;
-}
-
-uint16_t To16(uint32_t code10) { return static_cast<uint16_t>(std::lround(code10 * 65535.0 / 1023.0)); }
-
-}  // namespace
 
 TEST_F(StreamsFileCinPeer, PeersReadOurFiles) {
   for (bool bottomUp : {false, true}) {

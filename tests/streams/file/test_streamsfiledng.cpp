@@ -35,31 +35,13 @@ StreamsDataVideoImage RawImage(long long width, long long height, const VyxTimeB
 }
 
 std::vector<uint8_t> WriteDng(StreamsDataVideoImage& image, long long start = 0, StreamsErr expect = 0) {
-  Rig<StreamsFileDng> rig;
   StreamsDataMedia media;
   media.SetType(10, start);
-  EXPECT_EQ(rig.Open(true, &media), 0);
-  EXPECT_EQ(rig.module->Write(image), expect);
-  return rig.io.bytes;
+  return WriteWith<StreamsFileDng>(image, media, expect);
 }
 
-struct ReadBack {
-  StreamsErr open = 99, read = 99;
-  StreamsDataMedia media;
-  StreamsDataVideoImage image;
-};
-
 ReadBack ReadDng(const std::vector<uint8_t>& bytes, long long frame = 0) {
-  ReadBack out;
-  Rig<StreamsFileDng> rig;
-  rig.io.bytes = bytes;
-  out.open = rig.Open(false);
-  out.media = rig.Media();
-  if (out.open == 0) {
-    out.image.SetType(6, frame);
-    out.read = rig.module->Read(out.image);
-  }
-  return out;
+  return ReadWith<StreamsFileDng>(bytes, frame);
 }
 
 uint32_t At32(const std::vector<uint8_t>& f, size_t at) { return Le32(f, at); }

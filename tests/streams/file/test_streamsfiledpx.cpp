@@ -14,10 +14,6 @@ using namespace imagetest;
 
 namespace {
 
-uint32_t Be32(const std::vector<uint8_t>& b, size_t at) {
-  return static_cast<uint32_t>(b[at]) << 24 | static_cast<uint32_t>(b[at + 1]) << 16 |
-         static_cast<uint32_t>(b[at + 2]) << 8 | b[at + 3];
-}
 uint16_t Be16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] << 8 | b[at + 1]); }
 float BeFloat(const std::vector<uint8_t>& b, size_t at) {
   const uint32_t v = Be32(b, at);
@@ -63,30 +59,10 @@ StreamsDataMedia MediaAt(long long scale, long long duration, long long start = 
 
 std::vector<uint8_t> WriteDpx(StreamsDataVideoImage& image, StreamsDataMedia media = MediaAt(30000, 1001),
                               StreamsErr expect = 0) {
-  Rig<StreamsFileDpx> rig;
-  EXPECT_EQ(rig.Open(true, &media), 0);
-  EXPECT_EQ(rig.module->Write(image), expect);
-  return rig.io.bytes;
+  return WriteWith<StreamsFileDpx>(image, media, expect);
 }
 
-struct ReadBack {
-  StreamsErr open = 99, read = 99;
-  StreamsDataMedia media;
-  StreamsDataVideoImage image;
-};
-
-ReadBack ReadDpx(const std::vector<uint8_t>& bytes) {
-  ReadBack out;
-  Rig<StreamsFileDpx> rig;
-  rig.io.bytes = bytes;
-  out.open = rig.Open(false);
-  out.media = rig.Media();
-  if (out.open == 0) {
-    out.image.SetType(6, 7LL);
-    out.read = rig.module->Read(out.image);
-  }
-  return out;
-}
+ReadBack ReadDpx(const std::vector<uint8_t>& bytes) { return ReadWith<StreamsFileDpx>(bytes, 7); }
 
 }  // namespace
 
@@ -423,16 +399,6 @@ protected:
 
 namespace {
 
-// The peer's 16-bit RGB of a file, row by row from the top of the picture.
-std::vector<uint16_t> PeerRgb16(const std::string& command) {
-  const std::string out = Shell(command);
-  std::vector<uint16_t> v(out.size() / 2);
-  std::memcpy(v.data(), out.data(), v.size() * 2);
-  return v;
-}
-
-uint16_t To16(uint32_t code10) { return static_cast<uint16_t>(std::lround(code10 * 65535.0 / 1023.0)); }
-
 // Pixel (x, y) of our pattern as 16-bit samples, compared with the peer's.
 void ExpectPattern(const std::vector<uint16_t>& rgb, int width, int height, bool flipped) {
   ASSERT_EQ(rgb.size(), static_cast<size_t>(width * height * 3));
@@ -475,8 +441,8 @@ TEST_F(StreamsFileDpxPeer, PeersReadOurFiles) {
       EXPECT_NE(oiio.find("Transfer: \"Logarithmic\""), std::string::npos) << oiio;
     }
     // Pixels in the order the file holds them, then as the orientation shows them.
-    ExpectPattern(PeerRgb16("convert '" + path + "' -set colorspace sRGB -depth 16 -endian LSB rgb:- 2>/dev/null"), 40, 24, false);
-    ExpectPattern(PeerRgb16("convert '" + path + "' -set colorspace sRGB -auto-orient -depth 16 -endian LSB rgb:- 2>/dev/null"), 40, 24,
+    ExpectPattern(Rgb16("convert '" + path + "' -set colorspace sRGB -depth 16 -endian LSB rgb:- 2>/dev/null"), 40, 24, false);
+    ExpectPattern(Rgb16("convert '" + path + "' -set colorspace sRGB -auto-orient -depth 16 -endian LSB rgb:- 2>/dev/null"), 40, 24,
                   c.bottomUp);
   }
 }
@@ -520,7 +486,7 @@ TEST_F(StreamsFileDpxPeer, WeReadPeerFiles) {
     EXPECT_EQ(r.image.QueryInt64(1), 40);
     EXPECT_EQ(r.image.QueryInt64(2), 24);
     const std::vector<uint16_t> peer =
-        PeerRgb16("convert '" + path + "' -set colorspace sRGB -depth 16 -endian LSB rgb:- 2>/dev/null");
+        Rgb16("convert '" + path + "' -set colorspace sRGB -depth 16 -endian LSB rgb:- 2>/dev/null");
     ASSERT_EQ(peer.size(), 40u * 24u * 3u);
     const uint8_t* p = Pixels(r.image);
     const bool big = c.fourcc[0] == 'R';

@@ -35,30 +35,10 @@ StreamsDataMedia MetaMedia(const char* author, const char* comment, int num = 0,
 
 std::vector<uint8_t> WriteTga(StreamsDataVideoImage& image, StreamsDataMedia media = StreamsDataMedia(),
                               StreamsErr expect = 0) {
-  Rig<StreamsFileTga> rig;
-  EXPECT_EQ(rig.Open(true, &media), 0);
-  EXPECT_EQ(rig.module->Write(image), expect);
-  return rig.io.bytes;
+  return WriteWith<StreamsFileTga>(image, media, expect);
 }
 
-struct ReadBack {
-  StreamsErr open = 99, read = 99;
-  StreamsDataMedia media;
-  StreamsDataVideoImage image;
-};
-
-ReadBack ReadTga(const std::vector<uint8_t>& bytes) {
-  ReadBack out;
-  Rig<StreamsFileTga> rig;
-  rig.io.bytes = bytes;
-  out.open = rig.Open(false);
-  out.media = rig.Media();
-  if (out.open == 0) {
-    out.image.SetType(6, 12LL);
-    out.read = rig.module->Read(out.image);
-  }
-  return out;
-}
+ReadBack ReadTga(const std::vector<uint8_t>& bytes) { return ReadWith<StreamsFileTga>(bytes, 12); }
 
 // A bare 18-byte header and the bytes behind it.
 std::vector<uint8_t> TgaFile(uint8_t type, uint8_t depth, uint16_t width, uint16_t height, std::vector<uint8_t> body,
