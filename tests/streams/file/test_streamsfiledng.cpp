@@ -169,6 +169,19 @@ TEST(StreamsFileDng, DropFrameTimeCodes) {
   }
 }
 
+TEST(StreamsFileDng, EachWriteNotesItsTimeCodeInTheModuleLog) {
+  Rig<StreamsFileDng> rig;
+  MemoryEndpoint log;
+  rig.module->Connect(log, 0);
+  StreamsDataMedia media;
+  media.SetType(10, 30LL);
+  ASSERT_EQ(rig.Open(true, &media), 0);
+  StreamsDataVideoImage image = RawImage(8, 8, Rate(25, 1), 7);
+  ASSERT_EQ(rig.module->Write(image), 0);
+  const std::string text(log.bytes.begin(), log.bytes.end());
+  EXPECT_NE(text.find("WriteDng tc=00:00:01:12 scale=25, f=7 tcf=37 fpv=1\n"), std::string::npos) << text;
+}
+
 TEST(StreamsFileDng, PairedFramesShareATimeCode) {
   std::vector<std::vector<uint8_t>> files;
   for (long long n : {4LL, 5LL}) {
