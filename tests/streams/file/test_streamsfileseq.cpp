@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "imagerig.h"
+#include "streamsclip.h"
 #include "streamsfileseq.h"
 
 using namespace imagetest;
@@ -131,4 +133,27 @@ TEST(StreamsFileSeq, CloseStates) {
   rig.log.clear();
   rig.seq.reset();
   EXPECT_EQ(rig.log, std::vector<std::string>{"CloseRead"});
+}
+
+TEST(StreamsFileSeq, ImageAndCaptionClassesInTheMergedRegistry) {
+  StreamsFileRegisterModules();
+  StreamsClip clip;
+  StreamsDataMediaFeatures caps;
+  ASSERT_EQ(clip.Query(caps), 0);
+  std::vector<std::string> rows;
+  for (long long i = 0; i < caps.QueryInt64(6); ++i) {
+    StreamsPath cls, ext, description;
+    caps.QueryType(1, cls, static_cast<unsigned int>(i));
+    caps.QueryType(2, ext, static_cast<unsigned int>(i));
+    caps.QueryType(3, description, static_cast<unsigned int>(i));
+    rows.push_back(cls.QueryString() + ":" + ext.QueryString() + ":" + description.QueryString() + ":" +
+                   std::to_string(caps.QueryInt64(4, static_cast<unsigned int>(i))));
+  }
+  // One image a file (128) for the frame formats, many frames with a raw
+  // audio file beside (4, 16) for raw video, caption data (32) for SCC.
+  for (const char* row : {"StreamsFileDpx:dpx:DPX File:131", "StreamsFileCin:cin:CIN File:131",
+                          "StreamsFileRawV:vyxv:Raw Video File:23", "StreamsFileTga:tga:Targa File:131",
+                          "StreamsFileTga:targa:Targa File:131", "StreamsFileBmp:bmp:BMP File:131",
+                          "StreamsFileDng:dng:Xeldo DNG File:131", "StreamsFileScc:scc:Closed Caption File:35"})
+    EXPECT_NE(std::find(rows.begin(), rows.end(), row), rows.end()) << row;
 }
