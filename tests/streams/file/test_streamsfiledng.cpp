@@ -170,8 +170,8 @@ TEST(StreamsFileDng, DropFrameTimeCodes) {
 }
 
 TEST(StreamsFileDng, EachWriteNotesItsTimeCodeInTheModuleLog) {
+  MemoryEndpoint log;  // outlives the module, which logs its close
   Rig<StreamsFileDng> rig;
-  MemoryEndpoint log;
   rig.module->Connect(log, 0);
   StreamsDataMedia media;
   media.SetType(10, 30LL);
