@@ -30,6 +30,16 @@ const struct {
     {"PelmWovPlus", DEVICE_ID_WOV_PLUS},
     {"PelmWiv", DEVICE_ID_WIV},
     {"TulqExpress", DEVICE_ID_TULQEXPRESS},
+    {"Plinq", DEVICE_ID_PLINQ},
+    {"Fenwy3G", DEVICE_ID_FENWY3G},
+    {"Fenwy24", DEVICE_ID_FENWY24},
+    {"Tulq4K", DEVICE_ID_TULQ4K},
+    {"Pelm4Quad", DEVICE_ID_PELM4},
+    {"Tulq4KUfc", DEVICE_ID_TULQ4KUFC},
+    {"TulqXT", DEVICE_ID_TULQXT},
+    {"Pelm4Ufc", DEVICE_ID_PELM4UFC},
+    {"Pelm3G", DEVICE_ID_PELM3G},
+    {"Pelm3GQuad", DEVICE_ID_PELM3GQUAD},
 };
 
 // One simulated device per model the simulator knows.

@@ -92,6 +92,16 @@ DeviceServices* DeviceServices::CreateDeviceServices(ZKR4DeviceID deviceID) {
     case DEVICE_ID_WIV: return new PelmWivServices;
     case DEVICE_ID_WOV_PLUS: return new PelmWovPlusServices;
     case DEVICE_ID_TULQEXPRESS: return new TulqExpressServices;
+    case DEVICE_ID_PLINQ: return new PlinqServices;
+    case DEVICE_ID_FENWY3G: return new Fenwy3GServices;
+    case DEVICE_ID_FENWY24: return new Fenwy24Services;
+    case DEVICE_ID_TULQ4K: return new Tulq4KServices;
+    case DEVICE_ID_PELM4: return new Pelm4QuadServices;
+    case DEVICE_ID_TULQ4KUFC: return new Tulq4KUfcServices;
+    case DEVICE_ID_TULQXT: return new TulqXTServices;
+    case DEVICE_ID_PELM4UFC: return new Pelm4UfcServices;
+    case DEVICE_ID_PELM3G: return new Pelm3GServices;
+    case DEVICE_ID_PELM3GQUAD: return new Pelm3GQuadServices;
     default: return new DeviceServices;
     }
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "zkr4card.h"
 
@@ -96,6 +97,49 @@ public:
     // Assigned by the owner, never owned.
     CZKR4Card* mCard = nullptr;
 
+    // What a model has of the shared four-channel routing.
+    struct QuadModel {
+        bool path5 = false;          // CSC, LUT, dual-link output and SDI output 5
+        bool hdmiIn = false;         // an HDMI input (select 4) with four quadrants
+        bool hdmiOut = false;        // HDMI output with quadrants, start-up and set-up
+        bool downConverter = false;  // 4K down-converter
+        bool analogOut = false;
+        bool compressed = false;       // compressed frames through the compression module
+        bool cardInputFormat = false;  // the SDI input's format as detected, not made compatible
+        bool dualChannelLowByte = false;
+        bool levelConversion = false;  // level B to A on the inputs for 50-60 frame quad formats
+        bool lut2RangeBank = false;    // LUT 2's bank follows an RGB input's range
+        bool quadOutputsFollowSelects = false;  // SDI outputs 3 and 4 keep their selects in quad capture
+        bool v2Links = false;  // two links whenever the transport allows, 3 Gb/s formats as 1080 lines
+        bool simpleHDMI = false;  // one HDMI input that shows what the analog output shows
+        bool keyerNeedsStream = false;  // the keyer rests while nothing streams and no default keyer output
+        bool compressedCapture = false;  // a compressed frame captures through the compression module
+    };
+    struct QuadSource {
+        ZKR4CrosspointID video, second;
+        bool routed;  // the select names a source
+    };
+    // What a model has of the shared converter-card routing.
+    struct UfcModel {
+        bool path5 = false;       // SDI output 5
+        bool analogOut = false;
+        bool hdmiSelect = false;  // input select 2 is the HDMI input
+        bool hdmiLive = false;    // ... and a live source in playback
+        bool hdmiRGBDetect = false;  // the HDMI input reports RGB
+        bool lowByteFlags = false;   // iso and dual-channel capture tested on their low byte
+        bool primaryDS2Unwritten = false;  // playback selects 0 and 1 leave the DS2 inputs
+        bool primaryOnOutputs = false;     // capture outputs show the primary picture, not the input
+        bool cardInputFormat = false;      // the SDI input's format as detected
+        bool rgbInputFrameViaCSC = false;  // an RGB input reaches a YCbCr frame buffer through CSC 1
+        bool dualLinkOut2Black = false;
+        bool hdmiV2 = false;           // HDMI standards of the HDMI 2 transmitter
+        bool resetHDMISelect = false;  // an HDMI select above 1 falls back to primary
+        bool converterRates = false;
+        bool secondaryWordBFromChannel = false;  // SDI 1's second word on the secondary format
+        bool rgbInputCSCOnBoth = false;  // SDI 2 shows an RGB input through CSC 1 beside dual-link SDI 1
+        int timecodeInput = 12, timecodeOutput = 20;  // widgets of SDI input 1 and SDI output 1
+    };
+
 protected:
     // Shared helpers for the family subclasses.
     ZKR4DeviceID DeviceID();
@@ -141,7 +185,7 @@ protected:
     void SetHDMIOutVideoBySelect(ZKR4Standard standard, ZKR4FrameRate rate);
     // DAC mode and standard of what the analog output shows (select 1 the
     // secondary format, else the given one), each written only on change.
-    void UpdateWIVVideoDAC(ZKR4VideoFormat format, ZKR4Standard standard);
+    void UpdateWIVVideoDAC(ZKR4VideoFormat format, ZKR4Standard standard, bool followSelect = true);
     // An SDI output's 2K flag and standard: the secondary format's or the given ones.
     void SetSDIOutputFormat(ZKR4Channel channel, bool secondary, ZKR4FrameGeometry geometry, ZKR4Standard standard);
     // Keeps the ADC in step with what the analog input locked to.
@@ -150,7 +194,8 @@ protected:
     void ProbeAnalogInput();
     // The converter makes the secondary format from the channel's, or the
     // channel's from a secondary-format input when reversed.
-    void SetConverterDirection(bool reverse, ZKR4VideoFormat format, ZKR4Standard standard, bool deinterlace);
+    void SetConverterDirection(bool reverse, ZKR4VideoFormat format, ZKR4Standard standard, bool deinterlace,
+                               bool rates = false);
     // SDI output's 2K flag and standard for its geometry and standard.
     void SetSDIOutputGeometryStandard(ZKR4Channel channel, ZKR4FrameGeometry geometry, ZKR4Standard standard);
 
@@ -163,10 +208,66 @@ protected:
     };
     // graphic: foreground of modes 3-5 (null: not routed); input: the live
     // background (null: not routed).
+    // graphicKeyed: the graphic foreground carries a key of its own.
     KeyerRouting RouteSmallKeyer(GeneralFrameFormat gff, bool rgb1, bool keyerOn, const ZKR4CrosspointID* graphic,
-                                 const ZKR4CrosspointID* input);
+                                 const ZKR4CrosspointID* input, bool graphicKeyed = true);
     // Register 24 bit 3 and the two channel disables.
     void ApplyKeyerChannels(const KeyerRouting& keyer, bool bothChannels);
+
+    // --- SDI output links of the 3 Gb/s cards ---
+    // Both 3 Gb/s flags for two links on one connector, else level A alone.
+    void SetSDIOut3G(ZKR4Channel channel, bool twoLinks, ZKR4VideoFormat format);
+    // Bit 27 of the output controls: on in display; in capture, on when
+    // exactly one of the dual-link output and the dual-link input is chosen.
+    bool SDIOutControlBit27(ZKR4Mode mode) const;
+    // Bit 27, then bit 26 set, in each output control register.
+    void WriteSDIOutControls(std::initializer_list<uint32_t> registers, bool bit27);
+    // Bit 7 set in each output control register.
+    void EnableSDIOutVPIDs(std::initializer_list<uint32_t> registers);
+    // Bit 24 of the first channel controls: an RGB range or dual-link output.
+    void SetChannelRangeBits(int channels);
+    // HDMI 3-D signalling from the stereo selects.
+    void SetHDMIStereo();
+
+    // The terms a card's playback routing starts from.
+    struct PlaybackTerms {
+        ZKR4VideoFormat vf;  // channel 1's, through the pan window
+        ZKR4FrameBufferFormat fb1;
+        bool rgb1, rgb2, keyer;
+        bool two;  // level B, or stereo on SDI output 1
+        bool rgbFrame, compressed;
+    };
+    PlaybackTerms ReadPlaybackTerms(GeneralFrameFormat gff);
+    // The converter cards' playback chain: compression module, converter,
+    // CSC 1 and 2, LUT 1 and 2 with their banks.
+    void RouteConverterChain(const PlaybackTerms& t);
+    // Frame buffers 1 and 2 and channel 2 of a capture: two streams take the
+    // input and its second; one stream by the frame class, where rgbSource
+    // feeds an RGB frame and a YCbCr frame that cannot keep the input takes
+    // converted. True when frame buffer 1 took the converter.
+    bool RouteCaptureFrameBuffers(GeneralFrameFormat gff, bool two, ZKR4CrosspointID in, ZKR4CrosspointID in2,
+                                  ZKR4CrosspointID rgbSource, bool keepInput, ZKR4CrosspointID converted);
+    // The secondary format differs from channel 1's as the card reports it now.
+    bool SecondaryDiffers(bool iso);
+
+    // --- The four-channel cards (deviceservicesquad.cpp) ---
+    QuadSource QuadInputSource(const QuadModel& model, bool capture) const;
+    ZKR4ReferenceSource QuadInputReference(const QuadModel& model) const;
+    void QuadUpdateAutoState();
+    void QuadPlayback(GeneralFrameFormat gff, const QuadModel& model);
+    void QuadCapture(GeneralFrameFormat gff, const QuadModel& model);
+    void QuadMiscRegisters(ZKR4Mode mode, const QuadModel& model);
+    void QuadHDMISetup(ZKR4VideoFormat format, ZKR4Mode mode, const QuadModel& model);
+    bool UfcIso(const UfcModel& model) const;
+    ZKR4ReferenceSource UfcInputReference(const UfcModel& model) const;
+    void UfcPlayback(GeneralFrameFormat gff, const UfcModel& model);
+    void UfcCapture(GeneralFrameFormat gff, const UfcModel& model);
+    void UfcMiscRegisters(ZKR4Mode mode, const UfcModel& model);
+    // Bit 7 of the first channel controls, in order.
+    void SetChannelDisables(std::initializer_list<bool> disabled);
+
+    // One link's payload identifier.
+    static uint32_t LinkVPID(ZKR4VideoFormat format, bool aspect16x9, bool dualLink, bool levelB, uint32_t channel);
 
 public:
     int32_t mStartupSequenceCount = 16;

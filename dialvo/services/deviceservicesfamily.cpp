@@ -2,6 +2,7 @@
 // and colour space, analog converters and SDI output standards.
 #include "deviceservices.h"
 #include "zkr4utils.h"
+#include "zkr4vpid.h"
 
 namespace {
 
@@ -128,9 +129,9 @@ void DeviceServices::SetHDMIOutVideoBySelect(ZKR4Standard standard, ZKR4FrameRat
     }
 }
 
-void DeviceServices::UpdateWIVVideoDAC(ZKR4VideoFormat format, ZKR4Standard standard) {
+void DeviceServices::UpdateWIVVideoDAC(ZKR4VideoFormat format, ZKR4Standard standard, bool followSelect) {
     CZKR4Card& c = *mCard;
-    if (mAnalogOutputSelect == 1) {
+    if (followSelect && mAnalogOutputSelect == 1) {
         format = ZKR4VideoFormat(mSecondaryFormatSelect);
         standard = GetZKR4StandardFromVideoFormat(format);
     }
@@ -192,7 +193,7 @@ void DeviceServices::ProbeAnalogInput() {
 }
 
 void DeviceServices::SetConverterDirection(bool reverse, ZKR4VideoFormat format, ZKR4Standard standard,
-                                           bool deinterlace) {
+                                           bool deinterlace, bool rates) {
     CZKR4Card& c = *mCard;
     const ZKR4VideoFormat secondary = ZKR4VideoFormat(mSecondaryFormatSelect);
     const ZKR4Standard secStd = GetZKR4StandardFromVideoFormat(secondary);
@@ -201,8 +202,14 @@ void DeviceServices::SetConverterDirection(bool reverse, ZKR4VideoFormat format,
     c.SetConverterPulldown(IsPulldownConverterMode(from, to) ? 1 : 0);
     if (deinterlace)
         c.SetDeinterlaceMode(IsDeinterlacedMode(from, to) ? 1 : 0);
+    const ZKR4FrameRate rate = GetZKR4FrameRateFromVideoFormat(format);
+    const ZKR4FrameRate secRate = GetZKR4FrameRateFromVideoFormat(secondary);
     c.SetConverterOutStandard(reverse ? standard : secStd);
+    if (rates)
+        c.SetConverterOutRate(reverse ? rate : secRate);
     c.SetConverterInStandard(reverse ? secStd : standard);
+    if (rates)
+        c.SetConverterInRate(reverse ? secRate : rate);
 }
 
 void DeviceServices::SetSDIOutputFormat(ZKR4Channel channel, bool secondary, ZKR4FrameGeometry geometry,
@@ -223,7 +230,7 @@ void DeviceServices::SetSDIOutputGeometryStandard(ZKR4Channel channel, ZKR4Frame
 
 DeviceServices::KeyerRouting DeviceServices::RouteSmallKeyer(GeneralFrameFormat gff, bool rgb1, bool keyerOn,
                                                              const ZKR4CrosspointID* graphic,
-                                                             const ZKR4CrosspointID* input) {
+                                                             const ZKR4CrosspointID* input, bool graphicKeyed) {
     CZKR4Card& c = *mCard;
     KeyerRouting k;
     WriteField(kRegVidProcControl, 0, 0xFFFFE7FF, 0);
@@ -265,7 +272,8 @@ DeviceServices::KeyerRouting DeviceServices::RouteSmallKeyer(GeneralFrameFormat 
     k.channel2Disabled = mode == 1 || mode == 2;
     k.audio = k.live && mDSKAudioMode == 1;
 
-    const uint32_t keyControl = frameBufferForeground && !rgb1 ? 0 : mDSKForegroundMode == 1 ? 1 : 2;
+    const bool ownKey = frameBufferForeground ? rgb1 : graphicKeyed;
+    const uint32_t keyControl = !ownKey ? 0 : mDSKForegroundMode == 1 ? 1 : 2;
     WriteField(kRegVidProcControl, keyControl, 0x300000, 20);
     WriteField(kRegVidProcControl, 1, 0x3000000, 24);
     WriteField(kRegMixerCoefficient, 0x10000 - mDSKForegroundFade, kAll, 0);
@@ -276,4 +284,100 @@ void DeviceServices::ApplyKeyerChannels(const KeyerRouting& keyer, bool bothChan
     WriteField(kRegAudControl, keyer.audio ? 1 : 0, 0x8, 3);
     SetChannelDisabled(kRegCh1Control, bothChannels ? false : keyer.channel1Disabled);
     SetChannelDisabled(kRegCh2Control, bothChannels ? false : keyer.channel2Disabled);
+}
+
+void DeviceServices::SetSDIOut3G(ZKR4Channel channel, bool twoLinks, ZKR4VideoFormat format) {
+    mCard->SetSDIOut3GEnable(channel, twoLinks || IsVideoFormatA(format));
+    mCard->SetSDIOut3GbEnable(channel, twoLinks);
+}
+
+bool DeviceServices::SDIOutControlBit27(ZKR4Mode mode) const {
+    if (mode != ZKR4_MODE_CAPTURE)
+        return true;
+    return (mSDIOutput1Select == 2) != (mInputSelect == 5);
+}
+
+void DeviceServices::WriteSDIOutControls(std::initializer_list<uint32_t> registers, bool bit27) {
+    for (uint32_t reg : registers)
+        WriteField(reg, bit27 ? 1 : 0, 0x8000000, 27);
+    for (uint32_t reg : registers)
+        WriteField(reg, 1, 0x4000000, 26);
+}
+
+void DeviceServices::EnableSDIOutVPIDs(std::initializer_list<uint32_t> registers) {
+    for (uint32_t reg : registers)
+        WriteField(reg, 1, 0x80, 7);
+}
+
+void DeviceServices::SetChannelRangeBits(int channels) {
+    static const uint32_t kControls[4] = {kRegCh1Control, kRegCh2Control, 257, 260};
+    const uint32_t on = mRGB10Range != 0 || mSDIOutput1Select == 2 ? 1 : 0;
+    for (int n = 0; n < channels && n < 4; n++)
+        WriteField(kControls[n], on, 0x1000000, 24);
+}
+
+uint32_t DeviceServices::LinkVPID(ZKR4VideoFormat format, bool aspect16x9, bool dualLink, bool levelB,
+                                  uint32_t channel) {
+    uint32_t vpid = 0;
+    CZKR4VPID::SetVPIDData(&vpid, format, false, aspect16x9, dualLink, false, levelB, channel);
+    return vpid;
+}
+
+DeviceServices::PlaybackTerms DeviceServices::ReadPlaybackTerms(GeneralFrameFormat gff) {
+    PlaybackTerms t;
+    t.vf = PanTransformed(Channel1VideoFormat());
+    t.fb1 = FrameBufferFormat(ZKR4_CHANNEL1);
+    t.rgb1 = IsFrameBufferFormatRGB(t.fb1);
+    t.rgb2 = IsFrameBufferFormatRGB(FrameBufferFormat(ZKR4_CHANNEL2));
+    t.keyer = SmallKeyerOn(t.rgb2);
+    t.two = IsVideoFormatB(t.vf) || mSDIOutput1Select == 4;
+    t.rgbFrame = gff == FORMAT_RGB;
+    t.compressed = gff == FORMAT_COMPRESSED;
+    return t;
+}
+
+void DeviceServices::RouteConverterChain(const PlaybackTerms& t) {
+    CZKR4Card& c = *mCard;
+    const ZKR4CrosspointID frame = t.rgbFrame     ? ZKR4_XptCSC1VidYUV
+                                   : t.compressed ? ZKR4_XptCompressionModule
+                                                  : ZKR4_XptFrameBuffer1YUV;
+    c.SetXptCompressionModInputSelect(ZKR4_XptFrameBuffer1YUV);
+    c.SetXptConversionModInputSelect(t.keyer ? ZKR4_XptMixerVidYUV : frame);
+    const bool rgbPath = t.keyer || t.rgbFrame;
+    c.SetXptColorSpaceConverterInputSelect(rgbPath ? ZKR4_XptLUT1RGB
+                                           : t.compressed ? ZKR4_XptCompressionModule
+                                                          : ZKR4_XptFrameBuffer1YUV);
+    c.SetXptCSC2VidInputSelect(t.rgb2 ? ZKR4_XptLUT2RGB : ZKR4_XptFrameBuffer2YUV);
+    // The range-converting bank for dual-link RGB from a full-range frame buffer.
+    const uint32_t r = mSDIOutput1Select == 2 && mRGB10Range == 0 ? 1 : 0;
+    c.SetXptLUTInputSelect(rgbPath ? ZKR4_XptFrameBuffer1RGB : ZKR4_XptCSC1VidRGB);
+    c.SetColorCorrectionOutputBank(ZKR4_CHANNEL1, rgbPath ? r : 1);
+    c.SetXptXptLUT2InputSelect(t.rgb2 ? ZKR4_XptFrameBuffer2RGB : ZKR4_XptCSC2VidRGB);
+    c.SetColorCorrectionOutputBank(ZKR4_CHANNEL2, t.rgb2 ? 0 : 1);
+}
+
+bool DeviceServices::RouteCaptureFrameBuffers(GeneralFrameFormat gff, bool two, ZKR4CrosspointID in,
+                                              ZKR4CrosspointID in2, ZKR4CrosspointID rgbSource, bool keepInput,
+                                              ZKR4CrosspointID converted) {
+    ZKR4CrosspointID fb1 = in;
+    if (two)
+        fb1 = in;
+    else if (gff == FORMAT_COMPRESSED)
+        fb1 = ZKR4_XptCompressionModule;
+    else if (gff == FORMAT_RGB)
+        fb1 = rgbSource;
+    else if (!keepInput)
+        fb1 = converted;
+    mCard->SetXptFrameBuffer1InputSelect(fb1);
+    mCard->SetXptFrameBuffer2InputSelect(two ? in2 : ZKR4_XptBlack);
+    SetChannelDisabled(kRegCh1Control, false);
+    SetChannelDisabled(kRegCh2Control, !two);
+    return fb1 == ZKR4_XptConversionModule;
+}
+
+bool DeviceServices::SecondaryDiffers(bool iso) {
+    ZKR4VideoFormat now = ZKR4_FORMAT_UNKNOWN;
+    mCard->GetVideoFormat(now, ZKR4_CHANNEL1);
+    const ZKR4VideoFormat sec = ZKR4VideoFormat(mSecondaryFormatSelect);
+    return sec != now || (iso && IsSDPair(sec));
 }

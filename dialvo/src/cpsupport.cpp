@@ -10,7 +10,6 @@
 #include "vyxcombobox.h"
 #include "vyxcontrols.h"
 #include "zkr4devicefeatures.h"
-#include "zkr4testpattern.h"
 #include "zkr4utils.h"
 
 bool sPretendHardware = false;
@@ -456,29 +455,6 @@ int CpSupport::GetTimelapseStatus() const {
 // --- Setters ---
 
 bool CpSupport::AllowFormatChange(uint32_t) { return false; }
-
-void CpSupport::LoadTestPattern() {
-    if (!m_model.BoardOpened() || m_state.streamingApplication != 0)
-        return;
-    switch (int(m_state.defaultVideoOutMode)) {
-    case 2:
-        m_model.DisplayTestPattern(ZKR4_CHANNEL1, 16, ZKR4FrameBufferFormat(3));
-        break;
-    case 4: {
-        int choice = m_model.GetTestPatternChoice(true);
-        if (choice < 0 || choice >= int(CZKR4TestPattern::kNumTestPatterns) + int(m_testPatternFiles.size()))
-            choice = 8;
-        if (choice == 16) {
-            qDebug() << "loadTestPattern: Can't render pattern kTestPatternCustom";
-            break;
-        }
-        m_model.DisplayTestPattern(ZKR4_CHANNEL1, choice, m_model.GetTestPatternRenderFormat());
-        break;
-    }
-    default:
-        break;
-    }
-}
 
 void CpSupport::SetSDIInputFormatSelect(ZKR4SDIInputFormatSelect select, ZKR4Channel channel) {
     m_model.SetSDIInputFormatSelect(channel, select);

@@ -108,17 +108,25 @@ public:
 
     // Whether an owning application lets others change the format: none does.
     static bool AllowFormatChange(uint32_t application);
-    // Shows the default output's test pattern on an open card nobody owns.
-    void LoadTestPattern();
-    // Stores an image file under the name (%1 Width, Height, Size and Data)
-    // as A, R, G, B bytes; false after a warning box when it cannot.
-    bool SaveGraphicFileData(const QString& name, const QString& path);
 
     // --- Setters through the model ---
     void SetSDIInputFormatSelect(ZKR4SDIInputFormatSelect select, ZKR4Channel channel);
     void SetSDI1OutFormatSelect(ZKR4OutputVideoSelect select);
     void SetSDI2OutFormatSelect(ZKR4OutputVideoSelect select);
     void SetHdmiOutFormatSelect(ZKR4OutputVideoSelect select);
+
+    // --- Custom test patterns, keyer graphics and LUT files ---
+    // Reads an image and stores it under a picture name ("Custom Test
+    // Pattern" or "DSK Graphic File"); true when stored.
+    bool SaveGraphicFileData(const QString& name, const QString& path);
+    static void RGBComponentSwizel(const uint8_t* source, uint8_t* destination, int width, int height,
+                                   int sourceBytesPerPixel, int sourceBytesPerRow, bool hasAlpha);
+    // Reads a LUT text file and stores its tables; true when it was read.
+    bool SaveLutFileData(const QString& path);
+    static int MakeCustomLUTFromFilePath(const QString& path, LookUpTable& red, LookUpTable& green,
+                                         LookUpTable& blue);
+    // Shows the chosen test pattern again when the settings ask for one.
+    void LoadTestPattern();
 
     // --- Menu tags ---
     static void TranslateTagToSdiOut(int tag, ZKR4OutputVideoSelect& select, ZKR4RGBRangeMode& range);

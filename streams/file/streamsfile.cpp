@@ -5,6 +5,7 @@
 
 #include "streamsdataancillary.h"
 #include "streamsdatacontrol.h"
+#include "streamsdatavideoimage.h"
 #include "streamsfourcc.h"
 
 namespace {
@@ -93,6 +94,25 @@ StreamsErr StreamsFile::OpenDirections() {
   if (QueryWriting()) result = OpenWrite();
   if (QueryReading()) result = OpenRead();
   if (result == 0) m_open = true;
+  return result;
+}
+
+StreamsErr StreamsFile::OpenWriteOrRead() {
+  StreamsErr result = 0;
+  if (QueryWriting())
+    result = OpenWrite();
+  else if (QueryReading())
+    result = OpenRead();
+  if (result == 0) m_open = true;
+  return result;
+}
+
+StreamsErr StreamsFile::CloseDirections() {
+  if (!m_open) return 1;
+  if (QueryWriting()) CloseWrite();
+  if (QueryReading()) CloseRead();
+  const StreamsErr result = StreamsFile::Close();
+  m_open = false;
   return result;
 }
 
@@ -250,6 +270,54 @@ bool StreamsFile::ConnectionWrite(void* buffer, long long length, StreamsByteOrd
     left -= n;
   }
   return true;
+}
+
+bool StreamsFile::ConnectionReadWhole(void* buffer, long long length) {
+  StreamsLib* io = QueryConnect(1);
+  if (io == nullptr || buffer == nullptr || length <= 0) return false;
+  StreamsDataBuffer request;
+  request.SetType(2, static_cast<long long>(reinterpret_cast<uintptr_t>(buffer)));
+  request.SetType(3, length);
+  return io->Read(request) == 0 && request.QueryInt64(4) == length;
+}
+
+unsigned char* StreamsFile::SizeImageBuffer(StreamsData& image, long long size) {
+  if (size < 0 || image.SetType(10, size) != 0) return nullptr;
+  const long long held = image.QueryInt64(10) - image.QueryInt64(22);
+  unsigned char* data = static_cast<unsigned char*>(image.QueryPointer(8));
+  if (data == nullptr || held < size) return nullptr;
+  return data;
+}
+
+StreamsErr StreamsFile::ReadImageRows(StreamsData& image, long long offset, long long height, long long rowBytes,
+                                      StreamsErr shortFile) {
+  // Both factors may be 32 bits wide: the product is checked before it is formed.
+  const long long limit = StreamsDataVideoImage::kMaxImageBytes;
+  if (height < 0 || rowBytes < 0 || (height != 0 && rowBytes > limit / height)) return 4;
+  const long long size = height * rowBytes;
+  if (size == 0) return 0;
+  if (offset < 0 || offset > ConnectionSize() - size) return shortFile;
+  unsigned char* pixels = SizeImageBuffer(image, size);
+  if (pixels == nullptr) return 4;
+  if (ConnectionSeek(true, offset) != 0) return shortFile;
+  return ConnectionReadWhole(pixels, size) ? 0 : shortFile;
+}
+
+bool StreamsFile::WriteImageRows(const unsigned char* data, long long rowBytes, long long packedRow, long long height) {
+  unsigned char* p = const_cast<unsigned char*>(data);
+  if (rowBytes == packedRow) return ConnectionWrite(p, packedRow * height, StreamsByteOrder_Bytes, true);
+  for (long long row = 0; row < height; ++row)
+    if (!ConnectionWrite(p + row * rowBytes, packedRow, StreamsByteOrder_Bytes, true)) return false;
+  return true;
+}
+
+StreamsErr StreamsFile::WriteImageData(StreamsData& image, long long packedRow, long long height) {
+  const unsigned char* pixels = static_cast<const unsigned char*>(image.QueryPointer(8));
+  if (pixels == nullptr || packedRow * height == 0) return 3;
+  const long long rowBytes = image.QueryInt64(5);
+  const long long held = image.QueryInt64(10) - image.QueryInt64(22);
+  if (rowBytes < packedRow || (height - 1) * rowBytes + packedRow > held) return 3;
+  return WriteImageRows(pixels, rowBytes, packedRow, height) ? 0 : 5;
 }
 
 long long StreamsFile::ConnectionSeek(bool absolute, long long offset) {

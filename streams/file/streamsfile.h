@@ -96,6 +96,13 @@ protected:
   // OpenWrite and/or OpenRead by the file record, the later result winning;
   // 0 marks the module open.
   StreamsErr OpenDirections();
+  // OpenWrite when the file record asks for writing, else OpenRead when it
+  // asks for reading; 0 marks the module open.
+  StreamsErr OpenWriteOrRead();
+  // The close pattern of the one-frame modules: 1 when not open, else
+  // CloseWrite and CloseRead by the file record and the base Close, whose
+  // result is the result.
+  StreamsErr CloseDirections();
   // The close pattern of the modules that finish a file: 1 when not open,
   // else CloseWrite, CloseRead and the base Close; the first failure is the
   // result, so a file that could not be finished is reported.
@@ -105,6 +112,23 @@ protected:
   static unsigned int AudioFourccFor(const VyxAudioBase& format);
   bool QueryWriting();
   bool QueryReading();
+  // Reads exactly length bytes at the current position, no swapping; a read
+  // that comes back short counts as failed.
+  bool ConnectionReadWhole(void* buffer, long long length);
+  // Sizes an image record's buffer and reads back what it holds: the data
+  // pointer when at least size bytes lie behind it, else null.
+  static unsigned char* SizeImageBuffer(StreamsData& image, long long size);
+  // Sizes an image record for height rows of rowBytes and reads them from
+  // offset: 4 when they are more than an image holds, shortFile when they do
+  // not lie inside the file or the read comes back short, 0 for no rows.
+  StreamsErr ReadImageRows(StreamsData& image, long long offset, long long height, long long rowBytes,
+                           StreamsErr shortFile);
+  // Writes height rows of packedRow bytes, rowBytes apart in memory: in one
+  // piece when they are contiguous; false at the first failed write.
+  bool WriteImageRows(const unsigned char* data, long long rowBytes, long long packedRow, long long height);
+  // The rows of an image record, packedRow bytes each: 3 when it has no
+  // data or its buffer ends before the last row, 5 when a write fails.
+  StreamsErr WriteImageData(StreamsData& image, long long packedRow, long long height);
   // Sets one text field of a registry row.
   StreamsErr SetRowText(int key, const char* text, unsigned int row);
   StreamsErr SetRowClass(int key, unsigned int row);

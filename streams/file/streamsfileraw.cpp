@@ -2,7 +2,12 @@
 
 #include <cstring>
 
+#include "streamsfilebytes.h"
+
 #include "streamsdatablip.h"
+
+using streamsfile::GetLe;
+using streamsfile::PutLe;
 
 namespace {
 
@@ -15,16 +20,6 @@ const unsigned int kRawAudio[] = {
     StreamsFourccCode('2', '3', 'l', 'f'), StreamsFourccCode('f', 'l', '3', '2'), StreamsFourccCode('4', '6', 'l', 'f'),
     StreamsFourccCode('f', 'l', '6', '4')};
 
-// The header's fields at their offsets, little-endian.
-template <class T>
-void Put(uint8_t* header, size_t at, T value) {
-  for (size_t i = 0; i < sizeof(T); ++i) header[at + i] = static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * i));
-}
-uint64_t Get(const uint8_t* header, size_t at, size_t size) {
-  uint64_t v = 0;
-  for (size_t i = 0; i < size; ++i) v |= static_cast<uint64_t>(header[at + i]) << (8 * i);
-  return v;
-}
 
 }  // namespace
 
@@ -59,15 +54,15 @@ StreamsErr StreamsFileRawA::OpenWrite() {
   VyxTimeBase tb = m_media.QueryTimeBase(6);
   VyxAudioBase format = m_media.QueryAudioBase(7);
   std::memcpy(header, "vyxh", 4);
-  Put<uint64_t>(header, 4, kHeaderSize);
-  Put<uint64_t>(header, 12, static_cast<uint32_t>(tb.GetFrameTimeScale()));
-  Put<uint64_t>(header, 20, static_cast<uint32_t>(tb.GetFrameDuration()));
-  Put<int64_t>(header, 28, m_media.QueryInt64(10));
-  Put<uint32_t>(header, 36, format.GetRate());
-  Put<uint32_t>(header, 40, format.GetChannelCount());
-  Put<uint32_t>(header, 44, format.GetBigEndian() ? 1 : 0);
-  Put<uint32_t>(header, 48, format.GetSize());
-  Put<uint32_t>(header, 52, format.GetFloat() ? 1 : 0);
+  PutLe<uint64_t>(header, 4, kHeaderSize);
+  PutLe<uint64_t>(header, 12, static_cast<uint32_t>(tb.GetFrameTimeScale()));
+  PutLe<uint64_t>(header, 20, static_cast<uint32_t>(tb.GetFrameDuration()));
+  PutLe<int64_t>(header, 28, m_media.QueryInt64(10));
+  PutLe<uint32_t>(header, 36, format.GetRate());
+  PutLe<uint32_t>(header, 40, format.GetChannelCount());
+  PutLe<uint32_t>(header, 44, format.GetBigEndian() ? 1 : 0);
+  PutLe<uint32_t>(header, 48, format.GetSize());
+  PutLe<uint32_t>(header, 52, format.GetFloat() ? 1 : 0);
   if (!ConnectionWrite(header, kHeaderSize, StreamsByteOrder_Bytes, true)) return 5;
   uint8_t data[kDataHeaderSize] = {'v', 'y', 'x', 'd', 0, 0, 0, 0, 0, 0, 0, 0};
   if (!ConnectionWrite(data, kDataHeaderSize, StreamsByteOrder_Bytes, true)) return 5;
@@ -90,10 +85,10 @@ StreamsErr StreamsFileRawA::OpenRead() {
   if (id != kDataId || dataLength != 0) return 18;
   m_dataPosition = ConnectionTell();
 
-  VyxAudioBase format(static_cast<uint32_t>(Get(header, 36, 4)), static_cast<uint32_t>(Get(header, 48, 4)),
-                      static_cast<uint32_t>(Get(header, 40, 4)), Get(header, 44, 4) ? 1 : 0, Get(header, 52, 4) ? 1 : 0, 1);
+  VyxAudioBase format(static_cast<uint32_t>(GetLe(header, 36, 4)), static_cast<uint32_t>(GetLe(header, 48, 4)),
+                      static_cast<uint32_t>(GetLe(header, 40, 4)), GetLe(header, 44, 4) ? 1 : 0, GetLe(header, 52, 4) ? 1 : 0, 1);
   VyxTimeBase tb;
-  tb.SetFrameRate(static_cast<uint32_t>(Get(header, 12, 8)), static_cast<uint32_t>(Get(header, 20, 8)));
+  tb.SetFrameRate(static_cast<uint32_t>(GetLe(header, 12, 8)), static_cast<uint32_t>(GetLe(header, 20, 8)));
   const long long block = static_cast<long long>(format.GetSize()) * format.GetChannelCount();
   const long long size = m_file.QueryInt64(6);
   const long long samples = block && size > m_dataPosition ? (size - m_dataPosition) / block : 0;
@@ -102,7 +97,7 @@ StreamsErr StreamsFileRawA::OpenRead() {
                          samples, static_cast<uint32_t>(tb.GetFrameTimeScale()), static_cast<uint32_t>(tb.GetFrameDuration()))));
   m_media.SetType(6, tb);
   m_media.SetType(7, format);
-  m_media.SetType(10, static_cast<long long>(Get(header, 28, 8)));
+  m_media.SetType(10, static_cast<long long>(GetLe(header, 28, 8)));
   m_media.SetType(12, m_file.QueryInt64(4));
   return 0;
 }

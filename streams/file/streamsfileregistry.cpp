@@ -1,7 +1,14 @@
 #include "streamsfile.h"
 #include "streamsfileavi.h"
+#include "streamsfilebmp.h"
+#include "streamsfilecin.h"
+#include "streamsfiledng.h"
+#include "streamsfiledpx.h"
 #include "streamsfileraw.h"
+#include "streamsfilerawv.h"
+#include "streamsfilescc.h"
 #include "streamsfileshell.h"
+#include "streamsfiletga.h"
 #include "streamsfilewav.h"
 #include "streamsregistry.h"
 
@@ -21,4 +28,11 @@ void StreamsFileRegisterModules() {
   StreamsRegisterModule("StreamsFileQt", &Make<StreamsFileQt>);
   StreamsRegisterModule("StreamsFileMcRef", &Make<StreamsFileMcRef>);
   StreamsRegisterModule("StreamsFileRed", &Make<StreamsFileRed>);
+  StreamsRegisterModule("StreamsFileDpx", &Make<StreamsFileDpx>);
+  StreamsRegisterModule("StreamsFileCin", &Make<StreamsFileCin>);
+  StreamsRegisterModule("StreamsFileRawV", &Make<StreamsFileRawV>);
+  StreamsRegisterModule("StreamsFileTga", &Make<StreamsFileTga>);
+  StreamsRegisterModule("StreamsFileBmp", &Make<StreamsFileBmp>);
+  StreamsRegisterModule("StreamsFileDng", &Make<StreamsFileDng>);
+  StreamsRegisterModule("StreamsFileScc", &Make<StreamsFileScc>);
 }

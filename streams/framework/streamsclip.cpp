@@ -483,7 +483,8 @@ StreamsErr StreamsClip::OpenRead() {
       StreamsErr err = 0;
       m_captionIo[0] = OpenEndpoint(record, err);
       note(err);
-      if (err == 0) m_caption[0] = MediaOpenPath(found, record, nullptr, *m_captionIo[0], 1, nullptr);
+      // The caption file's time codes count at the movie's rate.
+      if (err == 0) m_caption[0] = MediaOpenPath(found, record, &m_media, *m_captionIo[0], 1, nullptr);
       if (m_caption[0]) m_genre |= kGenreCaptions;
     }
   }

@@ -5,11 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "deviceservices.h"
+#include "zkr4devicefeatures.h"
 #include "servicestrace.h"
 #include "simregs.h"
 
@@ -30,6 +35,8 @@ enum Setting : uint32_t {
     kAnalogOutBlack = 10026,
     kColorSpaceMode = 10042,
     kGammaMode = 10043,
+    kLUTType = 10044,
+    kRGB10Range = 10045,
     kDisplayReference = 10120,
     kVANCMode = 10121,
     kTransportType = 10122,
@@ -43,6 +50,7 @@ enum Setting : uint32_t {
     kDualChannelCapture = 10130,
     kSDIOut1RGBRange = 10131,
     kSDIIn1FormatSelect = 10132,
+    kSDIIn2FormatSelect = 10133,
     kSDIIn1RGBRange = 10134,
     kAnalogInBlack = 10142,
     kAnalogInType = 10143,
@@ -58,6 +66,39 @@ enum Setting : uint32_t {
 };
 
 using Settings = std::map<uint32_t, uint32_t>;
+
+// Short names of the crosspoint sources, formats and frame buffers the
+// routing tables use.
+namespace xpt {
+const uint32_t B = ZKR4_XptBlack, FB1 = ZKR4_XptFrameBuffer1YUV, FB2 = ZKR4_XptFrameBuffer2YUV;
+const uint32_t FB3 = ZKR4_XptFrameBuffer3YUV, FB4 = ZKR4_XptFrameBuffer4YUV;
+const uint32_t FB1RGB = ZKR4_XptFrameBuffer1RGB, FB2RGB = ZKR4_XptFrameBuffer2RGB;
+const uint32_t FB3RGB = ZKR4_XptFrameBuffer3RGB, FB4RGB = ZKR4_XptFrameBuffer4RGB;
+const uint32_t CSC1 = ZKR4_XptCSC1VidYUV, CSC1Key = ZKR4_XptCSC1KeyYUV, CSC1RGB = ZKR4_XptCSC1VidRGB;
+const uint32_t CSC2 = ZKR4_XptCSC2VidYUV, CSC2Key = ZKR4_XptCSC2KeyYUV, CSC2RGB = ZKR4_XptCSC2VidRGB;
+const uint32_t CSC3 = ZKR4_XptCSC3VidYUV, CSC3RGB = ZKR4_XptCSC3VidRGB;
+const uint32_t CSC4 = ZKR4_XptCSC4VidYUV, CSC4RGB = ZKR4_XptCSC4VidRGB;
+const uint32_t LUT1 = ZKR4_XptLUT1RGB, LUT2 = ZKR4_XptLUT2RGB, LUT3 = ZKR4_XptLUT3Out, LUT4 = ZKR4_XptLUT4Out;
+const uint32_t Comp = ZKR4_XptCompressionModule, Conv = ZKR4_XptConversionModule;
+const uint32_t Mix = ZKR4_XptMixerVidYUV, MixKey = ZKR4_XptMixerKeyYUV;
+const uint32_t In1 = ZKR4_XptSDIIn1, In2 = ZKR4_XptSDIIn2, In3 = ZKR4_XptSDIIn3, In4 = ZKR4_XptSDIIn4;
+const uint32_t In1DS2 = ZKR4_XptSDIIn1DS2, In2DS2 = ZKR4_XptSDIIn2DS2;
+const uint32_t DLIn = ZKR4_XptDuallinkIn, DLIn2 = ZKR4_XptDuallinkIn2, DLIn3 = ZKR4_XptDuallinkIn3;
+const uint32_t DLIn4 = ZKR4_XptDuallinkIn4;
+const uint32_t DLOut = ZKR4_XptDuallinkOut, DLOutDS2 = ZKR4_XptDuallinkOutDS2;
+const uint32_t U = kUnwritten;
+
+const ZKR4VideoFormat k1080i = ZKR4_FORMAT_1080i_5994, k720p = ZKR4_FORMAT_720p_5994, k525 = ZKR4_FORMAT_525_5994;
+const ZKR4VideoFormat k1080pB = ZKR4_FORMAT_1080p_5994_B, k1080pA = ZKR4_FORMAT_1080p_5000_A;
+const ZKR4FrameBufferFormat kYUV = ZKR4_FBF_10BIT_YCBCR, kRGB = ZKR4_FBF_ARGB, kDV = ZKR4_FBF_8BIT_DVCPRO;
+}  // namespace xpt
+
+// A device whose SDI inputs carry the formats given.
+inline simtest::ModelDevice SDIInputs(std::vector<uint32_t> formats) {
+    simtest::ModelDevice d;
+    d.sdiInputs = std::move(formats);
+    return d;
+}
 
 // The HDMI input status register with the bits of the downstream display
 // (colour space bit 10, depth bit 11) and the input's protocol bit 15,
@@ -107,6 +148,17 @@ struct OutputStandards {
                            ZKR4_STANDARD_INVALID, ZKR4_STANDARD_INVALID};
 };
 
+// One driver state and what a frame leaves in the device.
+struct RoutingVector {
+    const char* what;
+    ZKR4VideoFormat format;
+    ZKR4FrameBufferFormat fb1, fb2;
+    Settings settings;
+    Routing routing;
+    std::vector<bool> disabled;  // channels 1, 2, ... as far as given
+    ZKR4ReferenceSource reference;
+};
+
 class ModelServices : public ::testing::Test {
 protected:
     void TearDown() override {
@@ -117,6 +169,10 @@ protected:
     // A freshly reset device of the model, with every crosspoint marked unwritten.
     void Open(ZKR4DeviceID id, simtest::ModelDevice device = {}) {
         OpenServices(card, id, device, &services);
+        if (makeServices) {
+            services.reset(makeServices());
+            services->mCard = &card;
+        }
         for (const auto& lane : Lanes())
             ASSERT_TRUE(card.WriteRegister(lane.second.reg, kUnwritten, 0xFFu << lane.second.shift, lane.second.shift));
         Set({{10100, 0}, {10270, 1}, {kCaptureReference, 0}});
@@ -137,6 +193,36 @@ protected:
     }
 
     void Frame() { services->SetDeviceEveryFrameRegs(); }
+
+    // One frame of the vector on a fresh device, its register writes kept.
+    // A frame-buffer format the model's table does not offer drives the
+    // model's routing for that format's class directly.
+    void RunVector(ZKR4DeviceID id, const RoutingVector& v, bool capture, simtest::ModelDevice device = {}) {
+        SCOPED_TRACE(v.what);
+        Open(id, device);
+        Channel1(v.format, v.fb1, capture, v.fb2);
+        Set(v.settings);
+        simtest::StartRecord();
+        if (!ZKR4DeviceCanDoFrameBufferFormat(id, v.fb1)) {
+            const GeneralFrameFormat gff = DeviceServices::GetGeneralFrameFormat(v.fb1, 1);
+            services->ReadDriverState();
+            services->UpdateAutoState();
+            if (capture)
+                services->SetDeviceXPointCapture(gff);
+            else
+                services->SetDeviceXPointPlayback(gff);
+        } else {
+            Frame();
+        }
+        writes.clear();
+        for (const auto& w : simtest::Writes())
+            writes.insert({w.reg, w.value, w.mask});
+        ExpectRouting(v.routing);
+        const uint32_t controls[4] = {1, 5, 257, 260};
+        for (size_t n = 0; n < v.disabled.size() && n < 4; n++)
+            EXPECT_EQ(Field(controls[n], 0x80), v.disabled[n] ? 1u : 0u) << "channel " << n + 1;
+        EXPECT_EQ(Reference(), v.reference);
+    }
 
     uint32_t Reg(uint32_t reg) { return simtest::RegisterValue(card, reg); }
     uint32_t Field(uint32_t reg, uint32_t mask) {
@@ -180,6 +266,9 @@ protected:
 
     SinkCard card;
     std::unique_ptr<DeviceServices> services;
+    // A policy the owner constructs itself, in place of the factory's.
+    DeviceServices* (*makeServices)() = nullptr;
+    std::set<std::array<uint32_t, 3>> writes;  // register, value, mask of the last vector
 };
 
 }  // namespace servicestest

@@ -56,8 +56,11 @@ protected:
         card.Close();
     }
 
+    // The shared policy on a device of the model, whatever its own policy.
     void Open(ZKR4DeviceID id, simtest::ModelDevice device = {}) {
         servicestest::OpenServices(card, id, device, &services);
+        services.reset(new DeviceServices);
+        services->mCard = &card;
         Set({{10100, 0}, {10270, 1}});
     }
 

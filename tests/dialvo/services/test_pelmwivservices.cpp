@@ -1,6 +1,9 @@
 // The PelmWovPlus and PelmWiv policies (and the TulqExpress HDMI output) on their simulated devices:
 // routing tables per driver state, keyer modes, references, the HDMI
 // start-up, converters, SDI output standards and the analog input probe.
+#include <typeinfo>
+
+#include "familyservices.h"
 #include "modelservices.h"
 
 using namespace servicestest;
@@ -49,13 +52,21 @@ protected:
 
 TEST_F(SmallModels, FactoryRows) {
     struct Row {
-        ZKR4DeviceID id;
-        bool own;
-    } rows[] = {{DEVICE_ID_WOV_PLUS, true}, {DEVICE_ID_WIV, true}, {DEVICE_ID_TULQEXPRESS, true},
-                {ZKR4DeviceID(0x10196500), false}};
+        uint32_t id;
+        const std::type_info& type;
+    } rows[] = {
+        {0x10266400, typeid(PelmWivServices)},   {0x10280300, typeid(TulqExpressServices)},
+        {0x10294900, typeid(Fenwy3GServices)},   {0x10352300, typeid(PelmWovPlusServices)},
+        {0x10402100, typeid(Fenwy24Services)},   {0x10416000, typeid(PlinqServices)},
+        {0x10478300, typeid(Tulq4KServices)},    {0x10518400, typeid(Pelm4QuadServices)},
+        {0x10478350, typeid(Tulq4KUfcServices)}, {0x10378800, typeid(TulqXTServices)},
+        {0x10518450, typeid(Pelm4UfcServices)}, {0x10294700, typeid(Pelm3GServices)},
+        {0x10322950, typeid(Pelm3GQuadServices)},
+        {0x10196500, typeid(DeviceServices)},    {0x12345678, typeid(DeviceServices)},
+    };
     for (const Row& r : rows) {
-        std::unique_ptr<DeviceServices> s(DeviceServices::CreateDeviceServices(r.id));
-        EXPECT_EQ(typeid(*s) != typeid(DeviceServices), r.own) << std::hex << r.id;
+        std::unique_ptr<DeviceServices> s(DeviceServices::CreateDeviceServices(ZKR4DeviceID(r.id)));
+        EXPECT_EQ(typeid(*s), r.type) << std::hex << r.id;
     }
 }
 
@@ -317,7 +328,7 @@ TEST_F(SmallModels, WivCaptureRouting) {
 
 // The HDMI output start-up: four steps, then the set-up every frame.
 TEST_F(SmallModels, HDMIStartupSequence) {
-    for (ZKR4DeviceID id : {DEVICE_ID_WIV, DEVICE_ID_TULQEXPRESS}) {
+    for (ZKR4DeviceID id : {DEVICE_ID_WIV, DEVICE_ID_TULQEXPRESS, DEVICE_ID_PLINQ}) {
         SCOPED_TRACE(::testing::Message() << std::hex << id);
         Open(id);
         Channel1(k1080i, kYUV, false);

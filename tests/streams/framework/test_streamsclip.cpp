@@ -154,7 +154,9 @@ public:
     m_media.SetType(17, v["samples"]);
     m_media.SetType(20, v["captions"]);
     m_media.SetType(4, v["audiocode"]);
+    if (v.count("rate")) m_media.SetType(6, VyxTimeBase(v["rate"], 1));
     Event(std::string(Id()) + ":open-read:" + Base(path));
+    Event(std::string(Id()) + ":rate:" + std::to_string(m_media.QueryTimeBase(6).GetFrameTimeScale()));
     return 0;
   }
   StreamsErr Read(StreamsData& d) override {
@@ -412,6 +414,15 @@ TEST_F(StreamsClipTest, CaptionFileOnlyForStandardDefinition) {
   ASSERT_EQ(OpenClip(hd, "hd.mov", true), 0u);
   EXPECT_FALSE(Exists(P("hd.scc")));
   EXPECT_EQ(hd.QueryGenre() & 0x20, 0x20u);
+}
+
+TEST_F(StreamsClipTest, CaptionFileReadAtTheMovieRate) {
+  Make("pal/pal.mov", "frames=50 rate=25");
+  Make("pal/pal.scc");
+  StreamsClip clip;
+  ASSERT_EQ(OpenClip(clip, "pal/pal.mov", false, true), 0u);
+  EXPECT_TRUE(Saw("StreamsFileScc:open-read:pal.scc"));
+  EXPECT_TRUE(Saw("StreamsFileScc:rate:25"));
 }
 
 TEST_F(StreamsClipTest, ReadingSequencesStillsAndAudioOnlyFiles) {

@@ -1,0 +1,208 @@
+#include "customfiles.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+const char* const kCustomTestPatternName = "Custom Test Pattern";
+const char* const kDskGraphicFileName = "DSK Graphic File";
+
+namespace {
+
+const char* const kLutKeys[3] = {"Custom LUT File Red Data", "Custom LUT File Green Data",
+                                 "Custom LUT File Blue Data"};
+
+void ShowMessageBox(CustomFileMessage kind, const QString& text) {
+    const QString title = QApplication::applicationName();
+    QWidget* parent = QApplication::activeWindow();
+    if (kind == CustomFileMessage::Critical)
+        QMessageBox::critical(parent, title, text, QMessageBox::Ok);
+    else
+        QMessageBox::warning(parent, title, text, QMessageBox::Ok);
+}
+
+CustomFileMessageSink& Sink() {
+    static CustomFileMessageSink sink = ShowMessageBox;
+    return sink;
+}
+
+void Report(CustomFileMessage kind, const QString& text) {
+    if (Sink()) Sink()(kind, text);
+}
+
+QString QuotedName(const char* format, const QString& path) {
+    return QCoreApplication::translate("CpSupport", format).arg(QFileInfo(path).fileName());
+}
+
+void StoreLUT(VirtualRegisterModel& model, const LookUpTable& red, const LookUpTable& green,
+              const LookUpTable& blue) {
+    const LookUpTable* tables[3] = {&red, &green, &blue};
+    for (int c = 0; c < 3; ++c)
+        model.SetRegistryDataBuffer(kLutKeys[c], tables[c]->entries, int(sizeof(tables[c]->entries)));
+}
+
+void StoreIdentityLUT(VirtualRegisterModel& model) {
+    LookUpTable identity;
+    MakeIdentityLUT(identity);
+    StoreLUT(model, identity, identity, identity);
+}
+
+double LimitLutValue(double value) {
+    if (std::isnan(value)) return 0.0;
+    return std::clamp(value, 0.0, 1023.0);
+}
+
+}  // namespace
+
+void SetCustomFileMessageSink(CustomFileMessageSink sink) {
+    Sink() = std::move(sink);
+}
+
+void RGBComponentSwizel(const uint8_t* source, uint8_t* destination, int width, int height, int sourceBytesPerPixel,
+                        int sourceBytesPerRow, bool hasAlpha) {
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = source + size_t(y) * size_t(sourceBytesPerRow);
+        uint8_t* out = destination + size_t(y) * size_t(width) * 4;
+        for (int x = 0; x < width; ++x, out += 4) {
+            const uint8_t* pixel = row + size_t(x) * size_t(sourceBytesPerPixel);
+            out[0] = hasAlpha ? pixel[3] : 255;
+            out[1] = pixel[0];
+            out[2] = pixel[1];
+            out[3] = pixel[2];
+        }
+    }
+}
+
+bool SaveGraphicFileData(VirtualRegisterModel& model, const QString& name, const QString& path) {
+    if (!QFileInfo::exists(path)) {
+        Report(CustomFileMessage::Warning, QuotedName("Cannot find file \"%1\"", path));
+        return false;
+    }
+    QImageReader reader(path);
+    const QSize declared = reader.size();
+    if (declared.isValid() && uint64_t(declared.width()) * uint64_t(declared.height()) * 4 > kMaxGraphicBytes) {
+        Report(CustomFileMessage::Warning, QuotedName("\"%1\" graphics file is too large", path));
+        return false;
+    }
+    QImage image = reader.read();
+    if (image.isNull()) {
+        Report(CustomFileMessage::Warning, QuotedName("\"%1\" is not a valid graphics file", path));
+        return false;
+    }
+    const uint64_t size = uint64_t(image.width()) * uint64_t(image.height()) * 4;
+    if (size > kMaxGraphicBytes) {
+        Report(CustomFileMessage::Warning, QuotedName("\"%1\" graphics file is too large", path));
+        return false;
+    }
+    // Grey, indexed and packed images become 8-bit R, G, B (A) rows first.
+    const bool alpha = image.hasAlphaChannel();
+    image = image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    std::vector<uint8_t> pixels(size);
+    RGBComponentSwizel(image.constBits(), pixels.data(), image.width(), image.height(), alpha ? 4 : 3,
+                       int(image.bytesPerLine()), alpha);
+
+    const std::string base = name.toStdString();
+    model.SetRegistryIntValue((base + " Width").c_str(), image.width());
+    model.SetRegistryIntValue((base + " Height").c_str(), image.height());
+    model.SetRegistryIntValue((base + " Size").c_str(), int(size));
+    model.SetRegistryDataBuffer((base + " Data").c_str(), pixels.data(), int(size));
+    return true;
+}
+
+void MakeIdentityLUT(LookUpTable& table) {
+    for (int i = 0; i < kLutEntries; ++i) table[i] = std::min(i, 1023);
+}
+
+int MakeCustomLUTFromText(const QString& text, LookUpTable& red, LookUpTable& green, LookUpTable& blue) {
+    if (text.size() > kMaxLutFileCharacters) return -1;
+    // A carriage return with any line feeds after it ends a line, and so does a
+    // line feed alone: files from every system read alike.
+    static const QRegularExpression kLineEnd(QStringLiteral("\r\n*|\n"));
+    static const QRegularExpression kSeparator(QStringLiteral("[ ,\t]"));
+    const QStringList lines = text.split(kLineEnd);
+    double last[3] = {0, 0, 0};
+    int firstBad = 0;
+    for (int k = 0; k < kLutEntries; ++k) {
+        bool good = false;
+        if (k < lines.size()) {
+            const QStringList fields = lines[k].split(kSeparator);
+            if (fields.size() == 3) {
+                good = true;
+                for (int c = 0; c < 3; ++c) last[c] = LimitLutValue(fields[c].toDouble());
+            }
+        }
+        if (!good && firstBad == 0) firstBad = k + 1;
+        red[k] = last[0];
+        green[k] = last[1];
+        blue[k] = last[2];
+    }
+    // 1024 good lines are a whole table: the last entry repeats the one before.
+    return firstBad == kLutEntries ? 0 : firstBad;
+}
+
+int MakeCustomLUTFromFilePath(const QString& path, LookUpTable& red, LookUpTable& green, LookUpTable& blue) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return -1;
+    // No character takes more than four bytes, so a longer file is too long.
+    const QByteArray bytes = file.read(qint64(kMaxLutFileCharacters) * 4 + 1);
+    if (bytes.size() > qint64(kMaxLutFileCharacters) * 4) return -1;
+    const QString text = QString::fromUtf8(bytes);
+    return MakeCustomLUTFromText(text, red, green, blue);
+}
+
+bool SaveLutFileData(VirtualRegisterModel& model, const QString& path) {
+    if (path.isEmpty()) {
+        Report(CustomFileMessage::Warning, QCoreApplication::translate("CpSupport", "No File Specified"));
+        StoreIdentityLUT(model);
+        return false;
+    }
+    if (!QFileInfo::exists(path)) {
+        Report(CustomFileMessage::Warning, QuotedName("Cannot find file \"%1\"", path));
+        StoreIdentityLUT(model);
+        return false;
+    }
+    LookUpTable red, green, blue;
+    const int result = MakeCustomLUTFromFilePath(path, red, green, blue);
+    if (result < 0) {
+        Report(CustomFileMessage::Critical, QuotedName("Read Error: Unable to open or read file \"%1\".", path));
+        StoreIdentityLUT(model);
+        return false;
+    }
+    if (result > 0) {
+        Report(CustomFileMessage::Warning,
+               QCoreApplication::translate("CpSupport",
+                                           "File \"%1\" load complete.\n\nNote: Incorrect data found starting on "
+                                           "line %2.")
+                   .arg(QFileInfo(path).fileName())
+                   .arg(result));
+    }
+    StoreLUT(model, red, green, blue);
+    return true;
+}
+
+void LoadTestPattern(VirtualRegisterModel& model, uint32_t streamingApplication, int customPatternFiles) {
+    if (!model.BoardOpened() || streamingApplication != 0) return;
+    const int mode = model.GetDefaultVideoOutMode(true);
+    if (mode == 2) {
+        model.DisplayTestPattern(ZKR4_CHANNEL1, 16, ZKR4_FBF_RGBA);
+        return;
+    }
+    if (mode != 4) return;
+    int choice = model.GetTestPatternChoice(true);
+    if (choice > 16 + customPatternFiles) choice = 8;
+    if (choice == 16) {
+        qDebug() << "loadTestPattern: Can't render pattern kTestPatternCustom\n";
+        return;
+    }
+    model.DisplayTestPattern(ZKR4_CHANNEL1, choice, model.GetTestPatternRenderFormat());
+}

@@ -1,0 +1,25 @@
+// Little-endian numbers at byte offsets of a header held in memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace streamsfile {
+
+template <class T>
+inline void PutLe(uint8_t* header, size_t at, T value) {
+  for (size_t i = 0; i < sizeof(T); ++i) header[at + i] = static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * i));
+}
+
+inline uint64_t GetLe(const uint8_t* header, size_t at, size_t size) {
+  uint64_t v = 0;
+  for (size_t i = 0; i < size; ++i) v |= static_cast<uint64_t>(header[at + i]) << (8 * i);
+  return v;
+}
+
+inline void Put16(uint8_t* p, size_t at, uint32_t v) { PutLe<uint16_t>(p, at, static_cast<uint16_t>(v)); }
+inline void Put32(uint8_t* p, size_t at, uint32_t v) { PutLe<uint32_t>(p, at, v); }
+inline uint32_t Get16(const uint8_t* p, size_t at) { return static_cast<uint32_t>(GetLe(p, at, 2)); }
+inline uint32_t Get32(const uint8_t* p, size_t at) { return static_cast<uint32_t>(GetLe(p, at, 4)); }
+
+}  // namespace streamsfile

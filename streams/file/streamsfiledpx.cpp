@@ -1,0 +1,287 @@
+#include "streamsfiledpx.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "streamsbuffer.h"
+#include "streamsdatavideoimage.h"
+#include "streamsfourcc.h"
+#include "vyxtimecode.h"
+#include "vyxvideoformat.h"
+
+namespace {
+
+constexpr uint8_t BigEndianDpx[4] = {'S', 'D', 'P', 'X'};
+constexpr uint8_t LittleEndianDpx[4] = {'X', 'P', 'D', 'S'};
+constexpr uint32_t kDpxMagic = 0x53445058u;  // "SDPX" read big-endian
+
+constexpr uint32_t kR10k = StreamsFourccCode('R', '1', '0', 'k');
+constexpr uint32_t kR10g = StreamsFourccCode('R', '1', '0', 'g');
+constexpr uint32_t kr10k = StreamsFourccCode('r', '1', '0', 'k');
+constexpr uint32_t kr10g = StreamsFourccCode('r', '1', '0', 'g');
+
+const unsigned int StreamsDpxSupportedFourcc[] = {kR10k};
+
+// Image orientation codes: bit 1 set means lines run bottom to top.
+constexpr uint16_t kOrientationTopDown = 0;
+constexpr uint16_t kOrientationBottomUp = 2;
+
+// Transfer characteristics that carry log-encoded code values.
+constexpr uint8_t kTransferUser = 0;
+constexpr uint8_t kTransferPrintingDensity = 1;
+constexpr uint8_t kTransferLogarithmic = 3;
+
+void PutText(uint8_t* header, size_t at, size_t width, const StreamsMetadata& metadata, StreamsMetadataString kind) {
+  metadata.Query(reinterpret_cast<char*>(header + at), static_cast<int>(width), kind);
+}
+
+}  // namespace
+
+unsigned short StreamsFuncNoSwap16(unsigned short value) { return value; }
+unsigned int StreamsFuncNoSwap32(unsigned int value) { return value; }
+float StreamsFuncNoSwapFloat(float value) { return value; }
+unsigned short StreamsFuncSwap16(unsigned short value) {
+  return static_cast<unsigned short>((value >> 8) | (value << 8));
+}
+unsigned int StreamsFuncSwap32(unsigned int value) { return __builtin_bswap32(value); }
+float StreamsFuncSwapFloat(float value) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, 4);
+  bits = __builtin_bswap32(bits);
+  float out;
+  std::memcpy(&out, &bits, 4);
+  return out;
+}
+
+void StreamsHeaderOrder::Put16(uint8_t* header, size_t at, unsigned short value) const {
+  const unsigned short v = swap16(value);
+  std::memcpy(header + at, &v, 2);
+}
+void StreamsHeaderOrder::Put32(uint8_t* header, size_t at, unsigned int value) const {
+  const unsigned int v = swap32(value);
+  std::memcpy(header + at, &v, 4);
+}
+void StreamsHeaderOrder::PutFloat(uint8_t* header, size_t at, float value) const {
+  const float v = swapFloat(value);
+  std::memcpy(header + at, &v, 4);
+}
+unsigned short StreamsHeaderOrder::Get16(const uint8_t* header, size_t at) const {
+  unsigned short v;
+  std::memcpy(&v, header + at, 2);
+  return swap16(v);
+}
+unsigned int StreamsHeaderOrder::Get32(const uint8_t* header, size_t at) const {
+  unsigned int v;
+  std::memcpy(&v, header + at, 4);
+  return swap32(v);
+}
+float StreamsHeaderOrder::GetFloat(const uint8_t* header, size_t at) const {
+  float v;
+  std::memcpy(&v, header + at, 4);
+  return swapFloat(v);
+}
+
+StreamsFileDpx::StreamsFileDpx() : m_header(nullptr) {
+  SetId("StreamsFileDpx");
+  AddExtension("dpx", "DPX File", 131, nullptr);
+  AddToolkit("Vyx DPX File Parser");
+  AddCaptureList(true, "dpx", StreamsDpxSupportedFourcc, 1);
+}
+
+StreamsFileDpx::~StreamsFileDpx() {
+  StreamsFileDpx::Close();
+  if (m_header) StreamsBuffer::FreeAligned(m_header);
+}
+
+StreamsErr StreamsFileDpx::Open() {
+  StreamsErr err = StreamsFile::Open();
+  if (err != 0) return err;
+  if (m_open) return 2;
+  if (m_header == nullptr) m_header = static_cast<uint8_t*>(StreamsBuffer::AllocateAligned(kHeaderSize));
+  if (m_header == nullptr) return 4;
+  return OpenWriteOrRead();
+}
+
+StreamsErr StreamsFileDpx::Close() {
+  const StreamsErr result = CloseDirections();
+  if (result == 1) return 1;
+  StreamsBuffer::FreeAligned(m_header);
+  m_header = nullptr;
+  return result;
+}
+
+StreamsErr StreamsFileDpx::CloseRead() { return 0; }
+StreamsErr StreamsFileDpx::CloseWrite() { return 0; }
+
+StreamsErr StreamsFileDpx::OpenWrite() { return ConnectionSeek(true, 0) == 0 ? 0 : 5; }
+
+StreamsErr StreamsFileDpx::Write(StreamsData& data) {
+  if (!data.IsSameId("StreamsDataVideoImage") || m_header == nullptr) return 3;
+  ConnectionSeek(true, 0);
+  StreamsFourcc fourcc(data.QueryInt32(4));
+  const uint32_t code = fourcc.Query();
+  const bool log = code == kR10g || code == kr10g;
+  if (code == kR10k || code == kR10g)
+    m_order.UseSwapping();
+  else if (code != kr10k && code != kr10g)
+    return 3;
+
+  const long long width = static_cast<uint32_t>(data.QueryInt32(1));
+  const long long height = static_cast<uint32_t>(data.QueryInt32(2));
+  const long long fileRow = fourcc.QueryBufferSize(static_cast<uint32_t>(width));
+  // No image buffer holds more: larger sizes describe no data.
+  if (height > 0 && fileRow > StreamsDataVideoImage::kMaxImageBytes / height) return 3;
+  const long long dataSize = fileRow * height;
+
+  uint8_t* h = m_header;
+  std::memset(h, 0, kHeaderSize);
+  const StreamsHeaderOrder& o = m_order;
+  o.Put32(h, 0, kDpxMagic);
+  o.Put32(h, 4, kHeaderSize);
+  std::memcpy(h + 8, "v1.0", 4);
+  o.Put32(h, 16, static_cast<uint32_t>(kHeaderSize + dataSize));
+  o.Put32(h, 20, 1);
+  o.Put32(h, 24, 1664);
+  o.Put32(h, 28, 384);
+  StreamsMetadata metadata = m_media.QueryMetadata(11);
+  PutText(h, 160, 100, metadata, StreamsMetadataString_Author);
+  PutText(h, 460, 200, metadata, StreamsMetadataString_Copyright);
+  o.Put32(h, 660, 0xFFFFFFFFu);
+  o.Put16(h, 768, data.QueryInt64(7) ? kOrientationBottomUp : kOrientationTopDown);
+  o.Put16(h, 770, 1);
+  o.Put32(h, 772, static_cast<uint32_t>(width));
+  o.Put32(h, 776, static_cast<uint32_t>(height));
+  o.Put32(h, 792, 1023);
+  o.PutFloat(h, 796, 2.046f);
+  h[800] = 50;
+  h[801] = log ? kTransferLogarithmic : kTransferUser;
+  h[803] = static_cast<uint8_t>(fourcc.QueryBitsPerComponent());
+  o.Put16(h, 804, 1);
+  o.Put32(h, 808, kHeaderSize);
+  std::memset(h + 1408, 0xFF, 24);
+  std::memset(h + 1620, 0xFF, 8);
+  StreamsRect aspect = m_media.QueryRect(8);
+  o.Put32(h, 1628, static_cast<uint32_t>(aspect.QueryWidth()));
+  o.Put32(h, 1632, static_cast<uint32_t>(aspect.QueryHeight()));
+  VyxTimeBase rate = m_media.QueryTimeBase(6);
+  const float fps = rate.GetFramesPerSecond();
+  o.PutFloat(h, 1724, fps);
+  VyxTimeCode tc(static_cast<uint32_t>(data.QueryInt64(6) + m_media.QueryInt64(10)));
+  char bcd[4] = {0};
+  tc.QuerySMPTEString(bcd, rate, false);
+  uint32_t word;
+  std::memcpy(&word, bcd, 4);
+  o.Put32(h, 1920, word);
+  const long long order = data.QueryInt64(11);
+  h[1928] = order == 1 || order == 2 ? 1 : 0;
+  o.PutFloat(h, 1940, fps);
+
+  if (!ConnectionWrite(h, kHeaderSize, StreamsByteOrder_Bytes, true)) return 5;
+  return WriteImageData(data, fileRow, height);
+}
+
+StreamsErr StreamsFileDpx::OpenRead() {
+  // The size and orientation lie in the generic section (1664 bytes); the
+  // image data of a small file may start before 4096, and industry fields
+  // past the end of the file read as zero.
+  std::memset(m_header, 0, kHeaderSize);
+  const long long fileSize = ConnectionSize();
+  const long long length = fileSize < kHeaderSize ? fileSize : static_cast<long long>(kHeaderSize);
+  if (length < kGenericSize || !ConnectionReadWhole(m_header, length)) {
+    std::memset(m_header, 0, kHeaderSize);
+    return 5;
+  }
+  const uint8_t* h = m_header;
+  bool big;
+  if (std::memcmp(h, BigEndianDpx, 4) == 0)
+    big = true;
+  else if (std::memcmp(h, LittleEndianDpx, 4) == 0)
+    big = false;
+  else
+    return 5;
+  if (big) m_order.UseSwapping();
+  const StreamsHeaderOrder& o = m_order;
+
+  char creator[100], copyright[200];
+  std::memcpy(creator, h + 160, sizeof creator);
+  std::memcpy(copyright, h + 460, sizeof copyright);
+  creator[99] = 0;
+  copyright[199] = 0;
+  StreamsMetadata metadata;
+  metadata.Set(creator, StreamsMetadataString_Author);
+  metadata.Set(copyright, StreamsMetadataString_Copyright);
+  m_media.SetType(11, metadata);
+
+  const uint8_t transfer = h[801];
+  const bool log = transfer == kTransferLogarithmic || transfer == kTransferPrintingDensity;
+  const uint32_t code = big ? (log ? kR10g : kR10k) : (log ? kr10g : kr10k);
+  m_media.SetType(5, 1LL);
+  m_media.SetType(2, static_cast<long long>(code));
+  const uint32_t width = o.Get32(h, 772);
+  const uint32_t height = o.Get32(h, 776);
+  // The media record holds sizes of 31 bits.
+  if (width > INT32_MAX || height > INT32_MAX) return 5;
+  m_media.SetType(3, static_cast<long long>(width) * 4);
+
+  VyxTimeBase rate(30000, 1001);
+  uint32_t rateBits;
+  std::memcpy(&rateBits, h + 1940, 4);
+  if (rateBits != 0 && rateBits != 0xFFFFFFFFu) {
+    const float fps = o.GetFloat(h, 1940);
+    if (fps >= 1.0f && fps < 120.0f) rate.SetFrameRate(static_cast<long long>(fps * 1000.0f), 1000);
+  }
+  m_media.SetType(6, rate);
+
+  int num = 1, den = 1;
+  if (!VyxVideoFormat::QueryAspect(static_cast<int>(width), static_cast<int>(height), num, den, false)) num = den = 1;
+  m_media.SetType(8, StreamsRect(0, 0, num, den));
+
+  long long order = -1;
+  const uint8_t interlace = h[1928], field = h[1929];
+  if (interlace == 0)
+    order = 0;
+  else if (interlace == 1 && field == 0)
+    order = 1;
+  else if (interlace == 1 && field == 1)
+    order = 2;
+  if (order < 0) {
+    StreamsInterlaceType guess = StreamsInterlaceType(0);
+    order = VyxVideoFormat::GuessInterlace(code, static_cast<int>(width), static_cast<int>(height), guess) ? guess : 0;
+  }
+  m_media.SetType(9, order);
+
+  const uint32_t word = o.Get32(h, 1920);
+  char bcd[4];
+  std::memcpy(bcd, &word, 4);
+  VyxTimeCode tc;
+  tc.SetSMPTEString(bcd, rate);
+  m_media.SetType(10, static_cast<long long>(tc.QueryFrame()));
+  m_media.SetType(12, 0LL);
+  m_media.SetType(13, static_cast<long long>(width));
+  m_media.SetType(14, static_cast<long long>(height));
+  return 0;
+}
+
+StreamsErr StreamsFileDpx::Read(StreamsData& data) {
+  if (!data.IsSameId("StreamsDataVideoImage") || m_header == nullptr) return 3;
+  const long long frame = data.QueryInt64(6);
+  data.ResetAllTypes();
+  data.SetType(6, frame);
+  const long long width = static_cast<uint32_t>(m_media.QueryInt64(13));
+  const long long height = static_cast<uint32_t>(m_media.QueryInt64(14));
+  const long long rowBytes = m_media.QueryInt64(3);
+  const long long offset = m_order.Get32(m_header, 4);
+  const uint16_t orientation = m_order.Get16(m_header, 768);
+
+  data.SetType(17, m_media.QueryRect(8));
+  data.SetType(11, m_media.QueryInt64(9));
+  data.SetType(5, rowBytes);
+  data.SetType(4, m_media.QueryInt64(2));
+  data.SetType(1, width);
+  data.SetType(2, height);
+  // Codes 0 to 3 are the plain orientations; bit 1 marks bottom-to-top lines.
+  data.SetType(7, orientation <= 3 && (orientation & 2) ? 1LL : 0LL);
+  data.SetType(12, m_media.QueryInt64(10));
+  data.SetType(9, m_media.QueryTimeBase(6));
+  return ReadImageRows(data, offset, height, rowBytes, 3);
+}

@@ -1,0 +1,303 @@
+#include "customfiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "cpsupport.h"
+#include "diagramtestapp.h"
+#include "vyxtestenv.h"
+
+namespace {
+
+struct Message {
+    CustomFileMessage kind;
+    QString text;
+};
+
+class CustomFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        diagramtest::App();
+        folder = QString::fromStdString(vyxtest::MakeTempFolder("customfiles"));
+        SetCustomFileMessageSink([this](CustomFileMessage kind, const QString& text) {
+            messages.push_back({kind, text});
+        });
+    }
+    void TearDown() override { SetCustomFileMessageSink(nullptr); }
+
+    QString Write(const QString& name, const QByteArray& bytes) {
+        const QString path = folder + "/" + name;
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    std::vector<double> Stored(const char* key) {
+        std::vector<double> table(1025, -1.0);
+        EXPECT_TRUE(model.GetRegistryDataBuffer(key, table.data(), 8200, "")) << key;
+        return table;
+    }
+
+    QString folder;
+    VirtualRegisterModel model;
+    std::vector<Message> messages;
+};
+
+// Line k holds k - 1 three times; sep between values, end after each line.
+QByteArray Ramp(int lines, const char* sep, const char* end) {
+    QByteArray out;
+    for (int k = 0; k < lines; ++k) out += QByteArray::number(k) + sep + QByteArray::number(k) + sep +
+                                           QByteArray::number(k) + end;
+    return out;
+}
+
+using Check = std::function<void(const LookUpTable& r, const LookUpTable& g, const LookUpTable& b)>;
+
+void RampCheck(const LookUpTable& r, const LookUpTable& g, const LookUpTable& b, int goodLines) {
+    for (int i = 0; i < 1025; ++i) {
+        const double want = std::min(std::min(i, goodLines - 1), 1023);
+        ASSERT_EQ(r[i], want) << i;
+        ASSERT_EQ(g[i], want) << i;
+        ASSERT_EQ(b[i], want) << i;
+    }
+}
+
+TEST_F(CustomFiles, LutFilesOfEveryLineEnd) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        int result;
+        Check check;
+    };
+    const auto ramp = [](int good) { return [good](auto& r, auto& g, auto& b) { RampCheck(r, g, b, good); }; };
+    const auto zeros = [](auto& r, auto& g, auto& b) { RampCheck(r, g, b, 1); };
+    const Case cases[] = {
+        {"cr", Ramp(1025, " ", "\r"), 0, ramp(1025)},
+        {"lf", Ramp(1025, " ", "\n"), 0, ramp(1025)},
+        {"crlf", Ramp(1025, ",", "\r\n"), 0, ramp(1025)},
+        {"cr-then-lfs", Ramp(1025, "\t", "\r\n\n\n"), 0, ramp(1025)},
+        {"no-final-end", Ramp(1025, " ", "\n").chopped(1), 0, ramp(1025)},
+        {"1024-lines", Ramp(1024, " ", "\r\n"), 0, ramp(1024)},
+        {"10-lines", Ramp(10, " ", "\n"), 11, ramp(10)},
+        {"blank-line-2", "5 5 5\n\n7 7 7\n", 2,
+         [](auto& r, auto&, auto&) {
+             EXPECT_EQ(r[0], 5);
+             EXPECT_EQ(r[1], 5);
+             EXPECT_EQ(r[2], 7);
+         }},
+        {"trailing-space", "1 2 3 \n", 1, zeros},
+        {"two-commas", "1,,2,3\n", 1, zeros},
+        {"two-fields", "4 4 4\n1 2\n", 2, [](auto& r, auto&, auto&) { EXPECT_EQ(r[1], 4); }},
+        {"limits", "2000 -5 word\n", 2,
+         [](auto& r, auto& g, auto& b) {
+             EXPECT_EQ(r[0], 1023);
+             EXPECT_EQ(g[0], 0);
+             EXPECT_EQ(b[0], 0);
+             EXPECT_EQ(r[1024], 1023);
+         }},
+        {"fractions", "1.5 2.25 1e2\n", 2,
+         [](auto& r, auto& g, auto& b) {
+             EXPECT_EQ(r[0], 1.5);
+             EXPECT_EQ(g[0], 2.25);
+             EXPECT_EQ(b[0], 100);
+         }},
+    };
+    for (const Case& c : cases) {
+        LookUpTable r, g, b;
+        const QString path = Write(QString("%1.txt").arg(c.name), c.bytes);
+        EXPECT_EQ(MakeCustomLUTFromFilePath(path, r, g, b), c.result) << c.name;
+        c.check(r, g, b);
+        if (::testing::Test::HasFailure()) FAIL() << "case " << c.name;
+    }
+}
+
+TEST_F(CustomFiles, LutFileLengthLimit) {
+    LookUpTable r, g, b;
+    QByteArray exact = QByteArray("1 1 1\n").repeated(20500 / 6);
+    exact += QByteArray(20500 - exact.size(), '\n');
+    ASSERT_EQ(exact.size(), 20500);
+    EXPECT_EQ(MakeCustomLUTFromFilePath(Write("exact.txt", exact), r, g, b), 0);
+    EXPECT_EQ(MakeCustomLUTFromFilePath(Write("long.txt", exact + "\n"), r, g, b), -1);
+    EXPECT_EQ(MakeCustomLUTFromFilePath(folder + "/missing.txt", r, g, b), -1);
+}
+
+TEST_F(CustomFiles, SavingALutStoresTablesOrIdentity) {
+    struct Case {
+        const char* name;
+        QString path;
+        bool ok;
+        int messageKind;  // -1 none
+        QString message;
+        int entry5;       // red entries 5 and 1024 stored
+        int entry1024;
+    };
+    const QString tooLong = Write("too-long.txt", QByteArray(20501, '1'));
+    const QString partial = Write("partial.lut", Ramp(10, " ", "\n"));
+    const QString whole = Write("whole.lut", QByteArray("9 8 7\r").repeated(1025));
+    const Case cases[] = {
+        {"empty path", "", false, int(CustomFileMessage::Warning), "No File Specified", 5, 1023},
+        {"missing", folder + "/gone.lut", false, int(CustomFileMessage::Warning), "Cannot find file \"gone.lut\"", 5, 1023},
+        {"too long", tooLong, false, int(CustomFileMessage::Critical),
+         "Read Error: Unable to open or read file \"too-long.txt\".", 5, 1023},
+        {"partial", partial, true, int(CustomFileMessage::Warning),
+         "File \"partial.lut\" load complete.\n\nNote: Incorrect data found starting on line 11.", 5, 9},
+        {"whole", whole, true, -1, "", 9, 9},
+    };
+    for (const Case& c : cases) {
+        messages.clear();
+        model.SetRegistryDataBuffer("Custom LUT File Red Data", std::vector<double>(1025, -7.0).data(), 8200);
+        EXPECT_EQ(SaveLutFileData(model, c.path), c.ok) << c.name;
+        if (c.messageKind < 0) {
+            EXPECT_TRUE(messages.empty()) << c.name;
+        } else {
+            ASSERT_EQ(messages.size(), 1u) << c.name;
+            EXPECT_EQ(int(messages[0].kind), c.messageKind) << c.name;
+            EXPECT_EQ(messages[0].text, c.message) << c.name;
+        }
+        const std::vector<double> red = Stored("Custom LUT File Red Data");
+        EXPECT_EQ(red[5], c.entry5) << c.name;
+        EXPECT_EQ(red[1024], c.entry1024) << c.name;
+    }
+    const std::vector<double> blue = Stored("Custom LUT File Blue Data");
+    const std::vector<double> green = Stored("Custom LUT File Green Data");
+    EXPECT_EQ(green[3], 8);
+    EXPECT_EQ(blue[3], 7);
+}
+
+QByteArray StoredPicture(VirtualRegisterModel& model, const char* name, int* width, int* height) {
+    const std::string base(name);
+    *width = model.GetRegistryIntValue((base + " Width").c_str(), -1);
+    *height = model.GetRegistryIntValue((base + " Height").c_str(), -1);
+    const int size = model.GetRegistryIntValue((base + " Size").c_str(), -1);
+    if (size <= 0) return {};
+    QByteArray data(size, 0);
+    if (!model.GetRegistryDataBuffer((base + " Data").c_str(), data.data(), size, "")) return {};
+    return data;
+}
+
+TEST_F(CustomFiles, PicturesBecomeARGBRows) {
+    // 3 x 2 pictures with a known colour per pixel, written in several layouts.
+    QImage rgba(3, 2, QImage::Format_RGBA8888);
+    QImage rgb(3, 2, QImage::Format_RGB32);
+    QImage grey(3, 2, QImage::Format_Grayscale8);
+    QImage indexed(3, 2, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgb(10, 20, 30), qRgb(200, 100, 50)});
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) {
+            rgba.setPixelColor(x, y, QColor(10 * x, 20 * y, 30 + x, 100 + 50 * y));
+            rgb.setPixelColor(x, y, QColor(40 * x, 60 * y, 7));
+            grey.setPixel(x, y, qRgb(50 * (x + y), 50 * (x + y), 50 * (x + y)));
+            indexed.setPixel(x, y, (x + y) % 2);
+        }
+    struct Case {
+        const char* file;
+        QImage image;
+        std::vector<uint8_t> argb;  // rows top to bottom, A R G B
+    };
+    const Case cases[] = {
+        {"rgba.png", rgba, {100, 0, 0, 30, 100, 10, 0, 31, 100, 20, 0, 32,
+                            150, 0, 20, 30, 150, 10, 20, 31, 150, 20, 20, 32}},
+        {"rgb.png", rgb, {255, 0, 0, 7, 255, 40, 0, 7, 255, 80, 0, 7,
+                          255, 0, 60, 7, 255, 40, 60, 7, 255, 80, 60, 7}},
+        {"grey.png", grey, {255, 0, 0, 0, 255, 50, 50, 50, 255, 100, 100, 100,
+                            255, 50, 50, 50, 255, 100, 100, 100, 255, 150, 150, 150}},
+        {"indexed-ü.png", indexed, {255, 10, 20, 30, 255, 200, 100, 50, 255, 10, 20, 30,
+                                    255, 200, 100, 50, 255, 10, 20, 30, 255, 200, 100, 50}},
+    };
+    for (const Case& c : cases) {
+        const QString path = folder + "/" + QString::fromUtf8(c.file);
+        ASSERT_TRUE(c.image.save(path, "PNG")) << c.file;
+        messages.clear();
+        EXPECT_TRUE(SaveGraphicFileData(model, kCustomTestPatternName, path)) << c.file;
+        EXPECT_TRUE(messages.empty()) << c.file;
+        int w = 0, h = 0;
+        const QByteArray data = StoredPicture(model, "Custom Test Pattern", &w, &h);
+        EXPECT_EQ(w, 3);
+        EXPECT_EQ(h, 2);
+        EXPECT_EQ(std::vector<uint8_t>(data.begin(), data.end()), c.argb) << c.file;
+    }
+}
+
+TEST_F(CustomFiles, PictureFailuresKeepTheStoredPicture) {
+    QImage small(2, 1, QImage::Format_RGB32);
+    small.fill(Qt::white);
+    const QString good = folder + "/good.png";
+    ASSERT_TRUE(small.save(good));
+    ASSERT_TRUE(SaveGraphicFileData(model, kDskGraphicFileName, good));
+
+    // The largest picture is 4096 x 2160; one column more is refused.
+    QImage big(4097, 2160, QImage::Format_Grayscale8);
+    big.fill(0);
+    const QString tooBig = folder + "/big.png";
+    ASSERT_TRUE(big.save(tooBig));
+    struct Case {
+        QString path;
+        QString message;
+    };
+    const Case cases[] = {
+        {folder + "/nothing.png", "Cannot find file \"nothing.png\""},
+        {Write("text.png", "not a picture"), "\"text.png\" is not a valid graphics file"},
+        {tooBig, "\"big.png\" graphics file is too large"},
+    };
+    for (const Case& c : cases) {
+        messages.clear();
+        EXPECT_FALSE(SaveGraphicFileData(model, kDskGraphicFileName, c.path));
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text, c.message);
+        int w = 0, h = 0;
+        EXPECT_EQ(StoredPicture(model, "DSK Graphic File", &w, &h).size(), 8);
+        EXPECT_EQ(w, 2);
+    }
+
+    QImage largest(4096, 2160, QImage::Format_Grayscale8);
+    largest.fill(9);
+    const QString fits = folder + "/largest.png";
+    ASSERT_TRUE(largest.save(fits));
+    EXPECT_TRUE(SaveGraphicFileData(model, kDskGraphicFileName, fits));
+    int w = 0, h = 0;
+    const QByteArray data = StoredPicture(model, "DSK Graphic File", &w, &h);
+    EXPECT_EQ(data.size(), 35389440);
+    EXPECT_EQ(h, 2160);
+    EXPECT_EQ(uint8_t(data[data.size() - 1]), 9);
+}
+
+// The pane-support functions read and store through the support object's model.
+TEST_F(CustomFiles, PaneSupportStoresInItsModel) {
+    DeviceState state;
+    ClearDeviceState(state);
+    ZKR4DeviceInfo info;
+    CpSupport support(state, info, model);
+    const QString lut = Write("support.lut", QByteArray("3 2 1\n").repeated(1025));
+    EXPECT_TRUE(support.SaveLutFileData(lut));
+    EXPECT_EQ(Stored("Custom LUT File Green Data")[7], 2);
+    LookUpTable r, g, b;
+    EXPECT_EQ(CpSupport::MakeCustomLUTFromFilePath(lut, r, g, b), 0);
+    EXPECT_EQ(b[1024], 1);
+
+    QImage picture(5, 4, QImage::Format_RGB32);
+    picture.fill(QColor(1, 2, 3));
+    const QString png = folder + "/support.png";
+    ASSERT_TRUE(picture.save(png));
+    EXPECT_TRUE(support.SaveGraphicFileData(kCustomTestPatternName, png));
+    int w = 0, h = 0;
+    const QByteArray data = StoredPicture(model, "Custom Test Pattern", &w, &h);
+    EXPECT_EQ(w, 5);
+    EXPECT_EQ(data.left(4), QByteArray("\xff\x01\x02\x03", 4));
+}
+
+TEST_F(CustomFiles, TestPatternNeedsAnOpenDevice) {
+    diagramtest::DebugCapture debug;
+    model.SetDefaultVideoOutMode(DefaultVideoOutMode(4));
+    model.SetTestPatternChoice(16);
+    LoadTestPattern(model, 0, 0);
+    EXPECT_TRUE(debug.lines().isEmpty());
+}
+
+}  // namespace
