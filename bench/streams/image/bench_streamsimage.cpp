@@ -3,10 +3,6 @@
 // the same frame divided by ours (above 1: ours is faster).
 #include <benchmark/benchmark.h>
 
-extern "C" {
-#include <libswscale/swscale.h>
-}
-
 #include <vector>
 
 #include "streamsdatavideoimage.h"
@@ -14,31 +10,12 @@ extern "C" {
 #include "streamsimagescale.h"
 #include "vyxbenchhome.h"
 #include "vyxbenchlines.h"
+#include "vyxbenchsws.h"
 
 namespace {
 
 constexpr int kW = 3840, kH = 2160;
 
-struct Sws {
-  Sws(int sw, int sh, AVPixelFormat from, int dw, int dh, AVPixelFormat to, int flags)
-      : ctx(sws_getContext(sw, sh, from, dw, dh, to, flags, nullptr, nullptr, nullptr)), h(sh) {}
-  ~Sws() { sws_freeContext(ctx); }
-  void operator()(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep) const {
-    const uint8_t* s[4] = {src};
-    int ss[4] = {srcStep};
-    uint8_t* d[4] = {dst};
-    int ds[4] = {dstStep};
-    sws_scale(ctx, s, ss, 0, h, d, ds);
-  }
-  SwsContext* ctx;
-  int h;
-};
-
-std::vector<uint8_t> Frame(size_t bytes) {
-  std::vector<uint8_t> f(bytes);
-  for (size_t i = 0; i < bytes; ++i) f[i] = static_cast<uint8_t>(i * 31 + (i >> 12));
-  return f;
-}
 
 constexpr uint32_t C(const char* s) { return StreamsFourccCode(s[0], s[1], s[2], s[3]); }
 
@@ -48,10 +25,10 @@ void Convert(benchmark::State& state, const char* from, const char* to, AVPixelF
   conv.Open();
   StreamsFourcc f(C(from)), t(C(to));
   const int srcRow = int(f.QueryBufferSize(kW)), dstRow = int(t.QueryBufferSize(kW));
-  std::vector<uint8_t> src = Frame(size_t(srcRow) * kH), dst(size_t(dstRow) * kH);
+  std::vector<uint8_t> src = vyxbench::VariedFrame(size_t(srcRow) * kH), dst(size_t(dstRow) * kH);
   auto ours = [&] { conv.Convert(dst.data(), dstRow, t, src.data(), srcRow, f, kW, kH); };
   for (auto _ : state) ours();
-  Sws sws(kW, kH, peerFrom, kW, kH, peerTo, SWS_POINT);
+  vyxbench::Sws sws(kW, kH, peerFrom, kW, kH, peerTo, SWS_POINT);
   vyxbench::ReportRatio(state, "vs_swscale",
                         vyxbench::Ratio(ours, [&] { sws(src.data(), srcRow, dst.data(), dstRow); }));
 }
@@ -71,8 +48,8 @@ void BM_ScaleNearest2160To1080Bgra(benchmark::State& state) {
   out.SetType(1, dw), out.SetType(2, dh);
   auto ours = [&] { scaler.Do(in, out); };
   for (auto _ : state) ours();
-  std::vector<uint8_t> src = Frame(size_t(kW) * kH * 4), dst(size_t(dw) * dh * 4);
-  Sws sws(kW, kH, AV_PIX_FMT_BGRA, dw, dh, AV_PIX_FMT_BGRA, SWS_POINT);
+  std::vector<uint8_t> src = vyxbench::VariedFrame(size_t(kW) * kH * 4), dst(size_t(dw) * dh * 4);
+  vyxbench::Sws sws(kW, kH, AV_PIX_FMT_BGRA, dw, dh, AV_PIX_FMT_BGRA, SWS_POINT);
   vyxbench::ReportRatio(state, "vs_swscale", vyxbench::Ratio(ours, [&] { sws(src.data(), kW * 4, dst.data(), dw * 4); }));
 }
 
