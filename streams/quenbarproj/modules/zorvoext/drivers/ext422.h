@@ -191,6 +191,7 @@ protected:
     uint32_t SendByte(Ext422Cmd id, uint8_t value);
     uint32_t SendTc(Ext422Cmd id, uint32_t frame, uint8_t* reply);
     void DropInput(uint32_t count);
+    void LineError();
     uint32_t PollModes(uint32_t mode);
     void QueueJob(int index, uint32_t state, int64_t speed, uint32_t target, uint32_t end, int64_t count,
                   uint32_t flag = 0, uint64_t value = 0, bool last = true);

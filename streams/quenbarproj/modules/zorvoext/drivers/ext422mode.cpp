@@ -235,6 +235,7 @@ uint32_t CExt422::m_pause(uint32_t position, bool seek) {
     MEDIACMD* s = Status();
     const uint32_t here = s ? s->dwPosition : 0;
     if (position == here && m_sendCmd(jog, reply) == 0) return 0;
+    const bool deckSeeks = m_bVtrSeek[0];
     if (m_bVtrSeek[0]) {
         if (Distance(position, here) <= 3 && !seek) {
             if (!CurrentJob()) {
@@ -254,7 +255,11 @@ uint32_t CExt422::m_pause(uint32_t position, bool seek) {
     } else if (seek) {
         SeekToTc(position);
     }
-    if (!m_bVtrSeek[0] && !seek) {
+    // A deck that refuses the cue is brought there by the control thread.
+    const bool refused = seek && deckSeeks && !m_bVtrSeek[0];
+    if (refused)
+        Ext422Warn("VTR cannot seek accurately, using internal seek");
+    if (!m_bVtrSeek[0] && (!seek || refused || !deckSeeks)) {
         if (Distance(position, here) > 10) m_play(MEDIACMD_PLAYSPEED, MEDIACMD_NONE, MEDIACMD_NONE);
         ErrOut("VTRNoCanSeek=%ld ", long(position));
         ClearJobs();

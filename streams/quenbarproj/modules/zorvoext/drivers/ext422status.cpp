@@ -30,6 +30,11 @@ void CExt422::ResetCheckState() {
     gCheckWait = 0;
 }
 
+void CExt422::LineError() {
+    // The deck going quiet is logged once, when the polls give up on it.
+    if (++m_dwLineErrors == m_dwMaxLineErrors) Ext422Warn("Deck not answering");
+}
+
 void CExt422::DropInput(uint32_t count) {
     uint8_t scratch[EXT422_REPLY_ROOM];
     uint32_t got = 0;
@@ -218,7 +223,7 @@ uint32_t CExt422::m_getMode() {
     Cmd(cmdStatusSense)[2] = 0x09;
     if (m_sendCmd(cmdStatusSense, reply) != 0 || (reply[0] & 0xF0) != 0x70 || reply[1] != 0x20) {
         s->dwCmd = MMODE_NO_ANSWER;
-        ++m_dwLineErrors;
+        LineError();
         return 1;
     }
     const uint32_t count = reply[0] & 0x0F;
@@ -357,13 +362,13 @@ uint32_t CExt422::m_getTime(uint32_t* uncertainty) {
     sense[2] = ask;
     uint8_t reply[EXT422_REPLY_ROOM];
     if (m_sendCmd(sense, reply) != 0) {
-        ++m_dwLineErrors;
+        LineError();
         return 1;
     }
     if (reply[0] == 0x70 && reply[1] == 0x0D && (ask & 0x20)) {
         sense[2] = ask & ~0x20;
         if (m_sendCmd(sense, reply) != 0) {
-            ++m_dwLineErrors;
+            LineError();
             return 1;
         }
     }
