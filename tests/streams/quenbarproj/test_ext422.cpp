@@ -736,6 +736,58 @@ TEST_F(Driver, ChannelTypeNames) {
     EXPECT_STREQ(text, "Sony422");
 }
 
+// ---- HDCAM SR extended frames ----
+
+TEST_F(Driver, ExtendedFramesAndTheirErrorTexts) {
+    MakeOpen();
+    struct Case {
+        Bytes answer;
+        const char* logged;  // warning text, or none
+    } cases[] = {
+        {{0x10, 0x01, 0x11}, nullptr},
+        {{0x11, 0x02, 0x04, 0x17}, "HDCamSR-ComErr:Checksum"},
+        {{0x11, 0x02, 0x06, 0x19}, "HDCamSR-ComErr:Unknown"},
+        {{0x11, 0x02, 0x80, 0x93}, "HDCamSR-ComErr:Timeout"},
+        {{}, nullptr},
+    };
+    for (const Case& c : cases) {
+        ErrLogSetMode(ERRLOG_CLEAR, nullptr);
+        link.Clear();
+        link.answer = [&](const Bytes&) { return c.answer; };
+        uint8_t reply[EXT422_REPLY_ROOM] = {};
+        EXPECT_EQ(ch->m_sendSRCmd(ch->SrCmd(cmdSRStop), reply), 1u) << "the caller reads the reply";
+        ASSERT_EQ(link.Written().size(), 1u);
+        EXPECT_EQ(link.Written()[0], (Bytes{0x30, 0x01, 0x19, 0x00, 0x01, 0x4B}));
+        if (c.logged) {
+            EXPECT_TRUE(LogHas(c.logged)) << c.logged;
+        }
+        if (!c.answer.empty()) {
+            EXPECT_EQ(Bytes(reply, reply + c.answer.size()), c.answer);
+        }
+    }
+    EXPECT_EQ(ch->m_sendSRCmd(ch->SrCmd(cmdSRPlay), nullptr), 0u);
+    EXPECT_EQ(ch->m_sendSRCmd(nullptr, nullptr), QB_FAIL);
+}
+
+TEST_F(Driver, HDCamSRInfoPicksTheTypeAndOpensTheFirstFile) {
+    struct Case {
+        uint8_t low;
+        uint32_t type;
+    } cases[] = {{0x02, 1}, {0x01, 8}, {0x00, 2}, {0x07, 2}};
+    MakeOpen();
+    for (const Case& c : cases) {
+        deck.type = uint16_t(0xF000 | c.low);
+        link.Clear();
+        EXPECT_EQ(ch->m_getHDCamSRInfo(), 0u);
+        EXPECT_EQ(ch->TcType(), c.type) << int(c.low);
+    }
+    const auto w = link.Written();
+    ASSERT_EQ(w.size(), 3u);
+    Bytes open = {0x30, 0x10, 0x16, 0x00, 0x01, 0x00, 0x00, 'F', 'I', 'L', 'E', '0', '0', '0', '0', '0', '0', '0', '1', 0x00};
+    EXPECT_EQ(w[1], WithSum(open));
+    EXPECT_EQ(w[2], WithSum({0x30, 0x03, 0xF3, 0x22, 0x00, 0x01, 0x00}));
+}
+
 // ---- entry points ----
 
 TEST(ExtEntry, TableAndCallbackRules) {

@@ -9,13 +9,6 @@
 #include <cstring>
 #include <dlfcn.h>
 
-namespace {
-
-// The outside disk-recorder library and its command entry.
-constexpr const char* kZorvoLibrary = "/Library/frameworks/QuenbarDDR.framework/Libraries/libzorvo.dylib";
-
-}  // namespace
-
 CExt::CExt(const char* section) {
     std::snprintf(m_section, sizeof m_section, "%s", section ? section : "");
     m_dwLastCmdMs = vsyncGetCurMs();
@@ -24,7 +17,11 @@ CExt::CExt(const char* section) {
     SetFrameDuration(m_tcType);
     for (THREADJOB& job : m_jobs) CancelJob(&job), job.lJobSpeed = 0xFFFFFFFFll;
     MediaCmdInit(&m_threadCmd);
-    m_hZorvoLib = qbOSLoadLibrary(kZorvoLibrary, RTLD_NOW);
+    // The outside disk-recorder library lives in the kit's library folder.
+    char library[QB_MAX_PATH + 16];
+    qbOSGetAppDir(library);
+    std::strncat(library, "libzorvo.dylib", sizeof library - std::strlen(library) - 1);
+    m_hZorvoLib = qbOSLoadLibrary(library, RTLD_NOW);
     if (m_hZorvoLib) m_zorvoCmd = reinterpret_cast<ZORVOCMDFCN>(qbOSGetProcAddress(m_hZorvoLib, "zorvoCmd"));
     uint32_t mask = 0;
     getHwPort(&mask);

@@ -19,6 +19,7 @@ CExt422::CExt422(const char* section) : CExt(section) {
         std::memset(m_cmd[i], 0, EXT422_FRAME_ROOM);
         std::memcpy(m_cmd[i], kTemplatesBytes(i), 3);
     }
+    ResetSrTemplates();
     m_tcType = 2;
     m_dwVideoChannels = 1;
     m_dwAudioChannels = 15;

@@ -12,6 +12,31 @@ enum Ext422Cmd : int {
     EXT422_CMD_COUNT
 };
 
+// Extended frames of HDCAM SR decks.
+enum Ext422SrCmd : int {
+    cmdSRDeviceType,
+    cmdSRDriveStatusSense,
+    cmdSRFileListSort,
+    cmdSRFileListSortResultSense,
+    cmdSRFileInfoPrep,
+    cmdSRFileInfoSense,
+    cmdSROpenPlay,
+    cmdSRStop,
+    cmdSRClose,
+    cmdSRPlay,
+    cmdSRVar,
+    cmdSRShuttle,
+    cmdSRCue,
+    cmdSRModeSelect,
+    cmdSRStreamCommand,
+    cmdSRPortStatusSense,
+    cmdSRTimeCodeSense,
+    cmdSRStorageInfoSense,
+    cmdSRFileTransferStatusSense,
+    EXT422_SR_COUNT
+};
+constexpr size_t EXT422_SR_ROOM = 32;
+
 // Room of one frame: 18 bytes at most, kept at a round size.
 constexpr size_t EXT422_FRAME_ROOM = 24;
 constexpr size_t EXT422_REPLY_ROOM = 261;
@@ -52,6 +77,13 @@ public:
     static int32_t m_convertSpeed(uint8_t n, uint8_t fine);
     static uint16_t m_convertSpeed(int32_t speed);
     void EXTTRACEBYTES(char* text, const char* prefix, const uint8_t* bytes, uint32_t count);
+
+    // ---- HDCAM SR extended frames ----
+    // -1 for no frame, 0 written without a reply buffer, otherwise 1.
+    uint32_t m_sendSRCmd(uint8_t* frame, uint8_t* reply);
+    uint8_t* SrCmd(Ext422SrCmd id) { return m_srCmd[id]; }
+    uint32_t m_getHDCamSRInfo();
+    void EXTSRTRACEBYTES(char* text, const char* prefix, const uint8_t* bytes, uint32_t count);
 
     // ---- object ----
     uint32_t Open(uint32_t index) override;
@@ -202,7 +234,10 @@ protected:
     bool EditPresetSense(uint8_t* reply);
     uint32_t SelectEdit(uint32_t video, uint32_t audio);
 
+    void ResetSrTemplates();
+
     uint8_t m_cmd[EXT422_CMD_COUNT][EXT422_FRAME_ROOM];
+    uint8_t m_srCmd[EXT422_SR_COUNT][EXT422_SR_ROOM];
     uint8_t m_bDisableProlink = 1, m_bDisableLouth = 0, m_bDisableOdetics = 0;
     uint32_t m_dwDisableAutoEdit = 0;
     uint32_t m_dwEditFrames = 8;
