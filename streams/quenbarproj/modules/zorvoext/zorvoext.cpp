@@ -11,6 +11,7 @@
 
 CExt::CExt(const char* section) {
     std::snprintf(m_section, sizeof m_section, "%s", section ? section : "");
+    SetSettingsSection(m_section);
     m_dwLastCmdMs = vsyncGetCurMs();
     m_tcType = 4;
     m_tcSource = 1;
