@@ -736,6 +736,63 @@ TEST_F(Driver, ChannelTypeNames) {
     EXPECT_STREQ(text, "Sony422");
 }
 
+TEST_F(Driver, EachChannelKeepsItsOwnCommandFrames) {
+    Make();
+    Channel other(NewSection().c_str());
+    ch->Cmd(cmdEditPreset)[0] = 0x43;
+    ch->Cmd(cmdEditPreset)[2] = 0x11;
+    ch->Cmd(cmdInPreset)[2] = 0x29;
+    EXPECT_EQ(other.Cmd(cmdEditPreset)[0], 0x41);
+    EXPECT_EQ(other.Cmd(cmdEditPreset)[2], 0x50);
+    EXPECT_EQ(other.Cmd(cmdInPreset)[2], 0x00);
+    EXPECT_EQ(std::string(Ext422Templates()[cmdEditPreset].name), "cmdEditPreset");
+    EXPECT_EQ(Ext422Templates()[cmdEditPreset].bytes[2], 0x50);
+}
+
+TEST_F(Driver, RefusedClipLoadIsReported) {
+    MakeOpen();
+    BringOnline();
+    MEDIACMD eject;
+    MediaCmdInit(&eject);
+    eject.dwCmd = MCMD_EJECT;
+    ASSERT_EQ(ch->SetMode(&eject), 0u);  // clip commands allowed again
+    char name[16] = "TAKE1";
+    link.Clear();
+    EXPECT_EQ(ch->m_load(name, 300, QB_FAIL, 0), 0u);
+    ASSERT_FALSE(Sent(0x2C, 0x31).empty());
+    EXPECT_EQ(Sent(0x2C, 0x31)[0], WithSum({0x2C, 0x31, 0x00, 0x10, 0x00, 0x00, 'T', 'A', 'K', 'E', '1', 0, 0, 0}));
+    EXPECT_EQ(Sent(0x40, 0x15).size(), 1u) << "out point cleared";
+    link.answer = [this](const Bytes& f) {
+        if ((f[0] & 0xF0) == 0x20 && f[1] == 0x31) return Bytes{0x11, 0x12, 0x01, 0x24};
+        return deck.Answer(f);
+    };
+    EXPECT_EQ(ch->m_load(name, 300, QB_FAIL, 0), 1u);
+}
+
+TEST_F(Driver, FailedTransfersSaySo) {
+    MakeOpen();
+    MEDIACMD t;
+    MediaCmdInit(&t);
+    t.dwCmd = MCMD_TRANSFER;
+    t.dwFlags = MCF_TO_TAPE | MCF_POSITION | MCF_START | MCF_END;
+    t.dwPosition = 3000;
+    t.dwStart = 0;
+    t.dwEnd = 300;
+    t.dwSubCmd = 0;
+    EXPECT_EQ(ch->SetMode(&t), QB_FAIL) << "no deck";
+    BringOnline();
+    link.answer = [this](const Bytes& f) {
+        if (f[0] == 0x44 && f[1] == 0x14) return Bytes{0x11, 0x12, 0x01, 0x24};
+        return deck.Answer(f);
+    };
+    EXPECT_EQ(ch->SetMode(&t), QB_FAIL) << "in point refused";
+    EXPECT_EQ(ch->CurrentJob(), nullptr) << "no chain was started";
+    link.answer = [this](const Bytes& f) { return deck.Answer(f); };
+    EXPECT_EQ(ch->SetMode(&t), 0u);
+    ASSERT_NE(ch->CurrentJob(), nullptr);
+    ch->m_stop(QB_FAIL);
+}
+
 // ---- HDCAM SR extended frames ----
 
 TEST_F(Driver, ExtendedFramesAndTheirErrorTexts) {
