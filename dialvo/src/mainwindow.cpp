@@ -83,9 +83,9 @@ MainWindow::~MainWindow() {
 void MainWindow::SetupUi() {
     setObjectName("MainWindow");
     resize(kWindowWidth, kWindowHeight);
-    QWidget* central = new QWidget(this);
-    central->setObjectName("centralWidget");
-    setCentralWidget(central);
+    // Every widget is the window's own child, placed by hand: the diagram's
+    // boxes reach the window's ChangePane through their pane's parent.
+    QWidget* const central = this;
 
     m_listWidget = new QListWidget(central);
     m_listWidget->setObjectName("paneList");

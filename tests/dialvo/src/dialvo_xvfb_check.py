@@ -36,7 +36,7 @@ def windows():
     """Top-level windows titled by Dialvo: title -> window id."""
     out = subprocess.run(["xwininfo", "-root", "-children"], env=env, capture_output=True, text=True).stdout
     found = {}
-    for m in re.finditer(r'^\s+(0x[0-9a-f]+) "(Vyx Dialvo[^"]*)"', out, re.M):
+    for m in re.finditer(r'^\s+(0x[0-9a-f]+) "([^"]*Vyx Dialvo[^"]*)"', out, re.M):
         found[m.group(2)] = m.group(1)
     return found
 
@@ -132,6 +132,18 @@ finally:
         out, _ = app.communicate()
     with open(os.path.join(ARTIFACTS, "dialvo-xvfb.log"), "wb") as log:
         log.write(out or b"")
+
+# "-M" then "-m": one window on the built-in simulated devices, never none.
+both = subprocess.Popen([DIALVO, "-M", "-m"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+try:
+    check(wait_until(lambda: any(t.endswith("Vyx Dialvo") for t in windows()), 15),
+          "-M -m opens a window on the simulated devices")
+finally:
+    both.terminate()
+    try:
+        both.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        both.kill()
     for serial in ("sim0", "sim1"):
         subprocess.run([ZKR4SIM, "remove", serial], env=env, stdout=subprocess.DEVNULL)
     shutil.rmtree(home, ignore_errors=True)

@@ -241,4 +241,47 @@ TEST(CpSupportDecisions, GenlockNeedsAnOpenCard) {
     EXPECT_FALSE(f.support.IsGenlockInputOK(VF(1)));
 }
 
+TEST(CpSupportSetters, LinkedOutputSelects) {
+    SupportFixture f;
+    f.UseDevice(DEVICE_ID_PELM3G);
+    VirtualRegisterModel& m = f.model;
+    struct Case {
+        int old1, old2, set;
+        bool first;  // SetSDI1OutFormatSelect, else SetSDI2OutFormatSelect
+        int want1, want2;
+    } cases[] = {
+        {3, 0, 1, true, 1, 1},   // leaving video plus key takes output 2 along
+        {0, 0, 2, true, 2, 2},   // dual stream: both outputs
+        {0, 0, 1, true, 1, 0},   // single stream: output 2 stays
+        {0, 4, 0, false, 0, 0},  // output 2 leaving stereo takes output 1 along
+        {1, 0, 1, false, 1, 1},
+    };
+    for (const Case& c : cases) {
+        m.SetSDIOutputSelect(ZKR4_CHANNEL1, ZKR4OutputVideoSelect(c.old1));
+        m.SetSDIOutputSelect(ZKR4_CHANNEL2, ZKR4OutputVideoSelect(c.old2));
+        if (c.first)
+            f.support.SetSDI1OutFormatSelect(ZKR4OutputVideoSelect(c.set));
+        else
+            f.support.SetSDI2OutFormatSelect(ZKR4OutputVideoSelect(c.set));
+        EXPECT_EQ(m.GetSDIOutputSelect(ZKR4_CHANNEL1, true), c.want1) << c.old1 << c.old2 << c.set;
+        EXPECT_EQ(m.GetSDIOutputSelect(ZKR4_CHANNEL2, true), c.want2) << c.old1 << c.old2 << c.set;
+    }
+}
+
+TEST(CpSupportSetters, PlinqMirrorsHdmiAndSdi) {
+    SupportFixture f;
+    f.UseDevice(DEVICE_ID_PLINQ);
+    f.model.SetHDMIOutputSelect(ZKR4OutputVideoSelect(0));
+    f.support.SetSDI1OutFormatSelect(ZKR4OutputVideoSelect(1));
+    EXPECT_EQ(f.model.GetHDMIOutputSelect(true), 1);
+    f.support.SetHdmiOutFormatSelect(ZKR4OutputVideoSelect(0));
+    EXPECT_EQ(f.model.GetSDIOutputSelect(ZKR4_CHANNEL1, true), 0);
+    f.support.SetSDI2OutFormatSelect(ZKR4OutputVideoSelect(1));
+    EXPECT_EQ(f.model.GetHDMIOutputSelect(true), 0);  // output 2 is not mirrored
+
+    f.UseDevice(DEVICE_ID_PELM3G);
+    f.support.SetHdmiOutFormatSelect(ZKR4OutputVideoSelect(1));
+    EXPECT_EQ(f.model.GetSDIOutputSelect(ZKR4_CHANNEL1, true), 0);
+}
+
 }  // namespace

@@ -292,6 +292,37 @@ TEST_F(CustomFiles, PaneSupportStoresInItsModel) {
     EXPECT_EQ(data.left(4), QByteArray("\xff\x01\x02\x03", 4));
 }
 
+// On the simulator's first device: the placeholder of the custom entries is
+// never drawn, and nothing is shown while an application owns the device.
+TEST_F(CustomFiles, TestPatternChoices) {
+    model.SetCard(new CZKR4VidProc(), DEVICE_ID_TULQ4K, 0, DEVICETYPE_ZKR4);
+    ASSERT_TRUE(model.BoardOpened());
+    model.SetDefaultVideoOutMode(DefaultVideoOutMode(4));
+    model.SetTestPatternChoice(16);
+    ASSERT_EQ(int(model.GetDefaultVideoOutMode(true)), 4);
+    ASSERT_EQ(model.GetTestPatternChoice(true), 16);
+    const QString placeholder = "loadTestPattern: Can't render pattern kTestPatternCustom";
+    struct Case {
+        const char* what;
+        uint32_t owner;
+        int choice;
+        int files;
+        int notes;
+    };
+    const Case cases[] = {
+        {"placeholder", 0, 16, 0, 1},
+        {"placeholder while owned", 0x456e4772, 16, 0, 0},
+        {"a custom file", 0, 17, 1, 0},
+        {"past the custom files: the default pattern", 0, 18, 1, 0},
+    };
+    for (const Case& c : cases) {
+        model.SetTestPatternChoice(c.choice);
+        diagramtest::DebugCapture debug;
+        LoadTestPattern(model, c.owner, c.files);
+        EXPECT_EQ(debug.count(placeholder), c.notes) << c.what;
+    }
+}
+
 TEST_F(CustomFiles, TestPatternNeedsAnOpenDevice) {
     diagramtest::DebugCapture debug;
     model.SetDefaultVideoOutMode(DefaultVideoOutMode(4));

@@ -237,4 +237,29 @@ TEST(DeviceSnapshot, WithoutACard) {
     EXPECT_FALSE(f.state.online);
 }
 
+TEST(DeviceSnapshot, GenlockRatesWithAnOpenCard) {
+    SimDevice d({"pelm3g"});
+    ASSERT_TRUE(d.model.BoardOpened());
+    struct Case {
+        int primary, reference;
+        bool ok;
+    } cases[] = {
+        {3, 5, true},    // 1080i30 (30) accepts 720p60
+        {3, 9, true},    // and 1080p30
+        {3, 4, false},   // not 59.94
+        {2, 4, true},    // 1080i29.97 accepts 720p59.94
+        {2, 8, true},    // and 1080p29.97
+        {2, 3, false},
+        {1, 17, true},   // 1080i25 accepts 720p50
+        {1, 10, true},   // and 1080p25
+        {1, 2, false},
+        {12, 12, true},  // 24 needs 24
+        {12, 11, false},
+    };
+    for (const Case& c : cases) {
+        d.state.videoFormat = VF(c.primary);
+        EXPECT_EQ(d.support->IsGenlockInputOK(VF(c.reference)), c.ok) << c.primary << "/" << c.reference;
+    }
+}
+
 }  // namespace

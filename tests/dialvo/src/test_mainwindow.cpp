@@ -221,6 +221,14 @@ TEST(DialvoSimulatedList, PaneListAndSelection) {
     EXPECT_EQ(ListedTitles(w), expected);
     for (PaneTag tag : w.paneList())
         EXPECT_TRUE(w.panes()[tag]->isConnected()) << int(tag);
+    ASSERT_EQ(w.panes().size(), int(kNumPaneTags));
+    for (int tag = 0; tag < kNumPaneTags; tag++) {
+        BasePane* pane = w.panes()[tag];
+        EXPECT_EQ(pane->tag(), tag);
+        EXPECT_EQ(w.paneStack()->indexOf(pane), tag);
+        // The support part is reachable through the meta-object system.
+        EXPECT_EQ(qobject_cast<CpSupport*>(pane), static_cast<CpSupport*>(pane));
+    }
 
     // The LUT pane swaps the diagram for the graph.
     w.show();
@@ -295,6 +303,47 @@ TEST(DialvoSimulatedList, PreferencesAndClosing) {
     EXPECT_EQ(again.value("currentTabIndex0").toInt(), int(kTabFirmware));
     EXPECT_TRUE(again.contains("position0"));
     EXPECT_EQ(again.value("currentTabIndex").toInt(), int(kTabInfo));
+}
+
+TEST(DialvoStatusLoop, RescanOnTheThirdTickAfterTheLastEvent) {
+    Switches reset;
+    sPretendHardware = true;
+    MainWindow w(-1);
+    auto away = [&] {
+        w.DeviceSelect(5);
+        ASSERT_EQ(w.defaultDeviceNumber(), 5);
+    };
+    // A rescan chooses the device marked as default: on the simulated list, device 0.
+    away();
+    MainWindow::PnpCallback(kVyxPnpDeviceRemoved, &w);
+    w.StatusTimer();
+    w.StatusTimer();
+    EXPECT_EQ(w.defaultDeviceNumber(), 5);
+    w.StatusTimer();
+    EXPECT_EQ(w.defaultDeviceNumber(), 0);
+
+    // A burst of events gives one rescan, counted from the last.
+    away();
+    MainWindow::PnpCallback(kVyxPnpDeviceAdded, &w);
+    w.StatusTimer();
+    MainWindow::PnpCallback(kVyxPnpDeviceAdded, &w);
+    w.StatusTimer();
+    w.StatusTimer();
+    EXPECT_EQ(w.defaultDeviceNumber(), 5);
+    w.StatusTimer();
+    EXPECT_EQ(w.defaultDeviceNumber(), 0);
+    away();
+    for (int i = 0; i < 6; i++)
+        w.StatusTimer();
+    EXPECT_EQ(w.defaultDeviceNumber(), 5);
+
+    // Online and offline messages of the FireWire family start nothing.
+    MainWindow::PnpCallback(kVyxPnpDeviceOnline, &w);
+    MainWindow::PnpCallback(kVyxPnpDeviceOffline, &w);
+    MainWindow::PnpCallback(kVyxPnpDeviceAdded, nullptr);
+    for (int i = 0; i < 4; i++)
+        w.StatusTimer();
+    EXPECT_EQ(w.defaultDeviceNumber(), 5);
 }
 
 TEST(DialvoOwnerText, StatusLabelOwner) {

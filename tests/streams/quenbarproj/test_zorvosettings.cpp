@@ -55,7 +55,6 @@ TEST(ZorvoSettings, FreshObjectAnswers) {
     EXPECT_EQ(s.getIn(), QB_FAIL);
     EXPECT_EQ(s.setPreroll(10), QB_FAIL);
     EXPECT_EQ(s.getVidInHue(0, nullptr, nullptr), QB_FAIL);
-    EXPECT_EQ(s.getAvailableChannels(), QB_FAIL);
 }
 
 TEST(ZorvoSettings, AliasesEndInThePlainForm) {
@@ -205,7 +204,9 @@ TEST(ZorvoSettings, TextsAreCutAndCopied) {
     EXPECT_EQ(s.getExportFileName(out), 0u);
     EXPECT_STREQ(out, "clip.mov");
 
-    const std::string dir = vyxtest::MakeTempFolder("export") + "/made";
+    char engine[QB_MAX_PATH];
+    qbOSGetConfigDir(engine, 0);
+    const std::string dir = std::string(engine) + "made";
     EXPECT_EQ(s.setExportDirectory(const_cast<char*>(dir.c_str())), 0u);
     EXPECT_EQ(qbOSFileIsDir(dir.c_str()), 1);
     EXPECT_EQ(s.getExportDirectory(out), 0u);

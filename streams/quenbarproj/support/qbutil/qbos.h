@@ -145,7 +145,9 @@ void* qbOSInterlockedCompareExchangePointer(void* volatile* p, void* value, void
 
 // ---- serial ports (handle = descriptor + 1, 0 = none) ----
 typedef uintptr_t QBSERIAL;
-// A read waits at most this long from its start for the first byte.
+// A read waits at most this long from its start for the first byte, unless
+// time-outs were set: then the constant (t3) plus the multiplier (t2) for
+// every byte asked.
 constexpr int QB_SERIAL_READ_TIMEOUT_MS = 1000;
 
 int qbOSSerialSetupSystem(int force);

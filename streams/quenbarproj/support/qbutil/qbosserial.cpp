@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
 #include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
@@ -51,6 +53,23 @@ speed_t Speed(uint32_t baud) {
     case 115200: return B115200;
     default: return B38400;
     }
+}
+
+// Read time-outs set on a port: total = constant + multiplier x bytes asked.
+struct ReadTimeouts {
+    uint32_t multiplier, constant;
+};
+std::mutex gTimeoutsLock;
+std::map<int, ReadTimeouts>& Timeouts() {
+    static auto* table = new std::map<int, ReadTimeouts>;
+    return *table;
+}
+
+int ReadWaitMs(int fd, uint32_t length) {
+    std::lock_guard<std::mutex> g(gTimeoutsLock);
+    auto it = Timeouts().find(fd);
+    if (it == Timeouts().end()) return QB_SERIAL_READ_TIMEOUT_MS;
+    return int(it->second.constant + it->second.multiplier * length);
 }
 
 int OpenPort(const std::string& path) { return open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK); }
@@ -130,7 +149,12 @@ int qbOSSerialSetup(QBSERIAL h, uint32_t baud, uint32_t dataBits, uint32_t parit
     return 0;
 }
 
-int qbOSSerialSetTimeOuts(QBSERIAL, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return 0; }
+int qbOSSerialSetTimeOuts(QBSERIAL h, uint32_t, uint32_t readMultiplier, uint32_t readConstant, uint32_t, uint32_t) {
+    if (!h) return 0;
+    std::lock_guard<std::mutex> g(gTimeoutsLock);
+    Timeouts()[Descriptor(h)] = {readMultiplier, readConstant};
+    return 0;
+}
 
 int qbOSSerialFlush(QBSERIAL h, int receive, int transmit) {
     int queue = TCOFLUSH;
@@ -151,7 +175,7 @@ int qbOSSerialRead(QBSERIAL h, void* buffer, uint32_t length, uint32_t* count) {
     *count = 0;
     const int fd = Descriptor(h);
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(QB_SERIAL_READ_TIMEOUT_MS);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ReadWaitMs(fd, length));
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left < 0) return 0;
@@ -183,6 +207,11 @@ uint32_t qbOSSerialSetStat(QBSERIAL h, uint32_t what, uint32_t value) {
 uint32_t qbOSSerialDirection(QBSERIAL, uint32_t) { return 0xFFFFFFFFu; }
 
 int qbOSSerialClose(QBSERIAL h) {
-    if (h) close(Descriptor(h));
+    if (!h) return 0;
+    {
+        std::lock_guard<std::mutex> g(gTimeoutsLock);
+        Timeouts().erase(Descriptor(h));
+    }
+    close(Descriptor(h));
     return 0;
 }

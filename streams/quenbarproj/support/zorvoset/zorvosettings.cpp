@@ -337,11 +337,6 @@ uint32_t CZorvoSettings::getInlayDestinationArea(uint32_t* top, uint32_t* w, uin
     return GetArea(m_inlayDestination, top, w, h);
 }
 
-uint32_t CZorvoSettings::setExportDirectory(char* text) {
-    if (text && text[0]) qbOSMakeDir(text, 0777);
-    CopyText(m_exportDirectory, text, sizeof(m_exportDirectory));
-    return 0;
-}
 uint32_t CZorvoSettings::getExportDirectory(char* text) {
     CopyText(text, m_exportDirectory, sizeof(m_exportDirectory));
     return 0;

@@ -26,12 +26,18 @@ public:
 #undef QB_SETTING
 
     char* RecDriveText() { return m_recDrive; }
+
+    // Loads (save 0) or saves (save 1) the configuration-backed values in the
+    // settings section.
+    uint32_t m_accessRegSettings(uint32_t ignored, uint32_t save);
+    void SetSettingsSection(const char* section);
     uint32_t DefaultPiconFrame() const { return m_defPiconFrame; }
 
     // Last value command seen by ValueCmd: kind and three values.
     uint32_t m_lastCmd[4] = {14, 0, 0, 0};
 
 protected:
+    char m_settingsSection[ZORVO_TEXT_SIZE] = {};
     char m_exportDirectory[ZORVO_TEXT_SIZE] = {};
     char m_exportFileName[ZORVO_TEXT_SIZE] = {};
     char m_exportAudioSource[ZORVO_TEXT_SIZE] = {};

@@ -136,8 +136,9 @@ uint32_t GetPicon(CZorvoSettings& s, MEDIACMD* c) {
         STA = s.DefaultPiconFrame();
     } else {
         uint32_t n = s.getPiconFrame(TXT, POS, STA, option);
-        c->dwBlockSize = MEDIACMD_HEADER_SIZE + n;
-        POS = n != 0 ? 1 : QB_FAIL;
+        // The block never claims more than its own size.
+        if (n != QB_FAIL) c->dwBlockSize = n < MEDIACMD_DATA_SIZE ? MEDIACMD_HEADER_SIZE + n : MEDIACMD_SIZE;
+        POS = n != 0 && n != QB_FAIL ? 1 : QB_FAIL;
     }
     c->dwFlags |= 0x40 | 0x100 | 0x2000;
     return POS;

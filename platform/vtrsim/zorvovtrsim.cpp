@@ -1,0 +1,108 @@
+// zorvovtrsim: runs the simulated 9-pin VTR on a pseudo-terminal until
+// interrupted, and prints the terminal a deck-control program should open.
+#include "vyxvtrsim.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <chrono>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+volatile std::sig_atomic_t gStop = 0;
+void OnSignal(int) { gStop = 1; }
+
+void Usage() {
+    std::fprintf(stderr,
+                 "usage: zorvovtrsim [--link PATH] [--type HEX] [--tc HH:MM:SS:FF] [--pal]\n"
+                 "                   [--speedup N] [--fault nak|checksum|late|silence] [--verbose]\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string link, fault;
+    uint16_t type = 0x2025;
+    double speedup = 1.0;
+    bool pal = false, verbose = false;
+    int h = 0, m = 0, s = 0, f = 0;
+    bool haveTc = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto next = [&]() -> const char* {
+            if (i + 1 >= argc) {
+                Usage();
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "--link") link = next();
+        else if (a == "--type") type = uint16_t(std::strtoul(next(), nullptr, 16));
+        else if (a == "--tc") {
+            if (std::sscanf(next(), "%d:%d:%d:%d", &h, &m, &s, &f) != 4) {
+                Usage();
+                return 2;
+            }
+            haveTc = true;
+        } else if (a == "--pal") pal = true;
+        else if (a == "--speedup") speedup = std::strtod(next(), nullptr);
+        else if (a == "--fault") fault = next();
+        else if (a == "--verbose") verbose = true;
+        else {
+            Usage();
+            return a == "--help" ? 0 : 2;
+        }
+    }
+    if (speedup <= 0) speedup = 1.0;
+
+    vyxvtr::VtrSimulator deck;
+    deck.SetClock(std::make_shared<vyxvtr::SteadyClock>(speedup));
+    deck.SetDeviceType(pal ? uint16_t(type | 0x0100) : type);
+    deck.SetTcRate(pal ? vyxvtr::TcRate::Pal25 : vyxvtr::TcRate::Ndf30);
+    if (haveTc) {
+        const int fps = pal ? 25 : 30;
+        deck.SetPosition(uint32_t(((h * 60 + m) * 60 + s) * fps + f));
+    }
+    if (fault == "nak") deck.SetFault(vyxvtr::Fault::Nak);
+    else if (fault == "checksum") deck.SetFault(vyxvtr::Fault::BadChecksum);
+    else if (fault == "late") deck.SetFault(vyxvtr::Fault::Late);
+    else if (fault == "silence") deck.SetFault(vyxvtr::Fault::Silence);
+    else if (!fault.empty()) {
+        Usage();
+        return 2;
+    }
+    if (!deck.Start()) {
+        std::perror("zorvovtrsim: cannot open a pseudo-terminal");
+        return 1;
+    }
+    if (!link.empty()) {
+        unlink(link.c_str());
+        if (symlink(deck.DevicePath().c_str(), link.c_str()) != 0) {
+            std::perror("zorvovtrsim: cannot make the link");
+            return 1;
+        }
+    }
+    std::printf("zorvovtrsim: deck on %s\n", deck.DevicePath().c_str());
+    std::fflush(stdout);
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    size_t seen = 0;
+    while (!gStop) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!verbose) continue;
+        const auto got = deck.Received();
+        for (; seen < got.size(); ++seen) {
+            std::printf("rx %02X %02X", got[seen].cmd1, got[seen].cmd2);
+            for (uint8_t b : got[seen].data) std::printf(" %02X", b);
+            std::printf("   tape %u\n", deck.Position());
+        }
+        std::fflush(stdout);
+    }
+    deck.Stop();
+    if (!link.empty()) unlink(link.c_str());
+    return 0;
+}

@@ -1,0 +1,331 @@
+// The engine driving the simulated VTR over a pseudo-terminal through its
+// entry points, as a protocol bridge does: cue, play, stop, shuttle, jog,
+// an insert edit through the deck's auto edit, and the fault modes.
+#include "ext422.h"
+#include "qbcfg.h"
+#include "qberr.h"
+#include "vyxvtrsim.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+using vyxvtr::Fault;
+using vyxvtr::Transport;
+using vyxvtr::VtrSimulator;
+
+namespace {
+
+void SetCfg(const char* name, uint32_t v) { qbCFGValueDword(QBCFG_DEFAULT, "Zorvo\\External0", name, &v, 1); }
+
+bool LogHas(const std::string& text) {
+    const uint32_t end = ErrLogGet(0xFFFFFFFFu, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0);
+    for (uint32_t n = 0; n < end;) {
+        char line[1024] = "";
+        const uint32_t next = ErrLogGet(n, ERRLOG_PLAIN, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, line,
+                                        sizeof line);
+        if (std::string(line).find(text) != std::string::npos) return true;
+        if (next == 0xFFFFFFFFu || next <= n) break;
+        n = next;
+    }
+    return false;
+}
+
+MEDIACMD Block(uint32_t cmd, uint32_t flags = 0) {
+    MEDIACMD c;
+    MediaCmdInit(&c);
+    c.dwCmd = cmd;
+    c.dwFlags = flags;
+    return c;
+}
+
+class Deck : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CExt422::ResetCheckState();
+        ASSERT_TRUE(sim.Start());
+        sim.SetCueRate(100);
+        char folder[QB_MAX_PATH];
+        qbOSGetConfigDir(folder, 0);
+        link = std::string(folder) + "ttyS0";
+        unlink(link.c_str());
+        ASSERT_EQ(symlink(sim.DevicePath().c_str(), link.c_str()), 0);
+        SetCfg("ComPort", 1);
+        SetCfg("MaxLineErrors", 4);
+        ErrLogSetMode(ERRLOG_CLEAR, nullptr);
+        ASSERT_EQ(extOpen(0), 0);
+        ch = static_cast<CExt422*>(extChannel(0));
+        ASSERT_NE(ch, nullptr);
+        ASSERT_TRUE(Identify());
+    }
+    void TearDown() override {
+        extClose(0);
+        sim.Stop();
+        unlink(link.c_str());
+    }
+    // The full check a bridge runs until the deck answers.
+    bool Identify() {
+        for (int i = 0; i < 12; ++i) {
+            MEDIACMD c = Block(MCMD_IDENTIFY);
+            extCmd(0, &c);
+            if (ch->Online() && ch->LineErrors() < ch->MaxLineErrors()) return true;
+        }
+        return false;
+    }
+    MEDIACMD State() {
+        MEDIACMD c = Block(MCMD_GET_STATE);
+        extCmd(0, &c);
+        return c;
+    }
+    // Polls mode and time as a bridge does until the status satisfies done.
+    bool PollFor(const std::function<bool(const MEDIACMD&)>& done, int timeoutMs) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < deadline) {
+            MEDIACMD m = Block(MCMD_REFRESH_MODE), t = Block(MCMD_REFRESH_TC);
+            extCmd(0, &m);
+            extCmd(0, &t);
+            if (done(State())) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        }
+        return false;
+    }
+    void Poll(int ms) {
+        PollFor([](const MEDIACMD&) { return false; }, ms);
+    }
+    uint32_t Cue(uint32_t frame) {
+        MEDIACMD c = Block(MCMD_CUE, MCF_POSITION);
+        c.dwPosition = frame;
+        return extCmd(0, &c);
+    }
+    uint32_t Play(int32_t speed, bool withSpeed) {
+        MEDIACMD c = Block(MCMD_PLAY, withSpeed ? uint32_t(MCF_SPEED) : 0u);
+        c.lSpeed = speed;
+        return extCmd(0, &c);
+    }
+    uint32_t StopDeck() {
+        MEDIACMD c = Block(MCMD_STOP);
+        return extCmd(0, &c);
+    }
+    size_t Count(uint8_t group, uint8_t code) {
+        size_t n = 0;
+        for (const auto& c : sim.Received()) n += (c.cmd1 & 0xF0) == group && c.cmd2 == code;
+        return n;
+    }
+
+    VtrSimulator sim;
+    std::string link;
+    CExt422* ch = nullptr;
+};
+
+TEST_F(Deck, IdentifiesTheDeck) {
+    EXPECT_EQ(ch->DeviceType(), 0x2025);
+    EXPECT_EQ(ch->TcType(), 2u);
+    char text[ZORVO_TEXT_SIZE] = {};
+    ch->getZorvoChannelType(text);
+    EXPECT_STREQ(text, "Sony NTSC BVW (2025)");
+}
+
+TEST_F(Deck, CueLandsOnTheFrame) {
+    sim.SetPosition(0);
+    EXPECT_EQ(Cue(3000), 0u);
+    ASSERT_TRUE(PollFor([](const MEDIACMD& s) { return s.dwCmd == MMODE_PAUSED && s.dwPosition == 3000; }, 5000))
+        << State().dwPosition;
+    EXPECT_EQ(sim.Position(), 3000u);
+    EXPECT_EQ(sim.State(), Transport::Still);
+    // Backwards too.
+    EXPECT_EQ(Cue(1234), 0u);
+    ASSERT_TRUE(PollFor([](const MEDIACMD& s) { return s.dwCmd == MMODE_PAUSED && s.dwPosition == 1234; }, 5000));
+    EXPECT_EQ(sim.Position(), 1234u);
+}
+
+TEST_F(Deck, PlayFollowsTimecodeAndStopHolds) {
+    sim.SetPosition(1000);
+    EXPECT_EQ(Play(0, false), 0u);
+    ASSERT_TRUE(PollFor([](const MEDIACMD& s) { return s.dwCmd == MMODE_PLAYING && s.dwPosition > 1010; }, 3000));
+    for (int i = 0; i < 10; ++i) {
+        MEDIACMD t = Block(MCMD_REFRESH_TC);
+        extCmd(0, &t);
+        const uint32_t deck = sim.Position(), seen = State().dwPosition;
+        EXPECT_LE(deck - seen, 1u) << "the status follows the tape within a frame";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const MEDIACMD playing = State();
+    EXPECT_EQ(playing.lSpeed, 65520);
+    EXPECT_EQ(StopDeck(), 0u);
+    EXPECT_EQ(sim.State(), Transport::Stop);
+    Poll(100);
+    const uint32_t held = State().dwPosition;
+    EXPECT_EQ(State().dwCmd, MMODE_STOPPED);
+    Poll(200);
+    EXPECT_EQ(State().dwPosition, held);
+    EXPECT_EQ(sim.Position(), held);
+}
+
+TEST_F(Deck, ShuttleVarAndWindSpeeds) {
+    struct Case {
+        int32_t speed;
+        uint8_t group, code;  // command the deck must see
+        Transport transport;
+        int32_t status;  // speed the status reports back
+    } cases[] = {
+        {655200, 0x20, 0x13, Transport::Shuttle, 655200},
+        // N 79 (192807), fine 67 of steps of 56: 192807 + 67 * 56.
+        {-196560, 0x20, 0x23, Transport::Shuttle, -196559},
+        {32760, 0x20, 0x12, Transport::Var, 32760},
+        {-65520, 0x20, 0x22, Transport::Var, -65520},
+        {2000000, 0x20, 0x10, Transport::FastFwd, 5896800},
+    };
+    for (const Case& c : cases) {
+        sim.SetPosition(100000);
+        sim.ClearReceived();
+        EXPECT_EQ(Play(c.speed, true), 0u) << c.speed;
+        EXPECT_EQ(Count(c.group, c.code), 1u) << c.speed;
+        EXPECT_EQ(sim.State(), c.transport) << c.speed;
+        ASSERT_TRUE(PollFor([&](const MEDIACMD& s) { return s.dwCmd == MMODE_PLAYING && s.lSpeed == c.status; }, 2000))
+            << c.speed << " status " << State().lSpeed;
+        Poll(200);
+        const int32_t moved = int32_t(State().dwPosition) - 100000;
+        EXPECT_TRUE(c.speed > 0 ? moved > 0 : moved < 0) << c.speed << " moved " << moved;
+        EXPECT_LE(std::abs(int32_t(sim.Position()) - int32_t(State().dwPosition)), std::abs(c.status) / 65520 * 2 + 2);
+    }
+    // Jog to a still picture: the tape stops where it is.
+    EXPECT_EQ(Play(65520 / 10, true), 0u);
+    MEDIACMD still = Block(MCMD_CUE);
+    EXPECT_EQ(extCmd(0, &still), 0u);
+    EXPECT_EQ(sim.State(), Transport::Jog);
+    ASSERT_TRUE(PollFor([](const MEDIACMD& s) { return s.dwCmd == MMODE_PAUSED; }, 2000));
+    const uint32_t held = sim.Position();
+    Poll(200);
+    EXPECT_EQ(sim.Position(), held);
+    EXPECT_EQ(State().dwPosition, held);
+}
+
+TEST_F(Deck, InsertEditBetweenPresetPointsThroughAutoEdit) {
+    sim.SetClock(std::make_shared<vyxvtr::SteadyClock>(2.0));
+    sim.SetPosition(500);
+    sim.SetPostrollFrames(10);
+    // One second of preroll, set on the deck through the engine.
+    EXPECT_EQ(ch->setPreroll(1), 0u);
+    MEDIACMD r = Block(MCMD_RECORD, MCF_START | MCF_END);
+    r.dwStart = 900;
+    r.dwEnd = 960;
+    EXPECT_EQ(extCmd(0, &r), 0u);
+    EXPECT_EQ(sim.InPoint(), 900u);
+    EXPECT_EQ(sim.OutPoint(), 960u);
+    bool sawRecording = false;
+    ASSERT_TRUE(PollFor(
+        [&](const MEDIACMD& s) {
+            sawRecording = sawRecording || s.dwCmd == MMODE_RECORDING;
+            return !sim.Recorded().empty() && sim.State() == Transport::Still;
+        },
+        10000));
+    EXPECT_TRUE(sawRecording);
+    const auto rec = sim.Recorded();
+    ASSERT_EQ(rec.size(), 1u);
+    EXPECT_EQ(rec[0].start, 900u);
+    EXPECT_EQ(rec[0].end, 960u);
+    EXPECT_TRUE(rec[0].insert);
+    const auto edits = sim.AutoEdits();
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_EQ(edits[0].prerollFrames, 30u);
+    EXPECT_EQ(edits[0].prerollStart, 870u);
+    EXPECT_FALSE(edits[0].preview);
+    EXPECT_EQ(sim.Position(), 970u) << "postroll past the out point";
+}
+
+TEST_F(Deck, RefusedCueFallsBackToTheInternalSeek) {
+    sim.SetPosition(1000);
+    sim.SetFault(Fault::Nak, -1, 0x2031);
+    EXPECT_EQ(Cue(2500), 0u);
+    EXPECT_TRUE(LogHas("VTR cannot seek accurately, using internal seek"));
+    ASSERT_TRUE(PollFor(
+        [](const MEDIACMD& s) { return s.dwCmd == MMODE_PAUSED && s.dwPosition >= 2499 && s.dwPosition <= 2501; },
+        20000))
+        << State().dwPosition << " deck " << sim.Position();
+    Poll(600);
+    EXPECT_LE(std::abs(int32_t(sim.Position()) - 2500), 1) << "shuttled onto the frame";
+    EXPECT_EQ(ch->CurrentJob(), nullptr) << "the seek chain has ended";
+}
+
+TEST_F(Deck, NaksAndDamagedAnswersAreReported) {
+    sim.SetPosition(500);
+    // A time-out NAK is resent once and the command goes through.
+    sim.SetNakError(0x80);
+    sim.SetFault(Fault::Nak, 1);
+    sim.ClearReceived();
+    EXPECT_EQ(StopDeck(), 0u);
+    EXPECT_EQ(Count(0x20, 0x00), 2u);
+    // Any other NAK refuses the command.
+    sim.SetNakError(0x01);
+    sim.SetFault(Fault::Nak, 1, 0x2001);
+    EXPECT_EQ(Play(0, false), 1u);
+    // Refused auto edit and a damaged answer to the in point both stop the edit.
+    MEDIACMD r = Block(MCMD_RECORD, MCF_START | MCF_END);
+    r.dwStart = 900;
+    r.dwEnd = 960;
+    sim.SetFault(Fault::Nak, 1, 0x2042);
+    EXPECT_EQ(extCmd(0, &r), QB_FAIL);
+    EXPECT_TRUE(LogHas("Edit transmit failed"));
+    sim.SetFault(Fault::BadChecksum, 1, 0x4014);
+    sim.ClearReceived();
+    EXPECT_EQ(extCmd(0, &r), QB_FAIL);
+    EXPECT_TRUE(LogHas("Edit - Set in point failed"));
+    EXPECT_EQ(Count(0x20, 0x42), 0u) << "no edit started";
+    EXPECT_TRUE(sim.Recorded().empty());
+    // The engine goes on: a clean edit command is taken afterwards.
+    EXPECT_EQ(Play(0, false), 0u);
+    EXPECT_TRUE(PollFor([](const MEDIACMD& s) { return s.dwCmd == MMODE_PLAYING; }, 2000));
+}
+
+TEST_F(Deck, LateAnswersInsideAndOutsideTheReplyWindow) {
+    sim.SetPosition(700);
+    // Inside the window of eight header reads the answer still counts.
+    sim.SetLateMs(100);
+    sim.SetFault(Fault::Late, 1, 0x6020);
+    MEDIACMD m = Block(MCMD_REFRESH_MODE);
+    extCmd(0, &m);
+    EXPECT_EQ(ch->LineErrors(), 0u);
+    EXPECT_EQ(State().dwCmd, MMODE_STOPPED);
+    // Far too late: the poll fails, and the stale answer is flushed before the next one.
+    sim.SetLateMs(1500);
+    sim.SetFault(Fault::Late, 1, 0x6020);
+    extCmd(0, &m);
+    EXPECT_EQ(ch->LineErrors(), 1u);
+    EXPECT_EQ(State().dwCmd, MMODE_NO_ANSWER);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+    EXPECT_EQ(Cue(800), 0u);
+    ASSERT_TRUE(PollFor([](const MEDIACMD& s) { return s.dwCmd == MMODE_PAUSED && s.dwPosition == 800; }, 5000));
+    EXPECT_EQ(ch->LineErrors(), 0u);
+}
+
+TEST_F(Deck, SilenceTakesTheDeckOfflineUntilItAnswersAgain) {
+    sim.SetFault(Fault::Silence);
+    Poll(100);
+    ASSERT_TRUE(PollFor([&](const MEDIACMD&) { return ch->LineErrors() >= ch->MaxLineErrors(); }, 10000));
+    EXPECT_EQ(State().dwCmd, MMODE_NO_ANSWER);
+    EXPECT_EQ(StopDeck(), QB_FAIL) << "commands fail while the deck is away";
+    EXPECT_TRUE(LogHas("Deck not answering"));
+    sim.SetFault(Fault::None);
+    ASSERT_TRUE(Identify());
+    EXPECT_EQ(StopDeck(), 0u);
+    EXPECT_TRUE(PollFor([](const MEDIACMD& s) { return s.dwCmd == MMODE_STOPPED; }, 2000));
+}
+
+TEST_F(Deck, ManualClockMovesTheTapeOnlyWhenTold) {
+    auto clock = std::make_shared<vyxvtr::ManualClock>();
+    sim.SetClock(clock);
+    sim.SetPosition(2000);
+    EXPECT_EQ(Play(0, false), 0u);
+    Poll(100);
+    EXPECT_EQ(State().dwPosition, 2000u);
+    clock->Advance(33367 * 15 + 100);
+    Poll(60);
+    EXPECT_EQ(State().dwPosition, 2015u);
+}
+
+}  // namespace
