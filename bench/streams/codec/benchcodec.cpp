@@ -1,5 +1,7 @@
 #include "benchcodec.h"
 
+#include <cstring>
+
 namespace benchcodec {
 
 namespace {
@@ -54,6 +56,11 @@ AVFrame* PlanarPicture(AVPixelFormat format, int width, int height) {
 void Compare(benchmark::State& state, const std::function<bool()>& ours, const std::function<bool()>& yardstick) {
   double oursSeconds = 0, yardSeconds = 0;
   int64_t frames = 0;
+  // The first frame of each sets up coders and caches; it is not timed.
+  if (!ours() || !yardstick()) {
+    state.SkipWithError("the first conversion failed");
+    return;
+  }
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     if (!ours()) {
@@ -79,15 +86,15 @@ void Compare(benchmark::State& state, const std::function<bool()>& ours, const s
 }
 
 AVCodecContext* OpenEncoder(const char* name, AVPixelFormat format, int width, int height, AVDictionary** options,
-                            int64_t bitRate, bool interlaced) {
+                            int64_t bitRate, bool interlaced, AVRational timeBase) {
   const AVCodec* c = avcodec_find_encoder_by_name(name);
   if (c == nullptr) return nullptr;
   AVCodecContext* ctx = avcodec_alloc_context3(c);
   ctx->width = width;
   ctx->height = height;
   ctx->pix_fmt = format;
-  ctx->time_base = AVRational{1001, 30000};
-  ctx->framerate = AVRational{30000, 1001};
+  ctx->time_base = timeBase;
+  ctx->framerate = AVRational{timeBase.den, timeBase.num};
   ctx->bit_rate = bitRate;
   ctx->thread_count = 0;
   ctx->thread_type = FF_THREAD_SLICE;
@@ -117,6 +124,63 @@ bool DecodeOnce(AVCodecContext* ctx, AVPacket* packet, AVFrame* frame) {
   const bool ok = avcodec_receive_frame(ctx, frame) == 0;
   av_frame_unref(frame);
   return ok;
+}
+
+uint32_t Code(const char* s) {
+  return static_cast<uint32_t>(s[0]) << 24 | static_cast<uint32_t>(s[1]) << 16 | static_cast<uint32_t>(s[2]) << 8 |
+         static_cast<uint32_t>(s[3]);
+}
+
+void Fill(StreamsDataVideoImage& image, const void* data, size_t size, uint32_t fourcc, int width, int height,
+          size_t rowBytes) {
+  image.SetType(1, static_cast<long long>(width));
+  image.SetType(2, static_cast<long long>(height));
+  image.SetType(4, static_cast<long long>(fourcc));
+  image.SetType(5, static_cast<long long>(rowBytes));
+  image.SetType(10, static_cast<long long>(size));
+  std::memcpy(image.QueryPointer(8), data, size);
+}
+
+void CompareEncode(benchmark::State& state, StreamsCodec& codec, const char* from, const char* to, int width,
+                   int height, AVCodecContext* encoder, AVFrame* frame) {
+  const std::vector<uint8_t> picture = Picture2vuy(width, height);
+  StreamsDataVideoImage source, target;
+  Fill(source, picture.data(), picture.size(), Code(from), width, height, static_cast<size_t>(width) * 2);
+  AVPacket* packet = av_packet_alloc();
+  Compare(
+      state,
+      [&] {
+        target.SetType(4, static_cast<long long>(Code(to)));
+        return codec.Do(source, target) == 0;
+      },
+      [&] {
+        const bool ok = encoder && EncodeOnce(encoder, frame, packet);
+        av_packet_unref(packet);
+        return ok;
+      });
+  av_packet_free(&packet);
+}
+
+void CompareDecode(benchmark::State& state, StreamsCodec& codec, const char* code, const char* to, int width,
+                   int height, AVCodecContext* encoder, AVFrame* frame, AVCodecID decoder) {
+  AVPacket* packet = av_packet_alloc();
+  if (encoder == nullptr || !EncodeOnce(encoder, frame, packet)) {
+    state.SkipWithError("libavcodec cannot code the format");
+    av_packet_free(&packet);
+    return;
+  }
+  StreamsDataVideoImage source, target;
+  Fill(source, packet->data, static_cast<size_t>(packet->size), Code(code), width, height, 0);
+  AVCodecContext* dec = OpenDecoder(decoder);
+  Compare(
+      state,
+      [&] {
+        target.SetType(4, static_cast<long long>(Code(to)));
+        return codec.Do(source, target) == 0;
+      },
+      [&] { return dec && DecodeOnce(dec, packet, frame); });
+  av_packet_free(&packet);
+  avcodec_free_context(&dec);
 }
 
 }  // namespace benchcodec

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <gtest/gtest.h>
+
 namespace codectest {
 
 namespace {
@@ -160,6 +162,30 @@ double Psnr(const char* fourcc, int width, int height, const Bytes& a, size_t ro
   for (size_t i = 0; i < ca.size(); ++i) sum += static_cast<double>(ca[i] - cb[i]) * (ca[i] - cb[i]);
   if (sum == 0) return 99;
   return 10 * std::log10(static_cast<double>(peak) * peak * ca.size() / sum);
+}
+
+void ExpectEntry(StreamsDataCodecFeatures& caps, const Entry& e, const char* toolkit) {
+  SCOPED_TRACE(e.index);
+  long long v = 0;
+  caps.QueryType(1, v, e.index);
+  EXPECT_EQ(v, Code(e.source));
+  caps.QueryType(2, v, e.index);
+  EXPECT_EQ(v, Code(e.target));
+  caps.QueryType(3, v, e.index);
+  EXPECT_EQ(v, e.width);
+  caps.QueryType(6, v, e.index);
+  EXPECT_EQ(v, e.rasterHeight);
+  if (e.field >= 0) {
+    caps.QueryType(7, v, e.index);
+    EXPECT_EQ(v, e.field);
+  }
+  caps.QueryType(9, v, e.index);
+  EXPECT_EQ(v, e.direction);
+  StreamsPath name, kit;
+  caps.QueryType(8, name, e.index);
+  caps.QueryType(15, kit, e.index);
+  EXPECT_EQ(name, StreamsPath(e.name));
+  EXPECT_EQ(kit, StreamsPath(toolkit));
 }
 
 void Fill(StreamsDataVideoImage& image, const Bytes& bytes, uint32_t fourcc, int width, int height, size_t rowBytes) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "streamsdatacodec.h"
 #include "streamsdatavideoimage.h"
 
 namespace codectest {
@@ -42,6 +43,15 @@ std::string ProbeCodec(const std::string& path);
 // Peak signal-to-noise ratio of two pictures in the layout, over every
 // component of every pixel (rows of rowBytes each; 0 means packed).
 double Psnr(const char* fourcc, int width, int height, const Bytes& a, size_t rowA, const Bytes& b, size_t rowB);
+
+// One capability entry as a module should publish it; a field order of -1
+// is not checked.
+struct Entry {
+  unsigned index;
+  const char *source, *target, *name;
+  long long width, rasterHeight, field, direction;
+};
+void ExpectEntry(StreamsDataCodecFeatures& caps, const Entry& e, const char* toolkit);
 
 // An image record holding a copy of the bytes.
 void Fill(StreamsDataVideoImage& image, const Bytes& bytes, uint32_t fourcc, int width, int height, size_t rowBytes);

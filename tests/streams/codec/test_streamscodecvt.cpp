@@ -41,38 +41,16 @@ TEST_F(CodecVtTest, PublishesEveryRowAtAnySizeAndAt1080) {
   StreamsDataCodecFeatures caps;
   ASSERT_EQ(codec.Query(caps), 0);
   EXPECT_EQ(caps.QueryInt64(16), 56);
-  struct Row {
-    unsigned entry;
-    const char *source, *target, *name;
-    long long width, direction;
-  } rows[] = {
-      {0, "ap4h", "R10k", "Apple ProRes 4444", 0, 2},
-      {1, "ap4h", "R10k", "Apple ProRes 4444", 1920, 2},
-      {9, "apch", "v210", "Apple ProRes 422 (HQ)", 1920, 2},
-      {31, "apco", "BGRA", "Apple ProRes 422 (Proxy)", 1920, 2},
-      {32, "R10k", "ap4h", "Apple ProRes 4444", 0, 1},
-      {44, "v210", "apcn", "Apple ProRes 422", 0, 1},
-      {55, "2vuy", "apco", "Apple ProRes 422 (Proxy)", 1920, 1},
+  const Entry entries[] = {
+      {0, "ap4h", "R10k", "Apple ProRes 4444", 0, 0, -1, 2},
+      {1, "ap4h", "R10k", "Apple ProRes 4444", 1920, 1080, -1, 2},
+      {9, "apch", "v210", "Apple ProRes 422 (HQ)", 1920, 1080, -1, 2},
+      {31, "apco", "BGRA", "Apple ProRes 422 (Proxy)", 1920, 1080, -1, 2},
+      {32, "R10k", "ap4h", "Apple ProRes 4444", 0, 0, -1, 1},
+      {44, "v210", "apcn", "Apple ProRes 422", 0, 0, -1, 1},
+      {55, "2vuy", "apco", "Apple ProRes 422 (Proxy)", 1920, 1080, -1, 1},
   };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.entry);
-    long long v = 0;
-    caps.QueryType(1, v, r.entry);
-    EXPECT_EQ(v, Code(r.source));
-    caps.QueryType(2, v, r.entry);
-    EXPECT_EQ(v, Code(r.target));
-    caps.QueryType(3, v, r.entry);
-    EXPECT_EQ(v, r.width);
-    caps.QueryType(6, v, r.entry);
-    EXPECT_EQ(v, r.width ? 1080 : 0);
-    caps.QueryType(9, v, r.entry);
-    EXPECT_EQ(v, r.direction);
-    StreamsPath name, toolkit;
-    caps.QueryType(8, name, r.entry);
-    caps.QueryType(15, toolkit, r.entry);
-    EXPECT_EQ(name, StreamsPath(r.name));
-    EXPECT_EQ(toolkit, StreamsPath("Apple Vt"));
-  }
+  for (const Entry& e : entries) ExpectEntry(caps, e, "Apple Vt");
 }
 
 // Our frames decode in ffmpeg close to the picture they were made from.
