@@ -77,6 +77,14 @@ int ProfileOf(CMVideoCodecType codec) {
 // The platform reports through status codes, not the library's log.
 void QuietLibrary() { av_log_set_level(AV_LOG_FATAL); }
 
+// The object as a number or a string, or null when it is something else.
+const __CFNumber* AsNumber(CFTypeRef object) {
+  return object ? dynamic_cast<const __CFNumber*>(static_cast<const VyxCFObject*>(object)) : nullptr;
+}
+const __CFString* AsString(CFTypeRef object) {
+  return object ? dynamic_cast<const __CFString*>(static_cast<const VyxCFObject*>(object)) : nullptr;
+}
+
 bool PixelFormatSupported(OSType format) {
   return format == Code("R10k") || format == Code("BGRA") || format == Code("v210") || format == Code("2vuy");
 }
@@ -449,8 +457,7 @@ OSStatus VTDecompressionSessionCreate(CFAllocatorRef, CMVideoFormatDescriptionRe
     return kVyxVTParamErr;
   if (ProfileOf(videoFormatDescription->codec) < 0) return kVyxVTCouldNotFindVideoDecoderErr;
   int32_t format = 0;
-  CFNumberRef n = static_cast<CFNumberRef>(
-      CFDictionaryGetValue(destinationImageBufferAttributes, kCVPixelBufferPixelFormatTypeKey));
+  const __CFNumber* n = AsNumber(CFDictionaryGetValue(destinationImageBufferAttributes, kCVPixelBufferPixelFormatTypeKey));
   if (n == nullptr || !CFNumberGetValue(n, kCFNumberSInt32Type, &format) ||
       !PixelFormatSupported(static_cast<OSType>(format)))
     return kVyxVTPixelTransferNotSupportedErr;
@@ -517,13 +524,16 @@ OSStatus VTSessionSetProperty(VTSessionRef session, CFStringRef propertyKey, CFT
   std::lock_guard<std::mutex> g(s->props);
   if (std::strcmp(propertyKey->text.c_str(), "FieldCount") == 0) {
     int32_t v = 0;
-    if (!CFNumberGetValue(static_cast<CFNumberRef>(propertyValue), kCFNumberSInt32Type, &v) || (v != 1 && v != 2))
+    const __CFNumber* n = AsNumber(propertyValue);
+    if (n == nullptr || !CFNumberGetValue(n, kCFNumberSInt32Type, &v) || (v != 1 && v != 2))
       return kVyxVTParamErr;
     s->fieldCount = v;
     return 0;
   }
   if (std::strcmp(propertyKey->text.c_str(), "FieldDetail") == 0) {
-    const std::string& detail = static_cast<CFStringRef>(propertyValue)->text;
+    const __CFString* text = AsString(propertyValue);
+    if (text == nullptr) return kVyxVTParamErr;
+    const std::string& detail = text->text;
     if (detail != "SpatialFirstLineEarly" && detail != "SpatialFirstLineLate") return kVyxVTParamErr;
     s->firstLineEarly = detail == "SpatialFirstLineEarly";
     return 0;
