@@ -14,17 +14,18 @@ using streamscodec::QueryU32;
 
 namespace {
 
+// Never destroyed: modules that outlive static destruction still close under them.
 VyxLock& LibLock() {
-  static VyxLock lock;
-  return lock;
+  static VyxLock* lock = new VyxLock;
+  return *lock;
 }
 VyxLock& EncodeLock() {
-  static VyxLock lock;
-  return lock;
+  static VyxLock* lock = new VyxLock;
+  return *lock;
 }
 VyxLock& DecodeLock() {
-  static VyxLock lock;
-  return lock;
+  static VyxLock* lock = new VyxLock;
+  return *lock;
 }
 
 constexpr AvidDnxTableRow Row(int id, const char* name, const char (&s)[5], const char (&t)[5], bool encode,

@@ -21,9 +21,10 @@ namespace {
 const char kToolkit[] = "cineform";
 }  // namespace
 
+// Never destroyed: modules that outlive static destruction still close under it.
 VyxLock& StreamsCodecCineform::m_dllCritSec() {
-  static VyxLock lock;
-  return lock;
+  static VyxLock* lock = new VyxLock;
+  return *lock;
 }
 
 StreamsCodecCineform::StreamsCodecCineform() : m_open(false) { SetId("StreamsCodecCineform"); }
