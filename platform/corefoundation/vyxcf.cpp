@@ -1,5 +1,6 @@
 #include "vyxcf.h"
 
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 
@@ -88,6 +89,30 @@ const void* CFDictionaryGetValue(CFDictionaryRef dictionary, const void* key) {
         return nullptr;
     auto it = dictionary->values.find(static_cast<CFStringRef>(key)->text);
     return it == dictionary->values.end() ? nullptr : it->second;
+}
+
+CFNumberRef CFNumberCreate(CFAllocatorRef, CFNumberType type, const void* value) {
+    if (!value)
+        return nullptr;
+    __CFNumber* n = new __CFNumber;
+    if (type == kCFNumberSInt64Type)
+        n->value = *static_cast<const int64_t*>(value);
+    else
+        n->value = *static_cast<const int32_t*>(value);
+    return n;
+}
+
+Boolean CFNumberGetValue(CFNumberRef number, CFNumberType type, void* value) {
+    if (!number || !value)
+        return false;
+    if (type == kCFNumberSInt64Type) {
+        *static_cast<int64_t*>(value) = number->value;
+        return true;
+    }
+    if (number->value < INT32_MIN || number->value > INT32_MAX)
+        return false;
+    *static_cast<int32_t*>(value) = static_cast<int32_t>(number->value);
+    return true;
 }
 
 CFIndex CFDictionaryGetCount(CFDictionaryRef dictionary) {

@@ -23,6 +23,8 @@ typedef const struct __CFDictionary* CFDictionaryRef;
 typedef struct __CFRunLoop* CFRunLoopRef;
 typedef struct __CFRunLoopSource* CFRunLoopSourceRef;
 typedef CFStringRef CFRunLoopMode;
+typedef const struct __CFNumber* CFNumberRef;
+typedef CFIndex CFNumberType;
 
 #define kCFAllocatorDefault ((CFAllocatorRef)0)
 #define kCFStringEncodingASCII 0x0600u
@@ -38,6 +40,14 @@ Boolean CFStringGetCString(CFStringRef string, char* buffer, CFIndex size, CFStr
 CFIndex CFStringGetLength(CFStringRef string);
 CFStringRef VyxCFConstantString(const char* text);
 #define CFSTR(text) VyxCFConstantString("" text "")
+
+// Numbers, kept as 64-bit integers.
+#define kCFNumberSInt32Type 3
+#define kCFNumberSInt64Type 4
+#define kCFNumberIntType 9
+CFNumberRef CFNumberCreate(CFAllocatorRef allocator, CFNumberType type, const void* value);
+// True when the value fits the type (it is then stored).
+Boolean CFNumberGetValue(CFNumberRef number, CFNumberType type, void* value);
 
 // Dictionaries with string keys; values are retained while held.
 CFMutableDictionaryRef CFDictionaryCreateMutable(CFAllocatorRef allocator, CFIndex capacity, const void* keyCallBacks,

@@ -15,6 +15,10 @@ struct __CFString : VyxCFObject {
     std::string text;
 };
 
+struct __CFNumber : VyxCFObject {
+    long long value = 0;
+};
+
 struct __CFDictionary : VyxCFObject {
     std::map<std::string, const VyxCFObject*> values;
     ~__CFDictionary() override;

@@ -126,3 +126,43 @@ unsigned int StreamsCodec::BuildAddlQuicktimeData(char* buffer, unsigned int ent
   buffer[111] = interlace == StreamsInterlaceType_LowerFirst ? 14 : interlace == StreamsInterlaceType_UpperFirst ? 9 : 0;
   return length;
 }
+
+StreamsErr StreamsCodec::AttachAddlQuicktimeData(StreamsDataVideoImage* source, StreamsDataVideoImage* target,
+                                                 unsigned int vendor, const char* name, unsigned int codecType,
+                                                 unsigned int spatialQuality) {
+  const unsigned int length = BuildAddlQuicktimeData(true);
+  if (target->SetType(15, static_cast<long long>(length)) != 0) return 4;
+  char* extra = static_cast<char*>(target->QueryPointer(16));
+  if (extra == nullptr || static_cast<unsigned long long>(target->QueryInt64(15)) < length) return 4;
+  StreamsRect aspect;
+  source->QueryType(17, aspect);
+  long long interlace = 0;
+  source->QueryType(11, interlace);
+  BuildAddlQuicktimeData(extra, length, vendor, const_cast<char*>(name), codecType,
+                         static_cast<unsigned int>(source->QueryInt64(1)), static_cast<unsigned int>(source->QueryInt64(2)),
+                         static_cast<unsigned int>(aspect.QueryWidth()), static_cast<unsigned int>(aspect.QueryHeight()),
+                         static_cast<StreamsInterlaceType>(interlace), 0, spatialQuality, 24, true);
+  return 0;
+}
+
+void StreamsCodec::AddFeature(unsigned int index, unsigned int source, unsigned int target, unsigned int width,
+                              unsigned int height, unsigned int rasterWidth, unsigned int rasterHeight, int fieldOrder,
+                              const char* name, unsigned int direction, const char* toolkit) {
+  m_features->SetType(1, static_cast<long long>(source), index);
+  m_features->SetType(2, static_cast<long long>(target), index);
+  m_features->SetType(3, static_cast<long long>(width), index);
+  m_features->SetType(4, static_cast<long long>(height), index);
+  m_features->SetType(5, static_cast<long long>(rasterWidth), index);
+  m_features->SetType(6, static_cast<long long>(rasterHeight), index);
+  if (fieldOrder >= 0) m_features->SetType(7, static_cast<long long>(fieldOrder), index);
+  StreamsPath entryName(name);
+  m_features->SetType(8, entryName, index);
+  m_features->SetType(9, static_cast<long long>(direction), index);
+  StreamsPath toolkitName(toolkit);
+  m_features->SetType(15, toolkitName, index);
+}
+
+void StreamsCodec::SetFamilyName(const char* text) {
+  StreamsPath family(text);
+  m_features->SetType(17, family, 0);
+}

@@ -42,6 +42,17 @@ public:
                                               unsigned int spatialQuality, unsigned int depth, bool terminator);
 
 protected:
+  // Attaches the fragment with its terminator to the target's second buffer
+  // (entry size 116), taking size, spacing and field order from the source.
+  // 4 when the buffer cannot be sized.
+  StreamsErr AttachAddlQuicktimeData(StreamsDataVideoImage* source, StreamsDataVideoImage* target, unsigned int vendor,
+                                     const char* name, unsigned int codecType, unsigned int spatialQuality);
+  // Appends one capability entry.
+  void AddFeature(unsigned int index, unsigned int source, unsigned int target, unsigned int width,
+                  unsigned int height, unsigned int rasterWidth, unsigned int rasterHeight, int fieldOrder,
+                  const char* name, unsigned int direction, const char* toolkit);
+  void SetFamilyName(const char* text);
+
   StreamsDataMedia* m_media;
   StreamsDataCodecFeatures* m_features;
 };

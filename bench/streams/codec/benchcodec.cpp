@@ -1,0 +1,186 @@
+#include "benchcodec.h"
+
+#include <cstring>
+
+namespace benchcodec {
+
+namespace {
+double Seconds(std::chrono::steady_clock::time_point from) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+}  // namespace
+
+std::vector<uint8_t> Picture2vuy(int width, int height) {
+  std::vector<uint8_t> p(static_cast<size_t>(width) * 2 * height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; x += 2) {
+      uint8_t* q = &p[(static_cast<size_t>(y) * width + x) * 2];
+      q[0] = static_cast<uint8_t>(16 + (x * 224 / width));
+      q[1] = static_cast<uint8_t>(16 + ((x + y) * 219 / (width + height)));
+      q[2] = static_cast<uint8_t>(16 + (y * 224 / height));
+      q[3] = static_cast<uint8_t>(16 + (((x + 1) ^ y) & 0xFF) * 219 / 255);
+    }
+  return p;
+}
+
+AVFrame* PlanarPicture(AVPixelFormat format, int width, int height) {
+  AVFrame* f = av_frame_alloc();
+  f->format = format;
+  f->width = width;
+  f->height = height;
+  av_frame_get_buffer(f, 0);
+  const bool ten = format != AV_PIX_FMT_YUV422P;
+  const std::vector<uint8_t> src = Picture2vuy(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; x += 2) {
+      const uint8_t* q = &src[(static_cast<size_t>(y) * width + x) * 2];
+      const int values[4] = {q[1], q[3], q[0], q[2]};
+      if (ten) {
+        uint16_t* Y = reinterpret_cast<uint16_t*>(f->data[0] + y * f->linesize[0]);
+        uint16_t* U = reinterpret_cast<uint16_t*>(f->data[1] + y * f->linesize[1]);
+        uint16_t* V = reinterpret_cast<uint16_t*>(f->data[2] + y * f->linesize[2]);
+        Y[x] = static_cast<uint16_t>(values[0] << 2);
+        Y[x + 1] = static_cast<uint16_t>(values[1] << 2);
+        U[x / 2] = static_cast<uint16_t>(values[2] << 2);
+        V[x / 2] = static_cast<uint16_t>(values[3] << 2);
+      } else {
+        f->data[0][y * f->linesize[0] + x] = static_cast<uint8_t>(values[0]);
+        f->data[0][y * f->linesize[0] + x + 1] = static_cast<uint8_t>(values[1]);
+        f->data[1][y * f->linesize[1] + x / 2] = static_cast<uint8_t>(values[2]);
+        f->data[2][y * f->linesize[2] + x / 2] = static_cast<uint8_t>(values[3]);
+      }
+    }
+  return f;
+}
+
+void Compare(benchmark::State& state, const std::function<bool()>& ours, const std::function<bool()>& yardstick) {
+  double oursSeconds = 0, yardSeconds = 0;
+  int64_t frames = 0;
+  // The first frame of each sets up coders and caches; it is not timed.
+  if (!ours() || !yardstick()) {
+    state.SkipWithError("the first conversion failed");
+    return;
+  }
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    if (!ours()) {
+      state.SkipWithError("our conversion failed");
+      return;
+    }
+    oursSeconds += Seconds(start);
+    start = std::chrono::steady_clock::now();
+    if (!yardstick()) {
+      state.SkipWithError("libavcodec failed");
+      return;
+    }
+    yardSeconds += Seconds(start);
+    ++frames;
+  }
+  if (frames == 0 || oursSeconds <= 0 || yardSeconds <= 0) return;
+  state.counters["fps"] = frames / oursSeconds;
+  state.counters["lavc_fps"] = frames / yardSeconds;
+  state.counters["time_vs_lavc"] = oursSeconds / yardSeconds;
+  // One frame period at 59.94 Hz, and how many of our frames fit in it.
+  state.counters["period_5994_ms"] = 1001.0 / 60.0;
+  state.counters["frames_per_5994_period"] = (1001.0 / 60000.0) / (oursSeconds / frames);
+}
+
+AVCodecContext* OpenEncoder(const char* name, AVPixelFormat format, int width, int height, AVDictionary** options,
+                            int64_t bitRate, bool interlaced, AVRational timeBase) {
+  const AVCodec* c = avcodec_find_encoder_by_name(name);
+  if (c == nullptr) return nullptr;
+  AVCodecContext* ctx = avcodec_alloc_context3(c);
+  ctx->width = width;
+  ctx->height = height;
+  ctx->pix_fmt = format;
+  ctx->time_base = timeBase;
+  ctx->framerate = AVRational{timeBase.den, timeBase.num};
+  ctx->bit_rate = bitRate;
+  ctx->thread_count = 0;
+  ctx->thread_type = FF_THREAD_SLICE;
+  if (interlaced) ctx->flags |= AV_CODEC_FLAG_INTERLACED_DCT;
+  if (avcodec_open2(ctx, c, options) < 0) avcodec_free_context(&ctx);
+  return ctx;
+}
+
+AVCodecContext* OpenDecoder(AVCodecID id) {
+  const AVCodec* c = avcodec_find_decoder(id);
+  if (c == nullptr) return nullptr;
+  AVCodecContext* ctx = avcodec_alloc_context3(c);
+  ctx->thread_count = 0;
+  ctx->thread_type = FF_THREAD_SLICE;
+  if (avcodec_open2(ctx, c, nullptr) < 0) avcodec_free_context(&ctx);
+  return ctx;
+}
+
+bool EncodeOnce(AVCodecContext* ctx, AVFrame* frame, AVPacket* packet) {
+  if (avcodec_send_frame(ctx, frame) < 0) return false;
+  const bool ok = avcodec_receive_packet(ctx, packet) == 0;
+  return ok;
+}
+
+bool DecodeOnce(AVCodecContext* ctx, AVPacket* packet, AVFrame* frame) {
+  if (avcodec_send_packet(ctx, packet) < 0) return false;
+  const bool ok = avcodec_receive_frame(ctx, frame) == 0;
+  av_frame_unref(frame);
+  return ok;
+}
+
+uint32_t Code(const char* s) {
+  return static_cast<uint32_t>(s[0]) << 24 | static_cast<uint32_t>(s[1]) << 16 | static_cast<uint32_t>(s[2]) << 8 |
+         static_cast<uint32_t>(s[3]);
+}
+
+void Fill(StreamsDataVideoImage& image, const void* data, size_t size, uint32_t fourcc, int width, int height,
+          size_t rowBytes) {
+  image.SetType(1, static_cast<long long>(width));
+  image.SetType(2, static_cast<long long>(height));
+  image.SetType(4, static_cast<long long>(fourcc));
+  image.SetType(5, static_cast<long long>(rowBytes));
+  image.SetType(10, static_cast<long long>(size));
+  std::memcpy(image.QueryPointer(8), data, size);
+}
+
+void CompareEncode(benchmark::State& state, StreamsCodec& codec, const char* from, const char* to, int width,
+                   int height, AVCodecContext* encoder, AVFrame* frame) {
+  const std::vector<uint8_t> picture = Picture2vuy(width, height);
+  StreamsDataVideoImage source, target;
+  Fill(source, picture.data(), picture.size(), Code(from), width, height, static_cast<size_t>(width) * 2);
+  AVPacket* packet = av_packet_alloc();
+  Compare(
+      state,
+      [&] {
+        target.SetType(4, static_cast<long long>(Code(to)));
+        return codec.Do(source, target) == 0;
+      },
+      [&] {
+        const bool ok = encoder && EncodeOnce(encoder, frame, packet);
+        av_packet_unref(packet);
+        return ok;
+      });
+  av_packet_free(&packet);
+}
+
+void CompareDecode(benchmark::State& state, StreamsCodec& codec, const char* code, const char* to, int width,
+                   int height, AVCodecContext* encoder, AVFrame* frame, AVCodecID decoder) {
+  AVPacket* packet = av_packet_alloc();
+  if (encoder == nullptr || !EncodeOnce(encoder, frame, packet)) {
+    state.SkipWithError("libavcodec cannot code the format");
+    av_packet_free(&packet);
+    return;
+  }
+  StreamsDataVideoImage source, target;
+  Fill(source, packet->data, static_cast<size_t>(packet->size), Code(code), width, height, 0);
+  AVCodecContext* dec = OpenDecoder(decoder);
+  Compare(
+      state,
+      [&] {
+        target.SetType(4, static_cast<long long>(Code(to)));
+        return codec.Do(source, target) == 0;
+      },
+      [&] { return dec && DecodeOnce(dec, packet, frame); });
+  av_packet_free(&packet);
+  avcodec_free_context(&dec);
+}
+
+}  // namespace benchcodec

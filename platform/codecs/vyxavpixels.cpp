@@ -1,0 +1,265 @@
+#include "vyxavpixels.h"
+
+#include <cstring>
+
+extern "C" {
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+namespace vyxav {
+
+namespace {
+
+uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+void PutLe32(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+  p[2] = static_cast<uint8_t>(v >> 16);
+  p[3] = static_cast<uint8_t>(v >> 24);
+}
+
+// The libavutil format a packed layout is read and written through.
+AVPixelFormat NaturalFormat(Layout layout) {
+  switch (layout) {
+    case Layout::kUyvy8: return AV_PIX_FMT_UYVY422;
+    case Layout::kV210: return AV_PIX_FMT_YUV422P10LE;
+    case Layout::kBgra: return AV_PIX_FMT_BGRA;
+    case Layout::kArgb: return AV_PIX_FMT_ARGB;
+    case Layout::kR10k: return AV_PIX_FMT_GBRP10LE;
+    case Layout::kRgb48Be: return AV_PIX_FMT_RGB48BE;
+    case Layout::kRgb48Le: return AV_PIX_FMT_RGB48LE;
+    case Layout::kNone: break;
+  }
+  return AV_PIX_FMT_NONE;
+}
+
+// Layouts the natural format maps onto byte for byte.
+bool IsWrapped(Layout layout) { return layout != Layout::kV210 && layout != Layout::kR10k; }
+
+void UnpackV210(const uint8_t* src, size_t rowBytes, int width, int height, AVFrame* f) {
+  const int chroma = (width + 1) / 2;
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* p = src + y * rowBytes;
+    uint16_t* Y = reinterpret_cast<uint16_t*>(f->data[0] + y * f->linesize[0]);
+    uint16_t* U = reinterpret_cast<uint16_t*>(f->data[1] + y * f->linesize[1]);
+    uint16_t* V = reinterpret_cast<uint16_t*>(f->data[2] + y * f->linesize[2]);
+    for (int x = 0; x < width; x += 6, p += 16) {
+      uint16_t c[12];
+      for (int w = 0; w < 4; ++w) {
+        const uint32_t v = Le32(p + 4 * w);
+        c[3 * w] = v & 0x3FF;
+        c[3 * w + 1] = (v >> 10) & 0x3FF;
+        c[3 * w + 2] = (v >> 20) & 0x3FF;
+      }
+      // Cb0 Y0 Cr0 Y1 Cb1 Y2 Cr1 Y3 Cb2 Y4 Cr2 Y5
+      static const int kY[6] = {1, 3, 5, 7, 9, 11};
+      static const int kU[3] = {0, 4, 8};
+      static const int kV[3] = {2, 6, 10};
+      for (int i = 0; i < 6 && x + i < width; ++i) Y[x + i] = c[kY[i]];
+      for (int i = 0; i < 3 && x / 2 + i < chroma; ++i) {
+        U[x / 2 + i] = c[kU[i]];
+        V[x / 2 + i] = c[kV[i]];
+      }
+    }
+  }
+}
+
+void PackV210(const AVFrame* f, uint8_t* dst, size_t rowBytes, int width, int height) {
+  const int chroma = (width + 1) / 2;
+  const size_t line = LineBytes(Layout::kV210, width);
+  for (int y = 0; y < height; ++y) {
+    uint8_t* p = dst + y * rowBytes;
+    std::memset(p, 0, line);
+    const uint16_t* Y = reinterpret_cast<const uint16_t*>(f->data[0] + y * f->linesize[0]);
+    const uint16_t* U = reinterpret_cast<const uint16_t*>(f->data[1] + y * f->linesize[1]);
+    const uint16_t* V = reinterpret_cast<const uint16_t*>(f->data[2] + y * f->linesize[2]);
+    for (int x = 0; x < width; x += 6, p += 16) {
+      uint16_t c[12] = {};
+      static const int kY[6] = {1, 3, 5, 7, 9, 11};
+      static const int kU[3] = {0, 4, 8};
+      static const int kV[3] = {2, 6, 10};
+      for (int i = 0; i < 6 && x + i < width; ++i) c[kY[i]] = Y[x + i] & 0x3FF;
+      for (int i = 0; i < 3 && x / 2 + i < chroma; ++i) {
+        c[kU[i]] = U[x / 2 + i] & 0x3FF;
+        c[kV[i]] = V[x / 2 + i] & 0x3FF;
+      }
+      for (int w = 0; w < 4; ++w)
+        PutLe32(p + 4 * w, c[3 * w] | static_cast<uint32_t>(c[3 * w + 1]) << 10 | static_cast<uint32_t>(c[3 * w + 2]) << 20);
+    }
+  }
+}
+
+void UnpackR10k(const uint8_t* src, size_t rowBytes, int width, int height, AVFrame* f) {
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* p = src + y * rowBytes;
+    uint16_t* G = reinterpret_cast<uint16_t*>(f->data[0] + y * f->linesize[0]);
+    uint16_t* B = reinterpret_cast<uint16_t*>(f->data[1] + y * f->linesize[1]);
+    uint16_t* R = reinterpret_cast<uint16_t*>(f->data[2] + y * f->linesize[2]);
+    for (int x = 0; x < width; ++x, p += 4) {
+      const uint32_t v = static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+      R[x] = (v >> 22) & 0x3FF;
+      G[x] = (v >> 12) & 0x3FF;
+      B[x] = (v >> 2) & 0x3FF;
+    }
+  }
+}
+
+void PackR10k(const AVFrame* f, uint8_t* dst, size_t rowBytes, int width, int height) {
+  for (int y = 0; y < height; ++y) {
+    uint8_t* p = dst + y * rowBytes;
+    const uint16_t* G = reinterpret_cast<const uint16_t*>(f->data[0] + y * f->linesize[0]);
+    const uint16_t* B = reinterpret_cast<const uint16_t*>(f->data[1] + y * f->linesize[1]);
+    const uint16_t* R = reinterpret_cast<const uint16_t*>(f->data[2] + y * f->linesize[2]);
+    for (int x = 0; x < width; ++x, p += 4) {
+      const uint32_t v = (R[x] & 0x3FFu) << 22 | (G[x] & 0x3FFu) << 12 | (B[x] & 0x3FFu) << 2;
+      p[0] = static_cast<uint8_t>(v >> 24);
+      p[1] = static_cast<uint8_t>(v >> 16);
+      p[2] = static_cast<uint8_t>(v >> 8);
+      p[3] = static_cast<uint8_t>(v);
+    }
+  }
+}
+
+// A frame header over packed memory; the caller frees it with av_frame_free.
+AVFrame* WrapPacked(AVPixelFormat format, const uint8_t* memory, size_t rowBytes, int width, int height) {
+  AVFrame* view = av_frame_alloc();
+  if (view == nullptr) return nullptr;
+  view->format = format;
+  view->width = width;
+  view->height = height;
+  view->data[0] = const_cast<uint8_t*>(memory);
+  view->linesize[0] = static_cast<int>(rowBytes);
+  return view;
+}
+
+bool FormatIsRgb(AVPixelFormat format) {
+  const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
+  return d != nullptr && (d->flags & AV_PIX_FMT_FLAG_RGB) != 0;
+}
+
+}  // namespace
+
+Layout LayoutFromFourcc(uint32_t fourcc) {
+  switch (fourcc) {
+    case 0x32767579: return Layout::kUyvy8;    // '2vuy'
+    case 0x76323130: return Layout::kV210;     // 'v210'
+    case 0x42475241: return Layout::kBgra;     // 'BGRA'
+    case 0x41524742: return Layout::kArgb;     // 'ARGB'
+    case 0x5231306B: return Layout::kR10k;     // 'R10k'
+    case 0x62343872: return Layout::kRgb48Be;  // 'b48r'
+    default: return Layout::kNone;
+  }
+}
+
+size_t LineBytes(Layout layout, int width) {
+  if (width <= 0) return 0;
+  const size_t w = static_cast<size_t>(width);
+  switch (layout) {
+    case Layout::kUyvy8: return (w + 1) / 2 * 4;
+    case Layout::kV210: return (w + 47) / 48 * 128;
+    case Layout::kBgra:
+    case Layout::kArgb:
+    case Layout::kR10k: return w * 4;
+    case Layout::kRgb48Be:
+    case Layout::kRgb48Le: return w * 6;
+    case Layout::kNone: break;
+  }
+  return 0;
+}
+
+bool IsRgb(Layout layout) { return FormatIsRgb(NaturalFormat(layout)); }
+
+AVFrame* NewFrame(AVPixelFormat format, int width, int height) {
+  AVFrame* f = av_frame_alloc();
+  if (f == nullptr) return nullptr;
+  f->format = format;
+  f->width = width;
+  f->height = height;
+  if (av_frame_get_buffer(f, 0) < 0) av_frame_free(&f);
+  return f;
+}
+
+Converter::Converter() : m_sws(nullptr), m_work(nullptr) {}
+
+Converter::~Converter() {
+  sws_freeContext(m_sws);
+  av_frame_free(&m_work);
+}
+
+AVFrame* Converter::Work(AVPixelFormat format, int width, int height) {
+  if (m_work && (m_work->format != format || m_work->width != width || m_work->height != height))
+    av_frame_free(&m_work);
+  if (m_work == nullptr) m_work = NewFrame(format, width, height);
+  return m_work;
+}
+
+bool Converter::Scale(const AVFrame* from, AVFrame* to) {
+  const AVPixelFormat sf = static_cast<AVPixelFormat>(from->format);
+  const AVPixelFormat df = static_cast<AVPixelFormat>(to->format);
+  if (sf == df && from->width == to->width && from->height == to->height) return av_frame_copy(to, from) >= 0;
+  m_sws = sws_getCachedContext(m_sws, from->width, from->height, sf, to->width, to->height, df,
+                               SWS_BICUBIC | SWS_ACCURATE_RND, nullptr,
+                               nullptr, nullptr);
+  if (m_sws == nullptr) return false;
+  // Rec. 601 for standard definition, Rec. 709 above; YCbCr in SMPTE range.
+  const int yuvHeight = FormatIsRgb(sf) ? to->height : from->height;
+  const int* table = sws_getCoefficients(yuvHeight <= 576 ? SWS_CS_ITU601 : SWS_CS_ITU709);
+  sws_setColorspaceDetails(m_sws, table, FormatIsRgb(sf) ? 1 : 0, table, FormatIsRgb(df) ? 1 : 0, 0, 1 << 16, 1 << 16);
+  return sws_scale(m_sws, from->data, from->linesize, 0, from->height, to->data, to->linesize) == to->height;
+}
+
+bool Converter::Import(Layout layout, const uint8_t* src, size_t rowBytes, int width, int height, AVFrame* dst) {
+  const AVPixelFormat natural = NaturalFormat(layout);
+  if (natural == AV_PIX_FMT_NONE || src == nullptr || dst == nullptr || width <= 0 || height <= 0) return false;
+  if (rowBytes < LineBytes(layout, width)) return false;
+  if (IsWrapped(layout)) {
+    AVFrame* view = WrapPacked(natural, src, rowBytes, width, height);
+    if (view == nullptr) return false;
+    const bool ok = Scale(view, dst);
+    av_frame_free(&view);
+    return ok;
+  }
+  const bool direct = dst->format == natural && dst->width == width && dst->height == height;
+  AVFrame* planes = direct ? dst : Work(natural, width, height);
+  if (planes == nullptr || av_frame_make_writable(planes) < 0) return false;
+  if (layout == Layout::kV210)
+    UnpackV210(src, rowBytes, width, height, planes);
+  else
+    UnpackR10k(src, rowBytes, width, height, planes);
+  return direct || Scale(planes, dst);
+}
+
+bool Converter::Export(const AVFrame* src, Layout layout, uint8_t* dst, size_t rowBytes, int width, int height) {
+  const AVPixelFormat natural = NaturalFormat(layout);
+  if (natural == AV_PIX_FMT_NONE || src == nullptr || dst == nullptr || width <= 0 || height <= 0) return false;
+  if (rowBytes < LineBytes(layout, width)) return false;
+  if (IsWrapped(layout)) {
+    AVFrame* view = WrapPacked(natural, dst, rowBytes, width, height);
+    if (view == nullptr) return false;
+    bool ok;
+    if (src->format == natural && src->width == width && src->height == height) {
+      const size_t line = LineBytes(layout, width);
+      for (int y = 0; y < height; ++y) std::memcpy(dst + y * rowBytes, src->data[0] + y * src->linesize[0], line);
+      ok = true;
+    } else {
+      ok = Scale(src, view);
+    }
+    av_frame_free(&view);
+    return ok;
+  }
+  const AVFrame* planes = src;
+  if (src->format != natural || src->width != width || src->height != height) {
+    AVFrame* work = Work(natural, width, height);
+    if (work == nullptr || av_frame_make_writable(work) < 0 || !Scale(src, work)) return false;
+    planes = work;
+  }
+  if (layout == Layout::kV210)
+    PackV210(planes, dst, rowBytes, width, height);
+  else
+    PackR10k(planes, dst, rowBytes, width, height);
+  return true;
+}
+
+}  // namespace vyxav

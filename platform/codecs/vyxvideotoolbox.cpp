@@ -1,0 +1,546 @@
+#include "vyxvideotoolbox.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/dict.h>
+#include <libavutil/log.h>
+}
+
+#include "vyxavpixels.h"
+#include "vyxcfobject.h"
+
+struct __CMFormatDescription : VyxCFObject {
+  CMVideoCodecType codec = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
+struct __CMBlockBuffer : VyxCFObject {
+  std::vector<uint8_t> own;
+  uint8_t* data = nullptr;
+  size_t length = 0;
+};
+
+struct __CMSampleBuffer : VyxCFObject {
+  CMBlockBufferRef block = nullptr;
+  CMFormatDescriptionRef format = nullptr;
+  CMItemCount samples = 0;
+  ~__CMSampleBuffer() override {
+    CFRelease(block);
+    CFRelease(format);
+  }
+};
+
+struct __CVBuffer : VyxCFObject {
+  size_t width = 0, height = 0, rowBytes = 0;
+  OSType format = 0;
+  uint8_t* base = nullptr;
+  std::vector<uint8_t> own;
+  CVPixelBufferReleaseBytesCallback release = nullptr;
+  void* releaseRefCon = nullptr;
+  std::atomic<int> locks{0};
+  ~__CVBuffer() override {
+    if (release) release(releaseRefCon, base);
+  }
+};
+
+namespace {
+
+constexpr uint32_t Code(const char (&s)[5]) {
+  return static_cast<uint32_t>(s[0]) << 24 | static_cast<uint32_t>(s[1]) << 16 | static_cast<uint32_t>(s[2]) << 8 |
+         static_cast<uint32_t>(s[3]);
+}
+
+std::atomic<long> g_sessionsCreated{0};
+
+// The ProRes profile of a codec type, or -1.
+int ProfileOf(CMVideoCodecType codec) {
+  switch (codec) {
+    case Code("apco"): return 0;
+    case Code("apcs"): return 1;
+    case Code("apcn"): return 2;
+    case Code("apch"): return 3;
+    case Code("ap4h"): return 4;
+    default: return -1;
+  }
+}
+
+// The platform reports through status codes, not the library's log.
+void QuietLibrary() { av_log_set_level(AV_LOG_FATAL); }
+
+// The object as a number or a string, or null when it is something else.
+const __CFNumber* AsNumber(CFTypeRef object) {
+  return object ? dynamic_cast<const __CFNumber*>(static_cast<const VyxCFObject*>(object)) : nullptr;
+}
+const __CFString* AsString(CFTypeRef object) {
+  return object ? dynamic_cast<const __CFString*>(static_cast<const VyxCFObject*>(object)) : nullptr;
+}
+
+bool PixelFormatSupported(OSType format) {
+  return format == Code("R10k") || format == Code("BGRA") || format == Code("v210") || format == Code("2vuy");
+}
+
+// One worker thread that runs a session's frames in the order handed in.
+class Worker {
+public:
+  Worker() : m_thread([this] { Run(); }) {}
+  ~Worker() { Stop(); }
+
+  void Post(std::function<void()> job) {
+    std::lock_guard<std::mutex> g(m_lock);
+    m_jobs.push_back(std::move(job));
+    ++m_pending;
+    m_wake.notify_all();
+  }
+  void Drain() {
+    std::unique_lock<std::mutex> g(m_lock);
+    m_done.wait(g, [this] { return m_pending == 0; });
+  }
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> g(m_lock);
+      if (m_stop) return;
+      m_stop = true;
+      m_wake.notify_all();
+    }
+    if (m_thread.joinable()) m_thread.join();
+  }
+
+private:
+  void Run() {
+    for (;;) {
+      std::function<void()> job;
+      {
+        std::unique_lock<std::mutex> g(m_lock);
+        m_wake.wait(g, [this] { return m_stop || !m_jobs.empty(); });
+        if (m_jobs.empty()) return;
+        job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+      }
+      job();
+      std::lock_guard<std::mutex> g(m_lock);
+      --m_pending;
+      m_done.notify_all();
+    }
+  }
+
+  std::mutex m_lock;
+  std::condition_variable m_wake, m_done;
+  std::deque<std::function<void()>> m_jobs;
+  int m_pending = 0;
+  bool m_stop = false;
+  std::thread m_thread;
+};
+
+}  // namespace
+
+// What both kinds of session hold: the coder, its frame and packet, and the
+// worker thread that codes.
+struct VyxVTSession : VyxCFObject {
+  AVCodecContext* ctx = nullptr;
+  AVFrame* frame = nullptr;
+  AVPacket* packet = nullptr;
+  vyxav::Converter convert;
+  Worker* worker = new Worker;
+
+  void Invalidate() {
+    if (worker) worker->Stop();
+    delete worker;
+    worker = nullptr;
+    avcodec_free_context(&ctx);
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+  }
+  ~VyxVTSession() override { Invalidate(); }
+};
+
+struct __VTCompressionSession : VyxVTSession {
+  int32_t width = 0, height = 0;
+  CMVideoCodecType codec = 0;
+  VTCompressionOutputCallback callback = nullptr;
+  void* refCon = nullptr;
+  std::mutex props;
+  int fieldCount = 1;
+  bool firstLineEarly = true;
+  // Coding state, touched only on the worker.
+  int openedFields = 0;
+  bool openedEarly = true;
+
+  OSStatus Open(int fields, bool early) {
+    avcodec_free_context(&ctx);
+    const AVCodec* c = avcodec_find_encoder_by_name("prores_ks");
+    if (c == nullptr) return kVyxVTCouldNotFindVideoEncoderErr;
+    ctx = avcodec_alloc_context3(c);
+    if (ctx == nullptr) return kVyxVTAllocationFailedErr;
+    ctx->width = width;
+    ctx->height = height;
+    ctx->pix_fmt = codec == Code("ap4h") ? AV_PIX_FMT_YUV444P10LE : AV_PIX_FMT_YUV422P10LE;
+    ctx->time_base = AVRational{1001, 30000};
+    ctx->thread_count = 0;
+    ctx->thread_type = FF_THREAD_SLICE;
+    if (fields == 2) ctx->flags |= AV_CODEC_FLAG_INTERLACED_DCT;
+    AVDictionary* options = nullptr;
+    av_dict_set_int(&options, "profile", ProfileOf(codec), 0);
+    const int opened = avcodec_open2(ctx, c, &options);
+    av_dict_free(&options);
+    if (opened < 0) {
+      avcodec_free_context(&ctx);
+      return kVyxVTCouldNotFindVideoEncoderErr;
+    }
+    openedFields = fields;
+    openedEarly = early;
+    av_frame_free(&frame);
+    frame = vyxav::NewFrame(ctx->pix_fmt, width, height);
+    if (packet == nullptr) packet = av_packet_alloc();
+    return frame && packet ? 0 : kVyxVTAllocationFailedErr;
+  }
+
+  // Codes one picture; the sample buffer is the caller's on success.
+  OSStatus Encode(CVPixelBufferRef image, CMSampleBufferRef* out) {
+    int fields;
+    bool early;
+    {
+      std::lock_guard<std::mutex> g(props);
+      fields = fieldCount;
+      early = firstLineEarly;
+    }
+    if (ctx == nullptr || fields != openedFields || early != openedEarly) {
+      OSStatus s = Open(fields, early);
+      if (s != 0) return s;
+    }
+    if (av_frame_make_writable(frame) < 0) return kVyxVTAllocationFailedErr;
+    const vyxav::Layout layout = vyxav::LayoutFromFourcc(image->format);
+    if (!convert.Import(layout, image->base, image->rowBytes, static_cast<int>(image->width),
+                        static_cast<int>(image->height), frame))
+      return kVyxVTPixelTransferNotSupportedErr;
+    frame->interlaced_frame = fields == 2;
+    frame->top_field_first = early;
+    frame->pts = 0;
+    if (avcodec_send_frame(ctx, frame) < 0) return kVyxVTVideoEncoderMalfunctionErr;
+    if (avcodec_receive_packet(ctx, packet) < 0) return kVyxVTVideoEncoderMalfunctionErr;
+    __CMBlockBuffer* block = new __CMBlockBuffer;
+    block->own.assign(packet->data, packet->data + packet->size);
+    block->data = block->own.data();
+    block->length = block->own.size();
+    av_packet_unref(packet);
+    __CMFormatDescription* fd = new __CMFormatDescription;
+    fd->codec = codec;
+    fd->width = width;
+    fd->height = height;
+    __CMSampleBuffer* sample = new __CMSampleBuffer;
+    sample->block = block;
+    sample->format = fd;
+    sample->samples = 1;
+    *out = sample;
+    return 0;
+  }
+};
+
+struct __VTDecompressionSession : VyxVTSession {
+  CMVideoCodecType codec = 0;
+  OSType pixelFormat = 0;
+  VTDecompressionOutputCallbackRecord callback{};
+
+  // Decodes one sample into a new pixel buffer of the session's format.
+  OSStatus Decode(CMSampleBufferRef sample, CVPixelBufferRef* out) {
+    CMBlockBufferRef block = sample->block;
+    if (block == nullptr || block->length == 0 || block->length > INT32_MAX - AV_INPUT_BUFFER_PADDING_SIZE)
+      return kVyxVTVideoDecoderBadDataErr;
+    if (av_new_packet(packet, static_cast<int>(block->length)) < 0) return kVyxVTAllocationFailedErr;
+    std::memcpy(packet->data, block->data, block->length);
+    int r = avcodec_send_packet(ctx, packet);
+    av_packet_unref(packet);
+    if (r < 0 || avcodec_receive_frame(ctx, frame) < 0) {
+      avcodec_flush_buffers(ctx);
+      return kVyxVTVideoDecoderBadDataErr;
+    }
+    __CVBuffer* image = new __CVBuffer;
+    image->width = static_cast<size_t>(frame->width);
+    image->height = static_cast<size_t>(frame->height);
+    image->format = pixelFormat;
+    const vyxav::Layout layout = vyxav::LayoutFromFourcc(pixelFormat);
+    image->rowBytes = (vyxav::LineBytes(layout, frame->width) + 15) / 16 * 16;
+    image->own.assign(image->rowBytes * image->height, 0);
+    image->base = image->own.data();
+    const bool ok = convert.Export(frame, layout, image->base, image->rowBytes, frame->width, frame->height);
+    av_frame_unref(frame);
+    if (!ok) {
+      CFRelease(image);
+      return kVyxVTPixelTransferNotSupportedErr;
+    }
+    *out = image;
+    return 0;
+  }
+};
+
+extern "C" {
+
+const CMTime kCMTimeInvalid = {0, 0, 0, 0};
+const CMTime kCMTimeZero = {0, 1, 1, 0};
+const CFAllocatorRef kCFAllocatorNull = reinterpret_cast<CFAllocatorRef>(static_cast<uintptr_t>(1));
+
+const CFStringRef kCVPixelBufferPixelFormatTypeKey = CFSTR("PixelFormatType");
+const CFStringRef kCVImageBufferFieldDetailSpatialFirstLineEarly = CFSTR("SpatialFirstLineEarly");
+const CFStringRef kCVImageBufferFieldDetailSpatialFirstLineLate = CFSTR("SpatialFirstLineLate");
+const CFStringRef kVTCompressionPropertyKey_FieldCount = CFSTR("FieldCount");
+const CFStringRef kVTCompressionPropertyKey_FieldDetail = CFSTR("FieldDetail");
+
+CMTime CMTimeMake(int64_t value, int32_t timescale) { return CMTime{value, timescale, 1, 0}; }
+
+OSStatus CMVideoFormatDescriptionCreate(CFAllocatorRef, CMVideoCodecType codecType, int32_t width, int32_t height,
+                                        CFDictionaryRef, CMVideoFormatDescriptionRef* formatOut) {
+  if (formatOut == nullptr || width <= 0 || height <= 0) return kVyxVTParamErr;
+  __CMFormatDescription* fd = new __CMFormatDescription;
+  fd->codec = codecType;
+  fd->width = width;
+  fd->height = height;
+  *formatOut = fd;
+  return 0;
+}
+
+OSStatus CMBlockBufferCreateWithMemoryBlock(CFAllocatorRef, void* memoryBlock, size_t blockLength,
+                                            CFAllocatorRef blockAllocator, const void*, size_t offsetToData,
+                                            size_t dataLength, uint32_t, CMBlockBufferRef* blockBufferOut) {
+  if (blockBufferOut == nullptr || offsetToData > blockLength || dataLength > blockLength - offsetToData)
+    return kVyxVTParamErr;
+  // A given block is only borrowed; without one the buffer owns new memory.
+  if (memoryBlock != nullptr && blockAllocator != kCFAllocatorNull) return kVyxVTParamErr;
+  __CMBlockBuffer* b = new __CMBlockBuffer;
+  if (memoryBlock == nullptr) {
+    b->own.assign(blockLength, 0);
+    memoryBlock = b->own.data();
+  }
+  b->data = static_cast<uint8_t*>(memoryBlock) + offsetToData;
+  b->length = dataLength;
+  *blockBufferOut = b;
+  return 0;
+}
+
+OSStatus CMBlockBufferCopyDataBytes(CMBlockBufferRef buffer, size_t offset, size_t length, void* destination) {
+  if (buffer == nullptr || destination == nullptr) return kVyxVTParamErr;
+  if (offset > buffer->length || length > buffer->length - offset) return kVyxCMBlockBufferBadLengthErr;
+  std::memcpy(destination, buffer->data + offset, length);
+  return 0;
+}
+
+size_t CMBlockBufferGetDataLength(CMBlockBufferRef buffer) { return buffer ? buffer->length : 0; }
+
+OSStatus CMSampleBufferCreate(CFAllocatorRef, CMBlockBufferRef dataBuffer, Boolean, void*, void*,
+                              CMFormatDescriptionRef formatDescription, CMItemCount numSamples, CMItemCount,
+                              const CMSampleTimingInfo*, CMItemCount, const size_t*, CMSampleBufferRef* sampleBufferOut) {
+  if (sampleBufferOut == nullptr || numSamples < 0) return kVyxVTParamErr;
+  __CMSampleBuffer* s = new __CMSampleBuffer;
+  s->block = static_cast<CMBlockBufferRef>(const_cast<void*>(CFRetain(dataBuffer)));
+  s->format = static_cast<CMFormatDescriptionRef>(CFRetain(formatDescription));
+  s->samples = numSamples;
+  *sampleBufferOut = s;
+  return 0;
+}
+
+Boolean CMSampleBufferIsValid(CMSampleBufferRef buffer) { return buffer != nullptr && buffer->block != nullptr; }
+size_t CMSampleBufferGetTotalSampleSize(CMSampleBufferRef buffer) {
+  return buffer && buffer->block ? buffer->block->length : 0;
+}
+CMBlockBufferRef CMSampleBufferGetDataBuffer(CMSampleBufferRef buffer) { return buffer ? buffer->block : nullptr; }
+
+CVReturn CVPixelBufferCreateWithBytes(CFAllocatorRef, size_t width, size_t height, OSType pixelFormatType,
+                                      void* baseAddress, size_t bytesPerRow,
+                                      CVPixelBufferReleaseBytesCallback releaseCallback, void* releaseRefCon,
+                                      CFDictionaryRef, CVPixelBufferRef* pixelBufferOut) {
+  if (pixelBufferOut == nullptr || baseAddress == nullptr || width == 0 || height == 0 || width > 16384 ||
+      height > 16384)
+    return kVyxCVReturnInvalidArgument;
+  const vyxav::Layout layout = vyxav::LayoutFromFourcc(pixelFormatType);
+  if (layout == vyxav::Layout::kNone || bytesPerRow < vyxav::LineBytes(layout, static_cast<int>(width)))
+    return kVyxCVReturnInvalidArgument;
+  __CVBuffer* b = new __CVBuffer;
+  b->width = width;
+  b->height = height;
+  b->format = pixelFormatType;
+  b->base = static_cast<uint8_t*>(baseAddress);
+  b->rowBytes = bytesPerRow;
+  b->release = releaseCallback;
+  b->releaseRefCon = releaseRefCon;
+  *pixelBufferOut = b;
+  return 0;
+}
+
+OSType CVPixelBufferGetPixelFormatType(CVPixelBufferRef buffer) { return buffer ? buffer->format : 0; }
+size_t CVPixelBufferGetWidth(CVPixelBufferRef buffer) { return buffer ? buffer->width : 0; }
+size_t CVPixelBufferGetHeight(CVPixelBufferRef buffer) { return buffer ? buffer->height : 0; }
+size_t CVPixelBufferGetBytesPerRow(CVPixelBufferRef buffer) { return buffer ? buffer->rowBytes : 0; }
+size_t CVPixelBufferGetDataSize(CVPixelBufferRef buffer) { return buffer ? buffer->rowBytes * buffer->height : 0; }
+
+CVReturn CVPixelBufferLockBaseAddress(CVPixelBufferRef buffer, CVOptionFlags) {
+  if (buffer == nullptr) return kVyxCVReturnInvalidArgument;
+  buffer->locks.fetch_add(1);
+  return 0;
+}
+
+CVReturn CVPixelBufferUnlockBaseAddress(CVPixelBufferRef buffer, CVOptionFlags) {
+  if (buffer == nullptr || buffer->locks.load() == 0) return kVyxCVReturnInvalidArgument;
+  buffer->locks.fetch_sub(1);
+  return 0;
+}
+
+void* CVPixelBufferGetBaseAddress(CVPixelBufferRef buffer) {
+  return buffer && buffer->locks.load() > 0 ? buffer->base : nullptr;
+}
+
+void CVPixelBufferRelease(CVPixelBufferRef buffer) { CFRelease(buffer); }
+
+OSStatus VTCompressionSessionCreate(CFAllocatorRef, int32_t width, int32_t height, CMVideoCodecType codecType,
+                                    CFDictionaryRef, CFDictionaryRef, CFAllocatorRef,
+                                    VTCompressionOutputCallback outputCallback, void* outputCallbackRefCon,
+                                    VTCompressionSessionRef* compressionSessionOut) {
+  if (compressionSessionOut == nullptr || outputCallback == nullptr || width <= 0 || height <= 0 || width > 16384 ||
+      height > 16384)
+    return kVyxVTParamErr;
+  QuietLibrary();
+  if (ProfileOf(codecType) < 0 || avcodec_find_encoder_by_name("prores_ks") == nullptr)
+    return kVyxVTCouldNotFindVideoEncoderErr;
+  __VTCompressionSession* s = new __VTCompressionSession;
+  s->width = width;
+  s->height = height;
+  s->codec = codecType;
+  s->callback = outputCallback;
+  s->refCon = outputCallbackRefCon;
+  g_sessionsCreated.fetch_add(1);
+  *compressionSessionOut = s;
+  return 0;
+}
+
+OSStatus VTCompressionSessionEncodeFrame(VTCompressionSessionRef session, CVImageBufferRef imageBuffer, CMTime, CMTime,
+                                         CFDictionaryRef, void* sourceFrameRefcon, VTEncodeInfoFlags* infoFlagsOut) {
+  if (session == nullptr || session->worker == nullptr) return kVyxVTInvalidSessionErr;
+  if (imageBuffer == nullptr || !PixelFormatSupported(imageBuffer->format)) return kVyxVTParamErr;
+  if (static_cast<int32_t>(imageBuffer->width) != session->width ||
+      static_cast<int32_t>(imageBuffer->height) != session->height)
+    return kVyxVTParamErr;
+  if (infoFlagsOut) *infoFlagsOut = 0;
+  CFRetain(imageBuffer);
+  session->worker->Post([session, imageBuffer, sourceFrameRefcon] {
+    CMSampleBufferRef sample = nullptr;
+    const OSStatus s = session->Encode(imageBuffer, &sample);
+    session->callback(session->refCon, sourceFrameRefcon, s, 0, sample);
+    CFRelease(sample);
+    CFRelease(imageBuffer);
+  });
+  return 0;
+}
+
+OSStatus VTCompressionSessionCompleteFrames(VTCompressionSessionRef session, CMTime) {
+  if (session == nullptr || session->worker == nullptr) return kVyxVTInvalidSessionErr;
+  session->worker->Drain();
+  return 0;
+}
+
+void VTCompressionSessionInvalidate(VTCompressionSessionRef session) {
+  if (session) session->Invalidate();
+}
+
+OSStatus VTDecompressionSessionCreate(CFAllocatorRef, CMVideoFormatDescriptionRef videoFormatDescription,
+                                      CFDictionaryRef, CFDictionaryRef destinationImageBufferAttributes,
+                                      const VTDecompressionOutputCallbackRecord* outputCallback,
+                                      VTDecompressionSessionRef* decompressionSessionOut) {
+  if (decompressionSessionOut == nullptr || videoFormatDescription == nullptr || outputCallback == nullptr ||
+      outputCallback->decompressionOutputCallback == nullptr)
+    return kVyxVTParamErr;
+  if (ProfileOf(videoFormatDescription->codec) < 0) return kVyxVTCouldNotFindVideoDecoderErr;
+  int32_t format = 0;
+  const __CFNumber* n = AsNumber(CFDictionaryGetValue(destinationImageBufferAttributes, kCVPixelBufferPixelFormatTypeKey));
+  if (n == nullptr || !CFNumberGetValue(n, kCFNumberSInt32Type, &format) ||
+      !PixelFormatSupported(static_cast<OSType>(format)))
+    return kVyxVTPixelTransferNotSupportedErr;
+  QuietLibrary();
+  const AVCodec* c = avcodec_find_decoder(AV_CODEC_ID_PRORES);
+  if (c == nullptr) return kVyxVTCouldNotFindVideoDecoderErr;
+  __VTDecompressionSession* s = new __VTDecompressionSession;
+  s->codec = videoFormatDescription->codec;
+  s->pixelFormat = static_cast<OSType>(format);
+  s->callback = *outputCallback;
+  s->ctx = avcodec_alloc_context3(c);
+  s->frame = av_frame_alloc();
+  s->packet = av_packet_alloc();
+  if (s->ctx) {
+    s->ctx->thread_count = 0;
+    s->ctx->thread_type = FF_THREAD_SLICE;
+    // The decoder reads the profile from the container's tag.
+    const uint32_t c4 = s->codec;
+    s->ctx->codec_tag = (c4 >> 24) | ((c4 >> 8) & 0xFF00) | ((c4 << 8) & 0xFF0000) | (c4 << 24);
+  }
+  if (s->ctx == nullptr || s->frame == nullptr || s->packet == nullptr || avcodec_open2(s->ctx, c, nullptr) < 0) {
+    CFRelease(s);
+    return kVyxVTCouldNotFindVideoDecoderErr;
+  }
+  g_sessionsCreated.fetch_add(1);
+  *decompressionSessionOut = s;
+  return 0;
+}
+
+OSStatus VTDecompressionSessionDecodeFrame(VTDecompressionSessionRef session, CMSampleBufferRef sampleBuffer,
+                                           VTDecodeFrameFlags decodeFlags, void* sourceFrameRefCon,
+                                           VTDecodeInfoFlags* infoFlagsOut) {
+  if (session == nullptr || session->worker == nullptr) return kVyxVTInvalidSessionErr;
+  if (!CMSampleBufferIsValid(sampleBuffer)) return kVyxVTParamErr;
+  if (infoFlagsOut) *infoFlagsOut = decodeFlags & kVTDecodeFrame_EnableAsynchronousDecompression;
+  CFRetain(sampleBuffer);
+  session->worker->Post([session, sampleBuffer, sourceFrameRefCon] {
+    CVPixelBufferRef image = nullptr;
+    const OSStatus s = session->Decode(sampleBuffer, &image);
+    session->callback.decompressionOutputCallback(session->callback.decompressionOutputRefCon, sourceFrameRefCon, s,
+                                                  0, image, kCMTimeZero, kCMTimeInvalid);
+    CFRelease(image);
+    CFRelease(sampleBuffer);
+  });
+  if ((decodeFlags & kVTDecodeFrame_EnableAsynchronousDecompression) == 0) session->worker->Drain();
+  return 0;
+}
+
+OSStatus VTDecompressionSessionWaitForAsynchronousFrames(VTDecompressionSessionRef session) {
+  if (session == nullptr || session->worker == nullptr) return kVyxVTInvalidSessionErr;
+  session->worker->Drain();
+  return 0;
+}
+
+void VTDecompressionSessionInvalidate(VTDecompressionSessionRef session) {
+  if (session) session->Invalidate();
+}
+
+OSStatus VTSessionSetProperty(VTSessionRef session, CFStringRef propertyKey, CFTypeRef propertyValue) {
+  // Only compression sessions take properties, and only the two field ones.
+  __VTCompressionSession* s =
+      dynamic_cast<__VTCompressionSession*>(const_cast<VyxCFObject*>(static_cast<const VyxCFObject*>(session)));
+  if (s == nullptr || propertyKey == nullptr || propertyValue == nullptr) return kVyxVTParamErr;
+  std::lock_guard<std::mutex> g(s->props);
+  if (std::strcmp(propertyKey->text.c_str(), "FieldCount") == 0) {
+    int32_t v = 0;
+    const __CFNumber* n = AsNumber(propertyValue);
+    if (n == nullptr || !CFNumberGetValue(n, kCFNumberSInt32Type, &v) || (v != 1 && v != 2))
+      return kVyxVTParamErr;
+    s->fieldCount = v;
+    return 0;
+  }
+  if (std::strcmp(propertyKey->text.c_str(), "FieldDetail") == 0) {
+    const __CFString* text = AsString(propertyValue);
+    if (text == nullptr) return kVyxVTParamErr;
+    const std::string& detail = text->text;
+    if (detail != "SpatialFirstLineEarly" && detail != "SpatialFirstLineLate") return kVyxVTParamErr;
+    s->firstLineEarly = detail == "SpatialFirstLineEarly";
+    return 0;
+  }
+  return -12900;  // property not supported
+}
+
+long VyxVTSessionsCreated(void) { return g_sessionsCreated.load(); }
+
+}  // extern "C"

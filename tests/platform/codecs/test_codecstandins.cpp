@@ -1,0 +1,125 @@
+// The codec stand-ins write nothing past the room they are given.
+#include <gtest/gtest.h>
+#include <dlfcn.h>
+
+#include <cstring>
+#include <vector>
+
+#include "vyxdnxhd.h"
+#include "vyxdv.h"
+#include "vyxvideotoolbox.h"
+
+namespace {
+
+class Library {
+public:
+  explicit Library(const char* path) : m_handle(dlopen(path, RTLD_NOW | RTLD_LOCAL)) {}
+  ~Library() {
+    if (m_handle) dlclose(m_handle);
+  }
+  template <typename F>
+  F* Get(const char* name) {
+    return m_handle ? reinterpret_cast<F*>(dlsym(m_handle, name)) : nullptr;
+  }
+  bool Loaded() const { return m_handle != nullptr; }
+
+private:
+  void* m_handle;
+};
+
+TEST(DnxHdStandIn, EncodeAndDecodeKeepToTheirCapacity) {
+  Library lib(VYX_DNXHD_PATH);
+  ASSERT_TRUE(lib.Loaded());
+  auto* init = lib.Get<decltype(DNX_Initialize)>("DNX_Initialize");
+  auto* size = lib.Get<decltype(DNX_GetCompressedBufferSize)>("DNX_GetCompressedBufferSize");
+  auto* makeEnc = lib.Get<decltype(DNX_CreateEncoder)>("DNX_CreateEncoder");
+  auto* makeDec = lib.Get<decltype(DNX_CreateDecoder)>("DNX_CreateDecoder");
+  auto* encode = lib.Get<decltype(DNX_EncodeFrame)>("DNX_EncodeFrame");
+  auto* decode = lib.Get<decltype(DNX_DecodeFrame)>("DNX_DecodeFrame");
+  auto* info = lib.Get<decltype(DNX_GetInfoFromCompressedFrame)>("DNX_GetInfoFromCompressedFrame");
+  auto* delEnc = lib.Get<decltype(DNX_DeleteEncoder)>("DNX_DeleteEncoder");
+  auto* delDec = lib.Get<decltype(DNX_DeleteDecoder)>("DNX_DeleteDecoder");
+  auto* finish = lib.Get<decltype(DNX_Finalize)>("DNX_Finalize");
+  ASSERT_TRUE(init && size && makeEnc && makeDec && encode && decode && info && delEnc && delDec && finish);
+  DNX_Handle enc = nullptr;
+  EXPECT_EQ(makeEnc(1251, 1, 1, 2, 1, 64, 0, 0, 2, 1280, 720, &enc), DNX_ERR_NOT_INITIALIZED);
+  ASSERT_EQ(init(), 0);
+  // DNxHD 220 at 720p: the fixed frame size of the format.
+  const int capacity = size(1251, 1280, 720);
+  EXPECT_EQ(capacity, 458752);
+  ASSERT_EQ(makeEnc(1251, 1, 1, 2, 1, 64, 0, 0, 2, 1280, 720, &enc), 0);
+  std::vector<uint8_t> picture(1280 * 2 * 720, 0x80);
+  std::vector<uint8_t> frame(capacity + 16, 0xAB);
+  uint32_t written = 0;
+  EXPECT_EQ(encode(enc, picture.data(), frame.data(), static_cast<uint32_t>(picture.size()), capacity - 1, &written),
+            DNX_ERR_BUFFER_TOO_SMALL);
+  EXPECT_EQ(frame[0], 0xAB);
+  EXPECT_EQ(encode(enc, picture.data(), frame.data(), static_cast<uint32_t>(picture.size() - 1), capacity, &written),
+            DNX_ERR_ARGUMENT);
+  ASSERT_EQ(encode(enc, picture.data(), frame.data(), static_cast<uint32_t>(picture.size()), capacity, &written), 0);
+  EXPECT_EQ(written, static_cast<uint32_t>(capacity));
+  EXPECT_EQ(frame[capacity], 0xAB);
+  DNX_CompressionID_t id = 0;
+  int width = 0, lines = 0, fields = 0, depth = 0, is444 = 1;
+  ASSERT_EQ(info(frame.data(), written, &id, &width, &lines, &fields, &depth, &is444), 0);
+  EXPECT_EQ(id, 1251);
+  EXPECT_EQ(width, 1280);
+  EXPECT_EQ(lines, 720);
+  EXPECT_EQ(fields, 1);
+  EXPECT_EQ(depth, 8);
+  EXPECT_EQ(is444, 0);
+  EXPECT_EQ(info(frame.data(), 0x2C, &id, &width, &lines, &fields, &depth, &is444), DNX_ERR_BAD_FRAME);
+
+  DNX_Handle dec = nullptr;
+  ASSERT_EQ(makeDec(1251, 1, 1, 2, 1, 1, 64, 0, 0, 2, 1280, 720, &dec), 0);
+  std::vector<uint8_t> out(picture.size() + 16, 0xCD);
+  EXPECT_EQ(decode(dec, frame.data(), out.data(), written, static_cast<uint32_t>(picture.size() - 1)),
+            DNX_ERR_BUFFER_TOO_SMALL);
+  EXPECT_EQ(out[0], 0xCD);
+  ASSERT_EQ(decode(dec, frame.data(), out.data(), written, static_cast<uint32_t>(picture.size())), 0);
+  EXPECT_EQ(out[picture.size()], 0xCD);
+  EXPECT_EQ(delEnc(enc), 0);
+  EXPECT_EQ(delDec(dec), 0);
+  finish();
+}
+
+TEST(DvStandIn, CompressKeepsToItsCapacity) {
+  Library lib(VYX_DV_ENCODER_PATH);
+  ASSERT_TRUE(lib.Loaded());
+  auto* make = lib.Get<decltype(DVNewEnc)>("DVNewEnc");
+  auto* done = lib.Get<decltype(DVDoneEnc)>("DVDoneEnc");
+  auto* compress = lib.Get<decltype(DVCompressBuffer)>("DVCompressBuffer");
+  ASSERT_TRUE(make && done && compress);
+  DVHandle enc = make();
+  ASSERT_NE(enc, nullptr);
+  std::vector<uint8_t> picture(720 * 2 * 576, 0x80), frame(144000 + 16, 0xAB);
+  EXPECT_EQ(compress(enc, picture.data(), 1440, frame.data(), 143999, 720, 576, 0, 10, kDVPixelFormat, 0, nullptr), 0u);
+  EXPECT_EQ(frame[0], 0xAB);
+  EXPECT_EQ(compress(enc, picture.data(), 1440, frame.data(), 144000, 720, 576, 0, 10, kDVPixelFormat, 0, nullptr),
+            144000u);
+  EXPECT_EQ(frame[144000], 0xAB);
+  done(enc);
+}
+
+TEST(VideoToolboxStandIn, BlockBuffersKeepToTheirLength) {
+  std::vector<uint8_t> block(100, 7), out(200, 0);
+  CMBlockBufferRef buffer = nullptr;
+  ASSERT_EQ(CMBlockBufferCreateWithMemoryBlock(kCFAllocatorDefault, block.data(), block.size(), kCFAllocatorNull,
+                                               nullptr, 10, 80, 0, &buffer),
+            0);
+  EXPECT_EQ(CMBlockBufferGetDataLength(buffer), 80u);
+  EXPECT_NE(CMBlockBufferCopyDataBytes(buffer, 0, 81, out.data()), 0);
+  EXPECT_NE(CMBlockBufferCopyDataBytes(buffer, 79, 2, out.data()), 0);
+  EXPECT_EQ(CMBlockBufferCopyDataBytes(buffer, 70, 10, out.data()), 0);
+  CFRelease(buffer);
+  EXPECT_NE(CMBlockBufferCreateWithMemoryBlock(kCFAllocatorDefault, block.data(), block.size(), kCFAllocatorNull,
+                                               nullptr, 50, 60, 0, &buffer),
+            0);
+  // A pixel buffer cannot claim rows shorter than its format needs.
+  CVPixelBufferRef pixels = nullptr;
+  EXPECT_NE(CVPixelBufferCreateWithBytes(kCFAllocatorDefault, 64, 4, 0x32767579, block.data(), 100, nullptr, nullptr,
+                                         nullptr, &pixels),
+            0);
+}
+
+}  // namespace
