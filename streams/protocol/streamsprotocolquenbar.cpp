@@ -149,30 +149,27 @@ uint32_t StreamsProtocolQuenbarCommon::SerialFlush(int, int) {
   return 0;
 }
 
-uint32_t StreamsProtocolQuenbarCommon::SerialRead(uint8_t* bytes, uint32_t count, uint32_t* received) {
-  StreamsLib* io = m_endpoint.load();
-  if (received) *received = 0;
+namespace {
+// One endpoint transfer for the engine: 1 and the count when it went through.
+uint32_t Transfer(StreamsLib* io, bool write, uint8_t* bytes, uint32_t count, uint32_t* done) {
+  if (done) *done = 0;
   if (!io) return 0;
   StreamsDataBuffer buffer;
   buffer.SetType(2, static_cast<long long>(reinterpret_cast<intptr_t>(bytes)));
   buffer.SetType(3, static_cast<long long>(count));
   buffer.SetType(4, 0LL);
-  if (io->Read(buffer) != 0) return 0;
-  if (received) *received = static_cast<uint32_t>(buffer.QueryInt64(4));
+  if ((write ? io->Write(buffer) : io->Read(buffer)) != 0) return 0;
+  if (done) *done = write ? count : static_cast<uint32_t>(buffer.QueryInt64(4));
   return 1;
+}
+}  // namespace
+
+uint32_t StreamsProtocolQuenbarCommon::SerialRead(uint8_t* bytes, uint32_t count, uint32_t* received) {
+  return Transfer(m_endpoint.load(), false, bytes, count, received);
 }
 
 uint32_t StreamsProtocolQuenbarCommon::SerialWrite(uint8_t* bytes, uint32_t count, uint32_t* sent) {
-  StreamsLib* io = m_endpoint.load();
-  if (sent) *sent = 0;
-  if (!io) return 0;
-  StreamsDataBuffer buffer;
-  buffer.SetType(2, static_cast<long long>(reinterpret_cast<intptr_t>(bytes)));
-  buffer.SetType(3, static_cast<long long>(count));
-  buffer.SetType(4, 0LL);
-  if (io->Write(buffer) != 0) return 0;
-  if (sent) *sent = count;
-  return 1;
+  return Transfer(m_endpoint.load(), true, bytes, count, sent);
 }
 
 // ---- Module operations --------------------------------------------------------------
