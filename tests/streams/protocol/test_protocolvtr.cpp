@@ -177,10 +177,11 @@ TEST_F(WithVtr, EngineBridgeRunsTheDeck) {
   EXPECT_EQ(bridge.CheckDeviceAvailability(code), 0u);
   EXPECT_EQ(code, 0u);
 
-  // Pausing the refresh waits for the thread to leave its primed state.
+  // A pause waits a bounded time for the thread; the thread then leaves its
+  // primed state once its engine call returns.
   StreamsDataControl pause = Control(23);
   EXPECT_EQ(bridge.Write(pause), 0u);
-  EXPECT_FALSE(bridge.QueryPrimed());
+  EXPECT_TRUE(deck.WaitFor([&](vyxvtr::VtrSimulator&) { return !bridge.QueryPrimed(); }, 10000));
   StreamsDataControl resume = Control(22);
   EXPECT_EQ(bridge.Write(resume), 0u);
 
