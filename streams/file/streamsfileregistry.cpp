@@ -4,6 +4,7 @@
 #include "streamsfilecin.h"
 #include "streamsfiledng.h"
 #include "streamsfiledpx.h"
+#include "streamsfilemov.h"
 #include "streamsfileraw.h"
 #include "streamsfilerawv.h"
 #include "streamsfilescc.h"
@@ -23,6 +24,7 @@ StreamsLib* Make() {
 
 void StreamsFileRegisterModules() {
   StreamsRegisterModule("StreamsFileAvi", &Make<StreamsFileAvi>);
+  StreamsRegisterModule("StreamsFileMov", &Make<StreamsFileMov>);
   StreamsRegisterModule("StreamsFileWav", &Make<StreamsFileWav>);
   StreamsRegisterModule("StreamsFileRawA", &Make<StreamsFileRawA>);
   StreamsRegisterModule("StreamsFileQt", &Make<StreamsFileQt>);

@@ -71,7 +71,7 @@ TEST(StreamsFileShell, RedOpensOnlyWithoutADirection) {
 
 TEST(StreamsFileShell, MergedRegistryHasTheFileTypesAndNoShellRows) {
   StreamsFileRegisterModules();
-  for (const char* name : {"StreamsFileAvi", "StreamsFileWav", "StreamsFileRawA", "StreamsFileQt", "StreamsFileMcRef", "StreamsFileRed"})
+  for (const char* name : {"StreamsFileAvi", "StreamsFileMov", "StreamsFileWav", "StreamsFileRawA", "StreamsFileQt", "StreamsFileMcRef", "StreamsFileRed"})
     EXPECT_TRUE(StreamsIsModuleRegistered(name)) << name;
   StreamsClip clip;
   StreamsDataMediaFeatures caps;
@@ -85,6 +85,7 @@ TEST(StreamsFileShell, MergedRegistryHasTheFileTypesAndNoShellRows) {
                       std::to_string(caps.QueryInt64(4, static_cast<unsigned int>(i))));
   }
   EXPECT_NE(std::find(classes.begin(), classes.end(), "StreamsFileAvi:avi:15"), classes.end());
+  EXPECT_NE(std::find(classes.begin(), classes.end(), "StreamsFileMov:mov:47"), classes.end());
   EXPECT_NE(std::find(classes.begin(), classes.end(), "StreamsFileWav:wav:11"), classes.end());
   EXPECT_NE(std::find(classes.begin(), classes.end(), "StreamsFileRawA:vyxa:11"), classes.end());
   for (const std::string& row : classes) {

@@ -1,0 +1,541 @@
+#include "streamsfilemov.h"
+
+#include <cstring>
+#include <new>
+
+#include "streamsfourcc.h"
+
+namespace {
+
+constexpr uint32_t Fcc(const char (&s)[5]) { return StreamsFourccCode(s[0], s[1], s[2], s[3]); }
+
+constexpr uint32_t kVide = Fcc("vide"), kSoun = Fcc("soun"), kTmcd = Fcc("tmcd"), kClcp = Fcc("clcp"),
+                   kMhlr = Fcc("mhlr");
+
+const unsigned int kMovAudio[] = {Fcc("sowt"), Fcc("twos"), Fcc("42ni"), Fcc("in24"), Fcc("23ni"),
+                                  Fcc("in32"), Fcc("23lf"), Fcc("fl32"), Fcc("46lf"), Fcc("fl64")};
+
+void* Address(StreamsData& record, int key) {
+  return reinterpret_cast<void*>(static_cast<uintptr_t>(record.QueryInt64(key)));
+}
+
+uint32_t Fixed16(long long v) { return static_cast<uint32_t>(v) << 16; }
+
+}  // namespace
+
+StreamsFileMov::StreamsFileMov() : m_tracks{}, m_header(new CMovHeader), m_trackCount(0), m_reading(false), m_fileSize(0) {
+  SetId("StreamsFileMov");
+  AddExtension("mov", "MOV File", 0x2F, nullptr);
+  AddToolkit("Vyx MOV File Parser");
+  AddCapture(true, "mov", kStreamsFileAnyCodec);
+  AddCaptureList(false, "mov", kMovAudio, sizeof kMovAudio / sizeof kMovAudio[0]);
+  m_header->Reset();
+}
+
+StreamsFileMov::~StreamsFileMov() {
+  if (m_open) StreamsFileMov::Close();
+  FreeTracks();
+  delete m_header;
+}
+
+void StreamsFileMov::FreeTracks() {
+  for (CMovTrack*& t : m_tracks) {
+    delete t;
+    t = nullptr;
+  }
+  m_trackCount = 0;
+}
+
+StreamsErr StreamsFileMov::Open() { return OpenAsConfigured(); }
+
+// A movie that could not be finished is reported by its close.
+StreamsErr StreamsFileMov::Close() {
+  if (!m_open) return 1;
+  StreamsErr result = 0;
+  if (QueryWriting()) result = CloseWrite();
+  if (QueryReading()) CloseRead();
+  delete m_header;
+  m_header = nullptr;
+  FreeTracks();
+  StreamsErr err = StreamsFile::Close();
+  m_open = false;
+  return result != 0 ? result : err;
+}
+
+StreamsErr StreamsFileMov::Set(StreamsData& data) { return StreamsFile::Set(data); }
+StreamsErr StreamsFileMov::Query(StreamsData& data) { return StreamsFile::Query(data); }
+StreamsErr StreamsFileMov::CloseRead() { return 0; }
+
+CMovTrack* StreamsFileMov::GetTrackBySubtype(unsigned int index, uint32_t subtype) const {
+  for (CMovTrack* t : m_tracks)
+    if (t && t->hdlr.componentSubtype == subtype && index-- == 0) return t;
+  return nullptr;
+}
+
+unsigned int StreamsFileMov::GetTrackCountBySubtype(uint32_t subtype) const {
+  unsigned int n = 0;
+  for (CMovTrack* t : m_tracks) n += t && t->hdlr.componentSubtype == subtype;
+  return n;
+}
+
+// Writing.
+
+StreamsErr StreamsFileMov::OpenWrite() {
+  m_reading = false;
+  FreeTracks();
+  if (m_header == nullptr) m_header = new CMovHeader;
+  m_header->Reset();
+  m_header->audioCache.clear();
+  m_header->captionCache.clear();
+  m_header->audioGroupWritten.clear();
+  uint32_t one = 1, type = Fcc("mdat");
+  uint64_t zero = 0;
+  const bool ok = ConnectionWrite(&one, 4, StreamsByteOrder_Big32, false) &&
+                  ConnectionWrite(&type, 4, StreamsByteOrder_Big32, false) &&
+                  ConnectionWrite(&zero, 8, StreamsByteOrder_Big64, false);
+  return ok ? 0 : 5;
+}
+
+void StreamsFileMov::StampHeader(uint32_t timeScale) {
+  CMovHeader& h = *m_header;
+  h.creationTime = h.modificationTime = static_cast<uint64_t>(m_creationTime1904);
+  h.timeScale = timeScale;
+  h.preferredRate = 0x10000;
+  h.preferredVolume = 0x0100;
+}
+
+CMovTrack* StreamsFileMov::NewTrack() {
+  if (m_trackCount >= kMaxTracks) return nullptr;
+  CMovTrack* t = new CMovTrack;
+  m_tracks[m_trackCount] = t;
+  t->Reset();
+  ++m_trackCount;
+  const uint64_t now = static_cast<uint64_t>(m_creationTime1904);
+  t->tkhd.creationTime = t->tkhd.modificationTime = now;
+  t->mdhd.creationTime = t->mdhd.modificationTime = now;
+  std::memcpy(t->tkhd.matrix, kMovIdentityMatrix, sizeof kMovIdentityMatrix);
+  t->tkhd.versionFlags = 0x0F;
+  t->tkhd.trackId = m_trackCount;
+  return t;
+}
+
+CMovTrack* StreamsFileMov::AddVideoTrack(StreamsDataVideoImage& image) {
+  CMovTrack* t = NewTrack();
+  if (t == nullptr) return nullptr;
+  const long long width = image.QueryInt64(1), height = image.QueryInt64(2);
+  t->tkhd.trackWidth = Fixed16(width);
+  t->tkhd.trackHeight = Fixed16(height);
+  t->tkhd.layer = 1;
+  t->mdhd.timeScale = static_cast<uint32_t>(image.QueryTimeBase(9).GetFrameTimeScale());
+  t->hdlr.SetToDefault(kMhlr, kVide);
+  t->vmhd.versionFlags = 1;
+  t->vmhd.graphicsMode = 0x0040;
+  t->vmhd.opcolor[0] = t->vmhd.opcolor[1] = t->vmhd.opcolor[2] = 0x8000;
+  CMovTrackStsd& d = t->stsd;
+  d.vendor = Fcc("Vyxv");
+  d.width = static_cast<uint16_t>(width);
+  d.height = static_cast<uint16_t>(height);
+  StreamsFourcc code(static_cast<unsigned int>(image.QueryInt64(4)));
+  d.dataFormat = code.Query() == Fcc("rgb ") ? 24u : code.Query();
+  if (code.QueryIsRecognized()) {
+    char name[256] = {0};
+    code.QueryName(name);
+    const size_t n = std::strlen(name);
+    if (n < 32) {
+      d.compressorName[0] = static_cast<uint8_t>(n);
+      std::memcpy(d.compressorName + 1, name, n < 31 ? n : 31);
+    }
+  }
+  d.SetInterlace(static_cast<unsigned int>(m_media.QueryInt64(9)));
+  const unsigned int bits = code.QueryBitsPerSample();
+  d.depth = static_cast<uint16_t>(bits ? bits : 24);
+  d.colorTableId = -1;
+  d.dataReferenceIndex = 1;
+  d.horizontalResolution = d.verticalResolution = 0x480000;
+  d.frameCount = 1;
+  const StreamsRect aspect = m_media.QueryRect(8);
+  d.horizontalSpacing = static_cast<uint32_t>(aspect.QueryWidth());
+  d.verticalSpacing = static_cast<uint32_t>(aspect.QueryHeight());
+  t->stsz.sampleSize = 0;
+  t->stsc.entries.push_back({1, 1, 1});
+  return t;
+}
+
+CMovTrack* StreamsFileMov::AddTimecodeTrack(StreamsDataVideoImage& image, uint32_t subtype) {
+  CMovTrack* t = NewTrack();
+  if (t == nullptr) return nullptr;
+  t->singleSample = true;
+  t->tkhd.trackWidth = Fixed16(image.QueryInt64(1));
+  t->tkhd.trackHeight = Fixed16(image.QueryInt64(2));
+  const VyxTimeBase rate = image.QueryTimeBase(9);
+  t->mdhd.timeScale = static_cast<uint32_t>(rate.GetFrameTimeScale());
+  t->hdlr.SetToDefault(kMhlr, subtype);
+  t->gmin.graphicsMode = 0x0024;
+  t->gmin.opcolor[0] = t->gmin.opcolor[1] = t->gmin.opcolor[2] = 0xFFFF;
+  MovTimecodeDescriptionEntry e;
+  e.reservedAndDataReference = 1;
+  e.flags = image.QueryInt64(20) != 0 ? 1 : 0;
+  e.timeScale = static_cast<uint32_t>(rate.GetFrameTimeScale());
+  e.frameDuration = static_cast<uint32_t>(rate.GetFrameDuration());
+  if (e.frameDuration != 0)
+    e.numberOfFrames = static_cast<uint8_t>(static_cast<int>(static_cast<float>(e.timeScale) / static_cast<float>(e.frameDuration) + 0.5f));
+  e.name = "Untitled";
+  t->stsd.timecodes.push_back(e);
+  t->stsd.dataFormat = subtype;
+  t->stsd.dataReferenceIndex = 1;
+  t->stsz.sampleSize = 4;
+  t->stsc.entries.push_back({1, 1, 1});
+  t->tcmi.SetToDefault();
+  return t;
+}
+
+CMovTrack* StreamsFileMov::AddAudioTrack(StreamsDataBlip& blip, unsigned int channels) {
+  CMovTrack* t = NewTrack();
+  if (t == nullptr) return nullptr;
+  const VyxAudioBase format = blip.QueryAudioBase(4);
+  const uint32_t bytes = format.GetSize(), rate = format.GetRate();
+  t->tkhd.volume = 0x0100;
+  t->mdhd.timeScale = rate;
+  t->hdlr.SetToDefault(kMhlr, kSoun);
+  CMovTrackStsd& d = t->stsd;
+  // Rates past the 16.16 field go in a version-2 description.
+  d.version = rate > 0xFFFF ? 2 : 1;
+  d.vendor = 0;
+  d.dataReferenceIndex = 1;
+  d.numberOfChannels = static_cast<uint16_t>(channels);
+  d.sampleSize = 16;
+  d.compressionId = -1;
+  d.sampleRate = rate > 0xFFFF ? 0 : Fixed16(rate);
+  d.samplesPerPacket = 1;
+  d.bytesPerPacket = bytes;
+  d.bytesPerFrame = bytes * channels;
+  d.bytesPerSample = bytes;
+  StreamsFourcc code(0u);
+  const bool isFloat = format.GetFloat() != 0;
+  if (format.GetBigEndian()) {
+    code.SetViaAudioSettings(static_cast<int>(bytes), true, isFloat);
+    d.byteOrderMark = 1;
+  } else if (bytes == 2 && !isFloat) {
+    code.SetViaAudioSettings(2, false, false);
+    d.byteOrderMark = 2;
+  } else {
+    code.SetViaAudioSettings(static_cast<int>(bytes), true, isFloat);
+    d.byteOrderMark = 2;
+  }
+  d.dataFormat = d.frmaFormat = code.Query();
+  t->stsz.sampleSize = 1;
+  t->stsz.entries.push_back({0});
+  t->stts.entries.push_back({0, 1});
+  return t;
+}
+
+CMovTrack* StreamsFileMov::AddClosedTrack(StreamsDataAncillary&, uint32_t subtype, bool cea708) {
+  CMovTrack* t = NewTrack();
+  if (t == nullptr) return nullptr;
+  t->cea708 = cea708;
+  t->tkhd.trackWidth = Fixed16(640);
+  t->tkhd.trackHeight = Fixed16(480);
+  const uint32_t scale = static_cast<uint32_t>(m_media.QueryTimeBase(6).GetFrameTimeScale());
+  t->mdhd.timeScale = scale;
+  t->hdlr.SetToDefault(kMhlr, subtype);
+  t->gmin.graphicsMode = 0x0024;
+  t->gmin.opcolor[0] = t->gmin.opcolor[1] = t->gmin.opcolor[2] = 0xFFFF;
+  t->stsd.dataFormat = cea708 ? Fcc("c708") : Fcc("c608");
+  t->stsd.dataReferenceIndex = 1;
+  StampHeader(scale);
+  t->stts.entries.push_back({0, 0});
+  return t;
+}
+
+void StreamsFileMov::UpdateDurations(CMovTrack& track, const VyxTimeBase& rate) {
+  CMovHeader& h = *m_header;
+  const double seconds = rate.FramesToSeconds(track.chunkCount);
+  h.duration = static_cast<uint64_t>(seconds * h.timeScale);
+  h.selectionDuration = static_cast<uint32_t>(h.duration);
+  track.mdhd.duration = track.tkhd.duration = static_cast<uint64_t>(seconds * static_cast<double>(rate.GetFrameTimeScale()));
+}
+
+StreamsErr StreamsFileMov::Write(StreamsData& data) {
+  if (m_header == nullptr) return 3;
+  if (data.IsSameId("StreamsDataVideoImage")) return WriteVideo(static_cast<StreamsDataVideoImage&>(data));
+  if (data.IsSameId("StreamsDataBlip")) {
+    m_header->audioCache.push_back(static_cast<StreamsDataBlip&>(data));
+    return m_header->audioCache.size() >= kAudioCacheBlocks ? WriteBlipCache() : 0;
+  }
+  if (data.IsSameId("StreamsDataAncillary")) {
+    m_header->captionCache.push_back(static_cast<StreamsDataAncillary&>(data));
+    return m_header->captionCache.size() >= kCaptionCacheRecords ? WriteClosedCache() : 0;
+  }
+  return 0;
+}
+
+// A frame that did not reach the file is left out of the tables and the
+// position goes back, so the next frame overwrites whatever part was written.
+StreamsErr StreamsFileMov::WriteVideo(StreamsDataVideoImage& image) {
+  const VyxTimeBase rate = image.QueryTimeBase(9);
+  CMovTrack* v = GetTrackBySubtype(0, kVide);
+  if (v == nullptr) {
+    v = AddVideoTrack(image);
+    if (v == nullptr) return 4;
+    StampHeader(static_cast<uint32_t>(rate.GetFrameTimeScale()));
+    v->stts.entries.assign(1, {0, 0});
+  }
+  const long long bytes = image.QueryInt64(10);
+  void* data = Address(image, 8);
+  if (bytes <= 0 || bytes > 0xFFFFFFFFLL || data == nullptr) return 3;
+  const long long p = ConnectionTell();
+  if (!ConnectionWrite(data, bytes, StreamsByteOrder_Bytes, true)) {
+    ConnectionSeek(true, p);
+    return 5;
+  }
+  v->co64.entries.push_back({static_cast<uint64_t>(p)});
+  v->stsz.entries.push_back({static_cast<uint32_t>(bytes)});
+  ++v->chunkCount;
+  v->stts.entries.assign(1, {v->chunkCount, static_cast<uint32_t>(rate.GetFrameDuration())});
+  UpdateDurations(*v, rate);
+  v->stsd.SetInterlace(static_cast<unsigned int>(image.QueryInt64(11)));
+  const StreamsRect aspect = image.QueryRect(17);
+  v->stsd.horizontalSpacing = static_cast<uint32_t>(aspect.QueryWidth());
+  v->stsd.verticalSpacing = static_cast<uint32_t>(aspect.QueryHeight());
+  // The first frame of the movie, whatever its number, brings the codec's
+  // description and the start timecode.
+  if (v->chunkCount != 1) return 0;
+  const long long descriptionBytes = image.QueryInt64(15);
+  const uint8_t* description = static_cast<const uint8_t*>(Address(image, 16));
+  if (description != nullptr && descriptionBytes > 0)
+    v->codecDescription.assign(description, description + descriptionBytes);
+  return WriteChunk(image, kTmcd);
+}
+
+StreamsErr StreamsFileMov::WriteChunk(StreamsDataVideoImage& image, uint32_t subtype) {
+  const VyxTimeBase rate = image.QueryTimeBase(9);
+  CMovTrack* t = GetTrackBySubtype(0, subtype);
+  if (t == nullptr) {
+    t = AddTimecodeTrack(image, subtype);
+    if (t == nullptr) return 4;
+    StampHeader(static_cast<uint32_t>(rate.GetFrameTimeScale()));
+    t->stts.entries.assign(1, {0, 0});
+  }
+  const long long p = ConnectionTell();
+  if (!(t->singleSample && t->chunkCount > 0)) {
+    uint32_t value = static_cast<uint32_t>(image.QueryInt64(12));
+    if (!ConnectionWrite(&value, 4, StreamsByteOrder_Big32, false)) {
+      ConnectionSeek(true, p);
+      return 5;
+    }
+    t->co64.entries.push_back({static_cast<uint64_t>(p)});
+    t->stsz.entries.push_back({4});
+  }
+  ++t->chunkCount;
+  const uint32_t duration = static_cast<uint32_t>(rate.GetFrameDuration());
+  if (t->singleSample)
+    t->stts.entries.assign(1, {1, t->stts.entries[0].sampleDuration + duration});
+  else
+    t->stts.entries.assign(1, {t->chunkCount, duration});
+  UpdateDurations(*t, rate);
+  t->stsd.SetInterlace(static_cast<unsigned int>(image.QueryInt64(11)));
+  return 0;
+}
+
+// One chunk per enabled channel group and flush. A group whose chunk fails
+// stays in the cache and is written with the next flush; groups already
+// written skip the blocks they hold.
+StreamsErr StreamsFileMov::WriteBlipCache() {
+  CMovHeader& h = *m_header;
+  std::vector<StreamsDataBlip>& cache = h.audioCache;
+  if (cache.empty()) return 0;
+  const VyxAudioBase format = cache[0].QueryAudioBase(4);
+  const uint32_t channels = static_cast<uint32_t>(cache[0].QueryInt64(8));
+  const uint32_t bytes = format.GetSize(), frameBytes = bytes * channels;
+  long long total = 0;
+  for (StreamsDataBlip& b : cache) total += b.QueryInt64(2);
+  if (channels == 0 || bytes == 0 || total / channels / bytes == 0) {
+    cache.clear();
+    h.audioGroupWritten.clear();
+    return 0;
+  }
+  const long long perChannel = total / channels;
+  std::vector<uint8_t> buffer;
+  try {
+    buffer.resize(static_cast<size_t>(2 * perChannel + 2 * bytes));
+  } catch (const std::bad_alloc&) {
+    return 4;
+  }
+  StreamsErr result = 0;
+  unsigned int k = 0;
+  for (uint32_t ch = 0; ch < channels;) {
+    const uint32_t width = (ch % 2 == 0 && ch + 1 < channels && format.IsChannelPaired(ch)) ? 2 : 1;
+    const uint32_t first = ch;
+    ch += width;
+    if (!format.IsChannelEnabled(first)) continue;
+    const unsigned int group = k++;
+    CMovTrack* t = GetTrackBySubtype(group, kSoun);
+    if (t == nullptr) t = AddAudioTrack(cache[0], width);
+    if (t == nullptr) return 4;
+    if (h.audioGroupWritten.size() <= group) h.audioGroupWritten.resize(group + 1, 0);
+    uint8_t* out = buffer.data();
+    uint64_t samples = 0;
+    for (size_t b = h.audioGroupWritten[group]; b < cache.size(); ++b) {
+      const uint8_t* data = static_cast<const uint8_t*>(Address(cache[b], 1));
+      const long long s = cache[b].QueryInt64(2);
+      if (data == nullptr || s <= 0) continue;
+      const long long blockSamples = s / frameBytes, plane = s / channels;
+      const long long planeSamples = plane / bytes;
+      if (format.GetInterleaved()) {
+        for (long long i = 0; i < blockSamples; ++i)
+          std::memcpy(out + i * bytes * width, data + first * bytes + i * frameBytes, bytes * width);
+        out += blockSamples * bytes * width;
+        samples += static_cast<uint64_t>(blockSamples);
+      } else if (width == 1) {
+        std::memcpy(out, data + first * plane, static_cast<size_t>(planeSamples * bytes));
+        out += planeSamples * bytes;
+        samples += static_cast<uint64_t>(planeSamples);
+      } else {
+        const uint8_t* a = data + first * plane;
+        const uint8_t* c = data + (first + 1) * plane;
+        for (long long i = 0; i < planeSamples; ++i) {
+          std::memcpy(out + 2 * bytes * i, a + bytes * i, bytes);
+          std::memcpy(out + 2 * bytes * i + bytes, c + bytes * i, bytes);
+        }
+        out += planeSamples * bytes * 2;
+        samples += static_cast<uint64_t>(planeSamples);
+      }
+    }
+    if (samples == 0) {
+      h.audioGroupWritten[group] = cache.size();
+      continue;
+    }
+    const long long p = ConnectionTell();
+    if (!ConnectionWrite(buffer.data(), out - buffer.data(), StreamsByteOrder_Bytes, true)) {
+      ConnectionSeek(true, p);
+      result = 5;
+      continue;
+    }
+    h.audioGroupWritten[group] = cache.size();
+    t->stts.entries[0].sampleCount += static_cast<uint32_t>(samples);
+    t->stsc.entries.push_back({t->chunkCount + 1, static_cast<uint32_t>(samples), 1});
+    t->stsz.entries[0].size += static_cast<uint32_t>(samples);
+    t->co64.entries.push_back({static_cast<uint64_t>(p)});
+    if (first == 0) {
+      h.audioSampleCount += samples;
+      const double seconds = format.GetRate() ? static_cast<double>(h.audioSampleCount) / format.GetRate() : 0.0;
+      const uint64_t duration = static_cast<uint64_t>(seconds * h.timeScale);
+      if (duration > h.duration) {
+        h.duration = duration;
+        h.selectionDuration = static_cast<uint32_t>(duration);
+      }
+    }
+    t->tkhd.duration = h.duration;
+    t->mdhd.duration = t->stsz.entries[0].size;
+    ++t->chunkCount;
+  }
+  if (result == 0) {
+    cache.clear();
+    h.audioGroupWritten.clear();
+  }
+  return result;
+}
+
+StreamsErr StreamsFileMov::WriteClosedCache() {
+  CMovHeader& h = *m_header;
+  std::vector<StreamsDataAncillary>& cache = h.captionCache;
+  if (cache.empty()) return 0;
+  size_t bytes = 0;
+  bool cea708 = false;
+  for (StreamsDataAncillary& r : cache) {
+    cea708 = r.QueryInt64(9) != 0;
+    bytes += cea708 ? static_cast<size_t>(r.QueryInt64(10)) + 8 : 20;
+  }
+  std::vector<uint8_t> chunk;
+  try {
+    chunk.reserve(bytes);
+  } catch (const std::bad_alloc&) {
+    return 4;
+  }
+  CMovTrack* t = GetTrackBySubtype(0, kClcp);
+  if (t == nullptr) t = AddClosedTrack(cache[0], kClcp, cea708);
+  if (t == nullptr) return 4;
+  auto put32 = [&chunk](uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) chunk.push_back(static_cast<uint8_t>(v >> s));
+  };
+  for (StreamsDataAncillary& r : cache) {
+    const uint8_t* packet = static_cast<const uint8_t*>(Address(r, 9));
+    if (packet != nullptr) {
+      const uint32_t n = static_cast<uint32_t>(r.QueryInt64(10));
+      put32(n + 8);
+      put32(Fcc("ccdp"));
+      chunk.insert(chunk.end(), packet, packet + n);
+      t->stsz.sampleSize = n + 8;
+    } else {
+      const uint32_t pairs = static_cast<uint32_t>(r.QueryInt64(8));
+      put32(10);
+      put32(Fcc("cdat"));
+      chunk.push_back(static_cast<uint8_t>(pairs));
+      chunk.push_back(static_cast<uint8_t>(pairs >> 8));
+      put32(10);
+      put32(Fcc("cdt2"));
+      chunk.push_back(static_cast<uint8_t>(pairs >> 16));
+      chunk.push_back(static_cast<uint8_t>(pairs >> 24));
+      t->stsz.sampleSize = 20;
+    }
+  }
+  const long long p = ConnectionTell();
+  if (!ConnectionWrite(chunk.data(), static_cast<long long>(chunk.size()), StreamsByteOrder_Bytes, true)) {
+    ConnectionSeek(true, p);
+    return 5;
+  }
+  const uint32_t n = static_cast<uint32_t>(cache.size());
+  t->stts.entries.resize(1, {0, 0});
+  t->stts.entries[0].sampleCount += n;
+  t->stsc.entries.push_back({t->chunkCount + 1, n, 1});
+  t->stsz.entries.resize(1, {0});
+  t->stsz.entries[0].size += n;
+  t->co64.entries.push_back({static_cast<uint64_t>(p)});
+  h.captionSampleCount += n;
+  t->tkhd.duration = t->mdhd.duration = h.duration;
+  ++t->chunkCount;
+  cache.clear();
+  return 0;
+}
+
+StreamsErr StreamsFileMov::CloseWrite() {
+  if (m_header == nullptr) return 5;
+  StreamsErr result = WriteBlipCache();
+  const StreamsErr captions = WriteClosedCache();
+  if (result == 0) result = captions;
+  CMovHeader& h = *m_header;
+  const long long end = ConnectionTell();
+  unsigned int used = 0;
+  for (CMovTrack* t : m_tracks) used += t != nullptr;
+  h.nextTrackId = used + 1;
+  std::memcpy(h.matrix, kMovIdentityMatrix, sizeof kMovIdentityMatrix);
+  CMovTrack* v = GetTrackBySubtype(0, kVide);
+  CMovTrack* tc = GetTrackBySubtype(0, kTmcd);
+  CMovTrack* s = GetTrackBySubtype(0, kSoun);
+  CMovTrack* cc = GetTrackBySubtype(0, kClcp);
+  if (s != nullptr && v == nullptr) {
+    // Sound alone: each sound track keeps its own rate as media time scale.
+    const uint32_t rate = s->mdhd.timeScale;
+    StampHeader(600);
+    h.duration = rate ? static_cast<uint64_t>(static_cast<double>(h.audioSampleCount) / rate * 600.0) : 0;
+    h.selectionDuration = static_cast<uint32_t>(h.duration);
+    for (unsigned int k = 0; CMovTrack* a = GetTrackBySubtype(k, kSoun); ++k) {
+      a->tkhd.duration = h.duration;
+      a->mdhd.duration = h.audioSampleCount;
+    }
+  }
+  if (v != nullptr && tc != nullptr && !tc->stts.entries.empty()) {
+    tc->tkhd.duration = v->tkhd.duration;
+    tc->mdhd.duration = v->mdhd.duration;
+    tc->stts.entries[0].sampleDuration = static_cast<uint32_t>(v->mdhd.duration);
+  }
+  if (v != nullptr && cc != nullptr && !v->stts.entries.empty() && !cc->stts.entries.empty()) {
+    cc->stts.entries[0].sampleDuration = v->stts.entries[0].sampleDuration;
+    cc->tkhd.trackWidth = v->tkhd.trackWidth;
+    cc->tkhd.trackHeight = v->tkhd.trackHeight;
+  }
+  if (!AntiParseAtom(Fcc("moov"), 0, nullptr, 0) && result == 0) result = 5;
+  uint64_t size = static_cast<uint64_t>(end);
+  if ((ConnectionSeek(true, 8) != 0 || !ConnectionWrite(&size, 8, StreamsByteOrder_Big64, false)) && result == 0) result = 5;
+  return result;
+}

@@ -1,0 +1,95 @@
+// QuickTime movie files: a 64-bit "mdat" first, the movie atom written at
+// close after the media data. The writer takes video frames, PCM audio in
+// chunks of 16 blocks, one timecode sample and CEA-608/708 captions; the
+// reader walks any movie whose atoms it can parse (movie atom first or last)
+// and reads frames, their audio and captions by frame number.
+#pragma once
+
+#include <cstdint>
+
+#include "streamsdatavideoimage.h"
+#include "streamsfile.h"
+#include "streamsfilemovtrack.h"
+
+class StreamsFileMov : public StreamsFile {
+public:
+  enum {
+    kMaxTracks = 32,
+    kAudioCacheBlocks = 16,
+    kCaptionCacheRecords = 64,
+    kMaxDepth = 24,
+    kMaxCaptionSample = 0x10000,
+  };
+
+  StreamsFileMov();
+  ~StreamsFileMov() override;
+
+  using StreamsFile::Open;
+  StreamsErr Open() override;
+  StreamsErr Close() override;
+  StreamsErr Set(StreamsData& data) override;
+  StreamsErr Query(StreamsData& data) override;
+  StreamsErr Read(StreamsData& data) override;
+  StreamsErr Write(StreamsData& data) override;
+  StreamsErr OpenRead() override;
+  StreamsErr OpenWrite() override;
+  StreamsErr CloseRead() override;
+  StreamsErr CloseWrite() override;
+
+  // Writes one atom of this type with its subtree at the current position.
+  virtual bool AntiParseAtom(uint32_t type, int depth, CMovTrack* track, uint32_t parent);
+  // Reads one atom with everything inside it.
+  virtual bool ParseAtom(int depth, CMovTrack* track, uint32_t parent);
+  virtual bool ReadAtom(uint32_t& type, long long& size, int depth);
+
+  CMovTrack* GetTrackBySubtype(unsigned int index, uint32_t subtype) const;
+  unsigned int GetTrackCountBySubtype(uint32_t subtype) const;
+  void FindFrameRate(const CMovTrack* track, VyxTimeBase& rate) const;
+  uint64_t FindFrameDuration(const CMovTrack* track) const;
+
+  bool ReadVideo(uint64_t frame, void* destination, long long bytes);
+  StreamsErr ReadAudio(CMovTrack* track, uint64_t offset, void* destination, long long bytes);
+  bool ReadClosed(uint64_t sample, void* destination, long long bytes);
+
+  // The movie as held, for inspection.
+  const CMovHeader* QueryHeader() const { return m_header; }
+  const CMovTrack* QueryTrack(unsigned int slot) const { return slot < kMaxTracks ? m_tracks[slot] : nullptr; }
+  unsigned int QueryTrackCount() const { return m_trackCount; }
+
+protected:
+  CMovTrack* AddVideoTrack(StreamsDataVideoImage& image);
+  CMovTrack* AddTimecodeTrack(StreamsDataVideoImage& image, uint32_t subtype);
+  CMovTrack* AddAudioTrack(StreamsDataBlip& blip, unsigned int channels);
+  CMovTrack* AddClosedTrack(StreamsDataAncillary& record, uint32_t subtype, bool cea708);
+  StreamsErr WriteChunk(StreamsDataVideoImage& image, uint32_t subtype);
+  StreamsErr WriteBlipCache();
+  StreamsErr WriteClosedCache();
+
+private:
+  CMovTrack* NewTrack();
+  void StampHeader(uint32_t timeScale);
+  void UpdateDurations(CMovTrack& track, const VyxTimeBase& rate);
+  StreamsErr WriteVideo(StreamsDataVideoImage& image);
+  void FreeTracks();
+
+  bool WriteSampleDescription(CMovTrack* track);
+  bool ParseBody(uint32_t type, int depth, CMovTrack*& track, uint32_t parent, long long end, bool& container);
+  bool ParseStsd(CMovTrack& track, int depth, long long end);
+  bool ParseKeys(CMovMetadata& target, long long end);
+  bool ParseIlst(CMovMetadata& target, long long end);
+  bool ParseLimited(int depth, CMovTrack* track, uint32_t parent, long long limit);
+  void SampleOffsets(CMovTrack& track);
+  void DescribeVideo(CMovTrack& track);
+  void DescribeSound();
+  void DescribeTimecode(CMovTrack& track);
+  void DescribeMetadata();
+  StreamsErr ReadPicture(StreamsDataVideoImage& image);
+  StreamsErr ReadBlip(StreamsDataBlip& blip);
+  StreamsErr ReadCaption(StreamsDataAncillary& record);
+
+  CMovTrack* m_tracks[kMaxTracks];
+  CMovHeader* m_header;
+  unsigned int m_trackCount;
+  bool m_reading;
+  long long m_fileSize;
+};
