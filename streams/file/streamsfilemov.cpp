@@ -273,6 +273,9 @@ StreamsErr StreamsFileMov::Write(StreamsData& data) {
 // position goes back, so the next frame overwrites whatever part was written.
 StreamsErr StreamsFileMov::WriteVideo(StreamsDataVideoImage& image) {
   const VyxTimeBase rate = image.QueryTimeBase(9);
+  const long long bytes = image.QueryInt64(10);
+  void* data = Address(image, 8);
+  if (bytes <= 0 || bytes > 0xFFFFFFFFLL || data == nullptr) return 3;
   CMovTrack* v = GetTrackBySubtype(0, kVide);
   if (v == nullptr) {
     v = AddVideoTrack(image);
@@ -280,9 +283,6 @@ StreamsErr StreamsFileMov::WriteVideo(StreamsDataVideoImage& image) {
     StampHeader(static_cast<uint32_t>(rate.GetFrameTimeScale()));
     v->stts.entries.assign(1, {0, 0});
   }
-  const long long bytes = image.QueryInt64(10);
-  void* data = Address(image, 8);
-  if (bytes <= 0 || bytes > 0xFFFFFFFFLL || data == nullptr) return 3;
   const long long p = ConnectionTell();
   if (!ConnectionWrite(data, bytes, StreamsByteOrder_Bytes, true)) {
     ConnectionSeek(true, p);

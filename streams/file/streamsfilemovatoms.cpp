@@ -205,10 +205,14 @@ bool StreamsFileMov::AntiParseAtom(uint32_t type, int depth, CMovTrack* track, u
     for (const auto& e : track->stts.entries) words.insert(words.end(), {e.sampleCount, e.sampleDuration});
     table(words);
   } else if (type == kStsc && track != nullptr) {
+    // A track without chunks maps none: readers refuse a map to chunks that do not exist.
     w32(track->stsc.versionFlags);
     std::vector<uint32_t> words;
-    words.push_back(static_cast<uint32_t>(track->stsc.entries.size()));
-    for (const auto& e : track->stsc.entries) words.insert(words.end(), {e.firstChunk, e.samplesPerChunk, e.sampleDescriptionId});
+    words.push_back(0);
+    for (const auto& e : track->stsc.entries)
+      if (e.firstChunk <= track->co64.entries.size())
+        words.insert(words.end(), {e.firstChunk, e.samplesPerChunk, e.sampleDescriptionId});
+    words[0] = static_cast<uint32_t>((words.size() - 1) / 3);
     table(words);
   } else if (type == kStsz && track != nullptr) {
     const CMovTrackStsz& z = track->stsz;

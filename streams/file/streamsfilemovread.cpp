@@ -452,7 +452,7 @@ bool StreamsFileMov::ParseStsd(CMovTrack& t, int depth, long long end) {
         put(&d.verticalResolution, 4), put(&d.dataSize, 4), put(&d.frameCount, 2), put(d.compressorName, 32);
         put(&d.depth, 2), put(&d.colorTableId, 2);
       }
-      for (long long offset = 86; offset + 8 <= entryBytes;) {
+      for (long long offset = 86; entryBytes - offset >= 8;) {
         ConnectionSeek(true, entryStart + offset);
         uint32_t ext = 0;
         long long extSize = 0;
@@ -465,6 +465,7 @@ bool StreamsFileMov::ParseStsd(CMovTrack& t, int depth, long long end) {
           d.verticalSpacing = f.Get<uint32_t>();
         }
         if (!f.ok) return false;
+        if (extSize > entryBytes - offset) break;
         offset += extSize;
       }
     } else if (t.IsAudio()) {
@@ -553,7 +554,7 @@ bool StreamsFileMov::ParseKeys(CMovMetadata& target, long long end) {
 bool StreamsFileMov::ParseIlst(CMovMetadata& target, long long end) {
   Fields f(*this);
   const uint64_t n = target.entries.size();
-  while (ConnectionTell() + 8 <= end) {
+  while (end - ConnectionTell() >= 8) {
     const long long itemStart = ConnectionTell();
     const uint32_t itemSize = f.Get<uint32_t>();
     const uint32_t index = f.Get<uint32_t>();
@@ -562,7 +563,7 @@ bool StreamsFileMov::ParseIlst(CMovMetadata& target, long long end) {
     const long long itemEnd = std::min<long long>(itemStart + itemSize, end);
     if (index != 0 && index <= n) {
       CMovMetadata::metadataEntry& e = target.entries[index - 1];
-      while (ConnectionTell() + 8 <= itemEnd) {
+      while (itemEnd - ConnectionTell() >= 8) {
         const long long subStart = ConnectionTell();
         const uint32_t subSize = f.Get<uint32_t>();
         const uint32_t subType = f.Get<uint32_t>();
@@ -852,6 +853,8 @@ StreamsErr StreamsFileMov::ReadBlip(StreamsDataBlip& blip) {
   const uint64_t s = format.GetFrameSampleNumber(frame, scale, duration);
   const uint32_t k = format.GetFrameSampleCount(frame, scale, duration);
   const uint32_t bytes = format.GetSize(), channels = format.GetChannelCount();
+  // A frame carries no more than a second of audio: a slower rate is no video.
+  if (k > format.GetRate()) return 3;
   if (blip.SetType(2, static_cast<long long>(format.GetFrameRequiredBufferSize(frame, scale, duration))) != 0) return 3;
   uint8_t* buffer = static_cast<uint8_t*>(Address(blip, 1));
   if (buffer == nullptr || channels == 0) return 3;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "benchframes.h"
 #include "fileendpoint.h"
 #include "streamsdatavideoimage.h"
 #include "streamsfileavi.h"
@@ -17,34 +18,7 @@
 
 namespace {
 
-constexpr int kWidth = 3840, kHeight = 2160, kFrames = 24;
-
-size_t FrameBytes() { return static_cast<size_t>(StreamsFourcc("v210").QueryBufferSize(kWidth)) * kHeight; }
-
-double Seconds(std::chrono::steady_clock::time_point from) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
-
-// Seconds to write the frames with plain pwrite calls.
-double PlainWrite(const std::string& path, const std::vector<uint8_t>& frame) {
-  const auto start = std::chrono::steady_clock::now();
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
-  off_t at = 0;
-  for (int f = 0; f < kFrames && fd >= 0; ++f, at += static_cast<off_t>(frame.size()))
-    if (::pwrite(fd, frame.data(), frame.size(), at) != static_cast<ssize_t>(frame.size())) break;
-  if (fd >= 0) ::close(fd);
-  return Seconds(start);
-}
-
-double PlainRead(const std::string& path, std::vector<uint8_t>& frame) {
-  const auto start = std::chrono::steady_clock::now();
-  const int fd = ::open(path.c_str(), O_RDONLY);
-  off_t at = 0;
-  for (int f = 0; f < kFrames && fd >= 0; ++f, at += static_cast<off_t>(frame.size()))
-    if (::pread(fd, frame.data(), frame.size(), at) <= 0) break;
-  if (fd >= 0) ::close(fd);
-  return Seconds(start);
-}
+using namespace benchframes;
 
 // Sets the direction, connects the endpoint and opens.
 void OpenOn(StreamsFileAvi& avi, FileEndpoint& io, bool write, StreamsDataMedia* media) {
@@ -95,16 +69,6 @@ void Report(benchmark::State& state, double ours, double plain, double copy) {
   state.counters["plain_GB_per_s"] = bytes / plain / 1e9;
   state.counters["memcpy_GB_per_s"] = bytes / copy / 1e9;
   state.counters["time_vs_plain"] = ours / plain;
-}
-
-double Memcpy(const std::vector<uint8_t>& frame) {
-  std::vector<uint8_t> to(frame.size());
-  const auto start = std::chrono::steady_clock::now();
-  for (int f = 0; f < kFrames; ++f) {
-    std::memcpy(to.data(), frame.data(), frame.size());
-    benchmark::DoNotOptimize(to.data());
-  }
-  return Seconds(start);
 }
 
 void BM_AviWrite2160pV210(benchmark::State& state) {

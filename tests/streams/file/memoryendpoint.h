@@ -21,7 +21,8 @@ public:
     if (buffer == nullptr) return 3;
     const long long length = buffer->QueryInt64(3);
     ++reads;
-    if (length < 0 || position + length > static_cast<long long>(bytes.size())) return 5;
+    const long long held = static_cast<long long>(bytes.size());
+    if (length < 0 || position > held || length > held - position) return 5;
     std::memcpy(Address(*buffer), bytes.data() + position, static_cast<size_t>(length));
     position += length;
     buffer->SetType(4, length);

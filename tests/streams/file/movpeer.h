@@ -85,6 +85,7 @@ inline std::vector<AtomRef> All(const std::vector<AtomRef>& tree, const std::str
   return out;
 }
 
+// The result points into the tree, which must outlive it.
 inline const AtomRef* Find(const std::vector<AtomRef>& tree, const std::string& path) {
   for (const AtomRef& a : tree)
     if (a.path == path) return &a;

@@ -31,7 +31,8 @@ std::string Md5(const std::vector<uint8_t>& bytes) {
 
 // The first video track's sample description entry.
 size_t VideoEntry(const std::vector<uint8_t>& b) {
-  const AtomRef* stsd = Find(Inside(b, Traks(b)[0]), "mdia/minf/stbl/stsd");
+  const std::vector<AtomRef> video = Inside(b, Traks(b)[0]);
+  const AtomRef* stsd = Find(video, "mdia/minf/stbl/stsd");
   return stsd ? stsd->body + 8 : 0;
 }
 
@@ -278,7 +279,8 @@ TEST(StreamsFileMovWrite, TimecodeDescription) {
     ASSERT_EQ(WriteImage(mov, p, Pattern(100, 0)), 0);
     ASSERT_EQ(mov.Close(), 0);
     const std::vector<uint8_t>& b = io.bytes;
-    const AtomRef* stsd = Find(Inside(b, Traks(b)[1]), "mdia/minf/stbl/stsd");
+    const std::vector<AtomRef> timecode = Inside(b, Traks(b)[1]);
+    const AtomRef* stsd = Find(timecode, "mdia/minf/stbl/stsd");
     const size_t e = stsd->body + 8;
     EXPECT_EQ(Type(b, e + 4), "tmcd");
     EXPECT_EQ(Be32(b, e + 8), 0u);
@@ -571,6 +573,30 @@ TEST(StreamsFileMovWrite, FailedWritesStayOutOfTheTables) {
     EXPECT_EQ(Be32(b, Find(in, "mdia/minf/stbl/stsz")->body + 8), 65u);
     EXPECT_EQ(Be32(b, Find(in, "mdia/minf/stbl/stsc")->body + 4), 1u);
   }
+  // A timecode sample that fails leaves a track without chunks, which maps
+  // none, so other readers still open the movie.
+  {
+    MemoryEndpoint io;
+    StreamsFileMov mov;
+    ASSERT_EQ(OpenMov(mov, io, true), 0);
+    io.failWritesAfter = 1;
+    EXPECT_EQ(WriteImage(mov, Picture(), Pattern(64 * 48 * 2, 0)), 5);
+    io.failWritesAfter = -1;
+    StreamsDataVideoImage empty;
+    EXPECT_EQ(mov.Write(empty), 3);  // no bytes: nothing written
+    ASSERT_EQ(mov.Close(), 0);
+    const std::vector<uint8_t>& b = io.bytes;
+    const std::vector<AtomRef> traks = Traks(b);
+    ASSERT_EQ(traks.size(), 2u);
+    const std::vector<AtomRef> tc = Inside(b, traks[1]);
+    EXPECT_EQ(Be32(b, Find(tc, "mdia/minf/stbl/stsc")->body + 4), 0u);
+    EXPECT_EQ(Find(tc, "mdia/minf/stbl/stco"), nullptr);
+    if (filetest::HaveFfmpeg()) {
+      const std::string path = vyxtest::MakeTempFolder("movnotc") + "/a.mov";
+      filetest::Save(path, b);
+      EXPECT_EQ(Probe(path, "v:0", "stream=nb_frames"), "1");
+    }
+  }
   // A movie atom that cannot be written is reported by the close.
   {
     MemoryEndpoint io;
@@ -637,7 +663,8 @@ TEST(StreamsFileMovWrite, OffsetsPastFourGiB) {
   }
   const std::vector<AtomRef> traks = Traks(tail);
   ASSERT_EQ(traks.size(), 2u);
-  const AtomRef* co64 = Find(Inside(tail, traks[0]), "mdia/minf/stbl/co64");
+  const std::vector<AtomRef> video = Inside(tail, traks[0]);
+  const AtomRef* co64 = Find(video, "mdia/minf/stbl/co64");
   ASSERT_NE(co64, nullptr);
   EXPECT_EQ(Find(Inside(tail, traks[0]), "mdia/minf/stbl/stco"), nullptr);
   EXPECT_EQ(Be32(tail, co64->body + 4), static_cast<uint32_t>(frames));
