@@ -171,6 +171,12 @@ bool FindConversion(StreamsFourcc& target, StreamsFourcc& source, ConvFrameRouti
   return false;
 }
 
+bool StreamsImageLayoutTarget(StreamsData& source, StreamsData& target, unsigned int rowBytes, int height) {
+  target.SetType(5, static_cast<long long>(rowBytes));
+  for (int key : {1, 2, 7, 11, 6, 12, 9, 17, 18, 20}) target.CopyType(&source, key);
+  return target.SetType(10, static_cast<long long>(height) * rowBytes) == 0;
+}
+
 // ---- Converter ----------------------------------------------------------------------
 
 StreamsImageConv::StreamsImageConv() {
@@ -256,9 +262,7 @@ StreamsErr StreamsImageConv::Do(StreamsData& in, StreamsData& out) {
         static_cast<uint64_t>(static_cast<uint32_t>(height)) * static_cast<uint32_t>(srcRowBytes))
       return 4;
     const unsigned int dstRowBytes = dstFormat.QueryBufferSize(static_cast<unsigned int>(width));
-    out.SetType(5, static_cast<long long>(dstRowBytes));
-    for (int key : {1, 2, 7, 11, 6, 12, 9, 17, 18, 20}) out.CopyType(&in, key);
-    if (out.SetType(10, static_cast<long long>(height) * dstRowBytes) != 0) return 4;
+    if (!StreamsImageLayoutTarget(in, out, dstRowBytes, height)) return 4;
     void* dst = out.QueryPointer(8);
     result = Convert(dst, static_cast<int>(dstRowBytes), dstFormat, src, srcRowBytes, srcFormat, width, height);
     if (verbose)

@@ -28,6 +28,11 @@ protected:
   bool m_primitivesWanted;
 };
 
+// Gives a destination image the source's size and attributes in its own
+// pixel format: row bytes for the width, and a buffer of height rows. False
+// when the destination refuses that buffer.
+bool StreamsImageLayoutTarget(StreamsData& source, StreamsData& target, unsigned int rowBytes, int height);
+
 // Finds the routine for one pair of formats: a per-frame routine, or the
 // byte reorder with its order and kind.
 bool FindConversion(StreamsFourcc& target, StreamsFourcc& source, ConvFrameRoutine& frameOut, ConvSwapRoutine& swapOut,

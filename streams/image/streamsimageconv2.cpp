@@ -1,7 +1,5 @@
 #include "streamsimageconv2.h"
 
-#include <string>
-
 #include "streamsdatavideoimage.h"
 #include "vyxsystemtime.h"
 
@@ -60,9 +58,7 @@ StreamsErr StreamsImageConv2::Do(StreamsData& in, StreamsData& out) {
         return 4;
       if (!src) return 4;
       const unsigned int dstRowBytes = target.QueryBufferSize(static_cast<unsigned int>(width));
-      out.SetType(5, static_cast<long long>(dstRowBytes));
-      for (int key : {1, 2, 7, 11, 6, 12, 9, 17, 18, 20}) out.CopyType(&in, key);
-      if (out.SetType(10, static_cast<long long>(height) * dstRowBytes) != 0) return 4;
+      if (!StreamsImageLayoutTarget(in, out, dstRowBytes, height)) return 4;
       void* dst = out.QueryPointer(8);
       if (!dst && height > 0 && dstRowBytes > 0) return 4;
       result = ImageConvFrame(entry, dst, static_cast<int>(dstRowBytes), static_cast<size_t>(out.QueryInt64(10)), src,

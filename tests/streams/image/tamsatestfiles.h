@@ -29,6 +29,12 @@ inline void InstallInHome(const char* lib) {
   CopyFile(lib, Home() + "/lib/libtamsa.so");
 }
 
+// Tamsa in the private home for one scope, removed afterwards.
+struct TamsaInHome {
+  TamsaInHome() { InstallInHome(VYX_TAMSA_PATH); }
+  ~TamsaInHome() { unlink((Home() + "/lib/libtamsa.so").c_str()); }
+};
+
 // A copy in the program's bundle resources, removed again at the end.
 class BundleCopy {
 public:

@@ -21,11 +21,7 @@ using namespace imagetest;
 
 namespace {
 
-// Tamsa in the private home for one test, removed afterwards.
-struct TamsaInHome {
-  TamsaInHome() { tamsatest::InstallInHome(VYX_TAMSA_PATH); }
-  ~TamsaInHome() { unlink((tamsatest::Home() + "/lib/libtamsa.so").c_str()); }
-};
+using tamsatest::TamsaInHome;
 
 // Converts one frame through Do; the destination is returned.
 struct Converted {

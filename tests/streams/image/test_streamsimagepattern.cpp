@@ -14,10 +14,7 @@ using namespace imagetest;
 
 namespace {
 
-struct TamsaInHome {
-  TamsaInHome() { tamsatest::InstallInHome(VYX_TAMSA_PATH); }
-  ~TamsaInHome() { unlink((tamsatest::Home() + "/lib/libtamsa.so").c_str()); }
-};
+using tamsatest::TamsaInHome;
 
 StreamsErr Draw(StreamsImagePattern& gen, int pattern, int w, int h, uint32_t fourcc, StreamsDataVideoImage& image,
                 long long p4 = 0, long long p5 = 0) {

@@ -30,10 +30,7 @@ Bytes Peer(const Bytes& in, int w, int h, int dw, int dh, int flags) {
   return out;
 }
 
-struct TamsaInHome {
-  TamsaInHome() { tamsatest::InstallInHome(VYX_TAMSA_PATH); }
-  ~TamsaInHome() { unlink((tamsatest::Home() + "/lib/libtamsa.so").c_str()); }
-};
+using tamsatest::TamsaInHome;
 
 // A BGRA image whose pixel (x, y) is (x, y, x + y, 255) in bytes (mod 256).
 Bytes Gradient(int w, int h) {
