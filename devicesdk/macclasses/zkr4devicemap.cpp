@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <poll.h>
 #include <syslog.h>
 
 #include "zkr4macdriverinterface.h"
@@ -216,6 +217,13 @@ DeviceMap::~DeviceMap() {
     mShuttingDown = true;
     {
         PThreadLocker locker(&mLock);
+        mNotifyDescriptor = -1;
+        if (mNotifyPort) {
+            IOObjectRelease(mArrivals);
+            IOObjectRelease(mDepartures);
+            IONotificationPortDestroy(mNotifyPort);
+            mNotifyPort = nullptr;
+        }
         Reset();
         --gnBoardMaps;
         for (Lease::Held* held : mSpareHeld)
@@ -291,13 +299,70 @@ DeviceMap::Lease::Held* DeviceMap::Pin(uint16_t index, uint32_t uses, bool* refu
     return held;
 }
 
+void DeviceMap::DeviceListChanged(void*, io_iterator_t iterator) {
+    while (io_object_t service = IOIteratorNext(iterator))
+        IOObjectRelease(service);
+}
+
+// Called under the lock by the first look-up that opens a connection.
+void DeviceMap::WatchDeviceList() {
+    if (mNotifyPort || !mHaveMasterPort || mShuttingDown)
+        return;
+    mNotifyPort = IONotificationPortCreate(mMasterPort);
+    if (!mNotifyPort)
+        return;
+    const char* className = CZKR4MacDriverInterface::GetIOServiceName();
+    kern_return_t arrivals = IOServiceAddMatchingNotification(mNotifyPort, kIOFirstMatchNotification,
+                                                              IOServiceMatching(className), &DeviceListChanged,
+                                                              this, &mArrivals);
+    kern_return_t departures = IOServiceAddMatchingNotification(mNotifyPort, kIOTerminatedNotification,
+                                                                IOServiceMatching(className), &DeviceListChanged,
+                                                                this, &mDepartures);
+    if (arrivals != KERN_SUCCESS || departures != KERN_SUCCESS) {
+        ZKR4WriteDriverLine("WARNING", "GetConnection",
+                            ZKR4KernResultPart(arrivals != KERN_SUCCESS ? arrivals : departures) +
+                                " -- IOServiceAddMatchingNotification failed, devices that come and go are not followed");
+        IOObjectRelease(mArrivals);
+        IOObjectRelease(mDepartures);
+        mArrivals = mDepartures = 0;
+        IONotificationPortDestroy(mNotifyPort);
+        mNotifyPort = nullptr;
+        return;
+    }
+    // Arms them: the services present now are no change.
+    DeviceListChanged(this, mArrivals);
+    DeviceListChanged(this, mDepartures);
+    mNotifyDescriptor = IONotificationPortGetFileDescriptor(mNotifyPort);
+}
+
+void DeviceMap::FollowDeviceList() {
+    const int fd = mNotifyDescriptor.load(std::memory_order_acquire);
+    if (fd < 0)
+        return;
+    pollfd ready = {fd, POLLIN, 0};
+    if (poll(&ready, 1, 0) <= 0)
+        return;
+    PThreadLocker locker(&mLock);
+    if (!mNotifyPort)
+        return;
+    bool changed = IONotificationPortDispatch(mNotifyPort) > 0;
+    // A device removed and installed again between two looks no longer
+    // answers on its old connection.
+    for (uint16_t i = 0; !changed && i < kMaxNumDevices; ++i)
+        changed = mConnections[i] != 0 && !ConnectionIsStillOkay(i);
+    if (changed)
+        Reset();
+}
+
 io_connect_t DeviceMap::GetConnection(uint16_t index) {
+    FollowDeviceList();
     return Lookup(index, 1, nullptr);
 }
 
 DeviceMap::Lease DeviceMap::Acquire(uint16_t index, uint32_t uses) {
     if (index >= kMaxNumDevices)
         Stop("DeviceMap::GetConnection: device index out of range");
+    FollowDeviceList();
     bool refused = false;
     Lease::Held* held = Pin(index, uses, &refused);
     if (!held && !refused)
@@ -333,6 +398,7 @@ io_connect_t DeviceMap::Lookup(uint16_t index, uint32_t uses, Lease::Held** held
             ZKR4WriteDriverDebugLine("GetConnection", body);
             return 0;
         }
+        WatchDeviceList();
     }
 
     // Opening runs without the lock: the bus-quiet wait can take seconds and

@@ -93,6 +93,12 @@ private:
     Lease::Held* Pin(uint16_t index, uint32_t uses, bool* refused);
     bool CountUses(uint16_t index, uint32_t uses, const Lease::Held* held);
     io_connect_t OpenConnection(uint16_t index);
+    // Indexes follow the order of the driver's services: when a device
+    // comes or goes, every cached connection is dropped so that each index
+    // reopens on the device that is now there.
+    void WatchDeviceList();
+    void FollowDeviceList();
+    static void DeviceListChanged(void* refCon, io_iterator_t iterator);
     void DropLocked(uint32_t index);
     Lease::Held* NewHeld(io_connect_t connection);
     void LetGo(Lease::Held* held);
@@ -107,6 +113,10 @@ private:
     PMutex mLock;
     mach_port_t mMasterPort;
     bool mHaveMasterPort;
+    IONotificationPortRef mNotifyPort = nullptr;
+    io_iterator_t mArrivals = 0;
+    io_iterator_t mDepartures = 0;
+    std::atomic<int> mNotifyDescriptor{-1};  // readable when the list may have changed
     std::atomic<bool> mShuttingDown;
 };
 

@@ -39,6 +39,7 @@ const int kTopLevel = 2;
 struct Interest {
     VyxNotificationPort* port;
     std::string serial;
+    uint32_t deviceID;  // the model the service had: another model under the serial is another service
     IOServiceInterestCallback callback;
     void* refCon;
     io_service_t service;  // held by the notification
@@ -133,16 +134,27 @@ std::string ProviderClass(CFDictionaryRef matching) {
     return text;
 }
 
-std::vector<std::string> MatchingSerials(const std::string& className) {
-    std::vector<std::string> serials;
+// A published service as notifications tell them apart: a serial that now
+// names another model is a service that went and another that came.
+typedef std::pair<std::string, uint32_t> ServiceIdentity;
+
+std::vector<ServiceIdentity> MatchingServices(const std::string& className) {
+    std::vector<ServiceIdentity> services;
     if (className.empty())
-        return serials;
+        return services;
     for (const vyxsim::InstalledDevice& d : vyxsim::InstalledDevices(true)) {
         Service s{d.serial, 0};
         std::vector<std::string> chain = ClassChain(s);
         if (std::find(chain.begin(), chain.end(), className) != chain.end())
-            serials.push_back(d.serial);
+            services.push_back({d.serial, d.deviceID});
     }
+    return services;
+}
+
+std::vector<std::string> MatchingSerials(const std::string& className) {
+    std::vector<std::string> serials;
+    for (const ServiceIdentity& s : MatchingServices(className))
+        serials.push_back(s.first);
     return serials;
 }
 
@@ -219,7 +231,7 @@ struct Notification {
     std::string className;
     IOServiceMatchingCallback callback;
     void* refCon;
-    std::set<std::string> known;
+    std::set<ServiceIdentity> known;
 };
 void DispatchPort(void* port);
 }  // namespace
@@ -495,8 +507,8 @@ int IONotificationPortDispatch(IONotificationPortRef notify) {
         while (read(notify->fd, buffer, sizeof buffer) > 0) {
         }
     }
-    std::vector<std::string> plugged = MatchingSerials(kZKR4DriverServiceClassName);
-    std::set<std::string> present(plugged.begin(), plugged.end());
+    std::vector<ServiceIdentity> plugged = MatchingServices(kZKR4DriverServiceClassName);
+    std::set<ServiceIdentity> present(plugged.begin(), plugged.end());
     int ran = 0;
 
     // Services that went tell their general-interest notifications first.
@@ -505,7 +517,7 @@ int IONotificationPortDispatch(IONotificationPortRef notify) {
         ObjectTable& t = Table();
         std::lock_guard<std::mutex> g(t.lock);
         for (const auto& entry : t.interests)
-            if (entry.second.port == notify && !present.count(entry.second.serial))
+            if (entry.second.port == notify && !present.count({entry.second.serial, entry.second.deviceID}))
                 interests.push_back(entry.first);
     }
     for (uint32_t handle : interests) {
@@ -532,17 +544,17 @@ int IONotificationPortDispatch(IONotificationPortRef notify) {
         if (found == notify->notifications.end())
             continue;  // released by an earlier callback
         Notification& n = *found;
-        std::vector<std::string> now = MatchingSerials(n.className);
-        std::set<std::string> current(now.begin(), now.end());
+        std::vector<ServiceIdentity> now = MatchingServices(n.className);
+        std::set<ServiceIdentity> current(now.begin(), now.end());
         std::vector<std::string> changed;
         if (n.arrival) {
-            for (const std::string& s : now)
+            for (const ServiceIdentity& s : now)
                 if (!n.known.count(s))
-                    changed.push_back(s);
+                    changed.push_back(s.first);
         } else {
-            for (const std::string& s : n.known)
+            for (const ServiceIdentity& s : n.known)
                 if (!current.count(s))
-                    changed.push_back(s);
+                    changed.push_back(s.first);
         }
         n.known = current;
         if (changed.empty())
@@ -574,9 +586,13 @@ kern_return_t IOServiceAddMatchingNotification(IONotificationPortRef notifyPort,
     n.className = ProviderClass(matching);
     n.callback = callback;
     n.refCon = refCon;
-    std::vector<std::string> now = MatchingSerials(n.className);
+    std::vector<ServiceIdentity> now = MatchingServices(n.className);
     n.known.insert(now.begin(), now.end());
-    n.handle = NewIterator(n.arrival ? now : std::vector<std::string>());
+    std::vector<std::string> serials;
+    if (n.arrival)
+        for (const ServiceIdentity& service : now)
+            serials.push_back(service.first);
+    n.handle = NewIterator(serials);
     *notification = n.handle;
     {
         ObjectTable& t = Table();
@@ -602,10 +618,11 @@ kern_return_t IOServiceAddInterestNotification(IONotificationPortRef notifyPort,
     if (kern_return_t r = gInterestResult.load())
         return r;
     uint32_t held = NewService(s.serial, s.level);
+    const uint32_t deviceID = DeviceIDOf(s.serial);
     ObjectTable& t = Table();
     std::lock_guard<std::mutex> g(t.lock);
     uint32_t h = t.NewHandle();
-    t.interests[h] = Interest{notifyPort, s.serial, callback, refCon, held};
+    t.interests[h] = Interest{notifyPort, s.serial, deviceID, callback, refCon, held};
     *notification = h;
     return kIOReturnSuccess;
 }

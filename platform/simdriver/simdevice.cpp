@@ -101,7 +101,33 @@ std::string FlashPath(const std::string& serial) {
     return vyxplatform::MapFolder("~/Library/Application Support/Vyx/Simulator/" + serial + ".flash");
 }
 
+// The identity of the state object that now has the device's name; 0 when
+// there is none.
+ino_t StateObjectNow(const std::string& serial) {
+    int fd = shm_open(StateObjectName(serial).c_str(), O_RDWR, 0600);
+    if (fd < 0)
+        return 0;
+    struct stat st;
+    ino_t inode = fstat(fd, &st) == 0 ? st.st_ino : 0;
+    close(fd);
+    return inode;
+}
+
 void DestroyDeviceObjects(const std::string& serial) {
+    // Connections still open on the state answer "device offline" from now
+    // on, as those of a device that went; a device installed later under the
+    // name is a new one.
+    int fd = shm_open(StateObjectName(serial).c_str(), O_RDWR, 0600);
+    if (fd >= 0) {
+        struct stat st;
+        if (fstat(fd, &st) == 0 && static_cast<size_t>(st.st_size) == sizeof(DeviceShared)) {
+            if (auto* state = static_cast<DeviceShared*>(MapObject(fd, sizeof(DeviceShared)))) {
+                __atomic_store_n(&state->present, 0, __ATOMIC_RELEASE);
+                munmap(state, sizeof(DeviceShared));
+            }
+        }
+        close(fd);
+    }
     shm_unlink(StateObjectName(serial).c_str());
     shm_unlink(FrameMemoryObjectName(serial).c_str());
     unlink(FlashPath(serial).c_str());
@@ -155,11 +181,12 @@ Result Device::Open(const std::string& serial, const SimModel& model, const uint
         shm_unlink(name.c_str());
         return Open(serial, model, inputFormats, device, why);
     }
-    if (ftruncate(fd, sizeof(DeviceShared)) != 0) {
+    if (ftruncate(fd, sizeof(DeviceShared)) != 0 || fstat(fd, &st) != 0) {
         int error = errno;
         close(fd);
         return Failed(why, kIOReturnNoResources, "state", serial, "/dev/shm" + name, error);
     }
+    d->mStateInode = st.st_ino;
     d->mShared = static_cast<DeviceShared*>(MapObject(fd, sizeof(DeviceShared)));
     close(fd);
     if (!d->mShared)
@@ -249,7 +276,8 @@ std::shared_ptr<Device> FindDevice(const std::string& serial, Result* result, st
             return nullptr;
         std::lock_guard<std::mutex> g(gDevicesLock);
         auto it = Devices().find(serial);
-        if (it != Devices().end() && &it->second->Model() == model) {
+        if (it != Devices().end() && &it->second->Model() == model &&
+            it->second->StateInode() == StateObjectNow(serial)) {
             *result = kIOReturnSuccess;
             return it->second;
         }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <pthread.h>
+#include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -170,6 +171,9 @@ public:
     // Whether the flash file still covers the whole mapping: touching the
     // mapping past the end of a file cut short would raise SIGBUS.
     bool FlashFileWhole() const;
+    // The state object this device maps: a device destroyed and made again
+    // under its serial has another.
+    ino_t StateInode() const { return mStateInode; }
 
     // Locks the shared state, recovering it from a process that died holding it.
     void Lock();
@@ -192,6 +196,7 @@ private:
     uint64_t mFlashSize = 0;
     uint64_t mFlashFileSize = 0;
     int mFlashFd = -1;
+    ino_t mStateInode = 0;
 };
 
 class DeviceLock {

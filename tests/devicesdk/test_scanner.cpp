@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "simdevices.h"
+#include "vyxsimdriver.h"
 #include "zkr4devicefeatures.h"
 #include "zkr4devicescanner.h"
 #include "zkr4utils.h"
@@ -142,6 +143,54 @@ TEST_F(Scanner, OpensByPositionIDAndName) {
             EXPECT_EQ(card.GetIndexNumber(), c.index);
         }
     }
+}
+
+// The serial number a simulated device reports: the bytes of its serial
+// name, first character lowest.
+uint64_t SimSerialNumber(const std::string& name) {
+    uint64_t number = 0;
+    for (size_t i = 0; i < name.size() && i < 8; ++i)
+        number |= uint64_t(static_cast<unsigned char>(name[i])) << (8 * i);
+    return number;
+}
+
+// Devices that come and go move the others to new indexes. From the first
+// scan after a change on, every index reaches the device that is there now,
+// also for a card that was opened before the change.
+TEST_F(Scanner, FollowsDevicesThatComeAndGo) {
+    const std::vector<vyxsim::InstalledDevice> start = vyxsim::InstalledDevices(true);
+    const std::string first = start[0].serial, second = start[1].serial;
+    CZKR4DeviceScanner scanner;
+    ASSERT_EQ(scanner.GetNumDevices(), count);
+    CZKR4Card held;
+    ASSERT_TRUE(held.Open(0));
+    EXPECT_EQ(held.GetSerialNumber(), SimSerialNumber(first));
+
+    const std::string steps[] = {"unplug " + first, "plug " + first,   "add pelm3g simx", "unplug " + second,
+                                 "remove " + first, "unplug simx",     "unplug " + second, "plug simx",
+                                 "plug " + second,  "add tulqxt " + first};
+    for (const std::string& step : steps) {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(simtest::Tool(step), 0);
+        const std::vector<vyxsim::InstalledDevice> now = vyxsim::InstalledDevices(true);
+        scanner.ScanHardware();
+        ASSERT_EQ(scanner.GetNumDevices(), now.size());
+        for (uint32_t i = 0; i < now.size(); ++i) {
+            SCOPED_TRACE(i);
+            ZKR4DeviceInfo info;
+            ASSERT_TRUE(scanner.GetDeviceInfo(i, info));
+            EXPECT_EQ(info.deviceIndex, i);
+            EXPECT_EQ(uint32_t(info.deviceID), now[i].deviceID);
+            EXPECT_EQ(info.serialNumber, SimSerialNumber(now[i].serial));
+        }
+        if (now.empty()) {
+            uint32_t value = 0;
+            EXPECT_FALSE(held.ReadRegister(50, &value));
+        } else {
+            EXPECT_EQ(held.GetSerialNumber(), SimSerialNumber(now[0].serial));
+        }
+    }
+    EXPECT_EQ(simtest::Tool("reset"), 0);
 }
 
 ZKR4DeviceInfo Device(ZKR4DeviceID id, uint32_t index, uint64_t serial) {

@@ -1,5 +1,8 @@
 #include "simdevices.h"
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -38,6 +41,12 @@ bool SetInput(size_t index, size_t input, uint32_t videoFormat) {
     }
     std::string error;
     return found && vyxsim::SaveInstalledDevices(all, &error);
+}
+
+int Tool(const std::string& args) {
+    std::string command = std::string(ZKR4SIM_PATH) + " " + args + " >/dev/null 2>&1";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 void InstallDefaultDevices() {

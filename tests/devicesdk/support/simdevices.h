@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace simtest {
 
@@ -18,6 +19,9 @@ uint32_t DeviceIDOf(size_t index);
 // installed when InstallDefaultDevices ran).
 bool Unplug(size_t index);
 bool Replug(size_t index);
+
+// Runs the zkr4sim tool with the arguments, as a user would; its exit status.
+int Tool(const std::string& args);
 
 // Sets what an input of an installed device carries (0: no signal).
 bool SetInput(size_t index, size_t input, uint32_t videoFormat);
