@@ -10,6 +10,7 @@
 
 #include "formatpane.h"
 #include "panewindowtest.h"
+#include "simmodels.h"
 #include "vyxcombobox.h"
 #include "zkr4devicefeatures.h"
 #include "zkr4enums.h"
@@ -48,7 +49,25 @@ QList<int> PrimaryExpected(ZKR4DeviceID id) {
     return expected;
 }
 
-// Each model in a process of its own: one window per test.
+// Windows opened one after another in one process, each on a freshly
+// installed device, reach that device: its model's lists, and a choice lands
+// in the register another process reads.
+TEST(FormatPane, WindowsInTurnReachTheirOwnDevice) {
+    for (const char* sim : {"tulq4k", "pelmwiv", "tulq4k", "tulq4k", "pelm3g"}) {
+        SCOPED_TRACE(sim);
+        const ZKR4DeviceID id = ZKR4DeviceID(vyxsim::ModelByName(sim)->deviceID);
+        FormatWindow w(sim);
+        ASSERT_NE(w.p, nullptr);
+        EXPECT_EQ(w.window().boardInfo().deviceID, id);
+        EXPECT_EQ(w.model().GetDeviceIDOfModel(), id);
+        EXPECT_EQ(Data(w.p->primaryCombo()), PrimaryExpected(id));
+        w.model().SetDefaultVideoOutMode(DefaultVideoOutMode(1));
+        w.Tick();
+        ASSERT_TRUE(PaneWindow::Choose(w.p->primaryCombo(), 4));  // 720p59.94
+        EXPECT_EQ(PaneWindow::DeviceRegister(10273), 4);
+    }
+}
+
 TEST(FormatPane, ListsOnA4KDevice) {
     FormatWindow w("tulq4k");
     ASSERT_NE(w.p, nullptr);
