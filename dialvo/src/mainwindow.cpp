@@ -378,6 +378,10 @@ void MainWindow::SetDefaultDevice(int deviceNumber) {
             card = NewCard(m_boardInfo.deviceIndex);
     }
     m_model.SetCard(card, m_boardInfo.deviceID, int(m_boardInfo.deviceIndex), kDeviceType);
+    // A window of its own initialises its device, as the one window does
+    // for every device above.
+    if (sMultiWindow && card && m_model.GetDeviceInitialized() == 0)
+        m_model.InitDevice();
 }
 
 void MainWindow::SelectDefaultDevice(int deviceNumber) {

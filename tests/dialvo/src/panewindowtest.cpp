@@ -43,8 +43,9 @@ QStringList Texts(QComboBox* combo) {
     return texts;
 }
 
-PaneWindow::PaneWindow(const std::string& simModel, PaneTag tag) : m_tag(tag) {
+PaneWindow::PaneWindow(const std::string& simModel, PaneTag tag, bool multiWindow) : m_tag(tag) {
     sPretendHardware = sMultiWindow = sShowOEMDevices = false;
+    sMultiWindow = multiWindow;
     EnsureApplication();
     QCoreApplication::setOrganizationName("Vyx");
     QCoreApplication::setApplicationName("Dialvo");
@@ -52,7 +53,7 @@ PaneWindow::PaneWindow(const std::string& simModel, PaneTag tag) : m_tag(tag) {
     pnptest::ResetDevices();
     VyxPersistence(VirtualRegisterModel::kDeviceSettingsApplicationID, "", "", false).DeletePrefFile();
     pnptest::InstallDevices({simModel});
-    m_window.reset(new MainWindow(-1));
+    m_window.reset(new MainWindow(multiWindow ? 0 : -1));
     m_window->show();
     m_window->SelectListItem(tag);
     Tick();
@@ -60,6 +61,7 @@ PaneWindow::PaneWindow(const std::string& simModel, PaneTag tag) : m_tag(tag) {
 
 PaneWindow::~PaneWindow() {
     m_window.reset();
+    sMultiWindow = false;
     pnptest::ResetDevices();
 }
 

@@ -31,7 +31,8 @@ const QStringList kBuiltIn{"Black", "Color Bars - 100%", "Color Bars - 75%", "Ra
 QStringList Plus(const QStringList& more) { return kBuiltIn + more; }
 
 struct ControlWindow : PaneWindow {
-    explicit ControlWindow(const char* sim) : PaneWindow(sim, kTabControl), p(as<ControlPane>()) {
+    explicit ControlWindow(const char* sim, bool multiWindow = false)
+        : PaneWindow(sim, kTabControl, multiWindow), p(as<ControlPane>()) {
         p->chooseFile = [this](const QString&) { return next; };
     }
     // A PNG of w x 1 pixels in the private home; the path.
@@ -71,6 +72,34 @@ TEST(ControlPane, EntriesOnACaptureDevice) {
     EXPECT_EQ(w.p->patternCombo()->itemData(0).toInt(), 8);
     EXPECT_TRUE(w.p->timingGroup()->isVisibleTo(w.p));
     w.Screenshot("controlpane_tulq4k");
+}
+
+// A device fresh from power-up, in a window of its own or the one window:
+// the stored defaults reach it, so the pane shows the test pattern as the
+// output, colour bars 75% and the nominal timing, and the device is free
+// for the default output (every-frame tasks standard).
+TEST(ControlPane, AFreshDeviceShowsTheDefaults) {
+    for (bool multiWindow : {false, true}) {
+        SCOPED_TRACE(multiWindow ? "multi-window" : "single window");
+        ControlWindow w("tulq4k", multiWindow);
+        for (int tick = 0; tick < 3; tick++)
+            w.Tick();
+        EXPECT_EQ(w.p->outputCombo()->currentText(), "Test Pattern");
+        EXPECT_TRUE(w.p->outputCombo()->isEnabled());
+        EXPECT_EQ(w.p->patternCombo()->currentText(), "Color Bars - 75%");
+        EXPECT_TRUE(w.p->patternCombo()->isEnabled());
+        EXPECT_EQ(w.p->hTiming()->value(), 0);
+        EXPECT_EQ(w.p->vTiming()->value(), 0);
+        EXPECT_TRUE(w.p->freeRunButton()->isChecked());
+        EXPECT_TRUE(w.model().BoardOpened());
+        EXPECT_EQ(w.model().GetVideoHOffset(true), 0);
+        EXPECT_EQ(PaneWindow::DeviceRegister(10378), 1) << "the device is initialised";
+        EXPECT_EQ(PaneWindow::DeviceRegister(10270), 1) << "standard every-frame tasks";
+        EXPECT_EQ(PaneWindow::DeviceRegister(10272), 4) << "test pattern as the default output";
+        EXPECT_EQ(PaneWindow::DeviceRegister(14), 0x08001000) << "horizontal 4096, vertical 2048";
+        EXPECT_NE(w.window().statusLabel()->text(), "In use by OEM Application");
+        w.Screenshot(multiWindow ? "controlpane_tulq4k_multiwindow" : "controlpane_tulq4k_fresh");
+    }
 }
 
 TEST(ControlPane, NoPassthroughOrTimingWithoutCapture) {
