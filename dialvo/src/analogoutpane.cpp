@@ -18,20 +18,6 @@ const int kNoChoiceTag = 9000;
 const char* const kTypeNames[] = {"Composite + Y/C", "Component (SMPTE)", "Component (Beta)", "Component (RGB)",
                                   "Component (RGB-HV)"};
 
-bool HasEightMonitorPairs(ZKR4DeviceID id) {
-    switch (id) {
-    case DEVICE_ID_PELM3G:
-    case DEVICE_ID_PELM3GQUAD:
-    case DEVICE_ID_TULQ4K:
-    case DEVICE_ID_TULQ4KUFC:
-    case DEVICE_ID_PELM4:
-    case DEVICE_ID_PELM4UFC:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool LacksRgbHv(ZKR4DeviceID id) {
     switch (id) {
     case DEVICE_ID_WIV:
@@ -143,7 +129,7 @@ void AnalogOutPane::InitUi() {
     SetCurrentItemWithVariant(m_typeCombo, int(GetModel().GetAnalogOutputType(true)));
     SetupAnalogOutTypePopupWithFormat(GetDeviceState().videoFormat);
     m_monitorCombo->clear();
-    const int pairs = HasEightMonitorPairs(DeviceID()) ? 8 : 4;
+    const int pairs = CpSupport::IsChannelMapModel(DeviceID()) ? 8 : 4;
     for (int p = 0; p < pairs; p++)
         m_monitorCombo->addItem(QObject::tr("Ch %1-%2").arg(2 * p + 1).arg(2 * p + 2), p);
 }

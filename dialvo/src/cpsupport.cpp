@@ -203,6 +203,20 @@ bool CpSupport::IsBoardSupported(ZKR4DeviceID id) {
     }
 }
 
+bool CpSupport::IsChannelMapModel(ZKR4DeviceID id) {
+    switch (id) {
+    case DEVICE_ID_PELM3G:
+    case DEVICE_ID_PELM3GQUAD:
+    case DEVICE_ID_TULQ4K:
+    case DEVICE_ID_TULQ4KUFC:
+    case DEVICE_ID_PELM4:
+    case DEVICE_ID_PELM4UFC:
+        return true;
+    default:
+        return false;
+    }
+}
+
 int CpSupport::GetFrameBufferSizeType(ZKR4DeviceID id) {
     switch (id) {
     case DEVICE_ID_TULQEXPRESS:

@@ -89,6 +89,9 @@ public:
 
     // --- Devices ---
     static bool IsBoardSupported(ZKR4DeviceID id);
+    // The models whose HDMI output audio takes a channel map and whose
+    // analog audio monitor offers eight channel pairs.
+    static bool IsChannelMapModel(ZKR4DeviceID id);
     static int GetFrameBufferSizeType(ZKR4DeviceID id);
     static ZKR4InputVideoType GetInputVideoTypeForIndex(ZKR4DeviceID id, ZKR4InputVideoSelect select);
     static ZKR4InputVideoSelect GetInputVideoSelectForType(ZKR4DeviceID id, ZKR4InputVideoType type);

@@ -198,9 +198,7 @@ bool TakeDeviceState(CpSupport& support, bool pretendHardware) {
         s.hdmiOutputRange = model.GetHDMIOutputRange(true);
         s.hdmiOutProtocol = model.GetHDMIOutProtocol(true);
         s.hdmiOutAudioChannels = model.GetHDMIOutAudioChannels(true);
-        const bool sourceKnown = id == DEVICE_ID_PELM3G || id == DEVICE_ID_PELM3GQUAD || id == DEVICE_ID_TULQ4K ||
-                                 id == DEVICE_ID_TULQ4KUFC || id == DEVICE_ID_PELM4 || id == DEVICE_ID_PELM4UFC;
-        if (sourceKnown && card) {
+        if (CpSupport::IsChannelMapModel(id) && card) {
             ZKR4Channel channel = ZKR4_CHANNEL1;
             if (s.hdmiOutAudioChannels != 0) {
                 ZKR4Audio8ChannelSelect select = ZKR4Audio8ChannelSelect(0);

@@ -171,20 +171,6 @@ void HdmiPane::ConnectUi() {
 }
 
 
-bool HdmiPane::IsChannelMapModel() const {
-    switch (DeviceID()) {
-    case DEVICE_ID_PELM3G:
-    case DEVICE_ID_PELM3GQUAD:
-    case DEVICE_ID_TULQ4K:
-    case DEVICE_ID_TULQ4KUFC:
-    case DEVICE_ID_PELM4:
-    case DEVICE_ID_PELM4UFC:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool HdmiPane::HasNoInputAudioSelection() const {
     switch (DeviceID()) {
     case DEVICE_ID_TULQ4K:
@@ -225,7 +211,7 @@ void HdmiPane::InitUi() {
     Fill(m_colorSpace,
          {{"Auto Detect", 0}, {"", kSeparator}, {"RGBA 8Bit", 1}, {"RGB 10Bit", 2}, {"YCbCr 10Bit", 4}});
     Fill(m_outRange, {{"SMPTE", 0}, {"Full", 1}});
-    if (IsChannelMapModel())
+    if (IsChannelMapModel(DeviceID()))
         Fill(m_outAudio, {{"2 Ch 1-2", 0}, {"2 Ch 3-4", 1}, {"2 Ch 5-6", 2}, {"2 Ch 7-8", 3}, {"2 Ch 9-10", 4},
                           {"2 Ch 11-12", 5}, {"2 Ch 13-14", 6}, {"2 Ch 15-16", 7}, {"", kSeparator},
                           {"8 Ch 1-8", 1000}, {"8 Ch 9-16", 1001}});
@@ -340,7 +326,7 @@ void HdmiPane::UpdateStatus(StatusUpdateType) {
         SetCurrentItemWithVariant(m_outRange, int(s.hdmiOutputRange));
         SetCurrentItemWithVariant(m_colorSpace, int(s.hdmiOutColorSpaceModeCtrl));
         int audio = 1000 * int(s.hdmiOutAudioChannels);
-        if (IsChannelMapModel())
+        if (IsChannelMapModel(DeviceID()))
             audio += int(s.hdmiOutAudioSource);
         SetCurrentItemWithVariant(m_outAudio, audio);
         SetCurrentItemWithVariant(m_protocol, int(s.hdmiOutProtocol));

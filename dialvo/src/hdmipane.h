@@ -54,7 +54,6 @@ public slots:
 private:
     void SetupUi();
     void RetranslateUi();
-    bool IsChannelMapModel() const;
     bool HasNoInputAudioSelection() const;
 
     // The quadrant select last reset to primary; a device that keeps

@@ -1,6 +1,9 @@
 // Format relations, device tables, menu tags and decisions of the pane support.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "panetestutil.h"
 
 using panetest::SupportFixture;
@@ -121,7 +124,14 @@ TEST(CpSupportDevices, SupportSizeTypeAndName) {
         {DEVICE_ID_FENWY24, false, 3, "Fenwy 24"},     {DEVICE_ID_FENWY3G, false, 5, "Fenwy 3G"},
         {kGenericDeviceID, false, 5, "Vyx Device"},
     };
+    // The six models whose HDMI audio takes a channel map (and whose analog
+    // monitor has eight pairs).
+    const ZKR4DeviceID channelMap[] = {DEVICE_ID_PELM3G, DEVICE_ID_PELM3GQUAD, DEVICE_ID_TULQ4K,
+                                       DEVICE_ID_TULQ4KUFC, DEVICE_ID_PELM4, DEVICE_ID_PELM4UFC};
     for (const Case& c : cases) {
+        EXPECT_EQ(CpSupport::IsChannelMapModel(c.id),
+                  std::find(std::begin(channelMap), std::end(channelMap), c.id) != std::end(channelMap))
+            << c.name;
         EXPECT_EQ(CpSupport::IsBoardSupported(c.id), c.supported) << c.name;
         EXPECT_EQ(CpSupport::GetFrameBufferSizeType(c.id), c.sizeType) << c.name;
         EXPECT_EQ(CpSupport::GetDeviceName(c.id), c.name);
