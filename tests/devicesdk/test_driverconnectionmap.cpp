@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "driverlogcapture.h"
 #include "iokitcalls.h"
 #include "simdevices.h"
+#include "vyxsimdriver.h"
 #include "zkr4devicemap.h"
 #include "zkr4macdriverinterface.h"
 
@@ -157,6 +159,44 @@ TEST_F(ConnectionMap, AFailedProbeClosesEveryConnection) {
     EXPECT_NE(again0, other);
     EXPECT_NE(again1, lost);
     EXPECT_EQ(gDeviceMap.UseCount(0), 0u);
+}
+
+// Cached connections stay while the list of devices stays (an input signal
+// that changes is no new device); a device that goes or comes drops them all.
+TEST_F(ConnectionMap, ConnectionsFollowTheDeviceList) {
+    const std::vector<vyxsim::InstalledDevice> devices = vyxsim::InstalledDevices(true);
+    ASSERT_GE(devices.size(), 2u);
+    const std::string first = devices[0].serial, second = devices[1].serial;
+    io_connect_t con0 = gDeviceMap.GetConnection(0), con1 = gDeviceMap.GetConnection(1);
+    ASSERT_NE(con0, 0u);
+    ASSERT_NE(con1, 0u);
+    struct Step {
+        std::string command;
+        bool dropped;        // every cached connection closed
+        bool secondPresent;  // index 1 has a device
+    } steps[] = {
+        {"input " + first + " 1 720p5994", false, true},
+        {"input " + second + " 1 none", false, true},
+        {"unplug " + second, true, false},
+        {"plug " + second, true, true},
+        {"add pelm3g simx", true, true},
+        {"remove simx", true, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.command);
+        ASSERT_EQ(simtest::Tool(step.command), 0);
+        io_connect_t now0 = gDeviceMap.GetConnection(0);
+        io_connect_t now1 = gDeviceMap.GetConnection(1);
+        EXPECT_NE(now0, 0u);
+        EXPECT_EQ(now0 == con0, !step.dropped);
+        EXPECT_EQ(Probe(con0), !step.dropped);
+        EXPECT_EQ(now1 != 0, step.secondPresent);
+        if (step.secondPresent) {
+            EXPECT_EQ(now1 == con1, !step.dropped);
+        }
+        con0 = now0;
+        con1 = now1;
+    }
 }
 
 // A driver operation is two uses of the cached connection, counted in one
