@@ -31,6 +31,8 @@ public:
     // open; 0xFFFFFFFF otherwise.
     virtual uint32_t GetProgramStreamLength() const;
     virtual uint32_t GetFileStreamLength() const;
+    // The file offset of the configuration data while open; 0xFFFFFFFF otherwise.
+    uint32_t GetProgramStreamStart() const { return mIsOpen ? mConfigDataStart : 0xFFFFFFFF; }
 
     // Copy the next bytes of the configuration data / of the whole file into
     // the buffer. Successive calls continue where the previous one stopped.

@@ -60,8 +60,9 @@ public:
     // --- Panes ---
     void SelectListItem(PaneTag tag);
     void SelectTabView(PaneTag tag);
-    void DisablePaneSelection();
-    void EnablePaneSelection();
+    // Invokable by name: the panes reach them without linking the window.
+    Q_INVOKABLE void DisablePaneSelection();
+    Q_INVOKABLE void EnablePaneSelection();
     bool IsPaneSelectionEnabled() const;
     void ResetUi();
     // The pane a click on a diagram box of that type selects; false for none.

@@ -37,7 +37,8 @@ ZKR4SDITransportType MainWindow::GetSDIInTransportType(int input, const DeviceSt
 void MainWindow::Refresh() { QTimer::singleShot(kRefreshDelayMs, this, &MainWindow::StatusTimer); }
 
 void MainWindow::StatusTimer() {
-    const int before = m_rescanTicks.fetch_sub(1);
+    // A firmware update holds the pane list: a rescan waits for its end.
+    const int before = IsPaneSelectionEnabled() ? m_rescanTicks.fetch_sub(1) : -1;
     if (before == 0 && !sMultiWindow) {
         SelectDefaultDevice(RescanDevices(true));
         UpdateDeviceCountUi();

@@ -3,6 +3,7 @@
 #include "audiosetuppane.h"
 #include "basepane.h"
 #include "controlpane.h"
+#include "firmwarepane.h"
 #include "conversionpane.h"
 #include "formatpane.h"
 #include "hdmipane.h"
@@ -34,6 +35,8 @@ BasePane* CreatePane(PaneTag tag, QWidget* parent, const QString& title, DeviceS
         return new AnalogOutPane(parent, title, tag, state, boardInfo, model);
     case kTabTimecode:
         return new TimecodePane(parent, title, tag, state, boardInfo, model);
+    case kTabFirmware:
+        return new FirmwarePane(parent, title, tag, state, boardInfo, model);
     default:
         return new BasePane(parent, title, tag, state, boardInfo, model);
     }
