@@ -3,16 +3,15 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QRadioButton>
-#include <QSettings>
 #include <QVBoxLayout>
 
+#include "customfiles.h"
 #include "vyxcombobox.h"
 #include "vyxcontrols.h"
 #include "vyxmenu.h"
@@ -31,23 +30,12 @@ const char* const kPatternPathKey = "ControlPane/TestPatternPath";
 const uint32_t kServicesControlRegister = 10100;
 const uint32_t kHoldServicesBit = 1u << 28;
 
-
-QSettings AppSettings() {
-    return QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
-}
-
 }  // namespace
 
 ControlPane::ControlPane(QWidget* parent, const QString& title, PaneTag tag, DeviceState& state,
                          ZKR4DeviceInfo& boardInfo, VirtualRegisterModel& model)
     : BasePane(parent, title, tag, state, boardInfo, model) {
-    chooseFile = [this](const QString& start) {
-        QFileDialog dialog(this, tr("Open Image File"), start);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
-        AppSettings().setValue("LastDirectoryPath", dialog.directory().absolutePath());
-        return chosen ? dialog.selectedFiles().first() : QString();
-    };
+    chooseFile = [this](const QString& start) { return ChooseImageFile(this, start); };
     SetupUi();
     move(0, 0);
 }
@@ -163,15 +151,7 @@ void ControlPane::InitUi() {
     m_outputCombo->addItem(QObject::tr("Hold Last App"), 3);
     m_timingGroup->setVisible(capture);
 
-    QStringList& files = GetTestPatternFiles();
-    files.clear();
-    QSettings settings = AppSettings();
-    const int n = settings.beginReadArray(kPatternsArray);
-    for (int i = 0; i < n; i++) {
-        settings.setArrayIndex(i);
-        files << settings.value(kPatternPathKey).toString();
-    }
-    settings.endArray();
+    GetTestPatternFiles() = ReadFileList(kPatternsArray, kPatternPathKey);
     InitTestPatternPopup();
 }
 
@@ -201,15 +181,7 @@ void ControlPane::InitTestPatternPopup() {
 }
 
 void ControlPane::WriteTestPatternSettings() {
-    QSettings settings = AppSettings();
-    settings.remove(kPatternsArray);
-    settings.beginWriteArray(kPatternsArray);
-    const QStringList& files = GetTestPatternFiles();
-    for (int i = 0; i < files.size(); i++) {
-        settings.setArrayIndex(i);
-        settings.setValue(kPatternPathKey, files[i]);
-    }
-    settings.endArray();
+    WriteFileList(kPatternsArray, kPatternPathKey, GetTestPatternFiles());
 }
 
 void ControlPane::ClearTestPatternFileMenu() {
@@ -221,10 +193,10 @@ void ControlPane::ClearTestPatternFileMenu() {
 
 int ControlPane::AddCustomFile(const QString& path) {
     QStringList& files = GetTestPatternFiles();
+    const int listed = FindFile(files, path);
+    if (listed >= 0)
+        return kFirstCustomChoice + listed;
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    for (int i = 0; i < files.size(); i++)
-        if (QFileInfo(files[i]).absoluteFilePath() == absolute)
-            return kFirstCustomChoice + i;
     while (files.size() >= kMaxCustomFiles)
         files.removeFirst();
     files << absolute;
@@ -248,8 +220,7 @@ void ControlPane::TestPatternPopup(int index) {
         model.SetTestPatternChoice(v);
         LoadTestPattern();
     } else if (v == kChoiceLoadFile) {
-        const QString start = AppSettings().value("LastDirectoryPath", QDir::homePath()).toString();
-        const QString file = chooseFile(start);
+        const QString file = chooseFile(LastImageFolder());
         if (file.isEmpty())
             return;
         // A file that cannot be loaded joins neither the list nor the choice:

@@ -2,12 +2,15 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -18,6 +21,14 @@ const char* const kCustomTestPatternName = "Custom Test Pattern";
 const char* const kDskGraphicFileName = "DSK Graphic File";
 
 namespace {
+
+const char* const kLastDirectoryKey = "LastDirectoryPath";
+
+QSettings AppSettings() {
+    return QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
+}
+
+QString CleanAbsolutePath(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
 
 const char* const kLutKeys[3] = {"Custom LUT File Red Data", "Custom LUT File Green Data",
                                  "Custom LUT File Blue Data"};
@@ -205,4 +216,44 @@ void LoadTestPattern(VirtualRegisterModel& model, uint32_t streamingApplication,
         return;
     }
     model.DisplayTestPattern(ZKR4_CHANNEL1, choice, model.GetTestPatternRenderFormat());
+}
+
+QStringList ReadFileList(const char* array, const char* key) {
+    QSettings settings = AppSettings();
+    QStringList files;
+    const int n = settings.beginReadArray(array);
+    for (int i = 0; i < n; i++) {
+        settings.setArrayIndex(i);
+        files << settings.value(key).toString();
+    }
+    settings.endArray();
+    return files;
+}
+
+void WriteFileList(const char* array, const char* key, const QStringList& files) {
+    QSettings settings = AppSettings();
+    settings.remove(array);
+    settings.beginWriteArray(array);
+    for (int i = 0; i < files.size(); i++) {
+        settings.setArrayIndex(i);
+        settings.setValue(key, files[i]);
+    }
+    settings.endArray();
+}
+
+int FindFile(const QStringList& files, const QString& path) {
+    const QString absolute = CleanAbsolutePath(path);
+    for (int i = 0; i < files.size(); i++)
+        if (CleanAbsolutePath(files[i]) == absolute) return i;
+    return -1;
+}
+
+QString LastImageFolder() { return AppSettings().value(kLastDirectoryKey, QDir::homePath()).toString(); }
+
+QString ChooseImageFile(QWidget* parent, const QString& start) {
+    QFileDialog dialog(parent, QCoreApplication::translate("CpSupport", "Open Image File"), start);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    AppSettings().setValue(kLastDirectoryKey, dialog.directory().absolutePath());
+    return chosen ? dialog.selectedFiles().first() : QString();
 }

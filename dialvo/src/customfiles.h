@@ -7,8 +7,11 @@
 #include <functional>
 
 #include <QString>
+#include <QStringList>
 
 #include "virtualregistermodel.h"
+
+class QWidget;
 
 // Store names of the two pictures; their keys are these plus " Width",
 // " Height", " Size" and " Data".
@@ -45,6 +48,20 @@ void MakeIdentityLUT(LookUpTable& table);
 // Reads the LUT file and stores its tables (the identity tables when it
 // cannot be read); true when the file was read, even with bad lines.
 bool SaveLutFileData(VirtualRegisterModel& model, const QString& path);
+
+// The user's image lists in the application settings: an array in Qt's
+// array form with the full path of one file under `key` in each entry.
+QStringList ReadFileList(const char* array, const char* key);
+void WriteFileList(const char* array, const char* key, const QStringList& files);
+// The place of the file (the same absolute path) in the list, or -1.
+int FindFile(const QStringList& files, const QString& path);
+// The folder the open-image dialogs start in: "LastDirectoryPath", by
+// default the home folder.
+QString LastImageFolder();
+// The modal "Open Image File" dialog in the folder, for any file; the folder
+// it showed last becomes the start folder, also when it is cancelled. The
+// chosen file, or an empty text.
+QString ChooseImageFile(QWidget* parent, const QString& start);
 
 // Shows the current test pattern on channel 1 when the device is open, no
 // application owns it and its default output mode asks for a pattern.

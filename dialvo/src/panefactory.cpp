@@ -5,6 +5,7 @@
 #include "controlpane.h"
 #include "firmwarepane.h"
 #include "conversionpane.h"
+#include "dskeyerpane.h"
 #include "formatpane.h"
 #include "hdmipane.h"
 #include "inputpane.h"
@@ -33,6 +34,8 @@ BasePane* CreatePane(PaneTag tag, QWidget* parent, const QString& title, DeviceS
         return new AudioSetupPane(parent, title, tag, state, boardInfo, model);
     case kTabAnalogOut:
         return new AnalogOutPane(parent, title, tag, state, boardInfo, model);
+    case kTabDsKeyer:
+        return new DsKeyerPane(parent, title, tag, state, boardInfo, model);
     case kTabTimecode:
         return new TimecodePane(parent, title, tag, state, boardInfo, model);
     case kTabFirmware:

@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QMessageBox>
 #include <QSettings>
 #include <QTimer>
@@ -14,6 +16,7 @@
 #include "basepane.h"
 #include "panetestutil.h"
 #include "pnptestutil.h"
+#include "simtesthooks.h"
 #include "vyxcombobox.h"
 #include "vyxpersistence.h"
 
@@ -110,6 +113,52 @@ std::string PaneWindow::Stored(const char* key, const char* column, const char* 
     if (!out.empty() && out.back() == '\n')
         out.pop_back();
     return out.empty() ? "-" : out;
+}
+
+int PaneWindow::WritesWhileRefused(uint32_t reg, int ticks) {
+    vyxsim::FailRegister(reg, false, true);
+    vyxsim::RecordRegisterAccesses(true);
+    for (int i = 0; i < ticks; i++)
+        Tick();
+    int writes = 0;
+    for (const vyxsim::RegisterAccess& a : vyxsim::RecordedRegisterWrites())
+        writes += a.reg == reg;
+    vyxsim::RecordRegisterAccesses(false);
+    vyxsim::ClearRegisterFailures();
+    return writes;
+}
+
+QString PaneWindow::Picture(const QString& name, int width) {
+    QImage image(width, 1, QImage::Format_ARGB32);
+    image.fill(QColor(10, 20, 30, 40));
+    const QString path = QDir::homePath() + "/" + name;
+    image.save(path, "PNG");
+    return path;
+}
+
+std::vector<PaneWindow::BadPicture> PaneWindow::BadPictures() {
+    const QString home = QDir::homePath();
+    QFile text(home + "/notapicture.png");
+    if (text.open(QIODevice::WriteOnly))
+        text.write("plain text");
+    QImage large(4097, 2160, QImage::Format_RGB32);
+    large.fill(Qt::black);
+    large.save(home + "/large.png", "PNG");
+    return {{home + "/notapicture.png", "\"notapicture.png\" is not a valid graphics file"},
+            {home + "/missing.png", "Cannot find file \"missing.png\""},
+            {home + "/large.png", "\"large.png\" graphics file is too large"}};
+}
+
+QStringList PaneWindow::StoredFileList(const char* array, const char* key) {
+    QSettings settings("Vyx", "Dialvo");
+    QStringList files;
+    const int n = settings.beginReadArray(array);
+    for (int i = 0; i < n; i++) {
+        settings.setArrayIndex(i);
+        files << settings.value(key).toString();
+    }
+    settings.endArray();
+    return files;
 }
 
 void PaneWindow::AnswerNextBox(QString* text) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QString>
 #include <QStringList>
@@ -50,6 +51,25 @@ public:
     // tool; "-" when nothing is stored.
     // Blobs are in the table "persistenceBlobs".
     std::string Stored(const char* key, const char* column = "value", const char* table = "persistence") const;
+
+    // Ticks with the device refusing writes to the register; the writes the
+    // window tried.
+    int WritesWhileRefused(uint32_t reg, int ticks);
+
+    // A PNG of width x 1 pixels of A 40, R 10, G 20, B 30 in the private
+    // home; its path.
+    static QString Picture(const QString& name, int width = 2);
+    // Image files in the private home that do not load (a text file named
+    // .png, a missing file, a picture past 4096 x 2160 pixels), each with
+    // the warning its load shows.
+    struct BadPicture {
+        QString path;
+        QString message;
+    };
+    static std::vector<BadPicture> BadPictures();
+    // The paths of a file list in the application settings, read as Qt's
+    // array form.
+    static QStringList StoredFileList(const char* array, const char* key);
 
     // Presses "OK" in the next message box that shows and notes its text.
     static void AnswerNextBox(QString* text);

@@ -8,10 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
-#include <QImage>
 #include <QLabel>
 #include <QRadioButton>
-#include <QSettings>
 
 #include "controlpane.h"
 #include "panewindowtest.h"
@@ -35,28 +33,12 @@ struct ControlWindow : PaneWindow {
         : PaneWindow(sim, kTabControl, multiWindow), p(as<ControlPane>()) {
         p->chooseFile = [this](const QString&) { return next; };
     }
-    // A PNG of w x 1 pixels in the private home; the path.
-    static QString Picture(const QString& name, int w = 2) {
-        QImage image(w, 1, QImage::Format_ARGB32);
-        image.fill(QColor(10, 20, 30, 40));
-        const QString path = QDir::homePath() + "/" + name;
-        image.save(path, "PNG");
-        return path;
-    }
     bool LoadFile(const QString& path) {
         next = path;
         return PaneWindow::Choose(p->patternCombo(), 16);
     }
     static QStringList StoredFiles() {
-        QSettings settings("Vyx", "Dialvo");
-        QStringList files;
-        const int n = settings.beginReadArray("ControlPane/TestPatterns");
-        for (int i = 0; i < n; i++) {
-            settings.setArrayIndex(i);
-            files << settings.value("ControlPane/TestPatternPath").toString();
-        }
-        settings.endArray();
-        return files;
+        return StoredFileList("ControlPane/TestPatterns", "ControlPane/TestPatternPath");
     }
     ControlPane* p;
     QString next;
@@ -156,7 +138,7 @@ TEST(ControlPane, TestPatternOutputTakesABuiltInChoice) {
 
 TEST(ControlPane, CustomFileIsListedAndStoredAsARGB) {
     ControlWindow w("pelm3g");
-    const QString path = ControlWindow::Picture("bars.png");
+    const QString path = PaneWindow::Picture("bars.png");
     ASSERT_TRUE(w.LoadFile(path));
     EXPECT_EQ(Texts(w.p->patternCombo()), Plus({"Load File...", "bars.png", "Clear Files"}));
     EXPECT_EQ(ControlWindow::StoredFiles(), QStringList{path});
@@ -172,7 +154,7 @@ TEST(ControlPane, CustomFileIsListedAndStoredAsARGB) {
 
 TEST(ControlPane, PictureBytesInTheStore) {
     ControlWindow w("pelm3g");
-    ASSERT_TRUE(w.LoadFile(ControlWindow::Picture("one.png", 1)));
+    ASSERT_TRUE(w.LoadFile(PaneWindow::Picture("one.png", 1)));
     // A 40, R 10, G 20, B 30 as the sqlite3 tool reads the stored blob.
     const std::string hex = w.Stored("Custom Test Pattern Data", "hex(value)", "persistenceBlobs");
     EXPECT_NE(hex.find("280A141E"), std::string::npos) << hex;
@@ -182,17 +164,7 @@ TEST(ControlPane, PictureBytesInTheStore) {
 TEST(ControlPane, AFileThatFailsToLoadIsNotSelected) {
     ControlWindow w("pelm3g");
     ASSERT_TRUE(PaneWindow::Choose(w.p->patternCombo(), 2));
-    const QString bad = QDir::homePath() + "/notapicture.png";
-    QFile f(bad);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("plain text");
-    f.close();
-    struct Case {
-        QString path;
-        QString message;
-    } cases[] = {{bad, "\"notapicture.png\" is not a valid graphics file"},
-                 {QDir::homePath() + "/missing.png", "Cannot find file \"missing.png\""}};
-    for (const Case& c : cases) {
+    for (const PaneWindow::BadPicture& c : PaneWindow::BadPictures()) {
         QString seen;
         PaneWindow::AnswerNextBox(&seen);
         w.LoadFile(c.path);
@@ -204,7 +176,7 @@ TEST(ControlPane, AFileThatFailsToLoadIsNotSelected) {
         EXPECT_EQ(PaneWindow::Current(w.p->patternCombo()), 2);
     }
     // A listed file that went away keeps the previous choice too.
-    const QString gone = ControlWindow::Picture("gone.png");
+    const QString gone = PaneWindow::Picture("gone.png");
     ASSERT_TRUE(w.LoadFile(gone));
     ASSERT_TRUE(PaneWindow::Choose(w.p->patternCombo(), 3));
     QFile::remove(gone);
@@ -218,7 +190,7 @@ TEST(ControlPane, AFileThatFailsToLoadIsNotSelected) {
 TEST(ControlPane, NinthFileDropsTheOldestAndClearEmpties) {
     ControlWindow w("pelm3g");
     for (int i = 1; i <= 9; i++)
-        ASSERT_TRUE(w.LoadFile(ControlWindow::Picture(QString("p%1.png").arg(i)))) << i;
+        ASSERT_TRUE(w.LoadFile(PaneWindow::Picture(QString("p%1.png").arg(i)))) << i;
     const QStringList files = ControlWindow::StoredFiles();
     ASSERT_EQ(files.size(), 8);
     EXPECT_TRUE(files.first().endsWith("p2.png"));

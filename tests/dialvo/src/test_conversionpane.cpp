@@ -10,7 +10,6 @@
 
 #include "conversionpane.h"
 #include "panewindowtest.h"
-#include "simtesthooks.h"
 #include "vyxcombobox.h"
 
 using panetest::PaneWindow;
@@ -122,16 +121,7 @@ TEST(ConversionPane, ClampedValuesAreWrittenBackOnce) {
         ASSERT_TRUE(PaneWindow::WriteFromOtherProcess(c.reg, c.held));
         for (int i = 0; i < 4; i++)
             w.Tick();  // past the rescan the tool's visit causes
-        vyxsim::FailRegister(c.reg, false, true);
-        vyxsim::RecordRegisterAccesses(true);
-        for (int i = 0; i < 4; i++)
-            w.Tick();
-        int writes = 0;
-        for (const vyxsim::RegisterAccess& a : vyxsim::RecordedRegisterWrites())
-            writes += a.reg == c.reg;
-        vyxsim::RecordRegisterAccesses(false);
-        vyxsim::ClearRegisterFailures();
-        EXPECT_LE(writes, 1) << c.reg;
+        EXPECT_LE(w.WritesWhileRefused(c.reg, 4), 1) << c.reg;
     }
     EXPECT_EQ(w.p->offsetSpinBox()->value(), 4);
     EXPECT_TRUE(w.p->singleFieldButton()->isChecked());
