@@ -6,6 +6,8 @@
 // the warning line.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include <QApplication>
@@ -204,6 +206,42 @@ TEST(DsKeyerPane, GraphicFileIsListedAndStoredAsARGB) {
     // A 40, R 10, G 20, B 30 three times.
     EXPECT_EQ(w.Stored("DSK Graphic File Data", "hex(value)", "persistenceBlobs"), "280A141E280A141E280A141E");
     EXPECT_EQ(PaneWindow::Current(w.p->graphicFileCombo()), 1);
+}
+
+// Images that ImageMagick writes (with and without alpha, indexed, grey)
+// are stored as the A, R, G, B bytes ImageMagick reads from them.
+TEST(DsKeyerPane, ImagesOfImageMagickStoreItsPixels) {
+    KeyerWindow w("pelm3g");
+    const QString home = QDir::homePath();
+    const char* const images[][3] = {{"rgba.png", "-size 3x2 'xc:rgba(10,20,30,0.4)'", "png32"},
+                                     {"rgb.png", "-size 2x2 'xc:rgb(200,100,50)'", "png24"},
+                                     {"indexed.gif", "-size 2x1 xc:blue", "gif"},
+                                     {"gray.bmp", "-size 4x1 gradient:", "bmp3"},
+                                     {"plain.ppm", "-seed 7 -size 2x3 plasma:fractal -depth 8", "ppm"}};
+    for (const auto& image : images) {
+        const QString path = home + "/" + image[0];
+        const QString make = QString("convert %1 '%2:%3'").arg(image[1], image[2], path);
+        ASSERT_EQ(std::system(make.toLocal8Bit().constData()), 0) << image[0];
+        // ImageMagick's own reading of the file, as R, G, B, A bytes.
+        QByteArray rgba;
+        const QString read = QString("convert '%1' -depth 8 rgba:-").arg(path);
+        if (FILE* pipe = popen(read.toLocal8Bit().constData(), "r")) {
+            char buffer[4096];
+            size_t n;
+            while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+                rgba.append(buffer, qsizetype(n));
+            pclose(pipe);
+        }
+        ASSERT_FALSE(rgba.isEmpty()) << image[0];
+        QByteArray argb;
+        for (qsizetype i = 0; i + 4 <= rgba.size(); i += 4)
+            argb += rgba.mid(i + 3, 1) + rgba.mid(i, 3);
+        const std::string hex = argb.toHex().toUpper().toStdString();
+        ASSERT_TRUE(w.LoadFile(path)) << image[0];
+        EXPECT_EQ(w.Stored("DSK Graphic File Data", "hex(value)", "persistenceBlobs"), hex) << image[0];
+        EXPECT_EQ(w.Stored("DSK Graphic File Size"), std::to_string(argb.size())) << image[0];
+    }
+    EXPECT_EQ(KeyerWindow::StoredFiles().size(), 5);
 }
 
 TEST(DsKeyerPane, NinthFileDropsTheOldestSameFileKeepsTheListAndClearEmpties) {
