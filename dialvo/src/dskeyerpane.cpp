@@ -109,6 +109,7 @@ void DsKeyerPane::SetupUi() {
 }
 
 void DsKeyerPane::RetranslateUi() {
+    setWindowTitle(tr("Vyx Pane"));
     m_title->setText("Downstream Keyer");
     m_modeLabel->setText("Mode");
     m_matteLabel->setText("Matte Color:");

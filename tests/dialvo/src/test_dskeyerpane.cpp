@@ -93,6 +93,11 @@ TEST_P(DsKeyerPaneModel, ModesAndRows) {
     EXPECT_EQ(w.p->opacitySlider()->isVisibleTo(w.p), c.opacityRow);
     EXPECT_EQ(w.p->opacityLabel()->isVisibleTo(w.p), c.opacityRow);
     EXPECT_EQ(Texts(w.p->graphicFileCombo()), QStringList{"Load File..."});
+    EXPECT_EQ(w.p->windowTitle(), "Vyx Pane");
+    // A mode the combo does not offer leaves it without a current entry.
+    ASSERT_TRUE(PaneWindow::WriteFromOtherProcess(kModeReg, 5));
+    w.Tick();
+    EXPECT_EQ(PaneWindow::Current(w.p->modeCombo()), c.modes.size() == 6 ? 5 : -9999);
 }
 
 // The swatch (20 x 15 pixels of the matte colour, here the stored default
