@@ -14,6 +14,7 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QRadioButton>
@@ -111,7 +112,7 @@ TEST_P(DsKeyerPaneShot, Screenshot) {
     ASSERT_TRUE(PaneWindow::Choose(w.p->modeCombo(), 1));
     w.Tick();
     ASSERT_FALSE(w.p->warningLabel()->text().isEmpty());
-    const QImage shot(w.Screenshot(QString("dskeyerpane_%1").arg(c.sim)));
+    const QImage shot(w.Screenshot(QString("dskeyerpane_%1_%2").arg(c.sim, QGuiApplication::platformName())));
     ASSERT_FALSE(shot.isNull());
     ASSERT_EQ(shot.size(), w.window().size());
 
