@@ -18,14 +18,16 @@ TEST(SimFormats, EveryFormatOfTheSdkCanBeOnAnInput) {
         const vyxsim::SimFormat* f = vyxsim::FormatByNumber(uint32_t(n));
         ASSERT_NE(f, nullptr);
         // Level B carries 1080p 50 to 60 as two streams at the interlaced rate.
-        if (!IsVideoFormatB(format))
+        if (!IsVideoFormatB(format)) {
             EXPECT_EQ(f->rate, uint32_t(GetZKR4FrameRateFromVideoFormat(format)));
+        }
         EXPECT_EQ(vyxsim::FormatByName(f->name), f);
         // Quad rasters are four 1920- or 2048-wide quarters.
         bool quad = GetDisplayHeight(format) == 2160;
         EXPECT_EQ(f->geometry >= 16, quad) << f->name;
-        if (quad)
+        if (quad) {
             EXPECT_EQ(f->geometry, GetDisplayWidth(format) == 4096 ? 17u : 16u) << f->name;
+        }
         EXPECT_TRUE(simtest::SetInput(0, 0, uint32_t(n)));
     }
     const vyxsim::SimFormat* uhd = vyxsim::FormatByName("2160p5994");
