@@ -30,7 +30,6 @@ enum : uint32_t {
 
 const uint32_t kDeviceVersion = 0x2;    // status bits 0-3: board revision
 const uint32_t kPCIeInterface = 0x80;   // DMA control bit 7
-const uint32_t kTimecodePresent = 0x20000;
 
 uint32_t LowestSetBit(uint32_t mask) { return mask ? static_cast<uint32_t>(__builtin_ctz(mask)) : 0; }
 
