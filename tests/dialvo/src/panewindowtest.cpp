@@ -22,9 +22,7 @@
 
 namespace panetest {
 
-namespace {
-
-std::string Run(const std::string& cmd) {
+std::string RunCommand(const std::string& cmd) {
     std::string out;
     if (FILE* p = popen((cmd + " 2>&1").c_str(), "r")) {
         char buf[512];
@@ -35,8 +33,6 @@ std::string Run(const std::string& cmd) {
     }
     return out;
 }
-
-}  // namespace
 
 QStringList Texts(QComboBox* combo) {
     QStringList texts;
@@ -92,7 +88,7 @@ int PaneWindow::Current(QComboBox* combo) {
 }
 
 int64_t PaneWindow::DeviceRegister(uint32_t reg) {
-    const std::string out = Run(std::string(ZKR4SIM_PATH) + " read sim0 " + std::to_string(reg));
+    const std::string out = RunCommand(std::string(ZKR4SIM_PATH) + " read sim0 " + std::to_string(reg));
     unsigned long r = 0, v = 0;
     if (std::sscanf(out.c_str(), "%lu: 0x%lx", &r, &v) != 2 || r != reg)
         return -1;
@@ -107,7 +103,7 @@ std::string PaneWindow::Stored(const char* key, const char* column, const char* 
     const std::string file =
         VyxPersistence(VirtualRegisterModel::kDeviceSettingsApplicationID, "", "", false).FilePath();
     VirtualRegisterModel& m = m_window->model();
-    std::string out = Run("sqlite3 -batch '" + file + "' \"SELECT " + column + " FROM " + table + " WHERE name = '" +
+    std::string out = RunCommand("sqlite3 -batch '" + file + "' \"SELECT " + column + " FROM " + table + " WHERE name = '" +
                           key + "' AND dev_name = '" + m.GetDeviceName() + "' AND dev_num = '" +
                           m.GetSerialNumber() + "'\"");
     if (!out.empty() && out.back() == '\n')

@@ -18,6 +18,9 @@ class QComboBox;
 
 namespace panetest {
 
+// What the shell command prints, standard error included.
+std::string RunCommand(const std::string& cmd);
+
 // The texts of a combo's entries, separators left out.
 QStringList Texts(QComboBox* combo);
 
