@@ -1,0 +1,232 @@
+#!/usr/bin/env python3
+"""A new user's preset round trip under a virtual X server: starts dialvo as
+the README does (no options, the simulated driver's default devices, a fresh
+HOME), turns "Use QT Timecode" off in the Timecode pane, saves the preset
+"Studio", turns the setting on again, quits, starts dialvo again, loads
+"Studio" and sees the setting off again in the device register (read with
+zkr4sim) and in the settings store (read with sqlite3). Clicks and keys go
+through xdotool; screenshots go to the artifact folder.
+
+usage: dialvo_preset_xvfb_check.py <dialvo> <zkr4sim> <artifact folder>
+Runs inside xvfb-run (DISPLAY set)."""
+import configparser
+import ctypes
+import ctypes.util
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.parse
+
+DIALVO, ZKR4SIM, ARTIFACTS = sys.argv[1:4]
+os.makedirs(ARTIFACTS, exist_ok=True)
+home = tempfile.mkdtemp(prefix="dialvo-preset-")
+env = dict(os.environ, HOME=home, VYX_SHARED_ROOT=os.path.join(home, "shared"))
+env.pop("QT_QPA_PLATFORM", None)
+failures = []
+
+USE_QT_REGISTER = 10163
+STORE = os.path.join(home, ".config", "com.vyx.dialvo.devicesettings")
+PRESET = os.path.join(home, ".local", "share", "Vyx", "Tulq4K Presets", "Studio")
+# Places in the 640-wide main window, from its screenshots.
+PANE_TIMECODE = (30, 220)
+PANE_PRESETS = (30, 241)
+USE_QT_BOX = (158, 530)
+SAVE_BUTTON = (554, 409)
+LOAD_BUTTON = (554, 460)
+FIRST_PRESET = (300, 400)
+
+
+def check(ok, what):
+    print(("ok    " if ok else "FAIL  ") + what, flush=True)
+    if not ok:
+        failures.append(what)
+    return ok
+
+
+def run(*args):
+    return subprocess.run(list(args), env=env, capture_output=True, text=True)
+
+
+def windows(pattern):
+    """Top-level windows whose title matches: title -> window id."""
+    out = run("xwininfo", "-root", "-children").stdout
+    return {m.group(2): m.group(1) for m in re.finditer(r'^\s+(0x[0-9a-f]+) "([^"]*)"', out, re.M)
+            if re.search(pattern, m.group(2))}
+
+
+def wait_until(predicate, seconds):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.1)
+    return predicate()
+
+
+def main_window():
+    found = wait_until(lambda: windows(r"Vyx Dialvo"), 15)
+    return next(iter(found.values())) if found else None
+
+
+def click(window, at):
+    run("xdotool", "mousemove", "--window", str(int(window, 16)), str(at[0]), str(at[1]), "click", "1")
+    time.sleep(0.6)  # two status ticks: the pane follows, buttons enable
+
+
+def grab(window, name):
+    path = os.path.join(ARTIFACTS, name)
+    subprocess.run(["import", "-window", window, path], env=env, check=True)
+    return path
+
+
+def ticked(path):
+    """Whether the Use QT Timecode box in the screenshot shows its yellow tick."""
+    out = subprocess.run(["convert", path, "-crop", "14x14+%d+%d" % (USE_QT_BOX[0] - 7, USE_QT_BOX[1] - 7),
+                          "+repage", "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
+    pixels = [tuple(out[i:i + 3]) for i in range(0, len(out), 3)]
+    return any(r > 180 and g > 150 and b < 80 for r, g, b in pixels)
+
+
+def register():
+    out = run(ZKR4SIM, "read", "sim0", str(USE_QT_REGISTER)).stdout
+    m = re.match(r"(\d+): 0x([0-9a-fA-F]+)", out)
+    return int(m.group(2), 16) if m else None
+
+
+def stored():
+    out = run("sqlite3", "-batch", STORE, "SELECT value FROM persistence WHERE name = 'Use QT Timecode' "
+              "AND dev_num = 'sim0'").stdout.strip()
+    return int(out) if out else None
+
+
+def setting_is(value):
+    return register() == value and stored() == value
+
+
+def close(window):
+    """Asks the window to close as a window manager's close button does."""
+    x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+    class Event(ctypes.Union):
+        _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+    display = x11.XOpenDisplay(None)
+    event = Event()
+    event.xclient.type = 33  # ClientMessage
+    event.xclient.window = int(window, 16)
+    event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+    event.xclient.format = 32
+    event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+    x11.XSendEvent(display, int(window, 16), 0, 0, ctypes.byref(event))
+    x11.XFlush(display)
+    x11.XCloseDisplay(display)
+
+
+def start():
+    return subprocess.Popen([DIALVO], env=env, stdout=log, stderr=subprocess.STDOUT)
+
+
+def stop(app):
+    if app.poll() is None:
+        app.terminate()
+        try:
+            app.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            app.kill()
+            app.wait()
+
+
+run(ZKR4SIM, "reset")
+log = open(os.path.join(ARTIFACTS, "dialvo-preset-xvfb.log"), "wb")
+app = start()
+try:
+    wid = main_window()
+    if check(wid is not None, "dialvo opens its window"):
+        click(wid, PANE_TIMECODE)
+        first = grab(wid, "dialvo-preset-1-timecode.png")
+        start_value = register()
+        check(start_value in (0, 1) and setting_is(start_value),
+              "Use QT Timecode is %s on the device and in the store" % start_value)
+        saved = 1 - (start_value or 0)
+        check(ticked(first) == bool(start_value), "the check box shows it")
+        click(wid, USE_QT_BOX)
+        check(wait_until(lambda: setting_is(saved), 5), "the check box sets it to %s on the device and in the store" % saved)
+
+        click(wid, PANE_PRESETS)
+        click(wid, SAVE_BUTTON)
+        dialog = wait_until(lambda: windows(r"^Save Preset$"), 5)
+        if check(bool(dialog), "Save Preset... asks for a name"):
+            did = next(iter(dialog.values()))
+            grab(did, "dialvo-preset-2-name.png")
+            run("xdotool", "windowfocus", "--sync", str(int(did, 16)))
+            run("xdotool", "key", "--clearmodifiers", "ctrl+a")
+            run("xdotool", "type", "--delay", "20", "Studio")
+            run("xdotool", "key", "Return")
+        check(wait_until(lambda: os.path.isfile(PRESET), 5), "the preset file is in the model's preset folder")
+        time.sleep(0.6)
+        grab(wid, "dialvo-preset-3-saved.png")
+        if os.path.isfile(PRESET):
+            ini = configparser.ConfigParser(interpolation=None, delimiters=("=",))
+            ini.optionxform = str
+            ini.read(PRESET, encoding="utf-8")
+            keys = {urllib.parse.unquote(k): v for k, v in ini.items("General")}
+            word = "true" if saved else "false"
+            check(keys.get("Use QT Timecode") == word, "the file holds Use QT Timecode=" + word)
+
+        click(wid, PANE_TIMECODE)
+        click(wid, USE_QT_BOX)
+        check(wait_until(lambda: setting_is(1 - saved), 5), "a second click sets it back to %s" % (1 - saved))
+        close(wid)
+        try:
+            code = app.wait(timeout=15)
+        except subprocess.TimeoutExpired:
+            code = None
+        check(code == 0, "closing the window quits dialvo (exit status %s)" % code)
+finally:
+    stop(app)
+
+app = start()
+try:
+    wid = main_window()
+    if check(wid is not None, "dialvo starts again"):
+        check(setting_is(1 - saved), "the setting is still %s after the restart" % (1 - saved))
+        click(wid, PANE_PRESETS)
+        grab(wid, "dialvo-preset-4-restarted.png")
+        click(wid, FIRST_PRESET)
+        click(wid, LOAD_BUTTON)
+        check(wait_until(lambda: setting_is(saved), 5),
+              "loading Studio restores %s (register %s, store %s)" % (saved, register(), stored()))
+        grab(wid, "dialvo-preset-5-loaded.png")
+        click(wid, PANE_TIMECODE)
+        check(ticked(grab(wid, "dialvo-preset-6-timecode.png")) == bool(saved),
+              "the Timecode pane shows the loaded setting")
+        close(wid)
+        try:
+            app.wait(timeout=15)
+        except subprocess.TimeoutExpired:
+            pass
+finally:
+    stop(app)
+    log.close()
+    for serial in ("sim0", "sim1"):
+        run(ZKR4SIM, "remove", serial)
+    shutil.rmtree(home, ignore_errors=True)
+
+sys.exit(1 if failures else 0)
