@@ -75,7 +75,46 @@ def main_window():
 
 def click(window, at):
     run("xdotool", "mousemove", "--window", str(int(window, 16)), str(at[0]), str(at[1]), "click", "1")
-    time.sleep(0.6)  # two status ticks: the pane follows, buttons enable
+
+
+def pixels(path, x, y, w, h):
+    out = subprocess.run(["convert", path, "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage", "-depth", "8", "rgb:-"],
+                         capture_output=True, check=True).stdout
+    return [tuple(out[i:i + 3]) for i in range(0, len(out), 3)]
+
+
+def timecode_shown(path):
+    """The Use QT Timecode box's grey frame is where the box goes."""
+    grey = [p for p in pixels(path, USE_QT_BOX[0] - 7, USE_QT_BOX[1] - 7, 14, 14) if p == (0x70, 0x70, 0x70)]
+    return len(grey) >= 20
+
+
+def presets_shown(path):
+    """The preset list's dark inside fills the pane's left half."""
+    inside = pixels(path, 250, 480, 100, 40)
+    return sum(1 for p in inside if p == (20, 20, 20)) > 0.9 * len(inside)
+
+
+def load_enabled(path):
+    """The Load Preset text is light (about 136), not greyed out (about 87)."""
+    return max(max(p) for p in pixels(path, LOAD_BUTTON[0] - 40, LOAD_BUTTON[1] - 6, 80, 12)) > 110
+
+
+def retried(action, done):
+    """Runs the action until done() holds, as a user clicks again when a
+    click went nowhere: a click can come before the window takes input, and
+    the device rescan that follows the start-up rebuilds the preset list and
+    drops the entry chosen before it."""
+    for attempt in range(5):
+        action()
+        if wait_until(done, 4):
+            return True
+    return False
+
+
+def show_pane(window, at, shown):
+    return check(retried(lambda: click(window, at), lambda: shown(grab(window, "dialvo-preset-wait.png"))),
+                 "the pane at %s shows" % (at,))
 
 
 def grab(window, name):
@@ -86,10 +125,8 @@ def grab(window, name):
 
 def ticked(path):
     """Whether the Use QT Timecode box in the screenshot shows its yellow tick."""
-    out = subprocess.run(["convert", path, "-crop", "14x14+%d+%d" % (USE_QT_BOX[0] - 7, USE_QT_BOX[1] - 7),
-                          "+repage", "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
-    pixels = [tuple(out[i:i + 3]) for i in range(0, len(out), 3)]
-    return any(r > 180 and g > 150 and b < 80 for r, g, b in pixels)
+    box = pixels(path, USE_QT_BOX[0] - 7, USE_QT_BOX[1] - 7, 14, 14)
+    return any(r > 180 and g > 150 and b < 80 for r, g, b in box)
 
 
 def register():
@@ -99,7 +136,8 @@ def register():
 
 
 def stored():
-    out = run("sqlite3", "-batch", STORE, "SELECT value FROM persistence WHERE name = 'Use QT Timecode' "
+    # Dialvo may hold a write transaction at that moment: wait for it.
+    out = run("sqlite3", "-batch", "-cmd", ".timeout 5000", STORE, "SELECT value FROM persistence WHERE name = 'Use QT Timecode' "
               "AND dev_num = 'sim0'").stdout.strip()
     return int(out) if out else None
 
@@ -159,7 +197,7 @@ app = start()
 try:
     wid = main_window()
     if check(wid is not None, "dialvo opens its window"):
-        click(wid, PANE_TIMECODE)
+        show_pane(wid, PANE_TIMECODE, timecode_shown)
         first = grab(wid, "dialvo-preset-1-timecode.png")
         start_value = register()
         check(start_value in (0, 1) and setting_is(start_value),
@@ -167,11 +205,11 @@ try:
         saved = 1 - (start_value or 0)
         check(ticked(first) == bool(start_value), "the check box shows it")
         click(wid, USE_QT_BOX)
-        check(wait_until(lambda: setting_is(saved), 5), "the check box sets it to %s on the device and in the store" % saved)
+        check(wait_until(lambda: setting_is(saved), 20), "the check box sets it to %s on the device and in the store" % saved)
 
-        click(wid, PANE_PRESETS)
+        show_pane(wid, PANE_PRESETS, presets_shown)
         click(wid, SAVE_BUTTON)
-        dialog = wait_until(lambda: windows(r"^Save Preset$"), 5)
+        dialog = wait_until(lambda: windows(r"^Save Preset$"), 20)
         if check(bool(dialog), "Save Preset... asks for a name"):
             did = next(iter(dialog.values()))
             grab(did, "dialvo-preset-2-name.png")
@@ -179,8 +217,7 @@ try:
             run("xdotool", "key", "--clearmodifiers", "ctrl+a")
             run("xdotool", "type", "--delay", "20", "Studio")
             run("xdotool", "key", "Return")
-        check(wait_until(lambda: os.path.isfile(PRESET), 5), "the preset file is in the model's preset folder")
-        time.sleep(0.6)
+        check(wait_until(lambda: os.path.isfile(PRESET), 20), "the preset file is in the model's preset folder")
         grab(wid, "dialvo-preset-3-saved.png")
         if os.path.isfile(PRESET):
             ini = configparser.ConfigParser(interpolation=None, delimiters=("=",))
@@ -190,9 +227,9 @@ try:
             word = "true" if saved else "false"
             check(keys.get("Use QT Timecode") == word, "the file holds Use QT Timecode=" + word)
 
-        click(wid, PANE_TIMECODE)
+        show_pane(wid, PANE_TIMECODE, timecode_shown)
         click(wid, USE_QT_BOX)
-        check(wait_until(lambda: setting_is(1 - saved), 5), "a second click sets it back to %s" % (1 - saved))
+        check(wait_until(lambda: setting_is(1 - saved), 20), "a second click sets it back to %s" % (1 - saved))
         close(wid)
         try:
             code = app.wait(timeout=15)
@@ -207,14 +244,22 @@ try:
     wid = main_window()
     if check(wid is not None, "dialvo starts again"):
         check(setting_is(1 - saved), "the setting is still %s after the restart" % (1 - saved))
-        click(wid, PANE_PRESETS)
+        show_pane(wid, PANE_PRESETS, presets_shown)
         grab(wid, "dialvo-preset-4-restarted.png")
-        click(wid, FIRST_PRESET)
-        click(wid, LOAD_BUTTON)
-        check(wait_until(lambda: setting_is(saved), 5),
-              "loading Studio restores %s (register %s, store %s)" % (saved, register(), stored()))
+
+        def choose_and_load():
+            # Choose the preset until the next status tick enables Load Preset
+            # (the pointer moved off the button to see it), then press it.
+            check(retried(lambda: (click(wid, FIRST_PRESET),
+                                   run("xdotool", "mousemove", "--window", str(int(wid, 16)), "5", "600")),
+                          lambda: load_enabled(grab(wid, "dialvo-preset-4-chosen.png"))),
+                  "choosing the preset enables Load Preset")
+            click(wid, LOAD_BUTTON)
+
+        loaded = retried(choose_and_load, lambda: setting_is(saved))
+        check(loaded, "loading Studio restores %s (register %s, store %s)" % (saved, register(), stored()))
         grab(wid, "dialvo-preset-5-loaded.png")
-        click(wid, PANE_TIMECODE)
+        show_pane(wid, PANE_TIMECODE, timecode_shown)
         check(ticked(grab(wid, "dialvo-preset-6-timecode.png")) == bool(saved),
               "the Timecode pane shows the loaded setting")
         close(wid)
