@@ -185,7 +185,8 @@ void ApplyPresetSettings(VirtualRegisterModel& model, const PresetValues& values
 }
 
 bool WritePresetFile(const QString& path, const PresetValues& values, bool can2K) {
-    if (values.size() != kRowCount)
+    // A link could lead out of the preset folder.
+    if (values.size() != kRowCount || QFileInfo(path).isSymLink())
         return false;
     QSettings file(path, QSettings::IniFormat);
     for (size_t i = 0; i < kRowCount; i++) {
@@ -210,9 +211,9 @@ bool WritePresetFile(const QString& path, const PresetValues& values, bool can2K
 
 PresetFileStatus ReadPresetFile(const QString& path, bool can2K, PresetValues& values) {
     const QFileInfo info(path);
-    if (!info.exists())
+    if (!info.exists() && !info.isSymLink())
         return PresetFileStatus::Missing;
-    if (!info.isFile() || !info.isReadable())
+    if (info.isSymLink() || !info.isFile() || !info.isReadable())
         return PresetFileStatus::Unreadable;
     const QSettings file(path, QSettings::IniFormat);
     if (file.status() != QSettings::NoError)

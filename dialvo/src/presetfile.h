@@ -38,10 +38,11 @@ void ApplyPresetSettings(VirtualRegisterModel& model, const PresetValues& values
                          const std::function<void()>& afterTiming);
 
 // Writes the values under their keys; false when the file could not be
-// written.
+// written or is a symbolic link.
 bool WritePresetFile(const QString& path, const PresetValues& values, bool can2K);
 
 enum class PresetFileStatus { Ok, Missing, Unreadable };
 // Reads the keys of the file: a key that is missing, or not a number, gives
-// 0 (false). Values are filled only when the status is Ok.
+// 0 (false). A symbolic link is Unreadable. Values are filled only when the
+// status is Ok.
 PresetFileStatus ReadPresetFile(const QString& path, bool can2K, PresetValues& values);

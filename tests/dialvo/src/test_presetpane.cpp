@@ -449,6 +449,18 @@ TEST(PresetPane, FailedSaveAndDeleteAreReported) {
     EXPECT_EQ(w.Listed(), QStringList{"Kept"});
     EXPECT_EQ(w.Current(), "Kept");
 
+    // A link in the folder is not followed out of it.
+    const QString outside = QDir::homePath() + "/outside.txt";
+    WriteFile(outside, "outside");
+    ASSERT_TRUE(QFile::link(outside, folder + "Linked"));
+    DialogAnswer linkBox("OK");
+    EXPECT_FALSE(w.p->SavePreset("Linked"));
+    EXPECT_TRUE(linkBox.seen.text.contains("could not be saved")) << linkBox.seen.text.toStdString();
+    QFile kept(outside);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("outside"));
+    EXPECT_EQ(w.Listed(), QStringList{"Kept"});
+
     // The listed file was replaced by a folder that cannot be removed.
     ASSERT_TRUE(QFile::remove(folder + "Kept"));
     ASSERT_TRUE(QDir().mkpath(folder + "Kept/inside"));
@@ -460,31 +472,36 @@ TEST(PresetPane, FailedSaveAndDeleteAreReported) {
     EXPECT_TRUE(QDir(folder + "Kept").exists());
 }
 
-// A preset whose file went away, or is no file, is an error, and no setting
-// changes.
+// A preset whose file went away, or is a folder or a link, is an error, and
+// no setting changes.
 TEST(PresetPane, MissingOrUnreadablePresetChangesNothing) {
     PresetWindow w("tulq4k");
     VirtualRegisterModel& m = w.model();
     m.SetAudioMapSelect(ZKR4AudioMapSelect(1));
     m.SetVANCMode(true);
-    w.Save("Gone");
-    w.Save("Folder");
+    for (const char* name : {"Gone", "Folder", "Link"})
+        w.Save(name);
     m.SetAudioMapSelect(ZKR4AudioMapSelect(2));
     m.SetVANCMode(false);
     ASSERT_TRUE(QFile::remove(w.p->presetFolder() + "Gone"));
     ASSERT_TRUE(QFile::remove(w.p->presetFolder() + "Folder"));
     ASSERT_TRUE(QDir().mkpath(w.p->presetFolder() + "Folder"));
+    // A listed file replaced by a link to a preset outside the folder.
+    const QString outside = QDir::homePath() + "/outside-preset";
+    ASSERT_TRUE(QFile::rename(w.p->presetFolder() + "Link", outside));
+    ASSERT_TRUE(QFile::link(outside, w.p->presetFolder() + "Link"));
     struct Case {
         const char* name;
         const char* message;
     } cases[] = {{"Gone", "The preset \"Gone\" no longer exists; no setting was changed."},
-                 {"Folder", "The preset \"Folder\" could not be read; no setting was changed."}};
+                 {"Folder", "The preset \"Folder\" could not be read; no setting was changed."},
+                 {"Link", "The preset \"Link\" could not be read; no setting was changed."}};
     for (const Case& c : cases) {
         EXPECT_EQ(w.Load(c.name), c.message);
         EXPECT_EQ(PaneWindow::DeviceRegister(10159), 2) << c.name;
         EXPECT_EQ(w.Stored("Audio Map Select"), "2") << c.name;
         EXPECT_EQ(w.Stored("VANC Mode"), "0") << c.name;
-        EXPECT_EQ(w.Listed(), (QStringList{"Folder", "Gone"}));
+        EXPECT_EQ(w.Listed(), (QStringList{"Folder", "Gone", "Link"}));
     }
 }
 
