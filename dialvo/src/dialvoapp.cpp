@@ -31,12 +31,15 @@ void ParseCommandLine(int argc, char** argv) {
 
 bool UseDeviceDetector() { return sMultiWindow && !sPretendHardware; }
 
+QString DialvoStyleSheet(VyxStyle& style) {
+    return style.getStyleSheet() + "QGroupBox {background: rgb(38,38,38); margin: 17px 0px 0px 0px;}" +
+           "QStackedWidget {border-image: none; background-color: transparent;}";
+}
+
 int RunDialvo(int argc, char** argv) {
     ParseCommandLine(argc, argv);
     VyxApplication app(argc, argv, VyxStyleLookSlate);
-    app.setStyleSheet(app.vyxStyle()->getStyleSheet() +
-                      "QGroupBox {background: rgb(38,38,38); margin: 17px 0px 0px 0px;}" +
-                      "QStackedWidget {border-image: none; background-color: transparent;}");
+    app.setStyleSheet(DialvoStyleSheet(*app.vyxStyle()));
     app.setOrganizationName("Vyx");
     app.setOrganizationDomain("vyx.example");
     app.setApplicationName("Dialvo");

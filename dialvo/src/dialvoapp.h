@@ -11,5 +11,11 @@ void ParseCommandLine(int argc, char** argv);
 // driver's devices. Simulated devices always get one window.
 bool UseDeviceDetector();
 
+class QString;
+class VyxStyle;
+// The application's style sheet: the style's own with Dialvo's group boxes
+// and pane stack.
+QString DialvoStyleSheet(VyxStyle& style);
+
 // Sets up the application, runs its event loop and returns its exit code.
 int RunDialvo(int argc, char** argv);

@@ -9,6 +9,7 @@
 #include "formatpane.h"
 #include "hdmipane.h"
 #include "inputpane.h"
+#include "lutpane.h"
 #include "presetpane.h"
 #include "sdioutpane.h"
 #include "timecodepane.h"
@@ -37,6 +38,8 @@ BasePane* CreatePane(PaneTag tag, QWidget* parent, const QString& title, DeviceS
         return new AnalogOutPane(parent, title, tag, state, boardInfo, model);
     case kTabDsKeyer:
         return new DsKeyerPane(parent, title, tag, state, boardInfo, model);
+    case kTabLut:
+        return new LutPane(parent, title, tag, state, boardInfo, model);
     case kTabPresets:
         return new PresetPane(parent, title, tag, state, boardInfo, model);
     case kTabTimecode:
