@@ -64,20 +64,38 @@ int SliderGain(double gain) { return int(100.0 * gain + 0.5); }
 
 bool AltHeld() { return QGuiApplication::keyboardModifiers() & Qt::AltModifier; }
 
-using GainSetter = void (VirtualRegisterModel::*)(double);
-using GainGetter = double (VirtualRegisterModel::*)(bool);
-using OffsetSetter = void (VirtualRegisterModel::*)(int32_t);
-using OffsetGetter = int32_t (VirtualRegisterModel::*)(bool);
-const GainSetter kSetGain[3] = {&VirtualRegisterModel::SetUserLUTGainRed, &VirtualRegisterModel::SetUserLUTGainGreen,
-                                &VirtualRegisterModel::SetUserLUTGainBlue};
-const GainGetter kGetGain[3] = {&VirtualRegisterModel::GetUserLUTGainRed, &VirtualRegisterModel::GetUserLUTGainGreen,
-                                &VirtualRegisterModel::GetUserLUTGainBlue};
-const OffsetSetter kSetOffset[3] = {&VirtualRegisterModel::SetUserLUTOffsetRed,
-                                    &VirtualRegisterModel::SetUserLUTOffsetGreen,
-                                    &VirtualRegisterModel::SetUserLUTOffsetBlue};
-const OffsetGetter kGetOffset[3] = {&VirtualRegisterModel::GetUserLUTOffsetRed,
-                                    &VirtualRegisterModel::GetUserLUTOffsetGreen,
-                                    &VirtualRegisterModel::GetUserLUTOffsetBlue};
+// The stored gain and offset of a channel (0 red, 1 green, 2 blue).
+double StoredGain(VirtualRegisterModel& model, int channel) {
+    switch (channel) {
+    case 0: return model.GetUserLUTGainRed(false);
+    case 1: return model.GetUserLUTGainGreen(false);
+    default: return model.GetUserLUTGainBlue(false);
+    }
+}
+
+void StoreGainOf(VirtualRegisterModel& model, int channel, double gain) {
+    switch (channel) {
+    case 0: model.SetUserLUTGainRed(gain); break;
+    case 1: model.SetUserLUTGainGreen(gain); break;
+    default: model.SetUserLUTGainBlue(gain); break;
+    }
+}
+
+int StoredOffset(VirtualRegisterModel& model, int channel) {
+    switch (channel) {
+    case 0: return model.GetUserLUTOffsetRed(false);
+    case 1: return model.GetUserLUTOffsetGreen(false);
+    default: return model.GetUserLUTOffsetBlue(false);
+    }
+}
+
+void StoreOffsetOf(VirtualRegisterModel& model, int channel, int offset) {
+    switch (channel) {
+    case 0: model.SetUserLUTOffsetRed(offset); break;
+    case 1: model.SetUserLUTOffsetGreen(offset); break;
+    default: model.SetUserLUTOffsetBlue(offset); break;
+    }
+}
 
 QSettings AppSettings() {
     return QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
@@ -233,19 +251,19 @@ void LutPane::ConnectUi() {
     ok &= bool(connect(m_fileCombo, &QComboBox::activated, this, &LutPane::LutFileSelectPopup));
     ok &= bool(connect(m_addButton, &QPushButton::clicked, this, &LutPane::LutFileAddButton));
     ok &= bool(connect(m_removeButton, &QPushButton::clicked, this, &LutPane::LutFileRemoveButton));
-    using GainSlot = void (LutPane::*)(int);
-    using GainSpinSlot = void (LutPane::*)(double);
-    const GainSlot gainSliders[3] = {&LutPane::RGainSlider, &LutPane::GGainSlider, &LutPane::BGainSlider};
-    const GainSpinSlot gainSpins[3] = {&LutPane::RGainSpinBox, &LutPane::GGainSpinBox, &LutPane::BGainSpinBox};
-    const GainSlot offsetSliders[3] = {&LutPane::ROffsetSlider, &LutPane::GOffsetSlider, &LutPane::BOffsetSlider};
-    const GainSlot offsetSpins[3] = {&LutPane::ROffsetSpinBox, &LutPane::GOffsetSpinBox, &LutPane::BOffsetSpinBox};
-    for (int c = 0; c < 3; c++) {
-        const ChannelRow& r = m_rows[c];
-        ok &= bool(connect(r.gainSlider, &QSlider::valueChanged, this, gainSliders[c]));
-        ok &= bool(connect(r.gainSpin, &QDoubleSpinBox::valueChanged, this, gainSpins[c]));
-        ok &= bool(connect(r.offsetSlider, &QSlider::valueChanged, this, offsetSliders[c]));
-        ok &= bool(connect(r.offsetSpin, &QSpinBox::valueChanged, this, offsetSpins[c]));
-    }
+    const ChannelRow &r = m_rows[0], &g = m_rows[1], &b = m_rows[2];
+    ok &= bool(connect(r.gainSlider, &QSlider::valueChanged, this, &LutPane::RGainSlider));
+    ok &= bool(connect(g.gainSlider, &QSlider::valueChanged, this, &LutPane::GGainSlider));
+    ok &= bool(connect(b.gainSlider, &QSlider::valueChanged, this, &LutPane::BGainSlider));
+    ok &= bool(connect(r.gainSpin, &QDoubleSpinBox::valueChanged, this, &LutPane::RGainSpinBox));
+    ok &= bool(connect(g.gainSpin, &QDoubleSpinBox::valueChanged, this, &LutPane::GGainSpinBox));
+    ok &= bool(connect(b.gainSpin, &QDoubleSpinBox::valueChanged, this, &LutPane::BGainSpinBox));
+    ok &= bool(connect(r.offsetSlider, &QSlider::valueChanged, this, &LutPane::ROffsetSlider));
+    ok &= bool(connect(g.offsetSlider, &QSlider::valueChanged, this, &LutPane::GOffsetSlider));
+    ok &= bool(connect(b.offsetSlider, &QSlider::valueChanged, this, &LutPane::BOffsetSlider));
+    ok &= bool(connect(r.offsetSpin, &QSpinBox::valueChanged, this, &LutPane::ROffsetSpinBox));
+    ok &= bool(connect(g.offsetSpin, &QSpinBox::valueChanged, this, &LutPane::GOffsetSpinBox));
+    ok &= bool(connect(b.offsetSpin, &QSpinBox::valueChanged, this, &LutPane::BOffsetSpinBox));
     BasePane::ConnectUi();
     if (!ok)
         qDebug() << "LutPane::ConnectUi - failed";
@@ -365,15 +383,13 @@ void LutPane::GOffsetSpinBox(int val) { SetOffsetSpinBox(val, 10, m_rows[1].offs
 void LutPane::BOffsetSpinBox(int val) { SetOffsetSpinBox(val, 12, m_rows[2].offsetSlider, m_rows[2].offsetSpin); }
 
 void LutPane::StoreGain(int control, double gain) {
-    VirtualRegisterModel& model = GetModel();
-    (model.*kSetGain[ChannelOf(control)])(gain);
+    StoreGainOf(GetModel(), ChannelOf(control), gain);
     UploadUserLut();
     UpdateLutGraph();
 }
 
 void LutPane::StoreOffset(int control, int offset) {
-    VirtualRegisterModel& model = GetModel();
-    (model.*kSetOffset[ChannelOf(control)])(offset);
+    StoreOffsetOf(GetModel(), ChannelOf(control), offset);
     UploadUserLut();
     UpdateLutGraph();
 }
@@ -583,12 +599,12 @@ void LutPane::UpdateStatus(StatusUpdateType type) {
     for (int c = 0; c < 3; c++) {
         const ChannelRow& r = m_rows[c];
         if (!r.gainSpin->hasFocus()) {
-            const double gain = (model.*kGetGain[c])(false);
+            const double gain = StoredGain(model, c);
             UpdateIfChanged(r.gainSlider, SliderGain(gain));
             UpdateIfChanged(r.gainSpin, gain);
         }
         if (!r.offsetSpin->hasFocus()) {
-            const int offset = (model.*kGetOffset[c])(false);
+            const int offset = StoredOffset(model, c);
             UpdateIfChanged(r.offsetSlider, offset);
             UpdateIfChanged(r.offsetSpin, offset);
         }
