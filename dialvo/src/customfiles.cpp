@@ -248,12 +248,18 @@ int FindFile(const QStringList& files, const QString& path) {
     return -1;
 }
 
-QString LastImageFolder() { return AppSettings().value(kLastDirectoryKey, QDir::homePath()).toString(); }
+QString LastFolder(const char* key) { return AppSettings().value(key, QDir::homePath()).toString(); }
 
-QString ChooseImageFile(QWidget* parent, const QString& start) {
-    QFileDialog dialog(parent, QCoreApplication::translate("CpSupport", "Open Image File"), start);
+QString LastImageFolder() { return LastFolder(kLastDirectoryKey); }
+
+QString ChooseFile(QWidget* parent, const QString& caption, const QString& start, const char* folderKey) {
+    QFileDialog dialog(parent, caption, start);
     dialog.setFileMode(QFileDialog::ExistingFile);
     const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
-    AppSettings().setValue(kLastDirectoryKey, dialog.directory().absolutePath());
+    AppSettings().setValue(folderKey, dialog.directory().absolutePath());
     return chosen ? dialog.selectedFiles().first() : QString();
+}
+
+QString ChooseImageFile(QWidget* parent, const QString& start) {
+    return ChooseFile(parent, QCoreApplication::translate("CpSupport", "Open Image File"), start, kLastDirectoryKey);
 }

@@ -58,6 +58,12 @@ int FindFile(const QStringList& files, const QString& path);
 // The folder the open-image dialogs start in: "LastDirectoryPath", by
 // default the home folder.
 QString LastImageFolder();
+// The folder kept under the settings key, by default the home folder.
+QString LastFolder(const char* key);
+// A modal open-file dialog with the caption in the folder, for any file; the
+// folder it showed last is kept under the settings key, also when it is
+// cancelled. The chosen file, or an empty text.
+QString ChooseFile(QWidget* parent, const QString& caption, const QString& start, const char* folderKey);
 // The modal "Open Image File" dialog in the folder, for any file; the folder
 // it showed last becomes the start folder, also when it is cancelled. The
 // chosen file, or an empty text.

@@ -3,18 +3,17 @@
 #include <QApplication>
 #include <QDebug>
 #include <QDoubleSpinBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
-#include <QSettings>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <cmath>
 
+#include "customfiles.h"
 #include "vyxcombobox.h"
 #include "vyxcontrols.h"
 #include "zkr4utils.h"
@@ -97,10 +96,6 @@ void StoreOffsetOf(VirtualRegisterModel& model, int channel, int offset) {
     }
 }
 
-QSettings AppSettings() {
-    return QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
-}
-
 VyxPushButton* SmallButton(QWidget* parent, int width) {
     VyxPushButton* button = new VyxPushButton(parent);
     button->setFixedWidth(width);
@@ -115,13 +110,7 @@ VyxPushButton* SmallButton(QWidget* parent, int width) {
 LutPane::LutPane(QWidget* parent, const QString& title, PaneTag tag, DeviceState& state, ZKR4DeviceInfo& boardInfo,
                  VirtualRegisterModel& model)
     : BasePane(parent, title, tag, state, boardInfo, model) {
-    chooseFile = [this](const QString& start) {
-        QFileDialog dialog(this, tr("Open LUT File"), start);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
-        AppSettings().setValue(kLastFolderKey, dialog.directory().absolutePath());
-        return chosen ? dialog.selectedFiles().first() : QString();
-    };
+    chooseFile = [this](const QString& start) { return ChooseFile(this, tr("Open LUT File"), start, kLastFolderKey); };
     SetupUi();
     move(0, 0);
 }
@@ -274,15 +263,9 @@ void LutPane::InitUi() {
     // Entries without a path are no files: leaving them out keeps every
     // entry on its own row of the file combo.
     m_lutFiles.clear();
-    QSettings settings = AppSettings();
-    const int n = settings.beginReadArray(kLutFilesArray);
-    for (int i = 0; i < n; i++) {
-        settings.setArrayIndex(i);
-        const QString path = settings.value(kLutFileKey).toString();
+    for (const QString& path : ReadFileList(kLutFilesArray, kLutFileKey))
         if (!path.isEmpty() && !m_lutFiles.contains(path))
             m_lutFiles << path;
-    }
-    settings.endArray();
     InitLutFilePopup();
     UpdateStatus(kStatusUpdateFull);
 }
@@ -300,16 +283,7 @@ void LutPane::InitLutFilePopup() {
     m_fileCombo->addItem(tr("Clear Files"));
 }
 
-void LutPane::WriteLutFileListPreference() {
-    QSettings settings = AppSettings();
-    settings.remove(kLutFilesArray);
-    settings.beginWriteArray(kLutFilesArray);
-    for (int i = 0; i < m_lutFiles.size(); i++) {
-        settings.setArrayIndex(i);
-        settings.setValue(kLutFileKey, m_lutFiles[i]);
-    }
-    settings.endArray();
-}
+void LutPane::WriteLutFileListPreference() { WriteFileList(kLutFilesArray, kLutFileKey, m_lutFiles); }
 
 // --- LUT type ---
 
@@ -519,14 +493,10 @@ void LutPane::ClearFileListMenu() {
 }
 
 void LutPane::LutFileAddButton() {
-    const QString start = AppSettings().value(kLastFolderKey, QDir::homePath()).toString();
-    const QString chosen = chooseFile(start);
-    if (chosen.isEmpty())
+    const QString chosen = chooseFile(LastFolder(kLastFolderKey));
+    if (chosen.isEmpty() || FindFile(m_lutFiles, chosen) >= 0)
         return;
     const QString file = QFileInfo(chosen).absoluteFilePath();
-    for (const QString& listed : m_lutFiles)
-        if (QFileInfo(listed).absoluteFilePath() == file)
-            return;
     // The file joins the list only when it loads, as a custom test pattern does.
     const int index = std::min<int>(int(m_lutFiles.size()), kMaxLutFiles - 1);
     if (!LoadLutFile(index, file))
