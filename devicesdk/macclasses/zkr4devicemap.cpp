@@ -362,7 +362,12 @@ io_connect_t DeviceMap::GetConnection(uint16_t index) {
 DeviceMap::Lease DeviceMap::Acquire(uint16_t index, uint32_t uses) {
     if (index >= kMaxNumDevices)
         Stop("DeviceMap::GetConnection: device index out of range");
-    FollowDeviceList();
+    // Requests look at the device list where they re-check the connection,
+    // and before opening one; opens and scans look every time.
+    const uint64_t count = mUseCounts[index].load(std::memory_order_relaxed);
+    if ((count + uses) / RECHECK_INTERVAL != count / RECHECK_INTERVAL ||
+        mHeld[index].load(std::memory_order_relaxed) == nullptr)
+        FollowDeviceList();
     bool refused = false;
     Lease::Held* held = Pin(index, uses, &refused);
     if (!held && !refused)

@@ -95,7 +95,9 @@ private:
     io_connect_t OpenConnection(uint16_t index);
     // Indexes follow the order of the driver's services: when a device
     // comes or goes, every cached connection is dropped so that each index
-    // reopens on the device that is now there.
+    // reopens on the device that is now there. Every look-up through
+    // GetConnection (opens, scans) sees a change at once; requests on an open
+    // device see it by their next re-check.
     void WatchDeviceList();
     void FollowDeviceList();
     static void DeviceListChanged(void* refCon, io_iterator_t iterator);

@@ -199,6 +199,26 @@ TEST_F(ConnectionMap, ConnectionsFollowTheDeviceList) {
     }
 }
 
+// A device kept open while another comes back in front of it reaches the
+// device now at its index by the re-check of its fifth operation at the latest.
+TEST_F(ConnectionMap, AnOpenDeviceFollowsByItsNextRecheck) {
+    const std::vector<vyxsim::InstalledDevice> devices = vyxsim::InstalledDevices(true);
+    ASSERT_GE(devices.size(), 2u);
+    ASSERT_NE(devices[0].deviceID, devices[1].deviceID);
+    ASSERT_EQ(simtest::Tool("unplug " + devices[0].serial), 0);
+    CZKR4MacDriverInterface device;
+    ASSERT_TRUE(device.Open(0));
+    uint32_t id = 0;
+    ASSERT_TRUE(device.ReadRegister(50, &id));
+    EXPECT_EQ(id, devices[1].deviceID);
+    ASSERT_EQ(simtest::Tool("plug " + devices[0].serial), 0);
+    for (int op = 1; op <= 5; ++op)
+        device.ReadRegister(50, &id);
+    EXPECT_EQ(id, devices[0].deviceID);
+    ASSERT_TRUE(device.ReadRegister(50, &id));
+    EXPECT_EQ(id, devices[0].deviceID);
+}
+
 // A driver operation is two uses of the cached connection, counted in one
 // look-up: the tenth use, on the fifth operation, probes.
 TEST_F(ConnectionMap, EachOperationCountsTwoUses) {
