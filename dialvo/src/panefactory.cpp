@@ -8,6 +8,7 @@
 #include "dskeyerpane.h"
 #include "formatpane.h"
 #include "hdmipane.h"
+#include "infopane.h"
 #include "inputpane.h"
 #include "lutpane.h"
 #include "presetpane.h"
@@ -46,6 +47,8 @@ BasePane* CreatePane(PaneTag tag, QWidget* parent, const QString& title, DeviceS
         return new TimecodePane(parent, title, tag, state, boardInfo, model);
     case kTabFirmware:
         return new FirmwarePane(parent, title, tag, state, boardInfo, model);
+    case kTabInfo:
+        return new InfoPane(parent, title, tag, state, boardInfo, model);
     default:
         return new BasePane(parent, title, tag, state, boardInfo, model);
     }

@@ -44,10 +44,19 @@ CFStringRef CFStringCreateWithCString(CFAllocatorRef, const char* text, CFString
     return s;
 }
 
-Boolean CFStringGetCString(CFStringRef string, char* buffer, CFIndex size, CFStringEncoding) {
-    if (!string || !buffer || size <= 0 || static_cast<CFIndex>(string->text.size()) >= size)
+Boolean CFStringGetCString(CFStringRef string, char* buffer, CFIndex size, CFStringEncoding encoding) {
+    if (!string || !buffer || size <= 0)
         return false;
-    std::memcpy(buffer, string->text.c_str(), string->text.size() + 1);
+    std::string converted;
+    const std::string* text = &string->text;
+    if (encoding == kCFStringEncodingWindowsLatin1) {
+        if (!VyxCFToWindowsLatin1(string->text, &converted))
+            return false;
+        text = &converted;
+    }
+    if (static_cast<CFIndex>(text->size()) >= size)
+        return false;
+    std::memcpy(buffer, text->c_str(), text->size() + 1);
     return true;
 }
 

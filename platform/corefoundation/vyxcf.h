@@ -25,16 +25,29 @@ typedef struct __CFRunLoopSource* CFRunLoopSourceRef;
 typedef CFStringRef CFRunLoopMode;
 typedef const struct __CFNumber* CFNumberRef;
 typedef CFIndex CFNumberType;
+typedef const struct __CFURL* CFURLRef;
+typedef unsigned long CFTypeID;
+typedef CFIndex CFURLPathStyle;
 
 #define kCFAllocatorDefault ((CFAllocatorRef)0)
 #define kCFStringEncodingASCII 0x0600u
 #define kCFStringEncodingUTF8 0x08000100u
+#define kCFStringEncodingWindowsLatin1 0x0500u
 
 CFTypeRef CFRetain(CFTypeRef object);
 void CFRelease(CFTypeRef object);
 CFIndex CFGetRetainCount(CFTypeRef object);
+// 0 for null; otherwise the ID of the object's kind.
+CFTypeID CFGetTypeID(CFTypeRef object);
+CFTypeID CFStringGetTypeID(void);
+CFTypeID CFNumberGetTypeID(void);
+CFTypeID CFDictionaryGetTypeID(void);
+CFTypeID CFURLGetTypeID(void);
 
-// Strings. CFSTR gives a constant string that is never freed.
+// Strings, held as UTF-8. CFSTR gives a constant string that is never freed.
+// CFStringGetCString with kCFStringEncodingWindowsLatin1 converts to code page
+// 1252 and fails when a character has no code there; other encodings copy the
+// UTF-8 bytes.
 CFStringRef CFStringCreateWithCString(CFAllocatorRef allocator, const char* text, CFStringEncoding encoding);
 Boolean CFStringGetCString(CFStringRef string, char* buffer, CFIndex size, CFStringEncoding encoding);
 CFIndex CFStringGetLength(CFStringRef string);
@@ -57,6 +70,28 @@ const void* CFDictionaryGetValue(CFDictionaryRef dictionary, const void* key);
 CFIndex CFDictionaryGetCount(CFDictionaryRef dictionary);
 extern const int kCFTypeDictionaryKeyCallBacks;
 extern const int kCFTypeDictionaryValueCallBacks;
+
+// File URLs. Only the POSIX path style; the path is kept as given.
+#define kCFURLPOSIXPathStyle 0
+CFURLRef CFURLCreateWithFileSystemPath(CFAllocatorRef allocator, CFStringRef filePath, CFURLPathStyle pathStyle,
+                                       Boolean isDirectory);
+
+// Information dictionaries of bundles: the XML property list
+// "<bundle>/Contents/Info.plist", else "<bundle>/Info.plist". Strings,
+// integers and dictionaries are kept; other values are read past. Null when
+// there is none or it is not a dictionary (the caller releases the result).
+CFDictionaryRef CFBundleCopyInfoDictionaryInDirectory(CFURLRef bundleURL);
+// The same for a bundle folder; for a plain file, the property list that an
+// executable carries in its section "__info_plist" (64-bit ELF).
+CFDictionaryRef CFBundleCopyInfoDictionaryForURL(CFURLRef url);
+
+// The XML property-list reader behind both: the dictionary at the top of the
+// text, or null.
+CFDictionaryRef VyxCFInfoDictionaryCreateWithXML(const void* bytes, CFIndex length);
+// The bytes of the "__info_plist" section of a 64-bit little-endian ELF image
+// in memory; false when the image is not one or has no such section. *start
+// and *length describe the section within the image.
+Boolean VyxCFFindEmbeddedInfoPlist(const void* image, CFIndex imageLength, CFIndex* start, CFIndex* length);
 
 // Run loops.
 extern const CFRunLoopMode kCFRunLoopDefaultMode;

@@ -24,6 +24,14 @@ struct __CFDictionary : VyxCFObject {
     ~__CFDictionary() override;
 };
 
+// The UTF-8 text in code page 1252; false when a character has no code there.
+bool VyxCFToWindowsLatin1(const std::string& utf8, std::string* out);
+
+struct __CFURL : VyxCFObject {
+    std::string path;  // file-system path
+    bool directory = false;
+};
+
 struct __CFRunLoopSource : VyxCFObject {
     int fd = -1;
     void (*perform)(void*) = nullptr;

@@ -53,6 +53,9 @@ std::string MapFolder(const std::string& macPath) {
         return HomeFolder() + "/.local/share" + rest;
     if (StartsWith(macPath, "~", &rest)) return HomeFolder() + rest;
     if (StartsWith(macPath, "/Library", &rest)) return SharedRoot() + rest;
+    if (StartsWith(macPath, "/Users/Shared/Library/Preferences", &rest)) return SharedRoot() + "/Preferences" + rest;
+    for (const char* system : {"/Users/Shared", "/Applications", "/usr/libexec"})
+        if (StartsWith(macPath, system, nullptr)) return SharedRoot() + macPath;
     return macPath;
 }
 

@@ -42,6 +42,21 @@ void CopyText(char (&field)[N], const std::string& text) {
 
 std::string DesignName(const SimModel& model) { return std::string(model.name) + "_pcie"; }
 
+// The bit-file type the driver reports for the model's main design (0 for
+// models whose loaded design has none).
+uint32_t MainDesignType(uint32_t deviceID) {
+    static const struct { uint32_t id, type; } kTypes[] = {
+        {DEVICE_ID_FENWY22, 23},    {DEVICE_ID_PELM3G, 24},   {DEVICE_ID_WIV, 27},        {BOARD_ID_WIV_DVI, 27},
+        {BOARD_ID_WIV_T, 27},       {DEVICE_ID_TULQEXPRESS, 28}, {DEVICE_ID_FENWY3G, 29}, {DEVICE_ID_PELM3GQUAD, 30},
+        {DEVICE_ID_WOV_PLUS, 31},   {DEVICE_ID_TULQXT, 32},   {DEVICE_ID_FENWY24, 33},    {DEVICE_ID_PLINQ, 35},
+        {DEVICE_ID_TULQ4K, 37},     {DEVICE_ID_TULQ4KUFC, 38}, {DEVICE_ID_PELM4, 39},     {DEVICE_ID_PELM4UFC, 40},
+    };
+    for (const auto& t : kTypes)
+        if (t.id == deviceID)
+            return t.type;
+    return 0;
+}
+
 uint8_t* PutField(uint8_t* p, char tag, const std::string& text) {
     uint16_t length = static_cast<uint16_t>(text.size() + 1);
     *p++ = static_cast<uint8_t>(tag);
@@ -348,7 +363,7 @@ void FillBitFileInfo(const Device& d, uint32_t type, void* out) {
     CopyText(info.dateText, type == 0 ? kDate : "2026/10/02");
     CopyText(info.timeText, type == 0 ? kTime : "09:30:00");
     CopyText(info.designName, design.c_str());
-    info.designType = 0;
+    info.designType = type == 0 ? MainDesignType(d.Model().deviceID) : 0;
     CopyText(info.partName, kPartName);
     std::memcpy(out, &info, sizeof info);
 }

@@ -19,6 +19,12 @@ TEST(PlatformFolders, MapsMacFoldersUnderHomeAndSharedRoot) {
         {"/Library/Application Support/Vyx/Firmware", shared + "/Application Support/Vyx/Firmware"},
         {"/Library", shared},
         {"/LibraryX/a", "/LibraryX/a"},  // a prefix, not the folder
+        {"/Applications/Vyx Utilities", shared + "/Applications/Vyx Utilities"},
+        {"/usr/libexec/vyxd", shared + "/usr/libexec/vyxd"},
+        {"/Users/Shared/Library/Preferences/x", shared + "/Preferences/x"},
+        {"/Users/Shared/Quenbar", shared + "/Users/Shared/Quenbar"},
+        {"/usr/libexecs", "/usr/libexecs"},
+        {"/usr/lib", "/usr/lib"},
         {"/tmp/a", "/tmp/a"},
     };
     for (const auto& c : cases) EXPECT_EQ(vyxplatform::MapFolder(c.mac), c.linux) << c.mac;
