@@ -1,0 +1,55 @@
+#include "lmrtestenv.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <memory>
+
+#include "lmrterminology.h"
+#include "vyxtestenv.h"
+
+namespace lmrtest {
+
+namespace {
+
+class Environment : public ::testing::Environment {
+public:
+  void SetUp() override {
+    std::string config = vyxtest::MakeTempFolder("config");
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "lumaro_test";
+    static char* argv[] = {name, nullptr};
+    app = std::make_unique<QApplication>(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Vyx"));
+    QCoreApplication::setApplicationName(QStringLiteral("LumaroTest"));
+    LMR::populateSettingsKeyTerms();
+  }
+  void TearDown() override { app.reset(); }
+
+  std::unique_ptr<QApplication> app;
+};
+
+const bool registered = [] {
+  ::testing::AddGlobalTestEnvironment(new Environment);
+  return true;
+}();
+
+}  // namespace
+
+void ClearSettings() {
+  QSettings settings;
+  settings.clear();
+  settings.sync();
+}
+
+void Store(const QString& key, const QVariant& value) {
+  QSettings settings;
+  settings.setValue(key, value);
+  settings.sync();
+}
+
+}  // namespace lmrtest
