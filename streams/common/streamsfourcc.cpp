@@ -196,12 +196,9 @@ unsigned int StreamsFourcc::QueryBufferSize(unsigned int width) {
   const StreamsFourccEntry& e = Row();
   uint64_t w = width;
   if (p == kV210) {
-    if (w == 1280) w = 1296;
-    else if (w == 2048) w = 2064;
-    else if (w == 4096) w = 4128;
-    // A v210 line holds whole groups of six pixels.
+    // A v210 line is padded to a multiple of 128 bytes, 48 pixels.
     if (e.pixelsPerGroup == 0) return 0;
-    return Saturate((w + e.pixelsPerGroup - 1) / e.pixelsPerGroup * e.bytesPerGroup);
+    return Saturate((w + 47) / 48 * 48 / e.pixelsPerGroup * e.bytesPerGroup);
   }
   if (p == kC10s || p == kC10h) w *= 4;
   if (e.pixelsPerGroup == 0) return 0;
