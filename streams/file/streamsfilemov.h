@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "streamsdatavideoimage.h"
 #include "streamsfile.h"
@@ -83,6 +84,10 @@ private:
   void DescribeSound();
   void DescribeTimecode(CMovTrack& track);
   void DescribeMetadata();
+  double MediaStart(const CMovTrack& track) const;
+  void PlaceCaptions(const CMovTrack& track);
+  void PlaceCaptionsUpTo(uint64_t frame);
+  bool CaptionSample(uint64_t n, const uint8_t*& bytes, size_t& size);
   StreamsErr ReadPicture(StreamsDataVideoImage& image);
   StreamsErr ReadBlip(StreamsDataBlip& blip);
   StreamsErr ReadCaption(StreamsDataAncillary& record);
@@ -92,4 +97,13 @@ private:
   unsigned int m_trackCount;
   bool m_reading;
   long long m_fileSize;
+  bool m_fragmented = false;
+  // The frame at which each caption sample starts; empty when the caption
+  // track carries no times, and sample n then belongs to frame n.
+  std::vector<uint64_t> m_captionFrames;
+  // Where the samples placed so far start playing, and their pair counts.
+  std::vector<uint64_t> m_captionStarts;
+  std::vector<uint32_t> m_captionPairs;
+  std::vector<uint8_t> m_captionWindow;
+  uint64_t m_captionWindowAt = 0;
 };

@@ -28,7 +28,7 @@ constexpr uint32_t kMoov = Fcc("moov"), kTrak = Fcc("trak"), kMdia = Fcc("mdia")
                    kKeys = Fcc("keys"), kIlst = Fcc("ilst"), kMhlr = Fcc("mhlr"), kDhlr = Fcc("dhlr"),
                    kMdta = Fcc("mdta"), kFiel = Fcc("fiel"), kPasp = Fcc("pasp"), kData = Fcc("data"),
                    kVide = Fcc("vide"), kSoun = Fcc("soun"), kClcp = Fcc("clcp"), kCdat = Fcc("cdat"),
-                   kCdt2 = Fcc("cdt2");
+                   kCdt2 = Fcc("cdt2"), kMoof = Fcc("moof"), kMvex = Fcc("mvex");
 
 constexpr uint32_t kVersion1 = 0x01000000u;
 constexpr long long kEndless = 0x3FFFFFFFFFFFFFFFLL;
@@ -169,6 +169,10 @@ bool StreamsFileMov::ParseBody(uint32_t type, int depth, CMovTrack*& track, uint
       return true;
     case kTmcd:
       container = parent == kGmhd;
+      return true;
+    case kMoof:
+    case kMvex:
+      m_fragmented = true;
       return true;
     case kMeta: {
       // The ISO form carries a version word before its children.
@@ -600,7 +604,14 @@ StreamsErr StreamsFileMov::OpenRead() {
   m_header->metadata.Reset();
   m_fileSize = ConnectionSize();
   ConnectionSeek(true, 0);
+  m_fragmented = false;
   while (ParseAtom(0, nullptr, 0)) {
+  }
+  if (m_fragmented) {
+    // The samples of a fragmented movie lie in its fragments, not in the
+    // sample tables this reader reads.
+    Log("Fragmented movies (moof) are not supported\n");
+    return 3;
   }
   if (CMovTrack* v = GetTrackBySubtype(0, kVide)) {
     SampleOffsets(*v);
@@ -609,12 +620,56 @@ StreamsErr StreamsFileMov::OpenRead() {
   DescribeSound();
   if (CMovTrack* tc = GetTrackBySubtype(0, kTmcd)) DescribeTimecode(*tc);
   DescribeMetadata();
+  m_captionFrames.clear();
+  m_captionStarts.clear();
+  m_captionPairs.clear();
+  m_captionWindow.clear();
   if (CMovTrack* cc = GetTrackBySubtype(0, kClcp)) {
     // Caption chunks hold several samples: read them by sample, as video.
     SampleOffsets(*cc);
+    PlaceCaptions(*cc);
     m_media.SetType(20, 1LL);
   }
   return 0;
+}
+
+// Movie time in seconds at which media time 0 of a track plays: the leading
+// empty edits, less the media time the first real edit starts from.
+double StreamsFileMov::MediaStart(const CMovTrack& t) const {
+  double seconds = 0;
+  for (const CMovTrackElst::elstEntry& e : t.elst.entries) {
+    if (e.mediaTime != 0xFFFFFFFFull && e.mediaTime != ~0ull) {
+      if (t.mdhd.timeScale != 0) seconds -= static_cast<double>(e.mediaTime) / t.mdhd.timeScale;
+      break;
+    }
+    if (m_header->timeScale != 0) seconds += static_cast<double>(e.trackDuration) / m_header->timeScale;
+  }
+  return seconds;
+}
+
+// The video frame nearest the time of each caption sample.
+void StreamsFileMov::PlaceCaptions(const CMovTrack& cc) {
+  const size_t samples = cc.co64.entries.size();
+  uint64_t total = 0;
+  for (const auto& e : cc.stts.entries) total += uint64_t{e.sampleCount} * e.sampleDuration;
+  if (total == 0 || cc.mdhd.timeScale == 0 || samples == 0) return;
+  const CMovTrack* v = GetTrackBySubtype(0, kVide);
+  VyxTimeBase rate;
+  FindFrameRate(v, rate);
+  const double fps = rate.GetFramesPerSecondDouble();
+  const double offset = MediaStart(cc) - (v != nullptr ? MediaStart(*v) : 0.0);
+  m_captionFrames.reserve(samples);
+  uint64_t time = 0;
+  auto place = [&]() {
+    const double frame = (offset + static_cast<double>(time) / cc.mdhd.timeScale) * fps;
+    m_captionFrames.push_back(frame <= 0 ? 0 : frame >= 0x1p62 ? 1ull << 62 : static_cast<uint64_t>(std::llround(frame)));
+  };
+  for (const auto& e : cc.stts.entries)
+    for (uint32_t j = 0; j < e.sampleCount && m_captionFrames.size() < samples; ++j) {
+      place();
+      time += e.sampleDuration;
+    }
+  while (m_captionFrames.size() < samples) place();
 }
 
 void StreamsFileMov::SampleOffsets(CMovTrack& t) {
@@ -892,29 +947,107 @@ bool StreamsFileMov::ReadClosed(uint64_t sample, void* destination, long long by
   return ConnectionRead(destination, bytes, StreamsByteOrder_Bytes);
 }
 
-StreamsErr StreamsFileMov::ReadCaption(StreamsDataAncillary& record) {
-  const CMovTrack* cc = GetTrackBySubtype(0, kClcp);
-  if (cc == nullptr) return 3;
-  const uint32_t n = static_cast<uint32_t>(record.QueryInt64(2));
-  // Sized from the sample table, never beyond what one caption sample can hold.
-  const size_t size = std::min<size_t>(cc->GetSize(n), kMaxCaptionSample);
-  record.SetType(8, 0x80808080LL);
-  if (size < 10) return 3;
-  std::vector<uint8_t> sample(size);
-  if (!ReadClosed(n, sample.data(), static_cast<long long>(size))) return 3;
-  auto be32 = [&sample](size_t at) {
+namespace {
+
+// Walks the atoms of a caption sample: the byte pairs at index due of the
+// field-1 (cdat) and field-2 (cdt2) data go into value, and pairs becomes
+// the longer of the two runs, at least 1. False for an atom of size 0.
+bool CaptionPairs(const uint8_t* sample, size_t size, uint64_t due, uint32_t& value, uint64_t& pairs) {
+  auto be32 = [sample](size_t at) {
     return uint32_t{sample[at]} << 24 | uint32_t{sample[at + 1]} << 16 | uint32_t{sample[at + 2]} << 8 | sample[at + 3];
   };
-  uint32_t value = 0x80808080u;
+  pairs = 1;
   for (size_t p = 0; size - p >= 10;) {
     const uint32_t atomSize = be32(p), type = be32(p + 4);
-    if (atomSize == 0) return 3;
-    const uint32_t pair = uint32_t{sample[p + 8]} | uint32_t{sample[p + 9]} << 8;
-    if (type == kCdat) value = (value & 0xFFFF0000u) | pair;
-    else if (type == kCdt2) value = (value & 0x0000FFFFu) | pair << 16;
+    if (atomSize == 0) return false;
+    if (type == kCdat || type == kCdt2) {
+      const size_t end = std::min<size_t>(size, p + atomSize);
+      const uint64_t count = end >= p + 8 ? (end - p - 8) / 2 : 0;
+      pairs = std::max(pairs, count);
+      if (due < count) {
+        const size_t at = p + 8 + static_cast<size_t>(due) * 2;
+        const uint32_t pair = uint32_t{sample[at]} | uint32_t{sample[at + 1]} << 8;
+        if (type == kCdat) value = (value & 0xFFFF0000u) | pair;
+        else value = (value & 0x0000FFFFu) | pair << 16;
+      }
+    }
     if (atomSize > size - p) break;
     p += atomSize;
   }
+  return true;
+}
+
+constexpr uint64_t kCaptionWindow = 0x10000;
+
+}  // namespace
+
+// The bytes of caption sample n, read through a window that holds the
+// samples after it too: the samples of a chunk lie one after the other.
+bool StreamsFileMov::CaptionSample(uint64_t n, const uint8_t*& bytes, size_t& size) {
+  const CMovTrack* cc = GetTrackBySubtype(0, kClcp);
+  if (!m_reading || cc == nullptr || n >= cc->co64.entries.size()) return false;
+  // Sized from the sample table, never beyond what one caption sample can hold.
+  size = std::min<size_t>(cc->GetSize(static_cast<unsigned int>(n)), kMaxCaptionSample);
+  const uint64_t at = cc->co64.entries[n].offset;
+  if (at > static_cast<uint64_t>(std::numeric_limits<long long>::max()) - kCaptionWindow) return false;
+  if (m_captionWindow.empty() || at < m_captionWindowAt || at + size > m_captionWindowAt + m_captionWindow.size()) {
+    uint64_t length = kCaptionWindow;
+    if (m_fileSize > 0) length = std::min<uint64_t>(length, at < static_cast<uint64_t>(m_fileSize) ? m_fileSize - at : 0);
+    length = std::max<uint64_t>(length, size);
+    m_captionWindow.assign(static_cast<size_t>(length), 0);
+    if (ConnectionSeek(true, static_cast<long long>(at)) != 0 ||
+        !ConnectionRead(m_captionWindow.data(), static_cast<long long>(length), StreamsByteOrder_Bytes)) {
+      m_captionWindow.clear();
+      return false;
+    }
+    m_captionWindowAt = at;
+  }
+  bytes = m_captionWindow.data() + (at - m_captionWindowAt);
+  return true;
+}
+
+// Places the caption samples due by this frame: each plays from its own
+// frame, or later when the sample before it still has pairs to send, so no
+// pair is lost.
+void StreamsFileMov::PlaceCaptionsUpTo(uint64_t frame) {
+  const size_t due = static_cast<size_t>(std::upper_bound(m_captionFrames.begin(), m_captionFrames.end(), frame) - m_captionFrames.begin());
+  while (m_captionStarts.size() < due) {
+    const size_t s = m_captionStarts.size();
+    uint64_t start = m_captionFrames[s];
+    if (s > 0) start = std::max(start, m_captionStarts[s - 1] + m_captionPairs[s - 1]);
+    m_captionStarts.push_back(start);
+    const uint8_t* bytes = nullptr;
+    size_t size = 0;
+    uint32_t value = 0;
+    uint64_t pairs = 1;
+    if (CaptionSample(s, bytes, size) && size >= 10) CaptionPairs(bytes, size, 0, value, pairs);
+    m_captionPairs.push_back(static_cast<uint32_t>(pairs));
+  }
+}
+
+StreamsErr StreamsFileMov::ReadCaption(StreamsDataAncillary& record) {
+  const CMovTrack* cc = GetTrackBySubtype(0, kClcp);
+  if (cc == nullptr) return 3;
+  const uint32_t frame = static_cast<uint32_t>(record.QueryInt64(2));
+  record.SetType(8, 0x80808080LL);
+  // The sample playing at this frame, and which of its byte pairs is due:
+  // a sample's pairs go out one a frame.
+  uint64_t n = frame, due = 0;
+  if (!m_captionFrames.empty()) {
+    PlaceCaptionsUpTo(frame);
+    const auto at = std::upper_bound(m_captionStarts.begin(), m_captionStarts.end(), uint64_t{frame});
+    if (at == m_captionStarts.begin()) return 0;
+    n = static_cast<uint64_t>(at - m_captionStarts.begin()) - 1;
+    due = frame - *(at - 1);
+  }
+  const uint8_t* bytes = nullptr;
+  size_t size = 0;
+  if (!CaptionSample(n, bytes, size) || size < 10) return 3;
+  uint32_t value = 0x80808080u;
+  uint64_t pairs = 1;
+  if (!CaptionPairs(bytes, size, due, value, pairs)) return 3;
+  // Past the last pair of the last sample the captions have ended.
+  if (due >= pairs && n + 1 >= cc->co64.entries.size()) return 3;
   record.SetType(8, static_cast<long long>(value));
   return 0;
 }

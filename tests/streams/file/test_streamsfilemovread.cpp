@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 #include "fileendpoint.h"
@@ -10,6 +11,7 @@
 #include "vyxtestenv.h"
 
 using namespace movtest;
+using filetest::Probe;
 using filetest::Shell;
 
 namespace {
@@ -497,6 +499,85 @@ TEST(StreamsFileMovRead, CaptionSamples) {
   }
 }
 
+// ffmpeg stores one caption sample per line of an SCC file, at the line's
+// time, holding all of the line's byte pairs: they go out one a frame from
+// the frame of that time on.
+TEST(StreamsFileMovRead, CaptionLinesOfFfmpeg) {
+  if (!filetest::HaveFfmpeg()) GTEST_SKIP() << "ffmpeg not installed";
+  const std::string dir = vyxtest::MakeTempFolder("movcc");
+  const char* line1 = "9420 9420 94ae 94ae 9452 9452 97a1 97a1 c845 4c4c 4f80 942f 942f 9420 942c";
+  std::ofstream(dir + "/in.scc") << "Scenarist_SCC V1.0\n\n00:00:02:00\t" << line1 << "\n\n00:00:04:00\t942c 942c\n\n";
+  std::vector<uint32_t> first;
+  for (std::istringstream words(line1); words;) {
+    unsigned int w = 0;
+    if (words >> std::hex >> w) first.push_back((w >> 8) | (w & 0xFF) << 8 | 0x80800000u);
+  }
+  ASSERT_EQ(first.size(), 15u);
+  struct Case {
+    const char* rate;
+    long long at2s, at4s;  // frames of the two lines' times
+  };
+  for (const Case& c : {Case{"30000/1001", 60, 120}, Case{"25", 50, 100}}) {
+    SCOPED_TRACE(c.rate);
+    const std::string path = dir + "/cc.mov";
+    const std::string cmd = "ffmpeg -v error -y -f lavfi -i testsrc2=size=64x48:rate=" + std::string(c.rate) + " -i '" + dir +
+                            "/in.scc' -map 0:v -map 1 -frames:v 150 -c:v rawvideo -pix_fmt uyvy422 -tag:v 2vuy -c:s copy '" + path + "' 2>&1";
+    const std::string out = Shell(cmd);
+    ASSERT_TRUE(out.empty()) << cmd << "\n" << out;
+    ASSERT_EQ(Probe(path, "s:0", "stream=codec_tag_string"), "c608");
+    FileEndpoint io(path, false);
+    StreamsFileMov mov;
+    ASSERT_EQ(OpenMov(mov, io, false), 0);
+    std::vector<uint32_t> pairs;
+    std::vector<StreamsErr> errs;
+    for (long long f = 0; f <= c.at4s + 2; ++f) {
+      StreamsErr err = -1;
+      pairs.push_back(ReadPairs(mov, f, &err));
+      errs.push_back(err);
+    }
+    // Empty pairs before and between the lines, nothing after the last.
+    for (long long f : {0LL, 1LL, c.at2s - 1, c.at2s + 15, c.at4s - 1}) {
+      EXPECT_EQ(pairs[static_cast<size_t>(f)], 0x80808080u) << f;
+      EXPECT_EQ(errs[static_cast<size_t>(f)], 0) << f;
+    }
+    for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(pairs[static_cast<size_t>(c.at2s) + i], first[i]) << i;
+    EXPECT_EQ(pairs[static_cast<size_t>(c.at4s)], 0x80802C94u);
+    EXPECT_EQ(pairs[static_cast<size_t>(c.at4s) + 1], 0x80802C94u);
+    EXPECT_EQ(errs[static_cast<size_t>(c.at4s) + 2], 3);
+  }
+}
+
+// Fragmented movies keep their samples in fragments: they are refused with
+// a message, not opened as movies without frames.
+TEST(StreamsFileMovRead, FragmentedMoviesAreRefused) {
+  if (!filetest::HaveFfmpeg()) GTEST_SKIP() << "ffmpeg not installed";
+  const std::string dir = vyxtest::MakeTempFolder("movfrag");
+  for (const char* flags : {"frag_keyframe+empty_moov", "frag_keyframe"}) {
+    SCOPED_TRACE(flags);
+    const std::string path = dir + "/frag.mov";
+    const std::string cmd = "ffmpeg -v error -y -f lavfi -i testsrc2=size=64x48:rate=25 -frames:v 30 -g 10 -c:v rawvideo -pix_fmt uyvy422 "
+                            "-tag:v 2vuy -movflags " + std::string(flags) + " '" + path + "' 2>&1";
+    const std::string out = Shell(cmd);
+    ASSERT_TRUE(out.empty()) << cmd << "\n" << out;
+    MemoryEndpoint log;  // outlives the module, which logs its close
+    FileEndpoint io(path, false);
+    StreamsFileMov mov;
+    mov.Connect(log, 0);
+    EXPECT_EQ(OpenMov(mov, io, false), 3);
+    const std::string text(log.bytes.begin(), log.bytes.end());
+    EXPECT_NE(text.find("Fragmented movies (moof) are not supported"), std::string::npos) << text;
+  }
+  // The same movie written whole opens.
+  const std::string whole = dir + "/whole.mov";
+  Shell("ffmpeg -v error -y -f lavfi -i testsrc2=size=64x48:rate=25 -frames:v 30 -c:v rawvideo -pix_fmt uyvy422 -tag:v 2vuy '" + whole + "' 2>&1");
+  FileEndpoint io(whole, false);
+  StreamsFileMov mov;
+  ASSERT_EQ(OpenMov(mov, io, false), 0);
+  StreamsDataMedia media;
+  mov.Query(media);
+  EXPECT_EQ(media.QueryInt64(5), 30);
+}
+
 namespace {
 
 struct PeerCase {
@@ -543,6 +624,8 @@ TEST(StreamsFileMovRead, ReadsWhatFfmpegWrites) {
       {"96 kHz", uyvy, "2vuy", 320, 240, 24000.0 / 1001, -1, 1, 1, "-c:a pcm_s24le -ar 96000", "s24le", "42ni", 1, 96000, "", 0, -1},
       {"several sound tracks", uyvy, "2vuy", 320, 240, 25, -1, 1, 1, "-c:a pcm_s16le", "s16le", "sowt", 3, 48000, "-movflags faststart", 0, -1},
       {"video only, many samples a chunk", uyvy, "2vuy", 64, 48, 60, -1, 1, 1, "", "", "", 0, 0, "", 0, -1},
+      // v210 rows of a width that is no multiple of 48 pixels are padded to 128 bytes.
+      {"v210 at 320", v210, "v210", 320, 240, 25, -1, 1, 1, "", "", "", 0, 0, "", 0, -1},
   };
   const std::string dir = vyxtest::MakeTempFolder("movpeer");
   const int frames = 12;
@@ -587,16 +670,20 @@ TEST(StreamsFileMovRead, ReadsWhatFfmpegWrites) {
     ASSERT_EQ(frameBytes * frames, video.size());
     for (int f = frames - 1; f >= 0; --f) {
       StreamsErr err = -1;
-      const std::vector<uint8_t> got = ReadImage(mov, f, &err);
+      StreamsDataVideoImage image;
+      const std::vector<uint8_t> got = ReadImage(mov, f, &err, &image);
       ASSERT_EQ(err, 0) << f;
       ASSERT_EQ(got.size(), frameBytes) << f;
+      EXPECT_EQ(static_cast<size_t>(image.QueryInt64(5)) * c.height, frameBytes) << "row bytes";
       EXPECT_TRUE(std::equal(got.begin(), got.end(), video.begin() + static_cast<long>(f * frameBytes))) << f;
     }
     StreamsErr err = -1;
     ReadImage(mov, frames, &err);
     EXPECT_EQ(err, 3);
     if (c.audio.empty()) {
-      EXPECT_GT(mov.QueryTrack(0)->stsc.entries[0].samplesPerChunk, 1u);
+      if (std::string(c.fourcc) == "2vuy") {
+        EXPECT_GT(mov.QueryTrack(0)->stsc.entries[0].samplesPerChunk, 1u);
+      }
       continue;
     }
     EXPECT_EQ(m.QueryInt64(4), static_cast<long long>(Code(c.audioCode)));
