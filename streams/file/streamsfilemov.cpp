@@ -467,7 +467,10 @@ StreamsErr StreamsFileMov::WriteClosedCache() {
       chunk.insert(chunk.end(), packet, packet + n);
       t->stsz.sampleSize = n + 8;
     } else {
-      const uint32_t pairs = static_cast<uint32_t>(r.QueryInt64(8));
+      // A field without data carries the empty pair 80 80, never 00 00.
+      uint32_t pairs = static_cast<uint32_t>(r.QueryInt64(8));
+      if ((pairs & 0xFFFFu) == 0) pairs |= 0x8080u;
+      if ((pairs >> 16) == 0) pairs |= 0x80800000u;
       put32(10);
       put32(Fcc("cdat"));
       chunk.push_back(static_cast<uint8_t>(pairs));
@@ -515,9 +518,10 @@ StreamsErr StreamsFileMov::CloseWrite() {
   CMovTrack* cc = GetTrackBySubtype(0, kClcp);
   if (s != nullptr && v == nullptr) {
     // Sound alone: each sound track keeps its own rate as media time scale.
+    // The movie counts in samples, so its duration is exact.
     const uint32_t rate = s->mdhd.timeScale;
-    StampHeader(600);
-    h.duration = rate ? static_cast<uint64_t>(static_cast<double>(h.audioSampleCount) / rate * 600.0) : 0;
+    StampHeader(rate ? rate : 600);
+    h.duration = rate ? h.audioSampleCount : 0;
     h.selectionDuration = static_cast<uint32_t>(h.duration);
     for (unsigned int k = 0; CMovTrack* a = GetTrackBySubtype(k, kSoun); ++k) {
       a->tkhd.duration = h.duration;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <sstream>
 
 #include "fileendpoint.h"
@@ -409,13 +410,14 @@ TEST(StreamsFileMovWrite, SoundOnlyMovieKeepsItsRate) {
     ASSERT_EQ(mov.Close(), 0);
     const std::vector<uint8_t>& b = io.bytes;
     const size_t mvhd = Find(Tree(b), "moov/mvhd")->body;
-    EXPECT_EQ(Be32(b, mvhd + 12), 600u) << c.rate;
-    EXPECT_EQ(Be32(b, mvhd + 16), 1200u) << c.rate;
+    // The movie counts in samples of the sound.
+    EXPECT_EQ(Be32(b, mvhd + 12), c.rate);
+    EXPECT_EQ(Be32(b, mvhd + 16), 2 * c.rate);
     const std::vector<AtomRef> in = Inside(b, Traks(b)[0]);
     const size_t mdhd = Find(in, "mdia/mdhd")->body;
     EXPECT_EQ(Be32(b, mdhd + 12), c.rate);
     EXPECT_EQ(Be32(b, mdhd + 16), 2 * c.rate);
-    EXPECT_EQ(Be32(b, Find(in, "tkhd")->body + 20), 1200u);
+    EXPECT_EQ(Be32(b, Find(in, "tkhd")->body + 20), 2 * c.rate);
     const size_t e = Find(in, "mdia/minf/stbl/stsd")->body + 8;
     EXPECT_EQ(Be16(b, e + 16), c.version);
     EXPECT_EQ(Type(b, e + 4), c.code);
@@ -435,6 +437,24 @@ TEST(StreamsFileMovWrite, SoundOnlyMovieKeepsItsRate) {
       EXPECT_EQ(Be32(b, e), 72u);
     }
   }
+}
+
+// A sound-only movie lasts as long as its samples, also when that is no
+// whole number of 1/600 s.
+TEST(StreamsFileMovWrite, SoundOnlyDurationInFfprobe) {
+  if (!filetest::HaveFfmpeg()) GTEST_SKIP() << "ffmpeg not installed";
+  const std::string path = vyxtest::MakeTempFolder("movsound") + "/sound.mov";
+  {
+    FileEndpoint io(path, true);
+    StreamsFileMov mov;
+    ASSERT_EQ(OpenMov(mov, io, true), 0);
+    // 48,048 samples at 48 kHz: 1.001 s.
+    for (int i = 0; i < 24; ++i) ASSERT_EQ(WriteBlock(mov, Format(48000, 2, 2, false, false, true, true), Pattern(2002 * 4, i)), 0);
+    ASSERT_EQ(mov.Close(), 0);
+  }
+  EXPECT_EQ(Shell("ffprobe -v error -show_entries format=duration -of default=nw=1:nk=1 '" + path + "'"), "1.001000\n");
+  EXPECT_EQ(Probe(path, "a:0", "stream=duration"), "1.001000");
+  EXPECT_EQ(Probe(path, "a:0", "stream=duration_ts"), "48048");
 }
 
 TEST(StreamsFileMovWrite, CaptionChunks) {
@@ -479,6 +499,34 @@ TEST(StreamsFileMovWrite, CaptionChunks) {
   EXPECT_EQ(Type(b, s + 14), "cdt2");
   EXPECT_EQ(b[s + 18], 0x81);
   EXPECT_EQ(b[s + 19], 0x80);
+}
+
+// A field without data is written as the empty pair 80 80.
+TEST(StreamsFileMovWrite, CaptionFieldsWithoutDataAreEmptyPairs) {
+  struct Case {
+    uint32_t pairs;
+    uint8_t bytes[4];  // cdat, then cdt2
+  } cases[] = {{0x00002C94u, {0x94, 0x2C, 0x80, 0x80}},
+               {0u, {0x80, 0x80, 0x80, 0x80}},
+               {0x80802C94u, {0x94, 0x2C, 0x80, 0x80}},
+               {0x15A10000u, {0x80, 0x80, 0xA1, 0x15}},
+               {0x15A12C94u, {0x94, 0x2C, 0xA1, 0x15}}};
+  MemoryEndpoint io;
+  StreamsFileMov mov;
+  StreamsDataMedia media;
+  media.SetType(6, Rate(30000, 1001));
+  ASSERT_EQ(OpenMov(mov, io, true, &media), 0);
+  for (const Case& c : cases) ASSERT_EQ(WriteCaption(mov, c.pairs), 0);
+  ASSERT_EQ(mov.Close(), 0);
+  const std::vector<uint8_t>& b = io.bytes;
+  const size_t first = Be32(b, Find(Inside(b, Traks(b)[0]), "mdia/minf/stbl/stco")->body + 8);
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    const size_t s = first + 20 * i;
+    ASSERT_EQ(Type(b, s + 4), "cdat");
+    ASSERT_EQ(Type(b, s + 14), "cdt2");
+    const uint8_t got[4] = {b[s + 8], b[s + 9], b[s + 18], b[s + 19]};
+    EXPECT_EQ(std::memcmp(got, cases[i].bytes, 4), 0) << std::hex << cases[i].pairs;
+  }
 }
 
 TEST(StreamsFileMovWrite, Cea708PacketsBecomeCcdpSamples) {
@@ -702,6 +750,7 @@ TEST(StreamsFileMovWrite, FfprobeReadsWhatWeWrite) {
       {"v210", 1920, 1080, Rate(30000, 1001), 2, 1, 1, true, 107892, "v210", "30000/1001", "tb", "1:1", "01:00:00;00"},
       {"2vuy", 720, 486, Rate(30000, 1001), 1, 10, 11, false, 0, "2vuy", "30000/1001", "bt", "10:11", "00:00:00:00"},
       {"2vuy", 1280, 720, Rate(50, 1), 0, 1, 1, false, 90000, "2vuy", "50/1", "progressive", "1:1", "00:30:00:00"},
+      {"v210", 320, 240, Rate(25, 1), 0, 1, 1, false, 0, "v210", "25/1", "progressive", "1:1", "00:00:00:00"},
   };
   const std::string dir = vyxtest::MakeTempFolder("movprobe");
   int n = 0;
@@ -747,6 +796,9 @@ TEST(StreamsFileMovWrite, FfprobeReadsWhatWeWrite) {
     EXPECT_EQ(Probe(path, "a:0", "stream=sample_rate"), "48000");
     EXPECT_EQ(Probe(path, "a:0", "stream=channels"), "2");
     EXPECT_EQ(Probe(path, "s:0", "stream=codec_name"), "eia_608");
+    // ffmpeg decodes every frame without complaining of short v210 rows.
+    const std::string decoded = Shell("ffmpeg -v warning -i '" + path + "' -map 0:v -f null - 2>&1");
+    EXPECT_EQ(decoded.find("v210"), std::string::npos) << decoded;
     // The frames and the samples ffmpeg copies out are the bytes we wrote.
     std::istringstream md5s(Shell("ffmpeg -v error -i '" + path + "' -map 0:v -c copy -f framemd5 - 2>/dev/null"));
     std::vector<std::string> sums;
