@@ -31,6 +31,17 @@ constexpr uint8_t kTransferUser = 0;
 constexpr uint8_t kTransferPrintingDensity = 1;
 constexpr uint8_t kTransferLogarithmic = 3;
 
+// The film and television headers follow the generic one and end here.
+constexpr uint32_t kTelevisionEnd = 2048;
+
+// 0xHHMMSSFF with BCD digits; the flag bits above each field's tens are free.
+bool IsBcdTimecode(uint32_t word) {
+  const uint32_t frames = word & 0x3F, seconds = word >> 8 & 0x7F, minutes = word >> 16 & 0x7F, hours = word >> 24 & 0x3F;
+  for (uint32_t field : {frames, seconds, minutes, hours})
+    if ((field & 0xF) > 9) return false;
+  return seconds >> 4 <= 5 && minutes >> 4 <= 5 && hours <= 0x23;
+}
+
 void PutText(uint8_t* header, size_t at, size_t width, const StreamsMetadata& metadata, StreamsMetadataString kind) {
   metadata.Query(reinterpret_cast<char*>(header + at), static_cast<int>(width), kind);
 }
@@ -250,12 +261,16 @@ StreamsErr StreamsFileDpx::OpenRead() {
   }
   m_media.SetType(9, order);
 
+  // The television header, and with it the time code, exists only when the
+  // image data starts after it; all ones marks an undefined time code.
   const uint32_t word = o.Get32(h, 1920);
-  char bcd[4];
-  std::memcpy(bcd, &word, 4);
-  VyxTimeCode tc;
-  tc.SetSMPTEString(bcd, rate);
-  m_media.SetType(10, static_cast<long long>(tc.QueryFrame()));
+  if (o.Get32(h, 4) >= kTelevisionEnd && word != 0xFFFFFFFFu && IsBcdTimecode(word)) {
+    char bcd[4];
+    std::memcpy(bcd, &word, 4);
+    VyxTimeCode tc;
+    tc.SetSMPTEString(bcd, rate);
+    m_media.SetType(10, static_cast<long long>(tc.QueryFrame()));
+  }
   m_media.SetType(12, 0LL);
   m_media.SetType(13, static_cast<long long>(width));
   m_media.SetType(14, static_cast<long long>(height));

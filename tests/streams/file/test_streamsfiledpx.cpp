@@ -244,6 +244,30 @@ TEST(StreamsFileDpx, TimeCodeOfTheFrame) {
   EXPECT_EQ(ReadDpx(g).media.QueryInt64(10), 3605);
 }
 
+// The time code lies in the television header: image data that starts
+// inside it, an undefined (all ones) or non-BCD value give no time code.
+TEST(StreamsFileDpx, TimeCodeOnlyFromATelevisionHeader) {
+  StreamsDataVideoImage image = Pattern("R10k", 4, 2);
+  image.SetType(6, 5LL);
+  const std::vector<uint8_t> good = WriteDpx(image, MediaAt(25000, 1000, 3600));
+  struct Case {
+    uint32_t dataOffset, word;
+    long long timecode;
+  } cases[] = {{4096, 0x00022405u, 3605}, {2048, 0x00022405u, 3605}, {2047, 0x00022405u, 0}, {1664, 0x00022405u, 0},
+               {4096, 0xFFFFFFFFu, 0},    {4096, 0x0002240Au, 0},    {4096, 0x00026005u, 0}, {4096, 0x24000000u, 0},
+               {4096, 0x23595924u, 23 * 90000 + 59 * 1500 + 59 * 25 + 24}};
+  for (const Case& c : cases) {
+    std::vector<uint8_t> f = good;
+    for (int i = 0; i < 4; ++i) {
+      f[4 + i] = static_cast<uint8_t>(c.dataOffset >> (24 - 8 * i));
+      f[1920 + i] = static_cast<uint8_t>(c.word >> (24 - 8 * i));
+    }
+    ReadBack r = ReadDpx(f);
+    ASSERT_EQ(r.open, 0);
+    EXPECT_EQ(r.media.QueryInt64(10), c.timecode) << c.dataOffset << " " << std::hex << c.word;
+  }
+}
+
 TEST(StreamsFileDpx, PaddedRowsAreWrittenPacked) {
   StreamsDataVideoImage image = Pattern("R10k", 5, 3, 32);
   const std::vector<uint8_t> f = WriteDpx(image);
@@ -444,6 +468,39 @@ TEST_F(StreamsFileDpxPeer, PeersReadOurFiles) {
     ExpectPattern(Rgb16("convert '" + path + "' -set colorspace sRGB -depth 16 -endian LSB rgb:- 2>/dev/null"), 40, 24, false);
     ExpectPattern(Rgb16("convert '" + path + "' -set colorspace sRGB -auto-orient -depth 16 -endian LSB rgb:- 2>/dev/null"), 40, 24,
                   c.bottomUp);
+  }
+}
+
+// ImageMagick's time code is read; OpenImageIO's undefined one and the
+// pixels under offset 1920 of ffmpeg's files are not time codes.
+TEST_F(StreamsFileDpxPeer, TimeCodesOfPeerFiles) {
+  const std::string src = dir + "/src.png";
+  Shell("convert -size 64x32 gradient:'#ff2000'-'#0030ff' -depth 16 '" + src + "' 2>&1");
+  struct Case {
+    std::string make;
+    long long timecode;
+  };
+  std::vector<Case> cases = {
+      {"convert SRC -depth 10 -define dpx:television.time.code=01:00:00:12 -define dpx:television.frame_rate=25 OUT", 90012},
+      {"convert SRC -depth 10 OUT", 0},
+      {"oiiotool SRC -d uint10 -o OUT", 0}};
+  if (HaveFfmpeg())
+    for (int frame : {0, 1, 2})
+      cases.push_back({"ffmpeg -v error -y -f lavfi -i 'nullsrc=size=16x16:rate=25,geq=lum=16*X+N*9:cb=128+N*20:cr=128-Y' -vf trim=start_frame=" + std::to_string(frame) +
+                           " -frames 1 -pix_fmt gbrp10le OUT",
+                       0});
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.make);
+    const std::string path = dir + "/tc.dpx";
+    if (c.make.find("SRC") != std::string::npos) c.make.replace(c.make.find("SRC"), 3, "'" + src + "'");
+    c.make.replace(c.make.find("OUT"), 3, "'" + path + "'");
+    bool ok = false;
+    Shell(c.make + " 2>&1", &ok);
+    ASSERT_TRUE(ok);
+    ReadBack r = ReadDpx(Load(path));
+    ASSERT_EQ(r.open, 0);
+    EXPECT_EQ(r.media.QueryInt64(10), c.timecode);
+    EXPECT_EQ(r.image.QueryInt64(12), c.timecode);
   }
 }
 
