@@ -40,10 +40,21 @@ long long FcpTrackMask(const std::string& cell) {
   return mask;
 }
 
+// An XML interchange file of the editor (root element xmeml), not a batch list.
+bool IsFcpXml(const std::string& text) {
+  size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  at = text.find_first_not_of(" \t\r\n", at);
+  return at != std::string::npos && text[at] == '<' && text.find("<xmeml", at) != std::string::npos;
+}
+
 }  // namespace
 
 StreamsErr StreamsEdlFcp::Parse(const char* text, int32_t size) {
   const std::string all(text, size > 0 ? static_cast<size_t>(size) : 0);
+  if (IsFcpXml(all)) {
+    Log("FCP XML (xmeml) lists are not supported: %s\n", "export a batch list");
+    return 3;
+  }
   long map[kRows];
   for (long& m : map) m = -1;
   bool header = false;

@@ -33,9 +33,21 @@ std::string ReplaceAll(std::string s, const std::string& from, const std::string
   return s;
 }
 
+// The module log at slot 0, kept as text.
+class LogSink : public StreamsLib {
+public:
+  StreamsErr Write(StreamsData& data) override {
+    const char* at = reinterpret_cast<const char*>(static_cast<intptr_t>(data.QueryInt64(2)));
+    if (at != nullptr) text.append(at, static_cast<size_t>(data.QueryInt64(3)));
+    return 0;
+  }
+  std::string text;
+};
+
 // A reader driven as the batch module drives it: file endpoint at slot 1,
 // file record, Open, Read.
 struct Reading {
+  LogSink log;  // outlives the module, which logs its close
   std::unique_ptr<StreamsEdl> module;
   StreamsIoFile io;
   StreamsDataEdl list;
@@ -49,6 +61,7 @@ struct Reading {
     file.SetType(3, 1LL);
     io.Set(file);
     io.Open();
+    module->Connect(log, 0);
     module->Connect(io, 1);
     module->Set(file);
     open = module->Open();
@@ -363,6 +376,24 @@ TEST(StreamsEdlFcp, ReadsHeaderAndClips) {
   }
   Reading tracks(new StreamsEdlFcp, WriteTemp("t.fcp", "Tape\tTracks\nT\tVA\n"));
   EXPECT_EQ(0, tracks.Int(13, 0)) << "no count before V or A";
+}
+
+// The editor's XML interchange files are refused, not read as empty lists.
+TEST(StreamsEdlFcp, RefusesXmlInterchangeFiles) {
+  const std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE xmeml>\n<xmeml version=\"5\">\n<clip id=\"c1\">"
+      "<name>Clip 1</name><duration>150</duration></clip>\n</xmeml>\n";
+  for (const std::string& text : {xml, "\xEF\xBB\xBF" + xml, std::string("  <xmeml version=\"4\"><sequence/></xmeml>")}) {
+    Reading r(new StreamsEdlFcp, WriteTemp("list.xml", text));
+    EXPECT_EQ(0, r.open);
+    EXPECT_EQ(3, r.read);
+    EXPECT_EQ(0, r.Events());
+    EXPECT_NE(r.log.text.find("FCP XML (xmeml) lists are not supported"), std::string::npos) << r.log.text;
+  }
+  // A batch list that mentions the element in a note is still a batch list.
+  Reading notes(new StreamsEdlFcp, WriteTemp("n.fcp", "Name\tLog Note\nA\t<xmeml> export failed\n"));
+  EXPECT_EQ(0, notes.read);
+  EXPECT_EQ(1, notes.Events());
 }
 
 TEST(StreamsEdl, OpenRefusals) {
