@@ -4,6 +4,21 @@
 
 #include "streamsbuffer.h"
 
+namespace {
+
+// YCbCr layouts carry studio levels: Y from 16 to 235 and Cb, Cr from 16 to
+// 240 around 128 (64, 940, 64 to 960 and 512 in 10 bits). The colour comes
+// back in the full-range space the scan builder reads.
+StreamsColor StudioLevels(const StreamsColor& color, unsigned int bits) {
+  double y, cb, cr, a;
+  color.Query(y, cb, cr, a, StreamsColorSpace_YUVFloat);
+  if (bits == 10)
+    return StreamsColor(64 + 876 * y, 512 + 896 * (cb - 0.5), 512 + 896 * (cr - 0.5), 1023 * a, StreamsColorSpace_YUV10Full);
+  return StreamsColor(16 + 219 * y, 128 + 224 * (cb - 0.5), 128 + 224 * (cr - 0.5), 255 * a, StreamsColorSpace_YUV8Full);
+}
+
+}  // namespace
+
 StreamsGraphics::StreamsGraphics() : m_buffer(nullptr), m_pitch(0), m_bytes(0) {}
 
 StreamsGraphics::~StreamsGraphics() {}
@@ -50,7 +65,8 @@ void StreamsGraphics::DrawRect(const StreamsRect& rect) {
   StreamsBuffer line(static_cast<uint32_t>(lineBytes));
   if (line.GetBuffer() == nullptr) return;
   std::memset(line.GetBuffer(), 0, line.GetSize());
-  m_fourcc.BuildScan(line.GetBuffer(), static_cast<int>(scanWidth), m_fore);
+  StreamsColor fore = m_fourcc.QueryColorSpace() == 2 ? StudioLevels(m_fore, m_fourcc.QueryBitsPerComponent()) : m_fore;
+  m_fourcc.BuildScan(line.GetBuffer(), static_cast<int>(scanWidth), fore);
 
   const uint64_t limit = scanBytes < rowBytes ? scanBytes : rowBytes;
   uint64_t from = m_fourcc.QueryLineOffset(static_cast<unsigned int>(r.QueryLeft()));

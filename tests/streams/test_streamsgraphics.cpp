@@ -4,7 +4,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -67,6 +70,19 @@ const streamstest::PeerCase kPeers[] = {
     {"B64A", 64, 24, "-f rawvideo -pix_fmt bgra64le", "rgb48le", 4, false},
 };
 
+// What the decoded samples of a painted colour must be: YCbCr layouts hold
+// studio levels (Y 16-235, Cb and Cr 16-240 around 128, four times that in
+// 10 bits), the RGB layouts the colour's own components.
+void Painted(const streamstest::PeerCase& c, const StreamsColor& colour, int out[3]) {
+  if (c.planar != 1 && c.planar != 2) return streamstest::Expected(c, colour, out);
+  double y, cb, cr;
+  colour.Query(y, cb, cr, StreamsColorSpace_YUVFloat);
+  const double scale = c.planar == 2 ? 4 : 1;
+  out[0] = static_cast<int>(std::lround(scale * (16 + 219 * y)));
+  out[1] = static_cast<int>(std::lround(scale * (128 + 224 * (cb - 0.5))));
+  out[2] = static_cast<int>(std::lround(scale * (128 + 224 * (cr - 0.5))));
+}
+
 TEST(StreamsGraphics, PaintedBuffersDecodeInFfmpeg) {
   if (!streamstest::HaveFfmpeg()) GTEST_SKIP() << "ffmpeg not installed";
   const std::string dir = vyxtest::MakeTempFolder("painter");
@@ -96,11 +112,59 @@ TEST(StreamsGraphics, PaintedBuffersDecodeInFfmpeg) {
                   {0, 0, false},                     {c.width - 1, 2, false}, {4, c.height / 2, false},
                   {c.width - 2, c.height / 2, false}, {c.width / 2, c.height - 1, false}};
     for (const Probe& p : probes) {
-      streamstest::Expected(c, p.inside ? picture : matte, want);
+      Painted(c, p.inside ? picture : matte, want);
       streamstest::Sample(c, d, p.x, p.y, got);
       for (int k = 0; k < 3; ++k) EXPECT_EQ(got[k], want[k]) << "pixel " << p.x << "," << p.y << " comp " << k;
     }
   }
+}
+
+// Black and white painted into YCbCr layouts are the frames ffmpeg makes
+// of those colours, byte for byte.
+TEST(StreamsGraphics, BlackAndWhiteInYCbCrAreStudioLevels) {
+  if (!streamstest::HaveFfmpeg()) GTEST_SKIP() << "ffmpeg not installed";
+  const std::string dir = vyxtest::MakeTempFolder("painterlevels");
+  struct Case {
+    const char* code;
+    int width;
+    const char* output;  // ffmpeg output options
+  };
+  const Case cases[] = {{"2vuy", 64, "-pix_fmt uyvy422 -f rawvideo"}, {"v210", 96, "-c:v v210 -f rawvideo"}};
+  const struct {
+    const char* name;
+    StreamsColor colour;
+  } colours[] = {{"black", StreamsColor(0, 0, 0, StreamsColorSpace_RGB8)}, {"white", StreamsColor(255, 255, 255, StreamsColorSpace_RGB8)}};
+  for (const Case& c : cases)
+    for (const auto& k : colours) {
+      SCOPED_TRACE(std::string(c.code) + " " + k.name);
+      StreamsFourcc f(C(c.code));
+      const uint32_t pitch = f.QueryBufferSize(static_cast<unsigned int>(c.width));
+      std::vector<uint8_t> buf(static_cast<size_t>(pitch) * 4, 0);
+      StreamsGraphics g;
+      g.SetBitmap(buf.data(), static_cast<uint32_t>(c.width), 4, pitch, C(c.code), buf.size());
+      g.SetForeColor(k.colour);
+      g.DrawRect(0, 0, c.width, 4);
+      const std::string out = dir + "/" + c.code + k.name + ".raw";
+      const std::string command = "ffmpeg -v error -y -f lavfi -i color=c=" + std::string(k.name) + ":size=" + std::to_string(c.width) +
+                                  "x4 -frames:v 1 " + c.output + " '" + out + "'";
+      ASSERT_EQ(std::system(command.c_str()), 0) << command;
+      std::ifstream in(out, std::ios::binary);
+      const std::vector<uint8_t> peer((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      ASSERT_EQ(peer.size(), buf.size());
+      EXPECT_EQ(peer, buf);
+    }
+  // The levels themselves: black is Y 16 (64), Cb and Cr 128 (512).
+  std::vector<uint8_t> uyvy(8, 0);
+  StreamsGraphics g;
+  g.SetBitmap(uyvy.data(), 4, 1, 8, C("2vuy"), uyvy.size());
+  g.SetForeColor(StreamsColor(0, 0, 0, StreamsColorSpace_RGB8));
+  g.DrawRect(0, 0, 4, 1);
+  EXPECT_EQ(uyvy, (std::vector<uint8_t>{128, 16, 128, 16, 128, 16, 128, 16}));
+  std::vector<uint8_t> v210(128, 0);
+  g.SetBitmap(v210.data(), 6, 1, 128, C("v210"), v210.size());
+  g.DrawRect(0, 0, 6, 1);
+  const uint32_t first = v210[0] | v210[1] << 8 | v210[2] << 16 | static_cast<uint32_t>(v210[3]) << 24;
+  EXPECT_EQ(first, 512u << 20 | 64u << 10 | 512u);  // Cr, Y, Cb
 }
 
 }  // namespace

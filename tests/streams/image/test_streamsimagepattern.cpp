@@ -72,9 +72,9 @@ TEST(ImagePattern, BlackMatteAndSizes) {
   EXPECT_EQ(image.QueryInt64(4), static_cast<long long>(Code("2vuy")));
   EXPECT_EQ(image.QueryInt64(5), 3840);
   Bytes got = Contents(image);
-  // The painter's black in 8-bit YCbCr of the full 0-255 range.
-  EXPECT_EQ(Bytes(got.begin(), got.begin() + 4), (Bytes{128, 0, 128, 0}));
-  EXPECT_EQ(Bytes(got.end() - 4, got.end()), (Bytes{128, 0, 128, 0}));
+  // Studio black in 8-bit YCbCr: Y 16, Cb and Cr 128.
+  EXPECT_EQ(Bytes(got.begin(), got.begin() + 4), (Bytes{128, 16, 128, 16}));
+  EXPECT_EQ(Bytes(got.end() - 4, got.end()), (Bytes{128, 16, 128, 16}));
   ASSERT_EQ(Draw(gen, 17, 64, 2, 0, image), 0u);
   EXPECT_EQ(image.QueryInt64(4), static_cast<long long>(Code("BGRA")));
   EXPECT_EQ(Contents(image), Repeat({0, 0, 0, 255}, 128));

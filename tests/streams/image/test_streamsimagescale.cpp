@@ -116,10 +116,9 @@ TEST(ImageScale, V210IsCopiedAtEqualSizeAndRefusedOtherwise) {
     Bytes frame(size_t(v210.QueryBufferSize(w)) * h, 0x5A);
     Scaled bad = Scale(scaler, "v210", w, h, frame, 1280, 720);
     EXPECT_EQ(bad.result, 3u);
-    // Painted black in v210 by the painter (10-bit YCbCr of the full range:
-    // Y 0, Cb and Cr 512).
+    // Painted studio black in v210: Y 64, Cb and Cr 512.
     const Bytes black = Contents(bad.out);
-    EXPECT_EQ(Word(black, 0), 512u | 0u << 10 | 512u << 20);
+    EXPECT_EQ(Word(black, 0), 512u | 64u << 10 | 512u << 20);
     EXPECT_EQ(Word(black, black.size() - 16 * 8), Word(black, 0));
     Scaled same = Scale(scaler, "v210", w, h, frame, w, h);
     EXPECT_EQ(same.result, 0u);
