@@ -66,6 +66,8 @@ void UnpackV210(const uint8_t* src, size_t rowBytes, int width, int height, AVFr
   }
 }
 
+uint16_t Legal10(uint16_t v) { return v < 4 ? 4 : v > 1019 ? 1019 : v; }
+
 void PackV210(const AVFrame* f, uint8_t* dst, size_t rowBytes, int width, int height) {
   const int chroma = (width + 1) / 2;
   const size_t line = LineBytes(Layout::kV210, width);
@@ -80,10 +82,11 @@ void PackV210(const AVFrame* f, uint8_t* dst, size_t rowBytes, int width, int he
       static const int kY[6] = {1, 3, 5, 7, 9, 11};
       static const int kU[3] = {0, 4, 8};
       static const int kV[3] = {2, 6, 10};
-      for (int i = 0; i < 6 && x + i < width; ++i) c[kY[i]] = Y[x + i] & 0x3FF;
+      // Codes 0-3 and 1020-1023 are reserved for timing references.
+      for (int i = 0; i < 6 && x + i < width; ++i) c[kY[i]] = Legal10(Y[x + i]);
       for (int i = 0; i < 3 && x / 2 + i < chroma; ++i) {
-        c[kU[i]] = U[x / 2 + i] & 0x3FF;
-        c[kV[i]] = V[x / 2 + i] & 0x3FF;
+        c[kU[i]] = Legal10(U[x / 2 + i]);
+        c[kV[i]] = Legal10(V[x / 2 + i]);
       }
       for (int w = 0; w < 4; ++w)
         PutLe32(p + 4 * w, c[3 * w] | static_cast<uint32_t>(c[3 * w + 1]) << 10 | static_cast<uint32_t>(c[3 * w + 2]) << 20);
