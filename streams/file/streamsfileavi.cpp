@@ -1,6 +1,7 @@
 #include "streamsfileavi.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "streamsdatavideoimage.h"
@@ -803,6 +804,14 @@ StreamsErr StreamsFileAvi::WriteVideo(StreamsData& image) {
   // A frame without bytes would shift every later frame: refuse it.
   if (size <= 0 || size > 0xFFFFFFFFLL || buffer == nullptr) return 3;
   CAviHeader& h = *m_header;
+  if (h.main[4] == 0) {
+    // The height's sign gives the line order: positive heights of the RGB
+    // layouts run bottom-up, those of the others top-down.
+    const uint32_t fourcc = v->strf.biCompression;
+    const bool natural = std::find(std::begin(kBottomToTop), std::end(kBottomToTop), fourcc) != std::end(kBottomToTop);
+    const int32_t height = static_cast<int32_t>(std::min<uint32_t>(h.main[9], INT32_MAX));
+    v->strf.biHeight = (image.QueryInt64(7) != 0) == natural ? height : -height;
+  }
   const long long p = ConnectionTell();
   uint32_t id = k00dc, length = static_cast<uint32_t>(size);
   bool ok = ConnectionWrite(&id, 4, StreamsByteOrder_Big32, true) && ConnectionWrite(&length, 4, StreamsByteOrder_Little32, true) &&

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/statvfs.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -61,8 +62,9 @@ std::vector<uint8_t> Frame(size_t bytes, int seed) {
   return v;
 }
 
-StreamsErr WriteFrame(StreamsFileAvi& avi, const std::vector<uint8_t>& bytes) {
+StreamsErr WriteFrame(StreamsFileAvi& avi, const std::vector<uint8_t>& bytes, bool bottomUp = false) {
   StreamsDataVideoImage image;
+  image.SetType(7, bottomUp ? 1LL : 0LL);
   image.SetType(10, static_cast<long long>(bytes.size()));
   if (!bytes.empty()) std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(image.QueryInt64(8))), bytes.data(), bytes.size());
   return avi.Write(image);
@@ -384,27 +386,47 @@ TEST_F(StreamsFileAviPeer, FilesFfmpegWritesReadFrameExact) {
   }
 }
 
-TEST_F(StreamsFileAviPeer, BottomUpRgbWithPositiveHeight) {
-  // Uncompressed RGB with a positive height is stored bottom to top.
-  MemoryEndpoint io;
-  {
-    StreamsFileAvi avi;
-    StreamsDataMedia media = MediaFor("24BG", 8, 4, nullptr);
-    ASSERT_EQ(OpenAvi(avi, io, true, &media), 0);
-    ASSERT_EQ(WriteFrame(avi, Frame(8 * 4 * 3, 1)), 0);
-    ASSERT_EQ(avi.Close(), 0);
+// The height's sign follows the picture's line order: positive for RGB
+// stored bottom to top and for YCbCr stored top to bottom, negative for the
+// other order; our reader and ffmpeg take the picture as written.
+TEST_F(StreamsFileAviPeer, HeightSignFollowsTheOrientation) {
+  struct Case {
+    const char* fourcc;
+    size_t bytes;
+    bool bottomUp;
+    int32_t height;
+  } const cases[] = {{"24BG", 8 * 4 * 3, true, 4},  {"24BG", 8 * 4 * 3, false, -4}, {"BGRA", 8 * 4 * 4, true, 4},
+                     {"BGRA", 8 * 4 * 4, false, -4}, {"2vuy", 8 * 4 * 2, false, 4},  {"2vuy", 8 * 4 * 2, true, -4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.fourcc) + (c.bottomUp ? " bottom-up" : " top-down"));
+    MemoryEndpoint io;
+    {
+      StreamsFileAvi avi;
+      StreamsDataMedia media = MediaFor(c.fourcc, 8, 4, nullptr);
+      ASSERT_EQ(OpenAvi(avi, io, true, &media), 0);
+      ASSERT_EQ(WriteFrame(avi, Frame(c.bytes, 1), c.bottomUp), 0);
+      ASSERT_EQ(WriteFrame(avi, Frame(c.bytes, 2), c.bottomUp), 0);
+      ASSERT_EQ(avi.Close(), 0);
+    }
+    std::vector<std::pair<std::string, size_t>> chunks;
+    Walk(io.bytes, 0, io.bytes.size(), chunks);
+    const auto strf = std::find_if(chunks.begin(), chunks.end(), [](const std::pair<std::string, size_t>& k) { return k.first == "strf"; });
+    ASSERT_NE(strf, chunks.end());
+    EXPECT_EQ(static_cast<int32_t>(Le32(io.bytes, strf->second + 16)), c.height);
+    StreamsFileAvi reader;
+    MemoryEndpoint in;
+    in.bytes = io.bytes;
+    ASSERT_EQ(OpenAvi(reader, in, false, nullptr), 0);
+    for (int f = 0; f < 2; ++f) {
+      bool bottomUp = !c.bottomUp;
+      EXPECT_EQ(ReadFrame(reader, f, nullptr, &bottomUp), Frame(c.bytes, f + 1));
+      EXPECT_EQ(bottomUp, c.bottomUp) << f;
+    }
+    const std::string path = dir + "/oriented.avi";
+    ASSERT_TRUE(Save(path, io.bytes));
+    EXPECT_EQ(Probe(path, "v:0", "stream=height"), "4");
+    EXPECT_EQ(FrameMd5(path, "v:0"), (std::vector<std::string>{Md5(Frame(c.bytes, 1)), Md5(Frame(c.bytes, 2))}));
   }
-  StreamsFileAvi reader;
-  MemoryEndpoint in;
-  in.bytes = io.bytes;
-  ASSERT_EQ(OpenAvi(reader, in, false, nullptr), 0);
-  bool bottomUp = false;
-  EXPECT_EQ(ReadFrame(reader, 0, nullptr, &bottomUp), Frame(8 * 4 * 3, 1));
-  EXPECT_TRUE(bottomUp);
-  const std::string path = dir + "/bottomup.avi";
-  ASSERT_TRUE(Save(path, io.bytes));
-  EXPECT_EQ(Probe(path, "v:0", "stream=height"), "4");
-  EXPECT_EQ(FrameMd5(path, "v:0").size(), 1u);
 }
 
 TEST_F(StreamsFileAviPeer, OpenDmlPastOneGigabyte) {
