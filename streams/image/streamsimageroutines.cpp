@@ -1,10 +1,12 @@
 #include "streamsimageroutines.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "dynlibipp.h"
 #include "streamsbuffer.h"
+#include "streamsimageroutines_paths.h"
 #include "streamslut.h"
 #include "vyxdispatch.h"
 
@@ -349,12 +351,8 @@ void StreamsImageConvBuildTables() {
     g_SMPTEToFullSigned8Chroma[i] = static_cast<int8_t>(static_cast<uint8_t>(g_SMPTEToFull8Chroma[i] - 128));
     g_FullSignedToSMPTE8Chroma[i] = static_cast<int8_t>(g_FullToSMPTE8Chroma[(i + 128) % 256]);
   }
-  const float c601[3][3] = {{0.2567882f, 0.5041294f, 0.0979059f},
-                            {-0.1482235f, -0.2909922f, 0.43921569f},
-                            {0.43921569f, -0.3677882f, -0.0714275f}};
-  const float c709[3][3] = {{0.18258432f, 0.61423135f, 0.06200784f},
-                            {-0.10064314f, -0.33857256f, 0.43921569f},
-                            {0.43921569f, -0.39894119f, -0.04027451f}};
+  const auto& c601 = streams_image_paths::kRgbTo422Coefficients601;
+  const auto& c709 = streams_image_paths::kRgbTo422Coefficients709;
   int32_t* t601[3][3] = {
       {g_BGRA8_To_CbYCrY8_601_Y_red, g_BGRA8_To_CbYCrY8_601_Y_green, g_BGRA8_To_CbYCrY8_601_Y_blue},
       {g_BGRA8_To_CbYCrY8_601_Cb_red, g_BGRA8_To_CbYCrY8_601_Cb_green, g_BGRA8_To_CbYCrY8_601_Cb_blue},
@@ -368,12 +366,13 @@ void StreamsImageConvBuildTables() {
       FillMatrix(t601[o][c], c601[o][c]);
       FillMatrix(t709[o][c], c709[o][c]);
     }
+  const streams_image_paths::Decode601Factors& f = streams_image_paths::kDecode601;
   for (int i = 0; i < 256; ++i) {
-    g_YCbYCrToBGRA8601Pair_y[i] = 1.164f * static_cast<float>(i - 16);
-    g_YCbYCrToBGRA8601Pair_red_cr[i] = 1.596f * static_cast<float>(i - 128);
-    g_YCbYCrToBGRA8601Pair_green_cr[i] = 0.813f * static_cast<float>(i - 128);
-    g_YCbYCrToBGRA8601Pair_green_cb[i] = 0.39f * static_cast<float>(i - 128);
-    g_YCbYCrToBGRA8601Pair_blue_cb[i] = 2.017f * static_cast<float>(i - 128);
+    g_YCbYCrToBGRA8601Pair_y[i] = f.y * static_cast<float>(i - 16);
+    g_YCbYCrToBGRA8601Pair_red_cr[i] = f.redCr * static_cast<float>(i - 128);
+    g_YCbYCrToBGRA8601Pair_green_cr[i] = f.greenCr * static_cast<float>(i - 128);
+    g_YCbYCrToBGRA8601Pair_green_cb[i] = f.greenCb * static_cast<float>(i - 128);
+    g_YCbYCrToBGRA8601Pair_blue_cb[i] = f.blueCb * static_cast<float>(i - 128);
   }
   g_rgbTableInitialized = true;
 }
@@ -547,10 +546,6 @@ void Conv_Scan_Copy_BGRA8_To_RGB48_LE(void* dst, void* src, int count) {
   }
 }
 
-void Conv_Scan_Copy_BGRA8_To_CbYCrY8_601(void* dst, void* src, int count) { ScanBgraTo2vuy(k601, dst, src, count); }
-void Conv_Scan_Copy_BGRA8_To_CbYCrY8_709(void* dst, void* src, int count) { ScanBgraTo2vuy(k709, dst, src, count); }
-void Conv_Scan_Copy_CbYCrY8_To_BGRA8_601(void* dst, void* src, int count) { Scan422ToBgra(k2vuy, dst, src, count); }
-void Conv_Scan_Copy_YCbYCr8_To_BGRA8_601(void* dst, void* src, int count) { Scan422ToBgra(kYuy2, dst, src, count); }
 
 void Conv_Scan_Copy_CbYCrY8_To_yuv2(void* dst, void* src, int count) {
   const uint8_t* s = Bytes(src);
@@ -587,10 +582,6 @@ void Conv_Scan_Copy_yuv2_To_YCbYCr8(void* dst, void* src, int count) {
   }
 }
 
-void Conv_Scan_Copy_v210_To_CbYCrY8(void* dst, void* src, int count) { ScanV210To422(k2vuy, dst, src, count); }
-void Conv_Scan_Copy_v210_To_YCbYCr8(void* dst, void* src, int count) { ScanV210To422(kYuy2, dst, src, count); }
-void Conv_Scan_Copy_CbYCrY8_To_v210(void* dst, void* src, int count) { Scan422ToV210(k2vuy, dst, src, count); }
-void Conv_Scan_Copy_YCbYCr8_To_v210(void* dst, void* src, int count) { Scan422ToV210(kYuy2, dst, src, count); }
 
 int Conv_Scan_Copy_v210Dpx_To_CbYCrY8(void* dst, void* src, int count) {
   const int width = count / 6 * 6;
@@ -605,12 +596,6 @@ int Conv_Scan_Copy_v210Dpx_To_CbYCrY8(void* dst, void* src, int count) {
   return width;
 }
 
-void Conv_Scan_Copy_BGRF_To_DpxLE(void* dst, void* src, int count) { ScanFloat<true>(kBGRA, dst, src, count); }
-void Conv_Scan_Copy_BGRF_To_BGRA8(void* dst, void* src, int count) { ScanFloat<false>(kBGRA, dst, src, count); }
-void Conv_Scan_Copy_FRGB_To_DpxLE(void* dst, void* src, int count) { ScanFloat<true>(kARGB, dst, src, count); }
-void Conv_Scan_Copy_FRGB_To_BGRA8(void* dst, void* src, int count) { ScanFloat<false>(kARGB, dst, src, count); }
-void Conv_Scan_Copy_BGRA8_To_BGRF(void* dst, void* src, int count) { ScanBgraToFloat(kBGRA, dst, src, count); }
-void Conv_Scan_Copy_BGRA8_To_FRGB(void* dst, void* src, int count) { ScanBgraToFloat(kARGB, dst, src, count); }
 void Conv_Scan_Copy_B64A_To_DpxLE(void* dst, void* src, int count) { Scan64<true>(kBGRA, dst, src, count); }
 void Conv_Scan_Copy_B64A_To_BGRA8(void* dst, void* src, int count) { Scan64<false>(kBGRA, dst, src, count); }
 void Conv_Scan_Copy_A64B_To_DpxLE(void* dst, void* src, int count) { Scan64<true>(kARGB, dst, src, count); }
@@ -630,6 +615,136 @@ void Conv_Scan_Copy_BGRA8_0To255_To_BGRA8_16To235(void* dst, void* src, int coun
     d[3] = s[3];
   }
 }
+
+// ---- Paths of the vectorised routines ---------------------------------------------
+
+namespace streams_image_paths {
+
+const float kRgbTo422Coefficients601[3][3] = {{0.2567882f, 0.5041294f, 0.0979059f},
+                                              {-0.1482235f, -0.2909922f, 0.43921569f},
+                                              {0.43921569f, -0.3677882f, -0.0714275f}};
+const float kRgbTo422Coefficients709[3][3] = {{0.18258432f, 0.61423135f, 0.06200784f},
+                                              {-0.10064314f, -0.33857256f, 0.43921569f},
+                                              {0.43921569f, -0.39894119f, -0.04027451f}};
+const Decode601Factors kDecode601 = {1.164f, 1.596f, 0.813f, 0.39f, 2.017f};
+namespace plain {
+void Conv_Scan_Copy_BGRA8_To_CbYCrY8_601(void* dst, void* src, int count) { ScanBgraTo2vuy(k601, dst, src, count); }
+void Conv_Scan_Copy_BGRA8_To_CbYCrY8_709(void* dst, void* src, int count) { ScanBgraTo2vuy(k709, dst, src, count); }
+void Conv_Scan_Copy_CbYCrY8_To_BGRA8_601(void* dst, void* src, int count) { Scan422ToBgra(k2vuy, dst, src, count); }
+void Conv_Scan_Copy_YCbYCr8_To_BGRA8_601(void* dst, void* src, int count) { Scan422ToBgra(kYuy2, dst, src, count); }
+void Conv_Scan_Copy_v210_To_CbYCrY8(void* dst, void* src, int count) { ScanV210To422(k2vuy, dst, src, count); }
+void Conv_Scan_Copy_v210_To_YCbYCr8(void* dst, void* src, int count) { ScanV210To422(kYuy2, dst, src, count); }
+void Conv_Scan_Copy_CbYCrY8_To_v210(void* dst, void* src, int count) { Scan422ToV210(k2vuy, dst, src, count); }
+void Conv_Scan_Copy_YCbYCr8_To_v210(void* dst, void* src, int count) { Scan422ToV210(kYuy2, dst, src, count); }
+void Conv_Scan_Copy_BGRF_To_DpxLE(void* dst, void* src, int count) { ScanFloat<true>(kBGRA, dst, src, count); }
+void Conv_Scan_Copy_BGRF_To_BGRA8(void* dst, void* src, int count) { ScanFloat<false>(kBGRA, dst, src, count); }
+void Conv_Scan_Copy_FRGB_To_DpxLE(void* dst, void* src, int count) { ScanFloat<true>(kARGB, dst, src, count); }
+void Conv_Scan_Copy_FRGB_To_BGRA8(void* dst, void* src, int count) { ScanFloat<false>(kARGB, dst, src, count); }
+void Conv_Scan_Copy_BGRA8_To_BGRF(void* dst, void* src, int count) { ScanBgraToFloat(kBGRA, dst, src, count); }
+void Conv_Scan_Copy_BGRA8_To_FRGB(void* dst, void* src, int count) { ScanBgraToFloat(kARGB, dst, src, count); }
+}  // namespace plain
+
+namespace {
+
+#define STREAMS_IMAGE_NO_AVX2(name) nullptr
+#define STREAMS_IMAGE_ROUTINE(name, avx2Routine, srcLine, dstLine) \
+  {#name, ::name, plain::name, sse41::name, avx2Routine, Line::srcLine, Line::dstLine}
+const Routine kRoutines[] = {
+    STREAMS_IMAGE_ROUTINE(Conv_Scan_Copy_CbYCrY8_To_BGRA8_601, avx2::Conv_Scan_Copy_CbYCrY8_To_BGRA8_601, Pairs4,
+                          Pairs8),
+    STREAMS_IMAGE_ROUTINE(Conv_Scan_Copy_YCbYCr8_To_BGRA8_601, avx2::Conv_Scan_Copy_YCbYCr8_To_BGRA8_601, Pairs4,
+                          Pairs8),
+    STREAMS_IMAGE_ROUTINE(Conv_Scan_Copy_BGRA8_To_CbYCrY8_601, avx2::Conv_Scan_Copy_BGRA8_To_CbYCrY8_601, Pairs8,
+                          Pairs4),
+    STREAMS_IMAGE_ROUTINE(Conv_Scan_Copy_BGRA8_To_CbYCrY8_709, avx2::Conv_Scan_Copy_BGRA8_To_CbYCrY8_709, Pairs8,
+                          Pairs4),
+    STREAMS_IMAGE_ROUTINE(Conv_Scan_Copy_v210_To_CbYCrY8, avx2::Conv_Scan_Copy_v210_To_CbYCrY8, V210, Pairs4),
+    STREAMS_IMAGE_ROUTINE(Conv_Scan_Copy_v210_To_YCbYCr8, avx2::Conv_Scan_Copy_v210_To_YCbYCr8, V210, Pairs4),
+    STREAMS_IMAGE_ROUTINE(Conv_Scan_Copy_CbYCrY8_To_v210, STREAMS_IMAGE_NO_AVX2(), Yuv8, V210),
+    STREAMS_IMAGE_ROUTINE(Conv_Scan_Copy_YCbYCr8_To_v210, STREAMS_IMAGE_NO_AVX2(), Yuv8, V210),
+    STREAMS_IMAGE_ROUTINE(Conv_Scan_Copy_BGRF_To_BGRA8, avx2::Conv_Scan_Copy_BGRF_To_BGRA8, Px16, Px4),
+    STREAMS_IMAGE_ROUTINE(Conv_Scan_Copy_FRGB_To_BGRA8, avx2::Conv_Scan_Copy_FRGB_To_BGRA8, Px16, Px4),
+    STREAMS_IMAGE_ROUTINE(Conv_Scan_Copy_BGRF_To_DpxLE, avx2::Conv_Scan_Copy_BGRF_To_DpxLE, Px16, Px4),
+    STREAMS_IMAGE_ROUTINE(Conv_Scan_Copy_FRGB_To_DpxLE, avx2::Conv_Scan_Copy_FRGB_To_DpxLE, Px16, Px4),
+    STREAMS_IMAGE_ROUTINE(Conv_Scan_Copy_BGRA8_To_BGRF, STREAMS_IMAGE_NO_AVX2(), Px4, Px16),
+    STREAMS_IMAGE_ROUTINE(Conv_Scan_Copy_BGRA8_To_FRGB, STREAMS_IMAGE_NO_AVX2(), Px4, Px16),
+};
+#undef STREAMS_IMAGE_ROUTINE
+#undef STREAMS_IMAGE_NO_AVX2
+
+enum RoutineIndex {
+#define STREAMS_IMAGE_INDEX(name) k_##name,
+  STREAMS_IMAGE_VECTOR_ROUTINES(STREAMS_IMAGE_INDEX)
+#undef STREAMS_IMAGE_INDEX
+      kRoutineCount
+};
+static_assert(sizeof kRoutines / sizeof kRoutines[0] == kRoutineCount, "one row per vectorised routine");
+
+bool Runs(Path path) {
+  const sse_detail::CpuFeatures& f = sse_detail::Cpu();
+  const bool sse41 = f.sse3 && f.ssse3 && f.sse41;
+  return path == Path::Plain || (path == Path::Sse41 && sse41) || (path == Path::Avx2 && sse41 && f.avx2);
+}
+
+// The routine of each row the exported routines run.
+struct Bound {
+  std::atomic<ConvScanRoutine> routines[kRoutineCount];
+  std::atomic<Path> path;
+  Bound() { Bind(sse_detail::BestPath()); }
+  void Bind(Path p) {
+    for (int i = 0; i < kRoutineCount; ++i) routines[i].store(kRoutines[i].For(p), std::memory_order_relaxed);
+    path.store(p, std::memory_order_relaxed);
+  }
+};
+Bound& Active() {
+  static Bound bound;
+  return bound;
+}
+
+}  // namespace
+
+ConvScanRoutine Routine::For(Path path) const {
+  if (path == Path::Avx2 && avx2) return avx2;
+  if (path != Path::Plain && sse41) return sse41;
+  return plain;
+}
+
+size_t LineBytes(Line line, int count) {
+  if (count <= 0) return 0;
+  const size_t n = static_cast<size_t>(count);
+  switch (line) {
+    case Line::Pairs4: return n / 2 * 4;
+    case Line::Pairs8: return n / 2 * 8;
+    case Line::Yuv8: return (n + 1) / 2 * 4;
+    case Line::V210: return n / 6 * 16 + 4 * static_cast<size_t>(kV210Words[n % 6]);
+    case Line::Px4: return 4 * n;
+    case Line::Px16: return 16 * n;
+  }
+  return 0;
+}
+
+const Routine* Routines(size_t& count) {
+  count = kRoutineCount;
+  return kRoutines;
+}
+
+Path ActivePath() { return Active().path.load(std::memory_order_relaxed); }
+
+bool UsePath(Path path) {
+  if (!Runs(path)) return false;
+  Active().Bind(path);
+  return true;
+}
+
+}  // namespace streams_image_paths
+
+#define STREAMS_IMAGE_EXPORT(name)                                                                    \
+  void name(void* dst, void* src, int count) {                                                        \
+    streams_image_paths::Active().routines[streams_image_paths::k_##name].load(std::memory_order_relaxed)( \
+        dst, src, count);                                                                             \
+  }
+STREAMS_IMAGE_VECTOR_ROUTINES(STREAMS_IMAGE_EXPORT)
+#undef STREAMS_IMAGE_EXPORT
 
 // ---- Per-frame routines ------------------------------------------------------------
 
