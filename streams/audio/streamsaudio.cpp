@@ -1,11 +1,13 @@
 #include "streamsaudio.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <type_traits>
 #include <vector>
 
+#include "streamsaudio_paths.h"
 #include "streamsdatablip.h"
 
 namespace {
@@ -62,6 +64,10 @@ void StoreWord(unsigned char* p, uint32_t v, bool big) {
   std::memcpy(p, &v, 4);
 }
 
+}  // namespace
+
+namespace streams_audio_paths {
+
 // Float to signed 32-bit: scaled in single precision, clipped, truncated.
 int32_t FloatToInt32(float f) {
   float scaled = f * 2147483648.0f;
@@ -77,6 +83,103 @@ float Int32ToFloat(int32_t v) {
   if (f < -1.0f) return -1.0f;
   return f;
 }
+
+namespace plain {
+namespace {
+
+// The first n target bytes of every sample, with n known to the compiler.
+template <int N>
+void SwizzleBytes(const uint8_t* src, unsigned int srcStep, uint8_t* dst, unsigned int dstStep, const int* p,
+                  size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    for (int k = 0; k < N; ++k) dst[k] = src[p[k]];
+    src += srcStep;
+    dst += dstStep;
+  }
+}
+
+void Swizzle(const uint8_t* src, unsigned int srcStep, uint8_t* dst, unsigned int dstStep, const int p[4],
+             size_t count) {
+  int n = 0;
+  while (n < 4 && p[n] >= 0) ++n;
+  bool contiguous = true;  // the table's rows fill target bytes 0 .. n-1
+  for (int k = n; k < 4; ++k) contiguous = contiguous && p[k] < 0;
+  if (contiguous) {
+    switch (n) {
+      case 1: return SwizzleBytes<1>(src, srcStep, dst, dstStep, p, count);
+      case 2: return SwizzleBytes<2>(src, srcStep, dst, dstStep, p, count);
+      case 3: return SwizzleBytes<3>(src, srcStep, dst, dstStep, p, count);
+      case 4: return SwizzleBytes<4>(src, srcStep, dst, dstStep, p, count);
+      default: return;
+    }
+  }
+  for (size_t i = 0; i < count; ++i) {
+    for (int k = 0; k < 4; ++k)
+      if (p[k] >= 0) dst[k] = src[p[k]];
+    src += srcStep;
+    dst += dstStep;
+  }
+}
+
+void ToFloat(const uint8_t* src, unsigned int srcStep, const int p[4], uint8_t* dst, bool dstBig, size_t count) {
+  for (size_t i = 0; i < count; ++i, src += srcStep, dst += 4) {
+    const uint8_t b[4] = {src[p[0]], src[p[1]], src[p[2]], src[p[3]]};
+    const float f = Int32ToFloat(static_cast<int32_t>(LoadWord(b, false)));
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    StoreWord(dst, bits, dstBig);
+  }
+}
+
+void FromFloat(const uint8_t* src, bool srcBig, uint8_t* dst, unsigned int dstStep, const int p[4], size_t count) {
+  for (size_t i = 0; i < count; ++i, src += 4, dst += dstStep) {
+    const uint32_t bits = LoadWord(src, srcBig);
+    float f;
+    std::memcpy(&f, &bits, 4);
+    uint8_t b[4];
+    StoreWord(b, static_cast<uint32_t>(FloatToInt32(f)), false);
+    for (unsigned int k = 0; k < dstStep; ++k) dst[k] = b[p[k]];
+  }
+}
+
+}  // namespace
+
+const Kernels kKernels = {Swizzle, ToFloat, FromFloat};
+
+}  // namespace plain
+
+namespace {
+
+bool Runs(Path path) {
+  const sse_detail::CpuFeatures& f = sse_detail::Cpu();
+  return path == Path::Plain || (path != Path::Plain && f.sse3 && f.ssse3 && f.sse41);
+}
+
+std::atomic<const Kernels*>& Slot() {
+  static std::atomic<const Kernels*> slot{KernelsFor(sse_detail::BestPath())};
+  return slot;
+}
+
+}  // namespace
+
+const Kernels* KernelsFor(Path path) {
+  if (!Runs(path)) return nullptr;
+  return path == Path::Plain ? &plain::kKernels : &sse41::kKernels;
+}
+
+const Kernels& Active() { return *Slot().load(std::memory_order_relaxed); }
+
+Path ActivePath() { return &Active() == &plain::kKernels ? Path::Plain : Path::Sse41; }
+
+bool UsePath(Path path) {
+  const Kernels* k = KernelsFor(path);
+  if (k) Slot().store(k, std::memory_order_relaxed);
+  return k != nullptr;
+}
+
+}  // namespace streams_audio_paths
+
+namespace {
 
 // Calls body with the sample size as a compile-time constant for the common
 // sizes, so the per-sample copies become plain moves; other sizes run as given.
@@ -161,9 +264,14 @@ StreamsErr StreamsAudioConv::Do(StreamsData& in, StreamsData& out) {
 bool StreamsAudioConv::Convert(unsigned char* src, VyxAudioBase& sf, unsigned char* dst, VyxAudioBase& df,
                                unsigned int samples) {
   if (!Convertible(sf) || !Convertible(df)) return false;
+  // A step whose result is already the target format writes the target.
   if (sf.GetChannelCount() != df.GetChannelCount()) {
     VyxAudioBase mid = sf;
     mid.SetChannelCount(df.GetChannelCount());
+    if (mid == df) {
+      ConvertChannelCount(src, sf, dst, mid, samples);
+      return true;
+    }
     std::vector<unsigned char> buffer(BlockBytes(mid, samples));
     ConvertChannelCount(src, sf, buffer.data(), mid, samples);
     return Convert(buffer.data(), mid, dst, df, samples);
@@ -171,33 +279,34 @@ bool StreamsAudioConv::Convert(unsigned char* src, VyxAudioBase& sf, unsigned ch
   if (sf.GetInterleaved() != df.GetInterleaved()) {
     VyxAudioBase mid = sf;
     mid.SetInterleaved(df.GetInterleaved());
+    if (mid == df) {
+      ConvertInterleave(src, sf, dst, mid, samples);
+      return true;
+    }
     std::vector<unsigned char> buffer(BlockBytes(mid, samples));
     ConvertInterleave(src, sf, buffer.data(), mid, samples);
     return Convert(buffer.data(), mid, dst, df, samples);
   }
+  const streams_audio_paths::Kernels& k = streams_audio_paths::Active();
+  const size_t words = static_cast<size_t>(samples) * sf.GetChannelCount();
   if (sf.GetFloat() != df.GetFloat()) {
+    // Through 32-bit little-endian integers, in one pass: the integer side's
+    // bytes are placed as its swizzle row to or from that form places them.
     VyxAudioBase mid = sf;
     mid.SetSize(4);
     mid.SetBigEndian(0);
     mid.SetFloat(0);
-    size_t words = static_cast<size_t>(samples) * sf.GetChannelCount();
-    std::vector<unsigned char> buffer(words * 4);
     if (sf.GetFloat()) {
-      for (size_t i = 0; i < words; ++i) {
-        uint32_t bits = LoadWord(src + i * 4, sf.GetBigEndian() != 0);
-        float f;
-        std::memcpy(&f, &bits, 4);
-        StoreWord(buffer.data() + i * 4, static_cast<uint32_t>(FloatToInt32(f)), false);
-      }
-      return Convert(buffer.data(), mid, dst, df, samples);
+      const int32_t* row = mid == df ? nullptr : FindSwizzle(4, 0, df.GetSize(), df.GetBigEndian());
+      if (mid != df && row == nullptr) return false;
+      const int place[4] = {row ? row[4] : 0, row ? row[5] : 1, row ? row[6] : 2, row ? row[7] : 3};
+      k.fromFloat(src, sf.GetBigEndian() != 0, dst, df.GetSize(), place, words);
+      return true;
     }
-    if (!Convert(src, sf, buffer.data(), mid, samples)) return false;
-    for (size_t i = 0; i < words; ++i) {
-      float f = Int32ToFloat(static_cast<int32_t>(LoadWord(buffer.data() + i * 4, false)));
-      uint32_t bits;
-      std::memcpy(&bits, &f, 4);
-      StoreWord(dst + i * 4, bits, df.GetBigEndian() != 0);
-    }
+    const int32_t* row = sf == mid ? nullptr : FindSwizzle(sf.GetSize(), sf.GetBigEndian(), 4, 0);
+    if (sf != mid && row == nullptr) return false;
+    const int place[4] = {row ? row[4] : 0, row ? row[5] : 1, row ? row[6] : 2, row ? row[7] : 3};
+    k.toFloat(src, sf.GetSize(), place, dst, df.GetBigEndian() != 0, words);
     return true;
   }
   if (sf == df) {
@@ -206,7 +315,8 @@ bool StreamsAudioConv::Convert(unsigned char* src, VyxAudioBase& sf, unsigned ch
   }
   const int32_t* row = FindSwizzle(sf.GetSize(), sf.GetBigEndian(), df.GetSize(), df.GetBigEndian());
   if (row == nullptr) return false;
-  Swizzle(src, sf.GetSize(), dst, df.GetSize(), row[4], row[5], row[6], row[7], samples * sf.GetChannelCount());
+  const int place[4] = {row[4], row[5], row[6], row[7]};
+  k.swizzle(src, sf.GetSize(), dst, df.GetSize(), place, words);
   return true;
 }
 
@@ -258,41 +368,8 @@ void StreamsAudioConv::ConvertInterleave(unsigned char* src, VyxAudioBase& sf, u
   StreamsInterleave(dst, planes, samples, channels, static_cast<unsigned int>(size));
 }
 
-namespace {
-
-// The first n target bytes of every sample, with n known to the compiler.
-template <int N>
-void SwizzleBytes(const unsigned char* src, unsigned int srcStep, unsigned char* dst, unsigned int dstStep,
-                  const int* p, unsigned int count) {
-  for (unsigned int i = 0; i < count; ++i) {
-    for (int k = 0; k < N; ++k) dst[k] = src[p[k]];
-    src += srcStep;
-    dst += dstStep;
-  }
-}
-
-}  // namespace
-
 void StreamsAudioConv::Swizzle(unsigned char* src, unsigned int srcStep, unsigned char* dst, unsigned int dstStep,
                                int p0, int p1, int p2, int p3, unsigned int count) {
   const int p[4] = {p0, p1, p2, p3};
-  int n = 0;
-  while (n < 4 && p[n] >= 0) ++n;
-  bool contiguous = true;  // the table's rows fill target bytes 0 .. n-1
-  for (int k = n; k < 4; ++k) contiguous = contiguous && p[k] < 0;
-  if (contiguous) {
-    switch (n) {
-      case 1: return SwizzleBytes<1>(src, srcStep, dst, dstStep, p, count);
-      case 2: return SwizzleBytes<2>(src, srcStep, dst, dstStep, p, count);
-      case 3: return SwizzleBytes<3>(src, srcStep, dst, dstStep, p, count);
-      case 4: return SwizzleBytes<4>(src, srcStep, dst, dstStep, p, count);
-      default: return;
-    }
-  }
-  for (unsigned int i = 0; i < count; ++i) {
-    for (int k = 0; k < 4; ++k)
-      if (p[k] >= 0) dst[k] = src[p[k]];
-    src += srcStep;
-    dst += dstStep;
-  }
+  streams_audio_paths::Active().swizzle(src, srcStep, dst, dstStep, p, count);
 }

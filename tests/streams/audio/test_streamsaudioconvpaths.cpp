@@ -1,0 +1,146 @@
+// The sample converter's vector path against its plain path, bit for bit:
+// every pair of sample formats over a table of lengths, on exact-size heap
+// blocks with guard bytes after them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "streamsaudio.h"
+#include "streamsaudio_paths.h"
+
+using streams_audio_paths::Path;
+using streams_audio_paths::UsePath;
+
+namespace {
+
+struct Format {
+  const char* name;
+  uint32_t size, big, isFloat;
+};
+const Format kFormats[] = {{"u8", 1, 0, 0},   {"s16", 2, 0, 0},  {"s16be", 2, 1, 0}, {"s24", 3, 0, 0},
+                           {"s24be", 3, 1, 0}, {"s32", 4, 0, 0},  {"s32be", 4, 1, 0}, {"flt", 4, 0, 1},
+                           {"fltbe", 4, 1, 1}};
+const unsigned int kLengths[] = {1, 2, 3, 4, 5, 7, 8, 15, 16, 17, 47, 48, 49, 1000};
+
+// Sample bytes; float words mostly within -1..1 with the clipping and
+// rounding edges, NaN and infinities mixed in.
+std::vector<uint8_t> Samples(const Format& f, size_t bytes, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<uint8_t> b(bytes);
+  for (auto& x : b) x = static_cast<uint8_t>(rng());
+  if (!f.isFloat) return b;
+  const float special[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                           -std::numeric_limits<float>::infinity(), 1.0f, -1.0f, std::nextafter(1.0f, 2.0f),
+                           std::nextafter(-1.0f, -2.0f), std::nextafter(1.0f, 0.0f), 0.0f, -0.0f,
+                           1e-40f, 3e9f, -3e9f};
+  std::uniform_real_distribution<float> u(-1.1f, 1.1f);
+  for (size_t i = 0; i + 4 <= bytes; i += 4) {
+    float v = (rng() % 6 == 0) ? special[rng() % 13] : u(rng);
+    uint32_t w;
+    std::memcpy(&w, &v, 4);
+    if (f.big) w = __builtin_bswap32(w);
+    std::memcpy(b.data() + i, &w, 4);
+  }
+  return b;
+}
+
+struct Result {
+  bool ok;
+  std::vector<uint8_t> out;
+  bool guardIntact;
+};
+
+Result RunConv(const Format& from, const Format& to, unsigned int channels, bool inInterleaved, bool outInterleaved,
+           const std::vector<uint8_t>& in, unsigned int samples) {
+  const size_t kGuard = 32;
+  VyxAudioBase sf(48000, from.size, channels, from.big, from.isFloat, inInterleaved);
+  VyxAudioBase df(48000, to.size, channels, to.big, to.isFloat, outInterleaved);
+  std::vector<uint8_t> src(in);  // exact size
+  const size_t outBytes = size_t(samples) * channels * to.size;
+  std::vector<uint8_t> dst(outBytes + kGuard, 0xA5);
+  StreamsAudioConv conv;
+  Result r;
+  r.ok = conv.Convert(src.data(), sf, dst.data(), df, samples);
+  r.guardIntact = true;
+  for (size_t i = outBytes; i < dst.size(); ++i) r.guardIntact = r.guardIntact && dst[i] == 0xA5;
+  dst.resize(outBytes);
+  r.out = dst;
+  return r;
+}
+
+class AudioConvPaths : public ::testing::Test {
+protected:
+  void SetUp() override { before_ = streams_audio_paths::ActivePath(); }
+  void TearDown() override { UsePath(before_); }
+  Path before_ = Path::Plain;
+};
+
+TEST_F(AudioConvPaths, EveryFormatPairMatchesThePlainPathBitForBit) {
+  if (!UsePath(Path::Sse41)) GTEST_SKIP() << "no SSE4.1 on this processor";
+  uint32_t seed = 1;
+  for (const Format& from : kFormats)
+    for (const Format& to : kFormats)
+      for (unsigned int n : kLengths)
+        for (unsigned int channels : {1u, 2u, 3u}) {
+          const std::vector<uint8_t> in = Samples(from, size_t(n) * channels * from.size, ++seed);
+          ASSERT_TRUE(UsePath(Path::Plain));
+          const Result reference = RunConv(from, to, channels, true, true, in, n);
+          ASSERT_TRUE(UsePath(Path::Sse41));
+          const Result vector = RunConv(from, to, channels, true, true, in, n);
+          const std::string at = std::string(from.name) + " to " + to.name + ", " + std::to_string(n) + " x " +
+                                 std::to_string(channels);
+          EXPECT_EQ(vector.ok, reference.ok) << at;
+          EXPECT_EQ(vector.out, reference.out) << at;
+          EXPECT_TRUE(vector.guardIntact && reference.guardIntact) << at;
+        }
+}
+
+// Planar blocks and channel changes take the same per-sample loops after
+// their own step.
+TEST_F(AudioConvPaths, PlanarAndChannelChangesMatchThePlainPath) {
+  if (!UsePath(Path::Sse41)) GTEST_SKIP() << "no SSE4.1 on this processor";
+  const Format flt = kFormats[7], s16 = kFormats[1], s32be = kFormats[6];
+  struct Case {
+    Format from, to;
+    bool inInterleaved, outInterleaved;
+  } cases[] = {{flt, s16, false, true}, {s16, flt, true, false}, {s32be, s16, false, false}, {s16, s16, true, false}};
+  uint32_t seed = 99;
+  for (const Case& c : cases)
+    for (unsigned int n : {5u, 48u, 1001u}) {
+      const std::vector<uint8_t> in = Samples(c.from, size_t(n) * 4 * c.from.size, ++seed);
+      ASSERT_TRUE(UsePath(Path::Plain));
+      const Result reference = RunConv(c.from, c.to, 4, c.inInterleaved, c.outInterleaved, in, n);
+      ASSERT_TRUE(UsePath(Path::Sse41));
+      const Result vector = RunConv(c.from, c.to, 4, c.inInterleaved, c.outInterleaved, in, n);
+      const std::string at = std::string(c.from.name) + " to " + c.to.name + ", " + std::to_string(n);
+      EXPECT_TRUE(reference.ok) << at;
+      EXPECT_EQ(vector.out, reference.out) << at;
+      EXPECT_TRUE(vector.guardIntact) << at;
+    }
+}
+
+// The public byte reorder with maps the table never holds: a map that skips
+// a target byte leaves it alone on both paths.
+TEST_F(AudioConvPaths, SwizzleWithGapsLeavesSkippedBytesOnEveryPath) {
+  std::vector<uint8_t> src(64);
+  for (size_t i = 0; i < src.size(); ++i) src[i] = uint8_t(i);
+  for (Path path : {Path::Plain, Path::Sse41}) {
+    if (!UsePath(path)) continue;
+    std::vector<uint8_t> dst(64, 0xEE);
+    StreamsAudioConv conv;
+    conv.Swizzle(src.data(), 4, dst.data(), 4, 3, -1, 1, -1, 16);
+    for (size_t i = 0; i < 16; ++i) {
+      EXPECT_EQ(dst[4 * i], src[4 * i + 3]);
+      EXPECT_EQ(dst[4 * i + 1], 0xEE);
+      EXPECT_EQ(dst[4 * i + 2], src[4 * i + 1]);
+      EXPECT_EQ(dst[4 * i + 3], 0xEE);
+    }
+  }
+}
+
+}  // namespace
