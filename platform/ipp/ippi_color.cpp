@@ -1,33 +1,30 @@
 // Channel swaps, 4:2:2 and 4:2:0 colour conversion and the Rec. 709 transfer
-// function. Arithmetic is 16-bit fixed point in loops the compiler vectorises.
+// function. Arithmetic is 16.16 fixed point; the 4:2:2 lines also have vector
+// paths (ippi_color_paths.h).
 #include "ippi_internal.h"
 
+#include <atomic>
 #include <cmath>
+
+#include "ippi_color_paths.h"
 
 using namespace vyxipp;
 
 namespace {
-
-// RGB to YCbCr at SMPTE levels, coefficients scaled by 65536.
-struct Forward {
-  int yr, yg, yb, ur, ug, ub, vr, vg, vb;
-};
-// YCbCr to RGB: luma gain and the chroma terms, scaled by 65536.
-struct Inverse {
-  int y, rv, gu, gv, bu;
-};
 
 constexpr Forward k601 = {16829, 33039, 6416, -9714, -19070, 28784, 28784, -24103, -4681};
 constexpr Forward k709 = {11966, 40254, 4064, -6595, -22189, 28784, 28784, -26145, -2639};
 constexpr Inverse k601Inv = {76309, 104597, -25675, -53279, 132201};
 constexpr Inverse k709Inv = {76309, 117489, -13975, -34925, 138438};
 
-// Packed 4:2:2 byte positions of Y0, Cb, Y1, Cr.
-struct Packing {
-  int y0, u, y1, v;
-};
 constexpr Packing kYUY2 = {0, 1, 2, 3};
 constexpr Packing kUYVY = {1, 0, 3, 2};
+
+}  // namespace
+
+namespace vyxipp {
+namespace plain {
+namespace {
 
 // A pair of pixels shares the average of their chroma.
 void RgbLineTo422(const Ipp8u* s, int ch, Ipp8u* d, int width, const Forward& m, const Packing& p) {
@@ -61,11 +58,59 @@ void Line422ToRgb(const Ipp8u* s, Ipp8u* d, int ch, int width, const Inverse& m,
   }
 }
 
+}  // namespace
+
+const ColorLines kLines = {"plain", RgbLineTo422, Line422ToRgb};
+
+}  // namespace plain
+
+namespace {
+
+bool Runs(Path path) {
+  __builtin_cpu_init();
+  const bool sse41 = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1");
+  return path == Path::Plain || (path == Path::Sse41 && sse41) ||
+         (path == Path::Avx2 && sse41 && __builtin_cpu_supports("avx2"));
+}
+
+std::atomic<const ColorLines*>& Slot() {
+  static std::atomic<const ColorLines*> slot{[] {
+    for (Path p : {Path::Avx2, Path::Sse41})
+      if (const ColorLines* l = LinesFor(p)) return l;
+    return &plain::kLines;
+  }()};
+  return slot;
+}
+
+}  // namespace
+
+const ColorLines* LinesFor(Path path) {
+  if (!Runs(path)) return nullptr;
+  switch (path) {
+    case Path::Sse41: return &sse41::kLines;
+    case Path::Avx2: return &avx2::kLines;
+    default: return &plain::kLines;
+  }
+}
+
+const ColorLines& ActiveLines() { return *Slot().load(std::memory_order_relaxed); }
+
+bool UsePath(Path path) {
+  const ColorLines* l = LinesFor(path);
+  if (l) Slot().store(l, std::memory_order_relaxed);
+  return l != nullptr;
+}
+
+}  // namespace vyxipp
+
+namespace {
+
 IppStatus RgbTo422(const Ipp8u* src, int srcStep, int ch, Ipp8u* dst, int dstStep, IppiSize roi, const Forward& m,
                    const Packing& p) {
   if (IppStatus st = CheckSrcDst(src, srcStep, dst, dstStep, roi)) return st;
   if (roi.width & 1) return ippStsSizeErr;
-  for (int y = 0; y < roi.height; ++y) RgbLineTo422(Row(src, srcStep, y), ch, Row(dst, dstStep, y), roi.width, m, p);
+  const RgbTo422Line line = ActiveLines().toYuv;
+  for (int y = 0; y < roi.height; ++y) line(Row(src, srcStep, y), ch, Row(dst, dstStep, y), roi.width, m, p);
   return ippStsNoErr;
 }
 
@@ -73,7 +118,8 @@ IppStatus From422(const Ipp8u* src, int srcStep, Ipp8u* dst, int dstStep, int ch
                   const Packing& p, int alpha) {
   if (IppStatus st = CheckSrcDst(src, srcStep, dst, dstStep, roi)) return st;
   if (roi.width & 1) return ippStsSizeErr;
-  for (int y = 0; y < roi.height; ++y) Line422ToRgb(Row(src, srcStep, y), Row(dst, dstStep, y), ch, roi.width, m, p, alpha);
+  const From422Line line = ActiveLines().fromYuv;
+  for (int y = 0; y < roi.height; ++y) line(Row(src, srcStep, y), Row(dst, dstStep, y), ch, roi.width, m, p, alpha);
   return ippStsNoErr;
 }
 
