@@ -1,8 +1,11 @@
 // SDK line conversions at 1920 and 4096 pixels over 64 distinct lines, and a
 // 4096x2160 test pattern. Each line benchmark prints its ratio to its
-// yardstick measured in the same way in the same run: "vs_memcpy" (memcpy of
+// yardstick measured in the same way in the same run, our time over the
+// yardstick's (below 1: ours is faster): "vs_memcpy" (memcpy of
 // the same lines), "vs_ffmpeg" (FFmpeg's v210 encoder or decoder over the
-// same frame) and "vs_swscale" (libswscale's 10-bit 4:2:2 to BGRA).
+// same frame) and "vs_swscale" (libswscale's 10-bit 4:2:2 to BGRA). Every
+// frame has its own pages at its own offset (vyxbench::Buffer), so no source
+// and destination alias modulo 4096.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -19,9 +22,9 @@ using vyxbench::kLines;
 uint32_t Row(uint32_t w) { return CalcRowBytesForFormat(ZKR4_FBF_10BIT_YCBCR, w); }
 
 
-std::vector<uint32_t> V210Frame(uint32_t w) {
+vyxbench::Buffer<uint32_t> V210Frame(uint32_t w) {
     const std::vector<uint16_t> line = vyxbench::TestLine(w);
-    std::vector<uint32_t> frame(size_t(Row(w)) / 4 * kLines);
+    vyxbench::Buffer<uint32_t> frame(size_t(Row(w)) / 4 * kLines);
     for (int l = 0; l < kLines; ++l) PackLineData(line.data(), frame.data() + size_t(l) * Row(w) / 4, w);
     return frame;
 }
@@ -44,8 +47,8 @@ void BM_Memcpy(benchmark::State& state) {
 
 void BM_PackV210(benchmark::State& state) {
     const uint32_t w = uint32_t(state.range(0));
-    const std::vector<uint16_t> in = vyxbench::TestFrame(w);
-    std::vector<uint32_t> out(size_t(Row(w)) / 4 * kLines);
+    const vyxbench::Buffer<uint16_t> in = vyxbench::TestFrame(w);
+    vyxbench::Buffer<uint32_t> out(size_t(Row(w)) / 4 * kLines);
     auto ours = [&] {
         for (int l = 0; l < kLines; ++l)
             PackLine_16BitYUVto10BitYUV(in.data() + size_t(l) * 2 * w, out.data() + size_t(l) * Row(w) / 4, w);
@@ -59,8 +62,8 @@ void BM_PackV210(benchmark::State& state) {
 
 void BM_UnpackV210(benchmark::State& state) {
     const uint32_t w = uint32_t(state.range(0));
-    const std::vector<uint32_t> in = V210Frame(w);
-    std::vector<uint16_t> out(size_t(w) * 2 * kLines);
+    const vyxbench::Buffer<uint32_t> in = V210Frame(w);
+    vyxbench::Buffer<uint16_t> out(size_t(w) * 2 * kLines);
     auto ours = [&] {
         for (int l = 0; l < kLines; ++l)
             UnPack10BitYCbCrBuffer(in.data() + size_t(l) * Row(w) / 4, out.data() + size_t(l) * 2 * w, w);
@@ -75,9 +78,9 @@ void BM_UnpackV210(benchmark::State& state) {
 // Unpacked 4:2:2 to one line of the format (bytes counted on the output side).
 void BM_ConvertLine(benchmark::State& state, ZKR4FrameBufferFormat format) {
     const uint32_t w = uint32_t(state.range(0));
-    const std::vector<uint16_t> in = vyxbench::TestFrame(w);
+    const vyxbench::Buffer<uint16_t> in = vyxbench::TestFrame(w);
     const size_t row = CalcRowBytesForFormat(format, w), words = size_t(w) * 2;
-    std::vector<uint32_t> out(words * kLines);
+    vyxbench::Buffer<uint32_t> out(words * kLines);
     auto ours = [&] {
         for (int l = 0; l < kLines; ++l)
             ConvertUnpacked10BitYCbCrToPixelFormat(in.data() + size_t(l) * 2 * w, out.data() + size_t(l) * words, w,
@@ -95,9 +98,9 @@ void BM_ConvertLine(benchmark::State& state, ZKR4FrameBufferFormat format) {
 // v210 lines to RGB through an unpacked line, as a capture path does.
 void BM_V210ToARGB(benchmark::State& state) {
     const uint32_t w = uint32_t(state.range(0));
-    const std::vector<uint32_t> in = V210Frame(w);
-    std::vector<uint16_t> samples(size_t(w) * 2);
-    std::vector<RGBAlphaPixel> out(size_t(w) * kLines);
+    const vyxbench::Buffer<uint32_t> in = V210Frame(w);
+    vyxbench::Buffer<uint16_t> samples(size_t(w) * 2);
+    vyxbench::Buffer<RGBAlphaPixel> out(size_t(w) * kLines);
     auto ours = [&] {
         for (int l = 0; l < kLines; ++l) {
             UnPack10BitYCbCrBuffer(in.data() + size_t(l) * Row(w) / 4, samples.data(), w);

@@ -1,5 +1,6 @@
-// 2160p frames through the image primitives; "vs_swscale" is libswscale's
-// time for the same frame divided by ours (above 1: ours is faster).
+// 2160p frames through the image primitives on one thread; "vs_swscale" is
+// our time over libswscale's (one thread too) for the same frame (below 1:
+// ours is faster).
 #include "vyxbenchlines.h"
 #include "vyxbenchsws.h"
 #include "vyxippi.h"

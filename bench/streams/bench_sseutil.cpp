@@ -1,13 +1,15 @@
 // Every conversion kernel over whole 1920x1080 and 3840x2160 frames on one
 // thread, on this processor's best path. Counters beside the frames per
 // second and bytes per second, all measured in the same run as processor
-// time of this thread:
-//   vs_memcpy  memcpy of the larger of the two frames, time / our time
-//              (1 = as fast as memcpy, 0.67 = 1.5 times its time);
-//   vs_plain   the kernel's plain C++ path, time / our time;
-//   vs_sse41   for kernels with an AVX2 path, the SSE4.1 path, time / our time;
+// time of this thread; each is our time over the yardstick's (below 1: ours
+// is faster):
+//   vs_memcpy  memcpy of the larger of the two frames (1 = as fast as memcpy,
+//              1.5 = one and a half times its time);
+//   vs_plain   the kernel's plain C++ path;
+//   vs_sse41   for kernels with an AVX2 path, the SSE4.1 path;
 //   vs_ffmpeg  FFmpeg's path for the same conversion (swscale, with its v210
-//              encoder after or its v210 decoder before), time / our time.
+//              encoder after or its v210 decoder before).
+// Every frame has its own pages at its own offset (vyxbench::Buffer).
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -26,6 +28,7 @@ extern "C" {
 
 #include "sseutil.h"
 #include "sseutil_paths.h"
+#include "vyxbenchlines.h"
 
 using namespace sse_detail;
 
@@ -57,8 +60,8 @@ double SecondsPerCall(const std::function<void()>& fn) {
   }
 }
 
-std::vector<uint8_t> Frame(size_t bytes) {
-  std::vector<uint8_t> f(bytes);
+vyxbench::Buffer<uint8_t> Frame(size_t bytes) {
+  vyxbench::Buffer<uint8_t> f(bytes);
   for (size_t i = 0; i < bytes; ++i) f[i] = uint8_t((i * 2654435761u) >> 13);
   return f;
 }
@@ -67,7 +70,7 @@ double MemcpySeconds(size_t bytes) {
   static std::map<size_t, double> cache;
   auto it = cache.find(bytes);
   if (it != cache.end()) return it->second;
-  std::vector<uint8_t> a = Frame(bytes), b(bytes);
+  vyxbench::Buffer<uint8_t> a = Frame(bytes), b(bytes);
   return cache[bytes] = SecondsPerCall([&] {
            std::memcpy(b.data(), a.data(), bytes);
            benchmark::ClobberMemory();
@@ -75,8 +78,8 @@ double MemcpySeconds(size_t bytes) {
 }
 
 // Source frames get values every kernel's reader takes: floats within 0..1.
-std::vector<uint8_t> SourceFrame(LineLayout layout, size_t bytes) {
-  std::vector<uint8_t> f = Frame(bytes);
+vyxbench::Buffer<uint8_t> SourceFrame(LineLayout layout, size_t bytes) {
+  vyxbench::Buffer<uint8_t> f = Frame(bytes);
   if (layout == LineLayout::Px16)
     for (size_t i = 0; i + 4 <= bytes; i += 4) {
       const float v = float((i / 4) % 1021) / 1020.0f;
@@ -193,8 +196,8 @@ bool FfmpegFor(const std::string& name, FfmpegPath& p) {
 void RunKernel(benchmark::State& state, const KernelPaths* k, Size size) {
   const size_t srcRow = LayoutBytes(k->src, size.w), dstRow = LayoutBytes(k->dst, size.w);
   const int lines = k->dst == LineLayout::HalfPx4 ? size.h / 2 : size.h;
-  const std::vector<uint8_t> src = SourceFrame(k->src, srcRow * size.h);
-  std::vector<uint8_t> dst(dstRow * size.h);
+  const vyxbench::Buffer<uint8_t> src = SourceFrame(k->src, srcRow * size.h);
+  vyxbench::Buffer<uint8_t> dst(dstRow * size.h);
   const bool half = k->dst == LineLayout::HalfPx4;
   auto frame = [&](SSE_LineKernel kernel) {
     if (half)
@@ -209,13 +212,13 @@ void RunKernel(benchmark::State& state, const KernelPaths* k, Size size) {
   const size_t bytes = srcRow * size.h + dstRow * size_t(lines);
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
   state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["vs_memcpy"] = MemcpySeconds(std::max(srcRow * size.h, dstRow * size_t(lines))) / ours;
-  state.counters["vs_plain"] = SecondsPerCall([&] { frame(k->plain); }) / ours;
-  if (k->avx2 && BestPath() == Path::Avx2) state.counters["vs_sse41"] = SecondsPerCall([&] { frame(k->sse41); }) / ours;
+  state.counters["vs_memcpy"] = ours / MemcpySeconds(std::max(srcRow * size.h, dstRow * size_t(lines)));
+  state.counters["vs_plain"] = ours / SecondsPerCall([&] { frame(k->plain); });
+  if (k->avx2 && BestPath() == Path::Avx2) state.counters["vs_sse41"] = ours / SecondsPerCall([&] { frame(k->sse41); });
   FfmpegPath p;
   if (FfmpegFor(k->name, p)) {
     const double ff = FfmpegSeconds(p, size);
-    if (ff > 0) state.counters["vs_ffmpeg"] = ff / ours;
+    if (ff > 0) state.counters["vs_ffmpeg"] = ours / ff;
   }
 }
 

@@ -1,6 +1,7 @@
 #include "vyxbenchlines.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 
@@ -54,9 +55,14 @@ std::vector<uint16_t> TestLine(uint32_t width) {
     return s;
 }
 
-std::vector<uint16_t> TestFrame(uint32_t width) {
+size_t NextPageOffset() {
+    static std::atomic<size_t> next{0};
+    return next.fetch_add(1152, std::memory_order_relaxed) % 4096 / 64 * 64;
+}
+
+Buffer<uint16_t> TestFrame(uint32_t width) {
     const std::vector<uint16_t> line = TestLine(width);
-    std::vector<uint16_t> frame;
+    Buffer<uint16_t> frame;
     for (int l = 0; l < kLines; ++l) frame.insert(frame.end(), line.begin(), line.end());
     return frame;
 }
@@ -68,11 +74,18 @@ double Ratio(const std::function<void()>& ours, const std::function<void()>& yar
     const double probe = std::max(TimeRound(ours, 1), TimeRound(yardstick, 1));
     const int calls = std::max(2, int(0.02 / std::max(probe, 1e-9)));
     double bestOurs = 1e30, bestYardstick = 1e30;
-    for (int round = 0; round < 7; ++round) {
-        bestOurs = std::min(bestOurs, TimeRound(ours, calls));
-        bestYardstick = std::min(bestYardstick, TimeRound(yardstick, calls));
+    for (int round = 0; round < 8; ++round) {
+        // Alternate which goes first, so neither always meets the caches
+        // (or the clock) the other left.
+        if (round % 2 == 0) {
+            bestOurs = std::min(bestOurs, TimeRound(ours, calls));
+            bestYardstick = std::min(bestYardstick, TimeRound(yardstick, calls));
+        } else {
+            bestYardstick = std::min(bestYardstick, TimeRound(yardstick, calls));
+            bestOurs = std::min(bestOurs, TimeRound(ours, calls));
+        }
     }
-    return bestYardstick / bestOurs;
+    return bestOurs / bestYardstick;
 }
 
 void ReportRatio(benchmark::State& state, const char* name, double ratio) {

@@ -7,11 +7,45 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace vyxbench {
+
+// The start of the next buffer within its page: consecutive buffers start
+// 1152 bytes apart modulo 4096, never at the few bytes apart where loads from
+// one and stores to another alias in the processor's store forwarding (a
+// memcpy between lines 16 bytes apart modulo 4096 falls from about 30 to
+// 1.8 GB/s here).
+size_t NextPageOffset();
+
+// Gives every buffer its own pages, starting at NextPageOffset() of the first.
+template <class T>
+struct PageAllocator {
+    using value_type = T;
+    PageAllocator() = default;
+    template <class U>
+    PageAllocator(const PageAllocator<U>&) {}
+    T* allocate(size_t n) {
+        void* base = nullptr;
+        if (posix_memalign(&base, 4096, n * sizeof(T) + 4096) != 0)
+            throw std::bad_alloc();
+        return reinterpret_cast<T*>(static_cast<char*>(base) + NextPageOffset());
+    }
+    void deallocate(T* p, size_t) {
+        std::free(reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(p) & ~uintptr_t(4095)));
+    }
+    template <class U>
+    bool operator==(const PageAllocator<U>&) const { return true; }
+    template <class U>
+    bool operator!=(const PageAllocator<U>&) const { return false; }
+};
+// A benchmark's source or destination frame.
+template <class T>
+using Buffer = std::vector<T, PageAllocator<T>>;
 
 // Lines per call of every loop: a 64-line frame, each line its own memory.
 const int kLines = 64;
@@ -19,13 +53,14 @@ const int kLines = 64;
 // 2 × width 10-bit samples (Cb Y Cr Y ...), the same for every benchmark.
 std::vector<uint16_t> TestLine(uint32_t width);
 // The test line kLines times, each line its own memory.
-std::vector<uint16_t> TestFrame(uint32_t width);
+Buffer<uint16_t> TestFrame(uint32_t width);
 // Bytes of one v210 row (48-pixel groups).
 uint32_t V210RowBytes(uint32_t width);
 
-// Runs the two loops in turn, several rounds each, and returns the best rate
-// of the first divided by the best rate of the second. A loop against itself
-// gives 1.
+// Runs the two loops in turn, several rounds each (which one goes first
+// alternates from round to round), and returns the best time of ours divided
+// by the best time of the yardstick: below 1, ours is faster. A loop against
+// itself gives 1.
 double Ratio(const std::function<void()>& ours, const std::function<void()>& yardstick);
 // Puts the ratio on the benchmark's line as counter `name`.
 void ReportRatio(benchmark::State& state, const char* name, double ratio);
@@ -38,7 +73,7 @@ public:
 
 private:
     size_t mRow;
-    std::vector<uint8_t> mFrom, mTo;
+    Buffer<uint8_t> mFrom, mTo;
 };
 
 // FFmpeg's v210 encoder (from planar 10-bit 4:2:2) or decoder over a frame of

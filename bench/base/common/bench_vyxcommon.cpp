@@ -1,6 +1,7 @@
 // Line conversions of the base library at 1920 and 4096 pixels over 64
 // distinct lines, and 3840x2160 test-pattern frames. Each line benchmark
-// prints its ratio to its yardstick measured in the same way in the same run:
+// prints its ratio to its yardstick measured in the same way in the same run,
+// our time over the yardstick's (below 1: ours is faster):
 // "vs_memcpy" (memcpy of the same lines or frame), "vs_ffmpeg" (FFmpeg's v210
 // encoder or decoder over the same frame), "vs_swscale" (libswscale's 10-bit
 // 4:2:2 to BGRA).
@@ -29,9 +30,9 @@ void Run(benchmark::State& state, size_t bytes, Fn fn) {
 }
 
 
-std::vector<uint32_t> V210Frame(uint32_t w) {
+vyxbench::Buffer<uint32_t> V210Frame(uint32_t w) {
     const std::vector<uint16_t> line = vyxbench::TestLine(w);
-    std::vector<uint32_t> frame(size_t(V210Row(w)) / 4 * kLines);
+    vyxbench::Buffer<uint32_t> frame(size_t(V210Row(w)) / 4 * kLines);
     for (int l = 0; l < kLines; ++l) Vyx_PackTo10BitYCbCrBuffer(line.data(), frame.data() + size_t(l) * V210Row(w) / 4, w);
     return frame;
 }
@@ -45,8 +46,8 @@ BENCHMARK(BM_Memcpy_V210Lines)->Arg(1920)->Arg(4096);
 
 void BM_PackV210(benchmark::State& state) {
     const uint32_t w = uint32_t(state.range(0)), row = V210Row(w);
-    const std::vector<uint16_t> in = vyxbench::TestFrame(w);
-    std::vector<uint32_t> out(size_t(row) / 4 * kLines);
+    const vyxbench::Buffer<uint16_t> in = vyxbench::TestFrame(w);
+    vyxbench::Buffer<uint32_t> out(size_t(row) / 4 * kLines);
     auto ours = [&] {
         for (int l = 0; l < kLines; ++l)
             Vyx_PackTo10BitYCbCrBuffer(in.data() + size_t(l) * 2 * w, out.data() + size_t(l) * row / 4, w);
@@ -61,8 +62,8 @@ BENCHMARK(BM_PackV210)->Arg(1920)->Arg(4096);
 
 void BM_UnpackV210(benchmark::State& state) {
     const uint32_t w = uint32_t(state.range(0)), row = V210Row(w);
-    const std::vector<uint32_t> in = V210Frame(w);
-    std::vector<uint16_t> out(size_t(w) * 2 * kLines);
+    const vyxbench::Buffer<uint32_t> in = V210Frame(w);
+    vyxbench::Buffer<uint16_t> out(size_t(w) * 2 * kLines);
     auto ours = [&] {
         for (int l = 0; l < kLines; ++l)
             Vyx_UnPack10BitYCbCrBuffer(in.data() + size_t(l) * row / 4, out.data() + size_t(l) * 2 * w, w);
@@ -87,8 +88,8 @@ void ReportRgba(benchmark::State& state, uint32_t w, Fn ours) {
 // Unpacked 4:2:2 to 8-bit RGBA (bytes counted on the RGBA side).
 void BM_422ToRGBA(benchmark::State& state) {
     const uint32_t w = uint32_t(state.range(0));
-    const std::vector<uint16_t> in = vyxbench::TestFrame(w);
-    std::vector<Vyx_RGBAlphaPixel> out(size_t(w) * kLines);
+    const vyxbench::Buffer<uint16_t> in = vyxbench::TestFrame(w);
+    vyxbench::Buffer<Vyx_RGBAlphaPixel> out(size_t(w) * kLines);
     auto ours = [&] {
         for (int l = 0; l < kLines; ++l)
             Vyx_ConvertLinetoRGB(in.data() + size_t(l) * 2 * w, out.data() + size_t(l) * w, w, w < 1280);
@@ -101,8 +102,8 @@ BENCHMARK(BM_422ToRGBA)->Arg(1920)->Arg(4096);
 // v210 lines to 8-bit RGBA through the format dispatcher.
 void BM_V210ToRGBA(benchmark::State& state) {
     const uint32_t w = uint32_t(state.range(0)), row = V210Row(w);
-    const std::vector<uint32_t> in = V210Frame(w);
-    std::vector<Vyx_RGBAlphaPixel> out(size_t(w) * kLines);
+    const vyxbench::Buffer<uint32_t> in = V210Frame(w);
+    vyxbench::Buffer<Vyx_RGBAlphaPixel> out(size_t(w) * kLines);
     auto ours = [&] {
         for (int l = 0; l < kLines; ++l)
             Vyx_ConvertPixelFormatToRGBA(in.data() + size_t(l) * row / 4, out.data() + size_t(l) * w, w,
@@ -128,12 +129,12 @@ public:
     void operator()() { std::memcpy(mTo.data(), mFrom.data(), mTo.size()); }
 
 private:
-    std::vector<uint8_t> mFrom, mTo;
+    vyxbench::Buffer<uint8_t> mFrom, mTo;
 };
 
 void BM_Memset_UhdFrame(benchmark::State& state) {
     const size_t bytes = UhdFrameBytes(Vyx_PixelFormat(state.range(0)));
-    std::vector<uint8_t> frame(bytes);
+    vyxbench::Buffer<uint8_t> frame(bytes);
     int fill = 0;
     auto ours = [&] { std::memset(frame.data(), ++fill, bytes); };
     Run(state, bytes, ours);

@@ -1,7 +1,7 @@
 // Settings get and set per second through the persistence store beside the
 // yardstick of bare SQLite: prepared insert and select statements on one
 // connection that stays open, run in the same loop. Counters "vs_select" and
-// "vs_insert" are the store's rate as a share of the yardstick's.
+// "vs_insert" are the store's time over the yardstick's (below 1: faster).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -85,7 +85,7 @@ void RunAgainst(benchmark::State& state, const char* name, Store store, Yardstic
     state.SetItemsProcessed(int64_t(state.iterations()) * kBatch);
     state.counters["store_per_s"] = k / storeSeconds;
     state.counters["yardstick_per_s"] = k / yardstickSeconds;
-    if (storeSeconds > 0) state.counters[name] = yardstickSeconds / storeSeconds;
+    if (yardstickSeconds > 0) state.counters[name] = storeSeconds / yardstickSeconds;
 }
 
 std::string Key(int k) { return "Key" + std::to_string(k % 64); }

@@ -1,6 +1,7 @@
 // One second of 16-channel 48 kHz audio through the sample converter, each
 // beside libswresample doing the same conversion in the same iteration; the
-// counter ratio_to_swr is our time over libswresample's (below 1: faster).
+// counter ratio_to_swr is our time over libswresample's (below 1: faster),
+// the two run in alternating order.
 // Conversions libswresample lacks (24-bit, big-endian) run against memcpy of
 // the output bytes.
 #include <benchmark/benchmark.h>
@@ -57,19 +58,29 @@ void BM_Convert(benchmark::State& state, Format from, Format to) {
   }
 
   double ours = 0, yardstick = 0;
-  for (auto _ : state) {
+  auto runOurs = [&] {
     auto t0 = std::chrono::steady_clock::now();
     conv.Do(in, out);
     benchmark::ClobberMemory();
-    auto t1 = std::chrono::steady_clock::now();
+    ours += Seconds(t0, std::chrono::steady_clock::now());
+  };
+  auto runYardstick = [&] {
+    auto t0 = std::chrono::steady_clock::now();
     if (withSwr)
       swr_convert(swr, dst, kRate, src, kRate);
     else
       std::memcpy(theirs.data(), out.QueryPointer(1), theirs.size());
     benchmark::ClobberMemory();
-    auto t2 = std::chrono::steady_clock::now();
-    ours += Seconds(t0, t1);
-    yardstick += Seconds(t1, t2);
+    yardstick += Seconds(t0, std::chrono::steady_clock::now());
+  };
+  // The order alternates, so neither side always finds the other's data in
+  // the caches.
+  bool oursFirst = true;
+  for (auto _ : state) {
+    if (oursFirst) runOurs();
+    runYardstick();
+    if (!oursFirst) runOurs();
+    oursFirst = !oursFirst;
   }
   state.counters["ratio_to_swr"] = withSwr && yardstick > 0 ? ours / yardstick : 0;
   state.counters["ratio_to_memcpy"] = !withSwr && yardstick > 0 ? ours / yardstick : 0;

@@ -61,19 +61,28 @@ void Compare(benchmark::State& state, const std::function<bool()>& ours, const s
     state.SkipWithError("the first conversion failed");
     return;
   }
+  // The order alternates, so neither side always finds the other's data in
+  // the caches.
+  auto timed = [](const std::function<bool()>& fn, double* seconds) {
+    const auto start = std::chrono::steady_clock::now();
+    const bool ok = fn();
+    *seconds += Seconds(start);
+    return ok;
+  };
   for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    if (!ours()) {
+    const bool oursFirst = frames % 2 == 0;
+    if (oursFirst && !timed(ours, &oursSeconds)) {
       state.SkipWithError("our conversion failed");
       return;
     }
-    oursSeconds += Seconds(start);
-    start = std::chrono::steady_clock::now();
-    if (!yardstick()) {
+    if (!timed(yardstick, &yardSeconds)) {
       state.SkipWithError("libavcodec failed");
       return;
     }
-    yardSeconds += Seconds(start);
+    if (!oursFirst && !timed(ours, &oursSeconds)) {
+      state.SkipWithError("our conversion failed");
+      return;
+    }
     ++frames;
   }
   if (frames == 0 || oursSeconds <= 0 || yardSeconds <= 0) return;
@@ -147,6 +156,10 @@ void CompareEncode(benchmark::State& state, StreamsCodec& codec, const char* fro
   StreamsDataVideoImage source, target;
   Fill(source, picture.data(), picture.size(), Code(from), width, height, static_cast<size_t>(width) * 2);
   AVPacket* packet = av_packet_alloc();
+  // Ours takes 2vuy; so does the yardstick, which converts it to the
+  // encoder's planar format first (libswscale) as part of its work.
+  SwsContext* sws = sws_getContext(width, height, AV_PIX_FMT_UYVY422, width, height,
+                                   static_cast<AVPixelFormat>(frame->format), SWS_POINT, nullptr, nullptr, nullptr);
   Compare(
       state,
       [&] {
@@ -154,10 +167,15 @@ void CompareEncode(benchmark::State& state, StreamsCodec& codec, const char* fro
         return codec.Do(source, target) == 0;
       },
       [&] {
+        const uint8_t* in[4] = {picture.data(), nullptr, nullptr, nullptr};
+        const int inStride[4] = {width * 2, 0, 0, 0};
+        if (!sws || av_frame_make_writable(frame) < 0) return false;
+        sws_scale(sws, in, inStride, 0, height, frame->data, frame->linesize);
         const bool ok = encoder && EncodeOnce(encoder, frame, packet);
         av_packet_unref(packet);
         return ok;
       });
+  sws_freeContext(sws);
   av_packet_free(&packet);
 }
 
@@ -172,13 +190,27 @@ void CompareDecode(benchmark::State& state, StreamsCodec& codec, const char* cod
   StreamsDataVideoImage source, target;
   Fill(source, packet->data, static_cast<size_t>(packet->size), Code(code), width, height, 0);
   AVCodecContext* dec = OpenDecoder(decoder);
+  // Ours gives 2vuy; so does the yardstick, which converts the decoder's
+  // planar output (libswscale) as part of its work.
+  std::vector<uint8_t> packed(static_cast<size_t>(width) * 2 * height);
+  SwsContext* sws = nullptr;
   Compare(
       state,
       [&] {
         target.SetType(4, static_cast<long long>(Code(to)));
         return codec.Do(source, target) == 0;
       },
-      [&] { return dec && DecodeOnce(dec, packet, frame); });
+      [&] {
+        if (!dec || avcodec_send_packet(dec, packet) < 0 || avcodec_receive_frame(dec, frame) != 0) return false;
+        sws = sws_getCachedContext(sws, width, height, static_cast<AVPixelFormat>(frame->format), width, height,
+                                   AV_PIX_FMT_UYVY422, SWS_POINT, nullptr, nullptr, nullptr);
+        uint8_t* out[4] = {packed.data(), nullptr, nullptr, nullptr};
+        const int outStride[4] = {width * 2, 0, 0, 0};
+        if (sws) sws_scale(sws, frame->data, frame->linesize, 0, height, out, outStride);
+        av_frame_unref(frame);
+        return sws != nullptr;
+      });
+  sws_freeContext(sws);
   av_packet_free(&packet);
   avcodec_free_context(&dec);
 }

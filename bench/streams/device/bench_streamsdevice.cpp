@@ -3,9 +3,15 @@
 // yardstick of one memcpy of the same bytes measured in the same run. The
 // stepped clock makes every frame wait free, so the figures are the CPU cost
 // of a frame; frames per CPU second above 59.94 keep up on under one core.
+// The time spent waiting for the interrupt is the simulator's (its frame ring
+// runs there and draws each capture frame's test pattern); it is reported as
+// sim_ms apart from the module's own module_ms, and vs_memcpy is the module's
+// time over the memcpy's (below 1: faster).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -81,25 +87,57 @@ void Run(benchmark::State& state, long long direction) {
     blip->SetType(2, 801LL * 16 * 4);
   }
   long long cadence = 0;
+  double simSeconds = 0;
   // One frame: waits for the ring when it has no frame or no room yet.
   auto oneFrame = [&]() {
     for (;;) {
       blip->SetType(3, cadence);
       StreamsErr result = direction == 2 ? module->Read(frame) : module->Write(frame);
       if (result != 13) break;
+      const auto t0 = std::chrono::steady_clock::now();
       Command(*module, 21);
+      simSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
     ++cadence;
+  };
+  // The module's share of a frame: the frame without its waits.
+  auto moduleFrame = [&](double* seconds) {
+    const double simBefore = simSeconds;
+    const auto t0 = std::chrono::steady_clock::now();
+    oneFrame();
+    *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() - (simSeconds - simBefore);
   };
   std::vector<uint8_t> src(kFrameBytes, 0x40), dst(kFrameBytes);
   auto copy = [&]() {
     std::memcpy(dst.data(), src.data(), kFrameBytes);
     benchmark::DoNotOptimize(dst.data());
   };
-  for (auto _ : state) oneFrame();
+  double moduleSeconds = 0;
+  for (auto _ : state) {
+    double s = 0;
+    moduleFrame(&s);
+    moduleSeconds += s;
+  }
+  const double frames = double(state.iterations());
   state.SetItemsProcessed(state.iterations());
   state.SetBytesProcessed(state.iterations() * int64_t(kFrameBytes));
-  vyxbench::ReportRatio(state, "x_memcpy", vyxbench::Ratio(oneFrame, copy));
+  state.counters["module_ms"] = frames > 0 ? moduleSeconds * 1e3 / frames : 0;
+  state.counters["sim_ms"] = frames > 0 ? simSeconds * 1e3 / frames : 0;
+  // Best of several frames of each, in alternating order.
+  auto copySeconds = [&] {
+    const auto t0 = std::chrono::steady_clock::now();
+    copy();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  };
+  double bestModule = 1e30, bestCopy = 1e30;
+  for (int round = 0; round < 8; ++round) {
+    if (round % 2) bestCopy = std::min(bestCopy, copySeconds());
+    double s = 0;
+    moduleFrame(&s);
+    bestModule = std::min(bestModule, s);
+    if (round % 2 == 0) bestCopy = std::min(bestCopy, copySeconds());
+  }
+  vyxbench::ReportRatio(state, "vs_memcpy", bestCopy > 0 ? bestModule / bestCopy : 0);
   Command(*module, 12);
   module->Close();
   vyxsim::SetClock(nullptr);

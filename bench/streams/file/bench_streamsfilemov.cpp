@@ -1,7 +1,8 @@
 // 2160p59.94 v210 movie writing beside the capture rate it must sustain, a
 // plain write of the same bytes and memcpy of one frame, all measured in
 // the same run; and random-access frame reads beside plain reads of the same
-// frames.
+// frames. Ours and the plain yardstick run in alternating order; time_vs_plain
+// is our time over the plain one's (below 1: faster).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -98,10 +99,17 @@ void BM_MovWrite2160p5994V210(benchmark::State& state) {
   vyxbench::PrivateHome home("bench_mov");
   const std::vector<uint8_t> frame(FrameBytes(), 0x5A);
   double ours = 0, plain = 0, copy = 0;
+  // The order alternates and every write's dirty pages are flushed before
+  // the next write starts (untimed), so neither write is throttled by the
+  // other's writeback.
+  bool oursFirst = true;
   for (auto _ : state) {
-    ours += MovWrite(home.Path() + "/ours.mov", frame);
+    if (oursFirst) ours += MovWrite(home.Path() + "/ours.mov", frame), ::sync();
     plain += PlainWrite(home.Path() + "/plain.bin", frame);
+    ::sync();
+    if (!oursFirst) ours += MovWrite(home.Path() + "/ours.mov", frame), ::sync();
     copy += Memcpy(frame);
+    oursFirst = !oursFirst;
   }
   const double bytes = static_cast<double>(FrameBytes()) * kFrames * static_cast<double>(state.iterations());
   state.counters["GB_per_s"] = bytes / ours / 1e9;
@@ -109,7 +117,8 @@ void BM_MovWrite2160p5994V210(benchmark::State& state) {
   state.counters["plain_GB_per_s"] = bytes / plain / 1e9;
   state.counters["memcpy_GB_per_s"] = bytes / copy / 1e9;
   state.counters["time_vs_plain"] = ours / plain;
-  state.counters["rate_vs_capture"] = (bytes / ours) / (static_cast<double>(FrameBytes()) * kCaptureFps);
+  // Our time per frame over the capture's frame period (below 1: keeps up).
+  state.counters["time_vs_capture"] = (static_cast<double>(FrameBytes()) * kCaptureFps) / (bytes / ours);
 }
 
 void BM_MovRandomRead2160pV210(benchmark::State& state) {
@@ -117,10 +126,14 @@ void BM_MovRandomRead2160pV210(benchmark::State& state) {
   std::vector<uint8_t> frame(FrameBytes(), 0x5A);
   MovWrite(home.Path() + "/ours.mov", frame);
   PlainWrite(home.Path() + "/plain.bin", frame);
+  ::sync();
   double ours = 0, plain = 0;
+  bool oursFirst = true;
   for (auto _ : state) {
-    ours += MovRandomRead(home.Path() + "/ours.mov");
+    if (oursFirst) ours += MovRandomRead(home.Path() + "/ours.mov");
     plain += PlainRandomRead(home.Path() + "/plain.bin", frame);
+    if (!oursFirst) ours += MovRandomRead(home.Path() + "/ours.mov");
+    oursFirst = !oursFirst;
   }
   const double reads = static_cast<double>(kFrames) * static_cast<double>(state.iterations());
   state.counters["frames_per_s"] = reads / ours;

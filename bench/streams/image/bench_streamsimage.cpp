@@ -1,8 +1,22 @@
 // 2160p frames through the image modules without Tamsa (their own routines,
-// lines spread over the worker pool); "vs_swscale" is libswscale's time for
-// the same frame divided by ours (above 1: ours is faster).
+// lines spread over the worker pool) beside libswscale doing the same
+// conversion. Every ratio is our time over the yardstick's (below 1: ours is
+// faster), measured in the same run:
+//   vs_swscale_1t, vs_swscale_4t  the whole process pinned to 1 or 4
+//       processors and libswscale given as many threads, so both sides have
+//       the same processors (the pool alone would otherwise have them all);
+//   vs_v210dec_swscale_*t  for v210 input, FFmpeg's v210 decoder (as many
+//       threads) and libswscale from its planar output: the yardstick's own
+//       conversion is part of its work, as ours is of ours.
+// Source and destination frames have their own pages (vyxbench::Buffer).
 #include <benchmark/benchmark.h>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/frame.h>
+}
+
+#include <cstring>
 #include <vector>
 
 #include "streamsdatavideoimage.h"
@@ -15,27 +29,87 @@
 namespace {
 
 constexpr int kW = 3840, kH = 2160;
-
+const int kThreads[] = {1, 4};
 
 constexpr uint32_t C(const char* s) { return StreamsFourccCode(s[0], s[1], s[2], s[3]); }
 
-void Convert(benchmark::State& state, const char* from, const char* to, AVPixelFormat peerFrom, AVPixelFormat peerTo) {
-  vyxbench::PrivateHome home("bench_streamsimage");
+vyxbench::Buffer<uint8_t> Varied(size_t bytes) {
+  const std::vector<uint8_t> v = vyxbench::VariedFrame(bytes);
+  return vyxbench::Buffer<uint8_t>(v.begin(), v.end());
+}
+
+const char* RatioName(const char* stem, int threads) {
+  static thread_local std::string name;
+  name = std::string(stem) + "_" + std::to_string(threads) + "t";
+  return name.c_str();
+}
+
+// One 2160p frame through the converter (without Tamsa), timed as the
+// benchmark's own loop.
+struct Frames {
+  vyxbench::PrivateHome home{"bench_streamsimage"};
   StreamsImageConv conv;
-  conv.Open();
-  StreamsFourcc f(C(from)), t(C(to));
-  const int srcRow = int(f.QueryBufferSize(kW)), dstRow = int(t.QueryBufferSize(kW));
-  std::vector<uint8_t> src = vyxbench::VariedFrame(size_t(srcRow) * kH), dst(size_t(dstRow) * kH);
-  auto ours = [&] { conv.Convert(dst.data(), dstRow, t, src.data(), srcRow, f, kW, kH); };
+  StreamsFourcc f, t;
+  int srcRow, dstRow;
+  vyxbench::Buffer<uint8_t> src, dst, theirs;
+  Frames(const char* from, const char* to)
+      : f(C(from)), t(C(to)), srcRow(int(f.QueryBufferSize(kW))), dstRow(int(t.QueryBufferSize(kW))),
+        src(Varied(size_t(srcRow) * kH)), dst(size_t(dstRow) * kH), theirs(dst.size()) {
+    conv.Open();
+  }
+  void Ours() { conv.Convert(dst.data(), dstRow, t, src.data(), srcRow, f, kW, kH); }
+};
+
+void Convert(benchmark::State& state, const char* from, const char* to, AVPixelFormat peerFrom, AVPixelFormat peerTo) {
+  Frames x(from, to);
+  auto ours = [&] { x.Ours(); };
   for (auto _ : state) ours();
-  vyxbench::Sws sws(kW, kH, peerFrom, kW, kH, peerTo, SWS_POINT);
-  vyxbench::ReportRatio(state, "vs_swscale",
-                        vyxbench::Ratio(ours, [&] { sws(src.data(), srcRow, dst.data(), dstRow); }));
+  for (int threads : kThreads) {
+    vyxbench::PinnedTo pin(threads);
+    vyxbench::Sws sws(kW, kH, peerFrom, kW, kH, peerTo, SWS_POINT, threads);
+    vyxbench::ReportRatio(state, RatioName("vs_swscale", threads),
+                          vyxbench::Ratio(ours, [&] { sws(x.src.data(), x.srcRow, x.theirs.data(), x.dstRow); }));
+  }
 }
 
 void BM_Convert2vuyToBgra(benchmark::State& s) { Convert(s, "2vuy", "BGRA", AV_PIX_FMT_UYVY422, AV_PIX_FMT_BGRA); }
 void BM_ConvertBgraTo2vuy(benchmark::State& s) { Convert(s, "BGRA", "2vuy", AV_PIX_FMT_BGRA, AV_PIX_FMT_UYVY422); }
-void BM_ConvertBgraToRgb48(benchmark::State& s) { Convert(s, "BGRA", "b48r", AV_PIX_FMT_BGRA, AV_PIX_FMT_RGB48LE); }
+// Our b48r is big-endian: so is the yardstick's output.
+void BM_ConvertBgraToRgb48(benchmark::State& s) { Convert(s, "BGRA", "b48r", AV_PIX_FMT_BGRA, AV_PIX_FMT_RGB48BE); }
+
+// v210 to 2vuy: the yardstick decodes the v210 frame to planar 10-bit 4:2:2
+// and converts that to 2vuy.
+void BM_ConvertV210To2vuy(benchmark::State& state) {
+  Frames x("v210", "2vuy");
+  auto ours = [&] { x.Ours(); };
+  for (auto _ : state) ours();
+  for (int threads : kThreads) {
+    vyxbench::PinnedTo pin(threads);
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_V210);
+    AVCodecContext* dec = codec ? avcodec_alloc_context3(codec) : nullptr;
+    if (!dec) continue;
+    dec->width = kW, dec->height = kH, dec->thread_count = threads;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* planar = av_frame_alloc();
+    if (avcodec_open2(dec, codec, nullptr) == 0 && av_new_packet(packet, int(x.src.size())) == 0) {
+      std::memcpy(packet->data, x.src.data(), x.src.size());
+      vyxbench::Sws sws(kW, kH, AV_PIX_FMT_YUV422P10LE, kW, kH, AV_PIX_FMT_UYVY422, SWS_POINT, threads);
+      auto yardstick = [&] {
+        if (avcodec_send_packet(dec, packet) < 0) return;
+        if (avcodec_receive_frame(dec, planar) == 0) {
+          uint8_t* d[4] = {x.theirs.data(), nullptr, nullptr, nullptr};
+          int ds[4] = {x.dstRow, 0, 0, 0};
+          sws_scale(sws.ctx, planar->data, planar->linesize, 0, kH, d, ds);
+          av_frame_unref(planar);
+        }
+      };
+      vyxbench::ReportRatio(state, RatioName("vs_v210dec_swscale", threads), vyxbench::Ratio(ours, yardstick));
+    }
+    av_frame_free(&planar);
+    av_packet_free(&packet);
+    avcodec_free_context(&dec);
+  }
+}
 
 void BM_ScaleNearest2160To1080Bgra(benchmark::State& state) {
   vyxbench::PrivateHome home("bench_streamsimage");
@@ -48,9 +122,13 @@ void BM_ScaleNearest2160To1080Bgra(benchmark::State& state) {
   out.SetType(1, dw), out.SetType(2, dh);
   auto ours = [&] { scaler.Do(in, out); };
   for (auto _ : state) ours();
-  std::vector<uint8_t> src = vyxbench::VariedFrame(size_t(kW) * kH * 4), dst(size_t(dw) * dh * 4);
-  vyxbench::Sws sws(kW, kH, AV_PIX_FMT_BGRA, dw, dh, AV_PIX_FMT_BGRA, SWS_POINT);
-  vyxbench::ReportRatio(state, "vs_swscale", vyxbench::Ratio(ours, [&] { sws(src.data(), kW * 4, dst.data(), dw * 4); }));
+  vyxbench::Buffer<uint8_t> src = Varied(size_t(kW) * kH * 4), dst(size_t(dw) * dh * 4);
+  for (int threads : kThreads) {
+    vyxbench::PinnedTo pin(threads);
+    vyxbench::Sws sws(kW, kH, AV_PIX_FMT_BGRA, dw, dh, AV_PIX_FMT_BGRA, SWS_POINT, threads);
+    vyxbench::ReportRatio(state, RatioName("vs_swscale", threads),
+                          vyxbench::Ratio(ours, [&] { sws(src.data(), kW * 4, dst.data(), dw * 4); }));
+  }
 }
 
 }  // namespace
@@ -58,5 +136,6 @@ void BM_ScaleNearest2160To1080Bgra(benchmark::State& state) {
 BENCHMARK(BM_Convert2vuyToBgra)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertBgraTo2vuy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertBgraToRgb48)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertV210To2vuy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScaleNearest2160To1080Bgra)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
