@@ -1,0 +1,415 @@
+// Image descriptions, pixel formats, graphics worlds and codec sequences.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "vyxicm.h"
+
+namespace {
+
+uint32_t Be32(const char* p) {
+  const auto* b = reinterpret_cast<const uint8_t*>(p);
+  return (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
+}
+
+void PutBe32(char* p, uint32_t v) {
+  auto* b = reinterpret_cast<uint8_t*>(p);
+  b[0] = uint8_t(v >> 24);
+  b[1] = uint8_t(v >> 16);
+  b[2] = uint8_t(v >> 8);
+  b[3] = uint8_t(v);
+}
+
+struct Atom {
+  size_t offset;  // of the atom header within the handle
+  size_t size;    // header included
+  uint32_t type;
+};
+
+// The extension atoms that lie wholly inside the description; a malformed
+// atom ends the list.
+bool Atoms(ImageDescriptionHandle desc, std::vector<Atom>& out) {
+  out.clear();
+  if (desc == nullptr || desc->data == nullptr || desc->size < Size(sizeof(ImageDescription))) return false;
+  const ImageDescription* id = VyxImageDesc(desc);
+  const size_t end = std::min<size_t>(size_t(desc->size), id->idSize > 0 ? size_t(id->idSize) : 0);
+  size_t at = sizeof(ImageDescription);
+  while (at + 8 <= end) {
+    const uint32_t size = Be32(desc->data + at);
+    if (size < 8 || size > end - at) break;
+    out.push_back(Atom{at, size, Be32(desc->data + at + 4)});
+    at += size;
+  }
+  return true;
+}
+
+}  // namespace
+
+OSErr CountImageDescriptionExtensionType(ImageDescriptionHandle desc, long idType, long* count) {
+  std::vector<Atom> atoms;
+  if (!Atoms(desc, atoms)) return paramErr;
+  long n = 0;
+  for (const Atom& a : atoms)
+    if (a.type == uint32_t(idType)) ++n;
+  if (count) *count = n;
+  return noErr;
+}
+
+OSErr GetImageDescriptionExtension(ImageDescriptionHandle desc, Handle* extension, long idType, long index) {
+  if (extension == nullptr) return paramErr;
+  *extension = nullptr;
+  std::vector<Atom> atoms;
+  if (!Atoms(desc, atoms)) return paramErr;
+  long seen = 0;
+  for (const Atom& a : atoms) {
+    if (a.type != uint32_t(idType) || ++seen != index) continue;
+    return PtrToHand(desc->data + a.offset + 8, extension, Size(a.size - 8));
+  }
+  return -1;  // no such extension
+}
+
+OSErr AddImageDescriptionExtension(ImageDescriptionHandle desc, Handle extension, long idType) {
+  std::vector<Atom> atoms;
+  if (extension == nullptr || !Atoms(desc, atoms)) return paramErr;
+  ImageDescription* id = VyxImageDesc(desc);
+  const size_t at = size_t(std::min<Size>(desc->size, id->idSize));
+  const size_t atomSize = size_t(extension->size) + 8;
+  if (at + atomSize > 0x7FFFFFFF) return paramErr;
+  SetHandleSize(desc, Size(at + atomSize));
+  if (MemError() != noErr) return MemError();
+  id = VyxImageDesc(desc);
+  PutBe32(desc->data + at, uint32_t(atomSize));
+  PutBe32(desc->data + at + 4, uint32_t(idType));
+  if (extension->size > 0) std::memcpy(desc->data + at + 8, extension->data, size_t(extension->size));
+  id->idSize = int32_t(at + atomSize);
+  return noErr;
+}
+
+OSErr RemoveImageDescriptionExtension(ImageDescriptionHandle desc, long idType, long index) {
+  std::vector<Atom> atoms;
+  if (!Atoms(desc, atoms)) return paramErr;
+  long seen = 0;
+  for (const Atom& a : atoms) {
+    if (a.type != uint32_t(idType) || ++seen != index) continue;
+    ImageDescription* id = VyxImageDesc(desc);
+    const size_t end = size_t(std::min<Size>(desc->size, id->idSize));
+    std::memmove(desc->data + a.offset, desc->data + a.offset + a.size, end - a.offset - a.size);
+    id->idSize = int32_t(end - a.size);
+    SetHandleSize(desc, id->idSize);
+    return noErr;
+  }
+  return -1;
+}
+
+// --- Pixel formats -----------------------------------------------------------------------
+
+namespace {
+std::mutex g_formatLock;
+std::map<OSType, ICMPixelFormatInfo>& Formats() {
+  static auto* formats = new std::map<OSType, ICMPixelFormatInfo>;
+  return *formats;
+}
+}  // namespace
+
+OSErr ICMSetPixelFormatInfo(OSType pixelFormat, const ICMPixelFormatInfo* info) {
+  if (info == nullptr || info->size < 4) return paramErr;
+  std::lock_guard<std::mutex> g(g_formatLock);
+  ICMPixelFormatInfo copy{};
+  std::memcpy(&copy, info, std::min<size_t>(sizeof copy, size_t(info->size)));
+  Formats()[pixelFormat] = copy;
+  return noErr;
+}
+
+OSErr ICMGetPixelFormatInfo(OSType pixelFormat, ICMPixelFormatInfo* info) {
+  if (info == nullptr) return paramErr;
+  std::lock_guard<std::mutex> g(g_formatLock);
+  auto it = Formats().find(pixelFormat);
+  if (it == Formats().end()) return paramErr;
+  *info = it->second;
+  return noErr;
+}
+
+// --- Graphics worlds ---------------------------------------------------------------------
+
+struct GWorldRecord {
+  PixMap pm;
+  void* own = nullptr;
+};
+
+long VyxNaturalRowBytes(OSType f, long width) {
+  switch (f) {
+    case k32ARGBPixelFormat:
+    case VyxFourCC("raw "):
+    case VyxFourCC("BGRA"):
+    case VyxFourCC("RGBA"):
+    case VyxFourCC("R10k"):
+    case VyxFourCC("R10g"):
+    case VyxFourCC("n302"):
+    case VyxFourCC("r408"):
+    case VyxFourCC("v216"):
+      return 4 * width;
+    case VyxFourCC("2vuy"):
+    case VyxFourCC("yuvs"):
+      return 2 * width;
+    case VyxFourCC("b64a"):
+      return 8 * width;
+    case VyxFourCC("r4fl"):
+      return 16 * width;
+    case VyxFourCC("v210"):
+      return (width + 47) / 48 * 128;
+    default: {
+      ICMPixelFormatInfo info{};
+      if (ICMGetPixelFormatInfo(f, &info) == noErr && info.bitsPerPixel[0] > 0)
+        return (width * info.bitsPerPixel[0] + 7) / 8;
+      return 4 * width;
+    }
+  }
+}
+
+OSErr QTNewGWorldFromPtr(GWorldPtr* out, OSType pixelFormat, const Rect* bounds, void*, void*, uint32_t,
+                         void* baseAddr, long rowBytes) {
+  if (out == nullptr || bounds == nullptr) return paramErr;
+  *out = nullptr;
+  const long w = long(bounds->right) - bounds->left, h = long(bounds->bottom) - bounds->top;
+  if (w <= 0 || h <= 0) return paramErr;
+  auto* world = new GWorldRecord;
+  world->pm.bounds = *bounds;
+  world->pm.pixelFormat = pixelFormat;
+  world->pm.pixelSize = int16_t(pixelFormat < 64 ? pixelFormat : 32);
+  if (baseAddr == nullptr) {
+    if (rowBytes <= 0) rowBytes = VyxNaturalRowBytes(pixelFormat, w);
+    world->own = std::calloc(size_t(rowBytes) * size_t(h), 1);
+    if (world->own == nullptr) {
+      delete world;
+      return memFullErr;
+    }
+    baseAddr = world->own;
+  } else if (rowBytes <= 0) {
+    delete world;
+    return paramErr;
+  }
+  world->pm.baseAddr = baseAddr;
+  world->pm.rowBytes = rowBytes;
+  *out = world;
+  return noErr;
+}
+
+OSErr QTNewGWorld(GWorldPtr* out, OSType pixelFormat, const Rect* bounds, void* cTable, void* device,
+                  uint32_t flags) {
+  return QTNewGWorldFromPtr(out, pixelFormat, bounds, cTable, device, flags, nullptr, 0);
+}
+
+void DisposeGWorld(GWorldPtr world) {
+  if (world == nullptr) return;
+  std::free(world->own);
+  delete world;
+}
+
+PixMapHandle GetGWorldPixMap(GWorldPtr world) { return world ? &world->pm : nullptr; }
+Ptr GetPixBaseAddr(PixMapHandle pm) { return pm ? static_cast<Ptr>(pm->baseAddr) : nullptr; }
+long GetPixRowBytes(PixMapHandle pm) { return pm ? pm->rowBytes : 0; }
+Rect* GetPortBounds(CGrafPtr port, Rect* bounds) {
+  if (port && bounds) *bounds = port->pm.bounds;
+  return bounds;
+}
+
+// --- Sequences ---------------------------------------------------------------------------
+
+namespace {
+
+struct Sequence {
+  bool compress = false;
+  ComponentInstance codec = 0;
+  bool ownsCodec = false;
+  ImageDescriptionHandle desc = nullptr;  // the caller's (compression) or our copy
+  PixMap dst{};
+  long maxSize = 0;
+  CodecQ spatial = 0, temporal = 0;
+  CodecQ accuracy = 0;
+  std::vector<char> frame;  // the decompressor's own copy of each frame
+};
+
+std::mutex g_seqLock;
+std::map<ImageSequence, Sequence>& Sequences() {
+  static auto* s = new std::map<ImageSequence, Sequence>;
+  return *s;
+}
+ImageSequence g_nextSeq = 1;
+
+Component FindCodec(OSType type, CodecType cType) {
+  const ComponentDescription cd{type, cType, 0, 0, 0};
+  return FindNextComponent(0, &cd);
+}
+
+}  // namespace
+
+OSErr GetMaxCompressionSize(PixMapHandle src, const Rect* srcRect, int16_t colorDepth, CodecQ quality,
+                            CodecType cType, CompressorComponent codec, long* size) {
+  if (src == nullptr || size == nullptr) return paramErr;
+  ComponentInstance ci = 0;
+  bool own = false;
+  const ComponentDescription any{};
+  ComponentDescription cd = any;
+  if (codec != 0 && VyxComponentOfInstance(codec) != 0) {
+    ci = codec;
+  } else {
+    const Component c = (codec != 0 && GetComponentInfo(codec, &cd, nullptr, nullptr, nullptr) == noErr)
+                            ? codec
+                            : FindCodec(compressorComponentType, cType);
+    if (c == 0) return noCodecErr;
+    if (OpenAComponent(c, &ci) != noErr) return codecOpenErr;
+    own = true;
+  }
+  const Rect r = srcRect ? *srcRect : src->bounds;
+  const ComponentResult e =
+      VyxCallComponent(ci, kImageCodecGetMaxCompressionSizeSelect, src, &r, colorDepth, quality, size);
+  if (own) CloseComponent(ci);
+  return OSErr(e);
+}
+
+OSErr CompressSequenceBegin(ImageSequence* seqID, PixMapHandle src, PixMapHandle, const Rect* srcRect, const Rect*,
+                            int16_t colorDepth, CodecType cType, ImageCompressorComponent codec,
+                            CodecQ spatialQuality, CodecQ temporalQuality, long, void*, CodecFlags,
+                            ImageDescriptionHandle desc) {
+  if (seqID == nullptr || src == nullptr || desc == nullptr) return paramErr;
+  *seqID = 0;
+  Sequence s;
+  s.compress = true;
+  s.spatial = spatialQuality;
+  s.temporal = temporalQuality;
+  if (codec != 0 && VyxComponentOfInstance(codec) != 0) {
+    s.codec = codec;
+  } else {
+    const Component c = FindCodec(compressorComponentType, cType);
+    if (c == 0) return noCodecErr;
+    if (OpenAComponent(c, &s.codec) != noErr) return codecOpenErr;
+    s.ownsCodec = true;
+  }
+  const Rect r = srcRect ? *srcRect : src->bounds;
+  const ComponentResult e =
+      VyxCallComponent(s.codec, kImageCodecGetMaxCompressionSizeSelect, src, &r, colorDepth, spatialQuality, &s.maxSize);
+  if (e != noErr || s.maxSize <= 0) {
+    if (s.ownsCodec) CloseComponent(s.codec);
+    return e != noErr ? OSErr(e) : OSErr(codecErr);
+  }
+  SetHandleSize(desc, sizeof(ImageDescription));
+  if (MemError() != noErr) {
+    if (s.ownsCodec) CloseComponent(s.codec);
+    return MemError();
+  }
+  ImageDescription* id = VyxImageDesc(desc);
+  std::memset(id, 0, sizeof *id);
+  ComponentDescription cd{};
+  GetComponentInfo(VyxComponentOfInstance(s.codec), &cd, nullptr, nullptr, nullptr);
+  id->idSize = sizeof(ImageDescription);
+  id->cType = cType;
+  id->vendor = int32_t(cd.componentManufacturer);
+  id->spatialQuality = spatialQuality;
+  id->temporalQuality = temporalQuality;
+  id->width = int16_t(r.right - r.left);
+  id->height = int16_t(r.bottom - r.top);
+  id->hRes = id->vRes = 72 << 16;
+  id->frameCount = 1;
+  id->depth = colorDepth;
+  id->clutID = -1;
+  s.desc = desc;
+  std::lock_guard<std::mutex> g(g_seqLock);
+  *seqID = g_nextSeq++;
+  Sequences()[*seqID] = std::move(s);
+  return noErr;
+}
+
+OSErr CompressSequenceFrame(ImageSequence seqID, PixMapHandle src, const Rect*, CodecFlags, Ptr data,
+                            long* dataSize, uint8_t* similarity, void*) {
+  if (src == nullptr || data == nullptr) return paramErr;
+  CodecCompressParams p{};
+  ComponentInstance codec;
+  {
+    std::lock_guard<std::mutex> g(g_seqLock);
+    auto it = Sequences().find(seqID);
+    if (it == Sequences().end() || !it->second.compress) return paramErr;
+    codec = it->second.codec;
+    p.imageDescription = it->second.desc;
+    p.bufferSize = it->second.maxSize;
+    p.spatialQuality = it->second.spatial;
+    p.temporalQuality = it->second.temporal;
+  }
+  p.sequence = seqID;
+  p.srcPixMap = *src;
+  p.data = data;
+  const ComponentResult e = VyxCallComponent(codec, kImageCodecBandCompressSelect, &p);
+  if (e != noErr) return OSErr(e);
+  if (p.dataSize < 0 || p.dataSize > p.bufferSize) return codecSizeErr;
+  if (dataSize) *dataSize = p.dataSize;
+  if (similarity) *similarity = 0;
+  if (ImageDescription* id = VyxImageDesc(p.imageDescription)) id->dataSize = int32_t(p.dataSize);
+  return noErr;
+}
+
+OSErr DecompressSequenceBegin(ImageSequence* seqID, ImageDescriptionHandle desc, CGrafPtr port, void*,
+                              const Rect*, void*, int16_t, void*, CodecFlags, CodecQ accuracy,
+                              DecompressorComponent codec) {
+  if (seqID == nullptr || desc == nullptr || port == nullptr || VyxImageDesc(desc) == nullptr ||
+      desc->size < Size(sizeof(ImageDescription)))
+    return paramErr;
+  *seqID = 0;
+  const CodecType cType = VyxImageDesc(desc)->cType;
+  Component c = codec;
+  if (c == 0 || c == bestSpeedCodec || c == bestFidelityCodec) c = FindCodec(decompressorComponentType, cType);
+  if (c == 0) return noCodecErr;
+  Sequence s;
+  if (OpenAComponent(c, &s.codec) != noErr) return codecOpenErr;
+  s.ownsCodec = true;
+  s.desc = desc;
+  if (HandToHand(&s.desc) != noErr) {
+    CloseComponent(s.codec);
+    return memFullErr;
+  }
+  s.dst = *GetGWorldPixMap(port);
+  s.accuracy = accuracy;
+  std::lock_guard<std::mutex> g(g_seqLock);
+  *seqID = g_nextSeq++;
+  Sequences()[*seqID] = std::move(s);
+  return noErr;
+}
+
+OSErr DecompressSequenceFrameNow(ImageSequence seqID, Ptr data, long dataSize, CodecFlags, CodecFlags* outFlags,
+                                 void*) {
+  if (data == nullptr || dataSize <= 0) return paramErr;
+  CodecDecompressParams p{};
+  ComponentInstance codec;
+  {
+    std::lock_guard<std::mutex> g(g_seqLock);
+    auto it = Sequences().find(seqID);
+    if (it == Sequences().end() || it->second.compress) return paramErr;
+    Sequence& s = it->second;
+    // The codec may write into what it is given: never the caller's bytes.
+    s.frame.assign(data, data + dataSize);
+    codec = s.codec;
+    p.imageDescription = s.desc;
+    p.data = s.frame.data();
+    p.bufferSize = dataSize;
+    p.dstPixMap = s.dst;
+    p.accuracy = s.accuracy;
+  }
+  p.sequence = seqID;
+  if (outFlags) *outFlags = 0;
+  return OSErr(VyxCallComponent(codec, kImageCodecBandDecompressSelect, &p));
+}
+
+OSErr CDSequenceEnd(ImageSequence seqID) {
+  Sequence s;
+  {
+    std::lock_guard<std::mutex> g(g_seqLock);
+    auto it = Sequences().find(seqID);
+    if (it == Sequences().end()) return paramErr;
+    s = std::move(it->second);
+    Sequences().erase(it);
+  }
+  if (s.ownsCodec) CloseComponent(s.codec);
+  if (!s.compress) DisposeHandle(s.desc);
+  return noErr;
+}
