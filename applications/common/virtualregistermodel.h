@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "lookuptables.h"
 #include "vyxpersistence.h"
 #include "zkr4colorcorrection.h"
 #include "zkr4devicescanner.h"
@@ -26,22 +27,6 @@ enum HDMIOutColorSpaceMode : int32_t {};
 enum HDMIOutProtocolMode : int32_t {};
 enum HDMIOutStereoSelect : int32_t {};
 enum TimelapseUnits : int32_t {};
-
-// One colour table of a device LUT: an output code (0 to 1023, fractions
-// allowed) for each 10-bit input code, plus one entry past the end.
-struct LookUpTable {
-    double entries[1025];
-    double& operator[](int i) { return entries[i]; }
-    double operator[](int i) const { return entries[i]; }
-};
-
-void MakeLinearLUT(LookUpTable& table);
-void MakeLinearVariableLUT(LookUpTable& table, double gain, double offset);
-void MakeFilmStreamToLinear10LUT(LookUpTable& table, double gain, double offset);
-void MakeSMPTEToFullRangeLUT(LookUpTable& table);
-void MakeFullRangeToSMPTELUT(LookUpTable& table);
-double FilmStreamEq(double code);
-double Clamp(double low, double value, double high);
 
 // Breakout hardware codes of GetBreakoutHardware.
 enum : uint32_t {

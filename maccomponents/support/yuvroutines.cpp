@@ -1,0 +1,378 @@
+// Y'CbCr repacking between 4:2:2 and 4:4:4 layouts, the quarter-resolution
+// decimator and interpolator, and the twofold v210 scalers.
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "frameutils.h"
+#include "pixelroutines.h"
+#include "pixelsupport.h"
+
+using namespace vyxpix;
+
+namespace {
+
+const double kLuma[23] = {-1 / 128.0, 0, 2 / 128.0, 0, -3 / 128.0, 0, 6 / 128.0, 0, -12 / 128.0, 0, 40 / 128.0, 64 / 128.0,
+                          40 / 128.0, 0, -12 / 128.0, 0, 6 / 128.0, 0, -3 / 128.0, 0, 2 / 128.0, 0, -1 / 128.0};
+const double kChroma[11] = {0.0189972, 0, -0.0713501, 0, 0.305145, 0.5, 0.305145, 0, -0.0713501, 0, 0.0189972};
+
+inline uint8_t Byte(double v) {
+  const int i = int(v);
+  return uint8_t(i < 0 ? 0 : i > 255 ? 255 : i);
+}
+
+// n samples with taps/2 copies of the first in front and of the last behind.
+template <typename Get>
+void loadArray(double* x, int n, int taps, Get get) {
+  const int half = taps / 2;
+  for (int k = 0; k < half; ++k) x[k] = get(0);
+  for (int i = 0; i < n; ++i) x[half + i] = get(i);
+  for (int k = 0; k < half; ++k) x[half + n + k] = get(n - 1);
+}
+
+// Every second position of the loaded array, filtered by the half-band kernel.
+template <typename Put>
+void filterAndDecimate(const double* x, int n, const double* h, int taps, Put put) {
+  const int half = taps / 2;
+  for (int j = 0; j < n; j += 2) {
+    double out = 0;
+    for (int k = 0; k < half; k += 2) out += h[k] * (x[j + k] + x[j + taps - 1 - k]);
+    if (taps & 1) out += h[half] * x[j + half];
+    put(j / 2, Byte(out + 0.5));
+  }
+}
+
+// n samples zero-stuffed: a leading zero, taps/4 pairs (first, 0), each sample
+// and a zero, taps/4 pairs (last, 0) and a trailing last sample.
+template <typename Get>
+void loadInterpArray(double* x, int n, int taps, Get get) {
+  int at = 0;
+  x[at++] = 0.0;
+  for (int k = 0; k < taps / 4; ++k) {
+    x[at++] = get(0);
+    x[at++] = 0.0;
+  }
+  for (int i = 0; i < n; ++i) {
+    x[at++] = get(i);
+    x[at++] = 0.0;
+  }
+  for (int k = 0; k < taps / 4; ++k) {
+    x[at++] = get(n - 1);
+    x[at++] = 0.0;
+  }
+  x[at] = get(n - 1);
+}
+
+// 2n outputs: the samples themselves and, between them, the filtered values.
+template <typename Get, typename Put>
+void filterAndInterpolate(const double* x, int n, const double* h, int taps, Get get, Put put) {
+  const int half = taps / 2;
+  for (int i = 0; i < n; ++i) {
+    put(2 * i, Byte(get(i)));
+    const double* w = x + 2 * i;
+    double out = 0;
+    for (int k = 0; k < half; k += 2) out += h[k] * (w[k + 1] + w[taps - k]);
+    put(2 * i + 1, Byte(2.0 * out + 0.5));
+  }
+}
+
+// A planar 4:2:2 picture: luma w x h, chroma (w/2) x h each.
+struct Planes {
+  std::vector<uint8_t> y, cb, cr;
+  std::vector<double> work;
+  bool Make(size_t luma, size_t chroma, size_t work_) {
+    try {
+      y.assign(luma, 0);
+      cb.assign(chroma, 0);
+      cr.assign(chroma, 0);
+      work.assign(work_, 0.0);
+      return true;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+};
+
+// The rows of one field of a column: first row, step between rows, count.
+struct Field {
+  U32 first, step, count;
+};
+
+}  // namespace
+
+int Translate2vuyTo2vuy(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, uint8_t) {
+  if (srb == 2 * w && drb == 2 * w) {
+    std::memcpy(dst, src, size_t(srb) * h);
+    return 0;
+  }
+  for (U32 y = 0; y < h; ++y) std::memcpy(dst + size_t(y) * Down4(drb), src + size_t(y) * Down4(srb), 2 * size_t(w));
+  return 0;
+}
+
+int Translatev210To2vuy(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, uint8_t) {
+  for (U32 y = 0; y < h; ++y) {
+    const uint8_t* s = src + size_t(y) * Down4(srb);
+    uint8_t* d = dst + size_t(y) * Down4(drb);
+    for (U32 g = 0; g * 6 < w; ++g) {
+      uint16_t v[12];
+      UnpackV210Group(s + 16 * g, v);
+      const U32 pixels = std::min<U32>(6, w - 6 * g) & ~1u;
+      for (U32 k = 0; k < 2 * pixels; ++k) d[12 * g + k] = uint8_t(v[k] >> 2);
+    }
+  }
+  return 0;
+}
+
+int Translate2vuyTov210(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, uint8_t) {
+  for (U32 y = 0; y < h; ++y) {
+    const uint8_t* s = src + size_t(y) * Down4(srb);
+    uint8_t* row = dst + size_t(y) * Down4(drb);
+    for (U32 p = 0; p < w / 2; ++p) {
+      uint8_t* cursor = row + 16 * (p / 3) + 4 * (p % 3);
+      const uint8_t* q = s + 4 * p;
+      writeV210PixelPair(cursor, 2 * p, q[0] << 2, q[1] << 2, q[2] << 2, q[3] << 2);
+    }
+  }
+  return 0;
+}
+
+int Translatev216To2vuy(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, uint8_t) {
+  for (U32 y = 0; y < h; ++y) {
+    const uint8_t* s = src + size_t(y) * srb;
+    uint8_t* d = dst + size_t(y) * drb;
+    for (U32 x = 0; x < 2 * w; ++x) d[x] = s[2 * x + 1];
+  }
+  return 0;
+}
+
+int Translate2vuyTov216(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, uint8_t) {
+  for (U32 y = 0; y < h; ++y) {
+    const uint8_t* s = src + size_t(y) * srb;
+    uint8_t* d = dst + size_t(y) * drb;
+    for (U32 x = 0; x < 2 * w; ++x) {
+      d[2 * x] = 0;
+      d[2 * x + 1] = s[x];
+    }
+  }
+  return 0;
+}
+
+int Translate2vuyToR408(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, bool filter, uint8_t) {
+  const U32 pairs = w / 2;
+  for (U32 y = 0; y < h; ++y) {
+    const uint8_t* s = src + size_t(y) * Down4(srb);
+    uint8_t* d = dst + size_t(y) * Down4(drb);
+    for (U32 p = 0; p < pairs; ++p, s += 4, d += 8) {
+      d[0] = 255;
+      d[1] = uint8_t(std::max(s[1] - 16, 0));
+      d[2] = s[0];
+      d[3] = s[2];
+      d[4] = 255;
+      d[5] = uint8_t(std::max(s[3] - 16, 0));
+      if (filter && p + 1 < pairs) {
+        d[6] = uint8_t((s[0] + s[4]) * 0.5 + 0.5);
+        d[7] = uint8_t((s[2] + s[6]) * 0.5 + 0.5);
+      } else {
+        d[6] = s[0];
+        d[7] = s[2];
+      }
+    }
+  }
+  return 0;
+}
+
+int TranslateR408To2vuy(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, bool filter, uint8_t) {
+  for (U32 y = 0; y < h; ++y) {
+    const uint8_t* s = src + size_t(y) * Down4(srb);
+    uint8_t* d = dst + size_t(y) * Down4(drb);
+    for (U32 p = 0; p < w / 2; ++p, s += 8, d += 4) {
+      d[1] = uint8_t(std::min(s[1] + 16, 255));
+      d[3] = uint8_t(std::min(s[5] + 16, 255));
+      d[0] = filter ? uint8_t((s[2] + s[6] + 1) >> 1) : s[2];
+      d[2] = filter ? uint8_t((s[3] + s[7] + 1) >> 1) : s[3];
+    }
+  }
+  return 0;
+}
+
+int Translate2vuyToR4fl(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, bool filter, uint8_t) {
+  const U32 pairs = w / 2;
+  const float k = 1.0f / 255.0f;
+  for (U32 y = 0; y < h; ++y) {
+    const uint8_t* s = src + size_t(y) * Down4(srb);
+    uint8_t* d = dst + size_t(y) * (drb & ~15u);
+    for (U32 p = 0; p < pairs; ++p, s += 4, d += 32) {
+      const float a[4] = {1.0f, float(s[1] - 16) * k, float(s[0]) * k, float(s[2]) * k};
+      float b[4] = {1.0f, float(s[3] - 16) * k, a[2], a[3]};
+      if (filter && p + 1 < pairs) {
+        b[2] = float(s[0] + s[4]) * 0.5f * k;
+        b[3] = float(s[2] + s[6]) * 0.5f * k;
+      }
+      std::memcpy(d, a, 16);
+      std::memcpy(d + 16, b, 16);
+    }
+  }
+  return 0;
+}
+
+int TranslateR4flTo2vuy(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, bool filter, uint8_t) {
+  auto code = [](double v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : int(v + 0.5)); };
+  for (U32 y = 0; y < h; ++y) {
+    const uint8_t* s = src + size_t(y) * (srb & ~15u);
+    uint8_t* d = dst + size_t(y) * Down4(drb);
+    for (U32 p = 0; p < w / 2; ++p, s += 32, d += 4) {
+      float a[4], b[4];
+      std::memcpy(a, s, 16);
+      std::memcpy(b, s + 16, 16);
+      const double cb = filter ? (double(a[2]) + b[2]) * 0.5 : a[2];
+      const double cr = filter ? (double(a[3]) + b[3]) * 0.5 : a[3];
+      d[0] = code(cb * 255.0);
+      d[1] = code(a[1] * 255.0 + 16.0);
+      d[2] = code(cr * 255.0);
+      d[3] = code(b[1] * 255.0 + 16.0);
+    }
+  }
+  return 0;
+}
+
+int Translate2vuyToQrez(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, bool interlaced, uint8_t) {
+  const U32 qh = h / 2, pairs = w / 2;
+  if (qh == 0 || pairs == 0) return 0;
+  Planes pl;
+  if (!pl.Make(size_t(w) * qh, size_t(pairs) * qh, size_t(std::max(w, h)) + 23)) return -108;
+  double* x = pl.work.data();
+  const Field fields[2] = {interlaced ? Field{0, 2, (h + 1) / 2} : Field{0, 1, h}, Field{1, 2, h / 2}};
+  const int nFields = interlaced ? 2 : 1;
+  // Vertical: each byte column of the pixel pairs, each field on its own.
+  for (int f = 0; f < nFields; ++f) {
+    const Field fd = fields[f];
+    if (fd.count == 0) continue;
+    for (U32 col = 0; col < 2 * w; ++col) {
+      const bool luma = col & 1;
+      auto get = [&](int i) { return double(src[size_t(fd.first + fd.step * U32(i)) * srb + col]); };
+      auto put = [&](int j, uint8_t v) {
+        const U32 row = interlaced ? U32(2 * j + f) : U32(j);
+        if (row >= qh) return;
+        if (luma)
+          pl.y[size_t(row) * w + col / 2] = v;
+        else
+          ((col & 2) ? pl.cr : pl.cb)[size_t(row) * pairs + col / 4] = v;
+      };
+      const double* kernel = luma ? kLuma : kChroma;
+      const int taps = luma ? 23 : 11;
+      loadArray(x, int(fd.count), taps, get);
+      filterAndDecimate(x, int(fd.count), kernel, taps, put);
+    }
+  }
+  // Horizontal: chroma rows into every fourth byte, luma into every second.
+  for (U32 r = 0; r < qh; ++r) {
+    uint8_t* d = dst + size_t(r) * drb;
+    for (int c = 0; c < 2; ++c) {
+      const uint8_t* plane = (c ? pl.cr : pl.cb).data() + size_t(r) * pairs;
+      loadArray(x, int(pairs), 11, [&](int i) { return double(plane[i]); });
+      filterAndDecimate(x, int(pairs), kChroma, 11, [&](int j, uint8_t v) { d[4 * j + 2 * c] = v; });
+    }
+    const uint8_t* luma = pl.y.data() + size_t(r) * w;
+    loadArray(x, int(w), 23, [&](int i) { return double(luma[i]); });
+    filterAndDecimate(x, int(w), kLuma, 23, [&](int j, uint8_t v) { d[2 * j + 1] = v; });
+  }
+  return 0;
+}
+
+int TranslateQrezTo2vuy(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, bool interlaced, uint8_t) {
+  const U32 qw = w / 2, qh = h / 2, qpairs = qw / 2, pairs = w / 2;
+  if (qh == 0 || qpairs == 0) return 0;
+  Planes pl;
+  if (!pl.Make(size_t(w) * qh, size_t(pairs) * qh, 2 * size_t(std::max(w, h)) + 46)) return -108;
+  double* x = pl.work.data();
+  // Horizontal: each source row to full width.
+  for (U32 r = 0; r < qh; ++r) {
+    const uint8_t* s = src + size_t(r) * srb;
+    for (int c = 0; c < 2; ++c) {
+      auto get = [&](int i) { return double(s[4 * i + 2 * c]); };
+      uint8_t* plane = (c ? pl.cr : pl.cb).data() + size_t(r) * pairs;
+      loadInterpArray(x, int(qpairs), 11, get);
+      filterAndInterpolate(x, int(qpairs), kChroma, 11, get, [&](int j, uint8_t v) {
+        if (U32(j) < pairs) plane[j] = v;
+      });
+    }
+    auto get = [&](int i) { return double(s[2 * i + 1]); };
+    uint8_t* luma = pl.y.data() + size_t(r) * w;
+    loadInterpArray(x, int(qw), 23, get);
+    filterAndInterpolate(x, int(qw), kLuma, 23, get, [&](int j, uint8_t v) {
+      if (U32(j) < w) luma[j] = v;
+    });
+  }
+  // Vertical: each column to full height, each field on its own.
+  const int nFields = interlaced ? 2 : 1;
+  for (int f = 0; f < nFields; ++f) {
+    const U32 first = interlaced ? U32(f) : 0, step = interlaced ? 2 : 1;
+    const U32 count = interlaced ? (f == 0 ? (qh + 1) / 2 : qh / 2) : qh;
+    const U32 rows = interlaced ? (f == 0 ? (h + 1) / 2 : h / 2) : h;
+    if (count == 0) continue;
+    for (U32 col = 0; col < 2 * w; ++col) {
+      const bool luma = col & 1;
+      auto get = [&](int i) {
+        const size_t row = first + step * U32(i);
+        return double(luma ? pl.y[row * w + col / 2] : ((col & 2) ? pl.cr : pl.cb)[row * pairs + col / 4]);
+      };
+      auto put = [&](int j, uint8_t v) {
+        if (U32(j) >= rows) return;
+        dst[size_t(interlaced ? 2 * U32(j) + f : U32(j)) * drb + col] = v;
+      };
+      loadInterpArray(x, int(count), luma ? 23 : 11, get);
+      filterAndInterpolate(x, int(count), luma ? kLuma : kChroma, luma ? 23 : 11, get, put);
+    }
+  }
+  return 0;
+}
+
+int Scalev210(CSrc src, U32 sw, U32 sh, U32 srb, Dst dst, U32 dw, U32, U32 drb, uint8_t) {
+  const U32 rowBytes = (dw + 47) / 48 * 128;
+  for (U32 y = 0; y < sh; ++y) {
+    const uint8_t* s = src + size_t(y) * srb;
+    uint8_t* d = dst + size_t(2 * y) * drb;
+    for (U32 p = 0; p < sw / 2; ++p) {
+      uint16_t v[12];
+      UnpackV210Group(s + 16 * (p / 3), v);
+      const uint16_t* q = v + 4 * (p % 3);
+      for (U32 k = 0; k < 2; ++k) {
+        const U32 out = 2 * p + k;
+        uint8_t* cursor = d + 16 * (out / 3) + 4 * (out % 3);
+        const uint16_t luma = q[1 + 2 * k];
+        writeV210PixelPair(cursor, 2 * out, q[0], luma, q[2], luma);
+      }
+    }
+    std::memcpy(d + drb, d, std::min(rowBytes, drb));
+  }
+  return 0;
+}
+
+int Scalev210To2vuy(CSrc src, U32 sw, U32 sh, U32 srb, Dst dst, U32 dw, U32, U32 drb, uint8_t) {
+  auto eight = [](uint16_t s) { return uint8_t(std::min((s + 2) >> 2, 255)); };
+  for (U32 y = 0; y < sh; ++y) {
+    const uint8_t* s = src + size_t(y) * srb;
+    uint8_t* d = dst + size_t(2 * y) * drb;
+    for (U32 p = 0; p < sw / 2; ++p) {
+      uint16_t v[12];
+      UnpackV210Group(s + 16 * (p / 3), v);
+      const uint16_t* q = v + 4 * (p % 3);
+      for (U32 k = 0; k < 2; ++k) {
+        uint8_t* o = d + 4 * (2 * p + k);
+        o[0] = eight(q[0]);
+        o[1] = o[3] = eight(q[1 + 2 * k]);
+        o[2] = eight(q[2]);
+      }
+    }
+    std::memcpy(d + drb, d, std::min<size_t>(2 * size_t(dw), drb));
+  }
+  return 0;
+}
+
+int32_t StretchBlit(ComponentInstance scaler, void* dst, OSType dstFormat, int32_t dstHeight, int32_t dstWidth,
+                    int32_t dstRowBytes, const void* src, OSType srcFormat, int32_t srcHeight, int32_t srcWidth,
+                    int32_t srcRowBytes) {
+  return VyxCallComponent(scaler, 256, dst, dstFormat, dstHeight, dstWidth, dstRowBytes, src, srcFormat, srcHeight,
+                          srcWidth, srcRowBytes);
+}
