@@ -313,10 +313,11 @@ ComponentResult Entry(ComponentParameters* params, Handle storage) {
       const auto* r = vyxqt::Arg<const Rect*>(params, 1);
       auto* size = vyxqt::Arg<long*>(params, 4);
       if (r == nullptr || size == nullptr) return paramErr;
-      // A device frame buffer (1105920 bytes) holds a 1920 x 1080 frame;
-      // larger pictures get proportionally more.
+      // A device frame buffer (1105920 bytes) holds a 1920 x 1080 4:2:2
+      // frame; other sizes get proportionally more or less, 4:4:4 twice that.
       const long pixels = long(r->right - r->left) * long(r->bottom - r->top);
-      *size = std::max(65536L, (pixels * 1105920L + 2073599L) / 2073600L);
+      const long factor = c->codecType == VyxFourCC("ap4h") ? 2 : 1;
+      *size = std::max(65536L, factor * ((pixels * 1105920L + 2073599L) / 2073600L));
       return noErr;
     }
     case kImageCodecBandCompressSelect:
