@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frameutils.h"
+#include "vyxlinekernels.h"
 #include "pixelroutines.h"
 #include "pixelsupport.h"
 
@@ -110,28 +111,54 @@ int Translate2vuyTo2vuy(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, uint8
   return 0;
 }
 
+namespace {
+// Rows go through the shared line kernels in spans of whole groups.
+const U32 kSpan = 768;
+
+bool WordAligned(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 3) == 0; }
+}  // namespace
+
 int Translatev210To2vuy(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, uint8_t) {
+  uint16_t samples[2 * kSpan];
+  const U32 pixels = w & ~1u;  // a lone last pixel has no pair
   for (U32 y = 0; y < h; ++y) {
     const uint8_t* s = src + size_t(y) * Down4(srb);
     uint8_t* d = dst + size_t(y) * Down4(drb);
-    for (U32 g = 0; g * 6 < w; ++g) {
-      uint16_t v[12];
-      UnpackV210Group(s + 16 * g, v);
-      const U32 pixels = std::min<U32>(6, w - 6 * g) & ~1u;
-      for (U32 k = 0; k < 2 * pixels; ++k) d[12 * g + k] = uint8_t(v[k] >> 2);
+    for (U32 x = 0; x < pixels; x += kSpan) {
+      const U32 n = std::min(kSpan, pixels - x);
+      const uint8_t* words = s + size_t(x) / 6 * 16;
+      if (WordAligned(words)) {
+        vyxkernels::UnpackV210(reinterpret_cast<const uint32_t*>(words), samples, n);
+      } else {
+        for (U32 g = 0; g * 6 < n; ++g) {
+          uint16_t v[12];
+          UnpackV210Group(words + 16 * g, v);
+          std::memcpy(samples + 12 * g, v, sizeof(uint16_t) * std::min<U32>(12, 2 * (n - 6 * g)));
+        }
+      }
+      for (U32 k = 0; k < 2 * n; ++k) d[2 * x + k] = uint8_t(samples[k] >> 2);
     }
   }
   return 0;
 }
 
 int Translate2vuyTov210(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, uint8_t) {
+  uint16_t samples[2 * kSpan];
+  const U32 pixels = w & ~1u;
   for (U32 y = 0; y < h; ++y) {
     const uint8_t* s = src + size_t(y) * Down4(srb);
-    uint8_t* row = dst + size_t(y) * Down4(drb);
-    for (U32 p = 0; p < w / 2; ++p) {
-      uint8_t* cursor = row + 16 * (p / 3) + 4 * (p % 3);
-      const uint8_t* q = s + 4 * p;
-      writeV210PixelPair(cursor, 2 * p, q[0] << 2, q[1] << 2, q[2] << 2, q[3] << 2);
+    uint8_t* d = dst + size_t(y) * Down4(drb);
+    for (U32 x = 0; x < pixels; x += kSpan) {
+      const U32 n = std::min(kSpan, pixels - x);
+      for (U32 k = 0; k < 2 * n; ++k) samples[k] = uint16_t(s[2 * x + k] << 2);
+      uint8_t* words = d + size_t(x) / 6 * 16;
+      if (WordAligned(words)) {
+        vyxkernels::PackV210(samples, reinterpret_cast<uint32_t*>(words), n);
+      } else {
+        uint32_t packed[kSpan / 6 * 4];
+        vyxkernels::PackV210(samples, packed, n);
+        std::memcpy(words, packed, size_t(2 * n + 2) / 3 * 4);
+      }
     }
   }
   return 0;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "pixeltestutil.h"
+#include "vyxlinekernels.h"
 
 namespace {
 
@@ -282,6 +283,48 @@ TEST(Scalers, TwiceInBothDirectionsRepeatsPixelsAndRows) {
   EXPECT_EQ(V210Sample(dst.data(), 0), s[0]);
   EXPECT_EQ(V210Sample(dst.data(), 4), s[0]);  // output pair 1 is source pair 0
   EXPECT_EQ(V210Sample(dst.data(), 8), s[4]);
+}
+
+}  // namespace
+
+namespace {
+
+// The repacking routines run on the shared line kernels: every path gives the
+// Part's bits (8-bit sample << 2, 10-bit sample >> 2) over widths that are not
+// whole groups, padded rows and unaligned buffers, and writes nothing beyond.
+TEST(Repacking, KernelPathsMatchThePlainRuleOverSizes) {
+  const vyxkernels::Path paths[] = {vyxkernels::Path::Scalar, vyxkernels::Path::SSE41, vyxkernels::Path::AVX2};
+  const uint32_t widths[] = {2, 4, 6, 8, 46, 50, 358, 720, 770, 1282, 1920, 2000};
+  for (vyxkernels::Path path : paths) {
+    if (!vyxkernels::UsePath(path)) continue;
+    for (uint32_t w : widths)
+      for (uint32_t offset : {0u, 1u}) {
+        SCOPED_TRACE(testing::Message() << "path " << int(path) << " width " << w << " offset " << offset);
+        const uint32_t h = 3, srb = 2 * w + 36, drb = V210RowBytes(w) + 64;
+        std::vector<uint8_t> src(size_t(srb) * h + offset);
+        for (size_t i = 0; i < src.size(); ++i) src[i] = uint8_t(i * 73 + i / 251);
+        std::vector<uint8_t> v210(size_t(drb) * h + offset, 0xEE);
+        ASSERT_EQ(Translate2vuyTov210(src.data() + offset, v210.data() + offset, w, h, srb, drb), 0);
+        for (uint32_t y = 0; y < h; ++y) {
+          const uint8_t* row = v210.data() + offset + size_t(y) * drb;
+          for (uint32_t k = 0; k < 2 * w; ++k)
+            ASSERT_EQ(V210Sample(row, k), src[offset + size_t(y) * srb + k] << 2) << y << "," << k;
+          // Words past the last pixel pair stay as they were.
+          const size_t written = (2 * size_t(w) + 2) / 3 * 4;
+          for (size_t b = written; b < drb; ++b) ASSERT_EQ(row[b], 0xEE) << y << "," << b;
+        }
+        std::vector<uint8_t> back(size_t(srb) * h + offset, 0x5A);
+        ASSERT_EQ(Translatev210To2vuy(v210.data() + offset, back.data() + offset, w, h, drb, srb), 0);
+        for (uint32_t y = 0; y < h; ++y)
+          for (uint32_t k = 0; k < srb; ++k) {
+            const size_t at = offset + size_t(y) * srb + k;
+            ASSERT_EQ(back[at], k < 2 * w ? src[at] : 0x5A) << y << "," << k;
+          }
+      }
+  }
+  // Back to the fastest path.
+  if (!vyxkernels::UsePath(vyxkernels::Path::AVX2) && !vyxkernels::UsePath(vyxkernels::Path::SSE41))
+    vyxkernels::UsePath(vyxkernels::Path::Scalar);
 }
 
 }  // namespace
