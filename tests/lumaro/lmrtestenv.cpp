@@ -53,3 +53,26 @@ void Store(const QString& key, const QVariant& value) {
 }
 
 }  // namespace lmrtest
+
+#include <sys/wait.h>
+
+#include <cstdio>
+
+namespace lmrtest {
+
+std::string Run(const std::string& command, int* status) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) {
+    if (status) *status = -1;
+    return out;
+  }
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  int rc = pclose(pipe);
+  if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  return out;
+}
+
+}  // namespace lmrtest

@@ -15,3 +15,10 @@ void ClearSettings();
 void Store(const QString& key, const QVariant& value);
 
 }  // namespace lmrtest
+
+#include <string>
+
+namespace lmrtest {
+// Runs a shell command; its standard output, and its exit status in *status.
+std::string Run(const std::string& command, int* status = nullptr);
+}  // namespace lmrtest

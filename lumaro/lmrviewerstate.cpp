@@ -1,0 +1,719 @@
+#include "lmrviewerstate.h"
+
+#include <cstring>
+
+#include "lmrcaptureengine.h"
+#include "lmrcapturesetup.h"
+#include "lmrdatasingleton.h"
+#include "lmrmodulesettings.h"
+#include "streamsautosettings.h"
+#include "streamsclip.h"
+#include "streamscontrol.h"
+#include "streamsdatacontrol.h"
+#include "streamsdatadevice.h"
+#include "streamsdataprotocol.h"
+#include "streamsdevice.h"
+#include "streamsdevicefactory.h"
+#include "streamsfourcc.h"
+#include "streamsio.h"
+#include "streamsiozkrserial.h"
+#include "streamspack.h"
+#include "vyxsystemtime.h"
+
+namespace {
+
+// The engines of playback and print to tape and the edit-to-tape engine
+// come with their own classes; until then these modes run without them.
+StreamsLib* NewPlaybackEngine() { return nullptr; }
+StreamsLib* NewEditEngine() { return nullptr; }
+
+const long long kOwnerCode = StreamsFourccCode('E', 'n', 'G', 'r');
+
+bool Is(StreamsData& data, const char* id) { return data.IsSameId(id); }
+
+// Closes and deletes a module the viewer state owns.
+template <class T>
+StreamsErr CloseAndDelete(T*& module) {
+  StreamsErr result = module->Close();
+  delete module;
+  module = nullptr;
+  return result;
+}
+
+}  // namespace
+
+void ViewerModeGUIState::reset(int mode) {
+  static const int on[3][20] = {
+      {0, 11, 13, 14, 15, 19, -1},
+      {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14, 16, 17, 18, 19, 21, 22, 23, -1},
+      {0, 11, 16, 19, -1},
+  };
+  for (bool& flag : guiFlags) flag = false;
+  for (int i = 0; i < 20 && on[mode][i] >= 0; ++i) guiFlags[on[mode][i]] = true;
+  markIn = markOut = mediaIn = 0;
+  mediaOut = mode == 1 ? 0 : 5184000;
+  videoFcc = 0;
+  dropFrame = false;
+  timeBase = VyxTimeBase();
+  clipPath.clear();
+}
+
+LmrViewerState::LmrViewerState(StreamsIo* screenModule) {
+  SetId("LmrViewerState");
+  deviceRecord.SetType(1, -1LL);
+  screen = screenModule;
+  m_device = nullptr;
+  engine = nullptr;
+  pack = LmrDataSingleton::getPointerToPack();
+  clip = nullptr;
+  editEngine = nullptr;
+  serialIo = nullptr;
+  deckControl = nullptr;
+  openClipOnCreate = true;
+  StreamsFourcc sowt(StreamsFourccCode('s', 'o', 'w', 't'));
+  VyxAudioBase audio(48000, sowt.QueryBufferSize(1), 2, sowt.QueryBigEndian(), sowt.QueryFloat(), 1);
+  media.SetType(7, audio);
+  reset();
+  Open();
+}
+
+LmrViewerState::~LmrViewerState() { Close(); }
+
+void LmrViewerState::reset() {
+  deviceIndex = -1;
+  playSpeed = 0;
+  playType = 7;
+  frameworkState = 5;
+  deckFrameRate = 0;
+  deckDropFrame = false;
+  savedSliderPosition = 0;
+  droppedFrames = 0;
+  canCapture = false;
+  canPlayback = false;
+  hasSerialPort = false;
+  for (char* text : {markInText, markOutText, durationText, currentText}) {
+    std::memset(text, 0, 15);
+    LMR::strncpy(text, "00:00:00:00", 12);
+  }
+  deckRemote = false;
+  deckOnline = false;
+  ettOperation = 0;
+  ettActive = false;
+  ettVideoArmed = true;
+  ettPreview = false;
+  for (bool& armed : ettAudioArmed) armed = true;
+  for (int m = 0; m < 3; ++m) guiStates[m].reset(m);
+  mode = 0;
+}
+
+StreamsDevice* LmrViewerState::device() { return m_device; }
+
+StreamsDevice* LmrViewerState::deviceIfAcquired() {
+  return m_device != nullptr && m_device->QueryIsAcquired() ? m_device : nullptr;
+}
+
+void LmrViewerState::CommandValues(long long& engineMode, long long& deckFlag, StreamsPath& path) {
+  engineMode = commandRecord.QueryInt64(1);
+  deckFlag = commandRecord.QueryInt64(3);
+  commandRecord.QueryType(2, path);
+}
+
+StreamsErr LmrViewerState::Open() {
+  StreamsErr result = 3;
+  if (screen != nullptr) result = screen->Open();
+  if (m_device == nullptr) result = setDevice();
+  return result;
+}
+
+StreamsErr LmrViewerState::Close() {
+  StreamsErr result = DisconnectAll();
+  if (engine != nullptr) {
+    CloseBase();
+    engine = nullptr;
+  }
+  if (deckControl != nullptr) CloseAndDelete(deckControl);
+  if (serialIo != nullptr) CloseAndDelete(serialIo);
+  if (m_device != nullptr) CloseAndDelete(m_device);
+  ForgetEditEngineSlots();
+  if (screen != nullptr) screen->Close();
+  return result;
+}
+
+void LmrViewerState::ForgetEditEngineSlots() {
+  // An edit engine that outlives the modules it was wired to keeps no stale
+  // slots; it is wired again before its next run.
+  if (editEngine == nullptr) return;
+  if (engine == nullptr) editEngine->Disconnect(2);
+  if (deckControl == nullptr) editEngine->Disconnect(1);
+}
+
+StreamsErr LmrViewerState::setDevice() {
+  int index = deviceRecord.QueryInt32(1);
+  long long owner = deviceRecord.QueryInt64(3);
+  long long key18 = deviceRecord.QueryInt64(18);
+  StreamsErr result = 7;
+  bool ok = false;
+  do {
+    if (index < 0) break;
+    m_device = StreamsDeviceFactory::CreateComponent(unsigned(index), true);
+    if (m_device == nullptr) break;
+    long long engineMode = commandRecord.QueryInt64(1);
+    long long deckFlag = commandRecord.QueryInt64(3);
+    long long direction = (engineMode == 2 || (engineMode == 3 && deckFlag == 0)) ? 2 : 1;
+    StreamsDataDevice record;
+    record.SetType(1, (long long)index);
+    record.SetType(3, owner);
+    record.SetType(4, direction);
+    record.SetType(5, 13LL);
+    record.SetType(18, key18);
+    unsigned int codec = 0;
+    if (engineMode == 2) {
+      LMR::CaptureSettings settings;
+      LmrCaptureSetup::getCaptureSettings(&settings);
+      codec = settings.videoFormatFcc;
+      record.SetType(7, (long long)LmrCaptureSetup::getPreferredHwVideoFormat(codec));
+      record.SetType(20, (long long)LmrCaptureSetup::getFramePerVertical(codec));
+    }
+    m_device->Set(record);
+    result = m_device->Open(true);
+    if (result != 0) break;
+    if (engineMode == 2) {
+      Vyx_PixelFormat preferred = LmrCaptureSetup::getPreferredHwPixelFormat(codec, m_device->QueryDefaultPixelFormat());
+      m_device->SetPixelFormat(preferred);
+    }
+    StreamsDataDeviceFeatures features;
+    m_device->Query(features);
+    audioFormat = features.QueryAudioBase(7);
+    result = m_device->Query(record);
+    StreamsDataControl init(1, 34);
+    result = m_device->Write(init);
+    result = deviceRecord.Set(record);
+    StreamsDataDeviceFeatures abilities;
+    result = m_device->Query(abilities);
+    long long bits = abilities.QueryInt64(6);
+    canCapture = (bits & 0x1) != 0;
+    canPlayback = (bits & 0x2) != 0;
+    hasSerialPort = (bits & 0x40) != 0;
+    if (deckControl == nullptr && hasSerialPort) {
+      serialIo = new StreamsIoZkrSerial;
+      StreamsDataSerial serial;
+      serial.SetType(1, (long long)index);
+      serial.SetType(2, 115200LL);
+      serialIo->Set(serial);
+      serialIo->Open(true);
+      deckControl = new StreamsControl(true);
+      deckControl->Connect(*serialIo, 1);
+      StreamsDataProtocolSetting setting;
+      bool matchDeck = false;
+      LMR::setProtocolSettingFromPrefs(&setting, nullptr, &matchDeck);
+      deckControl->Set(setting);
+      result = deckControl->Open();
+    }
+    ok = true;
+  } while (false);
+  if (ok) return result;
+
+  canCapture = false;
+  canPlayback = true;
+  hasSerialPort = false;
+  if (deckControl != nullptr) {
+    for (unsigned int slot = 0; slot < 8; ++slot) deckControl->Disconnect(slot);
+    delete deckControl;
+    deckControl = nullptr;
+  }
+  if (serialIo != nullptr) {
+    for (unsigned int slot = 0; slot < 8; ++slot) serialIo->Disconnect(slot);
+    delete serialIo;
+    serialIo = nullptr;
+  }
+  delete m_device;
+  m_device = nullptr;
+  ForgetEditEngineSlots();
+  return 7;
+}
+
+StreamsErr LmrViewerState::setMode(int engineMode, int deckFlag) {
+  clearCurrentMode();
+  if (m_device == nullptr) setDevice();
+  StreamsErr result = 0;
+  if (engineMode == 1 && deckFlag == 0) {
+    engine = NewPlaybackEngine();
+    openClipOnCreate = true;
+  } else if (engineMode == 2 && deckFlag == 0) {
+    engine = new EngineCapture;
+    openClipOnCreate = true;
+  } else if (engineMode == 3 && deckFlag != 0) {
+    engine = NewPlaybackEngine();
+    openClipOnCreate = true;
+  } else if (engineMode == 3 && deckFlag == 0) {
+    engine = new EngineCapture;
+    openClipOnCreate = true;
+  } else if (engineMode == 2 && deckFlag != 0) {
+    engine = new EngineCapture;
+    openClipOnCreate = false;
+  } else {
+    result = 3;
+  }
+  if (m_device != nullptr) {
+    m_device->Query(deviceRecord);
+    deviceRecord.SetType(4, engineMode == 2 ? 2LL : 1LL);
+    m_device->Set(deviceRecord);
+  }
+  return result;
+}
+
+StreamsErr LmrViewerState::clearCurrentMode() {
+  StreamsErr result = DisconnectAll();
+  if (engine != nullptr) {
+    result = CloseBase();
+    engine = nullptr;
+  }
+  if (m_device != nullptr) result = CloseAndDelete(m_device);
+  return result;
+}
+
+StreamsErr LmrViewerState::OpenBase() {
+  long long engineMode = commandRecord.QueryInt64(1);
+  long long deckFlag = commandRecord.QueryInt64(3);
+  StreamsErr result = 15;
+  if (clip == nullptr) {
+    clip = new StreamsClip;
+    if (openClipOnCreate) clip->Open();
+    result = 0;
+  }
+  if (engine == nullptr) engine = engineMode == 2 ? new EngineCapture : NewPlaybackEngine();
+  ConnectAllBase();
+  if (engine != nullptr) result = engine->Open();
+  if (deckFlag != 0 && editEngine == nullptr) editEngine = NewEditEngine();
+  return result;
+}
+
+StreamsErr LmrViewerState::CloseBase() {
+  long long engineMode = commandRecord.QueryInt64(1);
+  long long deckFlag = commandRecord.QueryInt64(3);
+  if (deckFlag != 0 && editEngine != nullptr) {
+    delete editEngine;
+    editEngine = nullptr;
+  }
+  if (engine != nullptr) {
+    engine->Close();
+    engine->Disconnect(6);
+    delete engine;
+    engine = nullptr;
+  }
+  if (clip != nullptr) CloseAndDelete(clip);
+  if (engineMode == 3) ettActive = false;
+  ForgetEditEngineSlots();
+  return 0;
+}
+
+StreamsErr LmrViewerState::ConnectAll() {
+  if (engine == nullptr) return 1;
+  if (screen != nullptr) engine->Connect(*screen, 6);
+  if (m_device != nullptr) engine->Connect(*m_device, 1);
+  if (pack != nullptr) engine->Connect(*pack, 7);
+  return ConnectAllBase();
+}
+
+StreamsErr LmrViewerState::ConnectAllBase() {
+  StreamsErr result = 1;
+  long long deckFlag = commandRecord.QueryInt64(3);
+  if (engine != nullptr && screen != nullptr) result = engine->Connect(*screen, 6);
+  if (clip != nullptr && pack != nullptr) result = clip->Connect(*pack, 7);
+  if (engine != nullptr && clip != nullptr) result = engine->Connect(*clip, 2);
+  if (engine != nullptr && pack != nullptr) result = engine->Connect(*pack, 7);
+  if (engine != nullptr && m_device != nullptr) result = engine->Connect(*m_device, 1);
+  if (deckFlag != 0 && editEngine != nullptr && deckControl != nullptr) result = editEngine->Connect(*deckControl, 1);
+  if (deckFlag != 0 && editEngine != nullptr && engine != nullptr) result = editEngine->Connect(*engine, 2);
+  return result;
+}
+
+StreamsErr LmrViewerState::DisconnectAllBase() {
+  StreamsErr result = 15;
+  long long deckFlag = commandRecord.QueryInt64(3);
+  if (deckFlag != 0 && editEngine != nullptr)
+    for (unsigned int slot = 0; slot < 8; ++slot) result = editEngine->Disconnect(slot);
+  if (engine != nullptr)
+    for (unsigned int slot = 0; slot < 8; ++slot) result = engine->Disconnect(slot);
+  if (clip != nullptr)
+    for (unsigned int slot = 0; slot < 8; ++slot) result = clip->Disconnect(slot);
+  return result;
+}
+
+StreamsErr LmrViewerState::DisconnectAll() {
+  if (engine == nullptr) return 15;
+  StreamsErr result = DisconnectAllBase();
+  for (unsigned int slot = 0; slot < 8; ++slot) result = engine->Disconnect(slot);
+  return result;
+}
+
+StreamsErr LmrViewerState::setFormat() {
+  long long engineMode = commandRecord.QueryInt64(1);
+  long long deckFlag = commandRecord.QueryInt64(3);
+  StreamsDataDevice outgoing, working;
+  StreamsErr result = 0;
+  if (engineMode == 2 || (engineMode == 3 && deckFlag == 0)) {
+    if (m_device != nullptr) {
+      result = m_device->Query(outgoing);
+      outgoing.SetType(7, 0LL);
+    } else {
+      result = 10;
+    }
+  } else if (engineMode == 1 || (engineMode == 3 && deckFlag == 1)) {
+    if (m_device != nullptr && clip != nullptr) {
+      StreamsDataDeviceFeatures features;
+      m_device->Query(working);
+      m_device->Query(features);
+      working.SetType(7, 0LL);
+      working.SetType(6, 0LL);
+      StreamsDataMedia clipMedia;
+      clip->Query(clipMedia);
+      StreamsAutoSettings automatic;
+      automatic.Set(clipMedia);
+      automatic.Set(features);
+      result = automatic.Do(working, outgoing);
+    } else {
+      result = 10;
+    }
+  }
+  if (m_device != nullptr) result = m_device->Set(outgoing);
+  return result;
+}
+
+StreamsErr LmrViewerState::setClip(StreamsPath path, int engineMode) {
+  if (engine == nullptr) return 15;
+  StreamsDataFile file;
+  file.SetType(1, path);
+  file.SetType(2, engineMode == 2 ? 1LL : 0LL);
+  file.SetType(3, engineMode == 2 ? 0LL : 1LL);
+  return Set(file);
+}
+
+StreamsErr LmrViewerState::closeClip() {
+  if (clip == nullptr) return 15;
+  if (engine != nullptr) {
+    engine->Disconnect(2);
+    VyxTime::SleepInMicroseconds(100000);
+  }
+  CloseAndDelete(clip);
+  return 0;
+}
+
+// ---- record routing ----
+
+StreamsErr LmrViewerState::Set(StreamsData& data) {
+  VyxAutoLock guard(&lock);
+  if (Is(data, "EngineDataLumaro")) return ModeChange(data);
+  if (Is(data, "StreamsDataDevice")) return DeviceChange(data);
+  if (Is(data, "StreamsDataPack")) return pack != nullptr ? pack->Set(data) : 3;
+  if (Is(data, "StreamsDataWindow")) return screen != nullptr ? screen->Set(data) : 3;
+  if (Is(data, "StreamsDataFile")) return ReplaceClip(data);
+  if (Is(data, "StreamsDataProtocolSetting")) return deckControl != nullptr ? deckControl->Set(data) : 3;
+  if (Is(data, "StreamsDataMedia")) {
+    StreamsErr result = media.Set(data);
+    if (engine != nullptr) result = SetBase(data);
+    return result;
+  }
+  if (engine != nullptr) return SetBase(data);
+  return 3;
+}
+
+StreamsErr LmrViewerState::Rebuild(long long engineMode, long long deckFlag, StreamsPath path, bool newMode) {
+  StreamsErr result = 0;
+  if (newMode) setMode(int(engineMode), int(deckFlag));
+  result = setClip(path, int(engineMode));
+  result = setFormat();
+  if (engine != nullptr) {
+    result = OpenBase();
+    result = setFormat();
+  }
+  return result;
+}
+
+StreamsErr LmrViewerState::ModeChange(StreamsData& record) {
+  long long mode0, deck0, mode1, deck1;
+  StreamsPath path0, path1;
+  CommandValues(mode0, deck0, path0);
+  StreamsErr result = commandRecord.Set(record);
+  CommandValues(mode1, deck1, path1);
+  bool newMode = mode0 != mode1 || deck0 != deck1;
+  if (newMode) setMode(int(mode1), int(deck1));
+  if (path0 != path1 || newMode) result = Rebuild(mode1, deck1, path1, false);
+  return result;
+}
+
+StreamsErr LmrViewerState::DeviceChange(StreamsData& record) {
+  int index0 = deviceRecord.QueryInt32(1), owner0 = deviceRecord.QueryInt32(3), key0 = deviceRecord.QueryInt32(18);
+  StreamsErr result = deviceRecord.Set(record);
+  int index1 = deviceRecord.QueryInt32(1), owner1 = deviceRecord.QueryInt32(3), key1 = deviceRecord.QueryInt32(18);
+  if (index0 == index1 && owner0 == owner1 && key0 == key1) return result;
+  Close();
+  Open();
+  long long engineMode, deckFlag;
+  StreamsPath path;
+  CommandValues(engineMode, deckFlag, path);
+  return Rebuild(engineMode, deckFlag, path, true);
+}
+
+StreamsErr LmrViewerState::ReplaceClip(StreamsData& file) {
+  closeClip();
+  clip = new StreamsClip;
+  StreamsErr result = clip->Set(file);
+  if (file.QueryBool(2)) {
+    // A clip opened for writing takes the whole media description kept for
+    // it: with only its audio the file would get no video track.
+    StreamsDataMedia clipMedia;
+    clipMedia.Copy(media, clipMedia);
+    VyxAudioBase audio = media.QueryAudioBase(7);
+    if (!audio.GetInterleaved()) audio.SetInterleaved(1);
+    clipMedia.SetType(7, audio);
+    clip->Set(clipMedia);
+  }
+  if (openClipOnCreate) result = clip->Open();
+  return result;
+}
+
+StreamsErr LmrViewerState::SetBase(StreamsData& data) {
+  if (Is(data, "StreamsDataClip") || Is(data, "StreamsDataMedia")) {
+    StreamsErr result = 3;
+    if (clip != nullptr) result = clip->Set(data);
+    if (editEngine != nullptr) result = editEngine->Set(data);
+    if (engine != nullptr) result = engine->Set(data);
+    return result;
+  }
+  if (Is(data, "StreamsDataFile")) return ReplaceClip(data);
+  if (Is(data, "StreamsDataProtocolStatus")) return deckControl != nullptr ? deckControl->Set(data) : 3;
+  if (Is(data, "StreamsDataEdit") || Is(data, "StreamsDataEdl"))
+    return editEngine != nullptr ? editEngine->Set(data) : 3;
+  return engine != nullptr ? engine->Set(data) : 3;
+}
+
+StreamsErr LmrViewerState::Query(StreamsData& data) {
+  VyxAutoLock guard(&lock);
+  if (Is(data, "EngineDataLumaro")) return commandRecord.Query(data);
+  if (Is(data, "StreamsDataDevice")) {
+    if (m_device == nullptr) return 3;
+    m_device->Query(deviceRecord);
+    return deviceRecord.Query(data);
+  }
+  if (Is(data, "StreamsDataDeviceFeatures")) return m_device != nullptr ? m_device->Query(data) : 3;
+  if (Is(data, "StreamsDataPack")) return pack != nullptr ? pack->Query(data) : 3;
+  if (Is(data, "StreamsDataWindow")) return screen != nullptr ? screen->Query(data) : 3;
+  if (Is(data, "StreamsDataProtocolSetting")) return deckControl != nullptr ? deckControl->Query(data) : 3;
+  if (engine != nullptr) return QueryBase(data);
+  return 3;
+}
+
+StreamsErr LmrViewerState::QueryBase(StreamsData& data) {
+  if (Is(data, "StreamsDataClip") || Is(data, "StreamsDataMedia")) return clip != nullptr ? clip->Query(data) : 3;
+  if (Is(data, "StreamsDataProtocolStatus")) return deckControl != nullptr ? deckControl->Query(data) : 3;
+  if (Is(data, "StreamsDataEdit") || Is(data, "StreamsDataEdl") || Is(data, "StreamsDataEditStatus"))
+    return editEngine != nullptr ? editEngine->Query(data) : 3;
+  return engine != nullptr ? engine->Query(data) : 3;
+}
+
+StreamsErr LmrViewerState::Read(StreamsData& data) {
+  VyxAutoLock guard(&lock);
+  if (engine == nullptr) return 3;
+  return ReadBase(data);
+}
+
+StreamsErr LmrViewerState::ReadBase(StreamsData& data) {
+  if (Is(data, "StreamsDataClip") || Is(data, "StreamsDataMedia")) return clip != nullptr ? clip->Read(data) : 3;
+  if (Is(data, "StreamsDataControl")) return deckControl != nullptr ? deckControl->Read(data) : 3;
+  return engine->Read(data);
+}
+
+StreamsErr LmrViewerState::Write(StreamsData& data) {
+  VyxAutoLock guard(&lock);
+  if (engine == nullptr) return 3;
+  ConnectAll();
+  return WriteBase(data);
+}
+
+StreamsErr LmrViewerState::WriteDeck(StreamsData& data) {
+  int c = data.QueryInt32(1);
+  if (deckControl != nullptr && c >= 0 && c <= 20 && ((0x1E1B8E >> c) & 1)) return deckControl->Write(data);
+  return 3;
+}
+
+StreamsErr LmrViewerState::WriteBase(StreamsData& data) {
+  long long engineMode = commandRecord.QueryInt64(1);
+  long long deckFlag = commandRecord.QueryInt64(3);
+  if (Is(data, "StreamsDataClip") || Is(data, "StreamsDataMedia")) return clip != nullptr ? clip->Write(data) : 3;
+  if (!Is(data, "StreamsDataControl")) return engine->Write(data);
+  int c = data.QueryInt32(1);
+  StreamsErr result = 3;
+  if (engineMode == 2 && deckFlag == 0) {
+    WriteDeck(data);
+    result = engine->Write(data);
+    if (c == 12) closeClip();
+  } else if (engineMode == 2 && deckFlag == 1) {
+    result = WriteDeck(data);
+    if (result != 0 && editEngine != nullptr) {
+      if (c == 32) {
+        ConnectAllBase();
+        editEngine->Open();
+        result = editEngine->Write(data);
+      } else if (c == 33) {
+        result = editEngine->Write(data);
+        closeClip();
+      } else if (c == 36 || c == 37) {
+        result = editEngine->Write(data);
+      }
+    }
+    if (c == 12) closeClip();
+  } else if (engineMode == 3 && deckFlag == 0) {
+    result = WriteDeck(data);
+    if (result != 0 && c != 13) result = engine->Write(data);
+  } else if (engineMode == 3 && deckFlag == 1) {
+    if (c != 26) result = WriteDeck(data);
+    if (result != 0 && editEngine != nullptr) {
+      if (c == 32) {
+        ConnectAllBase();
+        editEngine->Open();
+        result = editEngine->Write(data);
+      } else if (c == 33) {
+        result = editEngine->Write(data);
+      }
+    }
+    if (c == 26) {
+      StreamsDataControl cue(1, 1);
+      cue.SetType(2, data.QueryInt64(2));
+      result = engine->Write(cue);
+    }
+  } else {
+    result = engine->Write(data);
+  }
+  return result;
+}
+
+// ---- viewer operations ----
+
+void LmrViewerState::setMode(LMR::ViewerMode viewerMode) {
+  if (viewerMode < 0 || viewerMode > 2) return;
+  EngineDataLumaro record;
+  Query(record);
+  if (viewerMode == LMR::ViewerModeCapture) {
+    record.SetType(1, 2LL);
+  } else if (viewerMode == LMR::ViewerModePlayback) {
+    record.SetType(1, 1LL);
+    record.SetType(3, 0LL);
+  } else {
+    record.SetType(1, 3LL);
+    record.SetType(3, 0LL);
+  }
+  record.SetType(2, LMR::qstringToStreamsPath(guiStates[viewerMode].clipPath));
+  Set(record);
+  mode = viewerMode;
+}
+
+void LmrViewerState::sync() { setMode(getMode()); }
+
+void LmrViewerState::setDevice(int index) {
+  deviceIndex = index;
+  StreamsDataDevice record;
+  Query(record);
+  record.SetType(1, (long long)deviceIndex);
+  record.SetType(3, kOwnerCode);
+  Set(record);
+}
+
+void LmrViewerState::setClipPath(QString path) {
+  if (mode >= 0 && mode <= 2) guiStates[mode].clipPath = path;
+  EngineDataLumaro record;
+  Query(record);
+  record.SetType(2, LMR::qstringToStreamsPath(path));
+  Set(record);
+}
+
+QString LmrViewerState::clipPath() const { return mode >= 0 && mode <= 2 ? guiStates[mode].clipPath : QString(); }
+
+void LmrViewerState::cyclePlaySpeed(LMR::ViewerDirection direction) {
+  static const int ladder[] = {-800, -400, -200, -100, 0, 100, 200, 400, 800};
+  static const int forward[] = {-400, -200, -100, 100, 100, 200, 400, 800, 800};
+  static const int backward[] = {-800, -800, -400, -200, -100, -100, 100, 200, 400};
+  for (int i = 0; i < 9; ++i) {
+    if (playSpeed != ladder[i]) continue;
+    playSpeed = direction == LMR::ViewerDirectionForward ? forward[i] : backward[i];
+    break;
+  }
+  if (direction == LMR::ViewerDirectionForward && playSpeed > 800) playSpeed = 800;
+  if (direction == LMR::ViewerDirectionBackward && playSpeed < -800) playSpeed = -800;
+}
+
+int LmrViewerState::playbackSpeedScaledForDeck() const {
+  switch (playSpeed) {
+    case 0: case -100: case 200: case -200: case 400: case -400: case 800: case -800:
+      return playSpeed;
+    default:
+      return 100;
+  }
+}
+
+QString LmrViewerState::stringForPlaySpeed() const {
+  switch (playSpeed) {
+    case 0: return QStringLiteral("Stop/Pause");
+    case 200: return QStringLiteral("Play 2x");
+    case 400: return QStringLiteral("Play 4x");
+    case 800: return QStringLiteral("Play 8x");
+    case -100: return QStringLiteral("Play -1x");
+    case -200: return QStringLiteral("Play -2x");
+    case -400: return QStringLiteral("Play -4x");
+    case -800: return QStringLiteral("Play -8x");
+    default: return QStringLiteral("Play 1x");
+  }
+}
+
+void LmrViewerState::updateEditInfo(LMR::ViewerMode viewerMode, const LmrEditInfo& info) {
+  if (viewerMode < 0 || viewerMode > 2) return;
+  ViewerModeGUIState& state = guiStates[viewerMode];
+  switch (info.changed()) {
+    case EditInfoChangedClip:
+      state.markIn = info.markIn();
+      state.markOut = info.markOut();
+      state.mediaIn = info.mediaIn();
+      state.mediaOut = info.mediaOut();
+      state.dropFrame = info.dropFrame();
+      state.timeBase = info.timeBase();
+      state.videoFcc = info.videoFcc();
+      state.clipPath = info.filePath();
+      break;
+    case EditInfoChangedMarkIn:
+      state.markIn = info.markIn();
+      break;
+    case EditInfoChangedMarkOut:
+      state.markOut = info.markOut();
+      break;
+    case EditInfoChangedMarkInKeepDuration: {
+      long long duration = state.markOut - state.markIn + 1;
+      state.markIn = info.markIn();
+      state.markOut = info.markIn() + duration - 1;
+      break;
+    }
+    case EditInfoChangedMarks:
+      state.markIn = info.markIn();
+      state.markOut = info.markOut();
+      break;
+    case EditInfoChangedTimeBase:
+      state.dropFrame = info.dropFrame();
+      state.timeBase = info.timeBase();
+      break;
+    default:
+      break;
+  }
+}
+
+void LmrViewerState::loadEditInfo(LMR::ViewerMode viewerMode, LmrEditInfo& info) {
+  if (viewerMode < 0 || viewerMode > 2) return;
+  const ViewerModeGUIState& state = guiStates[viewerMode];
+  info.setMarkIn(state.markIn);
+  info.setMarkOut(state.markOut);
+  info.setMediaIn(state.mediaIn);
+  info.setMediaOut(state.mediaOut);
+  info.setDropFrame(state.dropFrame);
+  info.setTimeBase(state.timeBase);
+  info.setVideoFcc(state.videoFcc);
+  info.setFilePath(state.clipPath);
+  info.setMode(mode);
+}

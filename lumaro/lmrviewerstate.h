@@ -1,0 +1,138 @@
+// The module set one viewer drives: device module, clip, codec pack, screen,
+// one media engine and, with an RS-422 port, the serial endpoint and deck
+// control, plus the edit-to-tape engine while a deck-controlled operation
+// runs. Rebuilt on every change of engine mode, deck flag, clip path or
+// device; routes the windows' records and commands to the modules.
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <cstdint>
+
+#include "lmreditinfo.h"
+#include "lmrenginedata.h"
+#include "lmrutils.h"
+#include "streamsdatadevice.h"
+#include "streamsdatamedia.h"
+#include "streamslib.h"
+#include "vyxaudiobase.h"
+#include "vyxlock.h"
+#include "vyxtimebase.h"
+
+class StreamsClip;
+class StreamsControl;
+class StreamsDevice;
+class StreamsIo;
+class StreamsIoZkrSerial;
+class StreamsPack;
+
+struct ViewerModeGUIState {
+  enum { kFlags = 26 };
+  bool guiFlags[kFlags];
+  long long markIn, markOut;
+  long long mediaIn, mediaOut;
+  uint32_t videoFcc;
+  bool dropFrame;
+  VyxTimeBase timeBase;
+  QString clipPath;
+  QHash<QString, QHash<QString, int>> pathValues;
+
+  void reset(int mode);
+};
+
+class LmrViewerState : public StreamsLib {
+public:
+  explicit LmrViewerState(StreamsIo* screen);
+  ~LmrViewerState() override;
+
+  StreamsErr Query(StreamsData& data) override;
+  StreamsErr Set(StreamsData& data) override;
+  using StreamsLib::Open;
+  StreamsErr Open() override;
+  StreamsErr Close() override;
+  StreamsErr Read(StreamsData& data) override;
+  StreamsErr Write(StreamsData& data) override;
+
+  void reset();
+  StreamsErr setDevice();
+  StreamsErr setMode(int engineMode, int deckFlag);
+  StreamsErr clearCurrentMode();
+  StreamsErr OpenBase();
+  StreamsErr CloseBase();
+  StreamsErr ConnectAll();
+  StreamsErr ConnectAllBase();
+  StreamsErr DisconnectAll();
+  StreamsErr DisconnectAllBase();
+  StreamsErr setFormat();
+  StreamsErr setClip(StreamsPath path, int engineMode);
+  StreamsErr closeClip();
+  StreamsDevice* device();
+  StreamsDevice* deviceIfAcquired();
+  void loadPersistantSettings() {}
+  void savePersistantSettings() {}
+
+  void setMode(LMR::ViewerMode mode);
+  LMR::ViewerMode getMode() const { return LMR::ViewerMode(mode); }
+  void sync();
+  void setDevice(int index);
+  void setClipPath(QString path);
+  QString clipPath() const;
+  bool isClipLoaded() const { return !clipPath().isEmpty(); }
+  void cyclePlaySpeed(LMR::ViewerDirection direction);
+  void setPlaySpeed(LMR::ViewerPlaySpeed speed) { playSpeed = int(speed); }
+  void setPlayType(int type) { playType = type; }
+  int playbackSpeedScaledForDeck() const;
+  QString stringForPlaySpeed() const;
+  void updateEditInfo(LMR::ViewerMode mode, const LmrEditInfo& info);
+  void loadEditInfo(LMR::ViewerMode mode, LmrEditInfo& info);
+
+  int deviceIndex;
+  int playSpeed;
+  int playType;
+  int frameworkState;
+  int deckFrameRate;
+  bool deckDropFrame;
+  int savedSliderPosition;
+  long long droppedFrames;
+  bool canCapture;
+  bool canPlayback;
+  bool hasSerialPort;
+  char markInText[15], markOutText[15], durationText[15], currentText[15];
+  bool deckRemote;
+  bool deckOnline;
+  int ettOperation;
+  bool ettActive;
+  bool ettVideoArmed;
+  bool ettPreview;
+  bool ettAudioArmed[16];
+  VyxAudioBase audioFormat;
+  ViewerModeGUIState guiStates[3];
+  int mode;
+  EngineDataLumaro commandRecord;
+  StreamsDataDevice deviceRecord;
+  StreamsIo* screen;
+  StreamsDevice* m_device;
+  StreamsLib* engine;
+  StreamsPack* pack;
+  StreamsClip* clip;
+  StreamsLib* editEngine;
+  StreamsIoZkrSerial* serialIo;
+  StreamsControl* deckControl;
+  bool openClipOnCreate;
+  VyxLock lock;
+  StreamsDataMedia media;
+
+private:
+  StreamsErr SetBase(StreamsData& data);
+  StreamsErr QueryBase(StreamsData& data);
+  StreamsErr ReadBase(StreamsData& data);
+  StreamsErr WriteBase(StreamsData& data);
+  StreamsErr WriteDeck(StreamsData& data);
+  StreamsErr ReplaceClip(StreamsData& file);
+  StreamsErr ModeChange(StreamsData& record);
+  StreamsErr DeviceChange(StreamsData& record);
+  StreamsErr Rebuild(long long engineMode, long long deckFlag, StreamsPath path, bool newMode);
+  void CommandValues(long long& engineMode, long long& deckFlag, StreamsPath& path);
+  void ForgetEditEngineSlots();
+};

@@ -1,0 +1,363 @@
+// The viewer state on the simulated devices: building and rebuilding the
+// module set, record routing by engine mode and deck flag, a live capture
+// through the viewer state, and the viewer operations.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "lmrcaptureengine.h"
+#include "lmrdatasingleton.h"
+#include "lmrtestenv.h"
+#include "lmrviewerstate.h"
+#include "streamsclip.h"
+#include "streamscontrol.h"
+#include "streamsdatacontrol.h"
+#include "streamsdatadevice.h"
+#include "streamsdatamedia.h"
+#include "streamsdevice.h"
+#include "streamsdevicefactory.h"
+#include "streamsfourcc.h"
+#include "streamsio.h"
+#include "streamspack.h"
+#include "vyxtestenv.h"
+#include "zkr4moduletest.h"
+
+using namespace moduletest;
+
+namespace {
+
+unsigned int F(const char* s) { return StreamsFourccCode(s[0], s[1], s[2], s[3]); }
+
+class Screen : public StreamsIo {
+public:
+  StreamsErr Open() override {
+    ++opens;
+    return 0;
+  }
+  StreamsErr Close() override {
+    ++closes;
+    return 0;
+  }
+  StreamsErr Query(StreamsData& data) override {
+    if (!data.IsSameId("StreamsDataWindow")) return 3;
+    data.SetType(2, 320LL);
+    data.SetType(3, 180LL);
+    data.SetType(6, (long long)F("BGRA"));
+    return 0;
+  }
+  StreamsErr Write(StreamsData&) override {
+    ++shown;
+    return 0;
+  }
+  int opens = 0, closes = 0;
+  std::atomic<int> shown{0};
+};
+
+class ViewerState : public ModuleTest {
+protected:
+  void SetUp() override {
+    ModuleTest::SetUp();
+    lmrtest::ClearSettings();
+    LmrDataSingleton::instance();
+  }
+  // A device index whose RS-422 port is present (or absent).
+  int DeviceWithSerialPort(bool wanted) {
+    for (uint32_t i = 0; i < modelCount; ++i) {
+      std::unique_ptr<StreamsDevice> module(StreamsDeviceFactory::CreateComponent(i, true));
+      if (!module) continue;
+      StreamsDataDevice record;
+      record.SetType(1, (long long)i);
+      record.SetType(3, (long long)StreamsFourccCode('E', 'n', 'G', 'r'));
+      record.SetType(4, 2LL);
+      record.SetType(5, 13LL);
+      module->Set(record);
+      if (module->Open(true) != 0) continue;
+      StreamsDataDeviceFeatures features;
+      module->Query(features);
+      long long bits = features.QueryInt64(6);
+      module->Close();
+      if (((bits & 0x40) != 0) == wanted && (bits & 0x1) != 0) return int(i);
+    }
+    return -1;
+  }
+  Screen screen;
+};
+
+TEST_F(ViewerState, ANewViewerStateHasNoDevice) {
+  LmrViewerState state(&screen);
+  EXPECT_TRUE(state.IsSameId("LmrViewerState"));
+  EXPECT_EQ(screen.opens, 1);
+  EXPECT_EQ(state.device(), nullptr);
+  EXPECT_EQ(state.deviceIfAcquired(), nullptr);
+  EXPECT_TRUE(state.canPlayback);
+  EXPECT_FALSE(state.canCapture);
+  EXPECT_FALSE(state.hasSerialPort);
+  EXPECT_EQ(state.deviceIndex, -1);
+  EXPECT_EQ(state.engine, nullptr);
+  EXPECT_EQ(state.pack, LmrDataSingleton::getPointerToPack());
+  EXPECT_EQ(state.deviceRecord.QueryInt64(1), -1);
+  EXPECT_STREQ(state.markInText, "00:00:00:00");
+  EXPECT_EQ(state.playType, 7);
+  EXPECT_EQ(state.frameworkState, 5);
+  EXPECT_TRUE(state.ettVideoArmed);
+  EXPECT_TRUE(state.ettAudioArmed[15]);
+  // The media given to clips opened for writing: 48 kHz, two channels, interleaved.
+  VyxAudioBase audio = state.media.QueryAudioBase(7);
+  EXPECT_EQ(audio.GetRate(), 48000u);
+  EXPECT_EQ(audio.GetChannelCount(), 2u);
+  EXPECT_EQ(audio.GetInterleaved(), 1u);
+  StreamsDataControl play(1, 7);
+  EXPECT_EQ(state.Write(play), 3u);
+  EXPECT_EQ(state.Read(play), 3u);
+  EXPECT_EQ(state.closeClip(), 15u);
+  EXPECT_EQ(state.DisconnectAll(), 15u);
+  EXPECT_EQ(state.ConnectAll(), 1u);
+  EXPECT_EQ(state.setClip(StreamsPath("/x.mov"), 2), 15u);
+}
+
+TEST_F(ViewerState, ResetGivesEachModeItsDefaults) {
+  LmrViewerState state(&screen);
+  for (int m = 0; m < 3; ++m) {
+    state.guiStates[m].markIn = 9;
+    state.guiStates[m].pathValues[QStringLiteral("/a.mov")][QStringLiteral("offset")] = 12;
+  }
+  state.playSpeed = 400;
+  state.mode = 2;
+  state.reset();
+  const int on[3][20] = {
+      {0, 11, 13, 14, 15, 19, -1},
+      {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14, 16, 17, 18, 19, 21, 22, 23, -1},
+      {0, 11, 16, 19, -1},
+  };
+  for (int m = 0; m < 3; ++m) {
+    SCOPED_TRACE(m);
+    const ViewerModeGUIState& g = state.guiStates[m];
+    for (int f = 0; f < 26; ++f) {
+      bool expected = false;
+      for (int i = 0; on[m][i] >= 0; ++i) expected = expected || on[m][i] == f;
+      EXPECT_EQ(g.guiFlags[f], expected) << f;
+    }
+    EXPECT_FALSE(g.guiFlags[20]);
+    EXPECT_EQ(g.mediaOut, m == 1 ? 0 : 5184000);
+    EXPECT_EQ(g.markIn, 0);
+    EXPECT_EQ(g.videoFcc, 0u);
+    EXPECT_FALSE(g.dropFrame);
+    EXPECT_EQ(g.pathValues.value(QStringLiteral("/a.mov")).value(QStringLiteral("offset")), 12);
+  }
+  EXPECT_EQ(state.playSpeed, 0);
+  EXPECT_EQ(state.mode, 0);
+}
+
+TEST_F(ViewerState, ChoosingADeviceBuildsTheModuleSet) {
+  int serial = DeviceWithSerialPort(true);
+  ASSERT_GE(serial, 0);
+  LmrViewerState state(&screen);
+  state.setMode(LMR::ViewerModeCapture);
+  EXPECT_EQ(state.commandRecord.QueryInt64(1), 2);
+  EXPECT_NE(state.engine, nullptr);  // a capture engine without a device
+  state.setDevice(serial);
+  EXPECT_EQ(state.deviceIndex, serial);
+  ASSERT_NE(state.device(), nullptr);
+  EXPECT_EQ(state.deviceIfAcquired(), state.device());
+  EXPECT_EQ(state.deviceRecord.QueryInt64(3), StreamsFourccCode('E', 'n', 'G', 'r'));
+  EXPECT_TRUE(state.canCapture);
+  EXPECT_TRUE(state.hasSerialPort);
+  ASSERT_NE(state.serialIo, nullptr);
+  ASSERT_NE(state.deckControl, nullptr);
+  ASSERT_NE(dynamic_cast<EngineCapture*>(state.engine), nullptr);
+  EXPECT_EQ(state.engine->QueryConnect(1), state.device());
+  EXPECT_EQ(state.engine->QueryConnect(6), &screen);
+  EXPECT_EQ(state.engine->QueryConnect(7), static_cast<StreamsLib*>(state.pack));
+  EXPECT_EQ(state.deviceRecord.QueryInt64(4), 2);
+  EXPECT_EQ(state.device()->QueryDirection(), 2);
+  StreamsControl* deck = state.deckControl;
+
+  // The same record again changes nothing.
+  StreamsDevice* device = state.device();
+  StreamsLib* engine = state.engine;
+  state.setDevice(serial);
+  EXPECT_EQ(state.device(), device);
+  EXPECT_EQ(state.engine, engine);
+  EngineDataLumaro same;
+  state.Query(same);
+  EXPECT_EQ(state.Set(same), 0u);
+  EXPECT_EQ(state.device(), device);
+  EXPECT_EQ(state.engine, engine);
+
+  // Edit-to-tape mode, idle: the input is shown; the device record then says output.
+  state.setMode(LMR::ViewerModeEditToTape);
+  EXPECT_EQ(state.commandRecord.QueryInt64(1), 3);
+  ASSERT_NE(state.device(), nullptr);
+  EXPECT_EQ(state.device()->QueryDirection(), 2);
+  EXPECT_EQ(state.deviceRecord.QueryInt64(4), 1);
+  EXPECT_NE(dynamic_cast<EngineCapture*>(state.engine), nullptr);
+  EXPECT_EQ(state.deckControl, deck);  // kept across mode changes
+
+  // A pair outside the engine table: no engine.
+  EngineDataLumaro record;
+  state.Query(record);
+  record.SetType(1, 1LL);
+  record.SetType(3, 1LL);
+  state.Set(record);
+  EXPECT_EQ(state.engine, nullptr);
+  EXPECT_EQ(state.clip, nullptr);
+  StreamsDataControl play(1, 7);
+  EXPECT_EQ(state.Write(play), 3u);
+
+  // A device change replaces the deck control; none chosen takes everything away.
+  state.setMode(LMR::ViewerModeCapture);
+  state.setDevice(-1);
+  EXPECT_EQ(state.device(), nullptr);
+  EXPECT_EQ(state.deckControl, nullptr);
+  EXPECT_EQ(state.serialIo, nullptr);
+  EXPECT_TRUE(state.canPlayback);
+  EXPECT_FALSE(state.canCapture);
+  state.setDevice(serial);
+  EXPECT_NE(state.deckControl, nullptr);
+}
+
+TEST_F(ViewerState, LiveCaptureThroughTheViewerState) {
+  Feed(DEVICE_ID_TULQ4K, ZKR4_FORMAT_1080i_5994);
+  int index = IndexOf(DEVICE_ID_TULQ4K);
+  lmrtest::Store(QStringLiteral("capture/video_format_fcc"), F("v210"));
+  LmrViewerState state(&screen);
+  state.setMode(LMR::ViewerModeCapture);
+  state.setDevice(index);
+  ASSERT_NE(state.device(), nullptr);
+  EXPECT_EQ(state.device()->QueryPixelFormat(), 1);  // 10-bit for v210
+
+  // The capture set-up puts the device on its input's format, 1080i59.94.
+  VyxVideoFormat format(1920, 1080, 30000, 1001, true, false);
+  ASSERT_NE(int(format.Query()), 0);
+  state.device()->SetVideoFormat(format.Query());
+  ASSERT_EQ(state.device()->InitForStreaming(), 0u);
+  StreamsDataMedia media;
+  media.SetType(2, (long long)F("v210"));
+  media.SetType(13, (long long)format.QueryWidth());
+  media.SetType(14, (long long)format.QueryHeight());
+  media.SetType(6, format.QueryTimebase());
+  media.SetType(9, (long long)format.QueryInterlace());
+  VyxAudioBase audio = state.audioFormat;
+  audio.SetSize(3);
+  media.SetType(7, audio);
+  state.Set(media);
+
+  std::string path = vyxtest::MakeTempFolder("viewer") + "/take.mov";
+  state.setClipPath(QString::fromStdString(path));
+  EXPECT_EQ(state.clipPath(), QString::fromStdString(path));
+  EXPECT_TRUE(state.isClipLoaded());
+  ASSERT_NE(state.clip, nullptr);
+  ASSERT_NE(state.engine, nullptr);
+
+  StreamsDataControl start(1, 13);
+  start.SetType(3, 6LL);
+  ASSERT_EQ(state.Write(start), 0u);
+  const uint64_t period = uint64_t(1e9 / format.QueryFrameRateFps());
+  StreamsDataFrameworkStatus status;
+  for (int step = 0; step < 3000; ++step) {
+    state.Query(status);
+    if (status.QueryInt64(8) >= 6) break;
+    clock.Advance(period);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  }
+  state.Query(status);
+  ASSERT_EQ(status.QueryInt64(8), 6);
+  StreamsDataControl stop(1, 12);
+  EXPECT_EQ(state.Write(stop), 0u);
+  EXPECT_EQ(state.clip, nullptr);  // stop closes the clip
+  EXPECT_NE(state.engine, nullptr);
+  EXPECT_EQ(lmrtest::Run("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                         "stream=nb_read_frames,codec_tag_string -of default=nw=1:nk=1 '" +
+                         path + "'"),
+            "v210\n6\n")
+      << lmrtest::Run("ls -la '" + path + "'; ffprobe -v error -show_streams '" + path + "' 2>&1 | head -20");
+}
+
+TEST_F(ViewerState, PlaySpeedsAndLabels) {
+  LmrViewerState state(&screen);
+  struct Step {
+    int from, forward, backward;
+  };
+  const Step steps[] = {{-800, -400, -800}, {-400, -200, -800}, {-200, -100, -400}, {-100, 100, -200},
+                        {0, 100, -100},     {100, 200, -100},   {200, 400, 100},    {400, 800, 200},
+                        {800, 800, 400},    {50, 50, 50}};
+  for (const Step& s : steps) {
+    state.playSpeed = s.from;
+    state.cyclePlaySpeed(LMR::ViewerDirectionForward);
+    EXPECT_EQ(state.playSpeed, s.forward) << s.from;
+    state.playSpeed = s.from;
+    state.cyclePlaySpeed(LMR::ViewerDirectionBackward);
+    EXPECT_EQ(state.playSpeed, s.backward) << s.from;
+  }
+  struct Label {
+    int speed;
+    int deck;
+    const char* text;
+  };
+  const Label labels[] = {{0, 0, "Stop/Pause"},    {100, 100, "Play 1x"},  {50, 100, "Play 1x"},
+                          {200, 200, "Play 2x"},   {400, 400, "Play 4x"},  {800, 800, "Play 8x"},
+                          {-100, -100, "Play -1x"}, {-200, -200, "Play -2x"}, {-400, -400, "Play -4x"},
+                          {-800, -800, "Play -8x"}, {300, 100, "Play 1x"}};
+  for (const Label& l : labels) {
+    state.setPlaySpeed(LMR::ViewerPlaySpeed(l.speed));
+    EXPECT_EQ(state.playbackSpeedScaledForDeck(), l.deck) << l.speed;
+    EXPECT_EQ(state.stringForPlaySpeed(), QString::fromLatin1(l.text)) << l.speed;
+  }
+  state.setPlayType(8);
+  EXPECT_EQ(state.playType, 8);
+}
+
+TEST_F(ViewerState, EditInformationPerMode) {
+  LmrViewerState state(&screen);
+  state.guiStates[1].markIn = 10;
+  state.guiStates[1].markOut = 19;
+  state.updateEditInfo(LMR::ViewerModePlayback, LmrEditInfo(2, 5, 100, 0));
+  EXPECT_EQ(state.guiStates[1].markIn, 100);
+  EXPECT_EQ(state.guiStates[1].markOut, 109);
+  state.updateEditInfo(LMR::ViewerModePlayback, LmrEditInfo(2, 3, 7, 0));
+  EXPECT_EQ(state.guiStates[1].markIn, 7);
+  state.updateEditInfo(LMR::ViewerModePlayback, LmrEditInfo(2, 4, 70, 0));
+  EXPECT_EQ(state.guiStates[1].markOut, 70);
+  state.updateEditInfo(LMR::ViewerModePlayback, LmrEditInfo(1, 6, 3, 4));
+  EXPECT_EQ(state.guiStates[1].markIn, 3);
+  EXPECT_EQ(state.guiStates[1].markOut, 4);
+  state.updateEditInfo(LMR::ViewerModePlayback, LmrEditInfo(5, 7, 55, 0));  // current: not stored
+  state.updateEditInfo(LMR::ViewerModePlayback, LmrEditInfo(5, 2, 1));
+  EXPECT_EQ(state.guiStates[1].markIn, 3);
+
+  LmrEditInfo clip(3, 1, 0, 1, QStringLiteral("/clips/a.mov"), 0, 299, 20, 40, true, VyxTimeBase(25000, 1000));
+  clip.setVideoFcc(F("apch"));
+  state.updateEditInfo(LMR::ViewerModeCapture, clip);
+  EXPECT_EQ(state.guiStates[0].clipPath, QStringLiteral("/clips/a.mov"));
+  EXPECT_EQ(state.guiStates[0].mediaOut, 299);
+  EXPECT_EQ(state.guiStates[0].videoFcc, F("apch"));
+  EXPECT_TRUE(state.guiStates[0].dropFrame);
+  LmrEditInfo rate(4, 8, 0, 0);
+  rate.setDropFrame(false);
+  rate.setTimeBase(VyxTimeBase(60000, 1001));
+  state.updateEditInfo(LMR::ViewerModeCapture, rate);
+  EXPECT_FALSE(state.guiStates[0].dropFrame);
+  EXPECT_EQ(state.guiStates[0].timeBase, VyxTimeBase(60000, 1001));
+
+  LmrEditInfo out(2, 7, 33, 0);
+  out.setGenre(2);
+  out.setMouseDrag(true);
+  state.mode = 1;
+  state.loadEditInfo(LMR::ViewerModeCapture, out);
+  EXPECT_EQ(out.markIn(), 20);
+  EXPECT_EQ(out.markOut(), 40);
+  EXPECT_EQ(out.mediaOut(), 299);
+  EXPECT_EQ(out.filePath(), QStringLiteral("/clips/a.mov"));
+  EXPECT_EQ(out.videoFcc(), F("apch"));
+  EXPECT_EQ(out.mode(), 1);
+  EXPECT_EQ(out.source(), 2);
+  EXPECT_EQ(out.changed(), 7);
+  EXPECT_EQ(out.current(), 33);
+  EXPECT_EQ(out.genre(), 2);
+  EXPECT_TRUE(out.mouseDrag());
+}
+
+}  // namespace
