@@ -6,6 +6,7 @@
 #include "frameutils.h"
 #include "pixelroutines.h"
 #include "pixelsupport.h"
+#include "pixelvector.h"
 
 const ColorMatrix kRec601Decode = {{{2.01723105, 1.16438355, 0.0},
                                     {-0.3911598, 1.16438355, -0.81296805},
@@ -92,13 +93,35 @@ inline int Clamp10(double v) {
 
 // --- Y'CbCr to RGB ---------------------------------------------------------------------
 
+namespace vyxpix {
+namespace {
+VectorPath Best() { return __builtin_cpu_supports("avx2") ? VectorPath::kAVX2 : VectorPath::kPlain; }
+VectorPath g_path = Best();
+}  // namespace
+
+VectorPath ActiveVectorPath() { return g_path; }
+
+bool UseVectorPath(VectorPath path) {
+  if (path == VectorPath::kAVX2 && !__builtin_cpu_supports("avx2")) return false;
+  g_path = path;
+  return true;
+}
+}  // namespace vyxpix
+
 int Translate2vuyToARGB(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, const ColorMatrix& m,
                         const LookUpTable& t, bool filter, uint8_t) {
   const U32 pairs = w / 2;
+  const bool avx2 = ActiveVectorPath() == VectorPath::kAVX2;
   for (U32 y = 0; y < h; ++y) {
     const uint8_t* s = src + size_t(y) * Down4(srb);
     uint8_t* d = dst + size_t(y) * Down4(drb);
-    for (U32 p = 0; p < pairs; ++p, s += 4, d += 8) {
+    U32 p = 0;
+    if (avx2) {
+      p = Rows2vuyToARGBAvx2(s, d, pairs, m, t, filter);
+      s += 4 * size_t(p);
+      d += 8 * size_t(p);
+    }
+    for (; p < pairs; ++p, s += 4, d += 8) {
       double cb = s[0] - 128.0, cr = s[2] - 128.0;
       PutARGB(d, Decode(m, cb, s[1] - 16.0, cr), t);
       if (filter && p + 1 < pairs) {

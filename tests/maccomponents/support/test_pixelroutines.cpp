@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "pixeltestutil.h"
+#include "pixelvector.h"
+#include "qtluts.h"
 #include "vyxlinekernels.h"
 
 namespace {
@@ -325,6 +327,34 @@ TEST(Repacking, KernelPathsMatchThePlainRuleOverSizes) {
   // Back to the fastest path.
   if (!vyxkernels::UsePath(vyxkernels::Path::AVX2) && !vyxkernels::UsePath(vyxkernels::Path::SSE41))
     vyxkernels::UsePath(vyxkernels::Path::Scalar);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VectorPaths, TwoVuyToARGBGivesThePlainBits) {
+  if (!vyxpix::UseVectorPath(vyxpix::VectorPath::kAVX2)) GTEST_SKIP() << "no AVX2";
+  LookUpTable gamma;
+  MakeGammaLUT(gamma, 144179, 117964, true);
+  const LookUpTable linear = Linear();
+  const LookUpTable* tables[] = {&linear, &gamma};
+  const ColorMatrix* matrices[] = {&kRec601Decode, &kRec709Decode};
+  for (uint32_t w : {1u, 2u, 4u, 6u, 7u, 10u, 358u, 720u, 1923u})
+    for (const LookUpTable* t : tables)
+      for (const ColorMatrix* m : matrices)
+        for (bool filter : {true, false}) {
+          SCOPED_TRACE(testing::Message() << "width " << w << " filter " << filter);
+          const uint32_t h = 3, srb = 2 * w + 12, drb = 4 * w + 20;
+          std::vector<uint8_t> src(size_t(srb) * h);
+          for (size_t i = 0; i < src.size(); ++i) src[i] = uint8_t(i * 151 + i / 17);
+          std::vector<uint8_t> plain(size_t(drb) * h, 0xEE), vector(size_t(drb) * h, 0xEE);
+          vyxpix::UseVectorPath(vyxpix::VectorPath::kPlain);
+          Translate2vuyToARGB(src.data(), plain.data(), w, h, srb, drb, *m, *t, filter);
+          vyxpix::UseVectorPath(vyxpix::VectorPath::kAVX2);
+          Translate2vuyToARGB(src.data(), vector.data(), w, h, srb, drb, *m, *t, filter);
+          ASSERT_EQ(plain, vector);
+        }
 }
 
 }  // namespace

@@ -1,0 +1,22 @@
+// The vector paths of the conversion routines, chosen once at start-up; the
+// plain routines stay the reference and give the same bits.
+#pragma once
+
+#include <cstdint>
+
+#include "pixelroutines.h"
+
+namespace vyxpix {
+
+enum class VectorPath { kPlain, kAVX2 };
+// The path in use; the fastest this processor runs unless a test forced one.
+VectorPath ActiveVectorPath();
+// False, and no change, when the processor cannot run the path.
+bool UseVectorPath(VectorPath path);
+
+// Converts the pairs of a 2vuy row that have a following pair and returns
+// how many it did; the plain routine does the rest.
+U32 Rows2vuyToARGBAvx2(const uint8_t* src, uint8_t* dst, U32 pairs, const ColorMatrix& m, const LookUpTable& t,
+                       bool filter);
+
+}  // namespace vyxpix
