@@ -166,6 +166,32 @@ void ForV210Pairs(const uint8_t* row, U32 w, F f) {
 int Translatev210ToARGB(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, const ColorMatrix& m,
                         const LookUpTable& t, bool filter, uint8_t) {
   const U32 pairs = w / 2;
+  // The vector path works from a row of samples on the stack.
+  const U32 kMaxVectorWidth = 8192;
+  if (ActiveVectorPath() == VectorPath::kAVX2 && w <= kMaxVectorWidth) {
+    uint16_t samples[2 * kMaxVectorWidth + 12];
+    uint8_t average[kMaxVectorWidth / 2];
+    for (U32 p = 0; p < pairs; ++p) average[p] = V210Averages(filter, p, pairs, w);
+    for (U32 y = 0; y < h; ++y) {
+      const uint8_t* row = src + size_t(y) * Down4(srb);
+      for (U32 g = 0; g < (pairs + 2) / 3; ++g) UnpackV210Group(row + 16 * g, samples + 12 * g);
+      Rowv210ToARGBAvx2(samples, dst + size_t(y) * Down4(drb), pairs, average, m, t);
+      if (pairs & 1) {
+        // The odd last pair: the plain rule.
+        const uint16_t* q = samples + 4 * (pairs - 1);
+        uint8_t* px = dst + size_t(y) * Down4(drb) + 8 * size_t(pairs - 1);
+        const double cb = q[0] - 512.0, cr = q[2] - 512.0;
+        for (int k = 0; k < 2; ++k) {
+          const Rgb c = Decode(m, cb, q[1 + 2 * k] - 64.0, cr);
+          px[4 * k] = 255;
+          px[4 * k + 1] = Reduce10(Interp(t, c.r, 1024));
+          px[4 * k + 2] = Reduce10(Interp(t, c.g, 1024));
+          px[4 * k + 3] = Reduce10(Interp(t, c.b, 1024));
+        }
+      }
+    }
+    return 0;
+  }
   for (U32 y = 0; y < h; ++y) {
     uint8_t* d = dst + size_t(y) * Down4(drb);
     ForV210Pairs(src + size_t(y) * Down4(srb), w, [&](U32 p, int cb0, int y0, int cr0, int y1, int ncb, int ncr) {

@@ -19,4 +19,9 @@ bool UseVectorPath(VectorPath path);
 U32 Rows2vuyToARGBAvx2(const uint8_t* src, uint8_t* dst, U32 pairs, const ColorMatrix& m, const LookUpTable& t,
                        bool filter);
 
+// One v210 row already unpacked into samples (stream order); average[p] says
+// whether the odd pixel of pair p takes the mean with the next pair's chroma.
+U32 Rowv210ToARGBAvx2(const uint16_t* samples, uint8_t* dst, U32 pairs, const uint8_t* average, const ColorMatrix& m,
+                      const LookUpTable& t);
+
 }  // namespace vyxpix

@@ -358,3 +358,29 @@ TEST(VectorPaths, TwoVuyToARGBGivesThePlainBits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VectorPaths, V210ToARGBGivesThePlainBits) {
+  if (!vyxpix::UseVectorPath(vyxpix::VectorPath::kAVX2)) GTEST_SKIP() << "no AVX2";
+  LookUpTable gamma;
+  MakeGammaLUT(gamma, 144179, 117964, false);
+  const LookUpTable linear = Linear();
+  const LookUpTable* tables[] = {&linear, &gamma};
+  for (uint32_t w : {2u, 4u, 6u, 8u, 10u, 12u, 14u, 358u, 720u, 1280u, 1922u})
+    for (const LookUpTable* t : tables)
+      for (bool filter : {true, false}) {
+        SCOPED_TRACE(testing::Message() << "width " << w << " filter " << filter);
+        const uint32_t h = 3, srb = V210RowBytes(w) + 16, drb = 4 * w + 20;
+        std::vector<uint8_t> src(size_t(srb) * h);
+        for (size_t i = 0; i < src.size(); ++i) src[i] = uint8_t(i * 151 + i / 17);
+        std::vector<uint8_t> plain(size_t(drb) * h, 0xEE), vector(size_t(drb) * h, 0xEE);
+        vyxpix::UseVectorPath(vyxpix::VectorPath::kPlain);
+        Translatev210ToARGB(src.data(), plain.data(), w, h, srb, drb, kRec709Decode, *t, filter);
+        vyxpix::UseVectorPath(vyxpix::VectorPath::kAVX2);
+        Translatev210ToARGB(src.data(), vector.data(), w, h, srb, drb, kRec709Decode, *t, filter);
+        ASSERT_EQ(plain, vector);
+      }
+}
+
+}  // namespace
