@@ -182,11 +182,10 @@ bool CZKR4Card::GetVideoFormat(ZKR4VideoFormat* format, ZKR4Channel channel) {
     ZKR4FrameGeometry geometry = ZKR4_FG_1920x1080;
     ZKR4FrameRate rate = ZKR4_FRAMERATE_UNKNOWN;
     uint32_t smpte372 = 0, progressive = 0;
-    GetStandard(&standard, channel);
-    GetFrameGeometry(&geometry, channel);
-    GetFrameRate(&rate, channel);
-    GetSmpte372(&smpte372, channel);
-    GetProgressivePicture(&progressive);
+    // A device that cannot be read has no format to report.
+    if (!GetStandard(&standard, channel) || !GetFrameGeometry(&geometry, channel) || !GetFrameRate(&rate, channel) ||
+        !GetSmpte372(&smpte372, channel) || !GetProgressivePicture(&progressive))
+        return false;
     if (ZKR4DeviceGetVideoFormatFromState_Ex(format, rate, geometry, standard, smpte372, progressive != 0))
         return true;
     static const char* const kTexts[6] = {
@@ -409,7 +408,8 @@ bool CZKR4Card::GetActiveFramebufferSize(SIZE* size, ZKR4Channel channel) {
     if (!GetStandard(&standard, channel))
         return false;
     ZKR4FrameGeometry geometry = ZKR4_FG_1920x1080;
-    GetFrameGeometry(&geometry, channel);
+    if (!GetFrameGeometry(&geometry, channel))
+        return false;
     switch (standard) {
     case ZKR4_STANDARD_720: *size = {1280, 720}; break;
     case ZKR4_STANDARD_525: *size = {720, 486}; break;

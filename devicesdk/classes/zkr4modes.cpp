@@ -208,7 +208,8 @@ bool CZKR4Card::GetFBSizeAndCountFromHW(uint32_t* size, uint32_t* count) {
     uint32_t base = ZKR4DeviceGetNumberFrameBuffers(_deviceID);
     uint32_t frames = code == 3 ? base / 2 : base * (4u >> code);
     ZKR4FrameGeometry geometry = ZKR4_FG_INVALID;
-    GetFrameGeometry(&geometry, ZKR4_CHANNEL1);
+    if (!GetFrameGeometry(&geometry, ZKR4_CHANNEL1))
+        return false;
     if (geometry == ZKR4_FG_4x1920x1080 || geometry == ZKR4_FG_4x2048x1080) {
         bytes *= 4;
         frames /= 4;
@@ -250,11 +251,11 @@ bool CZKR4Card::GetFrameBufferSize(ZKR4Channel channel, ZKR4Framesize* size) {
     if (!size || !ZKR4ChannelInRange(channel))
         return false;
     uint32_t perChannel = 0;
-    ReadRegister(kRegGlobalControl2, &perChannel, 0x20000, 17);
+    if (!ReadRegister(kRegGlobalControl2, &perChannel, 0x20000, 17))
+        return false;
     if (perChannel == 1) {
         uint32_t value = 0;
-        ReadRegister(gChannelTo2MFrame[channel], &value, 0x1F, 0);
-        if (value > 16)
+        if (!ReadRegister(gChannelTo2MFrame[channel], &value, 0x1F, 0) || value > 16)
             return false;
         if (value != 0) {
             for (uint32_t s = 0; s < 16; s++)

@@ -78,7 +78,8 @@ bool CZKR4Card::GetVideoHOffset(int32_t* offset) {
     if (!GetNominalMinMaxHV(&nominal, &minimum, &maximum, &nv, &minv, &maxv))
         return false;
     uint32_t word = 0;
-    ReadOutputTimingControl(&word, ZKR4_CHANNEL1);
+    if (!ReadOutputTimingControl(&word, ZKR4_CHANNEL1))
+        return false;
     int32_t current = int32_t(word & 0xFFFF);
     if (offset)
         *offset = ZKR4DeviceNeedsRoutingSetup(id) ? current - nominal : nominal - current;
@@ -102,7 +103,8 @@ bool CZKR4Card::GetVideoVOffset(int32_t* offset) {
     if (!GetNominalMinMaxHV(&nh, &minh, &maxh, &nominal, &minimum, &maximum))
         return false;
     uint32_t word = 0;
-    ReadOutputTimingControl(&word, ZKR4_CHANNEL1);
+    if (!ReadOutputTimingControl(&word, ZKR4_CHANNEL1))
+        return false;
     int32_t current = int32_t(word >> 16);
     if (offset)
         *offset = ZKR4DeviceNeedsRoutingSetup(id) ? current - nominal : nominal - current;

@@ -260,8 +260,8 @@ bool CZKR4Card::GetEnableVANCData(bool* tall, bool* taller, ZKR4Channel channel)
     channel = FormatChannel(channel);
     ZKR4Standard standard = ZKR4_STANDARD_INVALID;
     ZKR4FrameGeometry g = ZKR4_FG_1920x1080;
-    GetStandard(&standard, channel);
-    GetFrameGeometry(&g, channel);
+    if (!GetStandard(&standard, channel) || !GetFrameGeometry(&g, channel))
+        return false;
     *tall = false;
     if (taller)
         *taller = false;
@@ -299,7 +299,8 @@ bool CZKR4Card::GetBaseAddress(ZKR4Channel channel, uint32_t** address) {
     if (!address)
         return false;
     uint32_t frame = 0;
-    GetPCIAccessFrame(ZKR4ChannelInRange(channel) ? channel : ZKR4_CHANNEL1, &frame);
+    if (!GetPCIAccessFrame(ZKR4ChannelInRange(channel) ? channel : ZKR4_CHANNEL1, &frame))
+        return false;
     if (frame >= GetNumFrameBuffers())
         frame = 0;
     if (ZKR4DeviceIsDirectAddressable(_deviceID)) {

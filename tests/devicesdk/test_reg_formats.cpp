@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "simdevices.h"
 #include "simregs.h"
 #include "zkr4devicefeatures.h"
 #include "zkr4registers.h"
@@ -236,3 +237,73 @@ TEST(FormatMapping, StatusByte) {
 }
 
 }  // namespace
+
+// A getter whose register read fails reports it and leaves its output as it
+// was, instead of a value made from the zero the failed read left.
+TEST_F(RegFormats, GettersFailWhenTheirReadFails) {
+    const int32_t kUntouched = 12345;
+    struct Case {
+        const char* name;
+        uint32_t failedRegister;
+        bool (*get)(CZKR4Card&, int32_t*);
+    };
+    const Case cases[] = {
+        {"horizontal offset", 14, [](CZKR4Card& c, int32_t* v) { return c.GetVideoHOffset(v); }},
+        {"vertical offset", 14, [](CZKR4Card& c, int32_t* v) { return c.GetVideoVOffset(v); }},
+        {"horizontal offset, format unread", 0, [](CZKR4Card& c, int32_t* v) { return c.GetVideoHOffset(v); }},
+        {"video format", 0,
+         [](CZKR4Card& c, int32_t* v) {
+             ZKR4VideoFormat f = ZKR4VideoFormat(*v);
+             bool ok = c.GetVideoFormat(&f);
+             *v = int32_t(f);
+             return ok;
+         }},
+        {"active frame buffer size", 0,
+         [](CZKR4Card& c, int32_t* v) {
+             SIZE size = {*v, *v};
+             bool ok = c.GetActiveFramebufferSize(&size);
+             *v = size.width == size.height ? size.width : -1;
+             return ok;
+         }},
+        {"VANC lines", 0,
+         [](CZKR4Card& c, int32_t* v) {
+             bool tall = false;
+             bool ok = c.GetEnableVANCData(&tall, nullptr);
+             if (tall)
+                 *v = -1;
+             return ok;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(simtest::OpenModel(card, DEVICE_ID_TULQ4K));
+        ASSERT_TRUE(card.SetVideoFormat(ZKR4_FORMAT_1080i_5994));
+        ASSERT_TRUE(card.SetVideoHOffset(10));
+        int32_t value = kUntouched;
+        ASSERT_TRUE(c.get(card, &value));  // readable: the getter works
+        vyxsim::FailRegister(c.failedRegister, true, false);
+        value = kUntouched;
+        EXPECT_FALSE(c.get(card, &value));
+        EXPECT_EQ(value, kUntouched);
+        vyxsim::ClearRegisterFailures();
+    }
+}
+
+// An unplugged device has no picture position to report. The last device
+// is unplugged, so that no other one takes its index.
+TEST_F(RegFormats, OffsetsOfAnUnpluggedDeviceFail) {
+    simtest::InstallDefaultDevices();
+    const size_t last = simtest::InstalledDeviceCount() - 1;
+    ASSERT_TRUE(simtest::OpenModel(card, simtest::DeviceIDOf(last)));
+    ASSERT_TRUE(card.SetVideoFormat(ZKR4_FORMAT_1080i_5994));
+    ASSERT_TRUE(simtest::Unplug(last));
+    int32_t h = 777, v = 778;
+    EXPECT_FALSE(card.GetVideoHOffset(&h));
+    EXPECT_FALSE(card.GetVideoVOffset(&v));
+    EXPECT_EQ(h, 777);
+    EXPECT_EQ(v, 778);
+    ZKR4VideoFormat format = ZKR4_FORMAT_720p_5000;
+    EXPECT_FALSE(card.GetVideoFormat(&format));
+    EXPECT_EQ(format, ZKR4_FORMAT_720p_5000);
+    ASSERT_TRUE(simtest::Replug(last));
+}
