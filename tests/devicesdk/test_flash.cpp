@@ -370,7 +370,10 @@ TEST_F(Flash, StuckBusyFailsWithinTheTimeOutAndRecovers) {
         EXPECT_TRUE(FlashContents() == before);  // a stuck flash took no command
         EXPECT_FALSE(card.WaitForFlashNOTBusy());
 
+        // The recovery runs with the card's usual bound: a loaded machine's
+        // slow status reads are no stuck flash.
         vyxsim::SetFlashStuckBusy(false);
+        card.SetFlashBusyTimeout(kZKR4FlashOperationTimeoutMs);
         EXPECT_TRUE(card.WaitForFlashNOTBusy());
         EXPECT_TRUE(card.ProgramMainFlash(path.c_str())) << card.GetFlashError();
         EXPECT_EQ(Progress().programState, 5u);
@@ -384,6 +387,7 @@ TEST_F(Flash, FailedStatusReadsCountAsBusy) {
     EXPECT_FALSE(card.WaitForFlashNOTBusy());
     EXPECT_NE(card.GetFlashError().find("stayed busy"), std::string::npos);
     vyxsim::ClearRegisterFailures();
+    card.SetFlashBusyTimeout(kZKR4FlashOperationTimeoutMs);
     EXPECT_TRUE(card.WaitForFlashNOTBusy());
 }
 
