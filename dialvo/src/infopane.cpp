@@ -76,7 +76,7 @@ void InfoPane::SetupUi() {
     layout->addSpacing(5);
     m_report = new QTextEdit(this);
     m_report->setReadOnly(true);
-    m_report->setStyleSheet("background: QColor(20,20,20);");
+    m_report->setStyleSheet("background: rgb(20,20,20);");
     layout->addWidget(m_report, 1);
     m_cursor = m_report->textCursor();
     RetranslateUi();

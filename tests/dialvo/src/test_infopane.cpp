@@ -16,6 +16,7 @@
 #include <thread>
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QScrollBar>
@@ -362,7 +363,13 @@ TEST(InfoPane, ListsTheInstallationFolderByFolder) {
         const QString want = expected[i].startsWith(r) ? kGrey : expected[i].startsWith(uninstalled) ? kRed : kNormal;
         EXPECT_EQ(colors[i], want) << expected[i].toStdString();
     }
-    w.Screenshot("infopane_pelm4");
+    // The report is drawn on the dark grey the headings are chosen for:
+    // the free corner of the view, below and right of the text.
+    const QImage shot(w.Screenshot("infopane_pelm4"));
+    QWidget* viewport = w.p->reportView()->viewport();
+    const QPoint corner = viewport->mapTo(&w.window(), QPoint(viewport->width() - 4, viewport->height() - 4));
+    ASSERT_TRUE(shot.rect().contains(corner));
+    EXPECT_EQ(shot.pixelColor(corner).name(), QColor(20, 20, 20).name());
     // Scrolled to the pieces that are missing.
     QTextCursor missing(w.p->reportView()->document()->findBlockByNumber(11 + 10));
     w.p->reportView()->setTextCursor(missing);
