@@ -111,7 +111,8 @@ void LutGraphPane::paintEvent(QPaintEvent*) {
     const QPen axisPen = GraphPen(Qt::gray, 2);
     const QPen tickPen = GraphPen(Qt::lightGray, 1);
     const QRect& g = m_graphRect;
-    auto textRect = [&](const QString& text) { return QRect(QPoint(0, 0), metrics.boundingRect(text).size()); };
+    // The text's advance and line height: its ink box would clip the last letter.
+    auto textRect = [&](const QString& text) { return QRect(QPoint(0, 0), metrics.size(Qt::TextSingleLine, text)); };
 
     // X axis with its arrow, ticks and codes.
     painter.setPen(axisPen);

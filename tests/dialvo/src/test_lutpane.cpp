@@ -11,6 +11,7 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QLabel>
 #include <QSettings>
 #include <QSignalSpy>
@@ -685,6 +686,30 @@ TEST(LutGraph, ColoursFollowTheTables) {
     EXPECT_TRUE(ShowsHue(image, plot, 2)) << "blue curve";
     for (int part = 0; part < 3; part++)
         EXPECT_TRUE(ShowsHue(image, legend, part)) << "legend " << part;
+    // Each legend name whole: its last ink column where Qt puts it when the
+    // name is drawn alone, unclipped.
+    const char* const names[3] = {"Red", "Green", "Blue"};
+    for (int part = 0; part < 3; part++) {
+        QImage alone(200, 40, QImage::Format_RGB32);
+        alone.fill(Qt::black);
+        {
+            QPainter painter(&alone);
+            painter.setFont(w.graph->font());
+            painter.setPen(Qt::white);
+            painter.drawText(QPoint(0, 30), names[part]);
+        }
+        int last = -1;
+        for (int y = 0; y < alone.height(); y++)
+            for (int x = 0; x < alone.width(); x++)
+                if (qGray(alone.pixel(x, y)) > 60)
+                    last = std::max(last, x);
+        int shown = -1;
+        const QRect text(g.left() + 33, g.top() - 40, 80, 80);
+        for (int x = text.left(); x <= text.right(); x++)
+            if (ShowsHue(image, QRect(x, text.top(), 1, text.height()), part))
+                shown = x;
+        EXPECT_GE(shown - (g.left() + 35), last - 1) << names[part] << " is cut off";
+    }
     image.save(QString(ARTIFACT_DIR) + "/lutgraph_tulq4k_user_linear.png");
     w.Screenshot("lutpane_tulq4k_user_linear");
 }

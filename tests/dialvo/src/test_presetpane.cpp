@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QDir>
 #include <QFile>
 #include <QInputDialog>
@@ -18,11 +19,13 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include "dialvoapp.h"
 #include "panetestutil.h"
 #include "panewindowtest.h"
 #include "presetfile.h"
 #include "presetpane.h"
 #include "vyxcontrols.h"
+#include "vyxstyle.h"
 
 using panetest::PaneWindow;
 
@@ -433,6 +436,42 @@ TEST(PresetPane, RefusedAndCancelledNames) {
     EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
     EXPECT_EQ(parent.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), parentBefore);
     EXPECT_FALSE(QFile::exists(QDir::homePath() + "/.local/share/Vyx/escape"));
+}
+
+// The refusal of a name such as "a/b" shows its whole text: the box's label
+// is as tall as its wrapped lines need.
+TEST(PresetPane, RefusalBoxShowsItsWholeText) {
+    PresetWindow w("tulq4k");
+    // In the application's own sheet, whose font the box is sized for.
+    QFont::insertSubstitution("Verdana", "DejaVu Sans");
+    VyxStyle look(VyxStyleLookSlate);
+    const QString sheet = qApp->styleSheet();
+    qApp->setStyleSheet(DialvoStyleSheet(look));
+    int shownHeight = -1, neededHeight = -1, lineHeight = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            QMessageBox* box = qobject_cast<QMessageBox*>(top);
+            if (!box || !box->isVisible())
+                continue;
+            QApplication::processEvents();
+            QLabel* label = box->findChild<QLabel*>("qt_msgbox_label");
+            if (label) {
+                shownHeight = label->contentsRect().height();
+                neededHeight = label->heightForWidth(label->width()) - (label->height() - shownHeight);
+                lineHeight = label->fontMetrics().height();
+            }
+            box->grab().save(QString(ARTIFACT_DIR) + "/presetpane_refused_name.png");
+            box->accept();
+            return;
+        }
+    });
+    poll.start(10);
+    EXPECT_FALSE(w.p->SavePreset("a/b"));
+    ASSERT_GT(lineHeight, 0) << "no refusal box";
+    EXPECT_GE(neededHeight, 2 * lineHeight) << "the text takes two lines";
+    EXPECT_GE(shownHeight, neededHeight) << "the second line is cut off";
+    qApp->setStyleSheet(sheet);
 }
 
 // A save or a delete that fails is reported and leaves the list alone.
