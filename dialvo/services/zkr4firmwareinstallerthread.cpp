@@ -145,18 +145,27 @@ VyxStatus CZKR4FirmwareInstallerThread::ThreadRun() {
     return status;
 }
 
+std::string CZKR4FirmwareInstallerThread::GetFailureReason() {
+    if (Active())
+        return std::string();
+    Stop();  // joins the ended thread, which publishes its result
+    return mFailureReason;
+}
+
+VyxStatus CZKR4FirmwareInstallerThread::Fail(VyxStatus status, const std::string& reason) {
+    std::cerr << "## ERROR:  " << kThreadTag << reason << std::endl;
+    mFailureReason = reason;
+    return status;
+}
+
 VyxStatus CZKR4FirmwareInstallerThread::Install() {
     std::ostream& err = std::cerr;
     mDevice.Open(uint16_t(mDeviceInfo.deviceIndex), false, DEVICETYPE_UNKNOWN, nullptr);
-    if (!mDevice.IsOpen()) {
-        err << "## ERROR:  " << kThreadTag << "Device not open" << std::endl;
-        return -7;
-    }
+    if (!mDevice.IsOpen())
+        return Fail(-7, "Device not open");
     mDeviceOpen.store(true, std::memory_order_release);
-    if (mBitfilePath.empty()) {
-        err << "## ERROR:  " << kThreadTag << "Bitfile path is empty!" << std::endl;
-        return VyxStatusBadParameter;
-    }
+    if (mBitfilePath.empty())
+        return Fail(VyxStatusBadParameter, "Bitfile path is empty!");
     mDevice.WriteRegister(kVRegProgressValue, 0, 0xFFFFFFFF, 0);
     uint32_t installedLength = 0;
     std::string installedDate, installedTime;
@@ -167,6 +176,7 @@ VyxStatus CZKR4FirmwareInstallerThread::Install() {
 
     CZKR4Bitfile bitfile;
     if (!bitfile.Open(mBitfilePath)) {
+        // The box's own text says this one.
         err << "## ERROR:  " << kThreadTag << "Bitfile '" << mBitfilePath << "' not found" << std::endl;
         return -7;
     }
@@ -175,25 +185,18 @@ VyxStatus CZKR4FirmwareInstallerThread::Install() {
     int32_t got = bitfile.GetFileByteStream(bytes.data(), length);
     const uint32_t read = got < 0 ? 0 : uint32_t(got);
     bitfile.Close();
-    if (read != length) {
-        err << "## ERROR:  " << kThreadTag << "Invalid bitfile length, read " << read << " bytes, expected " << length
-            << std::endl;
-        return VyxStatusFailure;
-    }
+    if (read != length)
+        return Fail(VyxStatusFailure, "Invalid bitfile length, read " + std::to_string(read) + " bytes, expected " +
+                                          std::to_string(length));
     // Everything from here on, the checks and the flashing, reads one
     // unchangeable copy of the bytes just read.
     SealedCopy copy;
-    if (!copy.Make(bytes.data(), length) || !bitfile.Open(copy.Path())) {
-        err << "## ERROR:  " << kThreadTag << "Bitfile '" << mBitfilePath << "' could not be held for flashing"
-            << std::endl;
-        return VyxStatusFailure;
-    }
+    if (!copy.Make(bytes.data(), length) || !bitfile.Open(copy.Path()))
+        return Fail(VyxStatusFailure, "Bitfile '" + mBitfilePath + "' could not be held for flashing");
     const std::string description = mBitfilePath + " - " + bitfile.GetDate() + " " + bitfile.GetTime();
-    if (!bitfile.CanFlashDevice(mDeviceInfo.deviceID)) {
-        err << "## ERROR:  " << kThreadTag << "Bitfile design '" << bitfile.GetDesignName()
-            << "' is not compatible with device '" << mDeviceInfo.deviceName << "'" << std::endl;
-        return VyxStatusFailure;
-    }
+    if (!bitfile.CanFlashDevice(mDeviceInfo.deviceID))
+        return Fail(VyxStatusFailure, "Bitfile design '" + bitfile.GetDesignName() + "' is not compatible with device '" +
+                                          mDeviceInfo.deviceName + "'");
     bitfile.Close();
     const std::string device = mDeviceInfo.deviceName + ", S/N " + serial;
     if (mVerbose)
@@ -218,6 +221,11 @@ VyxStatus CZKR4FirmwareInstallerThread::Install() {
         << "   serialNum: " << serial << "\n"
         << "    firmware: " << description << std::endl;
     mUpdateSuccessful = false;
+    // The reason names the file the user chose, not the copy flashed.
+    mFailureReason = mDevice.GetFlashError();
+    for (size_t at = mFailureReason.find(copy.Path()); at != std::string::npos;
+         at = mFailureReason.find(copy.Path(), at + mBitfilePath.size()))
+        mFailureReason.replace(at, copy.Path().size(), mBitfilePath);
     err << "## ERROR:  " << kThreadTag << "Firmware update failed\n"
         << "    bitfile: " << mBitfilePath << "\n"
         << "     device: " << device << "\n"

@@ -32,6 +32,8 @@ public:
     // The outcome of the run, once the thread has ended (false before).
     virtual bool IsUpdateSuccessful();
     virtual std::string GetStatusString() const;
+    // Why the run failed, once the thread has ended (empty after a success).
+    std::string GetFailureReason();
     virtual uint32_t GetProgressValue() const;
     virtual uint32_t GetProgressMax() const;
     // Reads the driver's progress registers; zeros until the thread has
@@ -44,10 +46,13 @@ public:
 
 private:
     VyxStatus Install();
+    // Notes the reason of a failure and writes it to standard error.
+    VyxStatus Fail(VyxStatus status, const std::string& reason);
 
     ZKR4DeviceInfo mDeviceInfo;
     std::string mBitfilePath;
     bool mUpdateSuccessful = false;
+    std::string mFailureReason;
     bool mVerbose;
     mutable CZKR4Card mDevice;
     mutable SSC_GET_FIRMWARE_PROGRESS_STRUCT mStatusStruct;

@@ -498,13 +498,21 @@ void FirmwarePane::UpdateStatus(StatusUpdateType) {
             m_firmwareUpdateState = kFirmwareUpdate_Success;
             return;
         }
-        QMessageBox::critical(this, tr("Firmware Update Failed"),
-                              tr("PROBLEM:  The firmware update could not be done.\n\nREASON:  Missing bitfile, or "
-                                 "insufficient permissions to access bitfile:\n%1\n\nSOLUTION: Reinstall the Vyx "
-                                 "device software, then try the update again.")
-                                  .arg(m_updatePath),
-                              QMessageBox::Ok);
+    {
+        // The installer's own reason, where it gave one, in place of the guess.
+        const QString reason = QString::fromStdString(thread->GetFailureReason());
+        const QString text =
+            reason.isEmpty()
+                ? tr("PROBLEM:  The firmware update could not be done.\n\nREASON:  Missing bitfile, or "
+                     "insufficient permissions to access bitfile:\n%1\n\nSOLUTION: Reinstall the Vyx "
+                     "device software, then try the update again.")
+                      .arg(m_updatePath)
+                : tr("PROBLEM:  The firmware update could not be done.\n\nREASON:  %1\n\nSOLUTION: Reinstall the "
+                     "Vyx device software, then try the update again.")
+                      .arg(reason);
+        QMessageBox::critical(this, tr("Firmware Update Failed"), text, QMessageBox::Ok);
         break;
+    }
     case kFirmwareUpdate_Running:
         m_firmwareUpdateState = thread->IsUpdateSuccessful() ? kFirmwareUpdate_Success : kFirmwareUpdate_Failed;
         return;

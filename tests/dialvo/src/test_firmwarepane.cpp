@@ -416,6 +416,49 @@ TEST(FirmwarePane, MissingBitFileShowsTheQuickFailure) {
     EXPECT_TRUE(w.p->installButton()->isEnabled());
 }
 
+// A bit file in the firmware folder that the installer refuses: the box
+// says the installer's reason, and the flash is left alone.
+TEST(FirmwarePane, RefusedBitFileShowsTheInstallersReason) {
+    struct Case {
+        const char* name;
+        std::string design;
+        int64_t declared;  // -1: the true length
+        const char* reason;
+    } cases[] = {
+        {"another design", simtest::DesignFieldFor(DEVICE_ID_PELM4), -1, "is not compatible with device"},
+        {"cut short", simtest::DesignFieldFor(DEVICE_ID_PELM3G), 3500,
+         "Firmware/p3g_top.bit' is truncated: its header declares 3500 bytes of configuration data, the file holds "
+         "3000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FirmwareWindow w("pelm3g");
+        simtest::BitfileFields f;
+        f.design = c.design;
+        f.date = "2014/11/20";
+        f.dataLength = 3000;
+        f.declaredLength = c.declared;
+        const std::vector<uint8_t> bytes = simtest::MakeBitfile(f);
+        std::ofstream(ZKR4FirmwareBitfilePath(DEVICE_ID_PELM3G), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        w.p->InitUi();
+        ASSERT_TRUE(PaneWindow::Choose(w.p->firmwarePopup(), int(DEVICE_ID_PELM3G)));
+        const uint64_t before = servicestest::FileHash(w.FlashPath());
+        BoxScript script({"Continue", "OK"});
+        w.p->installButton()->click();
+        w.WaitForThread();
+        w.RunUpdate();
+        ASSERT_EQ(script.boxes().size(), 2) << script.Seen();
+        const QString text = script.boxes()[1].text;
+        EXPECT_EQ(script.boxes()[1].title, "Firmware Update Failed");
+        EXPECT_TRUE(text.startsWith("PROBLEM:  The firmware update could not be done.\n")) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.reason)) << text.toStdString();
+        EXPECT_FALSE(text.contains("Missing bitfile")) << text.toStdString();
+        EXPECT_EQ(servicestest::FileHash(w.FlashPath()), before);
+        EXPECT_TRUE(w.window().IsPaneSelectionEnabled());
+    }
+}
+
 TEST(FirmwarePane, FailureWhileProgrammingNamesThePhaseInTheErrorColour) {
     FirmwareWindow w("pelm3g");
     w.PutFirmware(DEVICE_ID_PELM3G, "2014/11/20");
