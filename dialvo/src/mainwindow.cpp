@@ -378,10 +378,51 @@ void MainWindow::SetDefaultDevice(int deviceNumber) {
             card = NewCard(m_boardInfo.deviceIndex);
     }
     m_model.SetCard(card, m_boardInfo.deviceID, int(m_boardInfo.deviceIndex), kDeviceType);
+    m_deviceSerial = m_boardInfo.serialNumber;
+    m_deviceGone = false;
     // A window of its own initialises its device, as the one window does
     // for every device above.
     if (sMultiWindow && card && m_model.GetDeviceInitialized() == 0)
         m_model.InitDevice();
+}
+
+void MainWindow::DeviceGone() {
+    if (m_deviceGone)
+        return;
+    m_deviceGone = true;
+    // No card: nothing the panes set reaches another device at this number.
+    m_model.SetCard(nullptr, m_boardInfo.deviceID, int(m_boardInfo.deviceIndex), kDeviceType);
+    UpdateStatus(kStatusUpdateFull);
+}
+
+void MainWindow::FollowDevice(int deviceNumber, uint64_t serialNumber) {
+    if (!m_deviceGone && deviceNumber == m_defaultDevice)
+        return;
+    // A firmware update holds the device until it ends.
+    if (!IsPaneSelectionEnabled() || (m_deviceSerial && serialNumber != m_deviceSerial))
+        return;
+    // The window is rebuilt only on a record that names its device: a
+    // read that failed while the list changed waits for the next pass.
+    m_scanner->ScanHardware();
+    ZKR4DeviceInfo info;
+    if (!m_scanner->GetDeviceInfo(uint32_t(deviceNumber), info, false) || info.serialNumber != serialNumber)
+        return;
+    SelectDefaultDevice(deviceNumber);
+    if (m_deviceSerial != serialNumber) {
+        m_deviceSerial = serialNumber;
+        DeviceGone();
+    }
+}
+
+bool MainWindow::CheckDeviceIdentity() {
+    if (!sMultiWindow || m_pretendHardware || m_deviceGone || !m_deviceSerial || !m_model.BoardOpened())
+        return true;
+    // An unplugged device reads nothing; another serial is another device.
+    const uint64_t serial = m_model.GetCard()->GetSerialNumber();
+    if (serial == 0 || serial == m_deviceSerial)
+        return true;
+    DeviceGone();
+    return false;
 }
 
 void MainWindow::SelectDefaultDevice(int deviceNumber) {

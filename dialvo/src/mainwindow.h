@@ -55,6 +55,12 @@ public:
     void UpdateDeviceCountUi();
     void SetWindowTitle();
     void SetDiagramMessage(const QString& text, StatusMessagePriority priority, bool show);
+    // Multi-window mode: the window's own device went (it shows "Device
+    // Offline" and writes nothing), or is found at that number.
+    void DeviceGone();
+    void FollowDevice(int deviceNumber, uint64_t serialNumber);
+    bool deviceGone() const { return m_deviceGone; }
+    uint64_t deviceSerialNumber() const { return m_deviceSerial; }
     QString GetAppString(uint32_t code) const;
 
     // --- Panes ---
@@ -105,6 +111,8 @@ private:
     void InitDeviceUi();
     void InitDevicePaneList();
     void InitWindowSize(ZKR4DeviceID id);
+    // False when the card now reaches a device other than the window's own.
+    bool CheckDeviceIdentity();
     void ReadPreferences();
     void WritePreferences();
     QString PreferenceKey(const char* key) const;
@@ -133,6 +141,8 @@ private:
     VyxComboBox* m_deviceSelector = nullptr;
     QLabel* m_statusLabel = nullptr;
     int m_deviceNumber = -1;
+    uint64_t m_deviceSerial = 0;
+    bool m_deviceGone = false;
 };
 
 // Called by a closing main window; tells the device detector, if there is one.

@@ -48,8 +48,11 @@ void MainWindow::StatusTimer() {
 }
 
 void MainWindow::UpdateStatus(StatusUpdateType type) {
+    CheckDeviceIdentity();
     // With no device the stand-in record is of a generic model: it is not an unsupported device.
-    if (GetNumBoards() < 1)
+    if (m_deviceGone)
+        SetDiagramMessage(tr("Device Offline"), kStatusMessageDevice, true);
+    else if (GetNumBoards() < 1)
         SetDiagramMessage(tr("Hardware or software not installed"), kStatusMessageDevice, true);
     else if (CpSupport::IsBoardSupported(m_boardInfo.deviceID))
         SetDiagramMessage(tr("Device Offline"), kStatusMessageDevice, !m_state.online);
@@ -57,7 +60,12 @@ void MainWindow::UpdateStatus(StatusUpdateType type) {
         SetDiagramMessage(tr("Unsupported Vyx Device"), kStatusMessageDevice, true);
     SetDiagramMessage(GetAppString(m_state.streamingApplication), kStatusMessageOwner, true);
 
-    const bool changed = GetDeviceState(m_state);
+    bool changed = GetDeviceState(m_state);
+    // The reads found another device at this number: the snapshot is of none.
+    if (!CheckDeviceIdentity()) {
+        GetDeviceState(m_state);
+        changed = true;
+    }
     if (changed || type != kStatusUpdatePeriodic) {
         m_diagram->UpdateStatus(type);
         m_diagram->Update("MainWindow::UpdateStatus");

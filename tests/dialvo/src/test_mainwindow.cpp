@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include <QApplication>
@@ -31,6 +32,7 @@
 #include "pnptestutil.h"
 #include "vyxcombobox.h"
 #include "vyxplatform.h"
+#include "vyxsimdriver.h"
 #include "zkr4firmwareinstallerthread.h"
 #include "zkr4utils.h"
 #include "zkr4devicefeatures.h"
@@ -458,8 +460,79 @@ TEST_F(DriverDevices, DetectorOpensAWindowPerDevice) {
     detector.WindowClosed(nullptr);
     EXPECT_EQ(detector.GetKnownDeviceCount(), 2);
     DeviceDetector::sDeviceDetector = nullptr;
-    for (int n = 0; n < 2; n++)
-        delete detector.GetWindowForDeviceNum(n);
+    qDeleteAll(detector.Windows());
+}
+
+// A register of the device of that serial, read past every window's card.
+uint32_t RegisterOf(const std::string& serial, uint32_t reg) {
+    std::unique_ptr<vyxsim::UserClient> client;
+    if (vyxsim::OpenUserClient(serial, &client) != 0)
+        return 0xDEADBEEF;
+    uint64_t in[2] = {reg, 0xFFFFFFFFu};
+    uint64_t out[1] = {0};
+    uint32_t count = 1;
+    return client->Call(0, in, 2, nullptr, 0, out, &count, nullptr, nullptr) == 0 ? uint32_t(out[0]) : 0xDEADBEEF;
+}
+
+// In multi-window mode a window stays with the device it was opened for:
+// when the devices move to other numbers each window follows its own, a
+// window whose device went shows "Device Offline" and writes to no device,
+// and it reaches its device again when that comes back.
+TEST_F(DriverDevices, MultiWindowWindowsStayWithTheirDevices) {
+    pnptest::InstallDevices({"tulq4k", "pelmwiv"});
+    sMultiWindow = true;
+    DeviceDetector detector;
+    DeviceDetector::sDeviceDetector = &detector;
+    detector.DetectDevices();
+    ASSERT_EQ(detector.GetKnownDeviceCount(), 2);
+    MainWindow* tulq = detector.GetWindowForDeviceNum(0);
+    MainWindow* wiv = detector.GetWindowForDeviceNum(1);
+    ASSERT_TRUE(tulq && wiv);
+    // A new device gets a window of its own.
+    ASSERT_EQ(pnptest::Tool("add pelm4"), 0);
+    detector.DetectDevices();
+    ASSERT_EQ(detector.GetKnownDeviceCount(), 3);
+    MainWindow* pelm = detector.GetWindowForDeviceNum(2);
+    ASSERT_NE(pelm, nullptr);
+    EXPECT_EQ(pelm->boardInfo().deviceID, DEVICE_ID_PELM4);
+
+    ASSERT_EQ(pnptest::Tool("unplug sim0"), 0);
+    EXPECT_TRUE(WaitFor([&] {
+        detector.DetectDevices();
+        return Label(*tulq) == "Device Offline" && wiv->defaultDeviceNumber() == 0 &&
+               pelm->defaultDeviceNumber() == 1 && wiv->deviceState().online && pelm->deviceState().online;
+    }));
+    EXPECT_TRUE(tulq->deviceGone());
+    EXPECT_EQ(tulq->boardInfo().deviceID, DEVICE_ID_TULQ4K);  // its layout stays
+    EXPECT_EQ(wiv->boardInfo().deviceID, DEVICE_ID_WIV);
+    EXPECT_NE(Label(*pelm), "Device Offline");
+    EXPECT_EQ(detector.GetKnownDeviceCount(), 3);
+
+    const uint32_t wivFormat = RegisterOf("sim1", 0), pelmFormat = RegisterOf("sim2", 0);
+    tulq->model().SetVideoFormat(ZKR4_FORMAT_720p_5000);
+    tulq->UpdateStatus(kStatusUpdatePeriodic);
+    EXPECT_EQ(RegisterOf("sim1", 0), wivFormat) << "the Tulq4K's window wrote the Wiv";
+    EXPECT_EQ(RegisterOf("sim2", 0), pelmFormat) << "the Tulq4K's window wrote the Pelm4";
+    EXPECT_EQ(Label(*tulq), "Device Offline");
+    wiv->model().SetVideoFormat(ZKR4_FORMAT_720p_5000);
+    EXPECT_NE(RegisterOf("sim1", 0), wivFormat) << "the Wiv's window reaches its device";
+
+    // Back, at its old number: every window finds its own device again, and
+    // no window is added.
+    ASSERT_EQ(pnptest::Tool("plug sim0"), 0);
+    EXPECT_TRUE(WaitFor([&] {
+        detector.DetectDevices();
+        return !tulq->deviceGone() && tulq->deviceState().online && wiv->defaultDeviceNumber() == 1 &&
+               pelm->defaultDeviceNumber() == 2 && wiv->deviceState().online && pelm->deviceState().online;
+    }));
+    EXPECT_EQ(detector.GetKnownDeviceCount(), 3);
+    EXPECT_EQ(detector.GetWindowForDeviceNum(0), tulq);
+    EXPECT_NE(Label(*tulq), "Device Offline");
+    const uint32_t tulqFormat = RegisterOf("sim0", 0);
+    tulq->model().SetVideoFormat(ZKR4_FORMAT_720p_5000);
+    EXPECT_NE(RegisterOf("sim0", 0), tulqFormat);
+    DeviceDetector::sDeviceDetector = nullptr;
+    qDeleteAll(detector.Windows());
 }
 
 // What a message box showed, and the button the test pressed in it.
