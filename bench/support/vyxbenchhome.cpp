@@ -19,6 +19,8 @@ PrivateHome::PrivateHome(const char* stem) {
         setenv("HOME", mPath.c_str(), 1);
         setenv(vyxplatform::kSharedRootVariable, (mPath + "/shared").c_str(), 1);
         vyxplatform::MakeFolders(mPath + "/shared", 0775);
+        // The simulated devices' every-frame agent runs only where a benchmark starts it.
+        setenv("VYX_SIM_AGENT", "0", 1);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "simdevice.h"
 #include "simdmahooks.h"
 #include "vyxiokit.h"
+#include "vyxsimagent.h"
 #include "vyxsimdriver.h"
 #include "zkr4driverstructs.h"
 #include "zkr4userclient.h"
@@ -317,6 +318,8 @@ Result OpenUserClient(const std::string& serial, std::unique_ptr<UserClient>* cl
         d->Shared()->present = 1;
     }
     client->reset(new SimUserClient(d));
+    // The devices' every-frame task comes up with them.
+    AutoStartAgent();
     return kIOReturnSuccess;
 }
 

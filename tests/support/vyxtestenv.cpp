@@ -92,6 +92,8 @@ void SetUpEnvironment() {
     // Child processes the test starts share it through the environment.
     setenv(vyxplatform::kSharedRootVariable, (gRoot + "/shared").c_str(), 1);
     vyxplatform::MakeFolders(gRoot + "/shared", 0775);
+    // The simulated devices' every-frame agent runs only where a test starts it.
+    setenv("VYX_SIM_AGENT", "0", 1);
 }
 
 void TearDownEnvironment() {

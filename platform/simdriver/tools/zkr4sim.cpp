@@ -10,6 +10,7 @@
 
 #include "simdevice.h"
 #include "simmodels.h"
+#include "vyxsimagent.h"
 #include "vyxsimdriver.h"
 
 using namespace vyxsim;
@@ -37,6 +38,8 @@ const char kUsage[] =
     "  flash <serial>                shows the file that holds a device's flash, its size\n"
     "                                and its write protection\n"
     "  reset                         restores the default devices\n"
+    "  agent start|stop|status       starts, stops or shows the devices' every-frame agent\n"
+    "                                (it starts by itself when a program opens a device)\n"
     "  help                          shows this text\n"
     "\n"
     "The device list is kept in %s\n";
@@ -296,10 +299,39 @@ int Reset() {
     return List();
 }
 
+// The every-frame agent: its state, or started or stopped.
+int Agent(const std::string& action) {
+    std::string why;
+    if (action == "status") {
+        int32_t pid = RunningAgentPid();
+        if (pid == 0)
+            std::printf("agent: not running\n");
+        else
+            std::printf("agent: running (process %d)\n", pid);
+        return 0;
+    }
+    if (action == "start") {
+        if (!StartAgent(&why))
+            return Fail(why);
+        std::printf("agent: running (process %d)\n", RunningAgentPid());
+        return 0;
+    }
+    if (action == "stop") {
+        if (!StopAgent(5000, &why))
+            return Fail(why);
+        std::printf("agent: stopped\n");
+        return 0;
+    }
+    Fail("unknown agent action '" + action + "' (start, stop or status)");
+    return Usage(stderr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    // Reading or writing a register leaves the agent as it is.
+    DisableAgentAutoStart();
     if (args.empty())
         return Usage(stderr);
     const std::string& cmd = args[0];
@@ -338,8 +370,10 @@ int main(int argc, char** argv) {
         return Flash(args[1]);
     if (cmd == "reset" && n == 0)
         return Reset();
+    if (cmd == "agent" && n == 1)
+        return Agent(args[1]);
     static const char* kCommands[] = {"list", "models", "formats", "add", "remove", "unplug",
-                                      "plug", "input", "read", "write", "flash", "reset"};
+                                      "plug", "input", "read", "write", "flash", "reset", "agent"};
     for (const char* known : kCommands)
         if (cmd == known) {
             Fail("wrong number of arguments for '" + cmd + "'");

@@ -98,6 +98,14 @@ inline uint64_t TimecodeFrames(const RP188_STRUCT& tc, uint32_t base) {
     return ((hh * 60ull + mm) * 60 + ss) * base + ff;
 }
 
+// A shell command's exit status and what it printed (standard error too
+// when the command sends it there).
+struct CommandRun {
+    int status;
+    std::string output;
+};
+CommandRun RunCommand(const std::string& command);
+
 // Global control value of a progressive 1080p format of the rate code.
 inline uint32_t Progressive1080(uint32_t rateCode) { return (4u << 7) | (rateCode & 7) | ((rateCode >> 3) << 22); }
 

@@ -20,26 +20,12 @@ using namespace simtest;
 
 namespace {
 
-struct ToolRun {
-    int status;
-    std::string output;  // standard output and standard error
-};
+typedef CommandRun ToolRun;
 
 // Runs the tool; `environment` ("NAME=value ...") is set for it alone.
 ToolRun Tool(const std::string& args, const std::string& environment = "") {
-    std::string command = (environment.empty() ? "" : "env " + environment + " ") + std::string(ZKR4SIM_PATH) +
-                          " " + args + " 2>&1";
-    ToolRun run{-1, ""};
-    FILE* p = popen(command.c_str(), "r");
-    if (!p)
-        return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
-        run.output.append(buffer, n);
-    int status = pclose(p);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return RunCommand((environment.empty() ? "" : "env " + environment + " ") + std::string(ZKR4SIM_PATH) + " " +
+                      args + " 2>&1");
 }
 
 std::vector<std::string> Plugged() {
