@@ -57,7 +57,10 @@ bool DeviceStateDiffers(const DeviceState& a, const DeviceState& b) {
                 VYX_SAME(secondaryVideoFormat) && VYX_SAME(outputVideoFormat) && VYX_SAME(frameBufferFormat1) &&
                 VYX_SAME(frameBufferFormat2) && VYX_SAME(quarterSizeMode1) && VYX_SAME(streamingApplication) &&
                 VYX_SAME(everyFrameServices) && VYX_SAME(framesPerVertical) && VYX_SAME(inputVideoSelect) &&
-                VYX_SAME(displayReferenceSelect) && VYX_SAME(referenceVideoFormat) && VYX_SAME(hdmiOutputSelect) &&
+                // The reference in use follows the choice a frame later,
+                // when the device's every-frame task applies it.
+                VYX_SAME(displayReferenceSelect) && VYX_SAME(referenceSource) && VYX_SAME(referenceVideoFormat) &&
+                VYX_SAME(hdmiOutputSelect) &&
                 VYX_SAME(analogOutputSelect) && VYX_SAME(sdiOutTransportType) && VYX_SAME(virtualRegister10166) &&
                 VYX_SAME(analogOutputType) && VYX_SAME(analogOutBlackLevel) && VYX_SAME(audioAnalogLevel) &&
                 VYX_SAME(reserved[0]) && VYX_SAME(reserved[1]) && VYX_SAME(reserved[2]) && VYX_SAME(crop2K) &&

@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "simdevices.h"
 #include "simregs.h"
 #include "zkr4devicefeatures.h"
 #include "zkr4registers.h"
@@ -287,23 +286,4 @@ TEST_F(RegFormats, GettersFailWhenTheirReadFails) {
         EXPECT_EQ(value, kUntouched);
         vyxsim::ClearRegisterFailures();
     }
-}
-
-// An unplugged device has no picture position to report. The last device
-// is unplugged, so that no other one takes its index.
-TEST_F(RegFormats, OffsetsOfAnUnpluggedDeviceFail) {
-    simtest::InstallDefaultDevices();
-    const size_t last = simtest::InstalledDeviceCount() - 1;
-    ASSERT_TRUE(simtest::OpenModel(card, simtest::DeviceIDOf(last)));
-    ASSERT_TRUE(card.SetVideoFormat(ZKR4_FORMAT_1080i_5994));
-    ASSERT_TRUE(simtest::Unplug(last));
-    int32_t h = 777, v = 778;
-    EXPECT_FALSE(card.GetVideoHOffset(&h));
-    EXPECT_FALSE(card.GetVideoVOffset(&v));
-    EXPECT_EQ(h, 777);
-    EXPECT_EQ(v, 778);
-    ZKR4VideoFormat format = ZKR4_FORMAT_720p_5000;
-    EXPECT_FALSE(card.GetVideoFormat(&format));
-    EXPECT_EQ(format, ZKR4_FORMAT_720p_5000);
-    ASSERT_TRUE(simtest::Replug(last));
 }

@@ -270,6 +270,7 @@ try:
 finally:
     stop(app)
     log.close()
+    run(ZKR4SIM, "agent", "stop")  # the devices' agent came up with dialvo
     for serial in ("sim0", "sim1"):
         run(ZKR4SIM, "remove", serial)
     shutil.rmtree(home, ignore_errors=True)

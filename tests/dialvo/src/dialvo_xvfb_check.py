@@ -124,6 +124,21 @@ try:
             return px != label_before and any(near(p, (165, 80, 80)) for p in px)
         check(wait_until(offline_shown, 5), "the unplugged device's window says so in the status label")
         check(len(windows()) == 2, "the unplugged device keeps its window")
+
+        # The devices' every-frame agent came up with them: a genlock choice
+        # written as the Control pane writes it reaches the device's
+        # reference, read here by zkr4sim in another process.
+        status = subprocess.run([ZKR4SIM, "agent", "status"], env=env, capture_output=True, text=True).stdout
+        check("agent: running" in status, "the every-frame agent runs beside dialvo")
+
+        def reference():
+            out = subprocess.run([ZKR4SIM, "read", "sim0", "0"], env=env, capture_output=True, text=True).stdout
+            m = re.search(r"0x([0-9a-f]+)", out)
+            return (int(m.group(1), 16) >> 10) & 7 if m else None
+        sim("write", "sim0", "10120", "2")
+        check(wait_until(lambda: reference() == 1, 10), "genlock to the video input reaches the device")
+        sim("write", "sim0", "10120", "0")
+        check(wait_until(lambda: reference() == 3, 10), "free run reaches the device")
 finally:
     app.terminate()
     try:
@@ -145,6 +160,7 @@ finally:
         both.wait(timeout=10)
     except subprocess.TimeoutExpired:
         both.kill()
+    subprocess.run([ZKR4SIM, "agent", "stop"], env=env, capture_output=True)
     for serial in ("sim0", "sim1"):
         subprocess.run([ZKR4SIM, "remove", serial], env=env, stdout=subprocess.DEVNULL)
     shutil.rmtree(home, ignore_errors=True)

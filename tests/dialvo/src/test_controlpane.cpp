@@ -10,8 +10,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QTest>
 
 #include "controlpane.h"
+#include "diagramitem.h"
+#include "diagrampane.h"
 #include "panewindowtest.h"
 #include "vyxcombobox.h"
 #include "vyxcontrols.h"
@@ -223,6 +226,42 @@ TEST(ControlPane, ReferenceOfAnotherProcessAndClampedTiming) {
     w.Tick();
     EXPECT_EQ(w.Stored("Video vOffset"), "2040");
     EXPECT_EQ(w.model().GetVideoVOffset(true), held);
+}
+
+// With the devices' every-frame agent running (its own process), the user's
+// genlock choice reaches the device's reference and the diagram shows it
+// within a few ticks; the routing register read by zkr4sim follows too.
+TEST(ControlPane, GenlockChoiceReachesTheDeviceThroughTheAgent) {
+    ControlWindow w("tulq4k");
+    for (int tick = 0; tick < 3; tick++)
+        w.Tick();
+    const std::string tool = std::string(ZKR4SIM_PATH);
+    ASSERT_NE(panetest::RunCommand(tool + " agent start").find("agent: running"), std::string::npos);
+    QLabel* genlock = w.window().diagram()->ReferenceItem()->Label(2);
+    ASSERT_NE(genlock, nullptr);
+    auto shows = [&](const QString& text) {
+        for (int tick = 0; tick < 400; tick++) {
+            w.Tick();
+            if (genlock->text() == text)
+                return true;
+            QTest::qWait(10);
+        }
+        return false;
+    };
+    struct Case {
+        QRadioButton* button;
+        const char* shown;
+        int64_t reference;  // register 0 bits 10-12
+    } cases[] = {{w.p->videoInButton(), "SDI In 1", 1}, {w.p->freeRunButton(), "Freerun", 3},
+                 {w.p->videoInButton(), "SDI In 1", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        c.button->click();
+        EXPECT_TRUE(shows(c.shown)) << genlock->text().toStdString();
+        EXPECT_EQ((PaneWindow::DeviceRegister(0) >> 10) & 7, c.reference);
+    }
+    w.Screenshot("controlpane_tulq4k_genlock_video_in");
+    EXPECT_NE(panetest::RunCommand(tool + " agent stop").find("agent: stopped"), std::string::npos);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ TEST(DeviceStateChange, WhichMembersCount) {
         {"input3GbPresent[3]", [](DeviceState& s) { s.input3GbPresent[3] = true; }, false},
         {"inputTransportType", [](DeviceState& s) { s.inputTransportType[0] = ZKR4SDITransportType(2); }, false},
         {"outputTransportType", [](DeviceState& s) { s.outputTransportType[1] = ZKR4SDITransportType(2); }, false},
-        {"referenceSource", [](DeviceState& s) { s.referenceSource = ZKR4ReferenceSource(1); }, false},
+        {"referenceSource", [](DeviceState& s) { s.referenceSource = ZKR4ReferenceSource(1); }, true},
         {"sdiOutputSelect[3]", [](DeviceState& s) { s.sdiOutputSelect[3] = ZKR4OutputVideoSelect(1); }, true},
         {"sdiOutputSelect[4]", [](DeviceState& s) { s.sdiOutputSelect[4] = ZKR4OutputVideoSelect(1); }, false},
         {"sdiOutTransportType", [](DeviceState& s) { s.sdiOutTransportType = ZKR4SDITransportType(4); }, true},

@@ -202,7 +202,7 @@ TEST(InfoPane, WidgetsAndTexts) {
     EXPECT_EQ(w.p->titleLabel()->text(), "Info");
     EXPECT_EQ(w.p->titleLabel()->styleSheet(), "font: 16px;");
     EXPECT_TRUE(w.p->reportView()->isReadOnly());
-    EXPECT_EQ(w.p->reportView()->styleSheet(), "background: QColor(20,20,20);");
+    EXPECT_EQ(w.p->reportView()->styleSheet(), "background: rgb(20,20,20);");
     EXPECT_EQ(w.p->pos(), QPoint(0, 0));
     const QMargins m = w.p->layout()->contentsMargins();
     EXPECT_EQ(m, QMargins(15, 0, 15, 15));

@@ -717,6 +717,57 @@ TEST(LutGraph, ColoursFollowTheTables) {
 // The graph follows the device whoever changes it: tables and the output
 // bank written by another process show on the next tick; a hidden graph
 // does nothing.
+// With the devices' every-frame agent running (its own process), "Auto"
+// is the standard gamma the services load: a fresh device's tables and
+// graph show a whole curve (no all-zero table), the same three for the
+// three colours, and after User Film Stream, Auto brings that curve back.
+TEST(LutGraph, AutoShowsTheServicesGammaThroughTheAgent) {
+    LutWindow w("tulq4k");
+    const std::string tool = std::string(ZKR4SIM_PATH);
+    ASSERT_NE(panetest::RunCommand(tool + " agent start").find("agent: running"), std::string::npos);
+    auto tables = [&] {
+        std::vector<int> entries;
+        for (int c = 0; c < 3; c++)
+            for (int i : kSamples)
+                entries.push_back(DeviceEntry(c, i));
+        return entries;
+    };
+    // A curve from black to white, rising, the graph showing what the device holds.
+    auto gammaCurve = [&] {
+        const std::vector<int> t = tables();
+        const size_t n = std::size(kSamples);
+        for (int c = 0; c < 3; c++) {
+            if (t[c * n] != 0 || t[c * n + n - 1] != 1023)
+                return false;
+            for (size_t k = 0; k < n; k++) {
+                if ((k > 0 && t[c * n + k] < t[c * n + k - 1]) || t[c * n + k] != t[k] ||
+                    w.graph->shownTable(c)[kSamples[k]] != double(t[c * n + k]))
+                    return false;
+            }
+        }
+        return true;
+    };
+    auto becomes = [&](const std::function<bool()>& done) {
+        for (int tick = 0; tick < 400; tick++) {
+            w.Tick();
+            if (done())
+                return true;
+            QTest::qWait(10);
+        }
+        return false;
+    };
+    ASSERT_TRUE(PaneWindow::Choose(w.p->typeCombo(), 7));
+    EXPECT_TRUE(becomes(gammaCurve)) << "a fresh device in Auto";
+    const std::vector<int> autoTables = tables();
+    w.Screenshot("lutpane_tulq4k_auto_gamma");
+    ASSERT_TRUE(PaneWindow::Choose(w.p->typeCombo(), 1));
+    EXPECT_TRUE(becomes([&] { return w.graph->shownTable(1)[512] == Code(FilmStream(512, 1.0, 0)); }));
+    EXPECT_NE(tables(), autoTables);
+    ASSERT_TRUE(PaneWindow::Choose(w.p->typeCombo(), 7));
+    EXPECT_TRUE(becomes([&] { return gammaCurve() && tables() == autoTables; })) << "Auto after Film Stream";
+    EXPECT_NE(panetest::RunCommand(tool + " agent stop").find("agent: stopped"), std::string::npos);
+}
+
 TEST(LutGraph, FollowsTheDeviceOnTheTick) {
     LutWindow w("tulq4k");
     ASSERT_TRUE(PaneWindow::Choose(w.p->typeCombo(), 2));
