@@ -1,5 +1,6 @@
 #include "streamsaudio.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -152,7 +153,8 @@ namespace {
 
 bool Runs(Path path) {
   const sse_detail::CpuFeatures& f = sse_detail::Cpu();
-  return path == Path::Plain || (path != Path::Plain && f.sse3 && f.ssse3 && f.sse41);
+  const bool sse41 = f.sse3 && f.ssse3 && f.sse41;
+  return path == Path::Plain || (path == Path::Sse41 && sse41) || (path == Path::Avx2 && sse41 && f.avx2);
 }
 
 std::atomic<const Kernels*>& Slot() {
@@ -164,12 +166,19 @@ std::atomic<const Kernels*>& Slot() {
 
 const Kernels* KernelsFor(Path path) {
   if (!Runs(path)) return nullptr;
-  return path == Path::Plain ? &plain::kKernels : &sse41::kKernels;
+  switch (path) {
+    case Path::Sse41: return &sse41::kKernels;
+    case Path::Avx2: return &avx2::kKernels;
+    default: return &plain::kKernels;
+  }
 }
 
 const Kernels& Active() { return *Slot().load(std::memory_order_relaxed); }
 
-Path ActivePath() { return &Active() == &plain::kKernels ? Path::Plain : Path::Sse41; }
+Path ActivePath() {
+  const Kernels* k = &Active();
+  return k == &plain::kKernels ? Path::Plain : k == &sse41::kKernels ? Path::Sse41 : Path::Avx2;
+}
 
 bool UsePath(Path path) {
   const Kernels* k = KernelsFor(path);
@@ -180,6 +189,10 @@ bool UsePath(Path path) {
 }  // namespace streams_audio_paths
 
 namespace {
+
+// Frames per block of the interleaving loops: 16 channels of 4-byte samples
+// in 16 KiB.
+constexpr unsigned int kInterleaveBlock = 256;
 
 // Calls body with the sample size as a compile-time constant for the common
 // sizes, so the per-sample copies become plain moves; other sizes run as given.
@@ -206,10 +219,15 @@ unsigned int StreamsInterleave(unsigned char* target, unsigned char** planes, un
                                unsigned int channels, unsigned int size) {
   WithSampleSize(size, [&](auto n) {
     const size_t step = static_cast<size_t>(channels) * n;
-    for (unsigned int i = 0; i < channels; ++i) {
-      const unsigned char* from = planes[i];
-      unsigned char* to = target + static_cast<size_t>(i) * n;
-      for (unsigned int j = 0; j < samples; ++j, from += n, to += step) std::memcpy(to, from, n);
+    // A block of frames at a time, so the interleaved block stays in the
+    // cache while every plane adds its samples to it.
+    for (unsigned int first = 0; first < samples; first += kInterleaveBlock) {
+      const unsigned int count = std::min(kInterleaveBlock, samples - first);
+      for (unsigned int i = 0; i < channels; ++i) {
+        const unsigned char* from = planes[i] + static_cast<size_t>(first) * n;
+        unsigned char* to = target + static_cast<size_t>(first) * step + static_cast<size_t>(i) * n;
+        for (unsigned int j = 0; j < count; ++j, from += n, to += step) std::memcpy(to, from, n);
+      }
     }
   });
   return channels;
@@ -355,10 +373,14 @@ void StreamsAudioConv::ConvertInterleave(unsigned char* src, VyxAudioBase& sf, u
   if (sf.GetInterleaved()) {
     WithSampleSize(size, [&](auto n) {
       const size_t step = static_cast<size_t>(channels) * n;
-      for (unsigned int j = 0; j < channels; ++j) {
-        const unsigned char* from = src + static_cast<size_t>(j) * n;
-        unsigned char* to = dst + static_cast<size_t>(j) * samples * n;
-        for (unsigned int i = 0; i < samples; ++i, from += step, to += n) std::memcpy(to, from, n);
+      // A block of frames at a time, read from the cache by every plane.
+      for (unsigned int first = 0; first < samples; first += kInterleaveBlock) {
+        const unsigned int count = std::min(kInterleaveBlock, samples - first);
+        for (unsigned int j = 0; j < channels; ++j) {
+          const unsigned char* from = src + static_cast<size_t>(first) * step + static_cast<size_t>(j) * n;
+          unsigned char* to = dst + (static_cast<size_t>(j) * samples + first) * n;
+          for (unsigned int i = 0; i < count; ++i, from += step, to += n) std::memcpy(to, from, n);
+        }
       }
     });
     return;

@@ -1,6 +1,7 @@
 // Code paths of the sample converter's per-sample loops: plain C++ (the
-// reference) and SSE4.1. The converter runs the path in use, the fastest this
-// processor has unless a test forced another; both give the same bits.
+// reference), SSE4.1 and AVX2. The converter runs the path in use, the
+// fastest this processor has unless a test forced another; every path gives
+// the same bits.
 #pragma once
 
 #include <cstddef>
@@ -35,6 +36,9 @@ namespace plain {
 extern const Kernels kKernels;
 }
 namespace sse41 {
+extern const Kernels kKernels;
+}
+namespace avx2 {
 extern const Kernels kKernels;
 }
 

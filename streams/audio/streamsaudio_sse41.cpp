@@ -6,34 +6,17 @@
 #include <smmintrin.h>
 
 #include "streamsaudio_paths.h"
+#include "streamsaudio_simd.h"
 
 namespace streams_audio_paths {
 namespace sse41 {
 namespace {
 
-// The shuffle that applies byte map p to `samples` samples of srcStep bytes
-// (target samples of dstStep bytes); false when p does not fill each target
-// sample from its own source sample.
-bool BlockShuffle(unsigned int srcStep, unsigned int dstStep, const int p[4], unsigned int samples, __m128i* mask) {
-  if (srcStep < 1 || srcStep > 4 || dstStep < 1 || dstStep > 4) return false;
-  for (unsigned int k = 0; k < 4; ++k) {
-    if (k < dstStep && (p[k] < 0 || p[k] >= int(srcStep))) return false;
-    if (k >= dstStep && p[k] >= 0) return false;
-  }
-  alignas(16) int8_t m[16];
-  for (int i = 0; i < 16; ++i) m[i] = -1;
-  for (unsigned int i = 0; i < samples; ++i)
-    for (unsigned int k = 0; k < dstStep; ++k) m[i * dstStep + k] = int8_t(i * srcStep + unsigned(p[k]));
-  *mask = _mm_load_si128(reinterpret_cast<const __m128i*>(m));
-  return true;
-}
-
-inline __m128i ByteSwapWords() { return _mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12); }
+using namespace simd;
 
 // Whole blocks of `per` samples while a full vector remains on both sides.
 inline size_t Blocks(size_t count, unsigned int srcStep, unsigned int dstStep, unsigned int per) {
-  const unsigned int narrowest = srcStep < dstStep ? srcStep : dstStep;
-  const size_t need = (16 + narrowest - 1) / narrowest;  // samples that cover 16 bytes on each side
+  const size_t need = VectorSamples(srcStep, dstStep);
   if (count < need) return 0;
   return (count - need) / per + 1;
 }
@@ -56,7 +39,7 @@ void ToFloat(const uint8_t* src, unsigned int srcStep, const int p[4], uint8_t* 
   __m128i mask;
   if (!BlockShuffle(srcStep, 4, p, 4, &mask)) return plain::kKernels.toFloat(src, srcStep, p, dst, dstBig, count);
   const __m128 scale = _mm_set1_ps(1.0f / 2147483648.0f), one = _mm_set1_ps(1.0f), minusOne = _mm_set1_ps(-1.0f);
-  const __m128i order = dstBig ? ByteSwapWords() : _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m128i order = dstBig ? ByteSwapWords() : SameBytes();
   const size_t blocks = Blocks(count, srcStep, 4, 4);
   for (size_t b = 0; b < blocks; ++b, src += 4 * srcStep, dst += 16) {
     const __m128i v = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src)), mask);
@@ -71,7 +54,7 @@ void FromFloat(const uint8_t* src, bool srcBig, uint8_t* dst, unsigned int dstSt
   __m128i mask;
   if (dstStep < 1 || dstStep > 4 || !BlockShuffle(4, dstStep, p, 4, &mask))
     return plain::kKernels.fromFloat(src, srcBig, dst, dstStep, p, count);
-  const __m128i order = srcBig ? ByteSwapWords() : _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m128i order = srcBig ? ByteSwapWords() : SameBytes();
   const __m128 scale = _mm_set1_ps(2147483648.0f);
   const __m128i top = _mm_set1_epi32(0x7FFFFFFF);
   const size_t blocks = Blocks(count, 4, dstStep, 4);

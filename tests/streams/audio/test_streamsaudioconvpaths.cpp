@@ -1,4 +1,4 @@
-// The sample converter's vector path against its plain path, bit for bit:
+// The sample converter's vector paths against its plain path, bit for bit:
 // every pair of sample formats over a table of lengths, on exact-size heap
 // blocks with guard bytes after them.
 #include <gtest/gtest.h>
@@ -80,9 +80,17 @@ protected:
   Path before_ = Path::Plain;
 };
 
+std::vector<Path> VectorPaths() {
+  std::vector<Path> paths;
+  for (Path p : {Path::Sse41, Path::Avx2})
+    if (streams_audio_paths::KernelsFor(p)) paths.push_back(p);
+  return paths;
+}
+
 TEST_F(AudioConvPaths, EveryFormatPairMatchesThePlainPathBitForBit) {
-  if (!UsePath(Path::Sse41)) GTEST_SKIP() << "no SSE4.1 on this processor";
+  if (VectorPaths().empty()) GTEST_SKIP() << "no vector path on this processor";
   uint32_t seed = 1;
+  for (Path path : VectorPaths())
   for (const Format& from : kFormats)
     for (const Format& to : kFormats)
       for (unsigned int n : kLengths)
@@ -90,10 +98,10 @@ TEST_F(AudioConvPaths, EveryFormatPairMatchesThePlainPathBitForBit) {
           const std::vector<uint8_t> in = Samples(from, size_t(n) * channels * from.size, ++seed);
           ASSERT_TRUE(UsePath(Path::Plain));
           const Result reference = RunConv(from, to, channels, true, true, in, n);
-          ASSERT_TRUE(UsePath(Path::Sse41));
+          ASSERT_TRUE(UsePath(path));
           const Result vector = RunConv(from, to, channels, true, true, in, n);
           const std::string at = std::string(from.name) + " to " + to.name + ", " + std::to_string(n) + " x " +
-                                 std::to_string(channels);
+                                 std::to_string(channels) + " " + sse_detail::PathName(path);
           EXPECT_EQ(vector.ok, reference.ok) << at;
           EXPECT_EQ(vector.out, reference.out) << at;
           EXPECT_TRUE(vector.guardIntact && reference.guardIntact) << at;
@@ -103,21 +111,23 @@ TEST_F(AudioConvPaths, EveryFormatPairMatchesThePlainPathBitForBit) {
 // Planar blocks and channel changes take the same per-sample loops after
 // their own step.
 TEST_F(AudioConvPaths, PlanarAndChannelChangesMatchThePlainPath) {
-  if (!UsePath(Path::Sse41)) GTEST_SKIP() << "no SSE4.1 on this processor";
+  if (VectorPaths().empty()) GTEST_SKIP() << "no vector path on this processor";
   const Format flt = kFormats[7], s16 = kFormats[1], s32be = kFormats[6];
   struct Case {
     Format from, to;
     bool inInterleaved, outInterleaved;
   } cases[] = {{flt, s16, false, true}, {s16, flt, true, false}, {s32be, s16, false, false}, {s16, s16, true, false}};
   uint32_t seed = 99;
+  for (Path path : VectorPaths())
   for (const Case& c : cases)
     for (unsigned int n : {5u, 48u, 1001u}) {
       const std::vector<uint8_t> in = Samples(c.from, size_t(n) * 4 * c.from.size, ++seed);
       ASSERT_TRUE(UsePath(Path::Plain));
       const Result reference = RunConv(c.from, c.to, 4, c.inInterleaved, c.outInterleaved, in, n);
-      ASSERT_TRUE(UsePath(Path::Sse41));
+      ASSERT_TRUE(UsePath(path));
       const Result vector = RunConv(c.from, c.to, 4, c.inInterleaved, c.outInterleaved, in, n);
-      const std::string at = std::string(c.from.name) + " to " + c.to.name + ", " + std::to_string(n);
+      const std::string at =
+          std::string(c.from.name) + " to " + c.to.name + ", " + std::to_string(n) + " " + sse_detail::PathName(path);
       EXPECT_TRUE(reference.ok) << at;
       EXPECT_EQ(vector.out, reference.out) << at;
       EXPECT_TRUE(vector.guardIntact) << at;
@@ -129,7 +139,7 @@ TEST_F(AudioConvPaths, PlanarAndChannelChangesMatchThePlainPath) {
 TEST_F(AudioConvPaths, SwizzleWithGapsLeavesSkippedBytesOnEveryPath) {
   std::vector<uint8_t> src(64);
   for (size_t i = 0; i < src.size(); ++i) src[i] = uint8_t(i);
-  for (Path path : {Path::Plain, Path::Sse41}) {
+  for (Path path : {Path::Plain, Path::Sse41, Path::Avx2}) {
     if (!UsePath(path)) continue;
     std::vector<uint8_t> dst(64, 0xEE);
     StreamsAudioConv conv;
