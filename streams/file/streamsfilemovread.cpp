@@ -144,6 +144,8 @@ bool StreamsFileMov::ParseLimited(int depth, CMovTrack* track, uint32_t parent, 
     end = size > std::numeric_limits<long long>::max() - start ? std::numeric_limits<long long>::max() : start + size;
   }
   end = std::min(end, limit);
+  // Nothing inside reaches past the bytes the file holds.
+  if (m_fileSize > 0) end = std::min(end, m_fileSize);
   bool container = false;
   CMovTrack* inner = track;
   const bool ok = ParseBody(type, depth, inner, parent, end, container);

@@ -476,6 +476,56 @@ TEST(StreamsFileMovRead, DamagedSizesAreBounded) {
   EXPECT_TRUE(r.mov.QueryTrack(30)->IsAudio());
 }
 
+// Sizes that claim more than the file holds: nothing is sized from the claim.
+TEST(StreamsFileMovRead, ClaimsPastTheFileEnd) {
+  // An atom header claiming size bytes, in the 32-bit or the 64-bit form.
+  auto claim = [](const char* type, uint64_t size, bool wide, const std::vector<uint8_t>& body) {
+    std::vector<uint8_t> a;
+    if (wide) {
+      Put32(a, 1), PutText(a, type), Put64(a, size);
+    } else {
+      Put32(a, static_cast<uint32_t>(size)), PutText(a, type);
+    }
+    return Cat({a, body});
+  };
+  const uint32_t huge = 0xFFFFFFFFu;
+  auto inTrack = [&](bool wide, const std::vector<uint8_t>& table) {
+    return claim("trak", huge, wide, claim("mdia", huge, wide, Cat({Hdlr("mhlr", "vide"),
+                 claim("minf", huge, wide, claim("stbl", huge, wide, table))})));
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+  };
+  std::vector<Case> cases;
+  for (bool wide : {false, true}) {
+    const uint64_t size = wide ? 0x7FFFFFFFFFFFFFF0ull : huge;
+    cases.push_back({"keys at the top", claim("keys", size, wide, Words({0, huge, 12, Code("mdta"), 0x41424344u}))});
+    cases.push_back({"keys in meta", claim("meta", size, wide, claim("keys", size, wide, Words({0, huge})))});
+    cases.push_back({"ilst data", Cat({Atom("keys", Words({0, 1, 9, Code("mdta"), 0x41000000u})),
+                                       claim("ilst", size, wide, Cat({Words({huge, 1}), claim("data", huge, false, Words({1, 0}))}))})});
+    for (const char* table : {"stts", "stsc", "stsz", "stco", "co64", "stss", "elst", "prfl"})
+      cases.push_back({table, inTrack(wide, claim(table, size, wide, Words({0, 0, huge, 1, 2, 3})))});
+    cases.push_back({"stsd", inTrack(wide, claim("stsd", size, wide, Words({0, huge, huge, Code("v210")})))});
+    cases.push_back({"dref", claim("dref", size, wide, Words({0, huge, huge, Code("url ")}))});
+  }
+  for (const Case& c : cases) {
+    Opened r(c.file);
+    EXPECT_EQ(r.open, 0) << c.what;
+    const CMovHeader* h = r.mov.QueryHeader();
+    ASSERT_NE(h, nullptr);
+    EXPECT_LE(h->metadata.entries.size() * 8, c.file.size()) << c.what;
+    for (const auto& e : h->metadata.entries) EXPECT_LE(e.keyName.size() + e.value.size(), c.file.size()) << c.what;
+    for (unsigned int i = 0; i < r.mov.QueryTrackCount(); ++i) {
+      const CMovTrack* t = r.mov.QueryTrack(i);
+      const size_t held = t->stts.entries.size() * 8 + t->stsc.entries.size() * 12 + t->stsz.entries.size() * 4 +
+                          t->co64.entries.size() * 4 + t->stss.entries.size() * 4 + t->elst.entries.size() * 12 +
+                          t->prfl.entries.size() * 16 + t->stsd.timecodes.size() * 16 + t->codecDescription.size();
+      EXPECT_LE(held, c.file.size() + 8) << c.what;
+    }
+  }
+}
+
 TEST(StreamsFileMovRead, CaptionSamples) {
   const std::vector<uint8_t> samples = Cat({Atom("cdat", {0x94, 0x2C}), Atom("cdt2", {0x80, 0x80}), Atom("ccdp", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}),
                                             Words({0, 0, 0, 0, 0})});
