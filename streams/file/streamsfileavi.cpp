@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "streamsdatavideoimage.h"
 #include "streamsfourcc.h"
@@ -186,7 +187,10 @@ bool StreamsFileAvi::ParseChunk(int level, CAviTrack* track) {
   const long long e = p + 8 + size;
   bool ok = true, descend = false;
   CAviTrack* childTrack = track;
-  auto body = [&]() { return e - ConnectionTell(); };
+  // What the chunk holds within the file, when the file tells its size.
+  const long long fileSize = ConnectionSize();
+  const long long held = fileSize > 0 ? std::min(e, fileSize) : e;
+  auto body = [&]() { return held - ConnectionTell(); };
   if (id == kRiff) {
     m_openDml = form == kAvix;
     descend = true;
@@ -244,14 +248,12 @@ bool StreamsFileAvi::ParseChunk(int level, CAviTrack* track) {
     const long long fields = std::min<long long>({v[8], 2, (body()) / 32});
     if (ok && fields > 0) ok = ConnectionRead(v + 9, fields * 32, StreamsByteOrder_Little32);
   } else if (id == kIdx1) {
-    const long long n = body() / 16;
     std::vector<idx1Chunk>& list = Header().idx1;
-    list.assign(static_cast<size_t>(n > 0 ? n : 0), idx1Chunk());
-    for (idx1Chunk& c : list) {
-      if (!ConnectionRead(&c.ckid, 4, StreamsByteOrder_Big32) || !ConnectionRead(&c.dwFlags, 12, StreamsByteOrder_Little32)) {
-        ok = false;
-        break;
-      }
+    list.clear();
+    for (long long n = body() / 16; n > 0 && ok; --n) {
+      idx1Chunk c;
+      ok = ConnectionRead(&c.ckid, 4, StreamsByteOrder_Big32) && ConnectionRead(&c.dwFlags, 12, StreamsByteOrder_Little32);
+      if (ok) list.push_back(c);
     }
   } else if (id == kTcO || id == kTcA) {
     if (size <= 12) {
@@ -284,6 +286,8 @@ bool StreamsFileAvi::ParseChunk(int level, CAviTrack* track) {
 
 void StreamsFileAvi::ReadOpenDmlIndex(CAviTrack& track, bool video) {
   std::vector<frameCacheEntry>& index = video ? Header().video : Header().audio;
+  const long long fileSize = ConnectionSize() > 0 ? ConnectionSize() : std::numeric_limits<long long>::max();
+  const size_t limit = static_cast<size_t>(std::min<long long>(fileSize / 8, std::numeric_limits<int32_t>::max()));
   for (const aviSuperIndexEntry& s : track.indx.super) {
     if (ConnectionSeek(true, static_cast<long long>(s.qwOffset)) != 0) continue;
     uint32_t id = 0, size = 0, count = 0, chunkId = 0, reserved = 0;
@@ -297,22 +301,28 @@ void StreamsFileAvi::ReadOpenDmlIndex(CAviTrack& track, bool video) {
         !ConnectionRead(&count, 4, StreamsByteOrder_Little32) || !ConnectionRead(&chunkId, 4, StreamsByteOrder_Big32) ||
         !ConnectionRead(&base, 8, StreamsByteOrder_Little64) || !ConnectionRead(&reserved, 4, StreamsByteOrder_Little32))
       return;
-    // Never more entries than the chunk has room for.
-    count = size >= 24 ? std::min<uint32_t>(count, (size - 24) / 8) : 0;
-    std::vector<aviIndexEntry> entries(count);
-    if (count && !ConnectionRead(entries.data(), static_cast<long long>(count) * 8, StreamsByteOrder_Little32)) return;
+    // Never more entries than the chunk holds within the file, and never
+    // more in all than the file has room for, read a piece at a time.
+    const long long held = std::min<long long>(size >= 24 ? (size - 24) / 8 : 0, (fileSize - ConnectionTell()) / 8);
+    long long left = std::min<long long>({count, held, static_cast<long long>(index.size() < limit ? limit - index.size() : 0)});
     uint64_t position = index.empty() ? 0 : index.back().third + index.back().size;
-    for (const aviIndexEntry& x : entries) {
-      frameCacheEntry f;
-      f.offset = static_cast<int64_t>(base + x.dwOffset);
-      f.size = x.dwSize & 0x7FFFFFFFu;
-      if (video) {
-        f.third = index.size();
-      } else {
-        f.third = position;
-        position += f.size;
+    aviIndexEntry piece[512];
+    while (left > 0) {
+      const long long n = std::min<long long>(left, 512);
+      if (!ConnectionRead(piece, n * 8, StreamsByteOrder_Little32)) return;
+      for (long long k = 0; k < n; ++k) {
+        frameCacheEntry f;
+        f.offset = static_cast<int64_t>(base + piece[k].dwOffset);
+        f.size = piece[k].dwSize & 0x7FFFFFFFu;
+        if (video) {
+          f.third = index.size();
+        } else {
+          f.third = position;
+          position += f.size;
+        }
+        index.push_back(f);
       }
-      index.push_back(f);
+      left -= n;
     }
   }
 }

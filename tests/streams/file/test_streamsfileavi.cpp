@@ -278,6 +278,76 @@ TEST(StreamsFileAviRead, DamagedAndHostileFiles) {
   }
 }
 
+// Index chunks claiming far more than the file holds: the indexes hold no
+// more than what is in the file.
+TEST(StreamsFileAviRead, IndexSizesPastTheFile) {
+  auto chunk = [](const char* id, uint32_t size, const std::vector<uint8_t>& body) {
+    std::vector<uint8_t> c;
+    PutId(c, id);
+    Put32(c, size);
+    c.insert(c.end(), body.begin(), body.end());
+    return c;
+  };
+  auto list = [&](const char* form, const std::vector<uint8_t>& body) {
+    std::vector<uint8_t> b;
+    PutId(b, form);
+    b.insert(b.end(), body.begin(), body.end());
+    return chunk("LIST", static_cast<uint32_t>(b.size()), b);
+  };
+  // One video stream whose super index names one standard index at "at".
+  auto file = [&](uint64_t at, const std::vector<uint8_t>& tail) {
+    std::vector<uint8_t> strh;
+    PutId(strh, "vids"), PutId(strh, "BGRA");
+    strh.resize(56, 0);
+    std::vector<uint8_t> indx;
+    Put16(indx, 4), indx.push_back(0), indx.push_back(0);
+    Put32(indx, 1);
+    PutId(indx, "00dc");
+    indx.resize(24, 0);
+    Put32(indx, static_cast<uint32_t>(at)), Put32(indx, static_cast<uint32_t>(at >> 32));
+    Put32(indx, 0xFFFFFFFFu), Put32(indx, 1);
+    std::vector<uint8_t> body;
+    PutId(body, "AVI ");
+    const std::vector<uint8_t> hdrl = list("hdrl", list("strl", [&] {
+      std::vector<uint8_t> b = chunk("strh", 56, strh);
+      const std::vector<uint8_t> x = chunk("indx", static_cast<uint32_t>(indx.size()), indx);
+      b.insert(b.end(), x.begin(), x.end());
+      return b;
+    }()));
+    body.insert(body.end(), hdrl.begin(), hdrl.end());
+    body.insert(body.end(), tail.begin(), tail.end());
+    return chunk("RIFF", static_cast<uint32_t>(body.size()), body);
+  };
+  const size_t head = file(0, {}).size();
+  std::vector<uint8_t> ix;
+  Put16(ix, 2), ix.push_back(0), ix.push_back(1);
+  Put32(ix, 0xFFFFFFFFu);
+  PutId(ix, "00dc");
+  ix.resize(ix.size() + 12, 0);
+  for (uint32_t k = 0; k < 4; ++k) Put32(ix, 64 * k), Put32(ix, 16);
+  std::vector<uint8_t> idx1;
+  for (uint32_t k = 0; k < 400; ++k) PutId(idx1, "00dc"), Put32(idx1, 0x10), Put32(idx1, 4 * k), Put32(idx1, 4);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    size_t video;
+  };
+  const Case cases[] = {
+      {"standard index of 2^32-40 bytes", file(head, chunk("ix00", 0xFFFFFFD8u, ix)), 4},
+      {"standard index claiming 2^32-1 entries", file(head, chunk("ix00", static_cast<uint32_t>(ix.size()), ix)), 4},
+      {"idx1 of 0x63000030 bytes", file(0, chunk("idx1", 0x63000030u, idx1)), 400},
+  };
+  for (const Case& c : cases) {
+    MemoryEndpoint io;
+    io.bytes = c.bytes;
+    StreamsFileAvi avi;
+    ASSERT_EQ(OpenAvi(avi, io, false, nullptr), 0) << c.what;
+    ASSERT_NE(avi.QueryHeader(), nullptr) << c.what;
+    EXPECT_LE(avi.QueryHeader()->idx1.size() * 16, c.bytes.size()) << c.what;
+    EXPECT_EQ(avi.QueryHeader()->video.size(), c.video) << c.what;
+  }
+}
+
 class StreamsFileAviPeer : public ::testing::Test {
 protected:
   void SetUp() override {
