@@ -84,6 +84,10 @@ StreamsErr StreamsFileRawA::OpenRead() {
     return 5;
   if (id != kDataId || dataLength != 0) return 18;
   m_dataPosition = ConnectionTell();
+  // Samples of 16 to 64 bits, as the audio family has them.
+  const uint64_t bytes = GetLe(header, 48, 4), channels = GetLe(header, 40, 4), rate = GetLe(header, 36, 4);
+  if (bytes < 2 || bytes > 8 || channels == 0 || channels > VyxAudioBase::kMaxChannels || rate > kStreamsFileMaxSampleRate)
+    return 18;
 
   VyxAudioBase format(static_cast<uint32_t>(GetLe(header, 36, 4)), static_cast<uint32_t>(GetLe(header, 48, 4)),
                       static_cast<uint32_t>(GetLe(header, 40, 4)), GetLe(header, 44, 4) ? 1 : 0, GetLe(header, 52, 4) ? 1 : 0, 1);
@@ -124,11 +128,16 @@ StreamsErr StreamsFileRawA::Read(StreamsData& data) {
   const uint32_t frame = static_cast<uint32_t>(blip->QueryInt64(3));
   blip->ResetAllTypes();
   blip->SetType(3, static_cast<long long>(frame));
-  if (ConnectionSeek(true, FramePosition(frame)) != 0) return 5;
+  const long long position = FramePosition(frame);
+  if (ConnectionSeek(true, position) != 0) return 5;
   VyxTimeBase tb = m_media.QueryTimeBase(6);
   VyxAudioBase format = m_media.QueryAudioBase(7);
-  blip->SetType(2, static_cast<long long>(format.GetFrameRequiredBufferSize(
-                       frame, static_cast<uint32_t>(tb.GetFrameTimeScale()), static_cast<uint32_t>(tb.GetFrameDuration()))));
+  const long long bytes = format.GetFrameRequiredBufferSize(frame, static_cast<uint32_t>(tb.GetFrameTimeScale()),
+                                                            static_cast<uint32_t>(tb.GetFrameDuration()));
+  // A block past the end of the file is never sized.
+  const long long fileSize = ConnectionSize();
+  if (fileSize > 0 && bytes > fileSize - position) return 5;
+  blip->SetType(2, bytes);
   blip->SetType(4, format);
   blip->SetType(5, tb);
   void* buffer = reinterpret_cast<void*>(static_cast<uintptr_t>(blip->QueryInt64(1)));

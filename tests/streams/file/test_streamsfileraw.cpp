@@ -152,6 +152,17 @@ TEST(StreamsFileRawA, FrameCountAndHeaderChecks) {
   ASSERT_EQ(bare.Open(false), 0);
   StreamsDataBlip blip;
   EXPECT_EQ(bare.raw->Read(blip), 5);
+  // A frame an hour long is past the end too, and its block is never sized.
+  std::vector<uint8_t> slow = header;
+  for (size_t i = 12; i < 28; ++i) slow.at(i) = 0;
+  slow[12] = 1, slow[20] = 0x10, slow[21] = 0x0E;  // 1 frame in 3600 s
+  slow.resize(slow.size() + 4 * 48000, 0);
+  Rig hour;
+  hour.io.bytes = slow;
+  ASSERT_EQ(hour.Open(false, stereo16), 0);
+  StreamsDataBlip hourBlock;
+  EXPECT_EQ(hour.raw->Read(hourBlock), 5);
+  EXPECT_EQ(hourBlock.QueryInt64(2), 0);
 
   // A longer header moves the data chunk.
   std::vector<uint8_t> longer(header.begin(), header.begin() + 1024);
@@ -181,6 +192,14 @@ TEST(StreamsFileRawA, FrameCountAndHeaderChecks) {
       {broken(5, 0x00), 18},  // header length 0
       {broken(1027, 'x'), 18},
       {broken(1030, 1), 18},
+      // Formats a block could not be sized for: 8 or over 64 bits, no or
+      // too many channels, a rate past what any device plays.
+      {broken(48, 1), 18},
+      {broken(48, 9), 18},
+      {broken(51, 0x40), 18},  // 2^30 bytes a sample
+      {broken(40, 0), 18},
+      {broken(43, 0x10), 18},
+      {broken(39, 0x01), 18},
   };
   for (const Bad& b : bad) {
     Rig rig;
