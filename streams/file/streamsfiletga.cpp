@@ -179,6 +179,10 @@ StreamsErr StreamsFileTga::Read(StreamsData& data) {
   // The pixels must start inside the file; run-length packets of at most
   // 128 pixels must fit in what follows.
   if (offset > m_fileDataSize) return 3;
+  // No picture is larger than its bytes could hold as runs of 128 pixels
+  // in two bytes each (a last single byte as one more run).
+  const long long count = m_media.QueryInt64(13) * m_media.QueryInt64(14);
+  if (count > (m_fileDataSize - offset + 1) / 2 * 128) return 3;
   const long long step = f[16] / 8 == 3 ? 3 : 4;
   if (f[2] == 10 && (size / step + 127) / 128 * (1 + f[16] / 8) > m_fileDataSize - offset) return 3;
   uint8_t* pixels = SizeImageBuffer(data, size);

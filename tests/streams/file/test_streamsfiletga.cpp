@@ -266,11 +266,18 @@ TEST(StreamsFileTga, RefusedFilesAndTypes) {
       {"run-length black and white", TgaFile(11, 8, 1, 1, {0, 7}), 0, 3},
       {"pixels after the end of the file", farPixels, 0, 3},
       {"colour map longer than the file", farMap, 0, 3},
+      // Pictures the bytes after the header could not hold even as runs
+      // of 128 pixels per two bytes: refused before any buffer is made.
+      {"5000 x 5000 in 6 bytes", TgaFile(2, 32, 5000, 5000, {1, 2, 3, 4, 5, 6}), 0, 3},
+      {"no image data, 65535 x 400", TgaFile(0, 32, 65535, 400, {}), 0, 3},
+      {"run-length 5000 x 5000", TgaFile(10, 8, 5000, 5000, std::vector<uint8_t>(60, 0xFF)), 0, 3},
+      {"black and white 5000 x 5000", TgaFile(3, 8, 5000, 5000, {0, 0}), 0, 3},
   };
   for (const Case& c : cases) {
     ReadBack r = ReadTga(c.bytes);
     EXPECT_EQ(r.open, c.open) << c.what;
     EXPECT_EQ(r.read, c.read) << c.what;
+    EXPECT_LT(r.image.QueryInt64(10), 1 << 20) << c.what;
   }
   // A short pixel area reads what is there; the rest stays black.
   ReadBack r = ReadTga(TgaFile(2, 24, 2, 1, {1, 2, 3}));
