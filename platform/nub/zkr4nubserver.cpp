@@ -374,7 +374,10 @@ std::unique_ptr<ZKR4NubPkt> ZKR4NubServer::Answer(const ZKR4NubPkt& queryIn, uin
 
     if (is(kNubWaitIntQuery)) {
         if (qSize < 16) return nullptr;
-        const bool ok = valid && WaitForInterrupt(handle, INTERRUPT_ENUMS(U32(8)), U32(12), abandoned);
+        // A kind the driver does not know is refused at once, never waited on.
+        const uint32_t kind = U32(8);
+        const bool ok = valid && kind < uint32_t(eNumInterruptTypes) &&
+                        WaitForInterrupt(handle, INTERRUPT_ENUMS(kind), U32(12), abandoned);
         ReplyBuilder r(version, kNubWaitIntResponse, 16);
         if (!r.pkt) return nullptr;
         NubPutU32(r.payload, replyHandle);

@@ -37,6 +37,7 @@ public:
     std::atomic<int> autoCirculateCalls{0};
     std::atomic<uint32_t> lastCommand{0xFFFFFFFF};
     std::atomic<bool> lastHadStatusRecord{false};
+    std::atomic<int> waitCalls{0};
 
     std::vector<ZKR4DiscoverBoardEntry> Inventory() override {
         ZKR4DiscoverBoardEntry e{};
@@ -61,6 +62,7 @@ public:
                (c.eCommand == eGetAutoCirc) == (c.pointer1 != nullptr);
     }
     bool WaitForInterrupt(int32_t, INTERRUPT_ENUMS, uint32_t timeoutMs) override {
+        ++waitCalls;
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (!release && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(2ms);
         return false;
@@ -312,6 +314,30 @@ TEST_F(NubServer, LongWaitsEndWithTheirClientOrTheCap) {
     EXPECT_EQ(PayloadWord(reply, 4), 0u);
     close(fd);
     ASSERT_TRUE(Eventually([&] { return server.ConnectionCount() == 0; }));
+}
+
+TEST_F(NubServer, AWaitForAnUnknownKindIsRefusedAtOnce) {
+    ZKR4NubServerSettings settings;
+    settings.maxInterruptWaitMs = 300;
+    Start(settings);
+    const int fd = OpenConnection();
+    ASSERT_GE(fd, 0);
+    for (uint32_t kind : {41u, 999u, 0xFFFFFFFFu}) {
+        const auto wait = Query(kNubWaitIntQuery, 16, {{8, kind}, {12, 0xFFFFFFFFu}});
+        ASSERT_TRUE(SendBytes(fd, wait.data(), wait.size()));
+        ZKR4NubPkt reply{};
+        ASSERT_GT(Receive(fd, &reply), 0) << kind;
+        EXPECT_TRUE(isZKR4NubPacketType(&reply, kNubWaitIntResponse)) << kind;
+        EXPECT_EQ(PayloadWord(reply, 4), 0u) << kind;
+    }
+    EXPECT_EQ(backend->waitCalls, 0);
+    // The last kind the driver knows is waited on.
+    const auto wait = Query(kNubWaitIntQuery, 16, {{8, uint32_t(eNumInterruptTypes) - 1}, {12, 1}});
+    ASSERT_TRUE(SendBytes(fd, wait.data(), wait.size()));
+    ZKR4NubPkt reply{};
+    ASSERT_GT(Receive(fd, &reply), 0);
+    EXPECT_EQ(backend->waitCalls, 1);
+    close(fd);
 }
 
 TEST_F(NubServer, AWaitEndsWhenItsClientGoesAway) {
