@@ -52,6 +52,13 @@ const char* AvailabilityText(int code) {
 }
 
 uint32_t FromBcd(uint8_t b) { return (b >> 4) * 10u + (b & 0x0F); }
+// Every digit of the time data, its flag bits aside, is 0 to 9.
+bool IsBcdTime(const uint8_t time[4]) {
+  const uint8_t masks[4] = {0x3F, 0x7F, 0x7F, 0x3F};
+  for (int i = 0; i < 4; ++i)
+    if ((time[i] & masks[i] & 0x0F) > 9 || (time[i] & masks[i]) >> 4 > 9) return false;
+  return true;
+}
 uint8_t ToBcd(uint32_t v) { return static_cast<uint8_t>(v % 10 + (v / 10) * 16); }
 
 StreamsErr Transfer(StreamsLib* io, bool write, uint8_t* bytes, unsigned int count, long long* done) {
@@ -257,7 +264,10 @@ StreamsErr StreamsProtocolSony::ReadTime(StreamsData& control) {
   uint8_t data[kMaxData] = {};
   unsigned int n = 0;
   StreamsErr r = Command(6, 0x0C, &t, 1, &group, nullptr, data, &n);
-  if (group == 7 && n >= 4) {
+  // Time data that is not BCD is no reply.
+  if (group == 7 && n >= 4 && !IsBcdTime(data)) {
+    r = 7;
+  } else if (group == 7 && n >= 4) {
     bool drop = false;
     uint32_t h, m, s, f;
     ConvertTimeDataFormatToHmsf(data, drop, h, m, s, f);

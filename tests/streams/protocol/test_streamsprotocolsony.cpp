@@ -254,6 +254,14 @@ TEST_F(Sony, ReadTimeAndItsStamp) {
   ASSERT_EQ(sony.Read(time), 0u);
   EXPECT_EQ(time.QueryInt64(2), 25);
   EXPECT_EQ(deck.sent.back(), Framed({0x61, 0x0C, 0x01}));
+  // Digits that are not BCD are no time, as a bad reply.
+  for (const Bytes& bad : {Bytes{0xFF, 0xFF, 0xFF, 0xFF}, Bytes{0x0A, 0, 0, 0}, Bytes{0, 0x6B, 0, 0}, Bytes{0, 0, 0, 0x3C}}) {
+    Answer({}, bad);
+    StreamsDataControl t(1, 4LL);
+    t.SetType(5, VyxTimeBase(25, 1));
+    EXPECT_EQ(sony.Read(t), 7u) << int(bad[0]) << " " << int(bad[1]) << " " << int(bad[3]);
+    EXPECT_EQ(t.QueryInt64(2), 0);
+  }
   StreamsDataControl other(1, 5LL);
   other.SetType(8, -1LL);
   EXPECT_EQ(sony.Read(other), 3u);
