@@ -23,7 +23,7 @@ float BitsFloat(uint32_t u) {
 }
 }  // namespace
 
-DpxHdr::DpxHdr() { std::memcpy(mHeader, "SDPX", 4); }
+DpxHdr::DpxHdr() : mHeader{} { std::memcpy(mHeader, "SDPX", 4); }
 
 DpxHdr::DpxHdr(const DpxHdr& other) { std::memcpy(mHeader, other.mHeader, kHeaderSize); }
 

@@ -1,6 +1,7 @@
 #include "vyxdpxfileio.h"
 
 #include <cstdio>
+#include <cstring>
 
 VyxStatus VyxDPXFileIO::SetPath(const std::string& path) {
     mPath = path;
@@ -36,6 +37,9 @@ VyxStatus VyxDPXFileIO::OpenCurrent(VyxFileIO& file) {
     VyxStatus status = file.Open(mFileList[mIndex], kVyxFileRead, kVyxFilePropertyDescriptor);
     if (status == VyxStatusSuccess && file.Read(GetHdr(), kHeaderSize) != kHeaderSize)
         status = VyxStatusShortTransfer;
+    // A header not read whole is no header.
+    if (status != VyxStatusSuccess)
+        std::memset(GetHdr(), 0, kHeaderSize);
     return status;
 }
 

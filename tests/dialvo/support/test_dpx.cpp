@@ -200,6 +200,25 @@ TEST_F(DpxSequence, ReadsNeverPassTheBufferOrTheFile) {
     supporttest::WriteFile(folder + "/00000001.DPX", std::vector<uint8_t>(100, 0));
     EXPECT_EQ(seq.Read(large.data(), uint32_t(large.size() * 4), &index), -8);
     EXPECT_EQ(VyxDPXFileIO::FileName(42), "00000042.DPX");
+
+    // A header not read whole is not valid, whatever its first bytes were.
+    std::vector<uint8_t> start(bytes.begin(), bytes.begin() + 900);
+    std::memcpy(start.data(), "SDPX", 4);
+    for (const std::vector<uint8_t>& cut : {std::vector<uint8_t>{}, start}) {
+        supporttest::WriteFile(folder + "/00000001.DPX", cut);
+        EXPECT_EQ(seq.Read(large.data(), uint32_t(large.size() * 4), &index), -8) << cut.size();
+        EXPECT_FALSE(seq.valid()) << cut.size();
+        EXPECT_EQ(seq.get_ii_pixels(), 0xFFFFFFFFu) << cut.size();
+    }
+}
+
+TEST(DpxHeader, ANewHeaderIsZeroed) {
+    const DpxHdr h;
+    ASSERT_TRUE(h.valid());
+    EXPECT_EQ(std::vector<uint8_t>(h.GetHdr() + 4, h.GetHdr() + DpxHdr::kHeaderSize), std::vector<uint8_t>(DpxHdr::kHeaderSize - 4, 0));
+    const VyxDPXFileIO seq;
+    EXPECT_EQ(seq.get_ii_pixels(), 0u);
+    EXPECT_EQ(seq.get_fi_image_offset(), 0u);
 }
 
 TEST(DpxPeers, OurFileOpensInImageMagickAndOpenImageIO) {
