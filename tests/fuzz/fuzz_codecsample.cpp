@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "fuzztemp.h"
 #include "streamscodecaviddnx.h"
 #include "streamscodeccineform.h"
 #include "streamscodecmainconcept.h"
@@ -61,10 +62,9 @@ StreamsCodec* Module(int which) {
 // The CineForm libraries are looked for in the machine-wide folder: a
 // private shared root gets the copies built beside this program.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char pattern[] = "/tmp/fuzzcodec-XXXXXX";
-  const char* root = mkdtemp(pattern);
-  if (root == nullptr) return 0;
-  setenv(vyxplatform::kSharedRootVariable, root, 1);
+  const std::string& root = fuzztemp::Folder();
+  if (root.empty()) return 0;
+  setenv(vyxplatform::kSharedRootVariable, root.c_str(), 1);
   const std::string folder = vyxplatform::MapFolder("/Library/Application Support/CineForm/Libs");
   vyxplatform::MakeFolders(folder, 0755);
   for (const char* name : {"libCFHDEncoder.so", "libCFHDDecoder.so"}) {

@@ -1,13 +1,22 @@
 // Deck answers of any shape reaching the 9-pin driver's reply reader and the
 // status, speed and time decoders. The input is a run of answers, each one a
 // length byte followed by that many bytes; each frame the driver writes is
-// answered with the next one.
+// answered with the next one. The engine's sleeps and its millisecond clock
+// are a simulated clock here (the link wraps them), so no input waits.
 #include "ext422.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+namespace {
+uint32_t gSimulatedMs = 0;
+}  // namespace
+
+// qbOSSleep(uint32_t) and vsyncGetCurMs() as the linker names them.
+extern "C" void __wrap__Z9qbOSSleepj(uint32_t ms) { gSimulatedMs += ms; }
+extern "C" uint32_t __wrap__Z13vsyncGetCurMsv() { return gSimulatedMs; }
 
 namespace {
 
@@ -36,6 +45,10 @@ uint32_t Write(void*, uint8_t*, uint32_t length, uint32_t* count) {
 }
 uint32_t Read(void*, uint8_t* buffer, uint32_t length, uint32_t* count) {
     const uint32_t n = length < gLink.pending.size() ? length : uint32_t(gLink.pending.size());
+    if (n == 0) {
+        *count = 0;
+        return 1;
+    }
     std::memcpy(buffer, gLink.pending.data(), n);
     gLink.pending.erase(gLink.pending.begin(), gLink.pending.begin() + n);
     *count = n;

@@ -1,21 +1,15 @@
 // The configuration store reads its file, then every value a reader asks for.
+#include "fuzztemp.h"
 #include "qbcfg.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        return std::string(tmp && *tmp ? tmp : "/tmp") + "/fuzz_qbcfg." + std::to_string(getpid()) + ".xml";
-    }();
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    const std::string path = fuzztemp::WriteFile("store.xml", data, size);
+    if (path.empty()) return 0;
     QBCFGHANDLE h = qbCFGOpen(path.c_str());
     if (h) {
         char name[64] = "";
