@@ -63,6 +63,14 @@ def nub_replies():
     return out
 
 
+def wait_kinds():
+    """Interrupt waits for kinds the driver does not know."""
+    out = {}
+    for kind in (41, 999, 0xFFFFFFFF):
+        out["v3-10-WaitIntQ-kind-%x" % kind] = make_corpus.packet(3, 10, "WaitIntQ", 16, [(0, 0), (8, kind), (12, 0xFFFFFFFF)])
+    return out
+
+
 def framed(*b):
     return bytes(b) + bytes([sum(b) & 0xFF])
 
@@ -402,6 +410,7 @@ if __name__ == "__main__":
     root = args[0] if args else os.path.join(HERE, "corpus")
     write(os.path.join(root, "fuzz_rawareader"), rawa_files())
     write(os.path.join(root, "fuzz_nubreply"), nub_replies())
+    write(os.path.join(root, "fuzz_nubpacket"), wait_kinds())
     write(os.path.join(root, "fuzz_sonyprotocol"), deck_answers())
     write(os.path.join(root, "fuzz_brodaserial"), serial_answers())
     write(os.path.join(root, "fuzz_simdevices"), device_lists())
