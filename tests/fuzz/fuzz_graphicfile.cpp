@@ -2,6 +2,7 @@
 // is stored only with a size of width x height x 4 bytes within the limit,
 // and its stored bytes read back whole.
 #include "customfiles.h"
+#include "fuzztemp.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+
+// The register model keeps its values below the home folder: a home of this
+// process's own, so that the processes of a fork-mode run never share them.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    if (!fuzztemp::Folder().empty()) setenv("HOME", fuzztemp::Folder().c_str(), 1);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static int argc = 1;
