@@ -118,7 +118,13 @@ def show_pane(window, at, shown):
 
 
 def grab(window, name):
+    """Saves the window's picture; a window caught while the server redraws
+    it ("Resource temporarily unavailable") is taken again."""
     path = os.path.join(ARTIFACTS, name)
+    for attempt in range(10):
+        if subprocess.run(["import", "-window", window, path], env=env, capture_output=True).returncode == 0:
+            return path
+        time.sleep(0.1)
     subprocess.run(["import", "-window", window, path], env=env, check=True)
     return path
 
