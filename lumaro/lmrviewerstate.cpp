@@ -77,7 +77,12 @@ LmrViewerState::LmrViewerState(StreamsIo* screenModule) {
   Open();
 }
 
-LmrViewerState::~LmrViewerState() { Close(); }
+LmrViewerState::~LmrViewerState() {
+  Close();
+  // An edit engine kept after its run is still owned here.
+  delete editEngine;
+  editEngine = nullptr;
+}
 
 void LmrViewerState::reset() {
   deviceIndex = -1;

@@ -219,6 +219,28 @@ TEST_F(ViewerState, ChoosingADeviceBuildsTheModuleSet) {
   EXPECT_NE(state.deckControl, nullptr);
 }
 
+TEST_F(ViewerState, AnEditEngineKeptAfterItsRunHoldsNoStaleModules) {
+  int serial = DeviceWithSerialPort(true);
+  ASSERT_GE(serial, 0);
+  LmrViewerState state(&screen);
+  state.setMode(LMR::ViewerModeCapture);
+  state.setDevice(serial);
+  ASSERT_NE(state.engine, nullptr);
+  ASSERT_NE(state.deckControl, nullptr);
+  // An edit engine wired as a deck-controlled run leaves it.
+  state.editEngine = new StreamsLib;
+  state.editEngine->Connect(*state.deckControl, 1);
+  state.editEngine->Connect(*state.engine, 2);
+  state.setMode(LMR::ViewerModeEditToTape);  // deck flag 0: the edit engine stays
+  ASSERT_NE(state.editEngine, nullptr);
+  EXPECT_EQ(state.editEngine->QueryConnect(2), nullptr);
+  EXPECT_EQ(state.editEngine->QueryConnect(1), state.deckControl);
+  state.setDevice(-1);
+  ASSERT_NE(state.editEngine, nullptr);
+  EXPECT_EQ(state.editEngine->QueryConnect(1), nullptr);
+  EXPECT_EQ(state.editEngine->QueryConnect(2), nullptr);
+}
+
 TEST_F(ViewerState, LiveCaptureThroughTheViewerState) {
   Feed(DEVICE_ID_TULQ4K, ZKR4_FORMAT_1080i_5994);
   int index = IndexOf(DEVICE_ID_TULQ4K);
