@@ -3,8 +3,6 @@
 #include <cstring>
 
 namespace {
-const uint32_t kMagicBig = 0x53445058;     // "SDPX" read as a big-endian number
-const uint32_t kMagicLittle = 0x58504453;  // "XPDS" read as a big-endian number
 const uint32_t kElementStride = 72;
 const float kInvalidFloat = 4294967296.0f;
 

@@ -21,7 +21,7 @@ constexpr uint32_t kRiff = Fcc("RIFF"), kList = Fcc("LIST"), kAvi = Fcc("AVI "),
                    kIdx1 = Fcc("idx1"), kTcO = Fcc("tc_O"), kTcA = Fcc("tc_A"), kJunk = Fcc("JUNK"),
                    kVids = Fcc("vids"), kAuds = Fcc("auds"), k00dc = Fcc("00dc"), k01wb = Fcc("01wb"),
                    kIx00 = Fcc("ix00"), kIx01 = Fcc("ix01"), k00ix = Fcc("00ix"), k01ix = Fcc("01ix"),
-                   kIsft = Fcc("ISFT"), kIcop = Fcc("ICOP"), kIart = Fcc("IART");
+                   kIsft = Fcc("ISFT");
 
 const uint32_t kTextIds[] = {Fcc("IART"), Fcc("ICMT"), Fcc("ICOP"), Fcc("ICRD"), Fcc("IGNR"), Fcc("ILNG"),
                              Fcc("INAM"), Fcc("IPRD"), Fcc("IPRT"), Fcc("ISFT"), Fcc("ITCH"), Fcc("strn")};
