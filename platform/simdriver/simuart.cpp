@@ -15,6 +15,8 @@
 
 namespace vyxsim {
 
+bool UartLinkSend(const std::string& serial, uint32_t port, uint8_t byte);  // simuartlink.cpp
+
 namespace {
 
 struct PortRegisters {
@@ -50,6 +52,8 @@ void Send(Device& d, uint32_t port, uint8_t byte) {
     DeviceShared& s = *d.Shared();
     if (UartPeer* peer = gPeer.load())
         Queue(s, port, peer->Transmitted(d.Serial(), port, byte));
+    else
+        UartLinkSend(d.Serial(), port, byte);
 }
 
 // Sends the FIFO's bytes whose time has come; the interrupt is raised when

@@ -41,3 +41,22 @@ const uint32_t kUartByteWaiting = 0x10;
 const uint32_t kUartPresent = 0x100;
 
 }  // namespace vyxsim
+
+namespace vyxsim {
+
+// Links between a device's ports and terminals (a simulated deck's
+// pseudo-terminal). The links are kept beside the device list, so every
+// process that sends on such a port writes its bytes to the terminal; the
+// terminal's answers reach the port's receive queue from a reader thread the
+// process starts with its first byte. A peer set with SetUartPeer comes first.
+// An empty terminal removes the link; false with *error when the list cannot
+// be written.
+bool SetUartTerminal(const std::string& serial, uint32_t port, const std::string& terminal,
+                     std::string* error = nullptr);
+// The terminal linked to a port, empty when none.
+std::string UartTerminal(const std::string& serial, uint32_t port);
+// Closes this process's open terminals and waits for their readers (not
+// with a device locked).
+void CloseUartLinks();
+
+}  // namespace vyxsim

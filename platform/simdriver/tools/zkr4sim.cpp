@@ -10,6 +10,7 @@
 
 #include "simdevice.h"
 #include "simmodels.h"
+#include "simuart.h"
 #include "vyxsimagent.h"
 #include "vyxsimdriver.h"
 
@@ -37,6 +38,10 @@ const char kUsage[] =
     "                                writes a register of a device, as another application would\n"
     "  flash <serial>                shows the file that holds a device's flash, its size\n"
     "                                and its write protection\n"
+    "  uart <serial> <port> [terminal|none]\n"
+    "                                links RS-422 port 1 or 2 to a terminal (a simulated\n"
+    "                                deck's), or removes the link; without a terminal\n"
+    "                                shows the link\n"
     "  reset                         restores the default devices\n"
     "  agent start|stop|status       starts, stops or shows the devices' every-frame agent\n"
     "                                (it starts by itself when a program opens a device)\n"
@@ -290,6 +295,25 @@ int Flash(const std::string& serial) {
     return 0;
 }
 
+int Uart(const std::vector<std::string>& args) {
+    std::vector<InstalledDevice> devices = Devices();
+    if (!Find(devices, args[1]))
+        return Fail("no device with serial '" + args[1] + "' (see: zkr4sim list)");
+    if (args[2] != "1" && args[2] != "2")
+        return Fail("port must be 1 or 2");
+    uint32_t port = uint32_t(args[2][0] - '1');
+    if (args.size() == 3) {
+        std::string terminal = UartTerminal(args[1], port);
+        std::printf("%s port %s: %s\n", args[1].c_str(), args[2].c_str(), terminal.empty() ? "none" : terminal.c_str());
+        return 0;
+    }
+    std::string terminal = args[3] == "none" ? "" : args[3], error;
+    if (!SetUartTerminal(args[1], port, terminal, &error))
+        return Fail(error);
+    std::printf("%s port %s: %s\n", args[1].c_str(), args[2].c_str(), args[3].c_str());
+    return 0;
+}
+
 int Reset() {
     std::vector<InstalledDevice> devices = Devices();
     for (const InstalledDevice& d : devices)
@@ -372,8 +396,10 @@ int main(int argc, char** argv) {
         return Reset();
     if (cmd == "agent" && n == 1)
         return Agent(args[1]);
-    static const char* kCommands[] = {"list", "models", "formats", "add", "remove", "unplug",
-                                      "plug", "input", "read", "write", "flash", "reset", "agent"};
+    if (cmd == "uart" && (n == 2 || n == 3))
+        return Uart(args);
+    static const char* kCommands[] = {"list", "models", "formats", "add", "remove", "unplug", "plug",
+                                      "input", "read", "write", "flash", "reset", "agent", "uart"};
     for (const char* known : kCommands)
         if (cmd == known) {
             Fail("wrong number of arguments for '" + cmd + "'");
