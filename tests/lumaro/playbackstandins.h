@@ -1,0 +1,202 @@
+// Stand-ins for the modules around the playback engine: a device with a
+// small frame ring whose output moves one frame per vertical, a clip that
+// numbers its pictures, and a preview screen that keeps what it was shown.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "streamsdataancillary.h"
+#include "streamsdatacontrol.h"
+#include "streamsdataframe.h"
+#include "streamsdatamedia.h"
+#include "streamsdatapattern.h"
+#include "streamsdatavideoimage.h"
+#include "streamsdevice.h"
+#include "streamsfourcc.h"
+#include "vyxtimebase.h"
+
+namespace playbacktest {
+
+inline long long Index(StreamsData* image) { return image ? image->QueryInt64(6) : -1; }
+
+class StandInDevice : public StreamsDevice {
+public:
+  explicit StandInDevice(unsigned ringSize = 4) : m_ringSize(ringSize) {}
+
+  StreamsErr Write(StreamsData& data) override {
+    std::lock_guard<std::mutex> g(m_lock);
+    if (data.IsSameId("StreamsDataControl")) {
+      long long c = data.QueryInt64(1);
+      controls.push_back(c);
+      if (c == 11) m_running = false;
+      if (c == 28 || c == 7) m_running = true;
+      if (c == 30 || c == 35 || c == 12) m_ring.clear();
+      if (c == 21) {
+        m_lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        m_lock.lock();
+        if (m_running && !m_ring.empty()) {
+          m_output = m_ring.front().first;
+          m_outputIndex = m_ring.front().second;
+          m_ring.pop_front();
+          shown.push_back(m_outputIndex);
+        }
+      }
+      return 0;
+    }
+    if (data.IsSameId("StreamsDataFrame")) {
+      StreamsDataFrame& f = static_cast<StreamsDataFrame&>(data);
+      if (m_refuse > 0) {
+        --m_refuse;
+        return 13;
+      }
+      long long index = Index(f.QueryDataByType("StreamsDataVideoImage", 0));
+      written.push_back(index);
+      m_ring.emplace_back(f.QueryFrameId(), index);
+      if (m_ring.size() > m_maxLevel) m_maxLevel = m_ring.size();
+      return 0;
+    }
+    return StreamsDevice::Write(data);
+  }
+  StreamsErr Query(StreamsData& data) override {
+    std::lock_guard<std::mutex> g(m_lock);
+    if (data.IsSameId("StreamsDataStamp")) {
+      data.SetType(1, m_output);
+      return 0;
+    }
+    StreamsErr r = StreamsDevice::Query(data);
+    if (data.IsSameId("StreamsDataDevice")) {
+      data.SetType(9, m_dropped);
+      data.SetType(10, (long long)m_ring.size());
+      data.SetType(11, (long long)m_ringSize);
+    }
+    return r;
+  }
+  void SetDropped(long long n) {
+    std::lock_guard<std::mutex> g(m_lock);
+    m_dropped = n;
+  }
+  void Refuse(int n) {
+    std::lock_guard<std::mutex> g(m_lock);
+    m_refuse = n;
+  }
+  size_t MaxLevelSeen() {
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_maxLevel;
+  }
+  template <class T> T Locked(const T& v) {
+    std::lock_guard<std::mutex> g(m_lock);
+    return v;
+  }
+  long long Count(long long control) {
+    std::lock_guard<std::mutex> g(m_lock);
+    long long n = 0;
+    for (long long c : controls) n += c == control;
+    return n;
+  }
+
+  std::vector<long long> controls, written, shown;
+
+private:
+  std::mutex m_lock;
+  unsigned m_ringSize;
+  std::deque<std::pair<long long, long long>> m_ring;
+  bool m_running = false;
+  long long m_output = -1, m_outputIndex = -1, m_dropped = 0;
+  int m_refuse = 0;
+  size_t m_maxLevel = 0;
+};
+
+// A clip of numbered 'v210' pictures: word 0 of picture n holds n.
+class StandInClip : public StreamsLib {
+public:
+  StandInClip(long long width, long long height, long long frames) : m_w(width), m_h(height), m_frames(frames) {
+    SetId("StandInClip");
+  }
+  StreamsErr Query(StreamsData& data) override {
+    if (!data.IsSameId("StreamsDataMedia")) return 3;
+    data.SetType(2, (long long)StreamsFourcc("v210").Query());
+    data.SetType(13, m_w);
+    data.SetType(14, m_h);
+    data.SetType(6, VyxTimeBase(30000, 1001));
+    data.SetType(5, m_frames);
+    return 0;
+  }
+  StreamsErr Read(StreamsData& data) override {
+    if (!data.IsSameId("StreamsDataVideoImage")) return 3;
+    long long n = data.QueryInt64(6);
+    if (n < 0 || n >= m_frames) return 3;
+    const long long row = (m_w + 47) / 48 * 128;
+    data.SetType(1, m_w);
+    data.SetType(2, m_h);
+    data.SetType(4, (long long)StreamsFourcc("v210").Query());
+    data.SetType(5, row);
+    data.SetType(10, row * m_h);
+    uint32_t* words = static_cast<uint32_t*>(data.QueryPointer(8));
+    if (words) words[0] = uint32_t(n);
+    std::lock_guard<std::mutex> g(m_lock);
+    reads.push_back(n);
+    return 0;
+  }
+  std::vector<long long> Reads() {
+    std::lock_guard<std::mutex> g(m_lock);
+    return reads;
+  }
+  std::vector<long long> reads;
+
+private:
+  std::mutex m_lock;
+  long long m_w, m_h, m_frames;
+};
+
+class StandInScreen : public StreamsLib {
+public:
+  StandInScreen(long long width, long long height) : m_w(width), m_h(height) { SetId("StandInScreen"); }
+  StreamsErr Query(StreamsData& data) override {
+    if (!data.IsSameId("StreamsDataWindow")) return 3;
+    data.SetType(2, m_w);
+    data.SetType(3, m_h);
+    return 0;
+  }
+  StreamsErr Write(StreamsData& data) override {
+    if (!data.IsSameId("StreamsDataFrame")) return 3;
+    StreamsDataFrame& f = static_cast<StreamsDataFrame&>(data);
+    StreamsData* image = f.QueryDataByType("StreamsDataVideoImage", 0);
+    std::lock_guard<std::mutex> g(m_lock);
+    shown.push_back(Index(image));
+    if (image) {
+      lastFourcc = uint32_t(image->QueryInt64(4));
+      lastWidth = image->QueryInt64(1);
+      lastHeight = image->QueryInt64(2);
+    }
+    return 0;
+  }
+  std::vector<long long> Shown() {
+    std::lock_guard<std::mutex> g(m_lock);
+    return shown;
+  }
+  std::vector<long long> shown;
+  uint32_t lastFourcc = 0;
+  long long lastWidth = 0, lastHeight = 0;
+
+private:
+  std::mutex m_lock;
+  long long m_w, m_h;
+};
+
+// Waits (real time, bounded) until the condition holds.
+template <class F> bool WaitUntil(F done, int timeoutMs = 5000) {
+  for (int i = 0; i < timeoutMs / 2; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return done();
+}
+
+}  // namespace playbacktest
