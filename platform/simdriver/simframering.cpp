@@ -266,7 +266,9 @@ Result RingControl(Device& d, const void* commandBytes) {
             r->state = ZKR4_AUTOCIRCULATE_STOPPING;
         return kIOReturnSuccess;
     case ePauseAutoCirc:
-        if (c.flag1) {
+        // The flag clear holds the ring, set lets it run again: the playback
+        // engine holds output with the one and releases it with the other.
+        if (!c.flag1) {
             if (r->state == ZKR4_AUTOCIRCULATE_RUNNING || r->state == ZKR4_AUTOCIRCULATE_STARTING)
                 r->state = ZKR4_AUTOCIRCULATE_PAUSED;
         } else if (r->state == ZKR4_AUTOCIRCULATE_PAUSED) {

@@ -56,8 +56,11 @@ public:
         --m_refuse;
         return 13;
       }
-      long long index = Index(f.QueryDataByType("StreamsDataVideoImage", 0));
+      StreamsData* image = f.QueryDataByType("StreamsDataVideoImage", 0);
+      long long index = Index(image);
       written.push_back(index);
+      lastWidth = image ? image->QueryInt64(1) : -1;
+      lastNumber = image ? image->QueryInt64(12) : -1;
       m_ring.emplace_back(f.QueryFrameId(), index);
       if (m_ring.size() > m_maxLevel) m_maxLevel = m_ring.size();
       return 0;
@@ -102,6 +105,7 @@ public:
   }
 
   std::vector<long long> controls, written, shown;
+  long long lastWidth = -1, lastNumber = -1;  // of the last image written
 
 private:
   std::mutex m_lock;

@@ -295,6 +295,32 @@ TEST_F(Pipeline, AFrameTheDeviceRefusesIsHandedOverAgain) {
   for (long long n : screen.Shown()) EXPECT_EQ(n, 9);
 }
 
+TEST(PlaybackBlack, EveryFailedClipReadGivesBlackAtTheDevicesSize) {
+  StandInDevice device;
+  StreamsDataDevice format;
+  format.SetType(7, (long long)VyxVideoFormat(1280, 720, 60000, 1001).Query());
+  device.Set(format);
+  StandInClip clip(96, 16, 24);  // refuses frames from 24 on with 3
+  StandInScreen screen(48, 8);
+  EnginePlayback e;
+  e.Connect(device, 1);
+  e.Connect(clip, 2);
+  e.Connect(screen, 6);
+  StreamsDataFramework f = Framework(100, 130);
+  e.Set(f);
+  ASSERT_EQ(e.Open(), 0u);
+  StreamsDataControl cue = Control(1, 127);
+  e.Write(cue);
+  ASSERT_TRUE(WaitUntil([&] { return device.Locked(device.written) == Frames{27}; }));
+  EXPECT_EQ(device.Locked(device.lastWidth), 1280) << "a black picture of the device's raster";
+  EXPECT_EQ(device.Locked(device.lastNumber), 127) << "numbered with the user frame number";
+  cue = Control(1, 105);
+  e.Write(cue);
+  ASSERT_TRUE(WaitUntil([&] { return device.Locked(device.written).size() == 2; }));
+  EXPECT_EQ(device.Locked(device.lastWidth), 96) << "a frame the clip has is its own picture";
+  e.Close();
+}
+
 TEST(PlaybackLifecycle, OpenAfterCloseStartsFreshThreadsAndTheEngineGoesCleanly) {
   StandInDevice device;
   StandInClip clip(96, 16, 10);

@@ -197,13 +197,13 @@ TEST_F(FrameRingTest, CommandsFollowTheRingsState) {
     NextFrame();
     EXPECT_EQ(GetStatus(kInput1).state, ZKR4_AUTOCIRCULATE_RUNNING);
     EXPECT_EQ(Init(kInput1, 0, 3), kIOReturnBusy);
-    ASSERT_EQ(Simple(ePauseAutoCirc, kInput1, 1), 0);
+    ASSERT_EQ(Simple(ePauseAutoCirc, kInput1, 0), 0);
     EXPECT_EQ(GetStatus(kInput1).state, ZKR4_AUTOCIRCULATE_PAUSED);
     uint32_t level = GetStatus(kInput1).bufferLevel;
     NextFrame();
     NextFrame();
     EXPECT_EQ(GetStatus(kInput1).bufferLevel, level);  // paused: nothing captured
-    ASSERT_EQ(Simple(ePauseAutoCirc, kInput1, 0), 0);
+    ASSERT_EQ(Simple(ePauseAutoCirc, kInput1, 1), 0);
     EXPECT_EQ(GetStatus(kInput1).state, ZKR4_AUTOCIRCULATE_RUNNING);
     ASSERT_EQ(Simple(eStopAutoCirc, kInput1), 0);
     EXPECT_EQ(GetStatus(kInput1).state, ZKR4_AUTOCIRCULATE_STOPPING);

@@ -262,9 +262,9 @@ TEST_F(Device2, StreamingSetUpRefusalsAndRepeats) {
   EXPECT_GT(Ring(ZKR4CROSSPOINT_INPUT1).bufferLevel, 0u);
 
   // Pause and resume on frame edges; stop.
-  EXPECT_EQ(Command(*module, 28), 0u);
-  EXPECT_EQ(Ring(ZKR4CROSSPOINT_INPUT1).state, ZKR4_AUTOCIRCULATE_PAUSED);
   EXPECT_EQ(Command(*module, 29), 0u);
+  EXPECT_EQ(Ring(ZKR4CROSSPOINT_INPUT1).state, ZKR4_AUTOCIRCULATE_PAUSED);
+  EXPECT_EQ(Command(*module, 28), 0u);
   EXPECT_EQ(Ring(ZKR4CROSSPOINT_INPUT1).state, ZKR4_AUTOCIRCULATE_RUNNING);
   EXPECT_EQ(Command(*module, 30), 0u);
   EXPECT_EQ(Ring(ZKR4CROSSPOINT_INPUT1).bufferLevel, 0u);

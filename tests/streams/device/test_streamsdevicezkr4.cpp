@@ -351,9 +351,9 @@ TEST_F(Device1, FramesWithoutPicturesAndCommands) {
   EXPECT_EQ(Command(*module, 34), 3u);
   EXPECT_EQ(Command(*module, 7), 0u);
   EXPECT_EQ(Ring(ZKR4CROSSPOINT_CHANNEL2).state, ZKR4_AUTOCIRCULATE_STARTING);
-  EXPECT_EQ(Command(*module, 28), 0u);
-  EXPECT_EQ(Ring(ZKR4CROSSPOINT_CHANNEL1).state, ZKR4_AUTOCIRCULATE_PAUSED);
   EXPECT_EQ(Command(*module, 29), 0u);
+  EXPECT_EQ(Ring(ZKR4CROSSPOINT_CHANNEL1).state, ZKR4_AUTOCIRCULATE_PAUSED);
+  EXPECT_EQ(Command(*module, 28), 0u);
   EXPECT_EQ(Ring(ZKR4CROSSPOINT_CHANNEL1).state, ZKR4_AUTOCIRCULATE_RUNNING);
   EXPECT_EQ(Command(*module, 12), 0u);
   // Re-opened rings of two, three and key 19's frames, split over the two
