@@ -135,7 +135,10 @@ public:
   StreamsErr Read(StreamsData& data) override {
     if (!data.IsSameId("StreamsDataVideoImage")) return 3;
     long long n = data.QueryInt64(6);
-    if (n < 0 || n >= m_frames) return 3;
+    if (n < 0 || n >= m_frames) {
+      data.SetType(4, (long long)StreamsFourcc("v210").Query());  // a read that failed after the header
+      return 3;
+    }
     const long long row = (m_w + 47) / 48 * 128;
     data.SetType(1, m_w);
     data.SetType(2, m_h);
