@@ -1,0 +1,463 @@
+// The edit-to-tape engine's module interface, its worker and the run of the
+// lines of an edit list.
+#include "lmredittotape.h"
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "streamsclip.h"
+#include "streamsdatacontrol.h"
+#include "streamsdataframework.h"
+#include "streamsmessagebox.h"
+#include "vyxsystemtime.h"
+
+const char* const EngineEditStateTable[17] = {
+    "undefined", "idle",           "begin edit",   "begin recording",      "recording",  "wait for preroll",
+    "cancel",    "go to preroll",  "searching for preroll", "prerolling", "recording...", "begin capture",
+    "capturing", "finished",       "capturing...", "error",                "dropped frame"};
+
+const char* const StreamsControlName[5] = {"Undefined", "Print To Tape", "Insert Edit", "Extract From Tape",
+                                           "Capture From Tape"};
+
+// A deck question asked on a thread of its own, so that Close can answer it
+// Cancel while the presenter still shows it.
+struct EngineEditQuestion {
+  std::mutex lock;
+  std::condition_variable answered;
+  bool done = false;
+  int answer = 2;  // Cancel
+};
+
+EngineEdit::EngineEdit() { SetId("EngineEdit"); }
+
+EngineEdit::~EngineEdit() { Close(); }
+
+StreamsErr EngineEdit::Query(StreamsData& data) {
+  VyxAutoLock g(&m_dataLock);
+  if (data.IsSameId("StreamsDataEdit")) return m_edit.Query(data);
+  if (data.IsSameId("StreamsDataEdl")) return m_edl.Query(data);
+  if (data.IsSameId("StreamsDataEditStatus")) return m_status.Query(data);
+  if (data.IsSameId("StreamsDataMedia")) return m_media.Query(data);
+  if (data.IsSameId("StreamsDataClip")) return m_clip.Query(data);
+  return StreamsLib::Query(data);
+}
+
+StreamsErr EngineEdit::Set(StreamsData& data) {
+  VyxAutoLock g(&m_dataLock);
+  if (data.IsSameId("StreamsDataEdit")) return m_edit.Set(data);
+  if (data.IsSameId("StreamsDataEdl")) return m_edl.Set(data);
+  if (data.IsSameId("StreamsDataMedia")) return m_media.Set(data);
+  if (data.IsSameId("StreamsDataClip")) return m_clip.Set(data);
+  return StreamsLib::Set(data);
+}
+
+void EngineEdit::EngineEditEntry(VyxThread*, void* context) {
+  if (context) static_cast<EngineEdit*>(context)->Entry();
+}
+
+StreamsErr EngineEdit::Open() {
+  StreamsErr result = StreamsLib::Open();
+  if (result != 0) return result;
+  if (m_worker) Close();
+  LogWithStamp("Start work thread");
+  m_closing.store(false);
+  m_state.store(kEditUndefined);
+  m_callback.store(nullptr);
+  m_userData.store(0);
+  m_worker = new VyxThread();
+  m_worker->Attach(EngineEditEntry, this);
+  m_worker->SetPriority(VyxThreadPriorityHigh);
+  m_worker->Start();
+  const uint64_t start = VyxTime::GetSystemMilliseconds();
+  while (m_state.load() == kEditUndefined) {
+    if (VyxTime::GetSystemMilliseconds() - start > 3000) return 1;
+    VyxTime::Sleep(10);
+  }
+  return 0;
+}
+
+StreamsErr EngineEdit::Close() {
+  if (m_worker) {
+    m_closing.store(true);
+    m_state.store(kEditFinished);
+    {
+      std::lock_guard<std::mutex> g(m_questionLock);
+      if (m_question) {
+        std::lock_guard<std::mutex> q(m_question->lock);
+        m_question->done = true;
+        m_question->answer = 2;
+        m_question->answered.notify_all();
+      }
+    }
+    bool stopped = m_worker->Stop(2500) == 2;
+    delete m_worker;
+    m_worker = nullptr;
+    LogWithStamp(stopped ? "End work thread" : "End work thread...thread not successfully shut down");
+  }
+  StreamsErr result = StreamsLib::Close();
+  VyxAutoLock g(&m_dataLock);
+  m_status.Reset();
+  return result;
+}
+
+StreamsErr EngineEdit::Write(StreamsData& data) {
+  if (!data.IsSameId("StreamsDataControl")) return 3;
+  switch (data.QueryInt64(1)) {
+  case 7:
+  case 32: {
+    long long callback = 0, user = 0;
+    if (data.QueryType(11, callback) != 0) callback = 0;
+    if (data.QueryType(12, user) != 0) user = 0;
+    m_callback.store(reinterpret_cast<EngineEditCallback>(static_cast<intptr_t>(callback)));
+    m_userData.store(user);
+    VyxAutoLock g(&m_stateLock);
+    m_state.store(kEditBegin);
+    return 0;
+  }
+  case 12:
+  case 33: {
+    VyxAutoLock g(&m_stateLock);
+    m_state.store(kEditFinished);
+    return 0;
+  }
+  case 36: {
+    VyxAutoLock g(&m_stateLock);
+    m_state.store(kEditCancel);
+    return 0;
+  }
+  case 37: {
+    long long line = 0;
+    if (data.QueryType(2, line) != 0) line = 0;
+    AlterStatus(1, "", int(line));
+    AlterStatus(0, "", 0);
+    return 0;
+  }
+  default:
+    return 3;
+  }
+}
+
+int EngineEdit::GotoNextState(EngineEditState state) {
+  VyxAutoLock g(&m_stateLock);
+  if (m_state.load() == kEditCancel) return 1;
+  m_state.store(state);
+  return 0;
+}
+
+long long EngineEdit::DoCallback(long long code) {
+  EngineEditCallback callback = m_callback.load();
+  return callback ? callback(code, m_userData.load()) : -1;
+}
+
+StreamsErr EngineEdit::AlterStatus(int kind, StreamsPath& text, int value) {
+  VyxAutoLock g(&m_dataLock);
+  switch (kind) {
+  case 0: return m_status.SetType(0, StreamsPath(text));
+  case 1: return m_status.SetType(2, text, unsigned(value));
+  case 2: return m_status.SetType(3, (long long)value);
+  default: return 0;
+  }
+}
+
+StreamsErr EngineEdit::AlterStatus(int kind, const char* text, int value) {
+  StreamsPath path(text ? text : "");
+  return AlterStatus(kind, path, value);
+}
+
+void EngineEdit::AlterStatusConnectionFail(int line) {
+  AlterStatus(0, "Connection failure", 0);
+  AlterStatus(1, "Connection failure", line);
+  AlterStatus(2, nullptr, -1);
+  FailLine(line);
+}
+
+void EngineEdit::EditDebugPrintf(unsigned int kind, unsigned int state, const char* extra) {
+  std::string line;
+  if (kind <= 4) line += std::string(StreamsControlName[kind]) + " ";
+  if (state <= 16) line += std::string(EngineEditStateTable[state]) + " ";
+  if (extra) line += std::string(extra) + " ";
+  Log("%s\n", line.c_str());
+}
+
+StreamsErr EngineEdit::DerivePath(StreamsDataEdl& edl, int line, StreamsDataEdit& edit, StreamsPath& result) {
+  StreamsPath clip, folder, wanted, fallback;
+  edl.QueryType(4, clip, unsigned(line));
+  edl.QueryType(17, folder, unsigned(line));
+  edit.QueryType(9, wanted);
+  edit.QueryType(8, fallback);
+  StreamsPath path = clip;
+  if (folder.QueryNotEmpty()) path.PrependFolder(folder);
+  StreamsPath dirPart, namePart, extPart;
+  path.Split(&dirPart, &namePart, &extPart);
+  std::string dir = dirPart.QueryString(), name = namePart.QueryString(), ext = extPart.QueryString();
+  const std::string want = wanted.QueryString();
+  const std::string wantBare = !want.empty() && want[0] == '.' ? want.substr(1) : want;
+  if (!want.empty() && ext != wantBare) {
+    if (!ext.empty()) name += "." + ext;
+    ext = want;
+  }
+  if (!ext.empty() && ext.find('.') == std::string::npos) ext = "." + ext;
+  if (dir.empty()) dir = fallback.QueryString();
+  if (name.empty()) name = std::to_string(line);
+  // Clips live in a folder of their own choosing, never where the program
+  // happens to run: a path without a folder from the root is no clip name.
+  if (dir.empty() || dir[0] != '/') {
+    result.Set("");
+    return 0;
+  }
+  result.Set((dir + (dir.back() == '/' ? "" : "/") + name + ext).c_str());
+  return 0;
+}
+
+StreamsErr EngineEdit::Command(StreamsLib* module, long long command) {
+  if (module == nullptr) return 7;
+  StreamsDataControl c(1, command);
+  return module->Write(c);
+}
+
+void EngineEdit::Texts(int line, const std::string& text) {
+  AlterStatus(1, text.c_str(), line);
+  AlterStatus(0, text.c_str(), 0);
+}
+
+bool EngineEdit::AskDeck(const std::string& text) {
+  std::shared_ptr<EngineEditQuestion> question = std::make_shared<EngineEditQuestion>();
+  {
+    std::lock_guard<std::mutex> g(m_questionLock);
+    if (m_closing.load()) return false;
+    m_question = question;
+  }
+  std::string shown = text.substr(0, 1024);
+  std::thread([question, shown] {
+    StreamsMessageBox box;
+    int answer = box.Do(1, "Device Notification", shown.c_str(), nullptr);
+    std::lock_guard<std::mutex> g(question->lock);
+    if (!question->done) {
+      question->done = true;
+      question->answer = answer;
+      question->answered.notify_all();
+    }
+  }).detach();
+  int answer;
+  {
+    std::unique_lock<std::mutex> g(question->lock);
+    question->answered.wait(g, [&] { return question->done; });
+    answer = question->answer;
+  }
+  std::lock_guard<std::mutex> g(m_questionLock);
+  m_question.reset();
+  return answer == 1 && !m_closing.load();
+}
+
+void EngineEdit::Entry() {
+  AlterStatus(0, "Begin edit", 0);
+  while (m_state.load() == kEditUndefined) {
+    if (m_closing.load()) return;
+    VyxTime::Sleep(50);
+  }
+  unsigned int kind = unsigned(m_edit.QueryInt64(3));
+  if (kind <= 4) Log("Enter work thread ...%s\n", StreamsControlName[kind]);
+  StreamsLib* deck = QueryConnect(1);
+  StreamsLib* framework = QueryConnect(2);
+  StreamsErr result = 0;
+  auto endRun = [&]() {
+    // A failed run keeps its texts; whatever happened, the last word is 0.
+    if (result != 0)
+      DoCallback(4);
+    else
+      AlterStatus(0, "Finished", 0);
+    DoCallback(0);
+  };
+  if (!deck) Log("Error: No VTR connected\n");
+  if (!framework) Log("Error: No Framework connected\n");
+  if (kind == 0) Log("Error: Undefined control type\n");
+  if (!deck || !framework || kind == 0) {
+    result = !deck ? 7 : !framework ? 5 : 3;
+    endRun();
+    return;
+  }
+
+  StreamsDataFramework settings;
+  framework->Query(settings);
+  settings.SetType(21, m_edit.QueryInt64(19) ? 0LL : 1LL);
+  framework->Set(settings);
+
+  StreamsDataEdl edl;
+  StreamsDataEdit edit;
+  StreamsDataMedia media;
+  {
+    VyxAutoLock g(&m_dataLock);
+    edl = m_edl;
+    edit = m_edit;
+    media = m_media;
+  }
+  EngineEditWorkState work;
+  work.edit = edit;
+  const long long lines = edl.QueryInt64(2);
+
+  long long line = DoCallback(1);
+  if (line < 0 || line >= lines) {
+    endRun();
+    return;
+  }
+  while (!m_closing.load()) {
+    // The deck must be ready before a line.
+    for (;;) {
+      VyxTime::Sleep(300);
+      if (m_closing.load()) break;
+      StreamsDataControl status(1, 6LL);
+      StreamsErr r = deck->Read(status);
+      if (r == 0 && status.QueryInt64(6) == 0) break;
+      StreamsPath text;
+      status.QueryType(7, text);
+      if (!AskDeck(text.QueryString())) {
+        AlterStatus(0, "Error Device offline", 0);
+        result = 20;
+        break;
+      }
+    }
+    if (result != 0 || m_closing.load()) break;
+    m_lineFailed = false;
+    StreamsErr lineResult = RunLine(int(line), kind, deck, framework, work);
+    if (m_lineFailed && lineResult == 0) lineResult = 20;
+    if (lineResult != 0) result = lineResult;
+    if (m_state.load() == kEditCancel) {
+      DoCallback(3);
+      m_state.store(kEditUndefined);
+      break;
+    }
+    if (result != 0 || m_closing.load()) break;
+    line = DoCallback(2);
+    if (line < 0 || line >= lines) break;
+  }
+  endRun();
+}
+
+int EngineEdit::RunLine(int line, unsigned int kind, StreamsLib* deck, StreamsLib* framework,
+                        EngineEditWorkState& work) {
+  Log("Begin edit line %d\n", line);
+  StreamsDataEdl edl;
+  StreamsDataEdit edit;
+  StreamsDataMedia media;
+  {
+    VyxAutoLock g(&m_dataLock);
+    edl = m_edl;
+    edit = m_edit;
+    media = m_media;
+  }
+  if (edit.QueryInt64(12)) {
+    long long selected = 0;
+    if (edit.QueryType(14, selected, unsigned(line)) != 0 || !selected) {
+      Log("skipping\n");
+      AlterStatus(1, "skipping to next line", line);
+      AlterStatus(0, "Error skipping to next line", 0);
+      return 0;
+    }
+  }
+  StreamsPath path;
+  DerivePath(edl, line, edit, path);
+  if (path.QueryEmpty()) {
+    Log("Error: bad file name\n");
+    AlterStatus(1, "Bad file name", line);
+    AlterStatus(0, "Error bad file name", 0);
+    FailLine(line);
+    return 3;
+  }
+  Log("Clip name: %s\n", path.QueryString().c_str());
+  if (kind < 1 || kind > 5) {
+    AlterStatus(1, "Error", line);
+    AlterStatus(0, "Error", 0);
+    FailLine(line);
+    return 3;
+  }
+  StreamsDataFile file;
+  file.SetType(1, path);
+  const bool writing = kind >= 4;
+  file.SetType(writing ? 2 : 3, 1LL);
+  std::unique_ptr<StreamsClip> clip(new StreamsClip());
+  clip->Set(file);
+  if (writing) clip->Set(media);
+  clip->Set(m_clip);
+  StreamsErr r = clip->Open();
+  if (r != 0) {
+    AlterStatus(0, "Could not open clip", 0);
+    FailLine(line);
+    return int(r);
+  }
+  r = framework->Connect(*clip, 2);
+  if (r != 0) {
+    AlterStatus(0, "Could not connect framework", 0);
+    clip->Close();
+    FailLine(line);
+    return int(r);
+  }
+
+  VyxTimeBase base;
+  edit.QueryType(20, base);
+  Log("timebase: %d %d\n", int(base.GetFrameTimeScale()), int(base.GetFrameDuration()));
+  StreamsPath inText, outText, durText;
+  edl.QueryType(14, inText, unsigned(line));
+  edl.QueryType(15, outText, unsigned(line));
+  edl.QueryType(12, durText, unsigned(line));
+  work.dropFrame = inText.Contains(";");
+  work.in.Set(inText.QueryString().c_str(), base, work.dropFrame);
+  work.out.Set(outText.QueryString().c_str(), base, work.dropFrame);
+  work.duration.Set(durText.QueryString().c_str(), base, work.dropFrame);
+  const long long span = (long long)work.out.QueryFrame() - (long long)work.in.QueryFrame() + 1;
+  if ((long long)work.duration.QueryFrame() < span)
+    work.duration.Set(uint32_t(span));
+  else if (span < (long long)work.duration.QueryFrame())
+    work.out.Set(work.in.QueryFrame() + work.duration.QueryFrame() - 1);
+  edit.SetType(15, (long long)work.in.QueryFrame());
+  edit.SetType(16, (long long)work.out.QueryFrame() + 1);
+  edit.SetType(17, (long long)work.duration.QueryFrame());
+  edit.SetType(18, edl.QueryInt64(13, unsigned(line)));
+  Log("tape in: %s\n", TimeText(work.in.QueryFrame(), work, true).c_str());
+  Log("tape out: %s\n", TimeText(work.out.QueryFrame(), work, true).c_str());
+  Log("tape dur: %s\n", TimeText(work.duration.QueryFrame(), work, true).c_str());
+
+  work.samples.clear();
+  work.edit = edit;
+  work.tickTime = work.deadline = 0;
+  GotoNextState(kEditBegin);
+  work.done = false;
+  Command(deck, 23);
+  int result = 0;
+  while (!work.done && result == 0) {
+    VyxTime::Sleep(15);
+    switch (kind) {
+    case 1: result = EntryPrint(line, kind, deck, framework, work); break;
+    case 2: result = EntryInsert(line, kind, deck, framework, work); break;
+    case 3: result = EntryAssemble(line, kind, deck, framework, work); break;
+    case 4: result = EntryExtract(line, kind, deck, framework, work); break;
+    default: result = EntryCapture(line, kind, deck, framework, work); break;
+    }
+  }
+  StreamsErr resumed = Command(deck, 22);
+  // A line that failed keeps its failure; otherwise the deck's answer counts.
+  if (!m_lineFailed) result = int(resumed);
+  // The framework lets go of the line's clip before it closes.
+  Command(framework, 12);
+  framework->Disconnect(2);
+  clip->Close();
+  return result;
+}
+
+std::string EngineEdit::TimeText(uint32_t frame, const EngineEditWorkState& work, bool dropForm) {
+  VyxTimeBase base = const_cast<StreamsDataEdit&>(work.edit).QueryTimeBase(20);
+  char text[32] = {};
+  VyxTimeCode(frame).QueryString(text, base, dropForm && work.dropFrame);
+  return text;
+}
+
+StreamsErr EngineEdit::DeckTime(StreamsLib* deck, const EngineEditWorkState& work, long long* frame,
+                                long long* time) {
+  StreamsDataControl reading(1, 4LL);
+  reading.SetType(5, const_cast<StreamsDataEdit&>(work.edit).QueryTimeBase(20));
+  reading.SetType(4, 100LL);
+  StreamsErr r = deck->Read(reading);
+  if (frame) *frame = reading.QueryInt64(2);
+  if (time) *time = reading.QueryInt64(8);
+  return r;
+}

@@ -1,0 +1,431 @@
+// The edit-to-tape operations, one step per tick, and the preroll search
+// that brings the deck to a line's in-point and starts the framework in
+// step with it.
+#include <cmath>
+
+#include "lmredittotape.h"
+#include "streamsdatacontrol.h"
+#include "streamsdataframework.h"
+#include "vyxsystemtime.h"
+
+namespace {
+
+StreamsErr Send(StreamsLib* module, long long command) {
+  if (module == nullptr) return 7;
+  StreamsDataControl c(1, command);
+  return module->Write(c);
+}
+
+bool Running(StreamsLib* framework, StreamsErr* result) {
+  StreamsDataFrameworkStatus status;
+  *result = framework->Query(status);
+  long long state = status.QueryInt64(9);
+  return state == 2 || state == 4;
+}
+
+uint64_t NowMs() { return VyxTime::GetSystemMilliseconds(); }
+
+}  // namespace
+
+uint32_t EngineEdit::CueTarget(const EngineEditWorkState& work) {
+  StreamsDataEdit& edit = const_cast<StreamsDataEdit&>(work.edit);
+  VyxTimeBase base = edit.QueryTimeBase(20);
+  VyxTimeCode preroll;
+  preroll.SetHmsf(0, 0, uint32_t(edit.QueryInt64(1)), 0, base, work.dropFrame);
+  long long target = (long long)work.in.QueryFrame() - (long long)preroll.QueryFrame();
+  VyxTimeCode latest("23:59:59:29", base, work.dropFrame, false);
+  if (target < 0) target = 0;
+  if (target > (long long)latest.QueryFrame()) target = latest.QueryFrame();
+  return uint32_t(target);
+}
+
+int EngineEdit::Finished(int line, StreamsLib* deck, StreamsLib* framework, bool stopFramework, int sleepMs) {
+  if (stopFramework) Send(framework, 12);
+  StreamsErr r = Send(deck, 12);
+  // A line that failed keeps the texts of its failure.
+  if (!m_lineFailed) Texts(line, "Finished");
+  AlterStatus(2, nullptr, -1);
+  if (sleepMs) VyxTime::Sleep(sleepMs);
+  return int(r);
+}
+
+int EngineEdit::EntryPrint(int line, unsigned int kind, StreamsLib* deck, StreamsLib* framework,
+                           EngineEditWorkState& work) {
+  const int32_t state = m_state.load();
+  EditDebugPrintf(kind, unsigned(state), nullptr);
+  switch (state) {
+  case kEditUndefined: GotoNextState(kEditIdle); return 0;
+  case kEditIdle: return 0;
+  case kEditBegin: {
+    deck->Set(work.edit);
+    Send(deck, 14);
+    StreamsDataControl record(1, 13LL);
+    record.SetType(2, -1LL);
+    StreamsErr r = deck->Write(record);
+    work.tickTime = NowMs();
+    work.deadline = work.tickTime + uint64_t(work.edit.QueryInt64(1)) * 1000;
+    Texts(line, "Prerolling");
+    GotoNextState(kEditWaitForPreroll);
+    return int(r);
+  }
+  case kEditWaitForPreroll:
+    if (work.tickTime >= work.deadline) GotoNextState(kEditBeginRecording);
+    work.tickTime = NowMs();
+    return 0;
+  case kEditBeginRecording: {
+    StreamsDataControl play(1, 7LL);
+    play.SetType(4, 100LL);
+    framework->Write(play);
+    Texts(line, "Playing");
+    GotoNextState(kEditRecording);
+    return 0;
+  }
+  case kEditRecording: {
+    StreamsErr r = 0;
+    if (!Running(framework, &r)) GotoNextState(kEditFinished);
+    return int(r);
+  }
+  case kEditCancel: {
+    StreamsErr r = Send(deck, 12);
+    AlterStatus(1, "Cancelled", line);
+    AlterStatus(2, nullptr, -1);
+    work.done = true;
+    return int(r);
+  }
+  case kEditFinished:
+    Finished(line, deck, framework, true, 500);
+    work.done = true;
+    return 0;
+  default:
+    return 18;
+  }
+}
+
+int EngineEdit::EntryInsert(int line, unsigned int kind, StreamsLib* deck, StreamsLib* framework,
+                            EngineEditWorkState& work) {
+  const int32_t state = m_state.load();
+  EditDebugPrintf(kind, unsigned(state), nullptr);
+  switch (state) {
+  case kEditUndefined: GotoNextState(kEditIdle); return 0;
+  case kEditIdle: return 0;
+  case kEditBegin: EngineEditBegin(line, deck, work); return 0;
+  case kEditGoToPreroll: EngineEditSearchForInpointMinusPreroll(line, deck, work); return 0;
+  case kEditSearching: EngineEditSearchingForInpointMinusPreroll(line, deck, work, false); return 0;
+  case kEditPrerolling: EngineEditPrerolling(line, deck, work, framework, false); return 0;
+  case kEditRecordingEdit: {
+    long long frame = 0;
+    StreamsErr r = DeckTime(deck, work, &frame, nullptr);
+    if (r != 0) {
+      // The deck's time cannot be read: the edit's end cannot be found.
+      AlterStatusConnectionFail(line);
+      Send(framework, 12);
+      GotoNextState(kEditFinished);
+      return 0;
+    }
+    if (frame < (long long)work.out.QueryFrame()) {
+      std::string text = "Edit To Tape " + TimeText(uint32_t(frame), work, false);
+      AlterStatus(1, text.c_str(), line);
+      AlterStatus(2, nullptr, int(frame));
+      AlterStatus(0, text.c_str(), 0);
+      return 0;
+    }
+    r = Send(framework, 12);
+    GotoNextState(kEditFinished);
+    return int(r);
+  }
+  case kEditCancel:
+  case kEditFinished: {
+    if (!m_lineFailed) Texts(line, "Finished");
+    AlterStatus(2, nullptr, -1);
+    Send(deck, 12);
+    StreamsDataEdit reset;
+    reset.SetType(3, 1LL);
+    reset.SetType(18, 0LL);
+    reset.SetType(5, work.edit.QueryInt64(5));
+    reset.SetType(6, work.edit.QueryInt64(6));
+    reset.SetType(15, -1LL);
+    reset.SetType(17, 0LL);
+    reset.SetType(16, -1LL);
+    deck->Set(reset);
+    Send(deck, 14);
+    StreamsErr r = Send(deck, 15);
+    VyxTime::Sleep(500);
+    work.done = true;
+    return int(r);
+  }
+  case kEditError:
+    work.done = true;
+    return 0;
+  default:
+    return 18;
+  }
+}
+
+int EngineEdit::EntryAssemble(int line, unsigned int kind, StreamsLib* deck, StreamsLib* framework,
+                              EngineEditWorkState& work) {
+  return EntryInsert(line, kind, deck, framework, work);
+}
+
+int EngineEdit::EntryExtract(int line, unsigned int kind, StreamsLib* deck, StreamsLib* framework,
+                             EngineEditWorkState& work) {
+  const int32_t state = m_state.load();
+  EditDebugPrintf(kind, unsigned(state), nullptr);
+  switch (state) {
+  case kEditUndefined: GotoNextState(kEditIdle); return 0;
+  case kEditIdle: return 0;
+  case kEditBegin: EngineEditBegin(line, deck, work); return 0;
+  case kEditGoToPreroll: EngineEditSearchForInpointMinusPreroll(line, deck, work); return 0;
+  case kEditSearching: EngineEditSearchingForInpointMinusPreroll(line, deck, work, true); return 0;
+  case kEditPrerolling: EngineEditPrerolling(line, deck, work, framework, true); return 0;
+  case kEditCapturingSearch: {
+    AlterStatus(2, nullptr, -1);
+    long long frame = 0;
+    StreamsErr deckResult = DeckTime(deck, work, &frame, nullptr);
+    StreamsDataFrameworkStatus status;
+    StreamsErr r = framework->Query(status);
+    const long long dropped = status.QueryInt64(1);
+    if (deckResult != 0) {
+      // Without the deck's time the end of the capture cannot be found.
+      AlterStatusConnectionFail(line);
+      GotoNextState(kEditFinished);
+      return 0;
+    }
+    if (m_edit.QueryInt64(19) && dropped > 0) {
+      r = Send(framework, 12);
+      GotoNextState(kEditDroppedFrame);
+      return int(r);
+    }
+    if (frame < (long long)work.out.QueryFrame() + 30) {
+      std::string text = "Capturing " + TimeText(uint32_t(frame), work, true);
+      AlterStatus(1, text.c_str(), line);
+      AlterStatus(2, nullptr, int(frame));
+      AlterStatus(0, text.c_str(), 0);
+    } else {
+      GotoNextState(kEditFinished);
+    }
+    return int(r);
+  }
+  case kEditCancel: {
+    Send(framework, 12);
+    StreamsErr r = Send(deck, 12);
+    AlterStatus(1, "Cancelled", line);
+    AlterStatus(2, nullptr, -1);
+    work.done = true;
+    return int(r);
+  }
+  case kEditFinished: {
+    int r = Finished(line, deck, framework, true, 500);
+    work.done = true;
+    return r;
+  }
+  case kEditError:
+    AlterStatus(1, "Error", line);
+    AlterStatus(2, nullptr, -1);
+    work.done = true;
+    return 0;
+  case kEditDroppedFrame:
+    AlterStatus(1, "Dropped frames", line);
+    AlterStatus(2, nullptr, -1);
+    FailLine(line);
+    work.done = true;
+    return 0;
+  default:
+    return 18;
+  }
+}
+
+int EngineEdit::EntryCapture(int line, unsigned int, StreamsLib* deck, StreamsLib* framework,
+                             EngineEditWorkState& work) {
+  const int32_t state = m_state.load();
+  switch (state) {
+  case kEditUndefined: GotoNextState(kEditIdle); return 0;
+  case kEditIdle: return 0;
+  case kEditBegin: {
+    const long long preroll = work.edit.QueryInt64(1);
+    if (preroll != 0) Texts(line, "Prerolling");
+    StreamsErr r = Send(deck, 7);
+    work.tickTime = NowMs();
+    work.deadline = work.tickTime + uint64_t(preroll) * 1000;
+    GotoNextState(kEditWaitForPreroll);
+    return int(r);
+  }
+  case kEditWaitForPreroll:
+    if (work.tickTime >= work.deadline) GotoNextState(kEditBeginCapture);
+    work.tickTime = NowMs();
+    return 0;
+  case kEditBeginCapture: {
+    Texts(line, "Capturing");
+    StreamsDataControl record(1, 13LL);
+    record.SetType(2, -1LL);
+    framework->Write(record);
+    GotoNextState(kEditCapturing);
+    return 0;
+  }
+  case kEditCapturing: {
+    StreamsErr r = 0;
+    if (!Running(framework, &r)) GotoNextState(kEditFinished);
+    return int(r);
+  }
+  case kEditFinished: {
+    Texts(line, "Stop");
+    Send(framework, 12);
+    StreamsErr r = Send(deck, 12);
+    work.done = true;
+    return int(r);
+  }
+  case kEditCancel: {
+    Send(framework, 12);
+    StreamsErr r = Send(deck, 12);
+    AlterStatus(1, "Cancelled", line);
+    AlterStatus(2, nullptr, -1);
+    work.done = true;
+    return int(r);
+  }
+  default:
+    return 18;
+  }
+}
+
+// ---- Preroll search ------------------------------------------------------
+
+int EngineEdit::EngineEditBegin(int line, StreamsLib* deck, EngineEditWorkState&) {
+  GotoNextState(kEditError);
+  StreamsDataControl status(1, 6LL);
+  StreamsErr r = deck->Read(status);
+  if (r != 0) {
+    AlterStatusConnectionFail(line);
+    return int(r);
+  }
+  if (status.QueryInt64(6) == 0) {
+    Texts(line, "Begin edit");
+    r = Send(deck, 26);
+    GotoNextState(kEditGoToPreroll);
+    return int(r);
+  }
+  StreamsPath text;
+  status.QueryType(7, text);
+  AlterStatus(1, text, line);
+  AlterStatus(0, text, 0);
+  FailLine(line);
+  return int(r);
+}
+
+int EngineEdit::EngineEditSearchForInpointMinusPreroll(int line, StreamsLib* deck, EngineEditWorkState& work) {
+  const uint32_t target = CueTarget(work);
+  StreamsDataControl cue(1, 1LL);
+  cue.SetType(2, (long long)target);
+  cue.SetType(5, work.edit.QueryTimeBase(20));
+  StreamsErr r = deck->Write(cue);
+  if (r == 0) {
+    Texts(line, "Seeking to " + TimeText(target, work, true));
+    m_searchLastFrame = 0xFFFFFFFFu;
+    m_searchStallCount = 0;
+    GotoNextState(kEditSearching);
+  } else {
+    AlterStatusConnectionFail(line);
+    GotoNextState(kEditFinished);
+  }
+  return int(r);
+}
+
+int EngineEdit::EngineEditSearchingForInpointMinusPreroll(int line, StreamsLib* deck, EngineEditWorkState& work,
+                                                          bool playAtCue) {
+  long long f = 0;
+  StreamsErr r = DeckTime(deck, work, &f, nullptr);
+  AlterStatus(2, nullptr, int(f));
+  const long long target = CueTarget(work);
+  const long long low = target - 10 < 0 ? 0 : target - 10;
+  if (f < low || f > target + 10) {
+    if (uint32_t(f) == m_searchLastFrame) {
+      if (++m_searchStallCount >= 300) {
+        AlterStatus(1, "Seek failure", line);
+        AlterStatus(2, nullptr, -1);
+        AlterStatus(0, "Seek failure", 0);
+        FailLine(line);
+        GotoNextState(kEditFinished);
+      }
+    } else {
+      m_searchLastFrame = uint32_t(f);
+      m_searchStallCount = 0;
+    }
+    return int(r);
+  }
+  deck->Set(work.edit);
+  r = Send(deck, 14);
+  if (r != 0) {
+    AlterStatusConnectionFail(line);
+    GotoNextState(kEditFinished);
+    return int(r);
+  }
+  if (playAtCue) r = Send(deck, 7);
+  work.samples.clear();
+  GotoNextState(kEditPrerolling);
+  return int(r);
+}
+
+int EngineEdit::EngineEditPrerolling(int line, StreamsLib* deck, EngineEditWorkState& work, StreamsLib* framework,
+                                     bool capture) {
+  Send(deck, 21);
+  long long f = 0, when = 0;
+  StreamsErr r = DeckTime(deck, work, &f, &when);
+  if (r != 0) {
+    AlterStatusConnectionFail(line);
+    GotoNextState(kEditFinished);
+    return int(r);
+  }
+  std::string text = "Prerolling " + TimeText(uint32_t(f), work, true);
+  AlterStatus(1, text.c_str(), line);
+  AlterStatus(2, nullptr, int(f));
+  AlterStatus(0, text.c_str(), 0);
+
+  VyxTimeBase base = work.edit.QueryTimeBase(20);
+  const long long second = VyxTimeCode("00:00:01:00", base).QueryFrame();
+  const long long in = work.in.QueryFrame(), out = work.out.QueryFrame();
+  long long window = in - 2 * second;
+  if (window < 0) window = 0;
+  if (f < window) return int(r);
+  bool fresh = f >= in;
+  if (!fresh) {
+    fresh = true;
+    for (const EngineEditTimeSample& s : work.samples)
+      if (s.frame == uint32_t(f)) fresh = false;
+  }
+  if (fresh) work.samples.push_back(EngineEditTimeSample{uint32_t(f), when});
+  const size_t needed = f >= in ? work.samples.size() : 5;
+  if (work.samples.size() != needed) return int(r);
+
+  long long frames = 0;
+  if (in < out) frames = out - in + 1;
+  StreamsDataEdl edl;
+  {
+    VyxAutoLock g(&m_dataLock);
+    edl = m_edl;
+  }
+  if (edl.QueryInt64(16, unsigned(line)) > 11) frames *= 2;
+  const double period = 1.0 / base.GetFramesPerSecondDouble();
+  double offset = 0;
+  work.edit.QueryTypeDouble(10, offset);
+  double sum = 0;
+  for (const EngineEditTimeSample& s : work.samples) {
+    double d = double(in - (long long)s.frame) + offset;
+    if (d <= 0) d = 0;
+    sum += double(s.time) + period * d * 1000000.0;
+  }
+  const long long start = (long long)(sum / double(work.samples.size()));
+  if (capture) {
+    StreamsDataControl record(1, 13LL);
+    record.SetType(2, work.edit.QueryInt64(11) ? in : -1LL);
+    record.SetType(3, frames);
+    record.SetType(8, start);
+    framework->Write(record);
+    GotoNextState(kEditCapturingSearch);
+  } else {
+    StreamsDataControl play(1, 8LL);
+    play.SetType(3, frames);
+    play.SetType(8, start);
+    play.SetType(4, 100LL);
+    framework->Write(play);
+    GotoNextState(kEditRecordingEdit);
+  }
+  return int(r);
+}

@@ -1,0 +1,588 @@
+// The edit-to-tape engine on a stand-in deck and framework: the callback
+// protocol, how runs end (well, failed, cancelled, closed), line times and
+// clip names, the preroll search and the predicted start time.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <functional>
+#include <chrono>
+#include <cmath>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "lmredittotape.h"
+#include "streamsdatacontrol.h"
+#include "streamsdataframework.h"
+#include "streamsfile.h"
+#include "streamsfourcc.h"
+#include "streamsio.h"
+#include "streamsmessagebox.h"
+#include "vyxsystemtime.h"
+#include "vyxtestenv.h"
+
+namespace {
+
+// A deck whose tape moves one frame per time reading once it plays, and
+// whose readings carry exact times: frame f is read at t0 + f periods.
+class StandInDeck : public StreamsLib {
+public:
+  StandInDeck() { SetId("StandInDeck"); }
+  StreamsErr Read(StreamsData& data) override {
+    std::lock_guard<std::mutex> g(lock);
+    if (!data.IsSameId("StreamsDataControl")) return 3;
+    const long long c = data.QueryInt64(1);
+    if (silent) return 7;
+    if (c == 6) {
+      if (readyReads >= 0 && readyReads-- == 0) statusCode = 1;
+      data.SetType(6, statusCode);
+      StreamsPath text(statusCode ? "Device is local" : "Ok");
+      data.SetType(7, text);
+      return 0;
+    }
+    if (c == 4) {
+      if (timeFails) return 7;
+      if (moving) ++position;
+      data.SetType(2, position);
+      data.SetType(8, t0 + (long long)std::llround(double(position) * periodUs));
+      return 0;
+    }
+    return 3;
+  }
+  StreamsErr Write(StreamsData& data) override {
+    std::lock_guard<std::mutex> g(lock);
+    if (!data.IsSameId("StreamsDataControl")) return 3;
+    const long long c = data.QueryInt64(1);
+    commands.push_back(c);
+    if (c == 1) position = data.QueryInt64(2) - 40;  // lands a little short
+    if (c == 7) moving = true;
+    if (c == 12) moving = false;
+    if (c == 1 && stuck) moving = false;
+    if (c == 1 && !stuck) moving = true;
+    return c == 22 ? answer22 : 0;
+  }
+  StreamsErr Set(StreamsData& data) override {
+    std::lock_guard<std::mutex> g(lock);
+    if (data.IsSameId("StreamsDataEdit")) edits.push_back(static_cast<StreamsDataEdit&>(data));
+    return 0;
+  }
+  std::vector<long long> Commands() {
+    std::lock_guard<std::mutex> g(lock);
+    return commands;
+  }
+  std::mutex lock;
+  std::vector<long long> commands;
+  std::vector<StreamsDataEdit> edits;
+  long long statusCode = 0, position = 0;
+  int readyReads = -1;  // status reads before the deck goes local
+  bool silent = false, timeFails = false, moving = false, stuck = false;
+  StreamsErr answer22 = 0;
+  long long t0 = 5000000;
+  double periodUs = 40000;  // 25 frames per second
+};
+
+// The capture or playback engine as the edit engine sees it.
+class StandInFramework : public StreamsLib {
+public:
+  StandInFramework() { SetId("StandInFramework"); }
+  StreamsErr Write(StreamsData& data) override {
+    std::lock_guard<std::mutex> g(lock);
+    if (!data.IsSameId("StreamsDataControl")) return 3;
+    StreamsDataControl c = static_cast<StreamsDataControl&>(data);
+    controls.push_back(c);
+    const long long n = c.QueryInt64(1);
+    if (n == 13 || n == 7 || n == 8) running = runsFor;
+    if (n == 12) running = 0;
+    return 0;
+  }
+  StreamsErr Query(StreamsData& data) override {
+    std::lock_guard<std::mutex> g(lock);
+    if (data.IsSameId("StreamsDataFrameworkStatus")) {
+      data.SetType(9, running > 0 ? 4LL : 1LL);
+      if (running > 0) --running;
+      data.SetType(1, dropped);
+      return 0;
+    }
+    if (data.IsSameId("StreamsDataFramework")) return framework.Query(data);
+    return 3;
+  }
+  StreamsErr Set(StreamsData& data) override {
+    std::lock_guard<std::mutex> g(lock);
+    if (data.IsSameId("StreamsDataFramework")) return framework.Set(data);
+    return 3;
+  }
+  std::vector<long long> Commands() {
+    std::lock_guard<std::mutex> g(lock);
+    std::vector<long long> out;
+    for (StreamsDataControl& c : controls) out.push_back(c.QueryInt64(1));
+    return out;
+  }
+  StreamsDataControl Last(long long command) {
+    std::lock_guard<std::mutex> g(lock);
+    for (auto it = controls.rbegin(); it != controls.rend(); ++it)
+      if (it->QueryInt64(1) == command) return *it;
+    return StreamsDataControl();
+  }
+  std::mutex lock;
+  std::vector<StreamsDataControl> controls;
+  StreamsDataFramework framework;
+  int running = 0, runsFor = 3;
+  long long dropped = 0;
+};
+
+// What the callback was told, with the answers of a one-line run.
+struct Calls {
+  std::mutex lock;
+  std::vector<long long> codes;
+  std::vector<long long> nextLines;  // answers to code 2, in order
+  size_t next = 0;
+  std::atomic<bool> ended{false};
+};
+
+// A short movie for the lines that read, and the format of those that write.
+void MakeMovie(const std::string& dir) {
+  ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i testsrc2=size=64x36:rate=25 -frames:v 2 -c:v v210 '" + dir +
+                         "/clip.mov' >/dev/null 2>&1").c_str()),
+            0);
+}
+StreamsDataMedia Media() {
+  StreamsDataMedia media;
+  media.SetType(13, 64LL);
+  media.SetType(14, 36LL);
+  media.SetType(2, (long long)StreamsFourcc("v210").Query());
+  media.SetType(6, VyxTimeBase(25, 1));
+  return media;
+}
+
+long long Callback(long long code, long long user) {
+  Calls* calls = reinterpret_cast<Calls*>(user);
+  std::lock_guard<std::mutex> g(calls->lock);
+  calls->codes.push_back(code);
+  if (code == 0) calls->ended = true;
+  if (code == 1) return 0;
+  if (code == 2) return calls->next < calls->nextLines.size() ? calls->nextLines[calls->next++] : -1;
+  return 0;
+}
+
+std::string Text(StreamsData& status, int key, int index = -1) {
+  StreamsPath p;
+  if (index < 0)
+    status.QueryType(key, p);
+  else
+    status.QueryType(key, p, unsigned(index));
+  return p.QueryString();
+}
+
+class EditEngine : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    StreamsFileRegisterModules();
+    StreamsIoRegisterModules();
+  }
+  void SetUp() override {
+    dir = vyxtest::MakeTempFolder("edit");
+    MakeMovie(dir);
+    engine.Connect(deck, 1);
+    engine.Connect(framework, 2);
+  }
+  void TearDown() override { engine.Close(); }
+
+  // A line of the edit list: in, out and duration texts, 25 fps.
+  void Line(int index, const char* in, const char* out, const char* duration, const char* clip = "clip.mov") {
+    StreamsPath pin(in), pout(out), pdur(duration), pclip(clip), folder(dir.c_str());
+    edl.SetType(14, pin, unsigned(index));
+    edl.SetType(15, pout, unsigned(index));
+    edl.SetType(12, pdur, unsigned(index));
+    edl.SetType(4, pclip, unsigned(index));
+    edl.SetType(17, folder, unsigned(index));
+  }
+  void Edit(long long kind, long long preroll) {
+    edit.SetType(3, kind);
+    edit.SetType(1, preroll);
+    edit.SetType(5, (long long)Vyx_FrameRate2500);
+    StreamsPath ext("mov");
+    edit.SetType(9, ext);
+    edit.SetTypeDouble(10, 0.0);
+  }
+  // Opens the engine and begins; waits for the run's last callback.
+  void Run(int timeoutMs = 20000) {
+    ASSERT_EQ(engine.Set(edl), 0u);
+    ASSERT_EQ(engine.Set(edit), 0u);
+    StreamsDataMedia media = Media();
+    engine.Set(media);
+    std::thread begin([&] {
+      VyxTime::Sleep(20);
+      StreamsDataControl c(1, 7LL);
+      c.SetType(11, (long long)(intptr_t)&Callback);
+      c.SetType(12, (long long)(intptr_t)&calls);
+      engine.Write(c);
+    });
+    StreamsErr opened = engine.Open();
+    begin.join();
+    ASSERT_EQ(opened, 0u);
+    for (int i = 0; i < timeoutMs / 10 && !calls.ended; ++i) VyxTime::Sleep(10);
+    ASSERT_TRUE(calls.ended) << "the run ended";
+  }
+  std::vector<long long> Codes() {
+    std::lock_guard<std::mutex> g(calls.lock);
+    return calls.codes;
+  }
+  StreamsDataEditStatus Status() {
+    StreamsDataEditStatus s;
+    engine.Query(s);
+    return s;
+  }
+
+  std::string dir;
+  StandInDeck deck;
+  StandInFramework framework;
+  EngineEdit engine;
+  StreamsDataEdl edl;
+  StreamsDataEdit edit;
+  Calls calls;
+};
+
+}  // namespace
+
+TEST_F(EditEngine, CaptureWithoutSearchRunsTheLineAndEndsWell) {
+  Edit(5, 0);
+  Line(0, "01:00:00:00", "01:00:00:24", "00:00:01:00");
+  Run();
+  EXPECT_EQ(Codes(), (std::vector<long long>{1, 2, 0}));
+  StreamsDataEditStatus s = Status();
+  EXPECT_EQ(Text(s, 0), "Finished");
+  EXPECT_EQ(Text(s, 2, 0), "Stop") << "no \"Prerolling\" with a preroll of 0";
+  StreamsDataControl record = framework.Last(13);
+  EXPECT_EQ(record.QueryInt64(2), -1) << "no time-code base";
+  std::vector<long long> d = deck.Commands();
+  EXPECT_EQ(d.front(), 23) << "the deck's own polling pauses during the line";
+  EXPECT_EQ(d.back(), 22);
+  EXPECT_NE(std::find(d.begin(), d.end(), 7), d.end()) << "the deck plays";
+  StreamsDataFramework f;
+  framework.Query(f);
+  EXPECT_EQ(f.QueryInt64(21), 1) << "dropped frames do not stop a capture unless asked";
+}
+
+TEST_F(EditEngine, ASilentDeckEndsTheRunOfflineWithFourThenZero) {
+  // No presenter: the question is answered Cancel.
+  StreamsSetAlertPresenter(nullptr);
+  deck.silent = true;
+  Edit(2, 5);
+  Line(0, "01:00:00:00", "01:00:01:00", "00:00:01:00");
+  Run();
+  EXPECT_EQ(Codes(), (std::vector<long long>{1, 4, 0}));
+  StreamsDataEditStatus s = Status();
+  EXPECT_EQ(Text(s, 0), "Error Device offline");
+  std::vector<long long> d = deck.Commands();
+  EXPECT_EQ(std::count(d.begin(), d.end(), 23), 0) << "no line was started";
+}
+
+TEST_F(EditEngine, FailedLinesKeepTheirTextsAndFailTheRun) {
+  struct Case {
+    const char* name;
+    long long kind;
+    std::function<void(StandInDeck&)> fault;
+    const char* text;  // status text at the end
+  } cases[] = {
+      {"deck stuck short of the cue", 2, [](StandInDeck& d) { d.stuck = true; }, "Seek failure"},
+      {"deck not ready at the line", 2, [](StandInDeck& d) { d.readyReads = 1; }, "Device is local"},
+      {"time lost while capturing", 4, [](StandInDeck&) {}, "Connection failure"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StandInDeck d;
+    StandInFramework fw;
+    fw.runsFor = 1000000;
+    EngineEdit e;
+    e.Connect(d, 1);
+    e.Connect(fw, 2);
+    c.fault(d);
+    StreamsDataEdl list;
+    StreamsPath in("00:00:10:00"), out("00:00:12:00"), dur("00:00:02:01"), clip("clip.mov"), folder(dir.c_str());
+    list.SetType(14, in, 0);
+    list.SetType(15, out, 0);
+    list.SetType(12, dur, 0);
+    list.SetType(4, clip, 0);
+    list.SetType(17, folder, 0);
+    StreamsDataEdit ed;
+    ed.SetType(3, c.kind);
+    ed.SetType(1, 2LL);
+    ed.SetType(5, (long long)Vyx_FrameRate2500);
+    ed.SetTypeDouble(10, 0.0);
+    e.Set(list);
+    e.Set(ed);
+    StreamsDataMedia media = Media();
+    e.Set(media);
+    Calls local;
+    std::thread begin([&] {
+      VyxTime::Sleep(20);
+      StreamsDataControl b(1, 7LL);
+      b.SetType(11, (long long)(intptr_t)&Callback);
+      b.SetType(12, (long long)(intptr_t)&local);
+      e.Write(b);
+    });
+    e.Open();
+    begin.join();
+    if (std::string(c.name) == "time lost while capturing") {
+      for (int i = 0; i < 2000 && e.QueryState() != kEditCapturingSearch; ++i) VyxTime::Sleep(5);
+      std::lock_guard<std::mutex> g(d.lock);
+      d.timeFails = true;
+    }
+    for (int i = 0; i < 2000 && !local.ended; ++i) VyxTime::Sleep(10);
+    ASSERT_TRUE(local.ended);
+    EXPECT_EQ(local.codes, (std::vector<long long>{1, 4, 0}));
+    StreamsDataEditStatus s;
+    e.Query(s);
+    EXPECT_EQ(Text(s, 0), c.text);
+    EXPECT_EQ(Text(s, 2, 0), c.text) << "the line's own text";
+    e.Close();
+  }
+}
+
+TEST_F(EditEngine, TheDeckAnswerToResumingCountsForALineThatWentWell) {
+  deck.answer22 = 20;
+  Edit(5, 0);
+  Line(0, "01:00:00:00", "01:00:00:24", "00:00:01:00");
+  Run();
+  EXPECT_EQ(Codes(), (std::vector<long long>{1, 4, 0}));
+}
+
+TEST_F(EditEngine, ABadClipNameIsTriedOnceAndFailsTheRun) {
+  Edit(4, 2);
+  Line(0, "01:00:00:00", "01:00:00:24", "00:00:01:00", "clip.mov");
+  StreamsPath none("");
+  edl.SetType(17, none, 0);  // no folder on the line, none in the edit record
+  calls.nextLines = {0, 0, 0};  // a callback that would ask for the same line again
+  Run();
+  EXPECT_EQ(Codes(), (std::vector<long long>{1, 4, 0}));
+  StreamsDataEditStatus s = Status();
+  EXPECT_EQ(Text(s, 0), "Error bad file name");
+  EXPECT_EQ(Text(s, 2, 0), "Bad file name");
+}
+
+TEST_F(EditEngine, CaptureWithSearchStartsTheFrameworkAtThePredictedTime) {
+  Edit(4, 2);
+  edit.SetType(11, 1LL);  // the in-point is the clip's time code
+  // 01:00:00:00 to 01:00:09:24 at 25 fps; frame-rate code 14 (50 fps) doubles the count.
+  Line(0, "01:00:00:00", "01:00:09:24", "00:00:10:00");
+  edl.SetType(16, 14LL, 0);
+  framework.runsFor = 1000000;
+  Run();
+  StreamsDataControl record = framework.Last(13);
+  const long long in = 90000;
+  EXPECT_EQ(record.QueryInt64(2), in);
+  EXPECT_EQ(record.QueryInt64(3), 500);
+  // Every reading is exact, so every sample predicts the same time.
+  EXPECT_EQ(record.QueryInt64(8), deck.t0 + in * 40000);
+  std::vector<long long> d = deck.Commands();
+  std::vector<long long> cues;
+  EXPECT_EQ(deck.edits.size() >= 1, true);
+  EXPECT_EQ(deck.edits.front().QueryInt64(15), in);
+  EXPECT_EQ(deck.edits.front().QueryInt64(16), in + 250);
+  EXPECT_EQ(deck.edits.front().QueryInt64(17), 250);
+  StreamsDataEditStatus s = Status();
+  EXPECT_EQ(Text(s, 2, 0), "Finished");
+  EXPECT_EQ(Codes(), (std::vector<long long>{1, 2, 0}));
+  // The capture ran until 30 frames past the out-point.
+  EXPECT_GE(deck.position, in + 249 + 30);
+}
+
+TEST_F(EditEngine, LineTimesFollowTheLongerOfSpanAndDuration) {
+  struct Case {
+    const char *in, *out, *duration;
+    long long wantOutPlusOne, wantDuration;
+  } cases[] = {
+      {"00:00:10:00", "00:00:13:14", "00:00:04:00", 250 + 100, 100},  // span 90, duration 100: out = in + 99
+      {"00:00:10:00", "00:00:13:14", "00:00:03:05", 250 + 90, 90},    // duration 80 becomes the span
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.duration);
+    StandInDeck d;
+    StandInFramework fw;
+    EngineEdit e;
+    e.Connect(d, 1);
+    e.Connect(fw, 2);
+    StreamsDataEdl list;
+    StreamsPath in(c.in), out(c.out), dur(c.duration), clip("clip.mov"), folder(dir.c_str());
+    list.SetType(14, in, 0);
+    list.SetType(15, out, 0);
+    list.SetType(12, dur, 0);
+    list.SetType(4, clip, 0);
+    list.SetType(17, folder, 0);
+    StreamsDataEdit ed;
+    ed.SetType(3, 1LL);  // print to tape hands the line's edit to the deck first
+    ed.SetType(1, 0LL);
+    ed.SetType(5, (long long)Vyx_FrameRate2500);
+    e.Set(list);
+    e.Set(ed);
+    StreamsDataMedia media = Media();
+    e.Set(media);
+    Calls local;
+    std::thread begin([&] {
+      VyxTime::Sleep(20);
+      StreamsDataControl b(1, 7LL);
+      b.SetType(11, (long long)(intptr_t)&Callback);
+      b.SetType(12, (long long)(intptr_t)&local);
+      e.Write(b);
+    });
+    e.Open();
+    begin.join();
+    for (int i = 0; i < 2000 && !local.ended; ++i) VyxTime::Sleep(10);
+    ASSERT_TRUE(local.ended);
+    std::lock_guard<std::mutex> g(d.lock);
+    ASSERT_FALSE(d.edits.empty());
+    EXPECT_EQ(d.edits.front().QueryInt64(15), 250);
+    EXPECT_EQ(d.edits.front().QueryInt64(16), c.wantOutPlusOne);
+    EXPECT_EQ(d.edits.front().QueryInt64(17), c.wantDuration);
+    e.Close();
+  }
+}
+
+TEST_F(EditEngine, CancelWhileCapturingWithSearch) {
+  Edit(4, 2);
+  Line(0, "01:00:00:00", "01:00:30:00", "00:00:30:01");
+  framework.runsFor = 1000000;
+  std::thread canceller([&] {
+    for (int i = 0; i < 2000 && engine.QueryState() != kEditCapturingSearch; ++i) VyxTime::Sleep(5);
+    StreamsDataControl cancel(1, 36LL);
+    engine.Write(cancel);
+  });
+  Run();
+  canceller.join();
+  EXPECT_EQ(Codes(), (std::vector<long long>{1, 3, 0}));
+  StreamsDataEditStatus s = Status();
+  EXPECT_EQ(Text(s, 2, 0), "Cancelled");
+  EXPECT_EQ(Text(s, 0), "Finished");
+  std::vector<long long> f = framework.Commands();
+  EXPECT_EQ(f.back(), 12) << "the framework stops and lets go of the clip";
+}
+
+namespace {
+std::mutex gPresenterLock;
+std::condition_variable gPresenterWake;
+bool gRelease = false;
+std::atomic<int> gAsked{0};
+int BlockingPresenter(const StreamsAlert&) {
+  ++gAsked;
+  std::unique_lock<std::mutex> g(gPresenterLock);
+  gPresenterWake.wait(g, [] { return gRelease; });
+  return kStreamsAlertDefault;
+}
+}  // namespace
+
+TEST_F(EditEngine, CloseAnswersAPendingDeckQuestionCancel) {
+  StreamsSetAlertPresenter(BlockingPresenter);
+  deck.statusCode = 1;
+  Edit(2, 5);
+  Line(0, "01:00:00:00", "01:00:01:00", "00:00:01:00");
+  ASSERT_EQ(engine.Set(edl), 0u);
+  ASSERT_EQ(engine.Set(edit), 0u);
+  std::thread begin([&] {
+    VyxTime::Sleep(20);
+    StreamsDataControl c(1, 7LL);
+    c.SetType(11, (long long)(intptr_t)&Callback);
+    c.SetType(12, (long long)(intptr_t)&calls);
+    engine.Write(c);
+  });
+  engine.Open();
+  begin.join();
+  for (int i = 0; i < 500 && gAsked.load() == 0; ++i) VyxTime::Sleep(10);
+  ASSERT_EQ(gAsked.load(), 1) << "the deck question is up";
+  EXPECT_EQ(engine.Close(), 0u);
+  EXPECT_TRUE(calls.ended) << "the worker ended before Close returned";
+  EXPECT_EQ(Codes(), (std::vector<long long>{1, 4, 0}));
+  {
+    std::lock_guard<std::mutex> g(gPresenterLock);
+    gRelease = true;
+  }
+  gPresenterWake.notify_all();
+  StreamsSetAlertPresenter(nullptr);
+}
+
+TEST(EditEngineModule, CommandsOpenWithoutBeginAndStatusClearing) {
+  EngineEdit e;
+  StreamsDataEdit edit;
+  EXPECT_EQ(e.Write(edit), 3u) << "only control records";
+  StreamsDataControl unknown(1, 3LL);
+  EXPECT_EQ(e.Write(unknown), 3u);
+  StreamsDataControl begin(1, 7LL);
+  EXPECT_EQ(e.Write(begin), 0u);
+  EXPECT_EQ(e.QueryState(), kEditBegin);
+  // A begin before Open is lost, and without one Open gives up waiting.
+  EXPECT_EQ(e.Open(), 1u);
+  EXPECT_EQ(e.QueryState(), kEditUndefined);
+  StreamsDataControl stop(1, 12LL);
+  e.Write(stop);
+  EXPECT_EQ(e.QueryState(), kEditFinished);
+  StreamsDataControl cancel(1, 36LL);
+  e.Write(cancel);
+  EXPECT_EQ(e.GotoNextState(kEditIdle), 1) << "nothing leaves a cancel";
+  EXPECT_EQ(e.QueryState(), kEditCancel);
+  e.Close();
+
+  e.AlterStatus(1, "line four", 4);
+  e.AlterStatus(0, "overall", 0);
+  StreamsDataControl clear(1, 37LL);
+  clear.SetType(2, 4LL);
+  EXPECT_EQ(e.Write(clear), 0u);
+  StreamsDataEditStatus s;
+  e.Query(s);
+  EXPECT_EQ(Text(s, 2, 4), "");
+  EXPECT_EQ(Text(s, 0), "");
+}
+
+TEST(EditEngineModule, ClipNamesFromTheEditList) {
+  struct Case {
+    const char *clip, *folder, *fallback, *extension;
+    int line;
+    const char* want;
+  } cases[] = {
+      {"take.mov", "/media/a", "", "mov", 0, "/media/a/take.mov"},
+      {"take", "/media/a", "", "mov", 0, "/media/a/take.mov"},
+      {"take.avi", "/media/a", "", "mov", 0, "/media/a/take.avi.mov"},
+      {"take.avi", "/media/a", "", "", 0, "/media/a/take.avi"},
+      {"", "/media/a", "", ".mov", 7, "/media/a/7.mov"},
+      {"take.mov", "", "/fallback", "mov", 0, "/fallback/take.mov"},
+      {"take.mov", "", "", "mov", 0, ""},      // nowhere to put it
+      {"take.mov", "relative", "", "mov", 0, ""},
+      {"caf\xc3\xa9.mov", "/media/\xc3\xa9t\xc3\xa9", "", "mov", 0, "/media/\xc3\xa9t\xc3\xa9/caf\xc3\xa9.mov"},
+  };
+  setlocale(LC_CTYPE, "C.UTF-8");
+  EngineEdit e;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.clip) + " in " + c.folder);
+    StreamsDataEdl edl;
+    StreamsPath clip(c.clip), folder(c.folder), fallback(c.fallback), ext(c.extension);
+    edl.SetType(4, clip, unsigned(c.line));
+    edl.SetType(17, folder, unsigned(c.line));
+    StreamsDataEdit edit;
+    edit.SetType(8, fallback);
+    edit.SetType(9, ext);
+    StreamsPath result;
+    EXPECT_EQ(e.DerivePath(edl, c.line, edit, result), 0u);
+    EXPECT_EQ(result.QueryString(), c.want);
+  }
+}
+
+TEST(EditEngineModule, CueTargetsStayInsideTheDay) {
+  struct Case {
+    const char* in;
+    long long preroll;
+    long long want;
+  } cases[] = {
+      {"01:00:00:00", 5, 89875},  // 00:59:55:00
+      {"00:00:03:00", 5, 0},
+      {"00:00:05:00", 5, 0},
+  };
+  for (const Case& c : cases) {
+    EngineEditWorkState work;
+    work.edit.SetType(5, (long long)Vyx_FrameRate2500);
+    work.edit.SetType(1, c.preroll);
+    work.in.Set(c.in, VyxTimeBase(25, 1), false);
+    EXPECT_EQ(EngineEdit::CueTarget(work), uint32_t(c.want)) << c.in;
+  }
+}
