@@ -1,0 +1,258 @@
+// The edit-to-tape engine against the simulated VTR, reached as Lumaro
+// reaches it: the deck control on the card's RS-422 port, linked to the
+// deck's terminal. A silent deck ends the run offline; a capture from tape
+// records from the frame the deck passes the in-point.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "lmredittotape.h"
+#include "simuart.h"
+#include "streamscontrol.h"
+#include "streamsdatacontrol.h"
+#include "streamsdataframework.h"
+#include "streamsdevicefactory.h"
+#include "streamsfile.h"
+#include "streamsfourcc.h"
+#include "streamsio.h"
+#include "streamsiozkrserial.h"
+#include "streamsmessagebox.h"
+#include "streamsprotocolquenbar.h"
+#include "streamsprotocolsony.h"
+#include "streamsregistry.h"
+#include "vyxsystemtime.h"
+#include "vyxtestenv.h"
+#include "vyxvtrsim.h"
+#include "zkr4moduletest.h"
+
+using namespace moduletest;
+
+namespace {
+
+StreamsLib* MakeQuenbar2() { return new StreamsProtocolQuenbar2(); }
+StreamsLib* MakeSony() { return new StreamsProtocolSony(); }
+
+// Keeps the record command it is given and records until told to stop.
+class RecordingFramework : public StreamsLib {
+public:
+  StreamsErr Write(StreamsData& data) override {
+    if (!data.IsSameId("StreamsDataControl")) return 3;
+    std::lock_guard<std::mutex> g(lock);
+    const long long c = data.QueryInt64(1);
+    if (c == 13) {
+      record = static_cast<StreamsDataControl&>(data);
+      recording = true;
+    }
+    if (c == 12) recording = false;
+    return 0;
+  }
+  StreamsErr Query(StreamsData& data) override {
+    if (data.IsSameId("StreamsDataFrameworkStatus")) {
+      std::lock_guard<std::mutex> g(lock);
+      data.SetType(9, recording ? 4LL : 1LL);
+      data.SetType(1, 0LL);
+      return 0;
+    }
+    if (data.IsSameId("StreamsDataFramework")) return 0;
+    return 3;
+  }
+  StreamsErr Set(StreamsData&) override { return 0; }
+  std::mutex lock;
+  StreamsDataControl record;
+  bool recording = false;
+};
+
+struct RunLog {
+  std::mutex lock;
+  std::vector<long long> codes;
+  std::atomic<bool> ended{false};
+};
+
+long long Callback(long long code, long long user) {
+  RunLog* run = reinterpret_cast<RunLog*>(user);
+  std::lock_guard<std::mutex> g(run->lock);
+  run->codes.push_back(code);
+  if (code == 0) run->ended = true;
+  return code == 1 ? 0 : -1;
+}
+
+class EditAgainstVtr : public ModuleTest {
+protected:
+  void SetUp() override {
+    ModuleTest::SetUp();
+    vyxsim::SetClock(nullptr);  // real time: the deck runs on the host's clock
+    StreamsRegisterModule("StreamsProtocolQuenbar2", MakeQuenbar2);
+    StreamsRegisterModule("StreamsProtocolSony", MakeSony);
+    StreamsFileRegisterModules();
+    StreamsIoRegisterModules();
+    dir = vyxtest::MakeTempFolder("vtr");
+    vtr.SetClock(std::make_shared<vyxvtr::SteadyClock>());
+    vtr.SetTcRate(vyxvtr::TcRate::Pal25);
+    vtr.SetCueRate(0);
+    ASSERT_TRUE(vtr.Start());
+    const int index = IndexOf(DEVICE_ID_TULQ4K);
+    const std::string serial = vyxsim::InstalledDevices(true).at(size_t(index)).serial;
+    ASSERT_TRUE(vyxsim::SetUartTerminal(serial, 0, vtr.DevicePath()));
+    StreamsDataDevice record = Record(DEVICE_ID_TULQ4K, kLuma, 2, 13, ZKR4_FORMAT_1080i_5000);
+    card.reset(StreamsDeviceFactory::CreateComponent(index, true));
+    ASSERT_NE(card, nullptr);
+    card->Set(record);
+    ASSERT_EQ(card->Open(true), 0u);
+    StreamsDataSerial settings;
+    settings.SetType(1, (long long)index);
+    settings.SetType(2, 38400LL);
+    port.Set(settings);
+    ASSERT_EQ(port.Open(true), 0u);
+    control.reset(new StreamsControl(true));
+    ASSERT_EQ(control->Connect(port, 1), 0u);
+    StreamsDataProtocolSetting deck;
+    deck.SetType(1, VyxTimeBase(25, 1));
+    deck.SetType(2, 0LL);
+    deck.SetType(3, 0LL);
+    deck.SetType(4, VyxTimeBase(25, 1));
+    control->Set(deck);
+    ASSERT_EQ(control->Open(), 0u);
+  }
+  void TearDown() override {
+    if (control) control->Close();
+    control.reset();
+    port.Close();
+    card.reset();
+    vyxsim::CloseUartLinks();
+    vtr.Stop();
+    ModuleTest::TearDown();
+  }
+  // Waits until the deck control reads the deck as ready.
+  bool Online() {
+    for (int i = 0; i < 200; ++i) {
+      StreamsDataControl status(1, 6LL);
+      status.SetType(5, VyxTimeBase(25, 1));
+      if (control->Read(status) == 0 && status.QueryInt64(6) == 0) return true;
+      VyxTime::Sleep(50);
+    }
+    return false;
+  }
+  void Begin(EngineEdit& engine, RunLog& run) {
+    std::thread begin([&] {
+      VyxTime::Sleep(20);
+      StreamsDataControl c(1, 7LL);
+      c.SetType(11, (long long)(intptr_t)&Callback);
+      c.SetType(12, (long long)(intptr_t)&run);
+      engine.Write(c);
+    });
+    engine.Open();
+    begin.join();
+  }
+  void Line(StreamsDataEdl& edl, const char* in, const char* out) {
+    StreamsPath pin(in), pout(out), dur("00:00:00:00"), clip("take.mov"), folder(dir.c_str());
+    edl.SetType(14, pin, 0);
+    edl.SetType(15, pout, 0);
+    edl.SetType(12, dur, 0);
+    edl.SetType(4, clip, 0);
+    edl.SetType(17, folder, 0);
+  }
+
+  std::string dir;
+  vyxvtr::VtrSimulator vtr;
+  std::unique_ptr<StreamsDevice> card;
+  StreamsIoZkrSerial port;
+  std::unique_ptr<StreamsControl> control;
+};
+
+}  // namespace
+
+TEST_F(EditAgainstVtr, ASilentDeckEndsWithFourThenZeroAndTheDeviceOffline) {
+  ASSERT_TRUE(Online());
+  vtr.SetFault(vyxvtr::Fault::Silence);
+  // The deck control notices the silence within its refresh rounds.
+  bool offline = false;
+  for (int i = 0; i < 200 && !offline; ++i) {
+    StreamsDataControl status(1, 6LL);
+    offline = control->Read(status) != 0 || status.QueryInt64(6) != 0;
+    if (!offline) VyxTime::Sleep(50);
+  }
+  ASSERT_TRUE(offline);
+  StreamsSetAlertPresenter(nullptr);  // nobody to ask: the question is answered Cancel
+  RecordingFramework framework;
+  EngineEdit engine;
+  engine.Connect(*control, 1);
+  engine.Connect(framework, 2);
+  StreamsDataEdl edl;
+  Line(edl, "00:01:00:00", "00:01:01:00");
+  StreamsDataEdit edit;
+  edit.SetType(3, 2LL);
+  edit.SetType(5, (long long)Vyx_FrameRate2500);
+  engine.Set(edl);
+  engine.Set(edit);
+  RunLog run;
+  Begin(engine, run);
+  for (int i = 0; i < 3000 && !run.ended; ++i) VyxTime::Sleep(10);
+  ASSERT_TRUE(run.ended);
+  EXPECT_EQ(run.codes, (std::vector<long long>{1, 4, 0}));
+  StreamsDataEditStatus status;
+  engine.Query(status);
+  StreamsPath text;
+  status.QueryType(0, text);
+  EXPECT_EQ(text.QueryString(), "Error Device offline");
+  engine.Close();
+}
+
+TEST_F(EditAgainstVtr, CaptureFromTapeRecordsFromTheInPoint) {
+  ASSERT_TRUE(Online());
+  vtr.SetPosition(1400);
+  RecordingFramework framework;
+  EngineEdit engine;
+  engine.Connect(*control, 1);
+  engine.Connect(framework, 2);
+  StreamsDataEdl edl;
+  Line(edl, "00:01:00:00", "00:01:01:24");  // frames 1500 to 1549
+  StreamsDataEdit edit;
+  edit.SetType(3, 4LL);
+  edit.SetType(1, 2LL);  // seconds of preroll
+  edit.SetType(5, (long long)Vyx_FrameRate2500);
+  edit.SetType(11, 1LL);
+  edit.SetTypeDouble(10, 0.0);
+  StreamsDataMedia media;
+  media.SetType(13, 64LL);
+  media.SetType(14, 36LL);
+  media.SetType(2, (long long)StreamsFourcc("v210").Query());
+  media.SetType(6, VyxTimeBase(25, 1));
+  engine.Set(edl);
+  engine.Set(edit);
+  engine.Set(media);
+  RunLog run;
+  // Where the deck is when the framework is told its start time.
+  std::atomic<long long> startUs{0};
+  std::atomic<long long> deckAtStart{-1};
+  std::thread watch([&] {
+    for (int i = 0; i < 4000 && !run.ended; ++i) {
+      long long start = 0;
+      {
+        std::lock_guard<std::mutex> g(framework.lock);
+        start = framework.recording ? framework.record.QueryInt64(8) : 0;
+      }
+      if (start && (long long)VyxTime::GetSystemMicroseconds() >= start) {
+        startUs = start;
+        deckAtStart = vtr.Position();
+        break;
+      }
+      VyxTime::SleepInMicroseconds(500);
+    }
+  });
+  Begin(engine, run);
+  for (int i = 0; i < 3000 && !run.ended; ++i) VyxTime::Sleep(10);
+  watch.join();
+  ASSERT_TRUE(run.ended);
+  EXPECT_EQ(run.codes, (std::vector<long long>{1, 2, 0}));
+  std::lock_guard<std::mutex> g(framework.lock);
+  EXPECT_EQ(framework.record.QueryInt64(2), 1500) << "the clip's time code starts at the in-point";
+  EXPECT_EQ(framework.record.QueryInt64(3), 50) << "out - in + 1 frames";
+  ASSERT_GT(startUs.load(), 0);
+  EXPECT_NEAR(double(deckAtStart.load()), 1500.0, 1.0) << "the deck passes the in-point at the start time";
+  EXPECT_GE(vtr.Position(), 1549u + 30u) << "capture ran 30 frames past the out-point";
+  engine.Close();
+}
