@@ -177,6 +177,7 @@ public:
     StreamsData* image = f.QueryDataByType("StreamsDataVideoImage", 0);
     std::lock_guard<std::mutex> g(m_lock);
     shown.push_back(Index(image));
+    ids.emplace_back(f.QueryFrameId(), Index(image));
     if (image) {
       lastFourcc = uint32_t(image->QueryInt64(4));
       lastWidth = image->QueryInt64(1);
@@ -188,7 +189,15 @@ public:
     std::lock_guard<std::mutex> g(m_lock);
     return shown;
   }
+  // The picture number of a frame id shown; -1 when none was.
+  long long NumberOf(long long id) {
+    std::lock_guard<std::mutex> g(m_lock);
+    for (auto& p : ids)
+      if (p.first == id) return p.second;
+    return -1;
+  }
   std::vector<long long> shown;
+  std::vector<std::pair<long long, long long>> ids;
   uint32_t lastFourcc = 0;
   long long lastWidth = 0, lastHeight = 0;
 

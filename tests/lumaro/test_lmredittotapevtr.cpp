@@ -11,6 +11,10 @@
 #include <vector>
 
 #include "lmredittotape.h"
+#include "lmrplaybackengine.h"
+#include "playbackstandins.h"
+#include "streamsclip.h"
+#include "streamsdataancillary.h"
 #include "simuart.h"
 #include "streamscontrol.h"
 #include "streamsdatacontrol.h"
@@ -255,4 +259,90 @@ TEST_F(EditAgainstVtr, CaptureFromTapeRecordsFromTheInPoint) {
   EXPECT_NEAR(double(deckAtStart.load()), 1500.0, 1.0) << "the deck passes the in-point at the start time";
   EXPECT_GE(vtr.Position(), 1549u + 30u) << "capture ran 30 frames past the out-point";
   engine.Close();
+}
+
+TEST_F(EditAgainstVtr, AnInsertEditPutsTheMarkInFrameOutAsTheDeckPassesTheInPoint) {
+  ASSERT_TRUE(Online());
+  const std::string movie = dir + "/take.mov";
+  ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i testsrc2=size=1280x720:rate=25 -frames:v 16 -c:v v210 '" +
+                         movie + "' >/dev/null 2>&1").c_str()),
+            0);
+  // The card plays out now; its port stays linked to the deck.
+  card.reset();
+  StreamsDataDevice record = Record(DEVICE_ID_TULQ4K, kLuma, 1, 13, ZKR4_FORMAT_720p_2500);
+  record.SetType(6, 1LL);
+  card.reset(StreamsDeviceFactory::CreateComponent(IndexOf(DEVICE_ID_TULQ4K), true));
+  card->Set(record);
+  ASSERT_EQ(card->Open(true), 0u);
+  ASSERT_EQ(Command(*card, 34), 0u);
+  StreamsClip clip;
+  StreamsDataFile file;
+  StreamsPath p(movie.c_str());
+  file.SetType(1, p);
+  file.SetType(3, 1LL);
+  clip.Set(file);
+  ASSERT_EQ(clip.Open(), 0u);
+  playbacktest::StandInScreen screen(320, 180);
+  EnginePlayback playback;
+  playback.Connect(*card, 1);
+  playback.Connect(clip, 2);
+  playback.Connect(screen, 6);
+  const long long markIn = 4, markOut = 13;
+  StreamsDataFramework marks;
+  marks.SetType(17, markIn);
+  marks.SetType(18, markOut);
+  marks.SetType(19, 0LL);
+  marks.SetType(20, 16LL);
+  marks.SetType(9, 0LL);
+  playback.Set(marks);
+  ASSERT_EQ(playback.Open(), 0u);
+  // Print to tape cues the player to the mark-in first, as the viewer does.
+  StreamsDataControl cue(1, 1LL);
+  cue.SetType(2, markIn);
+  playback.Write(cue);
+  ASSERT_TRUE(playbacktest::WaitUntil([&] { return screen.Shown().size() == 1 && screen.Shown()[0] == markIn; }));
+
+  vtr.SetPosition(1000);
+  vtr.SetPrerollFrames(50);
+  EngineEdit engine;
+  engine.Connect(*control, 1);
+  engine.Connect(playback, 2);
+  StreamsDataEdl edl;
+  Line(edl, "00:01:00:00", "00:01:00:09");  // record in 1500, ten frames
+  edl.SetType(13, 1LL, 0);                  // video
+  StreamsDataEdit edit;
+  edit.SetType(3, 2LL);
+  edit.SetType(1, 2LL);
+  edit.SetType(4, 0LL);  // a real edit, no preview
+  edit.SetType(5, (long long)Vyx_FrameRate2500);
+  edit.SetTypeDouble(10, 0.0);
+  engine.Set(edl);
+  engine.Set(edit);
+  RunLog run;
+  std::atomic<long long> onOutput{-2};
+  std::thread watch([&] {
+    for (int i = 0; i < 200000 && !run.ended; ++i) {
+      if (vtr.Position() >= 1500) {
+        StreamsDataStamp stamp;
+        card->Query(stamp);
+        const long long id = stamp.QueryInt64(1);
+        VyxTime::Sleep(200);  // the screen has been told by then
+        onOutput = screen.NumberOf(id);
+        return;
+      }
+      VyxTime::SleepInMicroseconds(200);
+    }
+  });
+  Begin(engine, run);
+  for (int i = 0; i < 4000 && !run.ended; ++i) VyxTime::Sleep(10);
+  watch.join();
+  ASSERT_TRUE(run.ended);
+  EXPECT_EQ(run.codes, (std::vector<long long>{1, 2, 0}));
+  EXPECT_NEAR(double(onOutput.load()), double(markIn), 1.0) << "the frame on output as the deck records its in-point";
+  std::vector<vyxvtr::RecordedSegment> recorded = vtr.Recorded();
+  ASSERT_FALSE(recorded.empty());
+  EXPECT_EQ(recorded.front().start, 1500u);
+  engine.Close();
+  playback.Close();
+  clip.Close();
 }
