@@ -158,12 +158,12 @@ TEST_F(DriverFrameRing, PauseAndResumeAndFlush) {
     ASSERT_TRUE(StartCapture(0, 7));
     ASSERT_TRUE(WaitForFrame());
     AUTOCIRCULATE_DATA pause = Command(ePauseAutoCirc, ZKR4CROSSPOINT_INPUT1);
-    pause.flag1 = 1;
+    pause.flag1 = 0;  // clear holds the ring, set lets it run
     ASSERT_TRUE(device.AutoCirculate(pause));
     AUTOCIRCULATE_STATUS_STRUCT status;
     ASSERT_TRUE(Status(status));
     EXPECT_EQ(status.state, ZKR4_AUTOCIRCULATE_PAUSED);
-    pause.flag1 = 0;
+    pause.flag1 = 1;
     ASSERT_TRUE(device.AutoCirculate(pause));
     ASSERT_TRUE(Status(status));
     EXPECT_NE(status.state, ZKR4_AUTOCIRCULATE_PAUSED);

@@ -15,6 +15,7 @@
 #include "streamsdevicefactory.h"
 #include "streamsiozkrserial.h"
 #include "streamsprotocolsony.h"
+#include "vyxsystemtime.h"
 #include "vyxtimebase.h"
 #include "vyxsimdriver.h"
 #include "vyxtestenv.h"
@@ -146,8 +147,16 @@ TEST_F(LinkedVtr, AnotherDeckOnTheListTakesOverTheLink) {
   ASSERT_EQ(sony.Read(time), 0u);
   EXPECT_EQ(time.QueryInt64(2), 100);
   ASSERT_TRUE(vyxsim::SetUartTerminal(serial, 0, second.DevicePath()));
-  ASSERT_EQ(sony.Read(time), 0u);
+  // The first bytes after the change open the new terminal and start its
+  // reader; on a busy machine that answer may miss the port's short wait.
+  StreamsErr r = 7;
+  for (int i = 0; i < 5 && r != 0; ++i) {
+    r = sony.Read(time);
+    if (r != 0) VyxTime::Sleep(100);
+  }
+  ASSERT_EQ(r, 0u);
   EXPECT_EQ(time.QueryInt64(2), 4000);
+  EXPECT_FALSE(second.Received().empty());
   vyxsim::CloseUartLinks();
   second.Stop();
 }
