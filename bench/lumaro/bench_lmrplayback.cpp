@@ -1,0 +1,199 @@
+// The playback engine's pipeline at 2160p59.94: frames per second through
+// read, decode or conversion and hand-over to a device that takes every
+// frame at once, with the process's CPU time per frame, beside a memcpy of
+// the same picture bytes in the same run. v210 pictures, and ProRes 422 HQ
+// decoded by the codec pack with three decoding threads.
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "lmrplaybackengine.h"
+#include "streamscodec.h"
+#include "streamsdataancillary.h"
+#include "streamsdatacontrol.h"
+#include "streamsdataframework.h"
+#include "streamsdatamedia.h"
+#include "streamsdatavideoimage.h"
+#include "streamsdevice.h"
+#include "streamsfourcc.h"
+#include "streamspack.h"
+#include "vyxbenchhome.h"
+#include "vyxtimebase.h"
+
+namespace {
+
+const int kWidth = 3840, kHeight = 2160;
+
+double CpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Takes every frame at once; its output follows the last frame given.
+class FastDevice : public StreamsDevice {
+public:
+  StreamsErr Write(StreamsData& data) override {
+    if (data.IsSameId("StreamsDataControl")) {
+      if (data.QueryInt64(1) == 21) std::this_thread::sleep_for(std::chrono::microseconds(500));
+      return 0;
+    }
+    if (data.IsSameId("StreamsDataFrame")) {
+      last = static_cast<StreamsDataFrame&>(data).QueryFrameId();
+      ++frames;
+      return 0;
+    }
+    return StreamsDevice::Write(data);
+  }
+  StreamsErr Query(StreamsData& data) override {
+    if (data.IsSameId("StreamsDataStamp")) {
+      data.SetType(1, last.load());
+      return 0;
+    }
+    StreamsErr r = StreamsDevice::Query(data);
+    if (data.IsSameId("StreamsDataDevice")) {
+      data.SetType(10, 0LL);
+      data.SetType(11, 8LL);
+    }
+    return r;
+  }
+  std::atomic<long long> last{-1}, frames{0};
+};
+
+// A clip whose every picture is the same stored one, copied out as a file
+// read from memory would be.
+class MemoryClip : public StreamsLib {
+public:
+  MemoryClip(uint32_t fourcc, std::vector<uint8_t> bytes) : m_fourcc(fourcc), m_bytes(std::move(bytes)) {}
+  StreamsErr Query(StreamsData& data) override {
+    if (!data.IsSameId("StreamsDataMedia")) return 3;
+    data.SetType(2, (long long)m_fourcc);
+    data.SetType(13, (long long)kWidth);
+    data.SetType(14, (long long)kHeight);
+    data.SetType(6, VyxTimeBase(60000, 1001));
+    return 0;
+  }
+  StreamsErr Read(StreamsData& data) override {
+    if (!data.IsSameId("StreamsDataVideoImage")) return 3;
+    data.SetType(1, (long long)kWidth);
+    data.SetType(2, (long long)kHeight);
+    data.SetType(4, (long long)m_fourcc);
+    data.SetType(5, (long long)StreamsFourcc(m_fourcc == StreamsFourcc("v210").Query() ? m_fourcc
+                                                                                      : StreamsFourcc("v210").Query())
+                        .QueryBufferSize(kWidth));
+    data.SetType(10, (long long)m_bytes.size());
+    void* p = data.QueryPointer(8);
+    if (p) std::memcpy(p, m_bytes.data(), m_bytes.size());
+    return 0;
+  }
+
+private:
+  uint32_t m_fourcc;
+  std::vector<uint8_t> m_bytes;
+};
+
+std::vector<uint8_t> V210Picture() {
+  const size_t row = StreamsFourcc("v210").QueryBufferSize(kWidth);
+  std::vector<uint8_t> bytes(row * kHeight);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 7);
+  return bytes;
+}
+
+void Play(benchmark::State& state, StreamsLib& clip, StreamsLib* pack) {
+  FastDevice device;
+  EnginePlayback engine;
+  engine.Connect(device, 1);
+  engine.Connect(clip, 2);
+  if (pack) engine.Connect(*pack, 7);
+  StreamsDataFramework f;
+  f.SetType(16, 1LL);  // loop
+  f.SetType(19, 0LL);
+  f.SetType(20, 1000000LL);
+  f.SetType(9, 0LL);
+  engine.Set(f);
+  if (engine.Open() != 0) {
+    state.SkipWithError("the engine did not open");
+    return;
+  }
+  StreamsDataControl cue(1, 1LL);
+  cue.SetType(2, 0LL);
+  engine.Write(cue);
+  StreamsDataControl play(1, 7LL);
+  play.SetType(4, 100LL);
+  engine.Write(play);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  long long frames = 0;
+  double seconds = 0, cpu = 0;
+  for (auto _ : state) {
+    const long long before = device.frames.load();
+    const double cpuBefore = CpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    cpu += CpuSeconds() - cpuBefore;
+    frames += device.frames.load() - before;
+  }
+  engine.Close();
+  // The yardstick: one memcpy of a picture's bytes, timed in this run.
+  std::vector<uint8_t> a = V210Picture(), b(a.size());
+  const auto m0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < 20; ++i) {
+    std::memcpy(b.data(), a.data(), a.size());
+    benchmark::DoNotOptimize(b.data());
+  }
+  const double memcpyMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m0).count() / 20;
+  const double fps = frames / seconds;
+  const double cpuMs = frames ? cpu * 1000 / double(frames) : 0;
+  state.counters["fps"] = fps;
+  state.counters["dropped_vs_5994"] = fps < 59.94 ? (59.94 - fps) * seconds : 0;
+  state.counters["cpu_ms_per_frame"] = cpuMs;
+  state.counters["memcpy_ms_per_frame"] = memcpyMs;
+  state.counters["cpu_over_memcpy"] = memcpyMs > 0 ? cpuMs / memcpyMs : 0;
+}
+
+void BM_PlaybackV210_2160p5994(benchmark::State& state) {
+  vyxbench::PrivateHome home("bench_lmrplayback");
+  MemoryClip clip(StreamsFourcc("v210").Query(), V210Picture());
+  Play(state, clip, nullptr);
+}
+
+void BM_PlaybackProResHQ_2160p5994(benchmark::State& state) {
+  vyxbench::PrivateHome home("bench_lmrplayback");
+  StreamsCodecRegisterModules();
+  StreamsPack pack;
+  if (pack.Open() != 0) {
+    state.SkipWithError("no codec pack");
+    return;
+  }
+  // One ProRes 422 HQ picture made by the pack from the v210 one.
+  std::vector<uint8_t> raw = V210Picture();
+  StreamsDataVideoImage source, coded;
+  source.SetType(1, (long long)kWidth);
+  source.SetType(2, (long long)kHeight);
+  source.SetType(4, (long long)StreamsFourcc("v210").Query());
+  source.SetType(5, (long long)StreamsFourcc("v210").QueryBufferSize(kWidth));
+  source.SetType(10, (long long)raw.size());
+  std::memcpy(source.QueryPointer(8), raw.data(), raw.size());
+  coded.SetType(4, (long long)StreamsFourcc("apch").Query());
+  if (pack.Do(source, coded) != 0) {
+    state.SkipWithError("ProRes could not be made");
+    return;
+  }
+  const uint8_t* p = static_cast<const uint8_t*>(coded.QueryPointer(8));
+  std::vector<uint8_t> bytes(p, p + coded.QueryInt64(10));
+  MemoryClip clip(StreamsFourcc("apch").Query(), bytes);
+  Play(state, clip, &pack);
+  pack.Close();
+}
+
+BENCHMARK(BM_PlaybackV210_2160p5994)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlaybackProResHQ_2160p5994)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
