@@ -57,6 +57,15 @@ public:
         return 13;
       }
       StreamsData* image = f.QueryDataByType("StreamsDataVideoImage", 0);
+      if (slowTransferMs) {
+        // A transfer that takes time: the frame must stay as it was meanwhile.
+        const long long before = Index(image);
+        m_lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(slowTransferMs));
+        m_lock.lock();
+        image = f.QueryDataByType("StreamsDataVideoImage", 0);
+        if (Index(image) != before) ++disturbed;
+      }
       long long index = Index(image);
       written.push_back(index);
       lastWidth = image ? image->QueryInt64(1) : -1;
@@ -106,6 +115,8 @@ public:
 
   std::vector<long long> controls, written, shown;
   long long lastWidth = -1, lastNumber = -1;  // of the last image written
+  int slowTransferMs = 0;
+  int disturbed = 0;  // transfers whose frame changed while the device read it
 
 private:
   std::mutex m_lock;

@@ -321,6 +321,30 @@ TEST(PlaybackBlack, EveryFailedClipReadGivesBlackAtTheDevicesSize) {
   e.Close();
 }
 
+TEST(PlaybackPipeline, TheDesktopStageLeavesAFrameAloneWhileTheDeviceReadsIt) {
+  // Without a preview surface the desktop stage passes the out frame itself
+  // on, which it may only do once the device has taken it.
+  StandInDevice device(6);
+  device.slowTransferMs = 20;
+  StandInClip clip(96, 16, 40);
+  EnginePlayback e;
+  e.Connect(device, 1);
+  e.Connect(clip, 2);
+  StreamsDataFramework f = Framework(0, 40);
+  e.Set(f);
+  ASSERT_EQ(e.Open(), 0u);
+  StreamsDataControl cue = Control(1, 0);
+  e.Write(cue);
+  ASSERT_TRUE(WaitUntil([&] { return !device.Locked(device.written).empty(); }));
+  StreamsDataControl play = Control(7);
+  e.Write(play);
+  ASSERT_TRUE(WaitUntil([&] { return device.Locked(device.written).size() >= 15; }, 10000));
+  e.Close();
+  EXPECT_EQ(device.Locked(device.disturbed), 0);
+  Frames written = device.Locked(device.written);
+  for (size_t i = 1; i < written.size(); ++i) EXPECT_EQ(written[i], written[i - 1] + 1) << i;
+}
+
 TEST(PlaybackLifecycle, OpenAfterCloseStartsFreshThreadsAndTheEngineGoesCleanly) {
   StandInDevice device;
   StandInClip clip(96, 16, 10);
