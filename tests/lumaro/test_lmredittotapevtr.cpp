@@ -230,10 +230,11 @@ TEST_F(EditAgainstVtr, CaptureFromTapeRecordsFromTheInPoint) {
   engine.Set(media);
   RunLog run;
   // Where the deck is when the framework is told its start time.
+  std::atomic<bool> stopWatch{false};
   std::atomic<long long> startUs{0};
   std::atomic<long long> deckAtStart{-1};
   std::thread watch([&] {
-    for (int i = 0; i < 4000 && !run.ended; ++i) {
+    while (!run.ended && !stopWatch) {
       long long start = 0;
       {
         std::lock_guard<std::mutex> g(framework.lock);
@@ -249,6 +250,7 @@ TEST_F(EditAgainstVtr, CaptureFromTapeRecordsFromTheInPoint) {
   });
   Begin(engine, run);
   for (int i = 0; i < 3000 && !run.ended; ++i) VyxTime::Sleep(10);
+  stopWatch = true;
   watch.join();
   ASSERT_TRUE(run.ended);
   EXPECT_EQ(run.codes, (std::vector<long long>{1, 2, 0}));
@@ -319,9 +321,10 @@ TEST_F(EditAgainstVtr, AnInsertEditPutsTheMarkInFrameOutAsTheDeckPassesTheInPoin
   engine.Set(edl);
   engine.Set(edit);
   RunLog run;
+  std::atomic<bool> stopWatch{false};
   std::atomic<long long> onOutput{-2};
   std::thread watch([&] {
-    for (int i = 0; i < 200000 && !run.ended; ++i) {
+    while (!run.ended && !stopWatch) {
       if (vtr.Position() >= 1500) {
         StreamsDataStamp stamp;
         card->Query(stamp);
@@ -335,6 +338,7 @@ TEST_F(EditAgainstVtr, AnInsertEditPutsTheMarkInFrameOutAsTheDeckPassesTheInPoin
   });
   Begin(engine, run);
   for (int i = 0; i < 4000 && !run.ended; ++i) VyxTime::Sleep(10);
+  stopWatch = true;
   watch.join();
   ASSERT_TRUE(run.ended);
   EXPECT_EQ(run.codes, (std::vector<long long>{1, 2, 0}));
