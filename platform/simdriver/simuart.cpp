@@ -15,7 +15,9 @@
 
 namespace vyxsim {
 
-bool UartLinkSend(const std::string& serial, uint32_t port, uint8_t byte);  // simuartlink.cpp
+// simuartlink.cpp
+bool UartLinkSend(const std::string& serial, uint32_t port, uint8_t byte);
+void UartLinkPrepare(const std::string& serial, uint32_t port);
 
 namespace {
 
@@ -143,6 +145,11 @@ bool UartRegisterValue(Device& d, uint32_t reg, uint32_t* value) {
 
 void UartRegisterWritten(Device& d, uint32_t reg, uint32_t value) {
     DeviceShared& s = *d.Shared();
+    // A port that is switched on has its terminal open and read before the
+    // first byte goes out, as a deck on the wire is.
+    int enabled = PortOfRegister(reg, &PortRegisters::control);
+    if (enabled >= 0 && (value & kUartEnable) && !gPeer.load())
+        UartLinkPrepare(d.Serial(), uint32_t(enabled));
     int port = PortOfRegister(reg, &PortRegisters::transmit);
     if (port < 0 || !(s.regs[kPorts[port].control] & kUartEnable))
         return;

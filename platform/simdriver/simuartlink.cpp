@@ -111,14 +111,11 @@ void StopLocked(Links& all, const PortKey& key) {
     all.open.erase(it);
 }
 
-}  // namespace
-
-// The terminal of a port that has a link, opened with its reader on first
-// use; false when the port has none. Called with the device locked.
-bool UartLinkSend(const std::string& serial, uint32_t port, uint8_t byte) {
-    Links& all = TheLinks();
-    std::lock_guard<std::mutex> g(all.lock);
-    // The list is small and the deck's traffic light: it is read for every
+// The open link of a port as the list has it now, opened with its reader
+// when needed; null when the port has no link or its terminal cannot be
+// opened. Called with the links locked.
+std::shared_ptr<Link> CurrentLink(Links& all, const std::string& serial, uint32_t port) {
+    // The list is small and the deck's traffic is light: it is read for every
     // byte, so a change made by another process counts from the next byte.
     std::map<PortKey, std::string> list = ReadLinks();
     PortKey key(serial, port);
@@ -129,22 +126,42 @@ bool UartLinkSend(const std::string& serial, uint32_t port, uint8_t byte) {
         open = all.open.end();
     }
     if (listed == list.end())
-        return false;
-    if (open == all.open.end()) {
-        int fd = OpenTerminal(listed->second);
-        if (fd < 0)
-            return true;  // linked, but nothing at the far end: the byte is lost
-        std::shared_ptr<Link> link = std::make_shared<Link>();
-        link->key = key;
-        link->terminal = listed->second;
-        link->fd = fd;
-        all.readers++;
-        std::thread(Reader, link).detach();
-        open = all.open.emplace(key, link).first;
-    }
+        return nullptr;
+    if (open != all.open.end())
+        return open->second;
+    int fd = OpenTerminal(listed->second);
+    if (fd < 0)
+        return nullptr;
+    std::shared_ptr<Link> link = std::make_shared<Link>();
+    link->key = key;
+    link->terminal = listed->second;
+    link->fd = fd;
+    all.readers++;
+    std::thread(Reader, link).detach();
+    all.open.emplace(key, link);
+    return link;
+}
+
+}  // namespace
+
+// Opens the link of a port that has one. Called with the device locked.
+void UartLinkPrepare(const std::string& serial, uint32_t port) {
+    Links& all = TheLinks();
+    std::lock_guard<std::mutex> g(all.lock);
+    CurrentLink(all, serial, port);
+}
+
+// Sends a byte to the terminal of a port that has a link; false when the
+// port has none. Called with the device locked.
+bool UartLinkSend(const std::string& serial, uint32_t port, uint8_t byte) {
+    Links& all = TheLinks();
+    std::lock_guard<std::mutex> g(all.lock);
+    std::shared_ptr<Link> link = CurrentLink(all, serial, port);
+    if (!link)
+        return false;  // a link whose terminal is gone loses the byte as well
     ssize_t w;
     do
-        w = ::write(open->second->fd, &byte, 1);
+        w = ::write(link->fd, &byte, 1);
     while (w < 0 && errno == EINTR);
     return true;
 }

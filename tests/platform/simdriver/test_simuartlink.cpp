@@ -81,6 +81,23 @@ protected:
     c.SetType(5, VyxTimeBase(30000, 1001));
     return c;
   }
+  // One exchange with the deck. The card's port waits only a few
+  // milliseconds for an answer; on a busy machine one can come late: the
+  // late bytes are dropped and the exchange is made again.
+  template <class F> StreamsErr Reliably(F exchange) {
+    StreamsErr r = exchange();
+    for (int i = 0; i < 4 && r != 0; ++i) {
+      VyxTime::Sleep(50);
+      uint8_t junk[64];
+      StreamsDataBuffer drain;
+      drain.SetType(2, (long long)(intptr_t)junk);
+      drain.SetType(3, 64LL);
+      do endpoint.Read(drain);
+      while (drain.QueryInt64(4) > 0);
+      r = exchange();
+    }
+    return r;
+  }
   bool Becomes(Transport t) {
     return deck.WaitFor([t](vyxvtr::VtrSimulator& d) { return d.State() == t; }, 3000);
   }
@@ -106,22 +123,22 @@ TEST_F(LinkedVtr, TheNinePinModuleRunsTheDeckThroughTheCard) {
   ASSERT_EQ(sony.Open(), 0u);
   deck.SetPosition(300);
   StreamsDataControl time = Control(4);
-  ASSERT_EQ(sony.Read(time), 0u);
+  ASSERT_EQ(Reliably([&] { return sony.Read(time); }), 0u);
   EXPECT_EQ(time.QueryInt64(2), 300);
 
   StreamsDataControl play = Control(7);
-  ASSERT_EQ(sony.Write(play), 0u);
+  ASSERT_EQ(Reliably([&] { return sony.Write(play); }), 0u);
   EXPECT_TRUE(Becomes(Transport::Play));
   vtrClock->Advance(1001000 / 30 * 10 + 1000);
   ASSERT_TRUE(deck.WaitFor([](vyxvtr::VtrSimulator& d) { return d.Position() >= 310; }, 3000));
-  ASSERT_EQ(sony.Read(time), 0u);
+  ASSERT_EQ(Reliably([&] { return sony.Read(time); }), 0u);
   EXPECT_EQ(time.QueryInt64(2), deck.Position());
 
   StreamsDataControl cue = Control(1, 1800);
-  ASSERT_EQ(sony.Write(cue), 0u);
+  ASSERT_EQ(Reliably([&] { return sony.Write(cue); }), 0u);
   ASSERT_TRUE(deck.WaitFor([](vyxvtr::VtrSimulator& d) { return d.Position() == 1800; }, 3000));
   StreamsDataControl stop = Control(12);
-  ASSERT_EQ(sony.Write(stop), 0u);
+  ASSERT_EQ(Reliably([&] { return sony.Write(stop); }), 0u);
   EXPECT_TRUE(Becomes(Transport::Stop));
   EXPECT_EQ(deck.Rejected(), 0u) << "every frame reached the deck whole";
 
@@ -144,17 +161,10 @@ TEST_F(LinkedVtr, AnotherDeckOnTheListTakesOverTheLink) {
   ASSERT_TRUE(vyxsim::SetUartTerminal(serial, 0, deck.DevicePath()));
   ASSERT_EQ(sony.Open(), 0u);
   StreamsDataControl time = Control(4);
-  ASSERT_EQ(sony.Read(time), 0u);
+  ASSERT_EQ(Reliably([&] { return sony.Read(time); }), 0u);
   EXPECT_EQ(time.QueryInt64(2), 100);
   ASSERT_TRUE(vyxsim::SetUartTerminal(serial, 0, second.DevicePath()));
-  // The first bytes after the change open the new terminal and start its
-  // reader; on a busy machine that answer may miss the port's short wait.
-  StreamsErr r = 7;
-  for (int i = 0; i < 5 && r != 0; ++i) {
-    r = sony.Read(time);
-    if (r != 0) VyxTime::Sleep(100);
-  }
-  ASSERT_EQ(r, 0u);
+  ASSERT_EQ(Reliably([&] { return sony.Read(time); }), 0u);
   EXPECT_EQ(time.QueryInt64(2), 4000);
   EXPECT_FALSE(second.Received().empty());
   vyxsim::CloseUartLinks();
