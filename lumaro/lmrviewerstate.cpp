@@ -5,7 +5,9 @@
 #include "lmrcaptureengine.h"
 #include "lmrcapturesetup.h"
 #include "lmrdatasingleton.h"
+#include "lmredittotape.h"
 #include "lmrmodulesettings.h"
+#include "lmrplaybackengine.h"
 #include "streamsautosettings.h"
 #include "streamsclip.h"
 #include "streamscontrol.h"
@@ -22,10 +24,8 @@
 
 namespace {
 
-// The engines of playback and print to tape and the edit-to-tape engine
-// come with their own classes; until then these modes run without them.
-StreamsLib* NewPlaybackEngine() { return nullptr; }
-StreamsLib* NewEditEngine() { return nullptr; }
+StreamsLib* NewPlaybackEngine() { return new EnginePlayback; }
+StreamsLib* NewEditEngine() { return new EngineEdit; }
 
 const long long kOwnerCode = StreamsFourccCode('E', 'n', 'G', 'r');
 
