@@ -55,6 +55,8 @@ bool SetUartTerminal(const std::string& serial, uint32_t port, const std::string
                      std::string* error = nullptr);
 // The terminal linked to a port, empty when none.
 std::string UartTerminal(const std::string& serial, uint32_t port);
+// The file that holds the links.
+std::string UartLinkListPath();
 // Closes this process's open terminals and waits for their readers (not
 // with a device locked).
 void CloseUartLinks();

@@ -29,11 +29,10 @@ typedef std::pair<std::string, uint32_t> PortKey;
 
 namespace {
 
-std::string LinkListPath() { return vyxplatform::MapFolder("~/Library/Preferences/Vyx/simuarts.conf"); }
 
 std::map<PortKey, std::string> ReadLinks() {
     std::map<PortKey, std::string> links;
-    std::ifstream in(LinkListPath());
+    std::ifstream in(UartLinkListPath());
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream fields(line);
@@ -166,6 +165,8 @@ bool UartLinkSend(const std::string& serial, uint32_t port, uint8_t byte) {
     return true;
 }
 
+std::string UartLinkListPath() { return vyxplatform::MapFolder("~/Library/Preferences/Vyx/simuarts.conf"); }
+
 bool SetUartTerminal(const std::string& serial, uint32_t port, const std::string& terminal, std::string* error) {
     auto fail = [error](const std::string& why) {
         if (error)
@@ -187,7 +188,7 @@ bool SetUartTerminal(const std::string& serial, uint32_t port, const std::string
         links.erase(PortKey(serial, port));
     else
         links[PortKey(serial, port)] = terminal;
-    std::string path = LinkListPath();
+    std::string path = UartLinkListPath();
     std::string why = MakeFolderOf(path);
     if (!why.empty())
         return fail(why);
