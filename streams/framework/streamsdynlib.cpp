@@ -68,7 +68,9 @@ bool StreamsDynlib::Open(int kind) {
     // dlerror's text is per thread; hold a lock so the text is ours.
     static std::mutex loaderLock;
     std::lock_guard<std::mutex> guard(loaderLock);
-    m_handle = dlopen(chosen.c_str(), RTLD_LAZY | RTLD_LOCAL);
+    // Every symbol is bound now, so a library that lacks one fails here
+    // with the loader's reason instead of at its first call.
+    m_handle = dlopen(chosen.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (m_handle == nullptr) {
       const char* why = dlerror();
       m_error = why ? why : ("cannot load " + chosen);

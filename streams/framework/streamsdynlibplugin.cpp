@@ -324,23 +324,39 @@ StreamsErr StreamsLibDynlib::Connect() {
   std::string path = Narrow(m_settings.QueryPath(1));
   if (m_loader == nullptr) m_loader = new DynlibPlugin;
   m_loader->SetPath(path.c_str());
-  if (!m_loader->Open()) return 3;
+  if (!m_loader->Open()) {
+    Release();
+    return 3;
+  }
   char id[kVyxPluginIdSize] = {};
   StreamsErr r = m_loader->VyxLibGetId(id, sizeof id);
-  if (r != 0) return r;
-  id[sizeof id - 1] = 0;
-  SetId(id);
-  r = m_loader->VyxLibInitialize(&m_instance);
   if (r != 0) {
-    m_instance = nullptr;
+    Release();
     return r;
   }
+  id[sizeof id - 1] = 0;
+  m_instance = nullptr;
+  r = m_loader->VyxLibInitialize(&m_instance);
+  if (r != 0 || m_instance == nullptr) {
+    // A plug-in that made no instance has nothing to work on.
+    m_instance = nullptr;
+    Release();
+    return r != 0 ? r : 3;
+  }
+  SetId(id);
   m_connected = true;
   return 0;
 }
 
+void StreamsLibDynlib::Release() {
+  delete m_loader;
+  m_loader = nullptr;
+  m_instance = nullptr;
+  m_connected = false;
+}
+
 StreamsErr StreamsLibDynlib::Disconnect() {
-  if (!m_connected || m_instance == nullptr || m_loader == nullptr) return 3;
+  if (!m_connected || m_loader == nullptr) return 3;
   StreamsErr r = m_loader->VyxLibFinalize(m_instance);
   m_instance = nullptr;
   m_connected = false;
@@ -357,8 +373,7 @@ StreamsErr StreamsLibDynlib::Open() {
 
 StreamsErr StreamsLibDynlib::Close() {
   Disconnect();
-  delete m_loader;
-  m_loader = nullptr;
+  Release();
   StreamsLib::Close();
   return 0;
 }

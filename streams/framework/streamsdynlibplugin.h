@@ -150,6 +150,8 @@ public:
 private:
   enum Pass { kSet, kQuery, kRead, kWrite };
   StreamsErr Pass(StreamsData& data, enum Pass pass);
+  // Unloads the library and forgets the instance.
+  void Release();
 
   DynlibPlugin* m_loader;
   void* m_instance;

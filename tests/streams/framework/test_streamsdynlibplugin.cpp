@@ -181,4 +181,42 @@ TEST(StreamsDynlibPlugin, FailuresLeaveTheProxyUnconnected) {
   EXPECT_EQ(bare.Close(), 0u);
 }
 
+TEST(StreamsDynlibPlugin, AnInitialisationWithoutInstanceLeavesNothingHeld) {
+  StreamsLibDynlib proxy;
+  EXPECT_EQ(SetLibrary(proxy, VYX_TEST_PLUGIN_NULL), 3u);
+  EXPECT_FALSE(proxy.QueryConnected());
+  EXPECT_STREQ(proxy.Id(), "StreamsLibDynlib");
+  EXPECT_EQ(proxy.Disconnect(), 3u);
+  // Every later use tries again and fails the same way, also after a Close.
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(proxy.Open(), 3u) << round;
+    EXPECT_FALSE(proxy.QueryConnected()) << round;
+    StreamsDataMedia media;
+    EXPECT_EQ(proxy.Write(media), 3u) << round;
+    EXPECT_EQ(proxy.Read(media), 3u) << round;
+    EXPECT_EQ(proxy.Close(), 0u) << round;
+  }
+}
+
+TEST(StreamsDynlibPlugin, AnUnresolvedSymbolFailsTheOpenWithTheLoadersReason) {
+  DynlibPlugin loader;
+  loader.SetPath(VYX_TEST_PLUGIN_UNRESOLVED);
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(loader.Open());
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(loader.QueryLoaded());
+  EXPECT_NE(loader.QueryError().find("VyxTestHostOnlyFunction"), std::string::npos) << loader.QueryError();
+  EXPECT_EQ(printed, loader.QueryError());
+  char id[256] = {};
+  EXPECT_EQ(loader.VyxLibGetId(id, sizeof id), 3u) << "nothing stays loaded";
+
+  // The proxy refuses it before any call into the library.
+  StreamsLibDynlib proxy;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(SetLibrary(proxy, VYX_TEST_PLUGIN_UNRESOLVED), 3u);
+  EXPECT_EQ(proxy.Open(), 3u);
+  testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(proxy.QueryConnected());
+}
+
 }  // namespace

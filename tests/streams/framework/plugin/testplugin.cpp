@@ -1,7 +1,8 @@
 // A media plug-in for the tests: a module "StreamsFileX" that keeps the last
 // record it was set, remembers what was written to it, and hands the kept
-// fields back on Query and Read. Built twice: whole, and with only the id
-// and instance entry points (VYX_TESTPLUGIN_BARE).
+// fields back on Query and Read. Built three times: whole, with only the id
+// and instance entry points (VYX_TESTPLUGIN_BARE), and as a plug-in whose
+// initialisation succeeds without making an instance (VYX_TESTPLUGIN_NULL).
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -63,7 +64,9 @@ VYX_EXPORT uint32_t VyxLibGetId(char* id, int size) {
 }
 
 VYX_EXPORT uint32_t VyxLibInitialize(void** instance) {
-#ifdef VYX_TESTPLUGIN_BARE
+#if defined(VYX_TESTPLUGIN_NULL)
+  *instance = nullptr;
+#elif defined(VYX_TESTPLUGIN_BARE)
   static Module only;  // nothing can finalise it
   *instance = &only;
 #else
