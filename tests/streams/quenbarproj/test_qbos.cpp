@@ -265,17 +265,20 @@ protected:
         ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
         char folder[QB_MAX_PATH];
         qbOSGetConfigDir(folder, 0);
+        link = std::string(folder) + "ttyS0";
         // The numbered link exists before set-up runs, so set-up keeps it.
-        ASSERT_EQ(symlink(name, (std::string(folder) + "ttyS0").c_str()), 0);
+        ASSERT_EQ(symlink(name, link.c_str()), 0);
         port = qbOSSerialOpen(1);
         ASSERT_NE(port, 0u);
     }
     void TearDown() override {
         qbOSSerialClose(port);
+        unlink(link.c_str());
         close(slave);
         close(master);
     }
     int master = -1, slave = -1;
+    std::string link;
     QBSERIAL port = 0;
 };
 
@@ -323,6 +326,38 @@ TEST_F(Serial, ASilentDeckTimesOut) {
     EXPECT_EQ(qbOSSerialGetStat(port, 1), 2u);
     EXPECT_EQ(qbOSSerialFlush(port, 1, 0), 0);
     EXPECT_EQ(qbOSSerialGetStat(port, 1), 0u);
+}
+
+TEST(SerialSetup, APortWithoutItsLinkIsUnavailable) {
+    char folder[QB_MAX_PATH];
+    qbOSGetConfigDir(folder, 0);
+    // Port 1 has its link; ports 2 and 11 have none, port 0 has no device.
+    int master = -1, slave = -1;
+    char name[256];
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    const std::string link0 = std::string(folder) + "ttyS0";
+    ASSERT_EQ(symlink(name, link0.c_str()), 0);
+    struct Case {
+        int port;
+        std::string printed;
+    } cases[] = {
+        {2, "Unable to open serial port 1:\n(" + std::string(folder) + "ttyS1) "},
+        {11, "Unable to open serial port 10:\n(" + std::string(folder) + "ttyS10) "},
+        {0, "Unable to open serial port 0:\n"},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStdout();
+        const QBSERIAL h = qbOSSerialOpen(c.port);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed) << c.port;
+        EXPECT_EQ(h, 0u) << c.port;
+        if (h) qbOSSerialClose(h);
+    }
+    const QBSERIAL h = qbOSSerialOpen(1);
+    EXPECT_NE(h, 0u);
+    qbOSSerialClose(h);
+    unlink(link0.c_str());
+    close(slave);
+    close(master);
 }
 
 TEST(SerialSetup, ForcedSetupRemovesStaleLinks) {

@@ -99,19 +99,20 @@ int qbOSSerialSetupSystem(int force) {
 
 QBSERIAL qbOSSerialOpen(int port) {
     qbOSSerialSetupSystem(0);
-    std::string primary = "/dev/ttyS0", fallback = "/dev/ttyS0";
+    // A port opens only its own device: a missing link leaves the port
+    // unavailable rather than reaching whatever else the machine has.
+    std::string path;
     if (port >= 1) {
-        primary = LinkName(ConfigFolder(), port - 1);
+        path = LinkName(ConfigFolder(), port - 1);
     } else if (Exists("/dev/tty.Pelm Serial")) {
-        primary = fallback = "/dev/tty.Pelm Serial";
+        path = "/dev/tty.Pelm Serial";
     } else if (Exists("/dev/tty.RS422 Deck Control")) {
-        primary = fallback = "/dev/tty.RS422 Deck Control";
+        path = "/dev/tty.RS422 Deck Control";
     }
-    int fd = OpenPort(primary);
-    if (fd < 0) fd = OpenPort(fallback);
+    const int fd = path.empty() ? -1 : OpenPort(path);
     if (fd < 0) {
         std::printf("Unable to open serial port %d:\n", port >= 1 ? port - 1 : 0);
-        std::printf("(%s) or (%s) ", primary.c_str(), fallback.c_str());
+        if (!path.empty()) std::printf("(%s) ", path.c_str());
         std::fflush(stdout);
         return 0;
     }
