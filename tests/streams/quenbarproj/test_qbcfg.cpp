@@ -1,6 +1,8 @@
 // The XML configuration store: file format, defaults, backups and recovery,
 // typed values and their bounds.
+#include "errlogtext.h"
 #include "qbcfg.h"
+#include "qberr.h"
 #include "qbos.h"
 #include "vyxplatform.h"
 #include "vyxtestenv.h"
@@ -17,6 +19,8 @@
 #include <vector>
 
 namespace {
+
+using qberrtest::LogHas;
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -380,6 +384,88 @@ TEST_F(Store, SaveAsWritesTheNewFileAndFollowsIt) {
     QBCFGHANDLE copy = qbCFGOpen(other.c_str());
     EXPECT_EQ(Dword(copy, "Deck", "Speed"), 42u);
     qbCFGClose(copy, 0);
+}
+
+TEST_F(Store, ADamagedFileWithoutBackupsIsKeptAside) {
+    // A settings file cut short, once with no earlier damaged copy and once
+    // beside one: neither copy is lost.
+    const std::string file = folder + "config.xml";
+    const std::string whole = std::string(kSmall);
+    const std::string cut = whole.substr(0, whole.size() / 2);
+    struct Case {
+        std::vector<std::string> before;  // damaged copies already there
+        std::string kept;
+    } cases[] = {
+        {{}, file + ".bad"},
+        {{file + ".bad"}, file + ".bad.1"},
+        {{file + ".bad", file + ".bad.1"}, file + ".bad.2"},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& b : c.before) WriteAll(b, "earlier " + b);
+        WriteAll(file, cut);
+        ErrLogSetMode(ERRLOG_CLEAR, nullptr);
+        QBCFGHANDLE h = qbCFGOpen(file.c_str());
+        ASSERT_NE(h, nullptr) << c.kept;
+        EXPECT_TRUE(qbCFGKeyExists(h, "Zorvo")) << "defaults in its place";
+        qbCFGClose(h, 0);
+        EXPECT_EQ(ReadAll(c.kept), cut) << c.kept;
+        for (const std::string& b : c.before) EXPECT_EQ(ReadAll(b), "earlier " + b);
+        EXPECT_TRUE(LogHas("kept as " + c.kept)) << c.kept;
+        EXPECT_EQ(std::system(("xmllint --noout '" + file + "'").c_str()), 0);
+        for (const char* name : {"config.xml.bad", "config.xml.bad.1", "config.xml.bad.2"})
+            std::remove((folder + name).c_str());
+    }
+}
+
+TEST_F(Store, FilesNestedBeyondTheBoundAreRefusedBeforeParsing) {
+    auto nested = [](int depth) {
+        std::string text = "<?xml version=\"1.0\" ?><QuenbarConfig><Deck Type=\"0\"><Speed Value=\"7\" Type=\"2\"/>";
+        for (int i = 0; i < depth; ++i) text += "<a x='>'>";
+        for (int i = 0; i < depth; ++i) text += "</a>";
+        return text + "</Deck></QuenbarConfig>";
+    };
+    // Shallow nesting, comments and quoted '>' are ordinary XML.
+    WriteAll(path, nested(100));
+    QBCFGHANDLE h = qbCFGOpen(path.c_str());
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(Dword(h, "Deck", "Speed"), 7u);
+    qbCFGClose(h, 0);
+    EXPECT_FALSE(Exists(path + ".bad"));
+
+    const std::string deep = nested(60000);
+    WriteAll(path, deep);
+    h = qbCFGOpen(path.c_str());
+    ASSERT_NE(h, nullptr);
+    EXPECT_FALSE(qbCFGKeyExists(h, "Deck"));
+    EXPECT_TRUE(qbCFGKeyExists(h, "deck_settings")) << "a new store in its place";
+    qbCFGClose(h, 0);
+    EXPECT_EQ(ReadAll(path + ".bad"), deep);
+}
+
+TEST_F(Store, DwordsBeyondThirtyTwoBitsAreRefused) {
+    struct Case {
+        const char* text;
+        int result;
+        uint32_t value;  // 9 when left alone
+    } cases[] = {
+        {"-1", 0, 0xFFFFFFFFu},
+        {"-2147483648", 0, 0x80000000u},
+        {"4294967295", 0, 0xFFFFFFFFu},
+        {"4294967296", -1, 9},
+        {"-2147483649", -1, 9},
+        {"99999999999999999999999", -1, 9},
+        {"-99999999999999999999999", -1, 9},
+    };
+    for (const Case& c : cases) {
+        WriteAll(path, std::string("<?xml version=\"1.0\" ?><QuenbarConfig><K Type=\"0\"><N Value=\"") + c.text +
+                           "\" Type=\"2\"/></K></QuenbarConfig>");
+        QBCFGHANDLE h = qbCFGOpen(path.c_str());
+        ASSERT_NE(h, nullptr);
+        uint32_t v = 9;
+        EXPECT_EQ(qbCFGValueDword(h, "K", "N", &v, 0), c.result) << c.text;
+        EXPECT_EQ(v, c.value) << c.text;
+        qbCFGClose(h, 0);
+    }
 }
 
 TEST_F(Store, HandDamagedValuesGiveErrorsNotOverruns) {

@@ -1,15 +1,22 @@
 // The XML configuration store on TinyXML.
 #include "qbcfg.h"
+#include "qberr.h"
 #include "qbos.h"
 #include "qbutil.h"
 
 #include <tinyxml.h>
 
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
 
 class TiXmlConfig {
 public:
@@ -27,6 +34,9 @@ namespace {
 const char* const kRootName = "QuenbarConfig";
 constexpr int kBackups = 5;
 constexpr size_t kMaxName = 63;
+// The parser recurses once per element level; the engine's files are a few
+// levels deep, so anything far deeper is refused before it is parsed.
+constexpr int kMaxDepth = 256;
 
 TiXmlConfig* gDefault = nullptr;  // m_hCfgDefault
 std::recursive_mutex gDefaultLock;
@@ -74,9 +84,76 @@ uint8_t FromHexDigit(char c) {
 
 uint8_t FromHex(const char* two) { return uint8_t(FromHexDigit(two[0]) * 16 + FromHexDigit(two[1])); }
 
-// Loads a file only when it parses and has the root element.
+// Skips from at to the end of the text closing a construct; false when it never closes.
+bool SkipPast(const std::string& text, size_t& at, const char* close) {
+    const size_t end = text.find(close, at);
+    if (end == std::string::npos) return false;
+    at = end + std::strlen(close);
+    return true;
+}
+
+// True when the elements of the text nest no deeper than kMaxDepth.
+bool ShallowEnough(const std::string& text) {
+    int depth = 0;
+    for (size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at)) {
+        if (text.compare(at, 4, "<!--") == 0) {
+            if (!SkipPast(text, at, "-->")) return true;
+        } else if (text.compare(at, 9, "<![CDATA[") == 0) {
+            if (!SkipPast(text, at, "]]>")) return true;
+        } else if (text.compare(at, 2, "<?") == 0) {
+            if (!SkipPast(text, at, "?>")) return true;
+        } else if (text.compare(at, 2, "<!") == 0 || text.compare(at, 2, "</") == 0) {
+            if (text[at + 1] == '/') --depth;
+            if (!SkipPast(text, at, ">")) return true;
+        } else {
+            // An element's start tag; quoted attribute values may hold '>'.
+            char quote = 0, last = 0;
+            for (++at; at < text.size(); ++at) {
+                const char c = text[at];
+                if (quote) {
+                    if (c == quote) quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
+                    break;
+                }
+                if (!std::isspace(static_cast<unsigned char>(c))) last = c;
+            }
+            if (at >= text.size()) return true;
+            ++at;
+            if (last != '/' && ++depth > kMaxDepth) return false;
+        }
+    }
+    return true;
+}
+
+// Loads a file only when it parses (and is not nested beyond the bound).
 bool LoadDocument(TiXmlDocument& doc, const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!ShallowEnough(text)) return false;
     return doc.LoadFile(path.c_str(), TIXML_ENCODING_LEGACY);
+}
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0;
+}
+
+// Moves a file that failed to load to path.bad, or path.bad.N when that is
+// taken, so that no damaged copy is lost; false when it could not be moved.
+bool KeepDamaged(const std::string& path) {
+    std::string bad = path + ".bad";
+    for (int n = 1; Exists(bad) && n <= 999; ++n) bad = path + ".bad." + std::to_string(n);
+    if (Exists(bad) || std::rename(path.c_str(), bad.c_str()) != 0) {
+        ErrFmtOut(QBERR_WARNING, __FILE__, __LINE__, "WARNING(qbCfg): %s %s\n\r",
+                  "Damaged configuration file could not be moved aside:", path.c_str());
+        return false;
+    }
+    ErrFmtOut(QBERR_WARNING, __FILE__, __LINE__, "WARNING(qbCfg): Damaged configuration file %s kept as %s\n\r",
+              path.c_str(), bad.c_str());
+    return true;
 }
 
 TiXmlDocument NewDocument() {
@@ -141,15 +218,15 @@ QBCFGHANDLE qbCFGOpen(const char* path) {
     const std::string file = path;
     TiXmlDocument doc;
     bool loaded = LoadDocument(doc, file);
+    bool damaged = !loaded && Exists(file), kept = true;
     if (!loaded) {
         for (int n = 0; n <= 5; ++n) {
             const std::string backup = BackupPath(file, n);
             if (backup.empty()) continue;
             TiXmlDocument trial;
             if (!LoadDocument(trial, backup)) continue;
-            const std::string bad = file + ".bad";
-            std::remove(bad.c_str());
-            std::rename(file.c_str(), bad.c_str());
+            if (damaged && !(kept = KeepDamaged(file))) break;
+            damaged = false;
             std::rename(backup.c_str(), file.c_str());
             doc = TiXmlDocument();
             loaded = LoadDocument(doc, file);
@@ -164,6 +241,8 @@ QBCFGHANDLE qbCFGOpen(const char* path) {
         store->root = static_cast<TiXmlElement*>(root->Clone());
         return store;
     }
+    // A damaged file that cannot be moved aside is not written over.
+    const bool writable = kept && (!damaged || KeepDamaged(file));
     TiXmlDocument fresh = NewDocument();
     auto* store = new TiXmlConfig;
     store->root = static_cast<TiXmlElement*>(fresh.FirstChildElement(kRootName)->Clone());
@@ -174,7 +253,7 @@ QBCFGHANDLE qbCFGOpen(const char* path) {
     }
     store->path = file;
     fresh.ReplaceChild(fresh.FirstChildElement(kRootName), *store->root);
-    fresh.SaveFile(file.c_str());
+    if (writable) fresh.SaveFile(file.c_str());
     store->modified = false;
     return store;
 }
@@ -274,8 +353,12 @@ int qbCFGValueDword(QBCFGHANDLE h, const char* key, const char* name, uint32_t* 
         return -1;
     }
     char* end = nullptr;
+    errno = 0;
     const long long parsed = std::strtoll(stored, &end, 10);
-    if (end != stored) *value = uint32_t(parsed);
+    if (end == stored) return 0;
+    // Signed or unsigned 32-bit text only: a wider number is not wrapped.
+    if (errno == ERANGE || parsed < INT32_MIN || parsed > int64_t(UINT32_MAX)) return -1;
+    *value = uint32_t(parsed);
     return 0;
 }
 
