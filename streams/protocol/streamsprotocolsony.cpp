@@ -112,7 +112,9 @@ StreamsErr StreamsProtocolSony::Command(int group, int second, const uint8_t* da
   if (head != 2 || tail != static_cast<long long>(n) + 1) return 7;
   uint8_t check = 0;
   for (unsigned int i = 0; i < 2 + n; ++i) check = static_cast<uint8_t>(check + reply[i]);
-  return check == reply[2 + n] ? 0 : 7;
+  if (check != reply[2 + n]) return 7;
+  // A negative acknowledgement (11 12 error) means the deck refused the command.
+  return reply[0] == 0x11 && reply[1] == 0x12 ? 7 : 0;
 }
 
 StreamsErr StreamsProtocolSony::Send(int group, int second, const uint8_t* data, unsigned int count) {

@@ -101,6 +101,27 @@ TEST_F(WithVtr, NinePinModuleRunsTheDeck) {
   EXPECT_EQ(check.QueryInt64(6), 6);
 }
 
+TEST_F(WithVtr, ACommandTheDeckRefusesFails) {
+  StreamsProtocolSony sony;
+  sony.Connect(*endpoint, 1);
+  ASSERT_EQ(sony.Open(), 0u);
+  StreamsDataControl record = Control(13), play = Control(7), stop = Control(12);
+  deck.SetFault(vyxvtr::Fault::Nak, 1, 0x2002);
+  EXPECT_EQ(sony.Write(record), 7u);
+  EXPECT_EQ(sony.Write(stop), 0u);
+  // A deck with its cassette out refuses the record by itself.
+  const size_t recorded = deck.Recorded().size();
+  deck.SetCassetteOut(true);
+  EXPECT_EQ(sony.Write(record), 7u);
+  EXPECT_EQ(deck.Recorded().size(), recorded);
+  EXPECT_NE(deck.State(), Transport::Record);
+  deck.SetCassetteOut(false);
+  EXPECT_EQ(sony.Write(play), 0u);
+  EXPECT_TRUE(Becomes(Transport::Play));
+  EXPECT_EQ(sony.Write(record), 0u);
+  EXPECT_TRUE(Becomes(Transport::Record));
+}
+
 namespace {
 // The engine takes a few identify rounds before it counts the deck as online.
 template <class Bridge>

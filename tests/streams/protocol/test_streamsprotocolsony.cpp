@@ -119,6 +119,30 @@ TEST_F(Sony, CommandFramingAndReplyChecks) {
   EXPECT_EQ(sony.Command(2, 0x01, nullptr, 0, nullptr, nullptr, nullptr, nullptr), 0u);
   deck.answer = [](const Bytes&) { return Bytes{0x10, 0x01, 0x12}; };
   EXPECT_EQ(sony.Command(2, 0x01, nullptr, 0, nullptr, nullptr, nullptr, nullptr), 7u);
+  // A refusal fails the command, its error byte still handed back; a reply
+  // of another kind carrying the same bytes does not.
+  struct Case {
+    Bytes reply;
+    StreamsErr result;
+  } replies[] = {
+      {Framed({0x11, 0x12, 0x01}), 7},
+      {Framed({0x11, 0x12, 0x80}), 7},
+      {Framed({0x71, 0x12, 0x01}), 0},
+      {Framed({0x11, 0x11, 0x01}), 0},
+  };
+  for (const Case& c : replies) {
+    deck.answer = [&c](const Bytes&) { return c.reply; };
+    int group = -1, second = -1;
+    uint8_t data[15] = {};
+    unsigned int n = 0;
+    EXPECT_EQ(sony.Command(2, 0x02, nullptr, 0, &group, &second, data, &n), c.result) << int(c.reply[0]);
+    EXPECT_EQ(group, c.reply[0] >> 4);
+    EXPECT_EQ(second, c.reply[1]);
+    ASSERT_EQ(n, 1u);
+    EXPECT_EQ(data[0], c.reply[2]);
+  }
+  deck.answer = [](const Bytes&) { return Framed({0x11, 0x12, 0x01}); };
+  EXPECT_EQ(Control(13), 7u) << "a refused record is not a success";
   // A silent deck, and one that stops half way, give no reply.
   deck.answer = [](const Bytes&) { return Bytes{}; };
   EXPECT_EQ(sony.Command(2, 0x01, nullptr, 0, nullptr, nullptr, nullptr, nullptr), 7u);
