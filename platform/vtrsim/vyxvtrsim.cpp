@@ -581,6 +581,10 @@ bool VtrSimulator::InSet() { return Locked(mInSet); }
 
 bool VtrSimulator::OutSet() { return Locked(mOutSet); }
 
+uint8_t VtrSimulator::Selection() { return Locked(mSelection); }
+
+void VtrSimulator::SetSelection(uint8_t selection) { Locked(mSelection, selection); }
+
 bool VtrSimulator::WaitFor(const std::function<bool(VtrSimulator&)>& done, uint32_t timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!done(*this)) {

@@ -122,6 +122,10 @@ public:
     uint32_t OutPoint();
     bool InSet();
     bool OutSet();
+    // Edit selection (status byte 5; default 53: insert, video, audio 1 and 2),
+    // as set by edit presets or on the deck's own panel.
+    uint8_t Selection();
+    void SetSelection(uint8_t selection);
 
     // Waits (real time) until the predicate on the deck holds; false on time-out.
     bool WaitFor(const std::function<bool(VtrSimulator&)>& done, uint32_t timeoutMs);

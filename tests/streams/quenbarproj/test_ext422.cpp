@@ -1,6 +1,7 @@
 // The 9-pin driver against a scripted link: framing and the reply checks,
 // the speed table, configuration, status decoding, edit presets, transport
 // commands, value overrides and the entry points.
+#include "errlogtext.h"
 #include "ext422.h"
 #include "ext422link.h"
 #include "qbcfg.h"
@@ -20,6 +21,8 @@ using namespace ext422test;
 
 namespace {
 
+using qberrtest::LogHas;
+
 std::atomic<int> gSection{10};
 
 uint32_t Cfg(const std::string& section, const char* name, uint32_t fallback = 0xDEADBEEF) {
@@ -30,19 +33,6 @@ uint32_t Cfg(const std::string& section, const char* name, uint32_t fallback = 0
 
 void SetCfg(const std::string& section, const char* name, uint32_t v) {
     qbCFGValueDword(QBCFG_DEFAULT, section.c_str(), name, &v, 1);
-}
-
-bool LogHas(const std::string& text) {
-    const uint32_t end = ErrLogGet(0xFFFFFFFFu, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0);
-    for (uint32_t n = 0; n < end;) {
-        char line[1024] = "";
-        uint32_t got = 0;
-        const uint32_t next = ErrLogGet(n, ERRLOG_PLAIN, &got, nullptr, nullptr, nullptr, nullptr, nullptr, line, sizeof line);
-        if (std::string(line).find(text) != std::string::npos) return true;
-        if (next == 0xFFFFFFFFu || next <= n) break;
-        n = next;
-    }
-    return false;
 }
 
 // Exposes the state the Parts name so tests can see it.
@@ -337,6 +327,28 @@ TEST_F(Driver, DeckIsFoundOnTheSecondCheck) {
     ch->m_getVTRTcType();
     EXPECT_EQ(ch->DeviceType(), 0x2025);
     EXPECT_EQ(Cfg(section, "LastID"), 0x2025u);
+}
+
+TEST_F(Driver, ASelectionThatCannotBeReadIsNotRestored) {
+    // The deck names its type but never answers a status sense.
+    link.answer = [this](const Bytes& f) {
+        if ((f[0] & 0xF0) == 0x60 && f[1] == 0x20) return Bytes{};
+        return deck.Answer(f);
+    };
+    MakeOpen();
+    ch->m_checkDevice(false);
+    EXPECT_EQ(ch->m_checkDevice(false), 0u);
+    EXPECT_FALSE(ch->Online()) << "a poll inside the check failed";
+    for (const Bytes& f : link.Written()) EXPECT_FALSE((f[0] & 0xF0) == 0x40 && f[1] == 0x30) << "edit preset sent";
+    // Once the status reads, the selection is probed and put back as read.
+    link.answer = [this](const Bytes& f) { return deck.Answer(f); };
+    deck.status[5] = 0x51;
+    link.Clear();
+    BringOnline();
+    ch->m_getVTRInfo();
+    const auto restores = Sent(0x42, 0x30);
+    ASSERT_EQ(restores.size(), 1u);
+    EXPECT_EQ(restores[0], WithSum({0x42, 0x30, 0x51, 0x01}));
 }
 
 TEST_F(Driver, SilentDeckIsAskedAgainEveryFourthCheck) {

@@ -1,6 +1,7 @@
 // The engine driving the simulated VTR over a pseudo-terminal through its
 // entry points, as a protocol bridge does: cue, play, stop, shuttle, jog,
 // an insert edit through the deck's auto edit, and the fault modes.
+#include "errlogtext.h"
 #include "ext422.h"
 #include "qbcfg.h"
 #include "qberr.h"
@@ -14,6 +15,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using vyxvtr::Fault;
 using vyxvtr::Transport;
@@ -21,20 +23,9 @@ using vyxvtr::VtrSimulator;
 
 namespace {
 
-void SetCfg(const char* name, uint32_t v) { qbCFGValueDword(QBCFG_DEFAULT, "Zorvo\\External0", name, &v, 1); }
+using qberrtest::LogHas;
 
-bool LogHas(const std::string& text) {
-    const uint32_t end = ErrLogGet(0xFFFFFFFFu, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0);
-    for (uint32_t n = 0; n < end;) {
-        char line[1024] = "";
-        const uint32_t next = ErrLogGet(n, ERRLOG_PLAIN, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, line,
-                                        sizeof line);
-        if (std::string(line).find(text) != std::string::npos) return true;
-        if (next == 0xFFFFFFFFu || next <= n) break;
-        n = next;
-    }
-    return false;
-}
+void SetCfg(const char* name, uint32_t v) { qbCFGValueDword(QBCFG_DEFAULT, "Zorvo\\External0", name, &v, 1); }
 
 MEDIACMD Block(uint32_t cmd, uint32_t flags = 0) {
     MEDIACMD c;
@@ -128,6 +119,30 @@ TEST_F(Deck, IdentifiesTheDeck) {
     char text[ZORVO_TEXT_SIZE] = {};
     ch->getZorvoChannelType(text);
     EXPECT_STREQ(text, "Sony NTSC BVW (2025)");
+}
+
+TEST_F(Deck, ConnectingKeepsTheDecksTrackSelection) {
+    auto lastPreset = [&] {
+        std::vector<uint8_t> last;
+        for (const auto& c : sim.Received())
+            if ((c.cmd1 & 0xF0) == 0x40 && c.cmd2 == 0x30) last = c.data;
+        return last;
+    };
+    // The selection read while connecting is the one put back.
+    EXPECT_EQ(sim.Selection(), 0x53);
+    EXPECT_EQ(lastPreset(), (std::vector<uint8_t>{0x53, 0x03}));
+    // The deck goes away, its selection is changed on its panel, and it is found again.
+    sim.SetFault(Fault::Silence);
+    ASSERT_TRUE(PollFor([&](const MEDIACMD&) { return ch->LineErrors() >= ch->MaxLineErrors(); }, 10000));
+    sim.SetFault(Fault::None);
+    sim.SetSelection(0x51);
+    sim.ClearReceived();
+    ASSERT_TRUE(Identify());
+    EXPECT_EQ(sim.Selection(), 0x51);
+    EXPECT_EQ(lastPreset(), (std::vector<uint8_t>{0x51, 0x01}));
+    const MEDIACMD s = State();
+    EXPECT_EQ(s.dwVideoChannels, 1u);
+    EXPECT_EQ(s.dwAudioChannels, 1u);
 }
 
 TEST_F(Deck, CueLandsOnTheFrame) {
@@ -230,6 +245,7 @@ TEST_F(Deck, InsertEditBetweenPresetPointsThroughAutoEdit) {
     EXPECT_EQ(rec[0].start, 900u);
     EXPECT_EQ(rec[0].end, 960u);
     EXPECT_TRUE(rec[0].insert);
+    EXPECT_EQ(rec[0].selection, 0x53) << "the tracks the deck had selected";
     const auto edits = sim.AutoEdits();
     ASSERT_EQ(edits.size(), 1u);
     EXPECT_EQ(edits[0].prerollFrames, 30u);
@@ -250,6 +266,26 @@ TEST_F(Deck, RefusedCueFallsBackToTheInternalSeek) {
     Poll(600);
     EXPECT_LE(std::abs(int32_t(sim.Position()) - 2500), 1) << "shuttled onto the frame";
     EXPECT_EQ(ch->CurrentJob(), nullptr) << "the seek chain has ended";
+}
+
+TEST_F(Deck, APolledCueTheDeckRefusesLandsOnTheFrame) {
+    // A bridge polls the status all along; the deck refuses every cue, so the
+    // engine seeks by playing and shuttling the deck itself.
+    sim.SetPosition(1000);
+    sim.SetFault(Fault::Nak, -1, 0x2031);
+    for (uint32_t target : {2500u, 1700u}) {
+        Poll(100);
+        ErrLogSetMode(ERRLOG_CLEAR, nullptr);
+        EXPECT_EQ(Cue(target), 0u);
+        ASSERT_TRUE(PollFor([&](const MEDIACMD& s) { return s.dwCmd == MMODE_PAUSED && s.dwPosition == target; },
+                            20000))
+            << target << ": " << State().dwPosition << " deck " << sim.Position();
+        Poll(300);
+        EXPECT_EQ(sim.Position(), target) << "a still picture on the frame";
+        EXPECT_EQ(State().dwPosition, target);
+        EXPECT_FALSE(LogHas("Missed target on seek")) << target;
+        EXPECT_EQ(ch->CurrentJob(), nullptr);
+    }
 }
 
 TEST_F(Deck, NaksAndDamagedAnswersAreReported) {

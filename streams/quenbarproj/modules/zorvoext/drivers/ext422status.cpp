@@ -72,11 +72,12 @@ uint32_t CExt422::m_checkDevice(bool quick) {
         m_flushCom(1, 1);
         if (found) {
             m_dwLineErrors = 0;
+            // The deck answered: the reads of its type, status and selection
+            // go to it, and it stays online only when none of them failed.
+            m_bOnline = true;
             m_getVTRInfo();
-            if (m_dwLineErrors == 0) {
-                m_bOnline = true;
-                m_dwLastChangeMs = vsyncGetCurMs();
-            }
+            m_bOnline = m_dwLineErrors == 0;
+            if (m_bOnline) m_dwLastChangeMs = vsyncGetCurMs();
             m_dwLineErrors = 0;
             result = 0;
         }
@@ -165,33 +166,37 @@ uint32_t CExt422::m_getVTRInfo() {
     Cmd(cmdTimerModeSelect)[2] = 0;
     m_sendCmd(cmdTimerModeSelect, nullptr);
     m_getVTRTcType();
-    m_getMode();
+    // The deck's edit selection is probed and put back only when it was read:
+    // a selection never read would be restored as "nothing selected".
+    const bool selectionRead = m_getMode() == 0;
     const uint8_t selection = m_status[5];
     qbOSSleep(30);
     DropInput(16);
     m_flushCom(1, 1);
-    uint8_t reply[EXT422_REPLY_ROOM];
-    uint8_t* preset = Cmd(cmdEditPreset);
-    preset[0] = 0x41;
-    preset[2] = 0x20;
-    if (m_sendCmd(preset, reply) == 0) {
-        qbOSSleep(60);
-        m_getMode();
-        m_dwVideoChannels = 1;
-        m_dwAudioChannels = (m_status[5] & 0x03) ? (m_status[5] & 0x03) : 15;
-    } else {
-        m_dwVideoChannels = 1;
-        m_dwAudioChannels = 15;
-    }
-    preset[0] = 0x42;
-    preset[2] = selection & 0x73;
-    preset[3] = selection & 0x03;
-    DropInput(16);
-    m_flushCom(1, 1);
-    if (m_sendCmd(preset, reply) != 0) {
+    m_dwVideoChannels = 1;
+    m_dwAudioChannels = 15;
+    if (selectionRead) {
+        uint8_t reply[EXT422_REPLY_ROOM];
+        uint8_t* preset = Cmd(cmdEditPreset);
+        preset[0] = 0x41;
+        preset[2] = 0x20;
+        if (m_sendCmd(preset, reply) == 0) {
+            qbOSSleep(60);
+            m_getMode();
+            if (m_status[5] & 0x03) m_dwAudioChannels = m_status[5] & 0x03;
+        }
+        preset[0] = 0x42;
+        preset[2] = selection & 0x73;
+        preset[3] = selection & 0x03;
         DropInput(16);
         m_flushCom(1, 1);
-        m_sendCmd(preset, reply);
+        if (m_sendCmd(preset, reply) != 0) {
+            DropInput(16);
+            m_flushCom(1, 1);
+            m_sendCmd(preset, reply);
+        }
+        // The status kept must show the selection put back, not the probe's.
+        m_getMode();
     }
     DropInput(16);
     m_flushCom(1, 1);
@@ -230,72 +235,74 @@ uint32_t CExt422::m_getMode() {
     uint8_t bytes[9] = {};
     for (uint32_t i = 0; i < 9 && i < count; ++i) bytes[i] = reply[2 + i];
 
-    if (s->dwCmd == MMODE_NO_ANSWER || s->dwCmd == MMODE_RECORD_END || std::memcmp(bytes, m_status, 9) != 0) {
-        std::memcpy(m_status, bytes, 9);
-        const uint8_t* b = m_status;
-        bool valid = true;
-        int32_t speed = s->lSpeed;
-        uint32_t mode = s->dwCmd;
-        if (b[0] & 0x04) mode = MMODE_NO_ANSWER, speed = 0;
-        else if (b[0] & 0x20) mode = MMODE_EJECTED, speed = 0;
-        else if (b[1] & 0x20) mode = MMODE_STOPPED, speed = 0;
-        else if (b[2] & 0x02) mode = MMODE_PAUSED, speed = 0;
-        else if (b[1] & 0x02) {
-            const bool inOnly = (b[3] & 0x03) == 0x01;
-            mode = ((b[4] & 0x04) && !(b[7] & 0x01) && !inOnly) ? MMODE_PLAYING : MMODE_RECORDING;
-            speed = MEDIACMD_PLAYSPEED;
-        } else if (b[1] & 0x04) mode = MMODE_PLAYING, speed = 5896800;
-        else if (b[1] & 0x08) mode = MMODE_PLAYING, speed = -5896800;
-        else if (b[1] & 0x01) mode = MMODE_PLAYING, speed = MEDIACMD_PLAYSPEED;
-        else if (!(b[2] & 0x38)) {
-            if (b[1] & 0x10) {
-                mode = MMODE_EJECTED;
-                valid = (s->dwFlags & MCF_SPEED) != 0;
-            } else {
+    // The mode is decoded from every read: the engine's own commands set the
+    // status mode by hand, and unchanged bytes must still correct it.
+    const bool changed = std::memcmp(bytes, m_status, 9) != 0;
+    std::memcpy(m_status, bytes, 9);
+    const uint8_t* b = m_status;
+    bool valid = true;
+    int32_t speed = s->lSpeed;
+    uint32_t mode = s->dwCmd;
+    if (b[0] & 0x04) mode = MMODE_NO_ANSWER, speed = 0;
+    else if (b[0] & 0x20) mode = MMODE_EJECTED, speed = 0;
+    else if (b[1] & 0x20) mode = MMODE_STOPPED, speed = 0;
+    else if (b[2] & 0x02) mode = MMODE_PAUSED, speed = 0;
+    else if (b[1] & 0x02) {
+        const bool inOnly = (b[3] & 0x03) == 0x01;
+        mode = ((b[4] & 0x04) && !(b[7] & 0x01) && !inOnly) ? MMODE_PLAYING : MMODE_RECORDING;
+        speed = MEDIACMD_PLAYSPEED;
+    } else if (b[1] & 0x04) mode = MMODE_PLAYING, speed = 5896800;
+    else if (b[1] & 0x08) mode = MMODE_PLAYING, speed = -5896800;
+    else if (b[1] & 0x01) mode = MMODE_PLAYING, speed = MEDIACMD_PLAYSPEED;
+    else if (!(b[2] & 0x38)) {
+        if (b[1] & 0x10) {
+            mode = MMODE_EJECTED;
+            valid = (s->dwFlags & MCF_SPEED) != 0;
+        } else {
+            if (changed || s->dwCmd == MMODE_NO_ANSWER || s->dwCmd == MMODE_RECORD_END)
                 ErrOut("\nExt Unknown Status: %02X %02X %02X %02X %02X %02X %02X %02X %02X %02X -  %02X %02X %02X "
                        "%02X %02X %02X %02X %02X %02X %02X",
                        m_status[0], m_status[1], m_status[2], m_status[3], m_status[4], m_status[5], m_status[6],
                        m_status[7], m_status[8], m_status[9], m_prevStatus[0], m_prevStatus[1], m_prevStatus[2],
                        m_prevStatus[3], m_prevStatus[4], m_prevStatus[5], m_prevStatus[6], m_prevStatus[7],
                        m_prevStatus[8], m_prevStatus[9]);
-                return 0;
-            }
-        } else {
-            mode = MMODE_PLAYING;
-            valid = false;
-            bool haveSpeed = false;
-            if (m_bSpeedSense) {
-                if (m_sendCmd(cmdSpeedSense, reply) != 0 || (reply[0] & 0xF0) != 0x70 || reply[1] != 0x2E) {
-                    m_bSpeedSense = false;
-                } else {
-                    speed = m_convertSpeed(reply[2], (reply[0] & 0x0F) == 2 ? reply[3] : 0);
-                    valid = haveSpeed = true;
-                    if (speed == 0) mode = MMODE_PAUSED;
-                }
-            }
-            if (!haveSpeed && m_pStatus->LastUpdateMs() > m_dwLastSteadyMs + 1000) {
-                mode = MMODE_PAUSED;
-                speed = 0;
-                valid = true;
-            }
-            if (b[4] & 0x01) {
-                mode = MMODE_PLAYING;
-                if (valid && speed == 0) speed = 655;
-            }
-            if (!(b[2] & 0x04)) {
-                if (valid && speed < 0) speed = -speed;
-            } else if (valid && speed > 0) {
-                speed = -speed;
-            } else if (!valid) {
-                speed = -MEDIACMD_PLAYSPEED;
-                valid = true;
+            return 0;
+        }
+    } else {
+        mode = MMODE_PLAYING;
+        valid = false;
+        bool haveSpeed = false;
+        if (m_bSpeedSense) {
+            if (m_sendCmd(cmdSpeedSense, reply) != 0 || (reply[0] & 0xF0) != 0x70 || reply[1] != 0x2E) {
+                m_bSpeedSense = false;
+            } else {
+                speed = m_convertSpeed(reply[2], (reply[0] & 0x0F) == 2 ? reply[3] : 0);
+                valid = haveSpeed = true;
+                if (speed == 0) mode = MMODE_PAUSED;
             }
         }
-        s->dwCmd = mode;
-        s->lSpeed = speed;
-        if (valid) s->dwFlags |= MCF_SPEED;
-        else s->dwFlags &= ~MCF_SPEED;
+        if (!haveSpeed && m_pStatus->LastUpdateMs() > m_dwLastSteadyMs + 1000) {
+            mode = MMODE_PAUSED;
+            speed = 0;
+            valid = true;
+        }
+        if (b[4] & 0x01) {
+            mode = MMODE_PLAYING;
+            if (valid && speed == 0) speed = 655;
+        }
+        if (!(b[2] & 0x04)) {
+            if (valid && speed < 0) speed = -speed;
+        } else if (valid && speed > 0) {
+            speed = -speed;
+        } else if (!valid) {
+            speed = -MEDIACMD_PLAYSPEED;
+            valid = true;
+        }
     }
+    s->dwCmd = mode;
+    s->lSpeed = speed;
+    if (valid) s->dwFlags |= MCF_SPEED;
+    else s->dwFlags &= ~MCF_SPEED;
     s->dwFlags &= ~MCF_DEFERRED;
     if (!(m_status[0] & 0x01) && (m_status[5] & 0x3F) != 0x20) {
         s->dwVideoChannels = m_status[5] & 0x10 ? 1 : 0;
