@@ -1,16 +1,153 @@
-// The capture set-up's settings as a record, and the device formats a
-// capture codec asks for.
+// The capture set-up panel: file type and codec menus, the clip name built
+// from file name, reel, scene and take, and every control saved to the
+// settings store as it changes. The statics read the stored settings and
+// map a capture codec to the device formats it asks for.
 #pragma once
 
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
 #include "lmrcapturesettings.h"
+#include "streamsdatacodec.h"
+#include "streamsdatamediafeatures.h"
 #include "streamsvyx.h"
 #include "vyxvideoformat.h"
 
-class LmrCaptureSetup {
+class LmrViewerState;
+class QLabel;
+class QLineEdit;
+class VyxCheckBox;
+class VyxMenu;
+class VyxPushButton;
+
+bool showFileTypeForCapture(const QString& className);
+bool showFourccForCapture(unsigned int code, QString toolkit);
+bool incrementNumberInString(QString digits, QString& output);
+bool incrementAsciiCharacter(char c, char* output, bool wrap);
+
+class LmrCaptureSetup : public QWidget {
+  Q_OBJECT
 public:
+  explicit LmrCaptureSetup(LmrViewerState* viewerState = nullptr, QWidget* parent = nullptr);
+  ~LmrCaptureSetup() override;
+
   // Fills the record from the settings store (group "capture").
   static void getCaptureSettings(LMR::CaptureSettings* settings);
   static Vyx_VideoFormat getPreferredHwVideoFormat(unsigned int fourcc);
   static Vyx_PixelFormat getPreferredHwPixelFormat(unsigned int fourcc, Vyx_PixelFormat current);
   static int getFramePerVertical(unsigned int fourcc);
+
+  static QString objectName() { return QStringLiteral("capture"); }
+  static QString settingsString(QString key);
+  static QString generateShortFileTypeName(QString name);
+  static QString generateShortVideoFormatName(QString name);
+  static QString generateShortAudioFormatName(QString name);
+  static QVariant makeVariantForCodecData(unsigned int format, int codecNum, int aboutPassback, int configPassback,
+                                          bool aboutAvail, bool configAvail, QString flag);
+
+  void setFileType(LMR::CaptureSettings* settings);
+  QString generateClipName(bool withExtension, bool withPath, QString* fileName);
+  void genericBumpCount(QLineEdit* field);
+  bool deviceCanDoToolkit(const QString& className);
+  void genericPopulate(int fileTypeIndex, int toolkitIndex, StreamsDataMediaFeatures caps, VyxMenu* menu,
+                       int listKind);
+
+  // Controls and state, for the mode settings panel and tests.
+  QLineEdit* clipNameField() const { return m_clipName; }
+  QLineEdit* fileNameField() const { return m_fileName; }
+  QLineEdit* reelField() const { return m_reel; }
+  QLineEdit* sceneField() const { return m_scene; }
+  QLineEdit* takeField() const { return m_take; }
+  VyxCheckBox* useFileNameBox() const { return m_useFileName; }
+  VyxCheckBox* useReelBox() const { return m_useReel; }
+  VyxCheckBox* useSceneBox() const { return m_useScene; }
+  VyxCheckBox* useTakeBox() const { return m_useTake; }
+  VyxMenu* fileTypeMenu() const { return m_fileTypeMenu; }
+  VyxMenu* codecMenu() const { return m_codecMenu; }
+  QLabel* freeSpaceLabel() const { return m_freeSpace; }
+  QString fileExtension() const { return m_fileExt; }
+  QString fileTypeName() const { return m_fileType; }
+  QString sequenceFolder() const { return m_seqPath; }
+  int codecNumber() const { return m_codecNum; }
+
+signals:
+  void requestStop(QString reason);
+
+public slots:
+  bool updateClipName(int);
+  bool updateClipName();
+  void bumpFileNameCount();
+  void bumpReelCount();
+  void bumpSceneCount();
+  void bumpTakeCount();
+  void fileNameChanged(QString text);
+  void reelChanged(QString text);
+  void sceneChanged(QString text);
+  void takeChanged(QString text);
+  void fileNameReturnPressed();
+  void sceneReturnPressed();
+
+  void populateFileTypeList();
+  void populateVideoCodecList(StreamsDataMediaFeatures caps);
+  void selectBestVideoCodecMenuItem(QString lastSelectedText);
+  void fileTypeChanged(int index);
+  void videoCodecChanged(int index);
+  void repopulateCodecMenus();
+  void setupPreferredHwPixelFormat();
+
+  void loadPersistantGUISettings();
+  void savePersistantGUISettings();
+  void saveWidgetValue(QWidget* widget, QString settingName, QString type, QString method, QVariant extra);
+  void saveWidgetValue(QWidget* widget, QString settingName, QString type, QString method);
+  void saveClipNameSetting();
+  void saveFileNameSetting();
+  void saveUseFileNameSetting();
+  void saveReelNameSetting();
+  void saveUseReelInClipNameSetting();
+  void saveSceneNameSetting();
+  void saveUseSceneInClipNameSetting();
+  void saveTakeNameSetting();
+  void saveUseTakeInClipNameSetting();
+  void saveCapturePathSetting();
+  void saveFileTypeSetting();
+  void saveCaptureAncSetting();
+  void saveVideoCodecSetting();
+  void captureAncCheckboxChanged(int state);
+
+private:
+  bool currentTypeIsSequence() const;
+  void setTake01();
+
+  LmrViewerState* m_viewerState;
+  bool m_saving = false;
+  bool m_built = false;
+  StreamsDataCodecFeatures m_codecCaps;
+
+  QLineEdit* m_clipName = nullptr;
+  QLineEdit* m_fileName = nullptr;
+  QLineEdit* m_reel = nullptr;
+  QLineEdit* m_scene = nullptr;
+  QLineEdit* m_take = nullptr;
+  VyxCheckBox* m_useFileName = nullptr;
+  VyxCheckBox* m_useReel = nullptr;
+  VyxCheckBox* m_useScene = nullptr;
+  VyxCheckBox* m_useTake = nullptr;
+  VyxCheckBox* m_captureAnc = nullptr;
+  VyxMenu* m_fileTypeMenu = nullptr;
+  VyxMenu* m_codecMenu = nullptr;
+  QLabel* m_fileTypeLabel = nullptr;
+  QLabel* m_codecLabel = nullptr;
+  QLabel* m_freeSpace = nullptr;
+  VyxPushButton* m_about = nullptr;
+  VyxPushButton* m_configure = nullptr;
+
+  QString m_fileExt;
+  QString m_fileType;
+  QString m_seqPath;
+  int m_codecNum = 0;
+  int m_aboutPassback = 0;
+  int m_configPassback = 0;
+  bool m_aboutAvail = false;
+  bool m_configAvail = false;
 };
