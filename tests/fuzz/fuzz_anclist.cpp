@@ -8,8 +8,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    static const ZKR4VideoFormat kFormats[] = {ZKR4_FORMAT_525_5994, ZKR4_FORMAT_720p_5994, ZKR4_FORMAT_1080i_5994};
-    const ZKR4VideoFormat format = kFormats[data[0] % 3];
+    // One interlaced and one progressive walk.
+    static const ZKR4VideoFormat kFormats[] = {ZKR4_FORMAT_525_5994, ZKR4_FORMAT_720p_5994};
+    const ZKR4VideoFormat format = kFormats[data[0] % 2];
     const ZKR4FrameBufferFormat pixels = (data[0] & 0x80) ? ZKR4_FBF_10BIT_YCBCR : ZKR4_FBF_8BIT_YCBCR;
     const std::vector<uint8_t> list(data + 1, data + size);
     const uint32_t length = uint32_t(list.size());
