@@ -4,6 +4,7 @@
 
 #include <QApplication>
 
+#include <clocale>
 #include <cstdlib>
 #include <memory>
 
@@ -24,6 +25,9 @@ public:
     static char name[] = "lumaro_test";
     static char* argv[] = {name, nullptr};
     app = std::make_unique<QApplication>(argc, argv);
+    // QApplication takes the locale from the environment; paths hold UTF-8
+    // text whatever the caller's environment says.
+    setlocale(LC_CTYPE, "C.UTF-8");
     QCoreApplication::setOrganizationName(QStringLiteral("Vyx"));
     QCoreApplication::setApplicationName(QStringLiteral("LumaroTest"));
     LMR::populateSettingsKeyTerms();
