@@ -15,6 +15,7 @@
 #include "streamsdatamediafeatures.h"
 #include "streamsdatapattern.h"
 #include "streamsdatavideoimage.h"
+#include "streamsedl.h"
 #include "streamsfile.h"
 #include "streamsfourcc.h"
 #include "streamsimage.h"
@@ -34,6 +35,7 @@ void registerStreamsModules() {
     StreamsCodecRegisterModules();
     StreamsIoRegisterModules();
     StreamsIoSerialRegisterModules();
+    StreamsEdlRegisterModules();
     StreamsRegisterModule("StreamsProtocolQuenbar", []() -> StreamsLib* { return new StreamsProtocolQuenbar; });
     StreamsRegisterModule("StreamsProtocolQuenbar2", []() -> StreamsLib* { return new StreamsProtocolQuenbar2; });
     StreamsRegisterModule("StreamsProtocolSony", []() -> StreamsLib* { return new StreamsProtocolSony; });

@@ -181,6 +181,11 @@ void EngineEdit::EditDebugPrintf(unsigned int kind, unsigned int state, const ch
 }
 
 StreamsErr EngineEdit::DerivePath(StreamsDataEdl& edl, int line, StreamsDataEdit& edit, StreamsPath& result) {
+  DeriveClipPath(edl, line, edit, result);
+  return 0;
+}
+
+void EngineEdit::DeriveClipPath(StreamsDataEdl& edl, int line, StreamsDataEdit& edit, StreamsPath& result) {
   StreamsPath clip, folder, wanted, fallback;
   edl.QueryType(4, clip, unsigned(line));
   edl.QueryType(17, folder, unsigned(line));
@@ -204,10 +209,9 @@ StreamsErr EngineEdit::DerivePath(StreamsDataEdl& edl, int line, StreamsDataEdit
   // happens to run: a path without a folder from the root is no clip name.
   if (dir.empty() || dir[0] != '/') {
     result.Set("");
-    return 0;
+    return;
   }
   result.Set((dir + (dir.back() == '/' ? "" : "/") + name + ext).c_str());
-  return 0;
 }
 
 StreamsErr EngineEdit::Command(StreamsLib* module, long long command) {

@@ -89,6 +89,10 @@ public:
   virtual int EntryAssemble(int line, unsigned int kind, StreamsLib* deck, StreamsLib* framework,
                             EngineEditWorkState& work);
   virtual StreamsErr DerivePath(StreamsDataEdl& edl, int line, StreamsDataEdit& edit, StreamsPath& path);
+  // The file a line writes: its own folder (field 17) or the folder of edit
+  // key 8, the clip name, and the extension of key 9 unless the name already
+  // ends in it; empty when the folder is not absolute.
+  static void DeriveClipPath(StreamsDataEdl& edl, int line, StreamsDataEdit& edit, StreamsPath& path);
   virtual StreamsErr AlterStatus(int kind, const char* text, int value);
   virtual StreamsErr AlterStatus(int kind, StreamsPath& text, int value);
   virtual void AlterStatusConnectionFail(int line);

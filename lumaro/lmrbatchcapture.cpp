@@ -1,0 +1,656 @@
+#include "lmrbatchcapture.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QUuid>
+#include <QVBoxLayout>
+
+#include <cstdint>
+#include <mutex>
+#include <set>
+
+#include "lmrcapturesettings.h"
+#include "lmrcapturesetup.h"
+#include "lmrdatasingleton.h"
+#include "lmredittotape.h"
+#include "lmredlmodel.h"
+#include "lmrenginedata.h"
+#include "lmrmodulesettings.h"
+#include "lmrpreferences.h"
+#include "lmrutils.h"
+#include "lmrviewerstate.h"
+#include "streamsbatch.h"
+#include "streamsdatacontrol.h"
+#include "streamsdatadevice.h"
+#include "streamsdataedit.h"
+#include "streamsdatamedia.h"
+#include "streamsdataprotocol.h"
+#include "streamsfourcc.h"
+#include "streamspath.h"
+#include "vyxcontrols.h"
+#include "vyxtimebase.h"
+#include "vyxvideoformat.h"
+
+#if __has_include("lmrviewer.h")
+#include "lmrviewer.h"
+#define LMR_BATCH_HAS_VIEWER 1
+#endif
+
+namespace {
+
+LmrViewerState* StateOfViewer(LmrViewer* viewer) {
+#ifdef LMR_BATCH_HAS_VIEWER
+  return viewer ? viewer->viewerState() : nullptr;
+#else
+  (void)viewer;
+  return nullptr;
+#endif
+}
+
+void ViewerToCapture(LmrViewer* viewer, LmrViewerState* state) {
+#ifdef LMR_BATCH_HAS_VIEWER
+  if (viewer) {
+    viewer->setViewerMode(LMR::ViewerModeCapture);
+    return;
+  }
+#else
+  (void)viewer;
+#endif
+  if (state) state->setMode(LMR::ViewerModeCapture);
+}
+
+// Dialogs the engine may still call. A dialog leaves the set before it is
+// freed, and a callback runs while holding the lock, so the destructor waits
+// for one in progress and later ones find no dialog.
+std::mutex gLiveLock;
+std::set<const LmrBatchCapture*>& LiveDialogs() {
+  static std::set<const LmrBatchCapture*> live;
+  return live;
+}
+
+QString TextField(StreamsDataEdl* edl, int key, int row) {
+  StreamsPath text;
+  if (edl == nullptr || edl->QueryType(key, text, unsigned(row)) != 0) return QString();
+  return LMR::streamsPathToQString(text);
+}
+
+}  // namespace
+
+// ---- table view ----
+
+LmrBatchTableView::LmrBatchTableView(QWidget* parent) : QTableView(parent) {}
+
+bool LmrBatchTableView::event(QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress && !isEnabled()) QApplication::beep();
+  return QTableView::event(event);
+}
+
+void LmrBatchTableView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  QTableView::currentChanged(current, previous);
+  emit itemSelected(current);
+}
+
+// ---- construction ----
+
+LmrBatchCapture::LmrBatchCapture(QWidget* parent, LmrViewer* viewer, LmrViewerState* state, Qt::WindowFlags flags)
+    : QDialog(parent, flags), m_viewer(viewer), m_viewerState(state) {}
+
+LmrBatchCapture::LmrBatchCapture(QWidget* parent, LmrViewer* viewer, const QString& fileName, Qt::WindowFlags flags)
+    : LmrBatchCapture(parent, viewer, StateOfViewer(viewer), flags) {
+  m_edl = createEdl(fileName);
+  initMainInterface();
+}
+
+LmrBatchCapture::LmrBatchCapture(QWidget* parent, LmrViewer* viewer, StreamsDataEdl* edl, Qt::WindowFlags flags)
+    : LmrBatchCapture(parent, viewer, StateOfViewer(viewer), flags) {
+  m_edl = edl;
+  m_listHandedIn = true;
+  initMainInterface();
+}
+
+LmrBatchCapture::LmrBatchCapture(QWidget* parent, LmrViewerState* state, const QString& fileName,
+                                 Qt::WindowFlags flags)
+    : LmrBatchCapture(parent, nullptr, state, flags) {
+  m_edl = createEdl(fileName);
+  initMainInterface();
+}
+
+LmrBatchCapture::LmrBatchCapture(QWidget* parent, LmrViewerState* state, StreamsDataEdl* edl, Qt::WindowFlags flags)
+    : LmrBatchCapture(parent, nullptr, state, flags) {
+  m_edl = edl;
+  m_listHandedIn = true;
+  initMainInterface();
+}
+
+LmrBatchCapture::~LmrBatchCapture() {
+  captureDone();
+  {
+    std::lock_guard<std::mutex> g(gLiveLock);
+    LiveDialogs().erase(this);
+  }
+  sendCommand(37, m_currentRow.load());
+  delete m_view;
+  m_view = nullptr;
+  delete m_model;
+  delete m_editStatus;
+  delete m_edl;
+  delete m_editSettings;
+}
+
+StreamsDataEdl* LmrBatchCapture::createEdl(const QString& fileName) {
+  LMR::registerStreamsModules();
+  m_edlFileName = fileName;
+  StreamsDataEdl* edl = new StreamsDataEdl;
+  StreamsDataFile file;
+  StreamsPath path = LMR::qstringToStreamsPath(fileName);
+  file.SetType(1, path);
+  file.SetType(3, 1LL);
+  StreamsBatch batch;
+  batch.Set(file);
+  batch.Open();
+  batch.Read(*edl);
+  batch.Close();
+  return edl;
+}
+
+void LmrBatchCapture::initMainInterface() {
+  {
+    std::lock_guard<std::mutex> g(gLiveLock);
+    LiveDialogs().insert(this);
+  }
+  if (m_edl == nullptr) m_edl = new StreamsDataEdl;
+  m_editStatus = new StreamsDataEditStatus;
+  m_editSettings = new StreamsDataEdit;
+  m_fileExtension = QStringLiteral("mov");
+  m_firstRow = m_lastRow = m_currentRow = -1;
+  LMR::CaptureSettings settings;
+  LmrCaptureSetup::getCaptureSettings(&settings);
+  m_captureFolder = settings.getCaptureDir();
+
+  setWindowTitle(LMR::termDB.value(QStringLiteral("batchcapture")));
+  setObjectName(QStringLiteral("batchcapture"));
+  resize(700, 300);
+
+  QVBoxLayout* main = new QVBoxLayout(this);
+  main->setContentsMargins(10, 10, 10, 10);
+
+  m_model = new LmrEdlModel(m_edl);
+  m_view = new LmrBatchTableView(this);
+  m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+  m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+  m_view->setSortingEnabled(true);
+  m_view->setModel(m_model);
+  m_view->setAlternatingRowColors(true);
+  m_view->horizontalHeader()->setStretchLastSection(true);
+  m_view->horizontalHeader()->setSortIndicatorShown(false);
+  m_view->horizontalHeader()->setHighlightSections(false);
+  m_view->verticalHeader()->setHighlightSections(false);
+  m_view->verticalHeader()->setDefaultSectionSize(24);
+
+  connect(m_view, &LmrBatchTableView::itemSelected, this, &LmrBatchCapture::itemSelected);
+  connect(this, &LmrBatchCapture::signalCaptureNext, this, &LmrBatchCapture::captureNext);
+  connect(this, &LmrBatchCapture::signalCaptureCancelDone, this, &LmrBatchCapture::captureCancelDone);
+  connect(this, &LmrBatchCapture::signalCaptureDone, this, qOverload<>(&LmrBatchCapture::captureDone));
+  connect(this, &LmrBatchCapture::signalCaptureError, this, &LmrBatchCapture::captureError);
+
+  QGridLayout* grid = new QGridLayout;
+  grid->setHorizontalSpacing(14);
+  grid->setVerticalSpacing(8);
+  const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter, left = Qt::AlignLeft | Qt::AlignVCenter;
+  m_clipLabel = new QLabel(this);
+  m_tapeLabel = new QLabel(this);
+  grid->addItem(new QSpacerItem(30, 2), 0, 0);
+  grid->addWidget(new QLabel(tr("Clip:"), this), 0, 1, right);
+  grid->addWidget(m_clipLabel, 0, 2, left);
+  grid->addItem(new QSpacerItem(30, 2), 1, 0);
+  grid->addWidget(new QLabel(tr("Tape:"), this), 1, 1, right);
+  grid->addWidget(m_tapeLabel, 1, 2, left);
+  grid->addItem(new QSpacerItem(2, 4), 2, 0);
+  grid->setColumnStretch(2, 2);
+
+  setWindowTitle(QStringLiteral("%1: %2").arg(LMR::termDB.value(QStringLiteral("batchcapture")),
+                                              QFileInfo(m_edlFileName).fileName()));
+
+  const QList<int> hidden = m_model->columnsToHide();
+  for (int column = 0; column < m_model->columnCount(); ++column) {
+    if (hidden.contains(column))
+      m_view->hideColumn(column);
+    else
+      m_view->setColumnWidth(column, LmrEdlModel::defaultWidthForColumn(column));
+  }
+  for (int row = 0; row < m_model->rowCount(); ++row) m_model->setStatusForRow(row, QStringLiteral("Ready"));
+
+  QHBoxLayout* bottom = new QHBoxLayout;
+  m_statusLabel = new QLabel(this);
+  m_cancel = new VyxPushButton(tr("Cancel"), this);
+  m_captureClip = new VyxPushButton(tr("Capture Clip"), this);
+  m_captureTape = new VyxPushButton(tr("Capture Tape"), this);
+  m_captureTape->setToolTip(tr("Capture all clips in selected tape"));
+  m_captureClip->setToolTip(tr("Capture selected clip only"));
+  m_cancel->setToolTip(tr("Cancel-abort current capture"));
+  m_cancel->setEnabled(false);
+  bottom->addWidget(m_statusLabel);
+  bottom->addStretch();
+  bottom->addWidget(m_cancel);
+  bottom->addSpacing(20);
+  bottom->addWidget(m_captureClip);
+  bottom->addWidget(m_captureTape);
+  connect(m_captureTape, &QPushButton::clicked, this, &LmrBatchCapture::captureTape);
+  connect(m_captureClip, &QPushButton::clicked, this, &LmrBatchCapture::captureClip);
+  connect(m_cancel, &QPushButton::clicked, this, &LmrBatchCapture::cancelCapture);
+
+  main->addLayout(grid);
+  main->addWidget(m_view, 1);
+  main->addLayout(bottom);
+
+  m_timer = new QTimer(this);
+  connect(m_timer, &QTimer::timeout, this, &LmrBatchCapture::updateTimer);
+  m_view->setCurrentIndex(m_model->index(0, 0));
+  m_endOfList = false;
+  m_timer->start(250);
+}
+
+// ---- rows ----
+
+QString LmrBatchCapture::cellText(int row, int column) const {
+  return m_model->data(m_model->index(row, column)).toString();
+}
+
+int LmrBatchCapture::firstSelectedRow() const {
+  const QModelIndexList rows = m_view->selectionModel()->selectedRows(0);
+  return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+QString LmrBatchCapture::getFilePath(int row) const {
+  // The engine's own rule, so that the path shown, reported and removed is
+  // the file the engine writes.
+  StreamsDataEdit edit;
+  StreamsPath folder = LMR::qstringToStreamsPath(m_captureFolder);
+  StreamsPath extension = LMR::qstringToStreamsPath(m_fileExtension);
+  edit.SetType(8, folder);
+  edit.SetType(9, extension);
+  StreamsPath path;
+  EngineEdit::DeriveClipPath(*m_edl, row, edit, path);
+  return LMR::streamsPathToQString(path);
+}
+
+QString LmrBatchCapture::getItemId(int row) const {
+  QString id = TextField(m_edl, 18, row);
+  return id.isEmpty() ? QUuid::createUuid().toString() : id;
+}
+
+QString LmrBatchCapture::edlStatusForRow(int row) const {
+  if (row < 0 || row >= m_editStatus->QueryInt64(4)) return QString();
+  StreamsPath text;
+  if (m_editStatus->QueryType(2, text, unsigned(row)) != 0) return QString();
+  return LMR::streamsPathToQString(text);
+}
+
+bool LmrBatchCapture::clipNameStaysInFolder(int row) const {
+  const QString name = TextField(m_edl, 4, row);
+  if (name.startsWith(QLatin1Char('/'))) return false;
+  const QStringList parts = name.split(QLatin1Char('/'));
+  return !parts.contains(QStringLiteral(".."));
+}
+
+long long LmrBatchCapture::eligibleRow(long long row) const {
+  const long long last = m_lastRow.load();
+  for (; row >= 0 && row <= last; ++row)
+    if (size_t(row) >= m_refused.size() || !m_refused[size_t(row)]) return row;
+  return -1;
+}
+
+void LmrBatchCapture::itemSelected(QModelIndex selected) {
+  m_clipLabel->setText(getFilePath(selected.row()));
+  m_tapeLabel->setText(cellText(selected.row(), 2));
+}
+
+void LmrBatchCapture::gotoNextItem() {
+  updateRowStatus(firstSelectedRow());
+  const long long next = m_currentRow.load() + 1;
+  if (next < m_model->rowCount())
+    m_view->setCurrentIndex(m_model->index(int(next), 0));
+  else
+    qDebug() << "LmrBatchCapture::gotoNextItem - bad row" << next;
+}
+
+void LmrBatchCapture::updateRowStatus(int row) {
+  const QString text = edlStatusForRow(row);
+  if (text.isEmpty() || text.contains(QStringLiteral("Pending"))) return;
+  m_model->setStatusForRow(row, text.section(QLatin1Char(' '), 0, 0));
+}
+
+void LmrBatchCapture::notifyItemUpdate(int row) {
+  QString path = getFilePath(row);
+  QString name = cellText(row, 0);
+  if (LMR::isSequenceFileName(name)) {
+    name = LMR::addFileNameSequenceNumber(name);
+    path = LMR::addFileNameSequenceNumber(path);
+  }
+  QVariantMap map;
+  map.insert(QStringLiteral("file_path"), path);
+  map.insert(QStringLiteral("id"), getItemId(row));
+  map.insert(QStringLiteral("name"), name);
+  const QString tape = cellText(row, 2);
+  if (!m_listHandedIn && !tape.isEmpty()) map.insert(QStringLiteral("tape"), tape);
+  emit addItemToBin(map);
+}
+
+// ---- buttons ----
+
+void LmrBatchCapture::updateUiCaptureState(BatchCaptureAction action) {
+  m_action = action;
+  const bool idle = action == BatchCaptureActionNone;
+  m_view->setEnabled(idle);
+  m_captureTape->setEnabled(idle);
+  m_captureClip->setEnabled(idle);
+  m_cancel->setEnabled(!idle);
+  m_captureTape->update();
+  m_captureClip->update();
+  m_cancel->update();
+}
+
+void LmrBatchCapture::captureTape() {
+  const int selected = firstSelectedRow();
+  if (selected < 0) return;
+  updateUiCaptureState(BatchCaptureActionTape);
+  long long first = selected, last = selected;
+  m_currentRow = -1;
+  const QString tape = cellText(selected, 2);
+  for (int row = 0; row < m_model->rowCount(); ++row) {
+    if (cellText(row, 2) != tape) continue;
+    if (row < first) first = row;
+    if (row > last) last = row;
+  }
+  m_firstRow = first;
+  m_lastRow = last;
+  m_view->setCurrentIndex(m_model->index(int(first), 0));
+  startCapture();
+}
+
+void LmrBatchCapture::captureClip() {
+  const int selected = firstSelectedRow();
+  if (selected < 0) return;
+  updateUiCaptureState(BatchCaptureActionClip);
+  m_firstRow = m_lastRow = selected;
+  m_currentRow = -1;
+  startCapture();
+}
+
+void LmrBatchCapture::cancelCapture() { sendCommand(36); }
+
+void LmrBatchCapture::sendCommand(int command, long long row) {
+  if (m_viewerState == nullptr) return;
+  StreamsDataControl control(1, (long long)command);
+  if (command == 37) control.SetType(2, row);
+  m_viewerState->Write(control);
+}
+
+// ---- engine callback ----
+
+long long LmrBatchCapture::editCallbackStatic(long long message, long long userData) {
+  if (userData == 0) return -1;
+  const LmrBatchCapture* key = reinterpret_cast<const LmrBatchCapture*>(static_cast<intptr_t>(userData));
+  std::lock_guard<std::mutex> g(gLiveLock);
+  if (LiveDialogs().count(key) == 0) return -1;
+  return const_cast<LmrBatchCapture*>(key)->editCallback(message);
+}
+
+long long LmrBatchCapture::editCallback(long long message) {
+  switch (message) {
+  case 0:
+    emit signalCaptureDone();
+    return -1;
+  case 1: {
+    const long long first = eligibleRow(m_firstRow.load());
+    if (first >= 0) m_currentRow = first;
+    return first;
+  }
+  case 2: {
+    const long long finished = m_currentRow.load();
+    emit signalCaptureNext(finished);
+    const long long next = finished < m_lastRow.load() ? eligibleRow(finished + 1) : -1;
+    if (next >= 0) m_currentRow = next;
+    return next;
+  }
+  case 3:
+    emit signalCaptureCancelDone();
+    return -1;
+  case 4:
+    emit signalCaptureError();
+    return -1;
+  default:
+    return -1;
+  }
+}
+
+// ---- engine reports, on the GUI thread ----
+
+void LmrBatchCapture::captureNext(qint64 row) {
+  if (row < 0 || row >= m_model->rowCount()) return;
+  // The row's last text from the engine, not the one of the last tick.
+  if (m_viewerState != nullptr) m_viewerState->Query(*m_editStatus);
+  updateRowStatus(int(row));
+  notifyItemUpdate(int(row));
+  if (row + 1 < m_model->rowCount())
+    m_view->setCurrentIndex(m_model->index(int(row + 1), 0));
+  else
+    m_endOfList = true;
+}
+
+void LmrBatchCapture::stopBatch() {
+  sendCommand(33);
+  LmrDataSingleton::setCapturing(false);
+  LmrDataSingleton::setBatchCapturing(false);
+}
+
+void LmrBatchCapture::captureDone() {
+  if (!LmrDataSingleton::batchCapturing()) return;
+  stopBatch();
+  endOfTape();
+}
+
+void LmrBatchCapture::captureError() {
+  if (!LmrDataSingleton::batchCapturing()) return;
+  stopBatch();
+  m_continueWithNextTape = false;
+  updateUiCaptureState(BatchCaptureActionNone);
+}
+
+void LmrBatchCapture::captureCancelDone() {
+  stopBatch();
+  const long long row = m_currentRow.load();
+  const bool listed = row >= 0 && row < m_model->rowCount();
+  if (listed) {
+    removeCapturedFiles(int(row));
+    m_model->setStatusForRow(int(row), QStringLiteral("Cancelled"));
+  }
+  m_continueWithNextTape = false;
+  updateUiCaptureState(BatchCaptureActionNone);
+  if (listed) notifyItemUpdate(int(row));
+}
+
+void LmrBatchCapture::removeCapturedFiles(int row) {
+  const QString path = getFilePath(row);
+  if (path.isEmpty()) return;
+  if (!LMR::isSequenceFileName(path)) {
+    QFile::remove(path);
+    return;
+  }
+  // The frames are numbered from 0 beside the sequence's own name.
+  for (unsigned int n = 0;; ++n) {
+    StreamsPath frame = LMR::qstringToStreamsPath(path);
+    if (!frame.AppendTrailingNumber(0, 8, false) || !frame.AddToTrailingNumber(n)) return;
+    if (!QFile::remove(LMR::streamsPathToQString(frame))) return;
+  }
+}
+
+void LmrBatchCapture::endOfTape() {
+  const int r = m_view->currentIndex().row();
+  if (r >= 0 && r < m_model->rowCount() && m_action == BatchCaptureActionTape && !m_endOfList) {
+    QMessageBox box(this);
+    box.setWindowTitle(tr("Go To Next Tape"));
+    box.setText(tr("Tape Completed"));
+    box.setInformativeText(tr("Please insert next tape \"%1\" and press \"Continue\"").arg(cellText(r, 2)));
+    box.addButton(tr("Cancel"), QMessageBox::NoRole);
+    QPushButton* proceed = box.addButton(tr("Continue"), QMessageBox::NoRole);
+    box.setDefaultButton(proceed);
+    box.setIcon(QMessageBox::Information);
+    box.exec();
+    if (box.clickedButton() == proceed) {
+      m_continueWithNextTape = true;
+    } else {
+      m_continueWithNextTape = false;
+      updateUiCaptureState(BatchCaptureActionNone);
+    }
+    return;
+  }
+  if (m_action == BatchCaptureActionTape)
+    QMessageBox::information(QApplication::activeWindow(), QApplication::applicationName(),
+                             tr("Batch capture complete"), QMessageBox::Ok);
+  m_continueWithNextTape = false;
+  updateUiCaptureState(BatchCaptureActionNone);
+}
+
+void LmrBatchCapture::updateTimer() {
+  updateRowStatus(firstSelectedRow());
+  if (m_continueWithNextTape) {
+    m_continueWithNextTape = false;
+    captureTape();
+  }
+  if (m_viewerState == nullptr) return;
+  StreamsDataEditStatus fresh;
+  m_viewerState->Query(fresh);
+  if (fresh != *m_editStatus) {
+    StreamsPath text;
+    fresh.QueryType(0, text);
+    m_statusLabel->setText(QStringLiteral("%1").arg(LMR::streamsPathToQString(text)));
+    *m_editStatus = fresh;
+  }
+}
+
+void LmrBatchCapture::captureStarted(int deviceIndex) { emit startingCapture(deviceIndex); }
+
+void LmrBatchCapture::captureDone(int deviceIndex) { emit doneWithCapture(deviceIndex); }
+
+// ---- start and edit-engine link ----
+
+void LmrBatchCapture::startCapture() {
+  if (m_viewer == nullptr && m_viewerState == nullptr) return;
+  ViewerToCapture(m_viewer, m_viewerState);
+  LMR::CaptureSettings settings;
+  LmrCaptureSetup::getCaptureSettings(&settings);
+  if (m_viewerState == nullptr) {
+    m_statusLabel->setText(QStringLiteral("Unable to obtain capture handle from viewer"));
+    return;
+  }
+  LmrViewerState* state = m_viewerState;
+  StreamsDataDevice device;
+  state->Query(device);
+  VyxVideoFormat format(Vyx_VideoFormat(device.QueryInt64(14)));
+
+  StreamsRect aspect;
+  long long width = 0, height = 0, widthPrime = 0, heightPrime = 0;
+  LMR::getAspectRatioAndRealRes(settings, aspect, width, height, widthPrime, heightPrime);
+  if (width == 0) width = format.QueryWidth();
+  if (height == 0) height = format.QueryHeight();
+  m_fileExtension = settings.fileExt;
+
+  // Rows whose clip names would leave their folder never reach the engine.
+  m_refused.assign(size_t(m_model->rowCount()), 0);
+  for (long long row = m_firstRow.load(); row >= 0 && row <= m_lastRow.load() && row < m_model->rowCount(); ++row) {
+    if (clipNameStaysInFolder(int(row))) continue;
+    m_refused[size_t(row)] = 1;
+    m_model->setStatusForRow(int(row), QStringLiteral("Error"));
+  }
+
+  state->Set(*m_edl);
+  state->Query(*m_editStatus);
+  if (device.QueryInt64(1) < 0) {
+    m_statusLabel->setText(QStringLiteral("Unable to obtain device"));
+    return;
+  }
+
+  EngineDataLumaro mode;
+  state->Query(mode);
+  mode.SetType(3, 1LL);
+  state->Set(mode);
+
+  StreamsDataProtocolSetting protocol;
+  bool matchDeck = false;
+  LMR::setProtocolSettingFromPrefs(&protocol, nullptr, &matchDeck);
+  state->Set(protocol);
+  StreamsDataProtocolSetting deck;
+  state->Query(deck);
+  VyxTimeBase deckBase = deck.QueryTimeBase(1);
+  const long long deckDrop = deck.QueryInt64(2);
+
+  const unsigned int audioFcc = settings.audioFormatFcc;
+  StreamsFourcc audioCode(audioFcc);
+  VyxAudioBase audio;
+  audio.SetRate(48000);
+  audio.SetChannelCount(uint32_t(settings.audioChannels));
+  audio.SetSize(audioCode.QueryBufferSize(1));
+  audio.SetBigEndian(audioCode.QueryBigEndian());
+  audio.SetFloat(audioCode.QueryFloat());
+  audio.SetInterleaved(1);
+
+  StreamsDataMedia media;
+  state->Query(media);
+  media.SetType(2, (long long)settings.videoFormatFcc);
+  media.SetType(3, 0LL);
+  media.SetType(4, (long long)audioFcc);
+  media.SetType(5, 0LL);
+  media.SetType(6, format.QueryTimebase());
+  media.SetType(7, audio);
+  media.SetType(8, aspect);
+  StreamsInterlaceType interlace = StreamsInterlaceType(0);
+  VyxVideoFormat::GuessInterlace(settings.videoFormatFcc, int(width), int(height), interlace);
+  media.SetType(9, (long long)interlace);
+  media.SetType(10, 0LL);
+  media.SetType(13, width);
+  media.SetType(14, height);
+  state->Set(media);
+
+  m_editSettings->SetType(1, (long long)LmrPreferences::deckPreRoll());
+  m_editSettings->SetType(2, 0LL);
+  m_editSettings->SetType(3, 4LL);
+  m_editSettings->SetType(4, 0LL);
+  m_editSettings->SetType(5, (long long)deckBase.GetVyxFrameRate());
+  m_editSettings->SetType(6, deckDrop);
+
+  if (m_captureFolder.isEmpty() && !m_edlFileName.isEmpty()) {
+    const QString folder = QFileInfo(m_edlFileName).absoluteDir().canonicalPath();
+    if (!folder.isEmpty()) m_captureFolder = folder + QLatin1Char('/');
+  }
+  StreamsPath folder = LMR::qstringToStreamsPath(m_captureFolder);
+  StreamsPath extension = LMR::qstringToStreamsPath(m_fileExtension);
+  m_editSettings->SetType(8, folder);
+  m_editSettings->SetType(9, extension);
+  LMR::setPreferredToolkitsOnLib(state);
+  m_editSettings->SetType(19, LmrPreferences::stopOnCaptureDroppedFrame() ? 1LL : 0LL);
+  m_editSettings->SetTypeDouble(10, LmrPreferences::deckCaptureOffset());
+
+  state->Set(*m_edl);
+  state->Set(*m_editSettings);
+  state->Open();
+  state->Query(*m_editStatus);
+  LmrDataSingleton::setCapturing(true);
+  LmrDataSingleton::setBatchCapturing(true);
+
+  StreamsDataControl start(1, 32LL);
+  start.SetType(11, (long long)reinterpret_cast<intptr_t>(&LmrBatchCapture::editCallbackStatic));
+  start.SetType(12, (long long)reinterpret_cast<intptr_t>(this));
+  state->Write(start);
+}

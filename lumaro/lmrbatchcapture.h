@@ -1,0 +1,152 @@
+// Batch capture: captures the clips of an edit list from tape, one file per
+// clip, through the viewer's edit engine, and reports each captured clip to
+// the bin.
+#pragma once
+
+#include <QDialog>
+#include <QModelIndex>
+#include <QString>
+#include <QTableView>
+#include <QVariantMap>
+
+#include <atomic>
+#include <vector>
+
+class LmrEdlModel;
+class LmrViewer;
+class LmrViewerState;
+class QLabel;
+class QTimer;
+class StreamsDataEdit;
+class StreamsDataEditStatus;
+class StreamsDataEdl;
+class VyxPushButton;
+
+enum BatchCaptureAction { BatchCaptureActionNone = 0, BatchCaptureActionClip = 1, BatchCaptureActionTape = 2 };
+
+class LmrBatchTableView : public QTableView {
+  Q_OBJECT
+public:
+  explicit LmrBatchTableView(QWidget* parent);
+  bool event(QEvent* event) override;
+
+signals:
+  void itemSelected(QModelIndex current);
+
+protected:
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+};
+
+class LmrBatchCapture : public QDialog {
+  Q_OBJECT
+public:
+  LmrBatchCapture(QWidget* parent, LmrViewer* viewer, const QString& fileName, Qt::WindowFlags flags = {});
+  // Takes the list over.
+  LmrBatchCapture(QWidget* parent, LmrViewer* viewer, StreamsDataEdl* edl, Qt::WindowFlags flags = {});
+  // On a viewer state without a viewer window; capture mode is set on the
+  // state itself.
+  LmrBatchCapture(QWidget* parent, LmrViewerState* state, const QString& fileName, Qt::WindowFlags flags = {});
+  LmrBatchCapture(QWidget* parent, LmrViewerState* state, StreamsDataEdl* edl, Qt::WindowFlags flags = {});
+  ~LmrBatchCapture() override;
+
+  QString objectName() const { return QStringLiteral("batchcapture"); }
+
+  static long long editCallbackStatic(long long message, long long userData);
+  long long editCallback(long long message);
+
+  // The file a row captures into.
+  QString getFilePath(int row) const;
+  QString getItemId(int row) const;
+  QString edlStatusForRow(int row) const;
+  // Whether a row's clip name keeps the file inside its folder.
+  bool clipNameStaysInFolder(int row) const;
+
+  BatchCaptureAction captureAction() const { return m_action; }
+  LmrEdlModel* model() const { return m_model; }
+  LmrBatchTableView* tableView() const { return m_view; }
+  QLabel* statusLabel() const { return m_statusLabel; }
+  QLabel* clipLabel() const { return m_clipLabel; }
+  QLabel* tapeLabel() const { return m_tapeLabel; }
+  VyxPushButton* captureTapeButton() const { return m_captureTape; }
+  VyxPushButton* captureClipButton() const { return m_captureClip; }
+  VyxPushButton* cancelButton() const { return m_cancel; }
+  long long firstRow() const { return m_firstRow.load(); }
+  long long lastRow() const { return m_lastRow.load(); }
+  long long currentRow() const { return m_currentRow.load(); }
+  const StreamsDataEdit& editSettings() const { return *m_editSettings; }
+
+public slots:
+  void itemSelected(QModelIndex selected);
+  void gotoNextItem();
+
+signals:
+  void startingCapture(int deviceIndex);
+  void doneWithCapture(int deviceIndex);
+  void addItemToBin(QVariantMap map);
+  // The row the engine just finished.
+  void signalCaptureNext(qint64 row);
+  void signalCaptureCancelDone();
+  void signalCaptureDone();
+  void signalCaptureError();
+
+protected slots:
+  void updateTimer();
+  void captureTape();
+  void captureClip();
+  void cancelCapture();
+  void captureStarted(int deviceIndex);
+  void captureDone(int deviceIndex);
+  void captureNext(qint64 row);
+  void captureCancelDone();
+  void captureDone();
+  void captureError();
+
+protected:
+  void startCapture();
+  void updateRowStatus(int row);
+  void notifyItemUpdate(int row);
+  void updateUiCaptureState(BatchCaptureAction action);
+  void endOfTape();
+  StreamsDataEdl* createEdl(const QString& fileName);
+
+private:
+  LmrBatchCapture(QWidget* parent, LmrViewer* viewer, LmrViewerState* state, Qt::WindowFlags flags);
+  void initMainInterface();
+  int firstSelectedRow() const;
+  QString cellText(int row, int column) const;
+  void sendCommand(int command, long long row = -1);
+  void stopBatch();
+  // The next row of the range from row on that may be captured; -1 if none.
+  long long eligibleRow(long long row) const;
+  // Removes what the engine wrote for a row: its movie, or the numbered
+  // frames of an image sequence.
+  void removeCapturedFiles(int row);
+
+  LmrViewer* m_viewer = nullptr;
+  LmrViewerState* m_viewerState = nullptr;
+  LmrEdlModel* m_model = nullptr;
+  QLabel* m_statusLabel = nullptr;
+  LmrBatchTableView* m_view = nullptr;
+  VyxPushButton* m_captureTape = nullptr;
+  VyxPushButton* m_captureClip = nullptr;
+  VyxPushButton* m_cancel = nullptr;
+  BatchCaptureAction m_action = BatchCaptureActionNone;
+  bool m_continueWithNextTape = false;
+  bool m_endOfList = false;
+  QTimer* m_timer = nullptr;
+  QString m_edlFileName;
+  QLabel* m_clipLabel = nullptr;
+  QLabel* m_tapeLabel = nullptr;
+  bool m_listHandedIn = false;
+  StreamsDataEdl* m_edl = nullptr;
+  StreamsDataEdit* m_editSettings = nullptr;
+  StreamsDataEditStatus* m_editStatus = nullptr;
+  QString m_captureFolder;
+  std::atomic<long long> m_firstRow{-1};
+  std::atomic<long long> m_lastRow{-1};
+  std::atomic<long long> m_currentRow{-1};
+  QString m_fileExtension;
+  // Rows of the running range whose clip names would leave their folder;
+  // set before the engine starts.
+  std::vector<char> m_refused;
+};

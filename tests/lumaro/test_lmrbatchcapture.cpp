@@ -1,0 +1,496 @@
+// The batch capture dialog against a scripted edit engine behind a viewer
+// state: ranges, rows reported to the bin, the next-tape prompts, cancels,
+// clip names that would leave the capture folder, the records sent at the
+// start, and a dialog deleted while the engine still runs.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "lmrbatchcapture.h"
+#include "lmrdatasingleton.h"
+#include "lmredittotape.h"
+#include "lmredlmodel.h"
+#include "lmrenginedata.h"
+#include "lmrtestenv.h"
+#include "lmrutils.h"
+#include "lmrviewerstate.h"
+#include "streamsdatacontrol.h"
+#include "streamsdatadevice.h"
+#include "streamsdataedit.h"
+#include "streamsdatamedia.h"
+#include "streamsdataprotocol.h"
+#include "streamspath.h"
+#include "vyxcontrols.h"
+#include "vyxtestenv.h"
+#include "vyxvideoformat.h"
+
+namespace {
+
+// A viewer state whose edit engine runs a script: every row it is given
+// gets a "Capturing" text and its files; a held row waits for a cancel or
+// a release.
+class ScriptedState : public LmrViewerState {
+public:
+  ScriptedState() : LmrViewerState(nullptr) {
+    modeRecord.SetType(1, 2LL);
+    VyxVideoFormat format(1920, 1080, 25, 1, true, false);
+    deviceFormat = (long long)format.Query();
+  }
+  ~ScriptedState() override { Join(); }
+
+  StreamsErr Query(StreamsData& d) override {
+    std::lock_guard<std::mutex> g(m);
+    if (d.IsSameId("EngineDataLumaro")) return modeRecord.Query(d);
+    if (d.IsSameId("StreamsDataDevice")) {
+      d.SetType(1, deviceIndex);
+      d.SetType(14, deviceFormat);
+      return 0;
+    }
+    if (d.IsSameId("StreamsDataEditStatus")) return status.Query(d);
+    if (d.IsSameId("StreamsDataProtocolSetting")) return protocol.Query(d);
+    if (d.IsSameId("StreamsDataMedia")) return mediaRecord.Query(d);
+    return 3;
+  }
+  StreamsErr Set(StreamsData& d) override {
+    std::lock_guard<std::mutex> g(m);
+    if (d.IsSameId("EngineDataLumaro")) return modeRecord.Set(d);
+    if (d.IsSameId("StreamsDataEdl")) return edl.Set(d);
+    if (d.IsSameId("StreamsDataEdit")) return edit.Set(d);
+    if (d.IsSameId("StreamsDataMedia")) return mediaRecord.Set(d);
+    if (d.IsSameId("StreamsDataProtocolSetting")) return protocol.Set(d);
+    return 3;
+  }
+  StreamsErr Open() override { return 0; }
+  StreamsErr Write(StreamsData& d) override {
+    if (!d.IsSameId("StreamsDataControl")) return 3;
+    const long long c = d.QueryInt64(1);
+    {
+      std::lock_guard<std::mutex> g(m);
+      commands.push_back(c);
+      if (c == 36) cancel = true;
+      if (c == 33) stop = true;
+      wake.notify_all();
+    }
+    if (c == 32) {
+      Join();
+      callback = reinterpret_cast<EngineEditCallback>(static_cast<intptr_t>(d.QueryInt64(11)));
+      user = d.QueryInt64(12);
+      {
+        std::lock_guard<std::mutex> g(m);
+        cancel = stop = false;
+      }
+      worker = std::thread([this] { Run(); });
+    }
+    return 0;
+  }
+
+  void Release() {
+    std::lock_guard<std::mutex> g(m);
+    released = true;
+    wake.notify_all();
+  }
+  void Join() {
+    if (worker.joinable()) worker.join();
+  }
+  void SetRowText(long long row, const char* text) {
+    std::lock_guard<std::mutex> g(m);
+    StreamsPath t(text);
+    status.SetType(2, t, unsigned(row));
+  }
+
+  void Run() {
+    long long row = callback(1, user);
+    std::vector<long long> answers;
+    while (row >= 0 && row < edl.QueryInt64(2)) {
+      {
+        std::lock_guard<std::mutex> g(m);
+        asked.push_back(row);
+      }
+      SetRowText(row, "Capturing 01:00:00:00");
+      for (const std::string& name : files[row]) std::ofstream(name) << "partial";
+      bool cancelled = false;
+      {
+        std::unique_lock<std::mutex> g(m);
+        if (row == holdRow) wake.wait(g, [&] { return cancel || released; });
+        cancelled = cancel;
+      }
+      if (cancelled) {
+        SetRowText(row, "Cancelled");
+        callback(3, user);
+        break;
+      }
+      SetRowText(row, "Finished");
+      row = callback(2, user);
+      answers.push_back(row);
+    }
+    {
+      std::lock_guard<std::mutex> g(m);
+      status.SetType(0, StreamsPath("Finished"));
+      lastAnswers = answers;
+    }
+    finalAnswer = callback(0, user);
+  }
+
+  std::mutex m;
+  std::condition_variable wake;
+  EngineDataLumaro modeRecord;
+  StreamsDataEdl edl;
+  StreamsDataEdit edit;
+  StreamsDataEditStatus status;
+  StreamsDataProtocolSetting protocol;
+  StreamsDataMedia mediaRecord;
+  long long deviceIndex = 0;
+  long long deviceFormat = 0;
+  std::vector<long long> commands;
+  std::vector<long long> asked, lastAnswers;
+  std::map<long long, std::vector<std::string>> files;
+  long long holdRow = -1;
+  bool cancel = false, stop = false, released = false;
+  EngineEditCallback callback = nullptr;
+  long long user = 0;
+  std::atomic<long long> finalAnswer{-2};
+  std::thread worker;
+};
+
+struct Row {
+  const char* name;
+  const char* tape;
+  const char* folder;  // field 17, or null
+  const char* id;      // field 18, or null
+};
+
+StreamsDataEdl* MakeList(std::initializer_list<Row> rows) {
+  StreamsDataEdl* edl = new StreamsDataEdl;
+  unsigned int i = 0;
+  for (const Row& r : rows) {
+    StreamsPath name(r.name), tape(r.tape);
+    edl->SetType(4, name, i);
+    edl->SetType(9, tape, i);
+    if (r.folder) {
+      StreamsPath folder(r.folder);
+      edl->SetType(17, folder, i);
+    }
+    if (r.id) {
+      StreamsPath id(r.id);
+      edl->SetType(18, id, i);
+    }
+    ++i;
+  }
+  return edl;
+}
+
+template <typename Pred>
+bool PumpUntil(Pred done) {
+  for (int i = 0; i < 4000; ++i) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return done();
+}
+
+// Answers every message box that opens with the button of the given text
+// (the default button when none has it) and keeps what each box said.
+class BoxAnswerer {
+public:
+  explicit BoxAnswerer(QString answer) : m_answer(std::move(answer)) {
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+      QMessageBox* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      seen << box->windowTitle() + "|" + box->text() + "|" + box->informativeText();
+      QAbstractButton* chosen = box->defaultButton();
+      for (QAbstractButton* b : box->buttons())
+        if (b->text() == m_answer) chosen = b;
+      if (chosen) chosen->click();
+    });
+    m_timer.start(10);
+  }
+  void setAnswer(const QString& answer) { m_answer = answer; }
+  QStringList seen;
+
+private:
+  QString m_answer;
+  QTimer m_timer;
+};
+
+class BatchCapture : public ::testing::Test {
+protected:
+  void SetUp() override {
+    lmrtest::ClearSettings();
+    LmrDataSingleton::setCapturing(false);
+    LmrDataSingleton::setBatchCapturing(false);
+    LMR::termDB.insert(QStringLiteral("batchcapture"), QStringLiteral("Batch Capture"));
+    folder = QString::fromStdString(vyxtest::MakeTempFolder("batch"));
+    capture = folder + "/clips/";
+    QDir().mkpath(capture);
+    lmrtest::Store(QStringLiteral("prefs/capture_path"), capture);
+    lmrtest::Store(QStringLiteral("capture/file_ext"), QStringLiteral("mov"));
+  }
+  static void Click(VyxPushButton* b) { b->click(); }
+  static QStringList Names(const QList<QList<QVariant>>& reports) {
+    QStringList names;
+    for (const auto& r : reports) names << r.at(0).toMap().value("name").toString();
+    return names;
+  }
+  QString folder, capture;
+};
+
+TEST_F(BatchCapture, ATapeRangeReportsEveryRowOnceAndPromptsForTheNextTape) {
+  ScriptedState state;
+  // Rows 2 and 7 share tape T2; rows between them belong to other tapes.
+  LmrBatchCapture dialog(nullptr, &state,
+                         MakeList({{"r0", "T0", nullptr, nullptr},
+                                   {"r1", "T1", nullptr, nullptr},
+                                   {"r2", "T2", nullptr, "id-2"},
+                                   {"r3", "T3", nullptr, nullptr},
+                                   {"r4", "T4", nullptr, nullptr},
+                                   {"r5", "T5", nullptr, nullptr},
+                                   {"r6", "T6", nullptr, nullptr},
+                                   {"r7", "T2", nullptr, "id-7"},
+                                   {"r8", "T8", nullptr, nullptr}}));
+  QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
+  BoxAnswerer boxes(QStringLiteral("Cancel"));
+  dialog.tableView()->setCurrentIndex(dialog.model()->index(7, 0));
+  Click(dialog.captureTapeButton());
+  EXPECT_EQ(dialog.firstRow(), 2);
+  EXPECT_EQ(dialog.lastRow(), 7);
+  EXPECT_FALSE(dialog.captureTapeButton()->isEnabled());
+  EXPECT_TRUE(dialog.cancelButton()->isEnabled());
+  ASSERT_TRUE(PumpUntil([&] { return dialog.captureAction() == BatchCaptureActionNone; }));
+  state.Join();
+
+  EXPECT_EQ(state.asked, (std::vector<long long>{2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(state.lastAnswers, (std::vector<long long>{3, 4, 5, 6, 7, -1}));
+  EXPECT_EQ(Names(bin), (QStringList{"r2", "r3", "r4", "r5", "r6", "r7"}));
+  const QVariantMap first = bin.at(0).at(0).toMap(), last = bin.at(5).at(0).toMap();
+  EXPECT_EQ(first.value("file_path").toString(), capture + "r2.mov");
+  EXPECT_EQ(first.value("id").toString(), "id-2");
+  EXPECT_FALSE(first.contains("tape")) << "a list handed in names no tape";
+  EXPECT_EQ(last.value("file_path").toString(), capture + "r7.mov");
+  EXPECT_EQ(last.value("id").toString(), "id-7");
+  EXPECT_TRUE(bin.at(1).at(0).toMap().value("id").toString().startsWith('{')) << "a new braced id";
+  // The selection stands on the row after the range; the prompt names its tape.
+  EXPECT_EQ(dialog.tableView()->currentIndex().row(), 8);
+  EXPECT_EQ(boxes.seen, QStringList{"Go To Next Tape|Tape Completed|Please insert next tape \"T8\" and press "
+                                    "\"Continue\""});
+  EXPECT_TRUE(dialog.captureTapeButton()->isEnabled());
+  EXPECT_FALSE(LmrDataSingleton::batchCapturing());
+  EXPECT_EQ(state.commands, (std::vector<long long>{32, 33}));
+}
+
+TEST_F(BatchCapture, ContinueCapturesTheNextTapeAndTheLastTapeCompletesTheBatch) {
+  ScriptedState state;
+  LmrBatchCapture dialog(nullptr, &state,
+                         MakeList({{"a", "T1", nullptr, nullptr}, {"b", "T2", nullptr, nullptr}}));
+  QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
+  BoxAnswerer boxes(QStringLiteral("Continue"));
+  Click(dialog.captureTapeButton());
+  ASSERT_TRUE(PumpUntil([&] { return boxes.seen.size() == 2 && dialog.captureAction() == BatchCaptureActionNone; }));
+  state.Join();
+  EXPECT_EQ(Names(bin), (QStringList{"a", "b"}));
+  ASSERT_EQ(boxes.seen.size(), 2);
+  EXPECT_TRUE(boxes.seen[0].startsWith("Go To Next Tape|Tape Completed|Please insert next tape \"T2\""));
+  EXPECT_EQ(boxes.seen[1], QCoreApplication::applicationName() + "|Batch capture complete|");
+  EXPECT_EQ(state.commands, (std::vector<long long>{32, 33, 32, 33}));
+}
+
+TEST_F(BatchCapture, OneClipEndsIdleWithoutAMessageOnTheNextRow) {
+  ScriptedState state;
+  LmrBatchCapture dialog(nullptr, &state,
+                         MakeList({{"a", "T1", nullptr, nullptr}, {"b", "T1", nullptr, nullptr}}));
+  QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
+  BoxAnswerer boxes(QStringLiteral("Cancel"));
+  Click(dialog.captureClipButton());
+  EXPECT_EQ(dialog.captureAction(), BatchCaptureActionClip);
+  ASSERT_TRUE(PumpUntil([&] { return dialog.captureAction() == BatchCaptureActionNone; }));
+  state.Join();
+  EXPECT_EQ(state.asked, std::vector<long long>{0});
+  EXPECT_EQ(Names(bin), QStringList{"a"});
+  EXPECT_TRUE(boxes.seen.isEmpty());
+  EXPECT_EQ(dialog.tableView()->currentIndex().row(), 1);
+  EXPECT_EQ(dialog.clipLabel()->text(), capture + "b.mov");
+  EXPECT_EQ(dialog.tapeLabel()->text(), "T1");
+  // The engine's row texts show by their first word; "Pending" leaves a row.
+  EXPECT_EQ(dialog.model()->statusForRow(0), "Finished");
+  state.SetRowText(1, "Capturing 01:00:00:00");
+  ASSERT_TRUE(PumpUntil([&] { return dialog.model()->statusForRow(1) == "Capturing"; }));
+  state.SetRowText(1, "Pending capture");
+  QTest::qWait(300);
+  EXPECT_EQ(dialog.model()->statusForRow(1), "Capturing");
+  EXPECT_EQ(dialog.statusLabel()->text(), "Finished");
+}
+
+TEST_F(BatchCapture, ACancelRemovesWhatTheCaptureWroteAndOnlyThat) {
+  struct Case {
+    const char* clip;
+    const char* ext;
+    std::vector<const char*> written;  // by the engine
+    const char* kept;                  // there before, at the row's other spelling
+  } cases[] = {
+      {"A.MOV", "mov", {"A.MOV.mov"}, "A.MOV"},
+      {"shot.dpx", "dpx", {"shot00000000.dpx", "shot00000001.dpx", "shot00000002.dpx"}, "shot.dpx"},
+      {"take", "mov", {"take.mov"}, "take"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clip);
+    QDir(capture).removeRecursively();
+    QDir().mkpath(capture);
+    lmrtest::Store(QStringLiteral("capture/file_ext"), QString::fromLatin1(c.ext));
+    ScriptedState state;
+    state.holdRow = 0;
+    for (const char* w : c.written) state.files[0].push_back((capture + w).toStdString());
+    std::ofstream((capture + c.kept).toStdString()) << "mine";
+    LmrBatchCapture dialog(nullptr, &state, MakeList({{c.clip, "T1", nullptr, nullptr}}));
+    QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
+    Click(dialog.captureClipButton());
+    ASSERT_TRUE(PumpUntil([&] { return QFile::exists(capture + c.written.back()); }));
+    Click(dialog.cancelButton());
+    ASSERT_TRUE(PumpUntil([&] { return dialog.captureAction() == BatchCaptureActionNone; }));
+    state.Join();
+    for (const char* w : c.written) EXPECT_FALSE(QFile::exists(capture + w)) << w;
+    EXPECT_TRUE(QFile::exists(capture + c.kept));
+    EXPECT_EQ(dialog.model()->statusForRow(0), "Cancelled");
+    ASSERT_EQ(bin.size(), 1) << "a cancelled row still reaches the bin";
+    EXPECT_EQ(state.commands, (std::vector<long long>{32, 36, 33}));
+  }
+}
+
+TEST_F(BatchCapture, ClipNamesThatLeaveTheirFolderNeverReachTheEngine) {
+  ScriptedState state;
+  const QString own = folder + "/own/";
+  LmrBatchCapture dialog(nullptr, &state,
+                         MakeList({{"good", "T1", nullptr, nullptr},
+                                   {"../escape", "T1", nullptr, nullptr},
+                                   {"sub/../../escape", "T1", nullptr, nullptr},
+                                   {"/tmp/escape", "T1", nullptr, nullptr},
+                                   {"../escape", "T1", own.toUtf8().constData(), nullptr},
+                                   {"binclip", "T1", own.toUtf8().constData(), nullptr},
+                                   {"last", "T1", nullptr, nullptr}}));
+  QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
+  BoxAnswerer boxes(QStringLiteral("OK"));
+  Click(dialog.captureTapeButton());
+  ASSERT_TRUE(PumpUntil([&] { return dialog.captureAction() == BatchCaptureActionNone; }));
+  state.Join();
+  EXPECT_EQ(state.asked, (std::vector<long long>{0, 5, 6}));
+  for (int row : {1, 2, 3, 4}) EXPECT_EQ(dialog.model()->statusForRow(row), "Error") << row;
+  ASSERT_EQ(Names(bin), (QStringList{"good", "binclip", "last"}));
+  // A list from the bin keeps each clip's own folder.
+  EXPECT_EQ(bin.at(1).at(0).toMap().value("file_path").toString(), own + "binclip.mov");
+  EXPECT_EQ(bin.at(2).at(0).toMap().value("file_path").toString(), capture + "last.mov");
+}
+
+TEST_F(BatchCapture, TargetPathsAndTheReportOfAnImageSequence) {
+  lmrtest::Store(QStringLiteral("capture/file_ext"), QStringLiteral("mov"));
+  std::string list = folder.toStdString() + "/cut.edl";
+  std::ofstream(list) << "TITLE: CUT\nFCM: NON-DROP FRAME\n\n"
+                         "001  TAPE1    V     C        00:00:10:00 00:00:10:10 01:00:00:00 01:00:00:10\n"
+                         "* FROM CLIP NAME: clip\n"
+                         "002  TAPE1    V     C        00:00:20:00 00:00:20:10 01:00:00:10 01:00:00:20\n"
+                         "* FROM CLIP NAME: clip.mov\n"
+                         "003  TAPE2    V     C        00:00:30:00 00:00:30:10 01:00:00:20 01:00:00:30\n"
+                         "* FROM CLIP NAME: clip.wav\n"
+                         "004  TAPE2    V     C        00:00:40:00 00:00:40:10 01:00:00:30 01:00:00:40\n"
+                         "* FROM CLIP NAME: frames.dpx\n";
+  ScriptedState state;
+  LmrBatchCapture dialog(nullptr, &state, QString::fromStdString(list));
+  EXPECT_EQ(dialog.windowTitle(), "Batch Capture: cut.edl");
+  ASSERT_EQ(dialog.model()->rowCount(), 4);
+  for (int row = 0; row < 4; ++row) EXPECT_EQ(dialog.model()->statusForRow(row), "Ready");
+  EXPECT_EQ(dialog.getFilePath(0), capture + "clip.mov");
+  EXPECT_EQ(dialog.getFilePath(1), capture + "clip.mov");
+  EXPECT_EQ(dialog.getFilePath(2), capture + "clip.wav.mov");
+  EXPECT_EQ(dialog.clipLabel()->text(), capture + "clip.mov");
+  EXPECT_EQ(dialog.tapeLabel()->text(), "TAPE1");
+  EXPECT_TRUE(dialog.tableView()->isColumnHidden(12)) << "no scene in the list";
+
+  lmrtest::Store(QStringLiteral("capture/file_ext"), QStringLiteral("dpx"));
+  QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
+  dialog.tableView()->setCurrentIndex(dialog.model()->index(3, 0));
+  Click(dialog.captureClipButton());
+  ASSERT_TRUE(PumpUntil([&] { return dialog.captureAction() == BatchCaptureActionNone; }));
+  state.Join();
+  ASSERT_EQ(bin.size(), 1);
+  const QVariantMap map = bin.at(0).at(0).toMap();
+  EXPECT_EQ(map.value("name").toString(), "frames00000000.dpx");
+  EXPECT_EQ(map.value("file_path").toString(), capture + "frames00000000.dpx");
+  EXPECT_EQ(map.value("tape").toString(), "TAPE2");
+}
+
+TEST_F(BatchCapture, TheStartSendsTheEditSettingsAndTheEngineLink) {
+  lmrtest::Store(QStringLiteral("prefs/capture_path"), QString());
+  lmrtest::Store(QStringLiteral("prefs/deck_preroll_sec"), 3);
+  lmrtest::Store(QStringLiteral("capture/video_format_codec_flag"), QStringLiteral("x=1280;y=720"));
+  std::string list = folder.toStdString() + "/cut.edl";
+  std::ofstream(list) << "001  TAPE1    V     C        00:00:10:00 00:00:10:10 01:00:00:00 01:00:00:10\n";
+  ScriptedState state;
+  LmrBatchCapture dialog(nullptr, &state, QString::fromStdString(list));
+  Click(dialog.captureClipButton());
+  ASSERT_TRUE(PumpUntil([&] { return dialog.captureAction() == BatchCaptureActionNone; }));
+  state.Join();
+  EXPECT_EQ(state.modeRecord.QueryInt64(3), 1) << "deck control on";
+  EXPECT_EQ(state.edit.QueryInt64(3), 4) << "capture from tape";
+  EXPECT_EQ(state.edit.QueryInt64(1), 3);
+  // Without a capture path the clips go beside the list.
+  EXPECT_EQ(state.edit.QueryPath(8).QueryString(), QDir(folder).canonicalPath().toStdString() + "/");
+  EXPECT_EQ(state.edit.QueryPath(9).QueryString(), "mov");
+  EXPECT_EQ(state.mediaRecord.QueryInt64(13), 1280);
+  EXPECT_EQ(state.mediaRecord.QueryInt64(14), 720);
+  EXPECT_EQ(state.mediaRecord.QueryAudioBase(7).GetRate(), 48000u);
+  EXPECT_EQ(state.edl.QueryInt64(2), 1);
+  EXPECT_EQ(state.user, (long long)reinterpret_cast<intptr_t>(&dialog));
+  EXPECT_EQ(state.asked, std::vector<long long>{0});
+}
+
+TEST_F(BatchCapture, WithoutADeviceOnlyTheStatusLabelChanges) {
+  ScriptedState state;
+  state.deviceIndex = -1;
+  LmrBatchCapture dialog(nullptr, &state, MakeList({{"a", "T1", nullptr, nullptr}}));
+  Click(dialog.captureClipButton());
+  EXPECT_EQ(dialog.statusLabel()->text(), "Unable to obtain device");
+  EXPECT_TRUE(state.commands.empty());
+  EXPECT_FALSE(LmrDataSingleton::batchCapturing());
+  EXPECT_EQ(state.modeRecord.QueryInt64(3), 0);
+}
+
+TEST_F(BatchCapture, ADialogDeletedMidRunIsNeverCalledAgain) {
+  ScriptedState state;
+  state.holdRow = 0;
+  auto* dialog = new LmrBatchCapture(nullptr, &state,
+                                     MakeList({{"a", "T1", nullptr, nullptr}, {"b", "T1", nullptr, nullptr}}));
+  const long long user = (long long)reinterpret_cast<intptr_t>(dialog);
+  {
+    BoxAnswerer boxes(QStringLiteral("Cancel"));
+    Click(dialog->captureTapeButton());
+    ASSERT_TRUE(PumpUntil([&] {
+      std::lock_guard<std::mutex> g(state.m);
+      return !state.asked.empty();
+    }));
+    delete dialog;  // stops the batch; the engine has not seen it yet
+  }
+  EXPECT_EQ(state.commands.back(), 37);
+  state.Release();
+  state.Join();
+  EXPECT_EQ(state.lastAnswers, std::vector<long long>{-1}) << "no next row from a deleted dialog";
+  EXPECT_EQ(state.finalAnswer.load(), -1);
+  EXPECT_EQ(LmrBatchCapture::editCallbackStatic(2, user), -1);
+  EXPECT_EQ(LmrBatchCapture::editCallbackStatic(1, 0), -1);
+}
+
+}  // namespace
