@@ -2,23 +2,30 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFormLayout>
+#include <QDebug>
+#include <QFile>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QRegularExpression>
+#include <QMouseEvent>
 #include <QSettings>
+#include <QTimer>
 #include <QVariantMap>
 
 #include <memory>
 
 #include "lmrdatasingleton.h"
+#include "lmreditinfo.h"
+#include "lmrmenulabel.h"
 #include "lmrpreferences.h"
 #include "lmrviewerstate.h"
 #include "streamsclip.h"
 #include "streamsdatacontrol.h"
 #include "streamsdevice.h"
+#include "vyxcombobox.h"
 #include "vyxcontrols.h"
 #include "vyxmenu.h"
 #include "lmrutils.h"
@@ -241,41 +248,101 @@ bool incrementAsciiCharacter(char c, char* output, bool wrap) {
 // ---------------------------------------------------------------------------
 // The panel.
 
-LmrCaptureSetup::LmrCaptureSetup(LmrViewerState* viewerState, QWidget* parent)
+LmrCaptureSetup::LmrCaptureSetup(QWidget* parent, LmrViewerState* viewerState)
     : QWidget(parent), m_viewerState(viewerState) {
   QWidget::setObjectName(LMR::termDB.value(QStringLiteral("capture"), QStringLiteral("Capture")));
+  initDevice();
+  initMainInterface();
+  m_built = true;
+  populateFileTypeList();
+  loadPersistantGUISettings();
+  m_saving = true;
+  updateTimer();
+  m_timer = new QTimer(this);
+  connect(m_timer, &QTimer::timeout, this, &LmrCaptureSetup::updateTimer);
+  m_timer->start(2000);
+}
+
+void LmrCaptureSetup::initDevice() {
+  if (m_timer != nullptr) m_timer->start(2000);
+}
+
+void LmrCaptureSetup::initMainInterface() {
   LmrDataSingleton::getPackCodecCaps(m_codecCaps);
 
-  auto* form = new QFormLayout(this);
-  m_fileTypeLabel = new QLabel(this);
+  auto* outer = new QHBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* grid = new QGridLayout;
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setHorizontalSpacing(30);
+  grid->setVerticalSpacing(4);
+  outer->addLayout(grid);
+  auto rowLabel = [&](const QString& text) {
+    auto* label = new QLabel(text, this);
+    label->setMinimumWidth(70);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+  };
+  auto newRow = [&](int row) {
+    auto* layout = new QHBoxLayout;
+    layout->setSpacing(0);
+    grid->addLayout(layout, row, 0);
+    return layout;
+  };
+
+  QHBoxLayout* row = newRow(0);
+  QLabel* typeLabel = rowLabel(tr("File Type"));
+  typeLabel->setMinimumHeight(23);
+  row->addWidget(typeLabel);
+  row->addSpacing(12);
+  m_fileTypeLabel = new LmrMenuLabel(QStringLiteral("MOV"), this);
   m_fileTypeLabel->setObjectName(QStringLiteral("activeLabel"));
-  m_codecLabel = new QLabel(this);
+  row->addWidget(m_fileTypeLabel);
+  row->addSpacing(5);
+  auto* bar = new QLabel(QStringLiteral("|"), this);
+  bar->setObjectName(QStringLiteral("realBrightText"));
+  row->addWidget(bar);
+  row->addSpacing(5);
+  m_codecLabel = new LmrMenuLabel(QStringLiteral("ProRes 422"), this);
   m_codecLabel->setObjectName(QStringLiteral("activeLabel"));
-  form->addRow(tr("Type"), m_fileTypeLabel);
-  form->addRow(tr("Codec"), m_codecLabel);
+  m_codecLabel->setMinimumHeight(23);
+  row->addWidget(m_codecLabel);
+  row->addStretch();
+
+  row = newRow(1);
+  row->addWidget(rowLabel(LMR::termDB.value(QStringLiteral("capture_full_clip_name_label"), QStringLiteral("Clip Name"))));
+  row->addSpacing(5);
   m_clipName = new QLineEdit(this);
   m_clipName->setReadOnly(true);
-  form->addRow(tr("Clip Name"), m_clipName);
+  row->addWidget(m_clipName, 1);
 
-  auto addNameRow = [&](const QString& label, QLineEdit*& field, VyxCheckBox*& box, const char* bump) {
-    auto* row = new QHBoxLayout;
+  auto addNameRow = [&](int index, const QString& label, QLineEdit*& field, VyxCheckBox*& box, const char* bump) {
+    QHBoxLayout* layout = newRow(index);
+    layout->addWidget(rowLabel(label));
+    layout->addSpacing(5);
     field = new QLineEdit(this);
-    auto* plus = new VyxPushButton(this);
+    layout->addWidget(field, 1);
+    layout->addSpacing(5);
+    auto* plus = new VyxPushButton(QString(), this);
     plus->setObjectName(QStringLiteral("plusButton"));
+    layout->addWidget(plus, 0, Qt::AlignVCenter);
+    layout->addSpacing(5);
     box = new VyxCheckBox(this);
-    row->addWidget(field);
-    row->addWidget(plus);
-    row->addWidget(box);
-    form->addRow(label, row);
+    box->setMaximumSize(19, 19);
+    layout->addWidget(box, 0, Qt::AlignVCenter);
     connect(plus, SIGNAL(clicked()), this, bump);
   };
-  addNameRow(tr("File Name"), m_fileName, m_useFileName, SLOT(bumpFileNameCount()));
-  addNameRow(tr("Tape"), m_reel, m_useReel, SLOT(bumpReelCount()));
-  addNameRow(tr("Scene"), m_scene, m_useScene, SLOT(bumpSceneCount()));
-  addNameRow(tr("Take"), m_take, m_useTake, SLOT(bumpTakeCount()));
+  addNameRow(2, LMR::termDB.value(QStringLiteral("capture_file_name_label"), QStringLiteral("File Name")), m_fileName,
+             m_useFileName, SLOT(bumpFileNameCount()));
+  addNameRow(3, tr("Tape"), m_reel, m_useReel, SLOT(bumpReelCount()));
+  addNameRow(4, tr("Scene"), m_scene, m_useScene, SLOT(bumpSceneCount()));
+  addNameRow(5, tr("Take"), m_take, m_useTake, SLOT(bumpTakeCount()));
 
+  // Kept outside the layout: their states are set and saved, never shown.
   m_freeSpace = new QLabel(this);
   m_freeSpace->setObjectName(QStringLiteral("realBrightText"));
+  m_freeSpace->setContentsMargins(0, 0, 0, 0);
+  m_freeSpace->setAlignment(Qt::AlignRight | Qt::AlignBottom);
   m_freeSpace->hide();
   m_captureAnc = new VyxCheckBox(tr("Capture ANC"), this);
   m_captureAnc->hide();
@@ -283,11 +350,17 @@ LmrCaptureSetup::LmrCaptureSetup(LmrViewerState* viewerState, QWidget* parent)
   m_codecMenu = new VyxMenu(this);
   m_about = new VyxPushButton(tr("About"), this);
   m_about->setObjectName(QStringLiteral("aboutButton"));
+  m_about->setToolTip(LMR::termDB.value(QStringLiteral("capture_format_about_button_tooltip"),
+                                        QStringLiteral("Information about selected codec")));
   m_about->hide();
   m_configure = new VyxPushButton(tr("Configure"), this);
   m_configure->setObjectName(QStringLiteral("configureButton"));
+  m_configure->setToolTip(LMR::termDB.value(QStringLiteral("capture_format_config_button_tooltip"),
+                                            QStringLiteral("Configure optional settings for selected codec")));
   m_configure->hide();
 
+  connect(m_fileTypeLabel, &LmrMenuLabel::menuClicked, this, &LmrCaptureSetup::postMenu);
+  connect(m_codecLabel, &LmrMenuLabel::menuClicked, this, &LmrCaptureSetup::postMenu);
   connect(m_fileName, &QLineEdit::textChanged, this, &LmrCaptureSetup::fileNameChanged);
   connect(m_fileName, &QLineEdit::returnPressed, this, &LmrCaptureSetup::fileNameReturnPressed);
   connect(m_reel, &QLineEdit::textChanged, this, &LmrCaptureSetup::reelChanged);
@@ -299,10 +372,8 @@ LmrCaptureSetup::LmrCaptureSetup(LmrViewerState* viewerState, QWidget* parent)
   connect(m_captureAnc, &QCheckBox::stateChanged, this, &LmrCaptureSetup::captureAncCheckboxChanged);
   connect(m_fileTypeMenu, &VyxMenu::currentIndexChanged, this, &LmrCaptureSetup::fileTypeChanged);
   connect(m_codecMenu, &VyxMenu::currentIndexChanged, this, &LmrCaptureSetup::videoCodecChanged);
-
-  m_built = true;
-  populateFileTypeList();
-  loadPersistantGUISettings();
+  connect(m_about, &QPushButton::clicked, this, &LmrCaptureSetup::codecAboutButtonClicked);
+  connect(m_configure, &QPushButton::clicked, this, &LmrCaptureSetup::codecConfigureButtonClicked);
 }
 
 LmrCaptureSetup::~LmrCaptureSetup() = default;
@@ -763,17 +834,28 @@ void LmrCaptureSetup::saveWidgetValue(QWidget* widget, QString settingName, QStr
     auto* field = qobject_cast<QLineEdit*>(widget);
     if (field == nullptr) return;
     value = field->text();
-  } else if (type == QLatin1String("VyxCheckBox") && method == QLatin1String("checkState")) {
-    auto* box = qobject_cast<VyxCheckBox*>(widget);
+  } else if ((type == QLatin1String("QCheckBox") || type == QLatin1String("VyxCheckBox")) &&
+             method == QLatin1String("checkState")) {
+    auto* box = qobject_cast<QCheckBox*>(widget);
     if (box == nullptr) return;
     value = int(box->checkState());
+  } else if (type == QLatin1String("VyxComboBox") && method == QLatin1String("currentIndex")) {
+    auto* combo = qobject_cast<VyxComboBox*>(widget);
+    if (combo == nullptr) return;
+    value = combo->currentIndex();
   } else if (type == QLatin1String("VyxMenu") && method == QLatin1String("currentIndex")) {
     auto* menu = qobject_cast<VyxMenu*>(widget);
     if (menu == nullptr) return;
     value = menu->currentIndex();
-  } else if (type == QLatin1String("QString")) {
-    if (!extra.isValid()) return;
-    value = extra.toString();
+  } else if (widget == nullptr && extra.isValid()) {
+    if (type == QLatin1String("quint32") && extra.canConvert<qulonglong>())
+      value = extra.toULongLong();
+    else if (type == QLatin1String("int") && extra.canConvert<int>())
+      value = extra.toInt();
+    else if (type == QLatin1String("QString") && extra.canConvert<QString>())
+      value = extra.toString();
+    else
+      return;
   } else {
     return;
   }
@@ -860,20 +942,126 @@ void LmrCaptureSetup::savePersistantGUISettings() {
 }
 
 void LmrCaptureSetup::loadPersistantGUISettings() {
-  m_saving = false;
   LMR::CaptureSettings settings;
   getCaptureSettings(&settings);
-  m_fileName->setText(settings.fileName);
+  if (settings.fileName.isEmpty()) settings.fileName = DefaultFileName();
   m_useFileName->setCheckState(Qt::CheckState(settings.useFileName));
+  m_fileName->setText(settings.fileName);
   m_reel->setText(settings.reelName);
   m_useReel->setCheckState(Qt::CheckState(settings.useReelInClipName));
   m_scene->setText(settings.sceneName);
   m_useScene->setCheckState(Qt::CheckState(settings.useSceneInClipName));
   m_take->setText(settings.takeName);
   m_useTake->setCheckState(Qt::CheckState(settings.useTakeInClipName));
-  m_captureAnc->setCheckState(Qt::CheckState(settings.captureAnc));
-  m_seqPath = settings.captureSeqPath;
+  m_fileExt = settings.fileExt;
+  m_fileType = settings.fileType;
   setFileType(&settings);
-  m_saving = true;
+}
+
+// ---------------------------------------------------------------------------
+// Refresh, device, menus, codec dialogs and scripting.
+
+void LmrCaptureSetup::updateTimer() {
+  StreamsDevice* device = m_viewerState != nullptr ? m_viewerState->device() : nullptr;
+  if (device != nullptr) {
+    if (int(device->QueryDirection()) != 2) return;
+    unsigned int format = (unsigned int)device->QueryVideoFormat();
+    if (format != m_lastVideoFormat) {
+      m_lastVideoFormat = format;
+      repopulateCodecMenus();
+    }
+  }
   updateClipName();
+}
+
+void LmrCaptureSetup::updateEditInfo(const LmrEditInfo& info) {
+  if (info.changed() != EditInfoChangedClip && info.changed() != EditInfoChangedMode) return;
+  if (info.mode() == LMR::ViewerModeCapture)
+    m_timer->start(2000);
+  else
+    m_timer->stop();
+}
+
+void LmrCaptureSetup::startupDevice(int) {
+  initDevice();
+  m_saving = false;
+  loadPersistantGUISettings();
+  m_saving = true;
+}
+
+void LmrCaptureSetup::shutdownDevice(int) { m_timer->stop(); }
+
+void LmrCaptureSetup::postMenu(QMouseEvent* e, QWidget* w) {
+  VyxMenu* menu = nullptr;
+  if (w == m_fileTypeLabel)
+    menu = m_fileTypeMenu;
+  else if (w == m_codecLabel)
+    menu = m_codecMenu;
+  if (menu == nullptr || e == nullptr) return;
+  QAction* chosen = menu->exec(e->globalPosition().toPoint() - QPoint(10, 10));
+  int index = menu->indexOfMatchingAction(chosen);
+  if (index >= 0 && index < menu->count())
+    menu->setCurrentIndex(index);
+  else
+    qDebug("postMenu - bad index=%d", index);
+}
+
+namespace {
+
+void WriteCodecCommand(long long command, int codec, int passback) {
+  StreamsDataControl control;
+  control.SetType(1, command);
+  control.SetType(2, (long long)codec);
+  control.SetType(3, (long long)passback);
+  control.SetType(4, 0LL);
+  LmrDataSingleton::writeToPack(control);
+}
+
+}  // namespace
+
+void LmrCaptureSetup::codecAboutButtonClicked() { WriteCodecCommand(27, m_codecNum, m_aboutPassback); }
+void LmrCaptureSetup::codecConfigureButtonClicked() { WriteCodecCommand(26, m_codecNum, m_configPassback); }
+
+QString LmrCaptureSetup::scriptSetUserParam(QString name, const QVariant& value) {
+  if (name != QLatin1String("file_name")) return QString();
+  QString candidate = value.toString();
+  // A remote name stays a name: no folder part, no "." or "..".
+  if (candidate.contains(QLatin1Char('/')) || candidate.contains(QLatin1Char('\\')) ||
+      candidate == QLatin1String(".") || candidate == QLatin1String("..")) {
+    qDebug("LmrCaptureSetup::scriptSetUserParam - file name refused");
+    return QString();
+  }
+  bool unique = false;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (!QFile::exists(generateClipName(true, true, &candidate))) {
+      unique = true;
+      break;
+    }
+    if (attempt < 4) candidate += QLatin1Char('_');
+  }
+  if (!unique) {
+    QApplication::beep();
+    qDebug("LmrCaptureSetup::scriptSetUserParam - Unable to find unique file name");
+    return QString();
+  }
+  if (m_fileName->text() != candidate) {
+    m_fileName->setText(candidate);
+    sceneReturnPressed();
+  }
+  return QString();
+}
+
+bool makeSureDisabledItemNotSelectedInCombo(VyxMenu* menu) {
+  if (menu == nullptr) return false;
+  int n = menu->count();
+  int current = menu->currentIndex();
+  int start = current < 0 ? 0 : current;
+  for (int k = 0; k < n; ++k) {
+    int i = (start + k) % n;
+    if (!menu->itemEnabled(i)) continue;
+    if (i == current) return false;
+    menu->setCurrentIndex(i);
+    return true;
+  }
+  return false;
 }

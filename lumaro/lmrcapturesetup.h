@@ -14,9 +14,13 @@
 #include "streamsvyx.h"
 #include "vyxvideoformat.h"
 
+class LmrEditInfo;
+class LmrMenuLabel;
 class LmrViewerState;
 class QLabel;
 class QLineEdit;
+class QMouseEvent;
+class QTimer;
 class VyxCheckBox;
 class VyxMenu;
 class VyxPushButton;
@@ -25,11 +29,14 @@ bool showFileTypeForCapture(const QString& className);
 bool showFourccForCapture(unsigned int code, QString toolkit);
 bool incrementNumberInString(QString digits, QString& output);
 bool incrementAsciiCharacter(char c, char* output, bool wrap);
+// Makes the first enabled item from the current one on (wrapping round)
+// current; true when that changed the current item.
+bool makeSureDisabledItemNotSelectedInCombo(VyxMenu* menu);
 
 class LmrCaptureSetup : public QWidget {
   Q_OBJECT
 public:
-  explicit LmrCaptureSetup(LmrViewerState* viewerState = nullptr, QWidget* parent = nullptr);
+  explicit LmrCaptureSetup(QWidget* parent = nullptr, LmrViewerState* viewerState = nullptr);
   ~LmrCaptureSetup() override;
 
   // Fills the record from the settings store (group "capture").
@@ -53,6 +60,14 @@ public:
   void genericPopulate(int fileTypeIndex, int toolkitIndex, StreamsDataMediaFeatures caps, VyxMenu* menu,
                        int listKind);
 
+  void updateEditInfo(const LmrEditInfo& info);
+  void startupDevice(int index);
+  void shutdownDevice(int index);
+  void setCapturing(bool capturing) { m_capturing = capturing; }
+  bool capturing() const { return m_capturing; }
+  // The scripting server's parameters; only "file_name" is handled.
+  QString scriptSetUserParam(QString name, const QVariant& value);
+
   // Controls and state, for the mode settings panel and tests.
   QLineEdit* clipNameField() const { return m_clipName; }
   QLineEdit* fileNameField() const { return m_fileName; }
@@ -66,6 +81,12 @@ public:
   VyxMenu* fileTypeMenu() const { return m_fileTypeMenu; }
   VyxMenu* codecMenu() const { return m_codecMenu; }
   QLabel* freeSpaceLabel() const { return m_freeSpace; }
+  LmrMenuLabel* fileTypeLabel() const { return m_fileTypeLabel; }
+  LmrMenuLabel* codecLabel() const { return m_codecLabel; }
+  VyxCheckBox* captureAncBox() const { return m_captureAnc; }
+  VyxPushButton* aboutButton() const { return m_about; }
+  VyxPushButton* configureButton() const { return m_configure; }
+  QTimer* refreshTimer() const { return m_timer; }
   QString fileExtension() const { return m_fileExt; }
   QString fileTypeName() const { return m_fileType; }
   QString sequenceFolder() const { return m_seqPath; }
@@ -114,8 +135,16 @@ public slots:
   void saveCaptureAncSetting();
   void saveVideoCodecSetting();
   void captureAncCheckboxChanged(int state);
+  void postMenu(QMouseEvent* e, QWidget* w);
+  void codecAboutButtonClicked();
+  void codecConfigureButtonClicked();
+
+protected slots:
+  void updateTimer();
 
 private:
+  void initDevice();
+  void initMainInterface();
   bool currentTypeIsSequence() const;
   void setTake01();
 
@@ -136,8 +165,9 @@ private:
   VyxCheckBox* m_captureAnc = nullptr;
   VyxMenu* m_fileTypeMenu = nullptr;
   VyxMenu* m_codecMenu = nullptr;
-  QLabel* m_fileTypeLabel = nullptr;
-  QLabel* m_codecLabel = nullptr;
+  LmrMenuLabel* m_fileTypeLabel = nullptr;
+  LmrMenuLabel* m_codecLabel = nullptr;
+  QTimer* m_timer = nullptr;
   QLabel* m_freeSpace = nullptr;
   VyxPushButton* m_about = nullptr;
   VyxPushButton* m_configure = nullptr;
@@ -150,4 +180,6 @@ private:
   int m_configPassback = 0;
   bool m_aboutAvail = false;
   bool m_configAvail = false;
+  bool m_capturing = false;
+  unsigned int m_lastVideoFormat = 0;
 };
