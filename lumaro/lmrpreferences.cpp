@@ -273,6 +273,8 @@ LmrPreferences::LmrPreferences(QWidget* parent)
 
 LmrPreferences::~LmrPreferences() {
   if (_instance == this) _instance = nullptr;
+  // The widgets go after the record: none of them may reach a slot meanwhile.
+  for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
   delete d;
   d = nullptr;
 }
