@@ -14,6 +14,7 @@
 #include "vyxquicktime.h"
 
 void VyxRegisterSystemCodecs();
+void VyxRegisterBaseCodec();
 
 // --- Memory ------------------------------------------------------------------------------
 
@@ -177,6 +178,7 @@ Registry& Loaded() {
   if (!r.loaded) {
     r.loaded = true;
     VyxRegisterSystemCodecs();
+    VyxRegisterBaseCodec();
     LoadFolder(vyxplatform::MapFolder("/Library/QuickTime"));
     if (const char* extra = std::getenv("VYX_QUICKTIME_COMPONENTS")) LoadFolder(extra);
   }

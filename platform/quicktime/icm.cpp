@@ -2,11 +2,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
-#include "vyxicm.h"
+#include "vyximagecodec.h"
 
 namespace {
 
@@ -230,6 +232,24 @@ struct Sequence {
   CodecQ spatial = 0, temporal = 0;
   CodecQ accuracy = 0;
   std::vector<char> frame;  // the decompressor's own copy of each frame
+  // Copies of asynchronous frames, kept until each frame is reported done.
+  struct PendingFrame {
+    ICMCompletionProcRecordPtr completion;
+    std::unique_ptr<char[]> data;
+    ICMFrameTimeRecord time;
+  };
+  std::list<PendingFrame> pending;
+  CGrafPtr port = nullptr, finalPort = nullptr;
+  Rect srcRect{};
+  MatrixRecord matrix{};
+  bool hasMatrix = false;
+  int16_t mode = 0;
+  void* mask = nullptr;
+  CodecFlags flags = 0, callerFlags = 0;
+  CodecFlags nextConditions = 0;
+  int32_t frameNumber = 0;
+  int lockCount = 0;
+  TimeBase timeBase = nullptr;
 };
 
 std::mutex g_seqLock;
@@ -316,6 +336,18 @@ OSErr CompressSequenceBegin(ImageSequence* seqID, PixMapHandle src, PixMapHandle
   id->depth = colorDepth;
   id->clutID = -1;
   s.desc = desc;
+  CodecCapabilities caps{};
+  CodecCompressParams pre{};
+  pre.imageDescription = desc;
+  pre.srcPixMap = *src;
+  pre.capabilities = &caps;
+  pre.spatialQuality = spatialQuality;
+  pre.temporalQuality = temporalQuality;
+  const ComponentResult pe = VyxCallComponent(s.codec, kImageCodecPreCompressSelect, &pre);
+  if (pe != noErr && pe != badComponentSelector) {
+    if (s.ownsCodec) CloseComponent(s.codec);
+    return OSErr(pe);
+  }
   std::lock_guard<std::mutex> g(g_seqLock);
   *seqID = g_nextSeq++;
   Sequences()[*seqID] = std::move(s);
@@ -340,46 +372,115 @@ OSErr CompressSequenceFrame(ImageSequence seqID, PixMapHandle src, const Rect*, 
   p.sequence = seqID;
   p.srcPixMap = *src;
   p.data = data;
+  p.conditionFlags = codecConditionFirstBand | codecConditionLastBand;
   const ComponentResult e = VyxCallComponent(codec, kImageCodecBandCompressSelect, &p);
   if (e != noErr) return OSErr(e);
   if (p.dataSize < 0 || p.dataSize > p.bufferSize) return codecSizeErr;
   if (dataSize) *dataSize = p.dataSize;
-  if (similarity) *similarity = 0;
+  if (similarity) *similarity = p.similarity;
   if (ImageDescription* id = VyxImageDesc(p.imageDescription)) id->dataSize = int32_t(p.dataSize);
   return noErr;
 }
 
-OSErr DecompressSequenceBegin(ImageSequence* seqID, ImageDescriptionHandle desc, CGrafPtr port, void*,
-                              const Rect*, void*, int16_t, void*, CodecFlags, CodecQ accuracy,
-                              DecompressorComponent codec) {
+namespace {
+
+bool ListHolds(Handle list, OSType format) {
+  const size_t n = size_t(list->size) / sizeof(OSType);
+  const auto* types = reinterpret_cast<const OSType*>(list->data);
+  for (size_t i = 0; i < n && types[i] != 0; ++i)
+    if (types[i] == format) return true;
+  return false;
+}
+
+// Opens c and asks it whether it draws the destination; 0 when it declines.
+ComponentInstance Negotiate(Component c, ImageDescriptionHandle desc, const Sequence& s, OSErr* err) {
+  ComponentInstance ci = 0;
+  if (OpenAComponent(c, &ci) != noErr) {
+    *err = codecOpenErr;
+    return 0;
+  }
+  CodecCapabilities caps{};
+  CodecDecompressParams p{};
+  p.imageDescription = desc;
+  p.dstPixMap = s.dst;
+  p.accuracy = s.accuracy;
+  p.capabilities = &caps;
+  p.port = s.port;
+  p.finalDestinationPort = s.finalPort;
+  p.srcRect = s.srcRect;
+  p.dstRect = s.dst.bounds;
+  p.matrix = s.hasMatrix ? const_cast<MatrixRecord*>(&s.matrix) : nullptr;
+  p.transferMode = s.mode;
+  p.maskRegion = s.mask;
+  p.callerFlags = s.callerFlags;
+  p.conditionFlags = codecConditionFirstFrame | codecConditionNewDestination | codecConditionNewSrcRect |
+                     codecConditionNewDepth | codecConditionNewAccuracy | codecConditionNewTransform;
+  const ComponentResult e = VyxCallComponent(ci, kImageCodecPreDecompressSelect, &p);
+  bool accepts = e == noErr || e == badComponentSelector;
+  if (e == noErr && p.wantedDestinationPixelTypes != nullptr && p.wantedDestinationPixelTypes->data != nullptr)
+    accepts = ListHolds(p.wantedDestinationPixelTypes, s.dst.pixelFormat);
+  if (!accepts) {
+    *err = e != noErr ? OSErr(e) : OSErr(noCodecErr);
+    CloseComponent(ci);
+    return 0;
+  }
+  return ci;
+}
+
+OSErr Begin(ImageSequence* seqID, ImageDescriptionHandle desc, CGrafPtr port, const Rect* srcRect, void* matrix,
+            int16_t mode, void* mask, CodecFlags flags, CodecQ accuracy, DecompressorComponent codec) {
   if (seqID == nullptr || desc == nullptr || port == nullptr || VyxImageDesc(desc) == nullptr ||
       desc->size < Size(sizeof(ImageDescription)))
     return paramErr;
   *seqID = 0;
   const CodecType cType = VyxImageDesc(desc)->cType;
-  Component c = codec;
-  if (c == 0 || c == bestSpeedCodec || c == bestFidelityCodec) c = FindCodec(decompressorComponentType, cType);
-  if (c == 0) return noCodecErr;
   Sequence s;
-  if (OpenAComponent(c, &s.codec) != noErr) return codecOpenErr;
-  s.ownsCodec = true;
-  s.desc = desc;
-  if (HandToHand(&s.desc) != noErr) {
-    CloseComponent(s.codec);
-    return memFullErr;
-  }
   s.dst = *GetGWorldPixMap(port);
+  s.port = s.finalPort = port;
   s.accuracy = accuracy;
+  s.mode = mode;
+  s.mask = mask;
+  s.flags = flags;
+  if (srcRect) {
+    s.srcRect = *srcRect;
+  } else {
+    s.srcRect = Rect{0, 0, VyxImageDesc(desc)->height, VyxImageDesc(desc)->width};
+  }
+  if (matrix) {
+    s.matrix = *static_cast<const MatrixRecord*>(matrix);
+    s.hasMatrix = true;
+  }
+  s.desc = desc;
+  if (HandToHand(&s.desc) != noErr) return memFullErr;
+  OSErr err = noCodecErr;
+  const bool anyCodec = codec == 0 || codec == bestSpeedCodec || codec == bestFidelityCodec;
+  if (!anyCodec) {
+    s.codec = Negotiate(VyxComponentOfInstance(codec) ? VyxComponentOfInstance(codec) : codec, s.desc, s, &err);
+  } else {
+    const ComponentDescription cd{decompressorComponentType, cType, 0, 0, 0};
+    for (Component c = FindNextComponent(0, &cd); c != 0 && s.codec == 0; c = FindNextComponent(c, &cd))
+      s.codec = Negotiate(c, s.desc, s, &err);
+  }
+  if (s.codec == 0) {
+    DisposeHandle(s.desc);
+    return err;
+  }
+  s.ownsCodec = true;
+  s.nextConditions = codecConditionFirstFrame | codecConditionNewDestination;
   std::lock_guard<std::mutex> g(g_seqLock);
   *seqID = g_nextSeq++;
   Sequences()[*seqID] = std::move(s);
   return noErr;
 }
 
-OSErr DecompressSequenceFrameNow(ImageSequence seqID, Ptr data, long dataSize, CodecFlags, CodecFlags* outFlags,
-                                 void*) {
+OSErr RunFrame(ImageSequence seqID, Ptr data, long dataSize, CodecFlags inFlags, CodecFlags* outFlags,
+               ICMCompletionProcRecordPtr completion, const ICMFrameTimeRecord* frameTime,
+               const ICMFrameTimeInfo* syncTime) {
   if (data == nullptr || dataSize <= 0) return paramErr;
   CodecDecompressParams p{};
+  ICMFrameTimeRecord timeCopy{};
+  ICMFrameTimeInfo syncCopy{};
+  CodecCapabilities caps{};
   ComponentInstance codec;
   {
     std::lock_guard<std::mutex> g(g_seqLock);
@@ -387,17 +488,156 @@ OSErr DecompressSequenceFrameNow(ImageSequence seqID, Ptr data, long dataSize, C
     if (it == Sequences().end() || it->second.compress) return paramErr;
     Sequence& s = it->second;
     // The codec may write into what it is given: never the caller's bytes.
-    s.frame.assign(data, data + dataSize);
+    Ptr copy;
+    if (completion != nullptr) {
+      std::unique_ptr<char[]> own(new (std::nothrow) char[size_t(dataSize)]);
+      if (!own) return memFullErr;
+      std::memcpy(own.get(), data, size_t(dataSize));
+      copy = own.get();
+      s.pending.push_back(Sequence::PendingFrame{completion, std::move(own), ICMFrameTimeRecord{}});
+      if (frameTime) {
+        s.pending.back().time = *frameTime;
+        p.frameTime = &s.pending.back().time;
+      }
+    } else {
+      s.frame.assign(data, data + dataSize);
+      copy = s.frame.data();
+    }
     codec = s.codec;
     p.imageDescription = s.desc;
-    p.data = s.frame.data();
+    p.data = copy;
     p.bufferSize = dataSize;
     p.dstPixMap = s.dst;
     p.accuracy = s.accuracy;
+    p.frameNumber = ++s.frameNumber;
+    p.conditionFlags = codecConditionFirstBand | codecConditionLastBand | s.nextConditions | inFlags;
+    s.nextConditions = 0;
+    p.callerFlags = s.callerFlags;
+    p.capabilities = &caps;
+    p.completionProcRecord = completion;
+    p.port = s.port;
+    p.finalDestinationPort = s.finalPort;
+    p.srcRect = s.srcRect;
+    p.dstRect = s.dst.bounds;
+    p.matrix = s.hasMatrix ? &s.matrix : nullptr;
+    p.transferMode = s.mode;
+    p.maskRegion = s.mask;
+    if (frameTime && p.frameTime == nullptr) {
+      timeCopy = *frameTime;
+      p.frameTime = &timeCopy;
+    }
+    if (syncTime) {
+      syncCopy = *syncTime;
+      p.syncFrameTime = &syncCopy;
+    }
   }
   p.sequence = seqID;
   if (outFlags) *outFlags = 0;
   return OSErr(VyxCallComponent(codec, kImageCodecBandDecompressSelect, &p));
+}
+
+}  // namespace
+
+OSErr DecompressSequenceBegin(ImageSequence* seqID, ImageDescriptionHandle desc, CGrafPtr port, void*,
+                              const Rect* srcRect, void* matrix, int16_t mode, void* mask, CodecFlags flags,
+                              CodecQ accuracy, DecompressorComponent codec) {
+  return Begin(seqID, desc, port, srcRect, matrix, mode, mask, flags, accuracy, codec);
+}
+
+OSErr DecompressSequenceFrameNow(ImageSequence seqID, Ptr data, long dataSize, CodecFlags inFlags, CodecFlags* outFlags,
+                                 void*) {
+  return RunFrame(seqID, data, dataSize, inFlags, outFlags, nullptr, nullptr, nullptr);
+}
+
+OSErr DecompressSequenceFrameWhen(ImageSequence seqID, Ptr data, long dataSize, CodecFlags inFlags,
+                                  CodecFlags* outFlags, ICMCompletionProcRecordPtr asyncCompletionProc,
+                                  const ICMFrameTimeRecord* frameTime) {
+  return RunFrame(seqID, data, dataSize, inFlags, outFlags, asyncCompletionProc, frameTime, nullptr);
+}
+
+OSErr DecompressSequenceFrameAt(ImageSequence seqID, Ptr data, long dataSize, CodecFlags inFlags,
+                                const ICMFrameTimeInfo* syncFrameTime) {
+  return RunFrame(seqID, data, dataSize, inFlags, nullptr, nullptr, nullptr, syncFrameTime);
+}
+
+OSErr ICMDecompressComplete(ImageSequence seqID, OSErr err, int16_t flag, ICMCompletionProcRecordPtr onlyThisOne) {
+  std::unique_ptr<char[]> done;
+  {
+    std::lock_guard<std::mutex> g(g_seqLock);
+    auto it = Sequences().find(seqID);
+    if (it != Sequences().end()) {
+      Sequence& s = it->second;
+      if (flag & codecCompletionUnlockBits) s.lockCount = std::max(0, s.lockCount - 1);
+      for (auto f = s.pending.begin(); f != s.pending.end(); ++f) {
+        if (f->completion != onlyThisOne) continue;
+        done = std::move(f->data);
+        s.pending.erase(f);
+        break;
+      }
+    }
+  }
+  if (onlyThisOne && onlyThisOne->completionProc)
+    onlyThisOne->completionProc(err, flag, onlyThisOne->completionRefCon);
+  return noErr;
+}
+
+OSErr ICMSequenceLockBits(ImageSequence seqID, PixMap*, long) {
+  std::lock_guard<std::mutex> g(g_seqLock);
+  auto it = Sequences().find(seqID);
+  if (it == Sequences().end() || it->second.compress) return paramErr;
+  ++it->second.lockCount;
+  return noErr;
+}
+
+OSErr ICMSequenceUnlockBits(ImageSequence seqID, long) {
+  std::lock_guard<std::mutex> g(g_seqLock);
+  auto it = Sequences().find(seqID);
+  if (it == Sequences().end() || it->second.compress) return paramErr;
+  it->second.lockCount = std::max(0, it->second.lockCount - 1);
+  return noErr;
+}
+
+int VyxSequenceLockCount(ImageSequence seqID) {
+  std::lock_guard<std::mutex> g(g_seqLock);
+  auto it = Sequences().find(seqID);
+  return it == Sequences().end() ? 0 : it->second.lockCount;
+}
+
+ComponentInstance VyxSequenceDecompressor(ImageSequence seqID) {
+  std::lock_guard<std::mutex> g(g_seqLock);
+  auto it = Sequences().find(seqID);
+  return it == Sequences().end() || it->second.compress ? 0 : it->second.codec;
+}
+
+OSErr VyxSetSequencePorts(ImageSequence seqID, CGrafPtr port, CGrafPtr finalDestinationPort, CodecFlags callerFlags) {
+  std::lock_guard<std::mutex> g(g_seqLock);
+  auto it = Sequences().find(seqID);
+  if (it == Sequences().end() || it->second.compress) return paramErr;
+  it->second.port = port;
+  it->second.finalPort = finalDestinationPort;
+  it->second.callerFlags = callerFlags;
+  it->second.nextConditions |= codecConditionNewDestination;
+  return noErr;
+}
+
+OSErr SetDSequenceTimeBase(ImageSequence seqID, TimeBase base) {
+  ComponentInstance codec;
+  {
+    std::lock_guard<std::mutex> g(g_seqLock);
+    auto it = Sequences().find(seqID);
+    if (it == Sequences().end() || it->second.compress) return paramErr;
+    it->second.timeBase = base;
+    codec = it->second.codec;
+  }
+  const ComponentResult e = VyxCallComponent(codec, kImageCodecSetTimeBaseSelect, base);
+  return e == badComponentSelector ? OSErr(noErr) : OSErr(e);
+}
+
+OSErr SetDSequenceTimeCode(ImageSequence seqID, void* timeCodeFormat, void* timeCodeTime) {
+  const ComponentInstance codec = VyxSequenceDecompressor(seqID);
+  if (codec == 0) return paramErr;
+  const ComponentResult e = VyxCallComponent(codec, kImageCodecSetTimeCodeSelect, timeCodeFormat, timeCodeTime);
+  return e == badComponentSelector ? OSErr(noErr) : OSErr(e);
 }
 
 OSErr CDSequenceEnd(ImageSequence seqID) {

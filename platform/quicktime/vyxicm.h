@@ -10,6 +10,11 @@
 
 #include "vyxquicktime.h"
 
+// Time bases are declared with the time services.
+typedef int32_t TimeScale;
+typedef int64_t TimeValue64;
+typedef struct TimeBaseRecord* TimeBase;
+
 typedef OSType CodecType;
 typedef uint32_t CodecQ;
 typedef uint32_t CodecFlags;
@@ -128,6 +133,64 @@ enum : int16_t {
   kImageCodecBandDecompressSelect = 0x0006,
 };
 
+struct CodecCapabilities {
+  uint32_t flags;
+  int16_t wantedPixelSize;
+  int16_t extendWidth;
+  int16_t extendHeight;
+  int16_t bandMin;
+  int16_t bandInc;
+  int16_t pad;
+  uint32_t time;
+  uint32_t flags2;
+};
+
+typedef void (*ICMCompletionUPP)(OSErr result, int16_t flags, long refcon);
+struct ICMCompletionProcRecord {
+  ICMCompletionUPP completionProc;
+  long completionRefCon;
+};
+typedef ICMCompletionProcRecord* ICMCompletionProcRecordPtr;
+
+typedef OSErr (*ICMProgressUPP)(int16_t message, Fixed completeness, long refcon);
+struct ICMProgressProcRecord {
+  ICMProgressUPP progressProc;
+  long progressRefCon;
+};
+
+typedef OSErr (*ICMDataUPP)(Ptr* dataP, long bytesNeeded, long refcon);
+struct ICMDataProcRecord {
+  ICMDataUPP dataProc;
+  long dataRefCon;
+};
+
+// When a scheduled frame is to be shown: value and duration in scale units
+// on base, at rate (16.16).
+struct ICMFrameTimeRecord {
+  TimeValue64 value;
+  TimeScale scale;
+  TimeBase base;
+  int32_t duration;
+  Fixed rate;
+  int32_t recordSize;
+  int32_t frameNumber;
+  int32_t flags;
+  TimeValue64 virtualStartTime;
+  int32_t virtualDuration;
+};
+typedef ICMFrameTimeRecord* ICMFrameTimePtr;
+
+// The position of an unscheduled (scrubbed) frame.
+struct ICMFrameTimeInfo {
+  TimeValue64 startTime;
+  TimeScale scale;
+  int32_t duration;
+};
+
+struct MatrixRecord {
+  Fixed matrix[3][3];
+};
+
 // Handed to a compressor: the picture and the room for the frame.
 struct CodecCompressParams {
   ImageSequence sequence;
@@ -138,6 +201,10 @@ struct CodecCompressParams {
   long dataSize;    // out
   CodecQ spatialQuality;
   CodecQ temporalQuality;
+  CodecFlags conditionFlags;        // first and last band
+  CodecCapabilities* capabilities;  // pre-compress
+  Fixed sourceGamma;                // of the source pixel map; 0 unknown
+  uint8_t similarity;               // out
 };
 
 // Handed to a decompressor: a writable copy of the frame and the destination.
@@ -148,6 +215,29 @@ struct CodecDecompressParams {
   long bufferSize;
   PixMap dstPixMap;
   CodecQ accuracy;
+  int32_t frameNumber;
+  CodecFlags conditionFlags;
+  CodecFlags callerFlags;
+  CodecCapabilities* capabilities;
+  ICMProgressProcRecord progressProcRecord;
+  ICMCompletionProcRecordPtr completionProcRecord;
+  ICMDataProcRecord dataProcRecord;
+  CGrafPtr port;
+  CGrafPtr finalDestinationPort;
+  Rect srcRect;
+  Rect dstRect;
+  MatrixRecord* matrix;
+  int16_t transferMode;
+  void* maskRegion;
+  ICMFrameTimePtr frameTime;       // scheduled frames
+  ICMFrameTimeInfo* syncFrameTime;  // unscheduled frames at a known position
+  // Filled by pre-decompress: a zero-terminated list of wanted types.
+  Handle wantedDestinationPixelTypes;
+  int16_t preferredOffscreenPixelSize;
+  int16_t requestedBufferWidth;
+  int16_t requestedBufferHeight;
+  int32_t destinationBufferMemoryPreference;
+  int32_t codecBufferMemoryPreference;
 };
 
 // ImageCodecGetMaxCompressionSize(ci, src, srcRect, depth, quality, size*)
