@@ -424,6 +424,10 @@ ComponentInstance Negotiate(Component c, ImageDescriptionHandle desc, const Sequ
     CloseComponent(ci);
     return 0;
   }
+  // A codec that draws on worker threads hands over its work function now.
+  ComponentMPWorkFunctionUPP work = nullptr;
+  void* workGlobals = nullptr;
+  VyxCallComponent(ci, kComponentGetMPWorkFunctionSelect, &work, &workGlobals);
   return ci;
 }
 

@@ -76,6 +76,8 @@ enum : int16_t {
 };
 
 enum : int32_t {
+  resNotFound = -192,
+  codecSpoolErr = -8966,
   codecConditionErr = -8972,
   codecCantWhenErr = -8974,
   codecCantQueueErr = -8975,
