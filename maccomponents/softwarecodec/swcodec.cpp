@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <new>
 
+#include "codecselectors.h"
 #include "frameutils.h"
 #include "gribooptions.h"
 
@@ -34,9 +35,9 @@ CodecInfo MakeInfo(OSType subtype) {
   info.version = 1;
   info.revisionLevel = 1;
   info.vendor = int32_t(kVyxV);
-  info.decompressFlags = 0x0800;  // can take 32-bit destinations
-  info.compressFlags = 0x0800;
-  info.formatFlags = 24;
+  info.decompressFlags = codecInfoDoes32;
+  info.compressFlags = codecInfoDoes32;
+  info.formatFlags = codecInfoDepth24 | codecInfoDoesLossless;
   info.compressionAccuracy = 128;
   info.decompressionAccuracy = 128;
   info.minimumHeight = 1;
@@ -551,6 +552,8 @@ int32_t getTableValue(const CompressOptionsTableEntry* table, uint32_t sizeBytes
     if (table[i].menuItem == menuItem) return table[i].optionValue;
   return 0;
 }
+
+const char* GetCodecSelectorString(int selector) { return ImageCodecSelectorName(selector, true); }
 
 ComponentResult SWCodecCanDo(const CodecGlobals* g, int16_t selector, ComponentResult answer) {
   if (g == nullptr) return 0;

@@ -61,6 +61,8 @@ extern "C" ComponentResult SWCodecComponentDispatch(ComponentParameters* params,
 // The subtype filter of can-do: settings and panel selectors only for the
 // 10-bit RGB subtypes.
 ComponentResult SWCodecCanDo(const CodecGlobals* globals, int16_t selector, ComponentResult answer);
+// The selector's name for traces.
+const char* GetCodecSelectorString(int selector);
 int32_t getTableIndex(const CompressOptionsTableEntry* table, uint32_t sizeBytes, int32_t optionValue);
 int32_t getTableValue(const CompressOptionsTableEntry* table, uint32_t sizeBytes, int32_t menuItem);
 

@@ -73,22 +73,16 @@ void setStringAndPrintIfFull(int& count, const char* name, const char** slots, i
   }
 }
 
-namespace {
-struct Flag {
-  uint32_t bit;
-  const char* name;
-};
-void PrintFlags(const Flag* flags, size_t n, uint32_t value) {
+void PrintFlagNames(const FlagName* flags, size_t n, uint32_t value) {
   const char* slots[8] = {"", "", "", "", "", "", "", ""};
   int count = 0;
   for (size_t i = 0; i < n; ++i)
     if (value & flags[i].bit) setStringAndPrintIfFull(count, flags[i].name, slots, 6, false);
   setStringAndPrintIfFull(count, "", slots, 6, true);
 }
-}  // namespace
 
 void printCodecConditions(uint32_t flags) {
-  static const Flag kFlags[] = {
+  static const FlagName kFlags[] = {
       {0x80000000u, "CodecChangedMask"}, {0x10000, "ToBuffer"},     {0x8000, "MaskMayBeChanged"},
       {0x4000, "CatchUpDiff"},           {0x2000, "DoCursor"},      {0x1000, "FirstScreen"},
       {0x800, "NewDestination"},         {0x400, "NewAccuracy"},    {0x200, "NewClut"},
@@ -97,17 +91,17 @@ void printCodecConditions(uint32_t flags) {
       {0x4, "FirstFrame"},               {0x2, "LastBand"},         {0x1, "FirstBand"},
   };
   std::printf("   Codec Condition Flags: 0x%08x\n", flags);
-  PrintFlags(kFlags, sizeof kFlags / sizeof kFlags[0], flags);
+  PrintFlagNames(kFlags, sizeof kFlags / sizeof kFlags[0], flags);
 }
 
 void printVDigCaptureStateFlags(uint32_t flags) {
-  static const Flag kFlags[] = {
+  static const FlagName kFlags[] = {
       {0x80, "CaptureSetSettingsEnd"}, {0x40, "CaptureSetSettingsBegin"}, {0x20, "CaptureAlwaysUseTimeBase"},
       {0x10, "CaptureLowLatency"},     {0x8, "CaptureIsForRecord"},       {0x4, "CaptureIsForPreview"},
       {0x2, "CaptureStopping"},        {0x1, "CaptureStarting"},
   };
   std::printf("   VDig Capture State Flags: 0x%08x\n", flags);
-  PrintFlags(kFlags, sizeof kFlags / sizeof kFlags[0], flags);
+  PrintFlagNames(kFlags, sizeof kFlags / sizeof kFlags[0], flags);
 }
 
 void PrintMem(const char* title, const uint8_t* base, int cols, int rows, int colOffset, int rowOffset) {

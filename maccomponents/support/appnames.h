@@ -1,6 +1,7 @@
 // Readable names of host applications and debug printers for components.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // The name of a creator code; unknown codes share one static buffer.
@@ -9,6 +10,12 @@ const char* GetApplicationString(uint32_t creator);
 // Collects flag names into lines of `columns` (4 to 8), printing a line when
 // full or, with flush, when anything is held.
 void setStringAndPrintIfFull(int& count, const char* name, const char** slots, int columns, bool flush);
+struct FlagName {
+  uint32_t bit;
+  const char* name;
+};
+// The names of the set flags, six to a line.
+void PrintFlagNames(const FlagName* flags, size_t n, uint32_t value);
 void printCodecConditions(uint32_t flags);
 void printVDigCaptureStateFlags(uint32_t flags);
 void PrintMem(const char* title, const uint8_t* base, int printCols, int printRows, int colOffset, int rowOffset);

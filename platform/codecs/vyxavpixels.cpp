@@ -27,7 +27,8 @@ AVPixelFormat NaturalFormat(Layout layout) {
     case Layout::kV210: return AV_PIX_FMT_YUV422P10LE;
     case Layout::kBgra: return AV_PIX_FMT_BGRA;
     case Layout::kArgb: return AV_PIX_FMT_ARGB;
-    case Layout::kR10k: return AV_PIX_FMT_GBRP10LE;
+    case Layout::kR10k:
+    case Layout::kN302: return AV_PIX_FMT_GBRP10LE;
     case Layout::kRgb48Be: return AV_PIX_FMT_RGB48BE;
     case Layout::kRgb48Le: return AV_PIX_FMT_RGB48LE;
     case Layout::kNone: break;
@@ -36,7 +37,11 @@ AVPixelFormat NaturalFormat(Layout layout) {
 }
 
 // Layouts the natural format maps onto byte for byte.
-bool IsWrapped(Layout layout) { return layout != Layout::kV210 && layout != Layout::kR10k; }
+bool IsWrapped(Layout layout) {
+  return layout != Layout::kV210 && layout != Layout::kR10k && layout != Layout::kN302;
+}
+
+bool HostIsBigEndian() { return __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__; }
 
 void UnpackV210(const uint8_t* src, size_t rowBytes, int width, int height, AVFrame* f) {
   const int chroma = (width + 1) / 2;
@@ -94,14 +99,15 @@ void PackV210(const AVFrame* f, uint8_t* dst, size_t rowBytes, int width, int he
   }
 }
 
-void UnpackR10k(const uint8_t* src, size_t rowBytes, int width, int height, AVFrame* f) {
+void UnpackR10k(const uint8_t* src, size_t rowBytes, int width, int height, AVFrame* f, bool bigEndian) {
   for (int y = 0; y < height; ++y) {
     const uint8_t* p = src + y * rowBytes;
     uint16_t* G = reinterpret_cast<uint16_t*>(f->data[0] + y * f->linesize[0]);
     uint16_t* B = reinterpret_cast<uint16_t*>(f->data[1] + y * f->linesize[1]);
     uint16_t* R = reinterpret_cast<uint16_t*>(f->data[2] + y * f->linesize[2]);
     for (int x = 0; x < width; ++x, p += 4) {
-      const uint32_t v = static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+      const uint32_t v = bigEndian ? static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]
+                                   : static_cast<uint32_t>(p[3]) << 24 | p[2] << 16 | p[1] << 8 | p[0];
       R[x] = (v >> 22) & 0x3FF;
       G[x] = (v >> 12) & 0x3FF;
       B[x] = (v >> 2) & 0x3FF;
@@ -109,7 +115,7 @@ void UnpackR10k(const uint8_t* src, size_t rowBytes, int width, int height, AVFr
   }
 }
 
-void PackR10k(const AVFrame* f, uint8_t* dst, size_t rowBytes, int width, int height) {
+void PackR10k(const AVFrame* f, uint8_t* dst, size_t rowBytes, int width, int height, bool bigEndian) {
   for (int y = 0; y < height; ++y) {
     uint8_t* p = dst + y * rowBytes;
     const uint16_t* G = reinterpret_cast<const uint16_t*>(f->data[0] + y * f->linesize[0]);
@@ -117,10 +123,17 @@ void PackR10k(const AVFrame* f, uint8_t* dst, size_t rowBytes, int width, int he
     const uint16_t* R = reinterpret_cast<const uint16_t*>(f->data[2] + y * f->linesize[2]);
     for (int x = 0; x < width; ++x, p += 4) {
       const uint32_t v = (R[x] & 0x3FFu) << 22 | (G[x] & 0x3FFu) << 12 | (B[x] & 0x3FFu) << 2;
-      p[0] = static_cast<uint8_t>(v >> 24);
-      p[1] = static_cast<uint8_t>(v >> 16);
-      p[2] = static_cast<uint8_t>(v >> 8);
-      p[3] = static_cast<uint8_t>(v);
+      if (bigEndian) {
+        p[0] = static_cast<uint8_t>(v >> 24);
+        p[1] = static_cast<uint8_t>(v >> 16);
+        p[2] = static_cast<uint8_t>(v >> 8);
+        p[3] = static_cast<uint8_t>(v);
+      } else {
+        p[3] = static_cast<uint8_t>(v >> 24);
+        p[2] = static_cast<uint8_t>(v >> 16);
+        p[1] = static_cast<uint8_t>(v >> 8);
+        p[0] = static_cast<uint8_t>(v);
+      }
     }
   }
 }
@@ -151,6 +164,7 @@ Layout LayoutFromFourcc(uint32_t fourcc) {
     case 0x42475241: return Layout::kBgra;     // 'BGRA'
     case 0x41524742: return Layout::kArgb;     // 'ARGB'
     case 0x5231306B: return Layout::kR10k;     // 'R10k'
+    case 0x6E333032: return Layout::kN302;     // 'n302'
     case 0x62343872: return Layout::kRgb48Be;  // 'b48r'
     default: return Layout::kNone;
   }
@@ -164,7 +178,8 @@ size_t LineBytes(Layout layout, int width) {
     case Layout::kV210: return (w + 47) / 48 * 128;
     case Layout::kBgra:
     case Layout::kArgb:
-    case Layout::kR10k: return w * 4;
+    case Layout::kR10k:
+    case Layout::kN302: return w * 4;
     case Layout::kRgb48Be:
     case Layout::kRgb48Le: return w * 6;
     case Layout::kNone: break;
@@ -209,7 +224,10 @@ bool Converter::Scale(const AVFrame* from, AVFrame* to) {
   // Rec. 601 for standard definition, Rec. 709 above; YCbCr in SMPTE range.
   const int yuvHeight = FormatIsRgb(sf) ? to->height : from->height;
   const int* table = sws_getCoefficients(yuvHeight <= 576 ? SWS_CS_ITU601 : SWS_CS_ITU709);
-  sws_setColorspaceDetails(m_sws, table, FormatIsRgb(sf) ? 1 : 0, table, FormatIsRgb(df) ? 1 : 0, 0, 1 << 16, 1 << 16);
+  // Full-range Y'CbCr (JPEG) says so in its frame or its format.
+  const bool fullIn = FormatIsRgb(sf) || from->color_range == AVCOL_RANGE_JPEG || sf == AV_PIX_FMT_YUVJ420P ||
+                      sf == AV_PIX_FMT_YUVJ422P || sf == AV_PIX_FMT_YUVJ444P;
+  sws_setColorspaceDetails(m_sws, table, fullIn ? 1 : 0, table, FormatIsRgb(df) ? 1 : 0, 0, 1 << 16, 1 << 16);
   return sws_scale(m_sws, from->data, from->linesize, 0, from->height, to->data, to->linesize) == to->height;
 }
 
@@ -230,7 +248,7 @@ bool Converter::Import(Layout layout, const uint8_t* src, size_t rowBytes, int w
   if (layout == Layout::kV210)
     UnpackV210(src, rowBytes, width, height, planes);
   else
-    UnpackR10k(src, rowBytes, width, height, planes);
+    UnpackR10k(src, rowBytes, width, height, planes, layout == Layout::kR10k || HostIsBigEndian());
   return direct || Scale(planes, dst);
 }
 
@@ -261,7 +279,7 @@ bool Converter::Export(const AVFrame* src, Layout layout, uint8_t* dst, size_t r
   if (layout == Layout::kV210)
     PackV210(planes, dst, rowBytes, width, height);
   else
-    PackR10k(planes, dst, rowBytes, width, height);
+    PackR10k(planes, dst, rowBytes, width, height, layout == Layout::kR10k || HostIsBigEndian());
   return true;
 }
 

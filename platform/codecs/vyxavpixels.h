@@ -22,12 +22,13 @@ enum class Layout {
   kBgra,     // 'BGRA'
   kArgb,     // 'ARGB'
   kR10k,     // 'R10k': one big-endian word per pixel, R << 22 | G << 12 | B << 2
+  kN302,     // 'n302': the 'R10k' word in host byte order
   kRgb48Be,  // 'b48r': 16-bit big-endian R, G, B
   kRgb48Le,  // 16-bit little-endian R, G, B
   kNone
 };
 
-// The layout of a FourCC ('2vuy', 'v210', 'BGRA', 'ARGB', 'R10k', 'b48r'), or kNone.
+// The layout of a FourCC ('2vuy', 'v210', 'BGRA', 'ARGB', 'R10k', 'n302', 'b48r'), or kNone.
 Layout LayoutFromFourcc(uint32_t fourcc);
 // Bytes of one packed line of the layout; 0 for kNone or a width of 0.
 size_t LineBytes(Layout layout, int width);

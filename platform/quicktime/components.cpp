@@ -15,6 +15,7 @@
 
 void VyxRegisterSystemCodecs();
 void VyxRegisterBaseCodec();
+void VyxRegisterForeignDecompressors();
 
 // --- Memory ------------------------------------------------------------------------------
 
@@ -179,6 +180,7 @@ Registry& Loaded() {
     r.loaded = true;
     VyxRegisterSystemCodecs();
     VyxRegisterBaseCodec();
+    VyxRegisterForeignDecompressors();
     LoadFolder(vyxplatform::MapFolder("/Library/QuickTime"));
     if (const char* extra = std::getenv("VYX_QUICKTIME_COMPONENTS")) LoadFolder(extra);
   }

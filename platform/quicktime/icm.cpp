@@ -139,6 +139,7 @@ OSErr ICMGetPixelFormatInfo(OSType pixelFormat, ICMPixelFormatInfo* info) {
 struct GWorldRecord {
   PixMap pm;
   void* own = nullptr;
+  bool onScreen = false;
 };
 
 long VyxNaturalRowBytes(OSType f, long width) {
@@ -211,6 +212,10 @@ void DisposeGWorld(GWorldPtr world) {
 }
 
 PixMapHandle GetGWorldPixMap(GWorldPtr world) { return world ? &world->pm : nullptr; }
+void VyxSetPortOnScreen(CGrafPtr port, bool onScreen) {
+  if (port) port->onScreen = onScreen;
+}
+bool VyxPortIsOffscreen(CGrafPtr port) { return port == nullptr || !port->onScreen; }
 Ptr GetPixBaseAddr(PixMapHandle pm) { return pm ? static_cast<Ptr>(pm->baseAddr) : nullptr; }
 long GetPixRowBytes(PixMapHandle pm) { return pm ? pm->rowBytes : 0; }
 Rect* GetPortBounds(CGrafPtr port, Rect* bounds) {

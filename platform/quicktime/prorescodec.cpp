@@ -230,6 +230,10 @@ ComponentResult Decompress(ProResCodec& c, CodecDecompressParams* p) {
   if (format == k32ARGBPixelFormat || format == VyxFourCC("raw ")) {
     format = VyxFourCC("BGRA");
     swizzle = true;
+  } else if (format == VyxFourCC("n302")) {
+    // 'R10k' words in host order: the same byte reversal on this host.
+    format = VyxFourCC("R10k");
+    swizzle = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
   }
   if (!SupportedByEncoder(format)) return codecUnimpErr;
   if (c.dec && (c.decPixels != format || c.decWidth != id->width || c.decHeight != id->height)) c.EndDecoder();

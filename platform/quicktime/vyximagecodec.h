@@ -38,6 +38,62 @@ struct CodecInfo {
 #pragma pack(pop)
 static_assert(sizeof(CodecInfo) == 72, "codec information record");
 
+// Codec information: what the codec does (compress and decompress flags).
+enum : int32_t {
+  codecInfoDoes1 = 1 << 0,
+  codecInfoDoes2 = 1 << 1,
+  codecInfoDoes4 = 1 << 2,
+  codecInfoDoes8 = 1 << 3,
+  codecInfoDoes16 = 1 << 4,
+  codecInfoDoes32 = 1 << 5,
+  codecInfoDoesDither = 1 << 6,
+  codecInfoDoesStretch = 1 << 7,
+  codecInfoDoesShrink = 1 << 8,
+  codecInfoDoesMask = 1 << 9,
+  codecInfoDoesTemporal = 1 << 10,
+  codecInfoDoesDouble = 1 << 11,
+  codecInfoDoesQuad = 1 << 12,
+  codecInfoDoesHalf = 1 << 13,
+  codecInfoDoesQuarter = 1 << 14,
+  codecInfoDoesRotate = 1 << 15,
+  codecInfoDoesHorizFlip = 1 << 16,
+  codecInfoDoesVertFlip = 1 << 17,
+  codecInfoHasEffectParameterList = 1 << 18,
+  codecInfoDoesBlend = 1 << 19,
+  codecInfoDoesWarp = 1 << 20,
+  codecInfoDoesRecompress = 1 << 21,
+  codecInfoDoesSpool = 1 << 22,
+  codecInfoDoesRateConstrain = 1 << 23,
+};
+// Codec information: the depths it stores (format flags).
+enum : int32_t {
+  codecInfoDepth1 = 1 << 0,
+  codecInfoDepth2 = 1 << 1,
+  codecInfoDepth4 = 1 << 2,
+  codecInfoDepth8 = 1 << 3,
+  codecInfoDepth16 = 1 << 4,
+  codecInfoDepth32 = 1 << 5,
+  codecInfoDepth24 = 1 << 6,
+  codecInfoDepth33 = 1 << 7,
+  codecInfoDepth34 = 1 << 8,
+  codecInfoDepth36 = 1 << 9,
+  codecInfoDepth40 = 1 << 10,
+  codecInfoStoresClut = 1 << 11,
+  codecInfoDoesLossless = 1 << 12,
+  codecInfoSequenceSensitive = 1 << 13,
+};
+
+// Second capability word.
+enum : uint32_t {
+  codecImageBufferIsInPCIMemory = 1u << 0,
+  codecImageBufferIsInAGPMemory = 1u << 1,
+  codecImageBufferMemoryFlagsValid = 1u << 2,
+  codecDrawsHigherQualityScaled = 1u << 3,
+  codecSupportsOutOfOrderDisplayTimes = 1u << 4,
+  codecSupportsScheduledBackwardsPlaybackWithDifferenceFrames = 1u << 5,
+  codecUsesOverlaySurface = 1u << 6,
+};
+
 enum : int16_t {
   kImageCodecGetCodecInfoSelect = 0x0000,
   kImageCodecGetCompressionTimeSelect = 0x0001,
@@ -71,7 +127,7 @@ enum : int16_t {
   kImageCodecEndBandSelect = 0x0204,
   kImageCodecQueueStartingSelect = 0x0205,
   kImageCodecQueueStoppingSelect = 0x0206,
-  kImageCodecGetBaseMPWorkFunctionSelect = 0x0207,
+  kImageCodecGetBaseMPWorkFunctionSelect = 0x0025,
   kComponentGetMPWorkFunctionSelect = -8,
 };
 
@@ -216,6 +272,10 @@ ComponentInstance VyxSequenceDecompressor(ImageSequence seqID);
 // Sets the port and final destination port handed with each frame (the echo
 // port is a port the caller names), and the caller flags.
 OSErr VyxSetSequencePorts(ImageSequence seqID, CGrafPtr port, CGrafPtr finalDestinationPort, CodecFlags callerFlags);
+// A world that stands for a window on the screen (worlds are off-screen
+// unless marked).
+void VyxSetPortOnScreen(CGrafPtr port, bool onScreen);
+bool VyxPortIsOffscreen(CGrafPtr port);
 OSErr SetDSequenceTimeCode(ImageSequence seqID, void* timeCodeFormat, void* timeCodeTime);
 OSErr SetDSequenceTimeBase(ImageSequence seqID, TimeBase base);
 

@@ -406,6 +406,8 @@ TEST_F(SoftwareCodec, TheSettingsSelectorsBelongToTheTenBitRGBSubtypesOnly) {
     CloseComponent(codec);
   }
   EXPECT_EQ(gribo::SWCodecCanDo(nullptr, 0, 1), 0);
+  EXPECT_STREQ(gribo::GetCodecSelectorString(42), "??? 0x002A ???");
+  EXPECT_STREQ(gribo::GetCodecSelectorString(0x203), "kImageCodecDrawBandSelect");
   ComponentInstance codec = Open(decompressorComponentType, kR10g);
   EXPECT_EQ(GetComponentVersion(codec), 0x10100);
   EXPECT_EQ(VyxCallComponent(codec, -9), badComponentSelector);
