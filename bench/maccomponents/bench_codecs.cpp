@@ -1,0 +1,256 @@
+// The software codec's 1080-line compress and decompress beside libavcodec's
+// r10k and v210 codecs on the same frames (libswscale doing the pixel step),
+// and foreign decoding (ProRes HQ, DV) through a decompression sequence
+// beside avcodec_send_packet/receive_frame on the same packets. Each
+// iteration times both sides on the thread's processor time. Counters: fps
+// (ours), yardstick_fps, ratio (our time over the yardstick's; below 1 is
+// faster) and the 59.94 frame period, period_ms (16.68).
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/frame.h>
+#include <libavutil/imgutils.h>
+}
+
+#include <cstring>
+#include <vector>
+
+#include "frameutils.h"
+#include "swcodec.h"
+#include "vyxbenchsws.h"
+
+namespace {
+
+constexpr OSType F(const char (&s)[5]) { return VyxFourCC(s); }
+const int kW = 1920, kH = 1080;
+const double kPeriodMs = 1000.0 * 1001.0 / 60000.0;
+
+double ThreadSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+ComponentResult Entry(ComponentParameters* params, Handle storage) {
+  return gribo::SWCodecComponentDispatch(params, reinterpret_cast<gribo::CodecGlobals*>(storage));
+}
+
+void RegisterCodecs() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  for (OSType t : {F("R10k"), F("v210")})
+    for (OSType type : {decompressorComponentType, compressorComponentType})
+      VyxRegisterComponent({type, t, F("VyxV"), 0, 0}, Entry, "software codec", "");
+}
+
+ComponentInstance Open(OSType type, OSType subtype) {
+  const ComponentDescription cd{type, subtype, F("VyxV"), 0, 0};
+  return OpenComponent(FindNextComponent(0, &cd));
+}
+
+// libavcodec's encoder or decoder of the codec, one thread.
+AVCodecContext* Codec(AVCodecID id, bool encoder, AVPixelFormat format) {
+  const AVCodec* c = encoder ? avcodec_find_encoder(id) : avcodec_find_decoder(id);
+  if (c == nullptr) return nullptr;
+  AVCodecContext* ctx = avcodec_alloc_context3(c);
+  ctx->width = kW;
+  ctx->height = kH;
+  ctx->pix_fmt = format;
+  ctx->time_base = AVRational{1001, 60000};
+  ctx->thread_count = 1;
+  if (avcodec_open2(ctx, c, nullptr) < 0) avcodec_free_context(&ctx);
+  return ctx;
+}
+
+struct Side {
+  double ours = 0, theirs = 0;
+  void Report(benchmark::State& state) const {
+    const double n = double(state.iterations());
+    state.counters["fps"] = ours > 0 ? n / ours : 0;
+    state.counters["yardstick_fps"] = theirs > 0 ? n / theirs : 0;
+    state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
+    state.counters["period_ms"] = kPeriodMs;
+  }
+};
+
+// Compression: ARGB or b64a to 'R10k', 2vuy to 'v210'.
+void BM_Compress(benchmark::State& state, OSType from, OSType to) {
+  RegisterCodecs();
+  const bool b64a = from == F("b64a");
+  const int srcBytes = b64a ? 8 : from == 32 ? 4 : 2;
+  const std::vector<uint8_t> src = vyxbench::VariedFrame(size_t(srcBytes) * kW * kH);
+  const Rect r{0, 0, kH, kW};
+  GWorldPtr world = nullptr;
+  QTNewGWorldFromPtr(&world, from, &r, nullptr, nullptr, 0, const_cast<uint8_t*>(src.data()), srcBytes * kW);
+  PixMapHandle pm = GetGWorldPixMap(world);
+  pm->pixelSize = int16_t(srcBytes * 8);
+  ComponentInstance codec = Open(compressorComponentType, to);
+  ImageDescriptionHandle desc = NewHandleClear(0);
+  ImageSequence seq = 0;
+  CompressSequenceBegin(&seq, pm, nullptr, &r, nullptr, 32, to, codec, codecLosslessQuality, 0, 0, nullptr, 0, desc);
+  std::vector<uint8_t> out(GetFileFrameSizeForFormat(to, kW, kH));
+
+  const bool rgb = to == F("R10k");
+  const AVPixelFormat planar = rgb ? AV_PIX_FMT_GBRP10LE : AV_PIX_FMT_YUV422P10LE;
+  AVCodecContext* enc = Codec(rgb ? AV_CODEC_ID_R10K : AV_CODEC_ID_V210, true, planar);
+  const AVPixelFormat packed = b64a ? AV_PIX_FMT_RGBA64BE : from == 32 ? AV_PIX_FMT_ARGB : AV_PIX_FMT_UYVY422;
+  vyxbench::Sws sws(kW, kH, packed, kW, kH, planar, SWS_BILINEAR | SWS_ACCURATE_RND);
+  AVFrame* frame = av_frame_alloc();
+  frame->format = planar;
+  frame->width = kW;
+  frame->height = kH;
+  av_frame_get_buffer(frame, 64);
+  AVPacket* packet = av_packet_alloc();
+  Side side;
+  for (auto _ : state) {
+    const double t0 = ThreadSeconds();
+    long size = 0;
+    CompressSequenceFrame(seq, pm, &r, 0, reinterpret_cast<Ptr>(out.data()), &size, nullptr, nullptr);
+    benchmark::ClobberMemory();
+    const double t1 = ThreadSeconds();
+    const uint8_t* s[4] = {src.data(), nullptr, nullptr, nullptr};
+    const int ss[4] = {srcBytes * kW, 0, 0, 0};
+    sws_scale(sws.ctx, s, ss, 0, kH, frame->data, frame->linesize);
+    if (enc && avcodec_send_frame(enc, frame) == 0)
+      while (avcodec_receive_packet(enc, packet) == 0) av_packet_unref(packet);
+    benchmark::ClobberMemory();
+    const double t2 = ThreadSeconds();
+    side.ours += t1 - t0;
+    side.theirs += t2 - t1;
+  }
+  side.Report(state);
+  av_packet_free(&packet);
+  av_frame_free(&frame);
+  avcodec_free_context(&enc);
+  CDSequenceEnd(seq);
+  CloseComponent(codec);
+  DisposeHandle(desc);
+  DisposeGWorld(world);
+}
+
+// Packets of one frame from libavcodec's encoder of the codec.
+std::vector<uint8_t> Encoded(AVCodecID id, AVPixelFormat format, const char* profile = nullptr) {
+  const AVCodec* c = avcodec_find_encoder(id);
+  if (c == nullptr) return {};
+  AVCodecContext* ctx = avcodec_alloc_context3(c);
+  ctx->width = id == AV_CODEC_ID_DVVIDEO ? 720 : kW;
+  ctx->height = id == AV_CODEC_ID_DVVIDEO ? 480 : kH;
+  ctx->pix_fmt = format;
+  ctx->time_base = AVRational{1001, 30000};
+  if (profile) av_opt_set(ctx->priv_data, "profile", profile, 0);
+  std::vector<uint8_t> out;
+  if (avcodec_open2(ctx, c, nullptr) == 0) {
+    AVFrame* f = av_frame_alloc();
+    f->format = format;
+    f->width = ctx->width;
+    f->height = ctx->height;
+    av_frame_get_buffer(f, 64);
+    for (int p = 0; p < 3; ++p)
+      for (int y = 0; y < f->height; ++y) std::memset(f->data[p] + y * f->linesize[p], (y * 7 + p * 40) & 0x7F, size_t(f->linesize[p]));
+    AVPacket* pkt = av_packet_alloc();
+    avcodec_send_frame(ctx, f);
+    avcodec_send_frame(ctx, nullptr);
+    if (avcodec_receive_packet(ctx, pkt) == 0) out.assign(pkt->data, pkt->data + pkt->size);
+    av_packet_free(&pkt);
+    av_frame_free(&f);
+  }
+  avcodec_free_context(&ctx);
+  return out;
+}
+
+// Decompression of the software codec's frames ('R10k' to ARGB, 'v210' to
+// 2vuy) and foreign decoding ('apch', 'dvc ' to 2vuy).
+void BM_Decompress(benchmark::State& state, OSType type) {
+  RegisterCodecs();
+  const bool dv = type == F("dvc ");
+  const int w = dv ? 720 : kW, h = dv ? 480 : kH;
+  std::vector<uint8_t> data;
+  AVCodecID id;
+  AVPixelFormat decoded;
+  OSType dst = F("2vuy");
+  if (type == F("R10k")) {
+    data = vyxbench::VariedFrame(size_t(4) * w * h);
+    id = AV_CODEC_ID_R10K, decoded = AV_PIX_FMT_GBRP10LE, dst = 32;
+  } else if (type == F("v210")) {
+    data = vyxbench::VariedFrame(GetFileFrameSizeForFormat(type, w, h));
+    id = AV_CODEC_ID_V210, decoded = AV_PIX_FMT_YUV422P10LE;
+  } else if (type == F("apch")) {
+    data = Encoded(AV_CODEC_ID_PRORES, AV_PIX_FMT_YUV422P10LE, "hq");
+    id = AV_CODEC_ID_PRORES, decoded = AV_PIX_FMT_YUV422P10LE;
+  } else {
+    data = Encoded(AV_CODEC_ID_DVVIDEO, AV_PIX_FMT_YUV411P);
+    id = AV_CODEC_ID_DVVIDEO, decoded = AV_PIX_FMT_YUV411P;
+  }
+  if (data.empty()) {
+    state.SkipWithError("no encoder for the frames");
+    return;
+  }
+  ImageDescriptionHandle desc = NewHandleClear(sizeof(ImageDescription));
+  ImageDescription* idp = VyxImageDesc(desc);
+  idp->idSize = sizeof(ImageDescription);
+  idp->cType = type;
+  idp->width = int16_t(w);
+  idp->height = int16_t(h);
+  idp->depth = 24;
+  idp->dataSize = int32_t(data.size());
+  const int dstBytes = dst == 32 ? 4 : 2;
+  std::vector<uint8_t> out(size_t(dstBytes) * w * h), theirs(out.size());
+  const Rect r{0, 0, int16_t(h), int16_t(w)};
+  GWorldPtr world = nullptr;
+  QTNewGWorldFromPtr(&world, dst, &r, nullptr, nullptr, 0, out.data(), dstBytes * w);
+  ImageSequence seq = 0;
+  const OSType maker = type == F("R10k") || type == F("v210") ? F("VyxV") : F("appl");
+  const ComponentDescription cd{decompressorComponentType, type, maker, 0, 0};
+  DecompressSequenceBegin(&seq, desc, world, nullptr, nullptr, nullptr, srcCopy, nullptr, 0, codecNormalQuality,
+                          FindNextComponent(0, &cd));
+
+  const AVCodec* c = avcodec_find_decoder(id);
+  AVCodecContext* ctx = avcodec_alloc_context3(c);
+  ctx->width = w;
+  ctx->height = h;
+  ctx->thread_count = 1;
+  avcodec_open2(ctx, c, nullptr);
+  vyxbench::Sws sws(w, h, decoded, w, h, dst == 32 ? AV_PIX_FMT_ARGB : AV_PIX_FMT_UYVY422,
+                    SWS_BILINEAR | SWS_ACCURATE_RND);
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  Side side;
+  for (auto _ : state) {
+    const double t0 = ThreadSeconds();
+    DecompressSequenceFrameNow(seq, reinterpret_cast<Ptr>(data.data()), long(data.size()), 0, nullptr, nullptr);
+    benchmark::ClobberMemory();
+    const double t1 = ThreadSeconds();
+    av_new_packet(packet, int(data.size()));
+    std::memcpy(packet->data, data.data(), data.size());
+    if (avcodec_send_packet(ctx, packet) == 0 && avcodec_receive_frame(ctx, frame) == 0) {
+      uint8_t* d[4] = {theirs.data(), nullptr, nullptr, nullptr};
+      const int ds[4] = {dstBytes * w, 0, 0, 0};
+      sws_scale(sws.ctx, frame->data, frame->linesize, 0, h, d, ds);
+    }
+    av_packet_unref(packet);
+    benchmark::ClobberMemory();
+    const double t2 = ThreadSeconds();
+    side.ours += t1 - t0;
+    side.theirs += t2 - t1;
+  }
+  side.Report(state);
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+  avcodec_free_context(&ctx);
+  CDSequenceEnd(seq);
+  DisposeGWorld(world);
+  DisposeHandle(desc);
+}
+
+BENCHMARK_CAPTURE(BM_Compress, R10k_from_ARGB, OSType(32), F("R10k"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Compress, R10k_from_b64a, F("b64a"), F("R10k"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Compress, v210_from_2vuy, F("2vuy"), F("v210"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Decompress, R10k_to_ARGB, F("R10k"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Decompress, v210_to_2vuy, F("v210"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Decompress, ProResHQ_to_2vuy, F("apch"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Decompress, DV_to_2vuy, F("dvc "))->Unit(benchmark::kMillisecond);
+
+}  // namespace
