@@ -4,7 +4,9 @@
 // beside avcodec_send_packet/receive_frame on the same packets. Each
 // iteration times both sides on the thread's processor time. Counters: fps
 // (ours), yardstick_fps, ratio (our time over the yardstick's; below 1 is
-// faster) and the 59.94 frame period, period_ms (16.68).
+// faster) and the 59.94 frame period, period_ms (16.68). Decompression is
+// timed on the wall clock: the base decompressor and the ProRes session draw
+// on threads of their own.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -30,6 +32,12 @@ const double kPeriodMs = 1000.0 * 1001.0 / 60000.0;
 double ThreadSeconds() {
   timespec t;
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+double WallSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
   return double(t.tv_sec) + t.tv_nsec * 1e-9;
 }
 
@@ -133,7 +141,7 @@ void BM_Compress(benchmark::State& state, OSType from, OSType to) {
 
 // Packets of one frame from libavcodec's encoder of the codec.
 std::vector<uint8_t> Encoded(AVCodecID id, AVPixelFormat format, const char* profile = nullptr) {
-  const AVCodec* c = avcodec_find_encoder(id);
+  const AVCodec* c = id == AV_CODEC_ID_PRORES ? avcodec_find_encoder_by_name("prores_ks") : avcodec_find_encoder(id);
   if (c == nullptr) return {};
   AVCodecContext* ctx = avcodec_alloc_context3(c);
   ctx->width = id == AV_CODEC_ID_DVVIDEO ? 720 : kW;
@@ -219,10 +227,10 @@ void BM_Decompress(benchmark::State& state, OSType type) {
   AVFrame* frame = av_frame_alloc();
   Side side;
   for (auto _ : state) {
-    const double t0 = ThreadSeconds();
+    const double t0 = WallSeconds();
     DecompressSequenceFrameNow(seq, reinterpret_cast<Ptr>(data.data()), long(data.size()), 0, nullptr, nullptr);
     benchmark::ClobberMemory();
-    const double t1 = ThreadSeconds();
+    const double t1 = WallSeconds();
     av_new_packet(packet, int(data.size()));
     std::memcpy(packet->data, data.data(), data.size());
     if (avcodec_send_packet(ctx, packet) == 0 && avcodec_receive_frame(ctx, frame) == 0) {
@@ -232,7 +240,7 @@ void BM_Decompress(benchmark::State& state, OSType type) {
     }
     av_packet_unref(packet);
     benchmark::ClobberMemory();
-    const double t2 = ThreadSeconds();
+    const double t2 = WallSeconds();
     side.ours += t1 - t0;
     side.theirs += t2 - t1;
   }
