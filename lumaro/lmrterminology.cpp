@@ -32,6 +32,7 @@ void populateSettingsKeyTerms() {
       {"prefs_deck_output_offset", "prefs/deck_output_offset"},
       {"prefs_scripting_port_key", "prefs/scripting_port_key"},
       {"prefs_scripting_enable_key", "prefs/scripting_enable_key"},
+      {"prefs_scripting_address_key", "prefs/scripting_address_key"},
       {"prefs_last_bin_file", "prefs/last_bin_file"},
       {"prefs_last_bin_dir", "prefs/last_bin_dir"},
   };

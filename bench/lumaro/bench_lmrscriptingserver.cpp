@@ -1,0 +1,109 @@
+// The scripting server under ab: requests per second and mean latency of
+// /app/size answered through the GUI thread, beside a bare handler that
+// answers the same bytes from its worker after the same 20 ms pause,
+// measured in the same run. Ratio = ours / bare.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QLoggingCategory>
+#include <QTcpServer>
+
+#include <civetweb.h>
+
+#include <chrono>
+#include <cstdio>
+#include <future>
+#include <string>
+
+#include "lmrscriptingserver.h"
+#include "scripttargetstandin.h"
+#include "vyxsystemtime.h"
+
+namespace {
+
+const int kRequests = 20000;
+
+struct AbFigures {
+  double requestsPerSecond = 0;
+  double meanMs = 0;
+  long failed = -1;
+};
+
+int FreePort() {
+  QTcpServer probe;
+  probe.listen(QHostAddress::LocalHost, 0);
+  return probe.serverPort();
+}
+
+double Field(const std::string& out, const char* label) {
+  size_t at = out.find(label);
+  return at == std::string::npos ? 0 : std::stod(out.substr(at + std::string(label).size()));
+}
+
+// Runs ab against the port while the GUI thread serves.
+AbFigures RunAb(int port) {
+  auto run = std::async(std::launch::async, [port] {
+    std::string command = "ab -q -n " + std::to_string(kRequests) + " -c 20 http://127.0.0.1:" +
+                          std::to_string(port) + "/app/size 2>&1";
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+      char buffer[4096];
+      size_t n;
+      while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+      pclose(pipe);
+    }
+    return out;
+  });
+  while (run.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  const std::string out = run.get();
+  AbFigures figures;
+  figures.requestsPerSecond = Field(out, "Requests per second:");
+  figures.meanMs = Field(out, "Time per request:");
+  figures.failed = static_cast<long>(Field(out, "Failed requests:"));
+  return figures;
+}
+
+const char kBareReply[] =
+    "HTTP/1.0 200 OK\r\nContent-Length: 31\r\nContent-Type: application/json\r\n\r\n"
+    "{\"value\": {\"w\": 1280,\"h\": 720}}";
+
+int BareHandler(mg_connection* conn) {
+  mg_write(conn, kBareReply, sizeof(kBareReply) - 1);
+  VyxTime::SleepInMicroseconds(20000);
+  return 1;
+}
+
+void BM_ScriptingAppSize(benchmark::State& state) {
+  int argc = 1;
+  char name[] = "bench_lmrscriptingserver";
+  char* argv[] = {name, nullptr};
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  ScriptTargetStandIn target;
+  LmrScriptingServer server(&target);
+  QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+  for (auto _ : state) {
+    AbFigures ours, bare;
+    if (server.scriptingServerStart(FreePort())) ours = RunAb(server.port());
+    server.scriptingServerStop();
+
+    const std::string listening = "127.0.0.1:" + std::to_string(FreePort());
+    const char* options[] = {"listening_ports", listening.c_str(), nullptr};
+    mg_callbacks callbacks{};
+    callbacks.begin_request = BareHandler;
+    if (mg_context* context = mg_start(&callbacks, nullptr, options)) {
+      bare = RunAb(std::stoi(listening.substr(listening.find(':') + 1)));
+      mg_stop(context);
+    }
+    state.counters["ours_req_per_s"] = ours.requestsPerSecond;
+    state.counters["bare_req_per_s"] = bare.requestsPerSecond;
+    state.counters["ours_mean_ms"] = ours.meanMs;
+    state.counters["bare_mean_ms"] = bare.meanMs;
+    state.counters["ours_failed"] = static_cast<double>(ours.failed);
+    state.counters["ratio"] = bare.requestsPerSecond > 0 ? ours.requestsPerSecond / bare.requestsPerSecond : 0;
+  }
+}
+BENCHMARK(BM_ScriptingAppSize)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,366 @@
+#include "lmrscriptingserver.h"
+
+#include <QAction>
+#include <QDebug>
+#include <QHostAddress>
+#include <QMetaObject>
+#include <QThread>
+#include <QWidget>
+
+#include <civetweb.h>
+
+#include "vyxsystemtime.h"
+
+const char* const kLmrScriptingDefaultAddress = "127.0.0.1";
+
+struct LmrScriptingServer::Request {
+  enum State { Waiting, Answered, Dropped };
+  mg_connection* conn = nullptr;
+  QString group;
+  QString method;
+  QString params;
+  State state = Waiting;
+};
+
+namespace {
+
+const char kForbidden[] = "HTTP/1.0 403 Forbidden\r\nContent-Length: 0\r\nContent-Type: application/json\r\n\r\n";
+
+int begin_request_handler(mg_connection* conn) {
+  const mg_request_info* info = mg_get_request_info(conn);
+  auto* server = static_cast<LmrScriptingServer*>(info->user_data);
+  if (server->refusedAsWebRequest(mg_get_header(conn, "Origin"), mg_get_header(conn, "Sec-Fetch-Site"),
+                                  mg_get_header(conn, "Host"))) {
+    mg_write(conn, kForbidden, sizeof(kForbidden) - 1);
+    return 1;
+  }
+  const char* uri = info->local_uri ? info->local_uri : info->request_uri;
+  const QStringList pieces = QString::fromUtf8(uri ? uri : "").split(QLatin1Char('/'));
+  auto piece = [&pieces](int i) { return i < pieces.size() ? pieces.at(i) : QString(); };
+  server->handleServerCommand(conn, piece(1), piece(2), piece(3));
+  return 1;
+}
+
+int toIntOrZero(const QString& text) { return text.toInt(); }
+
+bool parsePair(const QString& value, QChar separator, int& a, int& b) {
+  const QStringList parts = value.split(separator);
+  if (parts.size() != 2) return false;
+  a = toIntOrZero(parts.at(0));
+  b = toIntOrZero(parts.at(1));
+  return true;
+}
+
+QString jsonString(const QString& text) {
+  QString out;
+  out.reserve(text.size() + 2);
+  out += QLatin1Char('"');
+  for (QChar c : text) {
+    switch (c.unicode()) {
+      case '"': out += QLatin1String("\\\""); break;
+      case '\\': out += QLatin1String("\\\\"); break;
+      case '\b': out += QLatin1String("\\b"); break;
+      case '\f': out += QLatin1String("\\f"); break;
+      case '\n': out += QLatin1String("\\n"); break;
+      case '\r': out += QLatin1String("\\r"); break;
+      case '\t': out += QLatin1String("\\t"); break;
+      default:
+        if (c.unicode() < 0x20)
+          out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else
+          out += c;
+    }
+  }
+  out += QLatin1Char('"');
+  return out;
+}
+
+}  // namespace
+
+QString fixUpPathFromServer(QString path) { return path.replace(QLatin1Char('?'), QLatin1Char('/')); }
+
+bool cleanupBool(QString text) {
+  if (text.toLower() == QLatin1String("false")) return false;
+  bool ok = false;
+  const long long value = text.toLongLong(&ok, 10);
+  return !(ok && value == 0);
+}
+
+QString qsizeToJson(QSize size) {
+  return QStringLiteral("{\"value\": {\"w\": %1,\"h\": %2}}").arg(size.width()).arg(size.height());
+}
+
+QString qpointToJson(QPoint point) {
+  return QStringLiteral("{\"value\": {\"x\": %1,\"y\": %2}}").arg(point.x()).arg(point.y());
+}
+
+QString intToJson(int value) { return QStringLiteral("{\"value\": %1}").arg(value); }
+
+QString boolToJson(bool value) {
+  return QStringLiteral("{\"value\": %1}").arg(value ? QLatin1String("true") : QLatin1String("false"));
+}
+
+QString qstringlistToJson(QStringList list) {
+  QStringList items;
+  items.reserve(list.size());
+  for (const QString& item : list) items << jsonString(item);
+  return QStringLiteral("{\"value\": [%1]}").arg(items.join(QLatin1Char(',')));
+}
+
+QString qstringToJson(QString text, bool nullForEmpty) {
+  if (text.isEmpty() && nullForEmpty) return QStringLiteral("{\"value\": null}");
+  return QStringLiteral("{\"value\": %1}").arg(jsonString(text));
+}
+
+LmrScriptingServer::LmrScriptingServer(LmrScriptTarget* target, QObject* parent) : QObject(parent), target_(target) {
+  static const unsigned initialised = mg_init_library(0);
+  (void)initialised;
+}
+
+LmrScriptingServer::~LmrScriptingServer() { scriptingServerStop(); }
+
+bool LmrScriptingServer::scriptingServerStart(int port, const QString& address) {
+  if (gMongooseContext) scriptingServerStop();
+  address_ = address.trimmed().isEmpty() ? QString::fromLatin1(kLmrScriptingDefaultAddress) : address.trimmed();
+  port_ = port;
+  const QHostAddress host(address_);
+  const QString hostText = host.protocol() == QAbstractSocket::IPv6Protocol ? QStringLiteral("[%1]").arg(address_)
+                                                                            : address_;
+  const QByteArray listening = QStringLiteral("%1:%2").arg(hostText).arg(port).toLatin1();
+  const char* options[] = {"listening_ports", listening.constData(), nullptr};
+  mg_callbacks callbacks{};
+  callbacks.begin_request = begin_request_handler;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    accepting_ = true;
+  }
+  gMongooseContext = mg_start(&callbacks, this, options);
+  if (!gMongooseContext) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    accepting_ = false;
+  }
+  return gMongooseContext != nullptr;
+}
+
+void LmrScriptingServer::scriptingServerStop() {
+  if (!gMongooseContext) return;
+  {
+    // Release every waiting worker before the library waits for them.
+    std::lock_guard<std::mutex> lock(mutex_);
+    accepting_ = false;
+    for (const auto& request : pending_) request->state = Request::Dropped;
+    pending_.clear();
+  }
+  answered_.notify_all();
+  mg_stop(gMongooseContext);
+  gMongooseContext = nullptr;
+}
+
+bool LmrScriptingServer::refusedAsWebRequest(const char* origin, const char* fetchSite, const char* host) const {
+  if (origin) return true;
+  if (fetchSite && qstricmp(fetchSite, "none") != 0) return true;
+  if (!host) return false;
+  const QString text = QString::fromLatin1(host).trimmed().toLower();
+  const int colon = text.lastIndexOf(QLatin1Char(':'));
+  if (colon < 0 || text.mid(colon + 1) != QString::number(port_)) return true;
+  QString name = text.left(colon);
+  if (name == QLatin1String("localhost") || name == QLatin1String("127.0.0.1")) return false;
+  if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']'))) name = name.mid(1, name.size() - 2);
+  const QHostAddress named(name);
+  const QHostAddress listening(address_);
+  if (named.isNull()) return name != address_.toLower();
+  // A literal address reaches this server only when it listens there; names
+  // other than its own are what a rebound web page sends.
+  if (named == listening || named.isLoopback()) return false;
+  return !(listening == QHostAddress::AnyIPv4 || listening == QHostAddress::AnyIPv6 || listening == QHostAddress::Any);
+}
+
+int LmrScriptingServer::pendingRequests() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return static_cast<int>(pending_.size());
+}
+
+void LmrScriptingServer::handleServerCommand(void* conn, QString group, QString method, QString params) {
+  auto request = std::make_shared<Request>();
+  request->conn = static_cast<mg_connection*>(conn);
+  request->group = std::move(group);
+  request->method = std::move(method);
+  request->params = std::move(params);
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!accepting_) return;
+    pending_.push_back(request);
+    QMetaObject::invokeMethod(this, [this, request] { answer(request); }, Qt::QueuedConnection);
+    answered_.wait(lock, [&request] { return request->state != Request::Waiting; });
+    if (request->state == Request::Dropped) return;
+  }
+  VyxTime::SleepInMicroseconds(20000);
+}
+
+void LmrScriptingServer::answer(const std::shared_ptr<Request>& request) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (request->state != Request::Waiting) return;
+  }
+  const QByteArray body = serverCommand(request->group, request->method, request->params).toUtf8();
+  QByteArray reply = "HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) +
+                     "\r\nContent-Type: application/json\r\n\r\n" + body;
+  {
+    // A command may have stopped the server; its worker then has given up.
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (request->state != Request::Waiting) return;
+    mg_write(request->conn, reply.constData(), static_cast<size_t>(reply.size()));
+    request->state = Request::Answered;
+    pending_.remove(request);
+  }
+  answered_.notify_all();
+}
+
+QString LmrScriptingServer::serverCommand(QString group, QString method, QString params) {
+  qDebug().noquote() << "==COMMAND== " + QStringLiteral("%1/%2/%3").arg(group, method, params);
+  if (group == QLatin1String("app")) return serverCommandApp(method, params);
+  if (group == QLatin1String("bin")) return serverCommandBin(method, params);
+  if (group == QLatin1String("viewer")) return serverCommandViewer(method, params);
+  if (group == QLatin1String("prefs")) return serverCommandPrefs(method, params);
+  if (group == QLatin1String("log")) return serverCommandLog(method, params);
+  if (group == QLatin1String("capture")) return serverCommandCapture(method, params);
+  return QString();
+}
+
+QString LmrScriptingServer::serverCommandApp(QString method, QString params) {
+  QWidget* window = target_->mainWindowWidget();
+  if (method == QLatin1String("set_size")) {
+    int w = 0, h = 0;
+    if (!params.isEmpty() && window && parsePair(params, QLatin1Char('x'), w, h)) window->resize(w, h);
+  } else if (method == QLatin1String("set_position")) {
+    int x = 0, y = 0;
+    if (!params.isEmpty() && window && parsePair(params, QLatin1Char(','), x, y)) window->move(x, y);
+  } else if (method == QLatin1String("set_device_index")) {
+    if (params.isEmpty()) return QString();
+    const int index = toIntOrZero(params);
+    if (index == -1 || (index >= 0 && index < target_->deviceCount())) {
+      QAction action(target_->deviceNameForIndex(index), window);
+      action.setData(index);
+      target_->deviceMenuChanged(&action);
+    }
+  } else if (method == QLatin1String("size")) {
+    return qsizeToJson(window ? window->size() : QSize());
+  } else if (method == QLatin1String("position")) {
+    return qpointToJson(window ? window->pos() : QPoint());
+  } else if (method == QLatin1String("device_index")) {
+    return intToJson(target_->deviceIndex());
+  } else if (method == QLatin1String("quit")) {
+    target_->closeMainWindow();
+  }
+  return QString();
+}
+
+QString LmrScriptingServer::serverCommandBin(QString method, QString params) {
+  if (method == QLatin1String("add_files")) {
+    if (params.isEmpty() || !target_->hasBrowser()) return QString();
+    QStringList paths;
+    for (const QString& piece : params.split(QStringLiteral("<=>"))) paths << fixUpPathFromServer(piece);
+    target_->addItemsWithPaths(paths);
+  } else if (method == QLatin1String("files")) {
+    return qstringlistToJson(target_->hasBrowser() ? target_->listOfItemPaths() : QStringList());
+  } else if (method == QLatin1String("set_visible")) {
+    if (!params.isEmpty()) target_->setBinVisible(cleanupBool(params));
+  } else if (method == QLatin1String("visible")) {
+    return boolToJson(target_->binVisible());
+  }
+  return QString();
+}
+
+QString LmrScriptingServer::serverCommandViewer(QString method, QString params) {
+  const bool viewer = target_->hasViewer();
+  if (method == QLatin1String("load_file") || method == QLatin1String("play_file")) {
+    if (!viewer || params.isEmpty()) return QString();
+    target_->setViewerToPlaybackAndLoadClip(fixUpPathFromServer(params));
+    if (method == QLatin1String("play_file")) {
+      VyxTime::SleepInMicroseconds(100000);
+      target_->play();
+    }
+  } else if (method == QLatin1String("play")) {
+    if (viewer) target_->play();
+  } else if (method == QLatin1String("stop")) {
+    if (viewer) target_->stop(QString());
+  } else if (method == QLatin1String("pause")) {
+    if (viewer) target_->pause();
+  } else if (method == QLatin1String("goto_in_point")) {
+    if (viewer) target_->gotoInPoint();
+  } else if (method == QLatin1String("goto_out_point")) {
+    if (viewer) target_->gotoOutPoint();
+  } else if (method == QLatin1String("goto_frame")) {
+    if (viewer && !params.isEmpty()) target_->gotoFrame(toIntOrZero(params));
+  } else if (method == QLatin1String("set_mode")) {
+    if (!viewer) return QString();
+    if (params == QLatin1String("capture"))
+      target_->viewerModeSegmentChanged(0);
+    else if (params == QLatin1String("playback"))
+      target_->viewerModeSegmentChanged(1);
+    else if (params == QLatin1String("edit_to_tape") || params == QLatin1String("output"))
+      target_->viewerModeSegmentChanged(2);
+  } else if (method == QLatin1String("set_settings_visible")) {
+    if (viewer && !params.isEmpty()) target_->setViewerSettingsVisible(cleanupBool(params));
+  } else if (method == QLatin1String("loaded_file")) {
+    return qstringToJson(viewer ? target_->loadedFilePath() : QString(), true);
+  } else if (method == QLatin1String("frames")) {
+    return intToJson(viewer ? target_->frames() : 0);
+  } else if (method == QLatin1String("mode")) {
+    if (!viewer) return qstringToJson(QString(), true);
+    const int mode = target_->viewerMode();
+    return qstringToJson(mode == 1   ? QStringLiteral("playback")
+                         : mode == 2 ? QStringLiteral("edit_to_tape")
+                                     : QStringLiteral("capture"),
+                         true);
+  } else if (method == QLatin1String("settings_visible")) {
+    return boolToJson(viewer && target_->viewerSettingsVisible());
+  }
+  return QString();
+}
+
+QString LmrScriptingServer::serverCommandPrefs(QString method, QString params) {
+  QWidget* prefs = target_->preferencesWindow();
+  if (!prefs) return QString();
+  if (method == QLatin1String("set_size")) {
+    int w = 0, h = 0;
+    if (!params.isEmpty() && parsePair(params, QLatin1Char('x'), w, h)) prefs->resize(w, h);
+  } else if (method == QLatin1String("set_position")) {
+    int x = 0, y = 0;
+    if (!params.isEmpty() && parsePair(params, QLatin1Char(','), x, y)) prefs->move(x, y);
+  } else if (method == QLatin1String("set_visible")) {
+    if (!params.isEmpty()) prefs->setVisible(cleanupBool(params));
+  } else if (method == QLatin1String("size")) {
+    return qsizeToJson(prefs->size());
+  } else if (method == QLatin1String("position")) {
+    return qpointToJson(prefs->pos());
+  } else if (method == QLatin1String("visible")) {
+    return boolToJson(prefs->isVisible());
+  }
+  return QString();
+}
+
+QString LmrScriptingServer::serverCommandLog(QString, QString) { return QString(); }
+
+void LmrScriptingServer::switchToCaptureMode() {
+  if (target_->viewerMode() != 0) target_->setModeSegment(0);
+}
+
+QString LmrScriptingServer::serverCommandCapture(QString method, QString params) {
+  if (!target_->hasViewer()) return QString();
+  if (method == QLatin1String("set_file_name")) {
+    switchToCaptureMode();
+    if (params.isEmpty()) return QString();
+    // A clip name only: the capture folder is the user's choice, not the client's.
+    const QString name = fixUpPathFromServer(params);
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QLatin1String("..")))
+      return QString();
+    target_->scriptSetUserParam(QStringLiteral("file_name"), name);
+  } else if (method == QLatin1String("start_record")) {
+    switchToCaptureMode();
+    target_->crashRecord();
+  } else if (method == QLatin1String("stop_record")) {
+    target_->stop(QString());
+  }
+  return QString();
+}

@@ -1,0 +1,399 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTcpServer>
+#include <QThread>
+
+#include <chrono>
+#include <future>
+#include <string>
+
+#include "lmrscriptingserver.h"
+#include "lmrtestenv.h"
+#include "scripttargetstandin.h"
+
+void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+struct Reply {
+  int rc = -1;
+  std::string head;
+  std::string body;
+};
+
+int FreeLoopbackPort() {
+  QTcpServer probe;
+  if (!probe.listen(QHostAddress::LocalHost, 0)) return 0;
+  return probe.serverPort();
+}
+
+// Runs a shell command on another thread while the GUI thread keeps serving.
+std::string RunServing(const std::string& command, int* status) {
+  auto done = std::async(std::launch::async, [command] {
+    int rc = -1;
+    std::string out = lmrtest::Run(command, &rc);
+    return std::make_pair(rc, out);
+  });
+  while (done.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  auto result = done.get();
+  if (status) *status = result.first;
+  return result.second;
+}
+
+Reply Fetch(int port, const std::string& path, const std::string& extra = std::string()) {
+  Reply reply;
+  std::string out = RunServing("curl -sS -i --path-as-is --max-time 20 " + extra + " 'http://127.0.0.1:" +
+                                   std::to_string(port) + path + "' 2>&1",
+                               &reply.rc);
+  size_t split = out.find("\r\n\r\n");
+  if (split == std::string::npos) {
+    reply.head = out;
+  } else {
+    reply.head = out.substr(0, split);
+    reply.body = out.substr(split + 4);
+  }
+  return reply;
+}
+
+std::string Header(const Reply& reply, const std::string& name) {
+  size_t at = reply.head.find("\r\n" + name + ": ");
+  if (at == std::string::npos) return std::string();
+  at += name.size() + 4;
+  return reply.head.substr(at, reply.head.find("\r\n", at) - at);
+}
+
+class ScriptingServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int attempt = 0; attempt < 5 && !server.running(); ++attempt) {
+      port = FreeLoopbackPort();
+      server.scriptingServerStart(port);
+    }
+    ASSERT_TRUE(server.running());
+  }
+
+  Reply Get(const std::string& path) { return Fetch(port, path); }
+
+  ScriptTargetStandIn target;
+  LmrScriptingServer server{&target};
+  int port = 0;
+};
+
+TEST_F(ScriptingServerTest, AnswersSizeWithExactTextAndLength) {
+  Reply reply = Get("/app/size");
+  ASSERT_EQ(reply.rc, 0) << reply.head;
+  EXPECT_EQ(reply.head.substr(0, reply.head.find("\r\n")), "HTTP/1.0 200 OK");
+  EXPECT_EQ(reply.body, "{\"value\": {\"w\": 1280,\"h\": 720}}");
+  EXPECT_EQ(Header(reply, "Content-Length"), "31");
+  EXPECT_EQ(Header(reply, "Content-Type"), "application/json");
+}
+
+TEST_F(ScriptingServerTest, QueriesAnswerInTheirJsonShapes) {
+  target.device = 1;
+  target.frameCount = 240;
+  target.mode = 2;
+  target.settingsVisible = true;
+  target.prefs.move(7, 9);
+  struct Case {
+    const char* path;
+    const char* body;
+  } cases[] = {
+      {"/app/position", "{\"value\": {\"x\": 10,\"y\": 20}}"},
+      {"/app/device_index", "{\"value\": 1}"},
+      {"/bin/visible", "{\"value\": true}"},
+      {"/bin/files", "{\"value\": []}"},
+      {"/viewer/loaded_file", "{\"value\": null}"},
+      {"/viewer/frames", "{\"value\": 240}"},
+      {"/viewer/mode", "{\"value\": \"edit_to_tape\"}"},
+      {"/viewer/settings_visible", "{\"value\": true}"},
+      {"/prefs/size", "{\"value\": {\"w\": 500,\"h\": 350}}"},
+      {"/prefs/position", "{\"value\": {\"x\": 7,\"y\": 9}}"},
+      {"/prefs/visible", "{\"value\": false}"},
+      // Nothing to answer: unknown categories and commands, case matters.
+      {"/APP/size", ""},
+      {"/app", ""},
+      {"/", ""},
+      {"/log/anything", ""},
+      {"/app/Size", ""},
+      {"/app/set_size/640x480", ""},
+  };
+  for (const Case& c : cases) {
+    Reply reply = Get(c.path);
+    EXPECT_EQ(reply.rc, 0) << c.path;
+    EXPECT_EQ(reply.body, c.body) << c.path;
+    EXPECT_EQ(Header(reply, "Content-Length"), std::to_string(std::string(c.body).size())) << c.path;
+  }
+}
+
+TEST_F(ScriptingServerTest, ValuesFollowTheirSyntax) {
+  struct Case {
+    const char* path;
+    std::function<bool(const ScriptTargetStandIn&)> holds;
+  } cases[] = {
+      {"/app/set_size/640x480", [](auto& t) { return t.window.size() == QSize(640, 480); }},
+      {"/app/set_size/1280X720", [](auto& t) { return t.window.size() == QSize(640, 480); }},
+      {"/app/set_size/1280x720x2", [](auto& t) { return t.window.size() == QSize(640, 480); }},
+      {"/app/set_size/abcx300", [](auto& t) { return t.window.size().height() == 300; }},
+      {"/app/set_position/40,60", [](auto& t) { return t.window.pos() == QPoint(40, 60); }},
+      {"/app/set_position/40", [](auto& t) { return t.window.pos() == QPoint(40, 60); }},
+      {"/bin/set_visible/FALSE", [](auto& t) { return !t.bin; }},
+      {"/bin/set_visible/no", [](auto& t) { return t.bin; }},
+      {"/bin/set_visible/0", [](auto& t) { return !t.bin; }},
+      {"/bin/set_visible/off", [](auto& t) { return t.bin; }},
+      {"/bin/set_visible/00", [](auto& t) { return !t.bin; }},
+      {"/bin/set_visible/", [](auto& t) { return !t.bin; }},
+      {"/bin/set_visible/2", [](auto& t) { return t.bin; }},
+      {"/viewer/set_mode/capture", [](auto& t) { return t.mode == 0; }},
+      {"/viewer/set_mode/output", [](auto& t) { return t.mode == 2; }},
+      {"/viewer/set_mode/playback", [](auto& t) { return t.mode == 1; }},
+      {"/viewer/set_mode/edit_to_tape", [](auto& t) { return t.mode == 2; }},
+      {"/viewer/set_mode/Playback", [](auto& t) { return t.mode == 2; }},
+      {"/viewer/set_settings_visible/true", [](auto& t) { return t.settingsVisible; }},
+      {"/viewer/set_settings_visible/false", [](auto& t) { return !t.settingsVisible; }},
+      {"/prefs/set_visible/1", [](auto& t) { return t.prefs.isVisible(); }},
+      {"/prefs/set_visible/false", [](auto& t) { return !t.prefs.isVisible(); }},
+      {"/prefs/set_size/600x400", [](auto& t) { return t.prefs.size() == QSize(600, 400); }},
+  };
+  for (const Case& c : cases) {
+    Reply reply = Get(c.path);
+    EXPECT_EQ(reply.rc, 0) << c.path;
+    EXPECT_TRUE(c.holds(target)) << c.path;
+    EXPECT_EQ(reply.body, "") << c.path;
+  }
+  EXPECT_EQ(Get("/viewer/mode").body, "{\"value\": \"edit_to_tape\"}");
+}
+
+TEST_F(ScriptingServerTest, PathsArriveDecodedWithQuestionMarksAsSlashes) {
+  struct Case {
+    const char* path;
+    const char* call;  // empty: nothing reaches the viewer
+  } cases[] = {
+      {"/viewer/load_file/%3FMedia%3Fclip.mov", "load:/Media/clip.mov"},
+      {"/viewer/load_file/?Volumes?Media", ""},
+      {"/viewer/load_file/Volumes/Media/clip.mov", "load:Volumes"},
+      {"/viewer/load_file/%3Ftmp%3Fcaf%C3%A9.mov", "load:/tmp/caf\u00e9.mov"},
+      {"/viewer/load_file/a+b%20c.mov", "load:a+b c.mov"},
+      {"/viewer//play", "play"},
+      {"/viewer/goto_frame/25", "frame:25"},
+      {"/viewer/goto_frame/x", "frame:0"},
+      {"/viewer/goto_frame/", ""},
+      {"/viewer/pause", "pause"},
+      {"/viewer/stop", "stop"},
+      {"/viewer/goto_in_point", "in"},
+      {"/viewer/goto_out_point", "out"},
+      {"/app/set_device_index/1", "device:device 1:1"},
+      {"/app/set_device_index/-1", "device:device -1:-1"},
+      {"/app/set_device_index/x", "device:device 0:0"},
+      {"/app/set_device_index/2", ""},
+      {"/app/set_device_index/-2", ""},
+  };
+  for (const Case& c : cases) {
+    target.calls.clear();
+    Reply reply = Get(c.path);
+    EXPECT_EQ(reply.rc, 0) << c.path;
+    EXPECT_EQ(target.calls.join(QLatin1Char('|')).toStdString(), c.call) << c.path;
+  }
+  target.calls.clear();
+  Get("/viewer/play_file/%3Fm%3Fa.mov");
+  EXPECT_EQ(target.calls, QStringList({"load:/m/a.mov", "play"}));
+  EXPECT_EQ(Get("/viewer/loaded_file").body, "{\"value\": \"/m/a.mov\"}");
+}
+
+TEST_F(ScriptingServerTest, FileListStaysValidJsonWithQuotesAndNonAscii) {
+  Get("/bin/add_files/%3Fm%3Fsay%20%22hi%22.mov<=>%3Fm%3F%C3%A9t%C3%A9.mov");
+  ASSERT_EQ(target.items, QStringList({"/m/say \"hi\".mov", "/m/\u00e9t\u00e9.mov"}));
+  target.items << QStringLiteral("/m/back\\slash.mov");
+  Reply reply = Get("/bin/files");
+  EXPECT_EQ(Header(reply, "Content-Length"), std::to_string(reply.body.size()));
+  int rc = -1;
+  std::string decoded = lmrtest::Run(
+      "printf '%s' '" + reply.body + "' | PYTHONIOENCODING=utf-8 python3 -c 'import json,sys; print(\"|\".join(json.load(sys.stdin)[\"value\"]))'",
+      &rc);
+  EXPECT_EQ(rc, 0) << reply.body;
+  EXPECT_EQ(decoded, "/m/say \"hi\".mov|/m/\xc3\xa9" "t\xc3\xa9" ".mov|/m/back\\slash.mov\n");
+}
+
+TEST_F(ScriptingServerTest, TargetsThatDoNotExistGiveEmptyOrDefaultAnswers) {
+  target.viewer = false;
+  target.browser = false;
+  target.hasPrefs = false;
+  target.items << QStringLiteral("/hidden.mov");
+  struct Case {
+    const char* path;
+    const char* body;
+  } cases[] = {
+      {"/viewer/loaded_file", "{\"value\": null}"}, {"/viewer/frames", "{\"value\": 0}"},
+      {"/viewer/mode", "{\"value\": null}"},        {"/viewer/settings_visible", "{\"value\": false}"},
+      {"/bin/files", "{\"value\": []}"},            {"/prefs/size", ""},
+      {"/viewer/play", ""},                         {"/capture/start_record", ""},
+      {"/bin/add_files/%3Fa.mov", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Get(c.path).body, c.body) << c.path;
+  EXPECT_TRUE(target.calls.isEmpty()) << target.calls.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(ScriptingServerTest, CaptureTakesClipNamesOnlyAndSwitchesToCaptureMode) {
+  struct Case {
+    const char* path;
+    const char* calls;
+  } cases[] = {
+      {"/capture/set_file_name/take%201", "segment:0|param:file_name=take 1"},
+      {"/capture/set_file_name/%3Ftmp%3Fevil", ""},
+      {"/capture/set_file_name/..", ""},
+      {"/capture/set_file_name/%2E%2E%3Fup", ""},
+      {"/capture/set_file_name/", ""},
+      {"/capture/start_record", "record"},
+      {"/capture/stop_record", "stop"},
+  };
+  for (const Case& c : cases) {
+    target.calls.clear();
+    Get(c.path);
+    target.calls.removeAll(QStringLiteral("segment:0"));
+    QString expected = QString::fromUtf8(c.calls);
+    expected.remove(QStringLiteral("segment:0|"));
+    EXPECT_EQ(target.calls.join(QLatin1Char('|')), expected) << c.path;
+  }
+  target.mode = 1;
+  target.calls.clear();
+  Get("/capture/start_record");
+  EXPECT_EQ(target.calls, QStringList({"segment:0", "record"}));
+  EXPECT_EQ(target.mode, 0);
+}
+
+TEST_F(ScriptingServerTest, QuitClosesTheWindowThenAnswers) {
+  Reply reply = Get("/app/quit");
+  EXPECT_EQ(reply.rc, 0);
+  EXPECT_EQ(Header(reply, "Content-Length"), "0");
+  EXPECT_EQ(target.calls, QStringList({"close"}));
+}
+
+TEST_F(ScriptingServerTest, WebPageRequestsAreRefused) {
+  struct Case {
+    std::string headers;
+    const char* status;
+  } cases[] = {
+      {"-H 'Origin: http://example.com'", "HTTP/1.0 403 Forbidden"},
+      {"-H 'Origin: null'", "HTTP/1.0 403 Forbidden"},
+      {"-H 'Host: evil.example'", "HTTP/1.0 403 Forbidden"},
+      {"-H 'Host: evil.example:" + std::to_string(port) + "'", "HTTP/1.0 403 Forbidden"},
+      {"-H 'Host: 127.0.0.1:1'", "HTTP/1.0 403 Forbidden"},
+      {"-H 'Sec-Fetch-Site: cross-site'", "HTTP/1.0 403 Forbidden"},
+      {"-H 'Sec-Fetch-Site: same-origin'", "HTTP/1.0 403 Forbidden"},
+      {"-H 'Sec-Fetch-Site: none'", "HTTP/1.0 200 OK"},
+      {"-H 'Host: localhost:" + std::to_string(port) + "'", "HTTP/1.0 200 OK"},
+      {"-H 'Host: LocalHost:" + std::to_string(port) + "'", "HTTP/1.0 200 OK"},
+      {"", "HTTP/1.0 200 OK"},
+  };
+  for (const Case& c : cases) {
+    target.calls.clear();
+    Reply reply = Fetch(port, "/app/quit", c.headers);
+    EXPECT_EQ(reply.head.substr(0, reply.head.find("\r\n")), c.status) << c.headers;
+    EXPECT_EQ(target.calls.isEmpty(), std::string(c.status).find("403") != std::string::npos) << c.headers;
+  }
+}
+
+TEST_F(ScriptingServerTest, ListensOnLoopbackOnly) {
+  int rc = -1;
+  std::string sockets = lmrtest::Run("ss -Hltn 'sport = :" + std::to_string(port) + "' | awk '{print $4}'", &rc);
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(sockets, "127.0.0.1:" + std::to_string(port) + "\n");
+
+  std::string other = lmrtest::Run("hostname -I 2>/dev/null | tr ' ' '\\n' | grep -v '^127\\.' | grep '\\.' | head -1");
+  while (!other.empty() && (other.back() == '\n' || other.back() == ' ')) other.pop_back();
+  if (other.empty()) GTEST_SKIP() << "no other address on this machine";
+  RunServing("curl -sS --connect-timeout 2 'http://" + other + ":" + std::to_string(port) + "/app/size' 2>/dev/null",
+             &rc);
+  EXPECT_EQ(rc, 7) << other;
+}
+
+TEST_F(ScriptingServerTest, StopAndRestartMoveThePort) {
+  const int oldPort = port;
+  int newPort = FreeLoopbackPort();
+  while (newPort == oldPort) newPort = FreeLoopbackPort();
+  ASSERT_TRUE(server.scriptingServerStart(newPort));
+  EXPECT_EQ(Fetch(oldPort, "/app/size").rc, 7);
+  EXPECT_EQ(Fetch(newPort, "/app/size").body, "{\"value\": {\"w\": 1280,\"h\": 720}}");
+  server.scriptingServerStop();
+  EXPECT_FALSE(server.running());
+  EXPECT_EQ(Fetch(newPort, "/app/size").rc, 7);
+  server.scriptingServerStop();
+}
+
+TEST_F(ScriptingServerTest, PortInUseLeavesTheServerStopped) {
+  LmrScriptingServer second(&target);
+  EXPECT_FALSE(second.scriptingServerStart(port));
+  EXPECT_FALSE(second.running());
+  EXPECT_EQ(Get("/app/size").rc, 0);
+}
+
+TEST_F(ScriptingServerTest, StopReleasesRequestsWaitingForTheGuiThread) {
+  // Requests are sent while the GUI thread serves nothing, so they all wait.
+  auto clients = std::async(std::launch::async, [this] {
+    int rc = -1;
+    std::string out = lmrtest::Run("for i in 1 2 3; do curl -sS --max-time 20 'http://127.0.0.1:" +
+                                       std::to_string(port) + "/app/quit' >/dev/null 2>&1 & done; wait",
+                                   &rc);
+    return rc;
+  });
+  for (int i = 0; i < 2000 && server.pendingRequests() < 3; ++i) QThread::msleep(5);
+  ASSERT_EQ(server.pendingRequests(), 3);
+  server.scriptingServerStop();
+  EXPECT_EQ(clients.get(), 0);
+  // The hand-overs already posted find their workers gone and run nothing.
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(target.calls.isEmpty());
+}
+
+TEST_F(ScriptingServerTest, CommandThatStopsTheServerDoesNotWaitForItself) {
+  target.onClose = [this] { server.scriptingServerStop(); };
+  Reply reply = Get("/app/quit");
+  EXPECT_EQ(target.calls, QStringList({"close"}));
+  EXPECT_FALSE(server.running());
+  EXPECT_EQ(reply.body, "");
+}
+
+TEST_F(ScriptingServerTest, LoadWithoutFailuresAndQuitUnderLoad) {
+  int rc = -1;
+  std::string out = RunServing("ab -q -n 600 -c 20 'http://127.0.0.1:" + std::to_string(port) + "/app/size' 2>&1", &rc);
+  ASSERT_EQ(rc, 0) << out;
+  EXPECT_NE(out.find("Complete requests:      600"), std::string::npos) << out;
+  EXPECT_NE(out.find("Failed requests:        0"), std::string::npos) << out;
+
+  // Quit while a load runs: the quit is answered, then stopping returns.
+  target.onClose = [] {};
+  auto load = std::async(std::launch::async, [this] {
+    return lmrtest::Run("ab -q -r -n 100000 -c 20 -t 20 'http://127.0.0.1:" + std::to_string(port) +
+                        "/app/size' >/dev/null 2>&1");
+  });
+  for (int i = 0; i < 2000 && server.pendingRequests() == 0; ++i) QThread::msleep(2);
+  Reply quit = Get("/app/quit");
+  EXPECT_EQ(quit.rc, 0);
+  EXPECT_NE(target.calls.indexOf(QStringLiteral("close")), -1);
+  server.scriptingServerStop();
+  EXPECT_FALSE(server.running());
+  load.get();
+}
+
+}  // namespace
+
+TEST(ScriptingValues, BooleansAndJsonWriters) {
+  struct {
+    const char* text;
+    bool value;
+  } bools[] = {{"false", false}, {"FALSE", false}, {"False", false}, {"0", false}, {"00", false},
+               {"-0", false},    {"true", true},   {"1", true},      {"2", true},  {"no", true},
+               {"off", true},     {"0x0", true},    {"falsey", true}};
+  for (const auto& b : bools) EXPECT_EQ(cleanupBool(QString::fromLatin1(b.text)), b.value) << b.text;
+
+  EXPECT_EQ(fixUpPathFromServer(QStringLiteral("?a?b?c.mov")), QStringLiteral("/a/b/c.mov"));
+  EXPECT_EQ(qstringToJson(QString(), true), QStringLiteral("{\"value\": null}"));
+  EXPECT_EQ(qstringToJson(QString(), false), QStringLiteral("{\"value\": \"\"}"));
+  EXPECT_EQ(qstringToJson(QStringLiteral("a\"b\\c\n\x01"), true),
+            QStringLiteral("{\"value\": \"a\\\"b\\\\c\\n\\u0001\"}"));
+  EXPECT_EQ(qstringlistToJson({QStringLiteral("a"), QStringLiteral("b")}), QStringLiteral("{\"value\": [\"a\",\"b\"]}"));
+  EXPECT_EQ(intToJson(-1), QStringLiteral("{\"value\": -1}"));
+  EXPECT_EQ(boolToJson(false), QStringLiteral("{\"value\": false}"));
+  EXPECT_EQ(qpointToJson(QPoint(-5, 0)), QStringLiteral("{\"value\": {\"x\": -5,\"y\": 0}}"));
+}
