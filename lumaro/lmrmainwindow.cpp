@@ -1,0 +1,532 @@
+#include "lmrmainwindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProcess>
+#include <QScreen>
+#include <QSettings>
+#include <QSplashScreen>
+#include <QSplitter>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "json.h"
+#include "lmraboutbox.h"
+#include "lmrdatasingleton.h"
+#include "lmrlogwindow.h"
+#include "lmrpreferences.h"
+#include "lmrutils.h"
+#include "streamsdevicefactory.h"
+#include "vyxcontrols.h"
+#include "vyxdebug.h"
+#include "vyxmenu.h"
+#include "vyxprocesses.h"
+
+LmrLogger* LmrMainWindow::_logger = nullptr;
+
+namespace {
+
+bool sbNotifiedOfNullDevice = false;
+int lastBinSize = 1;
+
+QString term(const char* key) { return LMR::termDB[QString::fromLatin1(key)]; }
+
+}  // namespace
+
+struct LmrMainWindow::Private {
+  QSplashScreen* splash = nullptr;
+  QSplitter* splitter = nullptr;
+  QWidget* browser = nullptr;
+  QWidget* viewer = nullptr;
+  VyxSegmentControl* modeSegment = nullptr;
+  QLineEdit* clipNameEdit = nullptr;
+  VyxMenu* deviceMenu = nullptr;
+  int viewerMode = 1;
+};
+
+QString deviceNameForIndex(int index) {
+  char buffer[64] = {};
+  if (index >= 0 && static_cast<unsigned>(index) < StreamsDeviceFactory::QueryComponentCount())
+    StreamsDeviceFactory::QueryComponentName(buffer, sizeof buffer, static_cast<unsigned>(index));
+  buffer[sizeof buffer - 1] = 0;
+  QString name = qstrlen(buffer) >= sizeof buffer - 1 ? QString() : QString::fromUtf8(buffer);
+  return name.replace(QStringLiteral("BRODA"), QStringLiteral("PELM"), Qt::CaseSensitive);
+}
+
+QStringList dialvoProgramCandidates(const QString& ownFolder) {
+  // Installed beside Lumaro, or Dialvo's place in the build tree.
+  const QString candidates[] = {ownFolder + QStringLiteral("/dialvo"),
+                                ownFolder + QStringLiteral("/../dialvo/src/dialvo")};
+  QStringList found;
+  for (const QString& candidate : candidates) {
+    const QFileInfo info(candidate);
+    if (info.isFile() && info.isExecutable()) found << info.canonicalFilePath();
+  }
+  return found;
+}
+
+LmrMainWindow::LmrMainWindow(QSplashScreen* splash, QWidget* parent, Qt::WindowFlags flags)
+    : QMainWindow(parent, flags), d_(std::make_unique<Private>()) {
+  VyxDebug::Open();
+  if (QApplication::queryKeyboardModifiers() & Qt::ShiftModifier) {
+    QSettings settings;
+    settings.clear();
+    settings.sync();
+  }
+  d_->splash = splash;
+  setWindowTitle(term("full_app_name"));
+  _logger = nullptr;
+  server_ = std::make_unique<LmrScriptingServer>(this);
+
+  if (!loadWorkspace(workspacePath())) {
+    resize(LMR::Size::workspaceDefault);
+    LMR::centerWindowOntoMainScreen(this);
+  }
+  initMainInterface();
+  showSplashMessage(tr("Loading Menu ..."), Qt::AlignCenter | Qt::AlignBottom, Qt::white);
+  initMenu();
+  LmrDataSingleton::instance()->connectToLog(loggerControl());
+  showSplashMessage(tr("Loading Preferences ..."), Qt::AlignCenter | Qt::AlignBottom, Qt::white);
+  if (LmrPreferences::scriptingEnabled()) scriptingServerStart();
+}
+
+LmrMainWindow::~LmrMainWindow() {
+  scriptingServerStop();
+  delete d_->browser;
+  d_->browser = nullptr;
+  delete d_->viewer;
+  d_->viewer = nullptr;
+  if (_logger) {
+    delete _logger;
+    _logger = nullptr;
+  }
+  delete d_->splitter;
+  d_->splitter = nullptr;
+}
+
+QString LmrMainWindow::workspacePath() {
+  return term("path_to_store_workspaces") + term("workspace_last_file") + term("workspace_file_ext");
+}
+
+void LmrMainWindow::showSplashMessage(const QString& text, int alignment, const QColor& color) {
+  if (d_->splash) d_->splash->showMessage(text, alignment, color);
+}
+
+void LmrMainWindow::setMainWindowTitle(QString deviceName) {
+  setWindowTitle(QStringLiteral("%1 - %2").arg(deviceName, term("full_app_name")));
+}
+
+void LmrMainWindow::initMainInterface() {
+  auto* central = new QWidget;
+  auto* centralLayout = new QVBoxLayout(central);
+  centralLayout->setContentsMargins(0, 0, 0, 0);
+  centralLayout->setSpacing(0);
+
+  auto* left = new QWidget;
+  left->setContentsMargins(0, 0, 0, 0);
+  auto* leftLayout = new QVBoxLayout(left);
+  leftLayout->setContentsMargins(7, 7, 0, 7);
+  auto* right = new QWidget;
+  right->setContentsMargins(0, 0, 0, 0);
+  auto* rightLayout = new QVBoxLayout(right);
+  rightLayout->setContentsMargins(0, 7, 7, 7);
+
+  showSplashMessage(tr("Loading Bin ..."), Qt::AlignCenter | Qt::AlignBottom, Qt::white);
+  d_->browser = new QWidget;
+  d_->browser->setObjectName(QStringLiteral("bin"));
+  d_->browser->setContentsMargins(0, 0, 0, 0);
+
+  auto* bar = new QHBoxLayout;
+  bar->setContentsMargins(0, 0, 2, 0);
+  d_->modeSegment = new VyxSegmentControl(nullptr, 95);
+  d_->modeSegment->setContentsMargins(0, 0, 0, 0);
+  d_->modeSegment->appendSegment(term("viewer_capture_mode_label"), 95, 0);
+  d_->modeSegment->appendSegment(term("viewer_playback_mode_label"), 97, 0);
+  d_->modeSegment->appendSegment(term("viewer_output_mode_label"), 122, 0);
+  d_->clipNameEdit = new QLineEdit;
+  d_->clipNameEdit->setObjectName(QStringLiteral("lineEditThatActsLikeLabelBright"));
+  d_->clipNameEdit->setContentsMargins(0, 0, 0, 0);
+  d_->clipNameEdit->setMinimumWidth(50);
+  d_->clipNameEdit->setAlignment(Qt::AlignRight | Qt::AlignBottom);
+  d_->clipNameEdit->setReadOnly(true);
+  d_->clipNameEdit->setFocusPolicy(Qt::NoFocus);
+  bar->addWidget(d_->modeSegment, 0, Qt::AlignLeft);
+  bar->addWidget(d_->clipNameEdit, 1);
+
+  showSplashMessage(tr("Loading Viewer ..."), Qt::AlignCenter | Qt::AlignBottom, Qt::white);
+  deviceIndex_ = StreamsDeviceFactory::QueryComponentDefault(true);
+  if (deviceIndex_ < 0 && StreamsDeviceFactory::QueryComponentCount() > 0) deviceIndex_ = 0;
+  d_->viewer = new QWidget;
+  d_->viewer->setObjectName(QStringLiteral("viewer"));
+  d_->viewerMode = initialViewerMode;
+  d_->modeSegment->setCurrentSegment(initialViewerMode);
+
+  leftLayout->addWidget(d_->browser, 1);
+  rightLayout->addLayout(bar, 0);
+  rightLayout->addWidget(d_->viewer, 1);
+
+  d_->splitter = new QSplitter(Qt::Horizontal);
+  d_->splitter->setContentsMargins(0, 0, 0, 0);
+  d_->splitter->addWidget(left);
+  d_->splitter->addWidget(right);
+  d_->splitter->setStretchFactor(0, 0);
+  d_->splitter->setStretchFactor(1, 1);
+  centralLayout->addWidget(d_->splitter);
+  setCentralWidget(central);
+
+  connect(d_->modeSegment, qOverload<int>(&VyxSegmentControl::currentSegmentChanged), this,
+          &LmrMainWindow::viewerModeSegmentChanged);
+
+  leftLayout->insertSpacing(0, rightLayout->itemAt(0)->sizeHint().height() + 6);
+  d_->splitter->setSizes({binWidth, viewerWidth});
+}
+
+void LmrMainWindow::initMenu() {
+  QMenuBar* bar = menuBar();
+  QMenu* file = bar->addMenu(term("menu_file"));
+  QAction* newBin = file->addAction(term("new_bin"));
+  newBin->setShortcut(QKeySequence(term("new_bin_key")));
+  file->addSeparator();
+  QAction* openBin = file->addAction(term("open_bin"));
+  openBin->setShortcut(QKeySequence(term("open_bin_key")));
+  QAction* import = file->addAction(term("menu_import_file_to_bin"));
+  import->setShortcut(QKeySequence(term("menu_import_file_to_bin_key")));
+  file->addSeparator();
+  QAction* saveBin = file->addAction(term("save_bin"));
+  saveBin->setShortcut(QKeySequence(term("save_bin_key")));
+  file->addAction(term("save_bin_as"));
+  file->addSeparator();
+  connect(file->addAction(term("menu_launch_vyx_dialvo")), &QAction::triggered, this,
+          &LmrMainWindow::openExternalDialvo);
+  connect(file->addAction(term("menu_preferences")), &QAction::triggered, this, &LmrMainWindow::openPreferences);
+  file->addSeparator();
+  connect(file->addAction(tr("E&xit")), &QAction::triggered, this, &QWidget::close);
+
+  QMenu* view = bar->addMenu(term("menu_view"));
+  struct Entry {
+    const char* text;
+    const char* key;
+    void (LmrMainWindow::*slot)();
+  } entries[] = {
+      {"menu_toggle_fullscreen", "menu_toggle_fullscreen_key", &LmrMainWindow::toggleFullscreen},
+      {"menu_toggle_viewer_settings", "menu_toggle_viewer_settings_key", &LmrMainWindow::toggleViewerSettings},
+      {"menu_toggle_bin", "menu_toggle_bin_key", &LmrMainWindow::toggleBin},
+      {nullptr, nullptr, nullptr},
+      {"menu_toggle_capture_mode", "menu_toggle_capture_key", &LmrMainWindow::toggleViewerMode},
+      {"menu_toggle_playback_mode", "menu_toggle_playback_key", &LmrMainWindow::toggleViewerMode},
+      {"menu_toggle_output_mode", "menu_toggle_output_key", &LmrMainWindow::toggleViewerMode},
+  };
+  for (const Entry& entry : entries) {
+    if (!entry.text) {
+      view->addSeparator();
+      continue;
+    }
+    QAction* action = view->addAction(term(entry.text));
+    action->setShortcut(QKeySequence(term(entry.key)));
+    connect(action, &QAction::triggered, this, entry.slot);
+  }
+
+  d_->deviceMenu = new VyxMenu(term("menu_device"), this);
+  bar->addMenu(d_->deviceMenu);
+  const int count = deviceCount();
+  for (int i = 0; i < count; ++i) {
+    QAction* action = d_->deviceMenu->addAction(::deviceNameForIndex(i), QVariant(static_cast<unsigned>(i)));
+    action->setCheckable(true);
+    connect(action, &QAction::triggered, this, qOverload<>(&LmrMainWindow::deviceMenuChanged));
+    if (i == deviceIndex_) {
+      action->setChecked(true);
+      setMainWindowTitle(action->text());
+    }
+  }
+  if (count > 0) d_->deviceMenu->addSeparator();
+  QAction* none = d_->deviceMenu->addAction(QStringLiteral("no device"), QVariant(-1));
+  none->setCheckable(true);
+  none->setChecked(deviceIndex_ == -1);
+  connect(none, &QAction::triggered, this, qOverload<>(&LmrMainWindow::deviceMenuChanged));
+
+  QMenu* help = bar->addMenu(term("menu_help"));
+  connect(help->addAction(term("menu_vyx_software_site")), &QAction::triggered, this,
+          &LmrMainWindow::openSoftwareSite);
+  connect(help->addAction(term("menu_about")), &QAction::triggered, this, &LmrMainWindow::openAbout);
+}
+
+VyxMenu* LmrMainWindow::deviceMenu() const { return d_->deviceMenu; }
+VyxSegmentControl* LmrMainWindow::modeSegment() const { return d_->modeSegment; }
+QSplitter* LmrMainWindow::splitter() const { return d_->splitter; }
+
+int LmrMainWindow::deviceCount() const { return static_cast<int>(StreamsDeviceFactory::QueryComponentCount()); }
+
+bool LmrMainWindow::binVisible() const { return d_->splitter && d_->splitter->sizes().value(0) != 0; }
+
+void LmrMainWindow::setBinVisible(bool visible) {
+  if (!d_->splitter) return;
+  const QList<int> sizes = d_->splitter->sizes();
+  const int first = sizes.value(0), total = first + sizes.value(1);
+  if (first != 0 && !visible) {
+    lastBinSize = first;
+    d_->splitter->setSizes({0, total});
+  } else if (first == 0 && visible) {
+    d_->splitter->setSizes({lastBinSize, total - lastBinSize});
+  }
+}
+
+void LmrMainWindow::toggleBin() { setBinVisible(!binVisible()); }
+
+void LmrMainWindow::toggleFullscreen() { setWindowState(windowState() ^ Qt::WindowFullScreen); }
+
+void LmrMainWindow::toggleViewerSettings() {
+  if (hasViewer()) emit viewerSettingsVisibilityRequested(!viewerSettingsVisible());
+}
+
+void LmrMainWindow::showLogger() {
+  if (!_logger) _logger = new LmrLogger(this);
+  _logger->show();
+  _logger->raise();
+}
+
+void LmrMainWindow::connectToLogger(StreamsLib* lib) {
+  if (lib && _logger) lib->Connect(*_logger, 0);
+}
+
+void LmrMainWindow::disconnectFromLogger(StreamsLib* lib) {
+  if (lib) lib->Disconnect(0);
+}
+
+void LmrMainWindow::deviceMenuChanged() { deviceMenuChanged(qobject_cast<QAction*>(sender())); }
+
+void LmrMainWindow::deviceMenuChanged(QAction* action) {
+  int index = -1;
+  if (action) {
+    index = action->data().toInt();
+    d_->deviceMenu->setAllItemsChecked(false);
+    d_->deviceMenu->setMatchingItemChecked(action->data(), true, false);
+    if (index >= 0)
+      setMainWindowTitle(action->text());
+    else
+      setWindowTitle(term("full_app_name"));
+  }
+  changeDeviceTo(index, true);
+}
+
+void LmrMainWindow::changeDeviceTo(int index, bool force) {
+  if ((LmrPreferences::holdDeviceWhenInBackground() || LmrDataSingleton::capturing()) && !force) return;
+  deviceIndex_ = index;
+  if (deviceIndex_ == -1 && !sbNotifiedOfNullDevice) {
+    sbNotifiedOfNullDevice = true;
+    QMessageBox::information(QApplication::activeWindow(), QCoreApplication::applicationName(),
+                             tr("No Vyx Device has been detected.\n\nMany functions will be disabled. Check that "
+                                "your Vyx Device is properly connected, and the latest Vyx driver software is "
+                                "installed.\n\nAlso, make sure your device is not in use by another application."),
+                             QMessageBox::Ok, QMessageBox::NoButton);
+  } else if (deviceIndex_ >= 0) {
+    sbNotifiedOfNullDevice = false;
+  }
+}
+
+void LmrMainWindow::attemptToAcquireDevice(int index) { changeDeviceTo(index, false); }
+
+void LmrMainWindow::attemptToReleaseDevice(int) {
+  if (LmrPreferences::holdDeviceWhenInBackground() || LmrDataSingleton::capturing() || !hasViewer()) return;
+}
+
+bool LmrMainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ApplicationDeactivate)
+    attemptToReleaseDevice(deviceIndex_);
+  else if (event->type() == QEvent::ApplicationActivate)
+    attemptToAcquireDevice(deviceIndex_);
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void LmrMainWindow::toggleViewerMode() {
+  auto* action = qobject_cast<QAction*>(sender());
+  if (!action) return;
+  QString text = action->shortcut().toString(QKeySequence::PortableText);
+  text.remove(QStringLiteral("Ctrl+"));
+  bool ok = false;
+  const int mode = text.toInt(&ok, 10) - 1;
+  if (ok && mode >= 0 && mode <= 2) viewerModeSegmentChanged(mode);
+}
+
+void LmrMainWindow::viewerModeSegmentChanged(int mode) {
+  if (!hasViewer() || mode == viewerMode()) return;
+  d_->viewerMode = mode;
+}
+
+void LmrMainWindow::setModeSegment(int segment) { d_->modeSegment->setCurrentSegment(segment); }
+
+bool LmrMainWindow::saveBinToDisk() { return true; }
+
+void LmrMainWindow::closeEvent(QCloseEvent* event) {
+  saveWorkspace(workspacePath());
+  saveBinToDisk();
+  event->accept();
+}
+
+// ---- Workspace -------------------------------------------------------------
+
+bool LmrMainWindow::loadWorkspace(QString path) {
+  if (!QFile::exists(path)) return false;
+  QFile file(path);
+  QByteArray bytes;
+  if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
+  QString error;
+  const QVariant parsed = Json::parse(bytes, &error);
+  if (parsed.isNull()) {
+    qDebug().noquote() << "Failed to parse workspace file: " + error;
+    return false;
+  }
+  const QVariantMap top = parsed.toMap();
+  const QVariantMap revision = top.value(term("workspace_file_rev_num")).toMap();
+  setupWithWorkspaceSettings(revision.value(QStringLiteral("workspace")).toMap());
+  LMR::forceWindowOntoMainScreenIfOff(this);
+  return true;
+}
+
+void LmrMainWindow::setupWithWorkspaceSettings(QVariantMap settings) {
+  auto read = [&settings](const char* key, int absent) {
+    const QString name = QString::fromLatin1(key);
+    return settings.contains(name) ? settings.value(name).toInt() : absent;
+  };
+  const int x = read("x", -1), y = read("y", -1), w = read("w", -1), h = read("h", -1);
+  const int mode = read("viewer_mode", 0);
+  const bool prefsVisible = read("prefs_visible", 0) == 1;
+  if (settings.contains(QStringLiteral("bin_width"))) binWidth = read("bin_width", binWidth);
+  if (settings.contains(QStringLiteral("viewer_width"))) viewerWidth = read("viewer_width", viewerWidth);
+
+  if (w > 0 && h > 0)
+    resize(w, h);
+  else
+    resize(LMR::Size::workspaceDefault);
+  if (x >= 0 && y >= 0)
+    move(x, y);
+  else
+    LMR::centerWindowOntoMainScreen(this);
+  if (QScreen* screen = this->screen()) LMR::centerWidgetInRectIfOutside(screen->availableGeometry(), this);
+  if (prefsVisible) openPreferences();
+  initialViewerMode = qBound(0, mode, 2);
+}
+
+QVariantMap LmrMainWindow::workspaceSettings() {
+  QVariantMap settings;
+  settings.insert(QStringLiteral("x"), pos().x());
+  settings.insert(QStringLiteral("y"), pos().y());
+  settings.insert(QStringLiteral("w"), width());
+  settings.insert(QStringLiteral("h"), height());
+  if (d_->viewer) settings.insert(QStringLiteral("viewer_mode"), viewerMode());
+  settings.insert(QStringLiteral("logger_visible"), _logger && _logger->isVisible() ? 1 : 0);
+  QWidget* prefs = preferencesWindow();
+  settings.insert(QStringLiteral("prefs_visible"), prefs && prefs->isVisible() ? 1 : 0);
+  if (d_->splitter && d_->splitter->sizes().size() > 1) {
+    settings.insert(QStringLiteral("bin_width"), d_->splitter->sizes().at(0));
+    settings.insert(QStringLiteral("viewer_width"), d_->splitter->sizes().at(1));
+  }
+  return settings;
+}
+
+bool LmrMainWindow::saveWorkspace(QString path) {
+  const QFileInfo info(path);
+  QDir().mkpath(info.absolutePath());
+  QVariantMap workspace;
+  workspace.insert(QStringLiteral("workspace"), workspaceSettings());
+  QVariantMap top;
+  top.insert(term("workspace_file_rev_num"), workspace);
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  return file.write(Json::stringify(top)) > 0;
+}
+
+// ---- Help, about and Dialvo --------------------------------------------------
+
+void LmrMainWindow::openManual() {
+  QString folder;
+  LMR::getResourceDirectory(folder);
+  QDesktopServices::openUrl(QUrl::fromLocalFile(folder + term("menu_vyx_manual_file")));
+}
+
+void LmrMainWindow::openReleaseNotes() {
+  QString folder;
+  LMR::getResourceDirectory(folder);
+  QDesktopServices::openUrl(QUrl::fromLocalFile(folder + term("menu_vyx_release_notes_file")));
+}
+
+void LmrMainWindow::openSoftwareSite() {
+  QDesktopServices::openUrl(QUrl(term("menu_vyx_software_site_url"), QUrl::TolerantMode));
+}
+
+void LmrMainWindow::openAbout() {
+  LmrAbout about(this);
+  about.exec();
+}
+
+void LmrMainWindow::openPreferences() {
+  if (QWidget* prefs = preferencesWindow()) prefs->setVisible(true);
+}
+
+void LmrMainWindow::openExternalDialvo() {
+  for (const vyxplatform::ProcessEntry& process : vyxplatform::ListUserProcesses())
+    if (process.name == "dialvo") return;
+  const QStringList programs = dialvoProgramCandidates(QCoreApplication::applicationDirPath());
+  if (!programs.isEmpty()) QProcess::startDetached(programs.first(), QStringList());
+}
+
+// ---- Preferences and scripting -------------------------------------------
+
+void LmrMainWindow::preferenceChanged(int prefType, int val) {
+  switch (prefType) {
+    case 0:
+      if (LmrPreferences::scriptingEnabled())
+        scriptingServerStart();
+      else
+        scriptingServerStop();
+      break;
+    case 2:
+      changeDeviceTo(deviceIndex_, true);
+      break;
+    default:
+      (void)val;
+      break;
+  }
+}
+
+void LmrMainWindow::scriptingServerStart() {
+  const QString address =
+      QSettings().value(term("prefs_scripting_address_key"), QString::fromLatin1(kLmrScriptingDefaultAddress)).toString();
+  server_->scriptingServerStart(LmrPreferences::scriptingPort(), address);
+}
+
+void LmrMainWindow::scriptingServerStop() {
+  if (server_) server_->scriptingServerStop();
+}
+
+QWidget* LmrMainWindow::preferencesWindow() { return nullptr; }
+
+// ---- Bin and viewer as the scripting server sees them ----------------------
+
+bool LmrMainWindow::hasBrowser() const { return false; }
+void LmrMainWindow::addItemsWithPaths(const QStringList&) {}
+QStringList LmrMainWindow::listOfItemPaths() const { return QStringList(); }
+bool LmrMainWindow::hasViewer() const { return false; }
+void LmrMainWindow::setViewerToPlaybackAndLoadClip(const QString&) {}
+void LmrMainWindow::play() {}
+void LmrMainWindow::stop(const QString&) {}
+void LmrMainWindow::pause() {}
+void LmrMainWindow::gotoInPoint() {}
+void LmrMainWindow::gotoOutPoint() {}
+void LmrMainWindow::gotoFrame(int) {}
+QString LmrMainWindow::loadedFilePath() const { return QString(); }
+int LmrMainWindow::frames() const { return 0; }
+int LmrMainWindow::viewerMode() const { return d_->viewerMode; }
+bool LmrMainWindow::viewerSettingsVisible() const { return false; }
+void LmrMainWindow::crashRecord() {}
+QString LmrMainWindow::scriptSetUserParam(const QString&, const QVariant&) { return QString(); }

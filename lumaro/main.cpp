@@ -1,0 +1,38 @@
+// Lumaro's entry point: services up in a fixed order, a splash screen while
+// the main window is built, the event loop, then teardown in reverse.
+#include <QCoreApplication>
+#include <QPixmap>
+#include <QSplashScreen>
+
+#include <clocale>
+
+#include "lmrdatasingleton.h"
+#include "lmrmainwindow.h"
+#include "lmrterminology.h"
+#include "lmrutils.h"
+#include "vyxapplication.h"
+#include "vyxlog.h"
+
+int main(int argc, char** argv) {
+  VyxLog log;
+  VyxApplication app(argc, argv, VyxStyleLookSlate);
+  // File paths are UTF-8 text, even where the environment names no locale.
+  if (!setlocale(LC_CTYPE, "C.UTF-8")) setlocale(LC_CTYPE, "C.utf8");
+  populateTerminologyDB();
+  QCoreApplication::setOrganizationName(LMR::termDB[QStringLiteral("company_name")]);
+  QCoreApplication::setOrganizationDomain(QStringLiteral("vyx.example"));
+  QCoreApplication::setApplicationName(LMR::termDB[QStringLiteral("app_name")]);
+
+  QPixmap splashImage(QStringLiteral(":/resources/media/splash.png"));
+  QSplashScreen splash(splashImage);
+  splash.show();
+  splash.showMessage(QObject::tr("Loaded codecs ..."), Qt::AlignLeft | Qt::AlignCenter, Qt::white);
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  LmrDataSingleton::instance();
+
+  LmrMainWindow window(&splash, nullptr, Qt::WindowFlags());
+  app.installEventFilter(&window);
+  window.show();
+  splash.finish(&window);
+  return app.exec();
+}

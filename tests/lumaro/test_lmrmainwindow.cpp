@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QScreen>
+#include <QSplitter>
+#include <QTcpServer>
+#include <QTimer>
+
+#include <future>
+
+#include "lmrmainwindow.h"
+#include "lmrtestenv.h"
+#include "lmrterminology.h"
+#include "lmrutils.h"
+#include "simdevices.h"
+#include "streamsdevicefactory.h"
+#include "vyxcontrols.h"
+#include "vyxmenu.h"
+#include "vyxtestenv.h"
+
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    populateTerminologyDB();
+    simtest::InstallDefaultDevices();
+  }
+  void SetUp() override {
+    lmrtest::ClearSettings();
+    QFile::remove(LmrMainWindow::workspacePath());
+  }
+  static void WriteWorkspace(const QByteArray& text) {
+    QDir().mkpath(QFileInfo(LmrMainWindow::workspacePath()).absolutePath());
+    QFile file(LmrMainWindow::workspacePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+  }
+  static QPoint ScreenCentre() { return QGuiApplication::primaryScreen()->availableGeometry().center(); }
+};
+
+TEST_F(MainWindowTest, WorkspaceFileShapesTheWindow) {
+  struct Case {
+    const char* file;  // null: no file
+    QSize size;
+    bool centred;
+    QPoint pos;
+    int mode;
+    QList<int> splitter;
+  } cases[] = {
+      {nullptr, {1065, 833}, true, {}, 1, {200, 1000}},
+      {"not json", {1065, 833}, true, {}, 1, {200, 1000}},
+      {R"({"1":{"workspace":{"w":400,"h":300}}})", {1065, 833}, true, {}, 0, {200, 1000}},
+      {R"({"0":{"other":{}}})", {1065, 833}, true, {}, 0, {200, 1000}},
+      {R"({"0":{"workspace":{"w":400,"h":300,"x":40,"y":60,"viewer_mode":2,"bin_width":100,"viewer_width":290}}})",
+       {400, 300}, false, {40, 60}, 2, {100, 290}},
+      {R"({"0":{"workspace":{"w":0,"h":300,"x":-1,"y":60}}})", {1065, 833}, true, {}, 0, {200, 1000}},
+      {R"({"0":{"workspace":{"w":400,"h":300,"x":40,"y":60,"viewer_mode":-1}}})", {400, 300}, false, {40, 60}, 0, {}},
+      {R"({"0":{"workspace":{"w":400,"h":300,"x":40,"y":60,"viewer_mode":7}}})", {400, 300}, false, {40, 60}, 2, {}},
+      {R"({"0":{"workspace":{"w":400,"h":300,"x":5000,"y":60}}})", {400, 300}, true, {}, 0, {}},
+      {R"({"0":{"workspace":{"w":400,"h":300,"x":40,"y":60,"logger_visible":1,"bin_width":0,"viewer_width":390}}})",
+       {400, 300}, false, {40, 60}, 0, {0, 390}},
+  };
+  for (const Case& c : cases) {
+    QFile::remove(LmrMainWindow::workspacePath());
+    if (c.file) WriteWorkspace(c.file);
+    LmrMainWindow window(nullptr);
+    const std::string label = c.file ? c.file : "no file";
+    EXPECT_EQ(window.size(), c.size) << label;
+    if (c.centred)
+      EXPECT_LE((window.geometry().center() - ScreenCentre()).manhattanLength(), 2) << label;
+    else
+      EXPECT_EQ(window.pos(), c.pos) << label;
+    EXPECT_EQ(window.initialViewerMode, c.mode) << label;
+    EXPECT_EQ(window.modeSegment()->currentSegment(), c.mode) << label;
+    if (!c.splitter.isEmpty()) {
+      EXPECT_EQ(window.binWidth, c.splitter.at(0)) << label;
+      EXPECT_EQ(window.viewerWidth, c.splitter.at(1)) << label;
+    }
+    EXPECT_EQ(window.binVisible(), c.splitter.value(0, 1) != 0) << label;
+    EXPECT_EQ(LmrMainWindow::loggerControl(), nullptr);
+  }
+}
+
+TEST_F(MainWindowTest, ClosingWritesOneLineOfSortedMembers) {
+  WriteWorkspace(R"({"0":{"workspace":{"w":400,"h":300,"x":40,"y":60,"viewer_mode":0}}})");
+  {
+    LmrMainWindow window(nullptr);
+    window.show();
+    window.setBinVisible(false);
+    window.close();
+  }
+  QFile file(LmrMainWindow::workspacePath());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray text = file.readAll();
+  EXPECT_FALSE(text.contains('\n'));
+  EXPECT_FALSE(text.contains(' '));
+  int rc = -1;
+  const std::string keys = lmrtest::Run(
+      "python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); w=d[\"0\"][\"workspace\"]; "
+      "print(list(d), list(w), w[\"bin_width\"], w[\"logger_visible\"], w[\"prefs_visible\"], w[\"viewer_mode\"])' '" +
+          LmrMainWindow::workspacePath().toStdString() + "'",
+      &rc);
+  EXPECT_EQ(rc, 0) << text.toStdString();
+  EXPECT_EQ(keys,
+            "['0'] ['bin_width', 'h', 'logger_visible', 'prefs_visible', 'viewer_mode', 'viewer_width', 'w', 'x', "
+            "'y'] 0 0 0 0\n");
+
+  // The next start comes back the same, the bin still hidden.
+  LmrMainWindow again(nullptr);
+  EXPECT_FALSE(again.binVisible());
+  EXPECT_EQ(again.initialViewerMode, 0);
+}
+
+TEST_F(MainWindowTest, BinHidesAndComesBackAtItsWidth) {
+  LmrMainWindow window(nullptr);
+  window.show();
+  const QList<int> before = window.splitter()->sizes();
+  ASSERT_GT(before.at(0), 0);
+  window.setBinVisible(false);
+  EXPECT_EQ(window.splitter()->sizes().at(0), 0);
+  EXPECT_FALSE(window.binVisible());
+  window.toggleBin();
+  EXPECT_EQ(window.splitter()->sizes(), before);
+}
+
+TEST_F(MainWindowTest, DeviceMenuListsTheSimulatedDevices) {
+  const int count = static_cast<int>(StreamsDeviceFactory::QueryComponentCount());
+  ASSERT_GT(count, 0);
+  LmrMainWindow window(nullptr);
+  VyxMenu* menu = window.deviceMenu();
+  ASSERT_EQ(menu->count(), count + 2);
+  EXPECT_EQ(menu->itemText(count + 1), "no device");
+  EXPECT_EQ(menu->itemData(count + 1).toInt(), -1);
+  EXPECT_GE(window.deviceIndex(), 0);
+  const QString name = deviceNameForIndex(window.deviceIndex());
+  EXPECT_FALSE(name.isEmpty());
+  EXPECT_FALSE(name.contains("BRODA"));
+  EXPECT_EQ(window.windowTitle(), name + QStringLiteral(" - Vyx Lumaro\u2122"));
+  EXPECT_TRUE(menu->itemChecked(window.deviceIndex()));
+  EXPECT_EQ(deviceNameForIndex(count), QString());
+
+  // "no device" tells once that there is none; the close of the box is ours.
+  int notices = 0;
+  auto closeNotice = [&notices] {
+    QTimer::singleShot(0, [&notices] {
+      if (QWidget* box = QApplication::activeModalWidget()) {
+        ++notices;
+        box->close();
+      }
+    });
+  };
+  closeNotice();
+  window.deviceMenuChanged(menu->actionAt(count + 1));
+  EXPECT_EQ(window.deviceIndex(), -1);
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("Vyx Lumaro\u2122"));
+  EXPECT_TRUE(menu->itemChecked(count + 1));
+  EXPECT_FALSE(menu->itemChecked(0));
+  window.deviceMenuChanged(menu->actionAt(count + 1));
+  QApplication::processEvents();
+  EXPECT_EQ(notices, 1);
+  window.deviceMenuChanged(menu->actionAt(0));
+  EXPECT_EQ(window.deviceIndex(), 0);
+  closeNotice();
+  window.deviceMenuChanged(menu->actionAt(count + 1));
+  EXPECT_EQ(notices, 2);
+}
+
+TEST_F(MainWindowTest, ScriptingServerRunsWhenEnabledAndQuitSavesTheWorkspace) {
+  QTcpServer probe;
+  ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+  const int port = probe.serverPort();
+  probe.close();
+  lmrtest::Store(QStringLiteral("prefs/scripting_enable_key"), 1);
+  lmrtest::Store(QStringLiteral("prefs/scripting_port_key"), port);
+  LmrMainWindow window(nullptr);
+  window.show();
+  ASSERT_TRUE(window.scriptingServer()->running());
+  auto get = [port](const std::string& path) {
+    auto done = std::async(std::launch::async, [port, path] {
+      return lmrtest::Run("curl -sS -i --max-time 20 'http://127.0.0.1:" + std::to_string(port) + path + "'");
+    });
+    while (done.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready)
+      QApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done.get();
+  };
+  get("/app/set_size/1280x720");
+  const std::string size = get("/app/size");
+  EXPECT_NE(size.find("Content-Length: 31\r\n"), std::string::npos) << size;
+  EXPECT_NE(size.find("\r\n\r\n{\"value\": {\"w\": 1280,\"h\": 720}}"), std::string::npos) << size;
+  EXPECT_NE(get("/app/device_index").find("{\"value\": " + std::to_string(window.deviceIndex()) + "}"),
+            std::string::npos);
+
+  get("/app/quit");
+  EXPECT_FALSE(window.isVisible());
+  QFile file(LmrMainWindow::workspacePath());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.readAll().contains("\"w\":1280"));
+
+  lmrtest::Store(QStringLiteral("prefs/scripting_enable_key"), 0);
+  window.preferenceChanged(0, 0);
+  EXPECT_FALSE(window.scriptingServer()->running());
+}
+
+TEST(DialvoStart, FindsDialvoBesideLumaroOrInTheBuildTree) {
+  const QString root = QString::fromStdString(vyxtest::MakeTempFolder("dialvo"));
+  QDir().mkpath(root + "/lumaro");
+  QDir().mkpath(root + "/dialvo/src");
+  EXPECT_TRUE(dialvoProgramCandidates(root + "/lumaro").isEmpty());
+  QFile tree(root + "/dialvo/src/dialvo");
+  ASSERT_TRUE(tree.open(QIODevice::WriteOnly));
+  tree.close();
+  EXPECT_TRUE(dialvoProgramCandidates(root + "/lumaro").isEmpty());  // not executable
+  tree.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+  EXPECT_EQ(dialvoProgramCandidates(root + "/lumaro"), QStringList({root + "/dialvo/src/dialvo"}));
+  QFile beside(root + "/lumaro/dialvo");
+  ASSERT_TRUE(beside.open(QIODevice::WriteOnly));
+  beside.close();
+  beside.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+  EXPECT_EQ(dialvoProgramCandidates(root + "/lumaro").value(0), root + "/lumaro/dialvo");
+}
+
+}  // namespace
