@@ -108,6 +108,7 @@ LmrMainWindow::~LmrMainWindow() {
   delete d_->viewer;
   d_->viewer = nullptr;
   if (_logger) {
+    LmrDataSingleton::instance()->connectToLog(nullptr);
     delete _logger;
     _logger = nullptr;
   }
@@ -236,6 +237,8 @@ void LmrMainWindow::initMenu() {
     action->setShortcut(QKeySequence(term(entry.key)));
     connect(action, &QAction::triggered, this, entry.slot);
   }
+  view->addSeparator();
+  connect(view->addAction(term("logger")), &QAction::triggered, this, &LmrMainWindow::showLogger);
 
   d_->deviceMenu = new VyxMenu(term("menu_device"), this);
   bar->addMenu(d_->deviceMenu);
@@ -290,7 +293,10 @@ void LmrMainWindow::toggleViewerSettings() {
 }
 
 void LmrMainWindow::showLogger() {
-  if (!_logger) _logger = new LmrLogger(this);
+  if (!_logger) {
+    _logger = new LmrLogger(this);
+    LmrDataSingleton::instance()->connectToLog(_logger);
+  }
   _logger->show();
   _logger->raise();
 }

@@ -10,6 +10,7 @@
 
 #include <future>
 
+#include "lmrlogwindow.h"
 #include "lmrmainwindow.h"
 #include "lmrtestenv.h"
 #include "lmrterminology.h"
@@ -202,6 +203,20 @@ TEST_F(MainWindowTest, ScriptingServerRunsWhenEnabledAndQuitSavesTheWorkspace) {
   lmrtest::Store(QStringLiteral("prefs/scripting_enable_key"), 0);
   window.preferenceChanged(0, 0);
   EXPECT_FALSE(window.scriptingServer()->running());
+}
+
+TEST_F(MainWindowTest, LogWindowOpensFromShowLogger) {
+  LmrMainWindow window(nullptr);
+  EXPECT_EQ(window.workspaceSettings().value("logger_visible").toInt(), 0);
+  window.showLogger();
+  ASSERT_NE(LmrMainWindow::loggerControl(), nullptr);
+  EXPECT_TRUE(LmrMainWindow::loggerControl()->isVisible());
+  EXPECT_EQ(window.workspaceSettings().value("logger_visible").toInt(), 1);
+  StreamsLib module;
+  LmrMainWindow::connectToLogger(&module);
+  module.Log("%s", "a module line");
+  EXPECT_EQ(LmrMainWindow::loggerControl()->text(), "a module line\n");
+  LmrMainWindow::disconnectFromLogger(&module);
 }
 
 TEST(DialvoStart, FindsDialvoBesideLumaroOrInTheBuildTree) {
