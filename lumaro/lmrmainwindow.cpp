@@ -103,6 +103,7 @@ LmrMainWindow::LmrMainWindow(QSplashScreen* splash, QWidget* parent, Qt::WindowF
 
 LmrMainWindow::~LmrMainWindow() {
   scriptingServerStop();
+  d_->modeSegment->disconnect(this);
   delete d_->browser;
   d_->browser = nullptr;
   delete d_->viewer;

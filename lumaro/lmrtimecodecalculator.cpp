@@ -81,6 +81,9 @@ LmrCalculator::LmrCalculator(QWidget* parent, Qt::WindowFlags flags) : QDialog(p
   updateTimecodeDisplay();
 }
 
+// The chooser empties itself while the dialog's children go.
+LmrCalculator::~LmrCalculator() { rateChooser_->disconnect(this); }
+
 VyxPushButton* LmrCalculator::calcButton(const QString& text) {
   auto* button = new VyxPushButton(text, this);
   button->setFocusPolicy(Qt::NoFocus);

@@ -24,6 +24,7 @@ class LmrCalculator : public QDialog {
 
  public:
   explicit LmrCalculator(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+  ~LmrCalculator() override;
   static QString objectName() { return QStringLiteral("calculator"); }
 
   QString displayText() const;
