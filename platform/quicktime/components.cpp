@@ -16,6 +16,7 @@
 void VyxRegisterSystemCodecs();
 void VyxRegisterBaseCodec();
 void VyxRegisterForeignDecompressors();
+void VyxRegisterBaseVideoOutput();
 
 // --- Memory ------------------------------------------------------------------------------
 
@@ -181,6 +182,7 @@ Registry& Loaded() {
     VyxRegisterSystemCodecs();
     VyxRegisterBaseCodec();
     VyxRegisterForeignDecompressors();
+    VyxRegisterBaseVideoOutput();
     LoadFolder(vyxplatform::MapFolder("/Library/QuickTime"));
     if (const char* extra = std::getenv("VYX_QUICKTIME_COMPONENTS")) LoadFolder(extra);
   }

@@ -13,6 +13,9 @@
 #include "simuart.h"
 #include "vyxsimagent.h"
 #include "vyxsimdriver.h"
+#include "zkr4card.h"
+#include "zkr4utils.h"
+#include "zkr4utils_names.h"
 
 using namespace vyxsim;
 
@@ -42,6 +45,9 @@ const char kUsage[] =
     "                                links RS-422 port 1 or 2 to a terminal (a simulated\n"
     "                                deck's), or removes the link; without a terminal\n"
     "                                shows the link\n"
+    "  frame <serial> <channel> <file>\n"
+    "                                saves the frame output channel 1-4 shows (its ring's\n"
+    "                                active frame, raw) and prints its size and format\n"
     "  reset                         restores the default devices\n"
     "  agent start|stop|status       starts, stops or shows the devices' every-frame agent\n"
     "                                (it starts by itself when a program opens a device)\n"
@@ -314,6 +320,52 @@ int Uart(const std::vector<std::string>& args) {
     return 0;
 }
 
+// The frame an output channel shows, read from frame memory as the device's
+// DMA engine would.
+int SaveFrame(const std::vector<std::string>& args) {
+    std::vector<InstalledDevice> devices = Devices();
+    int index = -1, plugged = 0;
+    for (const InstalledDevice& d : devices) {
+        if (d.serial == args[1] && d.plugged)
+            index = plugged;
+        if (d.plugged)
+            ++plugged;
+    }
+    if (index < 0)
+        return Fail("no plugged device with serial '" + args[1] + "' (see: zkr4sim list)");
+    if (args[2].size() != 1 || args[2][0] < '1' || args[2][0] > '4')
+        return Fail("channel must be 1 to 4");
+    static const ZKR4Crosspoint kRings[4] = {ZKR4CROSSPOINT_CHANNEL1, ZKR4CROSSPOINT_CHANNEL2,
+                                             ZKR4CROSSPOINT_CHANNEL3, ZKR4CROSSPOINT_CHANNEL4};
+    const int channel = args[2][0] - '1';
+    CZKR4Card card{uint16_t(index)};
+    AUTOCIRCULATE_STATUS_STRUCT status;
+    std::memset(&status, 0, sizeof status);
+    if (!card.GetAutoCirculate(kRings[channel], &status) || status.state == ZKR4_AUTOCIRCULATE_DISABLED)
+        return Fail("output channel " + args[2] + " of '" + args[1] + "' plays no frames");
+    ZKR4VideoFormat format = ZKR4_FORMAT_UNKNOWN;
+    ZKR4FrameBufferFormat pixels = ZKR4_FBF_10BIT_YCBCR;
+    card.GetVideoFormat(&format, ZKR4Channel(channel));
+    card.GetFrameBufferFormat(ZKR4Channel(channel), &pixels);
+    const ZKR4FormatDescriptor fd = GetFormatDescriptor(format, pixels, false, false);
+    const uint32_t bytes = fd.lineCount * fd.wordsPerLine * 4;
+    if (bytes == 0)
+        return Fail("unknown frame layout");
+    std::vector<uint32_t> frame(bytes / 4);
+    if (!card.DmaRead(ZKR4DMAEngine(0), uint32_t(status.activeFrame), frame.data(), 0, bytes))
+        return Fail("cannot read frame " + std::to_string(status.activeFrame));
+    FILE* out = std::fopen(args[3].c_str(), "wb");
+    if (out == nullptr)
+        return Fail("cannot write '" + args[3] + "'");
+    const bool written = std::fwrite(frame.data(), 1, bytes, out) == bytes;
+    if (std::fclose(out) != 0 || !written)
+        return Fail("cannot write '" + args[3] + "'");
+    std::printf("%s channel %d frame %d: %ux%u %s, %u bytes per line, %u bytes\n", args[1].c_str(), channel + 1,
+                status.activeFrame, fd.pixelsPerLine, fd.lineCount, ZKR4FrameBufferFormatToString(pixels).c_str(),
+                fd.wordsPerLine * 4, bytes);
+    return 0;
+}
+
 int Reset() {
     std::vector<InstalledDevice> devices = Devices();
     for (const InstalledDevice& d : devices)
@@ -398,8 +450,11 @@ int main(int argc, char** argv) {
         return Agent(args[1]);
     if (cmd == "uart" && (n == 2 || n == 3))
         return Uart(args);
+    if (cmd == "frame" && n == 3)
+        return SaveFrame(args);
     static const char* kCommands[] = {"list", "models", "formats", "add", "remove", "unplug", "plug",
-                                      "input", "read", "write", "flash", "reset", "agent", "uart"};
+                                      "input", "read", "write", "flash", "reset", "agent", "uart",
+                                      "frame"};
     for (const char* known : kCommands)
         if (cmd == known) {
             Fail("wrong number of arguments for '" + cmd + "'");
