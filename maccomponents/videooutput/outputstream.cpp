@@ -72,6 +72,12 @@ int32_t VideoOutput::End() {
     muxer_->ReleaseAcquiredStream();
   }
   lock_.Lock();
+  // Skipped copies that queued frames still carry go with them.
+  for (QLW::Brisa::DecompressRecord* r : pendingQ_) {
+    for (uint32_t i = 0; i < r->skipCount && i < 2; ++i)
+      if (r->skippedFrames[i] != nullptr && !r->skippedFrames[i]->completed) delete r->skippedFrames[i];
+    r->skipCount = 0;
+  }
   for (QLW::Brisa::DecompressRecord* r : allRecords_) delete r;
   allRecords_.clear();
   freeQ_.clear();

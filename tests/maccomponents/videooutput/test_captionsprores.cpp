@@ -51,7 +51,7 @@ protected:
     cc->valid = 1;
     cc->dataType = type;
     cc->dataSize = int32_t(data.size());
-    std::memcpy(cc->data, data.data(), data.size());
+    if (!data.empty()) std::memcpy(cc->data, data.data(), data.size());
   }
   // The pair a picture line carries (0xFF 0xFF when none is found).
   std::pair<int, int> PairOf(const std::vector<uint8_t>& pixels, uint32_t line, uint32_t rowBytes) {

@@ -217,7 +217,7 @@ TEST_F(Parts, WhichFramesArePreprocessed) {
 
 TEST_F(Parts, A640x480V210SourceIsCentredOnA486LineFrame) {
   Start("525i29.97 10 Bit");
-  const uint32_t srcRow = 640 / 6 * 16 + 16;  // 1728: 648 pixels of groups
+  const uint32_t srcRow = (640 + 47) / 48 * 128;  // 1792: whole 48-pixel groups
   std::vector<uint8_t> source(srcRow * 480, 0);
   // A mid-grey picture: every v210 word Cb/Y/Cr 512/940/512.
   for (size_t i = 0; i + 4 <= source.size(); i += 4) {
