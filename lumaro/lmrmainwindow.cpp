@@ -98,7 +98,10 @@ LmrMainWindow::LmrMainWindow(QSplashScreen* splash, QWidget* parent, Qt::WindowF
   initMenu();
   LmrDataSingleton::instance()->connectToLog(loggerControl());
   showSplashMessage(tr("Loading Preferences ..."), Qt::AlignCenter | Qt::AlignBottom, Qt::white);
-  if (LmrPreferences::scriptingEnabled()) scriptingServerStart();
+  LmrPreferences::updatePreferredCodecsForFourccFromSettings();
+  // Made here, the dialog starts the scripting server when it is enabled.
+  LmrPreferences::instance(this)->setVisible(false);
+  if (LmrPreferences::scriptingEnabled() && !server_->running()) scriptingServerStart();
 }
 
 LmrMainWindow::~LmrMainWindow() {
@@ -476,9 +479,7 @@ void LmrMainWindow::openAbout() {
   about.exec();
 }
 
-void LmrMainWindow::openPreferences() {
-  if (QWidget* prefs = preferencesWindow()) prefs->setVisible(true);
-}
+void LmrMainWindow::openPreferences() { LmrPreferences::instance(this)->setVisible(true); }
 
 void LmrMainWindow::openExternalDialvo() {
   for (const vyxplatform::ProcessEntry& process : vyxplatform::ListUserProcesses())
@@ -516,7 +517,7 @@ void LmrMainWindow::scriptingServerStop() {
   if (server_) server_->scriptingServerStop();
 }
 
-QWidget* LmrMainWindow::preferencesWindow() { return nullptr; }
+QWidget* LmrMainWindow::preferencesWindow() { return LmrPreferences::instance(this); }
 
 // ---- Bin and viewer as the scripting server sees them ----------------------
 

@@ -12,6 +12,7 @@
 
 #include "lmrlogwindow.h"
 #include "lmrmainwindow.h"
+#include "lmrpreferences.h"
 #include "lmrtestenv.h"
 #include "lmrterminology.h"
 #include "lmrutils.h"
@@ -194,15 +195,26 @@ TEST_F(MainWindowTest, ScriptingServerRunsWhenEnabledAndQuitSavesTheWorkspace) {
   EXPECT_NE(get("/app/device_index").find("{\"value\": " + std::to_string(window.deviceIndex()) + "}"),
             std::string::npos);
 
+  EXPECT_NE(get("/prefs/visible").find("\r\n\r\n{\"value\": false}"), std::string::npos);
+  get("/prefs/set_visible/1");
+  EXPECT_TRUE(LmrPreferences::instance(nullptr)->isVisible());
+  get("/prefs/set_visible/0");
+
   get("/app/quit");
   EXPECT_FALSE(window.isVisible());
   QFile file(LmrMainWindow::workspacePath());
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_TRUE(file.readAll().contains("\"w\":1280"));
 
-  lmrtest::Store(QStringLiteral("prefs/scripting_enable_key"), 0);
-  window.preferenceChanged(0, 0);
+  // Unticking the preference stops the server; ticking starts it again.
+  VyxCheckBox* enable = nullptr;
+  for (VyxCheckBox* box : LmrPreferences::instance(nullptr)->findChildren<VyxCheckBox*>())
+    if (box->text() == "Enable scripting server") enable = box;
+  ASSERT_NE(enable, nullptr);
+  enable->setChecked(false);
   EXPECT_FALSE(window.scriptingServer()->running());
+  enable->setChecked(true);
+  EXPECT_TRUE(window.scriptingServer()->running());
 }
 
 TEST_F(MainWindowTest, LogWindowOpensFromShowLogger) {
