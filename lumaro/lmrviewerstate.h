@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 
 #include "lmreditinfo.h"
@@ -100,7 +101,7 @@ public:
   bool hasSerialPort;
   char markInText[15], markOutText[15], durationText[15], currentText[15];
   bool deckRemote;
-  bool deckOnline;
+  std::atomic<bool> deckOnline;  // read by the deck poller's thread
   int ettOperation;
   bool ettActive;
   bool ettVideoArmed;
