@@ -171,10 +171,10 @@ struct AUTOCIRCULATE_TRANSFER_STATUS_STRUCT {
     uint32_t framesProcessed;
     uint32_t framesDropped;
     uint32_t frameFlags;
-    uint64_t frameTime;        // 100 ns units, clock of the driver
+    uint64_t frameTime;        // nanoseconds, host monotonic clock
     uint64_t audioClockTime;
     uint32_t statusWords[8];
-    uint64_t captureTime;      // microseconds (the streams layer divides by 1000 for ms)
+    uint64_t captureTime;      // nanoseconds, host monotonic clock
     uint32_t captureFrameCount;
     RP188_STRUCT frameRP188;   // DBB bit 17 set when the frame carried timecode
     uint32_t reservedWords[10];

@@ -391,8 +391,10 @@ Result RingTransfer(Device& d, const void* commandBytes, void* resultBytes) {
         result.frameRP188 = info.rp188;
         result.audioBytes = audioBytes;
         result.audioStartSample = info.audioStartSample;
-        result.frameTime = info.timeNs / 100;
-        result.captureTime = info.timeNs / 1000;
+        // Host monotonic nanoseconds: the streams layer's thousandth is the
+        // system time in microseconds that capture start times are given in.
+        result.frameTime = info.timeNs;
+        result.captureTime = info.timeNs;
         result.captureFrameCount = static_cast<uint32_t>(info.vbiFrame);
         r->readIndex = (slot + 1) % count;
         r->level--;

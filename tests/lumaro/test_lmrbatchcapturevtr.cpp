@@ -1,0 +1,224 @@
+// Batch capture from edit-list files against the simulated VTR, through the
+// viewer state on the simulated card: one movie per event of the event's
+// length, and a silent deck.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <vector>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "lmrbatchcapture.h"
+#include "lmrdatasingleton.h"
+#include "lmredlmodel.h"
+#include "lmrtestenv.h"
+#include "lmrutils.h"
+#include "lmrviewerstate.h"
+#include "simuart.h"
+#include "streamsdataframework.h"
+#include "streamsdevice.h"
+#include "streamsfourcc.h"
+#include "streamsio.h"
+#include "streamsmessagebox.h"
+#include "vyxcontrols.h"
+#include "vyxtestenv.h"
+#include "vyxvideoformat.h"
+#include "vyxvtrsim.h"
+#include "zkr4moduletest.h"
+
+using namespace moduletest;
+
+namespace {
+
+class Screen : public StreamsIo {
+public:
+  StreamsErr Open() override { return 0; }
+  StreamsErr Close() override { return 0; }
+  StreamsErr Query(StreamsData& data) override {
+    if (!data.IsSameId("StreamsDataWindow")) return 3;
+    data.SetType(2, 160LL);
+    data.SetType(3, 90LL);
+    data.SetType(6, (long long)StreamsFourcc("BGRA").Query());
+    return 0;
+  }
+  StreamsErr Write(StreamsData&) override { return 0; }
+};
+
+template <typename Pred>
+bool PumpUntil(Pred done, int rounds = 15000) {
+  for (int i = 0; i < rounds; ++i) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return done();
+}
+
+class BatchAgainstVtr : public ModuleTest {
+protected:
+  void SetUp() override {
+    ModuleTest::SetUp();
+    vyxsim::SetClock(nullptr);  // real time: the deck runs on the host's clock
+    lmrtest::ClearSettings();
+    LmrDataSingleton::instance();
+    LMR::registerStreamsModules();
+    LmrDataSingleton::setBatchCapturing(false);
+    dir = QString::fromStdString(vyxtest::MakeTempFolder("vtrbatch"));
+    capture = dir + "/clips/";
+    QDir().mkpath(capture);
+    lmrtest::Store(QStringLiteral("prefs/capture_path"), capture);
+    lmrtest::Store(QStringLiteral("prefs/deck_timebase"), 2);  // Base 25
+    lmrtest::Store(QStringLiteral("prefs/deck_preroll_sec"), 1);
+    lmrtest::Store(QStringLiteral("capture/file_ext"), QStringLiteral("mov"));
+    lmrtest::Store(QStringLiteral("capture/video_format_fcc"), StreamsFourcc("2vuy").Query());
+    Feed(DEVICE_ID_TULQ4K, ZKR4_FORMAT_625_5000);
+    vtr.SetClock(std::make_shared<vyxvtr::SteadyClock>());
+    vtr.SetTcRate(vyxvtr::TcRate::Pal25);
+    vtr.SetCueRate(0);
+    ASSERT_TRUE(vtr.Start());
+    index = IndexOf(DEVICE_ID_TULQ4K);
+    // The card's chosen video format, as the settings application stores it.
+    Probe(DEVICE_ID_TULQ4K);
+    ASSERT_TRUE(probe.WriteRegister(10273, ZKR4_FORMAT_625_5000));
+    const std::string serial = vyxsim::InstalledDevices(true).at(size_t(index)).serial;
+    ASSERT_TRUE(vyxsim::SetUartTerminal(serial, 0, vtr.DevicePath()));
+    state.reset(new LmrViewerState(&screen));
+    state->setMode(LMR::ViewerModeCapture);
+    state->setDevice(index);
+    ASSERT_NE(state->device(), nullptr);
+    ASSERT_NE(state->deckControl, nullptr);
+    VyxVideoFormat format(720, 576, 25, 1, true, false);
+    state->device()->SetVideoFormat(format.Query());
+  }
+  void TearDown() override {
+    state.reset();
+    vyxsim::CloseUartLinks();
+    vtr.Stop();
+    ModuleTest::TearDown();
+  }
+  std::string WriteList(const char* name, const std::string& text) {
+    const std::string path = dir.toStdString() + "/" + name;
+    std::ofstream(path) << text;
+    return path;
+  }
+  static std::string FfProbe(const QString& path, const char* entries) {
+    return lmrtest::Run("ffprobe -v error -count_frames -select_streams v:0 -show_entries " + std::string(entries) +
+                        " -of default=nw=1:nk=1 '" + path.toStdString() + "'");
+  }
+
+  // Runs a batch from the current selection with the given button, answering
+  // every message box with its default button, and keeps the capture
+  // engine's first time code of each recording (status key 15).
+  void Run(LmrBatchCapture& dialog, VyxPushButton* button, std::function<void(long long written)> watch = {}) {
+    QTimer boxes;
+    QObject::connect(&boxes, &QTimer::timeout, [] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->defaultButton()->click();
+    });
+    boxes.start(20);
+    button->click();
+    StreamsLib* engine = state->engine;  // fixed for the run
+    long long last = -1;
+    ASSERT_TRUE(PumpUntil([&] {
+      StreamsDataFrameworkStatus status;
+      if (engine) engine->Query(status);
+      const long long written = status.QueryInt64(8);
+      if (written > 0 && last <= 0) firstTimecodes.push_back(status.QueryInt64(15));
+      last = written;
+      if (watch) watch(written);
+      return dialog.captureAction() == BatchCaptureActionNone;
+    })) << dialog.statusLabel()->text().toStdString();
+  }
+  static std::string Timecode25(long long frames) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld:%02lld", frames / 90000, frames / 1500 % 60,
+                  frames / 25 % 60, frames % 25);
+    return text;
+  }
+
+  QString dir, capture;
+  std::vector<long long> firstTimecodes;
+  int index = -1;
+  Screen screen;
+  vyxvtr::VtrSimulator vtr;
+  std::unique_ptr<LmrViewerState> state;
+};
+
+}  // namespace
+
+TEST_F(BatchAgainstVtr, EachEventOfACmx3600ListBecomesAMovieOfItsSpan) {
+  const std::string list = WriteList("cut.edl",
+                                     "TITLE: CUT\nFCM: NON-DROP FRAME\n\n"
+                                     "001  TAPE1    V     C        00:01:00:00 00:01:00:10 01:00:00:00 01:00:00:10\n"
+                                     "* FROM CLIP NAME: first\n"
+                                     "002  TAPE1    V     C        00:01:04:00 00:01:04:15 01:00:00:10 01:00:00:25\n"
+                                     "* FROM CLIP NAME: second\n");
+  LmrBatchCapture dialog(nullptr, state.get(), QString::fromStdString(list));
+  ASSERT_EQ(dialog.model()->rowCount(), 2);
+  QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
+  Run(dialog, dialog.captureTapeButton());
+  ASSERT_EQ(bin.size(), 2);
+  EXPECT_EQ(bin.at(0).at(0).toMap().value("file_path").toString(), capture + "first.mov");
+  EXPECT_EQ(bin.at(1).at(0).toMap().value("file_path").toString(), capture + "second.mov");
+  EXPECT_EQ(bin.at(1).at(0).toMap().value("tape").toString(), "TAPE1");
+  // In to out inclusive: 11 and 16 frames.
+  EXPECT_EQ(FfProbe(capture + "first.mov", "stream=nb_read_frames"), "11\n");
+  EXPECT_EQ(FfProbe(capture + "second.mov", "stream=nb_read_frames"), "16\n");
+  // The clips keep the card's own time code: each starts at its first frame's.
+  ASSERT_EQ(firstTimecodes.size(), 2u);
+  EXPECT_EQ(FfProbe(capture + "first.mov", "stream_tags=timecode"), Timecode25(firstTimecodes[0]) + "\n");
+  EXPECT_EQ(FfProbe(capture + "second.mov", "stream_tags=timecode"), Timecode25(firstTimecodes[1]) + "\n");
+  EXPECT_EQ(dialog.model()->statusForRow(1), "Finished");
+  EXPECT_FALSE(LmrDataSingleton::batchCapturing());
+}
+
+TEST_F(BatchAgainstVtr, CaptureTapeOfAnAleListTakesEveryRowBetweenTheTapesRows) {
+  const std::string list = WriteList("log.ale",
+                                     "Heading\nFPS\t25\n\nColumn\nStart\tEnd\tTracks\tScene\tTake\tTape\n\nData\n"
+                                     "00:02:00:00\t00:02:00:04\tV\tS1\t1\tA\n"
+                                     "00:02:03:00\t00:02:03:06\tV\tS2\t1\tB\n"
+                                     "00:02:06:00\t00:02:06:02\tV\tS3\t2\tA\n");
+  LmrBatchCapture dialog(nullptr, state.get(), QString::fromStdString(list));
+  ASSERT_EQ(dialog.model()->rowCount(), 3);
+  dialog.tableView()->setCurrentIndex(dialog.model()->index(2, 0));
+  QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
+  Run(dialog, dialog.captureTapeButton());
+  ASSERT_EQ(bin.size(), 3);
+  EXPECT_EQ(FfProbe(capture + "S1_1.mov", "stream=nb_read_frames"), "5\n");
+  EXPECT_EQ(FfProbe(capture + "S2_1.mov", "stream=nb_read_frames"), "7\n") << "tape B's row lies in A's range";
+  EXPECT_EQ(FfProbe(capture + "S3_2.mov", "stream=nb_read_frames"), "3\n");
+}
+
+TEST_F(BatchAgainstVtr, ASilentDeckEndsIdleAndOffline) {
+  StreamsSetAlertPresenter(nullptr);  // nobody to ask: the deck question is answered Cancel
+  vtr.SetFault(vyxvtr::Fault::Silence);
+  const std::string list = WriteList("cut.edl", "001  TAPE1    V     C        00:01:00:00 00:01:00:10\n");
+  LmrBatchCapture dialog(nullptr, state.get(), QString::fromStdString(list));
+  Run(dialog, dialog.captureClipButton());
+  ASSERT_TRUE(PumpUntil([&] { return dialog.statusLabel()->text() == "Error Device offline"; }))
+      << dialog.statusLabel()->text().toStdString();
+  EXPECT_TRUE(dialog.captureClipButton()->isEnabled());
+  EXPECT_FALSE(LmrDataSingleton::batchCapturing());
+}
+
+TEST_F(BatchAgainstVtr, ADeckSilentMidClipMarksTheRowConnection) {
+  StreamsSetAlertPresenter(nullptr);
+  const std::string list = WriteList("cut.edl", "001  TAPE1    V     C        00:01:00:00 00:01:10:00\n");
+  LmrBatchCapture dialog(nullptr, state.get(), QString::fromStdString(list));
+  Run(dialog, dialog.captureClipButton(), [&](long long written) {
+    if (written > 0) vtr.SetFault(vyxvtr::Fault::Silence);
+  });
+  ASSERT_TRUE(PumpUntil([&] { return dialog.model()->statusForRow(0) == "Connection"; }))
+      << dialog.model()->statusForRow(0).toStdString();
+  EXPECT_EQ(dialog.captureAction(), BatchCaptureActionNone);
+}
