@@ -78,6 +78,20 @@ states mark-out 20x20 -stroke none -draw 'rectangle 13,4 15,16' -draw 'polygon 1
 glyph tape T; glyph camera C; glyph inpoint I; glyph outpoint O; glyph pencil P
 glyph capture '●'; glyph playback '▶'; glyph output '▮'; glyph info i; glyph gear '⚙'
 
+# Media kinds of the bin's items, present and offline (dimmed, struck through).
+kind() { # name draw-args, "C" standing for the colour
+  local n=$1; shift
+  mk 16x16 $S/$n.png -fill '#cecece' -stroke '#cecece' "${@//C/#cecece}"
+  mk 16x16 $S/$n-offline.png -fill '#5e5e5e' -stroke '#5e5e5e' "${@//C/#5e5e5e}" \
+    -stroke '#d23c3c' -strokewidth 2 -draw 'line 2,14 14,2'
+}
+kind video -fill none -draw 'rectangle 2,3 13,12' -stroke none -draw 'rectangle 4,5 11,10'
+kind audio-video -fill none -draw 'rectangle 1,2 10,9' -draw 'polyline 8,14 10,11 12,14 14,11'
+kind audio -stroke none -draw 'polygon 2,6 5,6 9,2 9,14 5,10 2,10' -fill none -stroke C -draw 'arc 8,4 14,12 -60,60'
+kind edl -stroke none -draw 'rectangle 2,3 13,4' -draw 'rectangle 2,7 13,8' -draw 'rectangle 2,11 10,12'
+kind still-image -fill none -draw 'rectangle 1,2 14,13' -stroke none -fill C -draw 'polygon 3,12 7,6 10,10 12,8 13,12'
+kind unknown -stroke none -font DejaVu-Sans-Bold -pointsize 13 -gravity center -annotate +0+0 '?'
+
 # 16 by 16 icons of the dark and grey sheets.
 M=media
 for n in checkbox checkbox-checked radio radio-checked arrow-up arrow-down arrow-right search; do

@@ -1,0 +1,217 @@
+// The clip bin with 1,000 and 10,000 clips: adding the items, filtering
+// them by a search text, saving the bin file and loading it again, each
+// beside the same work on a QStandardItemModel with the same rows (and
+// QJsonDocument on the same file), measured in the same run. The counter
+// "ratio" is ours over the yardstick.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+#include "lmrbinfile.h"
+#include "lmrbinitem.h"
+#include "lmrbinmodel.h"
+#include "lmrbinview.h"
+#include "vyxbenchhome.h"
+
+namespace {
+
+vyxbench::PrivateHome gHome("bench_lmrbin");
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "bench_lmrbin";
+  static char* argv[] = {name, nullptr};
+  static std::unique_ptr<QApplication> app = [] {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    return std::make_unique<QApplication>(argc, argv);
+  }();
+  return *app;
+}
+
+QVariantList BinItems(int count) {
+  QVariantList items;
+  for (int i = 0; i < count; ++i) {
+    QVariantList values{QStringLiteral("/Volumes/Media/Day %1/clip_%2.mov").arg(i / 100).arg(i),
+                        QStringLiteral("clip_%1.mov").arg(i),
+                        QStringLiteral("{00000000-0000-0000-0000-%1}").arg(i, 12, 10, QLatin1Char('0')),
+                        QStringLiteral("QuickTime Movie"),
+                        QStringLiteral("1920x1080p"),
+                        QStringLiteral("29.97"),
+                        QStringLiteral("Yes"),
+                        QStringLiteral("1V, 2A"),
+                        QStringLiteral("T%1").arg(i % 7),
+                        QStringLiteral("01:00:00;00"),
+                        QStringLiteral("01:00:10;00"),
+                        QStringLiteral("00:00:10;01")};
+    while (values.size() < 24) values << QVariant();
+    items << QVariantMap{{QStringLiteral("column_data"), values}};
+  }
+  return items;
+}
+
+struct Ours {
+  Ours() : view(nullptr), model(&view, nullptr, false) {
+    proxy.setSourceModel(&model);
+    proxy.setDynamicSortFilter(true);
+    view.setModel(&proxy);
+  }
+  LmrBrowserView view;
+  LmrBrowserModel model;
+  LmrBrowserSortFilterProxyModel proxy;
+};
+
+void FillStandard(QStandardItemModel& model, const QVariantList& items) {
+  for (const QVariant& element : items) {
+    QList<QStandardItem*> row;
+    const QVariantList values = element.toMap().value(QStringLiteral("column_data")).toList();
+    for (int v = 1; v < 25; ++v) row << new QStandardItem(values.value(v).toString());
+    model.appendRow(row);
+  }
+}
+
+double Seconds(const std::function<void()>& work) {
+  auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void Report(benchmark::State& state, double ours, double yardstick) {
+  state.counters["ours_ms"] = benchmark::Counter(ours * 1e3 / double(state.iterations()));
+  state.counters["yardstick_ms"] = benchmark::Counter(yardstick * 1e3 / double(state.iterations()));
+  state.counters["ratio"] = benchmark::Counter(yardstick > 0 ? ours / yardstick : 0);
+}
+
+void BM_BinAdd(benchmark::State& state) {
+  App();
+  const QVariantList items = BinItems(int(state.range(0)));
+  double ours = 0, yardstick = 0;
+  for (auto _ : state) {
+    ours += Seconds([&] {
+      Ours bin;
+      bin.model.addItemsWithData(QModelIndex(), items);
+      benchmark::DoNotOptimize(bin.proxy.rowCount());
+    });
+    yardstick += Seconds([&] {
+      QStandardItemModel model;
+      QSortFilterProxyModel proxy;
+      proxy.setSourceModel(&model);
+      proxy.setDynamicSortFilter(true);
+      FillStandard(model, items);
+      benchmark::DoNotOptimize(proxy.rowCount());
+    });
+  }
+  Report(state, ours, yardstick);
+}
+BENCHMARK(BM_BinAdd)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_BinFilter(benchmark::State& state) {
+  App();
+  const QVariantList items = BinItems(int(state.range(0)));
+  Ours bin;
+  bin.model.addItemsWithData(QModelIndex(), items);
+  QStandardItemModel model;
+  FillStandard(model, items);
+  QSortFilterProxyModel proxy;
+  proxy.setSourceModel(&model);
+  proxy.setFilterKeyColumn(-1);
+  bin.proxy.setFilterKeyColumn(-1);
+  double ours = 0, yardstick = 0;
+  int round = 0;
+  for (auto _ : state) {
+    QRegularExpression pattern(QRegularExpression::escape(QStringLiteral("clip_9%1").arg(round++ % 10)),
+                               QRegularExpression::CaseInsensitiveOption);
+    ours += Seconds([&] {
+      bin.proxy.setFilterRegularExpression(pattern);
+      benchmark::DoNotOptimize(bin.proxy.rowCount());
+    });
+    yardstick += Seconds([&] {
+      proxy.setFilterRegularExpression(pattern);
+      benchmark::DoNotOptimize(proxy.rowCount());
+    });
+  }
+  Report(state, ours, yardstick);
+}
+BENCHMARK(BM_BinFilter)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+QString BinPath(const char* name) { return QString::fromStdString(gHome.Path()) + QLatin1Char('/') + QLatin1String(name); }
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(bytes);
+}
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void BM_BinSave(benchmark::State& state) {
+  App();
+  const QVariantList items = BinItems(int(state.range(0)));
+  Ours bin;
+  bin.model.addItemsWithData(QModelIndex(), items);
+  QStandardItemModel model;
+  FillStandard(model, items);
+  double ours = 0, yardstick = 0;
+  for (auto _ : state) {
+    ours += Seconds([&] {
+      QVariantList list;
+      bin.view.listOfBinItems(nullptr, list);
+      WriteAll(BinPath("ours.lmbin"), LMR::binFileText(list));
+    });
+    yardstick += Seconds([&] {
+      QJsonArray array;
+      for (int r = 0; r < model.rowCount(); ++r) {
+        QJsonArray values;
+        for (int c = 0; c < 24; ++c) values.append(model.item(r, c)->text());
+        array.append(QJsonObject{{QStringLiteral("column_data"), values}});
+      }
+      WriteAll(BinPath("yardstick.json"), QJsonDocument(array).toJson(QJsonDocument::Compact));
+    });
+  }
+  Report(state, ours, yardstick);
+}
+BENCHMARK(BM_BinSave)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_BinLoad(benchmark::State& state) {
+  App();
+  WriteAll(BinPath("load.lmbin"), LMR::binFileText(BinItems(int(state.range(0)))));
+  double ours = 0, yardstick = 0;
+  for (auto _ : state) {
+    ours += Seconds([&] {
+      QVariantList items;
+      QString error;
+      LMR::parseBinFileText(ReadAll(BinPath("load.lmbin")), items, &error);
+      Ours bin;
+      bin.model.addItemsWithData(QModelIndex(), items);
+      benchmark::DoNotOptimize(bin.model.rowCount());
+    });
+    yardstick += Seconds([&] {
+      QJsonDocument document = QJsonDocument::fromJson(ReadAll(BinPath("load.lmbin")));
+      QStandardItemModel model;
+      const QJsonArray array = document.array();
+      for (const QJsonValue& element : array) {
+        QList<QStandardItem*> row;
+        const QJsonArray values = element.toObject().value(QStringLiteral("column_data")).toArray();
+        for (int v = 1; v < values.size(); ++v) row << new QStandardItem(values.at(v).toString());
+        model.appendRow(row);
+      }
+      benchmark::DoNotOptimize(model.rowCount());
+    });
+  }
+  Report(state, ours, yardstick);
+}
+BENCHMARK(BM_BinLoad)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,34 @@
+// One entry of the clip bin: a file or folder path followed by the values of
+// the bin's columns, and the entries below it.
+#pragma once
+
+#include <QList>
+#include <QVariant>
+
+class LmrBrowserItem {
+public:
+  LmrBrowserItem(const QList<QVariant>& data, LmrBrowserItem* parent = nullptr);
+  ~LmrBrowserItem();
+  LmrBrowserItem(const LmrBrowserItem&) = delete;
+  LmrBrowserItem& operator=(const LmrBrowserItem&) = delete;
+
+  void appendChild(LmrBrowserItem* child);
+  LmrBrowserItem* child(int row);
+  int childCount() const;
+  int columnCount() const;
+  QVariant data(int column) const;
+  void setData(int column, QVariant value);
+  int row() const;
+  LmrBrowserItem* parent();
+  void removeChildAt(int row);
+
+  // Value positions: 0 the path, column c of the bin at c + 1.
+  static int valueForColumn(int column) { return column + 1; }
+
+private:
+  QList<LmrBrowserItem*> m_children;
+  QList<QVariant> m_data;
+  LmrBrowserItem* m_parent;
+  // Items taken out of the tree stay readable until their former parent goes.
+  QList<LmrBrowserItem*> m_detached;
+};

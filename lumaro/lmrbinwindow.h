@@ -1,0 +1,204 @@
+// The bin window: info panel, search field, the bin's tree view with its
+// model and filter proxy, and the icon strip; bin files, media information,
+// clip marks, folder watching, deleting media, event export and batch
+// capture of selected items.
+#pragma once
+
+#include <QFileSystemWatcher>
+#include <QTextCursor>
+#include <QTimer>
+#include <QList>
+#include <QVariant>
+#include <QWidget>
+
+#include "lmreditinfo.h"
+#include "lmrutils.h"
+#include "vyxtimebase.h"
+
+class LmrBrowserItem;
+class LmrBrowserModel;
+class LmrBrowserSortFilterProxyModel;
+class LmrBrowserView;
+class LmrViewer;
+class QAction;
+class QLabel;
+class QTextEdit;
+class StreamsDataEdl;
+class VyxImageWell;
+class VyxPushButton;
+class VyxSearchEdit;
+
+// Hands paths to the desktop: revealing an item in the file browser and
+// opening a document. Arguments travel as lists, never through a shell.
+class LmrDesktopLauncher {
+public:
+  virtual ~LmrDesktopLauncher();
+  // Shows the file or folder in the desktop's file browser.
+  virtual void revealPath(const QString& path);
+  // Opens a document with the desktop's handler.
+  virtual void openPath(const QString& path);
+};
+
+// The questions the bin asks; the default asks with the toolkit's dialogs.
+class LmrBrowserPrompts {
+public:
+  struct Choice {
+    QString text;
+    // A QMessageBox::ButtonRole.
+    int role;
+  };
+  virtual ~LmrBrowserPrompts();
+  virtual QStringList importPaths(QWidget* parent, const QString& title, const QString& folder, const QString& filter);
+  virtual QString openBinPath(QWidget* parent, const QString& title, const QString& folder, const QString& filter);
+  virtual QString saveBinPath(QWidget* parent, const QString& title, const QString& folder, const QString& filter);
+  // A notice with one OK button, parented to the active window.
+  virtual void inform(const QString& text, bool warning);
+  // A modal box; the answer is the position of the chosen button, or -1
+  // when it was closed with Escape. warning picks the icon.
+  virtual int confirm(QWidget* parent, const QString& title, const QString& text, const QString& informative,
+                      const QList<Choice>& choices, int defaultChoice, bool warning);
+  virtual bool eventName(QWidget* parent, QString& name);
+  // Batch options: false when cancelled.
+  virtual bool batchOptions(QWidget* parent, const VyxTimeBase& timeBase, bool& allSelected, bool& useClipSettings,
+                            int& handleFrames);
+  // The capture folder of the capture set-up; chooseFolder asks for one.
+  virtual QString captureFolder(bool chooseFolder);
+  // True when the viewer can capture (it has a viewer state).
+  virtual bool viewerReady(LmrViewer* viewer);
+  virtual void beep();
+};
+
+class LmrBrowser : public QWidget {
+  Q_OBJECT
+public:
+  explicit LmrBrowser(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+  ~LmrBrowser() override;
+
+  static QString objectName() { return QStringLiteral("browser"); }
+
+  void setViewer(LmrViewer* viewer) { m_viewer = viewer; }
+  LmrBrowserView* getBinView() const;
+  // Replace how the bin asks and what it starts (the bin owns neither).
+  void setPrompts(LmrBrowserPrompts* prompts);
+  void setLauncher(LmrDesktopLauncher* launcher);
+
+  void initMainInterface();
+  void addItem(QString path, bool select);
+
+  // Bin files.
+  bool loadBinFile(const QString& path, bool replace);
+  bool saveBinFile(const QString& path);
+  void setCurrentBinFilePath(const QString& path);
+  QString currentBinFilePath() const;
+  QString currentBinFileDirectory() const;
+  QStringList listOfItemPaths();
+  QVariantList listOfBinItems();
+  QString binName() const;
+
+  // Media information.
+  QString pathOfSelectedItem();
+  void reloadSelectedClipInfo();
+  void reloadClipInfo(QString itemId, QString path, bool selectRow);
+  QString infoText() const;
+  QPixmap thumbnail() const;
+
+  // Clip marks.
+  void loadEditInfo(LmrEditInfo& info);
+  void editTimecodesForPath(QString path, long long& mediaIn, long long& mediaOut, long long& markIn, long long& markOut,
+                            bool& dropFrame, VyxTimeBase& timeBase);
+  unsigned int tcFrameForPath(QString path, LMR::BrowserColumns column);
+  bool setTcFrameForPath(QString path, unsigned int frame, LMR::BrowserColumns column);
+  bool setInPointForPath(QString path, unsigned int frame);
+  bool setOutPointForPath(QString path, unsigned int frame);
+
+  // Folder watching.
+  QStringList watchedFolders() const { return m_folderMonitor.directories(); }
+
+  // Deleting media.
+  void deleteSelectedMedia();
+  void deleteFile(const QString& path, bool sequence);
+  bool deleteDir(const QString& path);
+
+  // Event export.
+  void createFcpxEvent();
+  QString convertToFcpxFormat(const QString& size, const QString& rate);
+  static QString fcpxEventPath();
+
+  // Batch capture.
+  void batchCaptureSelected();
+
+signals:
+  void itemClicked(QString filePath, LMR::BrowserFileGenre genre);
+  void itemDoubleClicked(const LmrEditInfo& info, LMR::BrowserFileGenre genre);
+  void itemAdded(QString filePath);
+  void itemRemoved(QString filePath);
+  void loadGUISettings();
+  void saveGUISettings();
+  void setEditInfo(const LmrEditInfo& info);
+  void batchCapture(StreamsDataEdl* edl);
+
+public slots:
+  void newBin();
+  void openBin();
+  void importFiles();
+  void saveBin();
+  void saveBinAs();
+  void addItemWithMap(QVariantMap map);
+  void addItemsWithPaths(const QStringList* paths);
+  void addBinItems(QVariantList list);
+  void addBinItems(QVariantMap map);
+  bool setDurationPointForPath(QString filePath, quint32 frame);
+  void matchSelection(QString filePath);
+  void updateEditInfo(const LmrEditInfo& info);
+  void handleLoggedClip(QVariantMap map);
+  void handleMenuAction(QAction* action);
+  void deleteSelectedItems();
+
+protected slots:
+  void loadPersistantGUISettings();
+  void savePersistantGUISettings();
+  void thumbNailDoubleClicked();
+  void treeItemDoubleClicked(LmrBrowserItem* item);
+  void filterRegExpChanged();
+  void updateItemInfo(LmrBrowserItem* specificItem);
+  void updateItemInfo(LmrBrowserItem* specificItem, bool updateImage);
+  void updateImageFromPath(LmrBrowserItem* item);
+  void handleItemRemoved(QString filePath);
+  void handleItemAdded(QString filePath);
+  void watchItem(QString filePath);
+  void unwatchItem(QString filePath);
+  void folderChanged(const QString& path);
+  void fileTester();
+
+private:
+  struct Parts {
+    VyxImageWell* thumbnail = nullptr;
+    QTextEdit* info = nullptr;
+    QTextCursor cursor;
+    LmrViewer* viewer = nullptr;
+    LmrBrowserView* view = nullptr;
+    LmrBrowserModel* model = nullptr;
+    LmrBrowserSortFilterProxyModel* proxy = nullptr;
+    VyxPushButton* add = nullptr;
+    VyxPushButton* trash = nullptr;
+    QLabel* binName = nullptr;
+    VyxSearchEdit* search = nullptr;
+  };
+  void revealPath(QString path);
+  // The selected clips, audio and audio-video files, split by whether their
+  // media is present; false without a model.
+  bool selectedMediaItems(QList<LmrBrowserItem*>& online, QList<LmrBrowserItem*>& offline);
+  QString columnText(LmrBrowserItem* item, int column) const;
+  double rateOf(LmrBrowserItem* item) const;
+  void setBinNameFromPath(const QString& path);
+
+  Parts* m_parts;
+  QFileSystemWatcher m_folderMonitor;
+  QTimer m_fileTestTimer;
+  bool m_selectionSync = true;
+  LmrViewer* m_viewer = nullptr;
+  LmrBrowserPrompts* m_prompts;
+  LmrBrowserPrompts* m_ownPrompts;
+  LmrDesktopLauncher* m_launcher;
+  LmrDesktopLauncher* m_ownLauncher;
+};

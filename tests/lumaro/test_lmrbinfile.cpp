@@ -1,0 +1,243 @@
+// Bin files: what the bin writes, what python3's json reads of it, what
+// loading restores, and the current bin file in the settings.
+#include <gtest/gtest.h>
+
+#include <QSettings>
+#include <QSignalSpy>
+
+#include "bintestsupport.h"
+#include "lmrbinfile.h"
+
+namespace {
+
+using bintest::ReadFile;
+using bintest::Settle;
+using bintest::TempFolder;
+using bintest::WriteFile;
+
+class BinFile : public bintest::BinTest {
+protected:
+  void SetUp() override {
+    BinTest::SetUp();
+    media = TempFolder("binmedia");
+  }
+  QString media;
+};
+
+TEST_F(BinFile, EmptyBinIsAnEmptyArray) {
+  QString path = home + QStringLiteral("/bins/new/empty.lmbin");
+  ASSERT_TRUE(bin->saveBinFile(path));  // the folder is made
+  EXPECT_EQ(ReadFile(path), QByteArray("[]"));
+  EXPECT_EQ(bin->binName(), QStringLiteral("empty"));
+  EXPECT_EQ(bin->currentBinFilePath(), path);
+  EXPECT_EQ(QSettings().value(QStringLiteral("prefs/last_bin_dir")).toString(), home + QStringLiteral("/bins/new"));
+}
+
+TEST_F(BinFile, FoldersClipsAndNamesBeyondAsciiRoundTrip) {
+  WriteFile(media + QStringLiteral("/Tag 1/Ünïcødé 片.mov"));
+  WriteFile(media + QStringLiteral("/Tag 1/b.mov"));
+  QString loose = media + QStringLiteral("/Ω.wav");
+  QStringList paths{media + QStringLiteral("/Tag 1"), loose};
+  bin->addItemsWithPaths(&paths);
+  Settle();
+  // Column values the probe does not write survive too.
+  view->itemMatchingPath(loose)->setData(8, QStringLiteral("Bänd \"7\""));
+  QString file = home + QStringLiteral("/bin.lmbin");
+  ASSERT_TRUE(bin->saveBinFile(file));
+  QByteArray text = ReadFile(file);
+  for (char c : text) EXPECT_GE((unsigned char)c, 0x20) << "control or non-ASCII byte";
+  EXPECT_TRUE(text.contains("\\u00dc")) << text.constData();
+
+  // python3 reads the file: a top-level array, the folder with its children
+  // first, every column_data 24 values long.
+  std::string script =
+      "import json,sys\n"
+      "d=json.load(open(sys.argv[1],encoding='ascii'))\n"
+      "assert isinstance(d,list)\n"
+      "def walk(items, depth):\n"
+      "  for o in items:\n"
+      "    assert len(o['column_data'])==24, o\n"
+      "    print(depth, o['column_data'][1], o['column_data'][2] if o['column_data'][2]=='folder' else 'id', "
+      "o['column_data'][8])\n"
+      "    walk(o.get('child_list',[]), depth+1)\n"
+      "walk(d,0)\n"
+      "print(list(d[0].keys()))\n";
+  QString scriptPath = home + QStringLiteral("/read.py");
+  WriteFile(scriptPath, QByteArray::fromStdString(script));
+  int status = -1;
+  std::string out = lmrtest::Run("PYTHONIOENCODING=utf-8 python3 '" + scriptPath.toStdString() + "' '" +
+                                     file.toStdString() + "'",
+                                 &status);
+  ASSERT_EQ(status, 0) << out;
+  QString printed = QString::fromUtf8(out.c_str());
+  EXPECT_TRUE(printed.contains(QStringLiteral("0 Tag 1 folder None"))) << out;
+  EXPECT_TRUE(printed.contains(QStringLiteral("1 Ünïcødé 片.mov id"))) << out;
+  EXPECT_TRUE(printed.contains(QStringLiteral("0 Ω.wav id Bänd \"7\""))) << out;
+  EXPECT_TRUE(printed.contains(QStringLiteral("['child_list', 'column_data']"))) << out;
+
+  QVariantList before = bin->listOfBinItems();
+  QSignalSpy added(bin, &LmrBrowser::itemAdded);
+  ASSERT_TRUE(bin->loadBinFile(file, true));
+  Settle();
+  EXPECT_EQ(Value(loose, 7), QStringLiteral("Bänd \"7\""));
+  QVariantList after = bin->listOfBinItems();
+  ASSERT_EQ(after.size(), before.size());
+  // The probe runs again on load; names, ids and paths stay.
+  for (int i = 0; i < before.size(); ++i)
+    EXPECT_EQ(after[i].toMap()[QStringLiteral("column_data")].toList().mid(0, 3),
+              before[i].toMap()[QStringLiteral("column_data")].toList().mid(0, 3));
+  EXPECT_EQ(added.count(), 3);  // every leaf path
+  EXPECT_EQ(bin->listOfItemPaths().size(), 3);
+}
+
+TEST_F(BinFile, ReadingEdgeCases) {
+  struct Case {
+    const char* name;
+    QByteArray text;
+    bool loads;
+    int items;
+    int values;  // of the first item
+  } cases[] = {
+      {"empty array", "[]", true, 0, 0},
+      {"object", "{}", false, -1, 0},
+      {"not json", "[{\"column_data\":[", false, -1, 0},
+      {"three values", "[{\"column_data\":[\"/m/a.mov\",\"a.mov\",\"{a}\"]}]", true, 1, 25},
+      {"24 values", "[{\"column_data\":[\"/m/a.mov\",1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23]}]",
+       true, 1, 25},
+      {"number, string, empty values", "[5,\"x\",{\"column_data\":[]},{\"child_list\":[]}]", true, 0, 0},
+      {"same id twice",
+       "[{\"column_data\":[\"/m/a.mov\",\"a\",\"{same}\"]},{\"column_data\":[\"/m/b.mov\",\"b\",\"{same}\"]}]", true, 2,
+       25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    model->removeAll();
+    AddClip(QStringLiteral("/m/kept.mov"), {});
+    QString file = home + QStringLiteral("/case.lmbin");
+    WriteFile(file, c.text);
+    EXPECT_EQ(bin->loadBinFile(file, true), c.loads);
+    Settle();
+    if (!c.loads) {
+      ASSERT_EQ(model->rowCount(), 1);
+      EXPECT_EQ(model->root()->child(0)->data(0).toString(), QStringLiteral("/m/kept.mov"));
+      continue;
+    }
+    ASSERT_EQ(model->rowCount(), c.items);
+    if (c.items > 0) {
+      LmrBrowserItem* first = model->root()->child(0);
+      EXPECT_EQ(first->columnCount(), c.values);
+      EXPECT_TRUE(first->data(24).isNull() || first->data(24).toString() == QStringLiteral("No file"));
+    }
+  }
+  EXPECT_FALSE(bin->loadBinFile(home + QStringLiteral("/none.lmbin"), true));
+}
+
+TEST_F(BinFile, LoadingWithoutReplaceKeepsAndDuplicates) {
+  AddClip(QStringLiteral("/m/old.mov"), {});
+  QString file = home + QStringLiteral("/one.lmbin");
+  WriteFile(file, "[{\"column_data\":[\"/m/new.mov\",\"new.mov\",\"{n}\"]}]");
+  QSignalSpy added(bin, &LmrBrowser::itemAdded);
+  ASSERT_TRUE(bin->loadBinFile(file, false));
+  ASSERT_TRUE(bin->loadBinFile(file, false));
+  EXPECT_EQ(model->rowCount(), 3);
+  EXPECT_EQ(added.count(), 2 + 3);
+  EXPECT_EQ(added.at(0).at(0).toString(), QStringLiteral("/m/old.mov"));
+}
+
+TEST_F(BinFile, AFileThatDoesNotLoadIsReportedAndNotMadeCurrent) {
+  QString good = home + QStringLiteral("/good.lmbin");
+  AddClip(QStringLiteral("/m/a.mov"), {});
+  ASSERT_TRUE(bin->saveBinFile(good));
+  QString damaged = WriteFile(home + QStringLiteral("/damaged.lmbin"), "[{\"column_data\"");
+  prompts.openPath = damaged;
+  bin->openBin();
+  EXPECT_EQ(prompts.notices.size(), 1);
+  EXPECT_EQ(bin->currentBinFilePath(), good);
+  EXPECT_EQ(model->rowCount(), 1);
+  // The next save goes to the good file, not over the damaged one.
+  bin->saveBin();
+  EXPECT_EQ(ReadFile(damaged), QByteArray("[{\"column_data\""));
+
+  prompts.openPath = good;
+  bin->openBin();
+  EXPECT_EQ(prompts.notices.size(), 1);
+  EXPECT_EQ(bin->currentBinFilePath(), good);
+}
+
+TEST_F(BinFile, SaveChoosesTheFileOrAsks) {
+  prompts.savePath = home + QStringLiteral("/asked.lmbin");
+  bin->newBin();  // nothing to save, no file yet: no question
+  EXPECT_EQ(bin->currentBinFilePath(), QStringLiteral("Untitled"));
+  EXPECT_EQ(bin->binName(), QStringLiteral("Untitled"));
+  bin->saveBin();
+  EXPECT_FALSE(QFile::exists(prompts.savePath));
+
+  AddClip(QStringLiteral("/m/a.mov"), {});
+  bin->saveBin();  // items but no file: asks
+  ASSERT_TRUE(QFile::exists(prompts.savePath));
+  EXPECT_EQ(bin->currentBinFilePath(), prompts.savePath);
+
+  QFile::remove(prompts.savePath);
+  model->removeAll();
+  prompts.savePath = home + QStringLiteral("/again.lmbin");
+  bin->saveBin();  // the current file went: asks even for an empty bin
+  EXPECT_EQ(ReadFile(prompts.savePath), QByteArray("[]"));
+
+  prompts.savePath.clear();  // cancelled
+  QString before = bin->currentBinFilePath();
+  bin->saveBinAs();
+  EXPECT_EQ(bin->currentBinFilePath(), before);
+}
+
+TEST_F(BinFile, AFailedWriteChangesNothing) {
+  QString good = home + QStringLiteral("/good.lmbin");
+  ASSERT_TRUE(bin->saveBinFile(good));
+  WriteFile(home + QStringLiteral("/plain"));
+  EXPECT_FALSE(bin->saveBinFile(home + QStringLiteral("/plain/inside.lmbin")));
+  EXPECT_EQ(bin->currentBinFilePath(), good);
+  EXPECT_EQ(bin->binName(), QStringLiteral("good"));
+}
+
+TEST_F(BinFile, DialogFolders) {
+  EXPECT_EQ(bin->currentBinFileDirectory(), home + QStringLiteral("/Documents"));
+  lmrtest::Store(QStringLiteral("prefs/import_path"), home + QStringLiteral("/imports"));
+  EXPECT_EQ(bin->currentBinFileDirectory(), home + QStringLiteral("/imports"));
+  bin->setCurrentBinFilePath(QStringLiteral("Untitled"));
+  EXPECT_EQ(bin->currentBinFileDirectory(), home + QStringLiteral("/imports"));
+  bin->setCurrentBinFilePath(home + QStringLiteral("/b/x.lmbin"));
+  EXPECT_EQ(bin->currentBinFileDirectory(), home + QStringLiteral("/b"));
+}
+
+TEST_F(BinFile, ItemMapsAddOnceAndRefresh) {
+  QString clip = WriteFile(media + QStringLiteral("/captured.mov"));
+  QVariantMap map{{QStringLiteral("file_path"), clip},
+                  {QStringLiteral("id"), QStringLiteral("{cap-1}")},
+                  {QStringLiteral("name"), QStringLiteral("captured.mov")},
+                  {QStringLiteral("tape"), QStringLiteral("T1")},
+                  {QStringLiteral("status"), QStringLiteral("Ok")}};
+  bin->addItemWithMap(map);
+  bin->addItemWithMap(map);
+  Settle();
+  EXPECT_EQ(model->rowCount(), 1);
+  EXPECT_EQ(Value(clip, 7), QStringLiteral("T1"));
+  EXPECT_EQ(Value(clip, 21), QStringLiteral("Yes"));  // probed again
+  EXPECT_EQ(view->selectedItem(), Item(clip));
+  EXPECT_TRUE(bin->watchedFolders().contains(media));
+  QVariantList values = bin->listOfBinItems().at(0).toMap()[QStringLiteral("column_data")].toList();
+  EXPECT_EQ(values.size(), 24);
+}
+
+TEST(BinFileText, ReaderRefusesWhatIsNotABin) {
+  QVariantList items;
+  QString error;
+  EXPECT_FALSE(LMR::parseBinFileText("{\"a\":1}", items, &error));
+  EXPECT_TRUE(error.isEmpty());
+  EXPECT_FALSE(LMR::parseBinFileText("[1,", items, &error));
+  EXPECT_FALSE(error.isEmpty());
+  QByteArray deep = QByteArray(600, '[') + QByteArray(600, ']');
+  EXPECT_FALSE(LMR::parseBinFileText(deep, items, &error));
+  ASSERT_TRUE(LMR::parseBinFileText("[{\"column_data\":[null,\"a\"]}]", items, &error));
+  EXPECT_EQ(LMR::binFileText(items), QByteArray("[{\"column_data\":[null,\"a\"]}]"));
+}
+
+}  // namespace

@@ -1,0 +1,300 @@
+// Selected clips as an FCPXML event (checked with xmllint) and as the edit
+// decision list handed to batch capture.
+#include <gtest/gtest.h>
+
+#include "bintestsupport.h"
+#include "streamsdataedit.h"
+
+using bintest::Settle;
+
+namespace {
+
+using bintest::ReadFile;
+using bintest::WriteFile;
+
+std::string Quote(const QString& text) {
+  QString quoted = text;
+  quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+  return "'" + quoted.toStdString() + "'";
+}
+
+class EventExport : public bintest::BinTest {
+protected:
+  QString Clip(const QString& path, const QString& size, const QString& rate, const QString& df,
+               const QString& tracks, const QString& in, const QString& duration, bool online = true,
+               const QString& genre = QStringLiteral("Audio-Video")) {
+    AddClip(path, {{LMR::BrowserColumnFrameSize, size},
+                   {LMR::BrowserColumnRate, rate},
+                   {LMR::BrowserColumnDropFrame, df},
+                   {LMR::BrowserColumnTracks, tracks},
+                   {LMR::BrowserColumnMarkIn, in},
+                   {LMR::BrowserColumnMediaDuration, duration},
+                   {LMR::BrowserColumnGenre, genre},
+                   {LMR::BrowserColumnOnline, online ? QStringLiteral("Yes") : QStringLiteral("No")}});
+    return path;
+  }
+  std::string XPath(const char* expression) {
+    int status = -1;
+    std::string out = lmrtest::Run("xmllint --xpath " + Quote(QString::fromLatin1(expression)) + " " +
+                                       Quote(LmrBrowser::fcpxEventPath()) + " 2>&1",
+                                   &status);
+    EXPECT_EQ(status, 0) << out;
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+  }
+  int Lint() {
+    int status = -1;
+    std::string out = lmrtest::Run("xmllint --noout " + Quote(LmrBrowser::fcpxEventPath()) + " 2>&1", &status);
+    EXPECT_EQ(out, "");
+    return status;
+  }
+};
+
+TEST_F(EventExport, WorkedExample) {
+  Select({Clip(QStringLiteral("/Media/A 1.mov"), QStringLiteral("1920x1080p"), QStringLiteral("25.00"),
+               QStringLiteral("No"), QStringLiteral("1V, 2A"), QStringLiteral("01:00:00:00"),
+               QStringLiteral("00:00:10:00"))});
+  prompts.name = QStringLiteral("Day1");
+  bin->createFcpxEvent();
+  ASSERT_EQ(Lint(), 0);
+  EXPECT_EQ(XPath("string(//clip[1]/@start)"), "90000000/25000s");
+  EXPECT_EQ(XPath("string(//clip[1]/@duration)"), "250000/25000s");
+  EXPECT_EQ(XPath("string(//clip[1]/@tcFormat)"), "NDF");
+  EXPECT_EQ(XPath("string(//clip[1]/@format)"), "r1000");
+  EXPECT_EQ(XPath("string(//format[@id='r1000']/@name)"), "FFVideoFormat1080p25");
+  EXPECT_EQ(XPath("string(//asset[1]/@src)"), "file:///Media/A%201.mov");
+  EXPECT_EQ(XPath("string(//project/@name)"), "Day1");
+  EXPECT_EQ(XPath("string(//clip[1]/video/audio/@start)"), "172800000/48000s");
+  EXPECT_EQ(XPath("string(//clip[1]/video/@ref)"), "r2000");
+  EXPECT_EQ(launcher.opened, QStringList{LmrBrowser::fcpxEventPath()});
+  QByteArray text = ReadFile(LmrBrowser::fcpxEventPath());
+  EXPECT_TRUE(text.startsWith("<fcpxml version=\"1.0\">\n    <project name=\"Day1\">\n        <!-- Project Resources -->\n"));
+  EXPECT_TRUE(text.endsWith("    </project>\n</fcpxml>\n"));
+}
+
+TEST_F(EventExport, ReservedCharactersInPathsAndNames) {
+  QString weird = QStringLiteral("/Media/50% off [take] & <\"best\">#1.mov");
+  Select({Clip(weird, QStringLiteral("1920x1080i"), QStringLiteral("29.97"), QStringLiteral("Yes"),
+               QStringLiteral("1V"), QStringLiteral("00:00:00;00"), QStringLiteral("00:00:01;00"))});
+  prompts.name = QStringLiteral("Fish & <Chips> \"2\"");
+  bin->createFcpxEvent();
+  ASSERT_EQ(Lint(), 0);
+  EXPECT_EQ(XPath("string(//project/@name)"), "Fish & <Chips> \"2\"");
+  EXPECT_EQ(XPath("string(//clip[1]/@name)"), "50% off [take] & <\"best\">#1.mov");
+  EXPECT_EQ(XPath("string(//asset[1]/@src)"),
+            "file:///Media/50%25%20off%20%5Btake%5D%20%26%20%3C%22best%22%3E%231.mov");
+  EXPECT_EQ(XPath("string(//format[1]/@name)"), "FFVideoFormat1080i5994");
+  EXPECT_EQ(XPath("count(//audio)"), "0");
+}
+
+TEST_F(EventExport, DropFrameComesFromTheClip) {
+  struct Case {
+    const char* rate;
+    const char* df;
+    const char* in;
+    const char* tcFormat;
+    const char* start;
+  } cases[] = {
+      {"23.98", "No", "00:00:01:00", "NDF", "24024/24000s"},
+      {"25.00", "No", "00:00:01:00", "NDF", "25000/25000s"},
+      {"29.97", "No", "01:00:00:00", "NDF", "108108000/30000s"},
+      {"29.97", "Yes", "01:00:00;00", "DF", "107999892/30000s"},
+      {"59.94", "Yes", "00:00:00;30", "DF", "60060/60000s"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.rate) + " " + c.df);
+    model->removeAll();
+    Select({Clip(QStringLiteral("/m/c.mov"), QStringLiteral("1920x1080p"), QLatin1String(c.rate),
+                 QLatin1String(c.df), QStringLiteral("1V"), QLatin1String(c.in), QStringLiteral("00:00:01:00"))});
+    bin->createFcpxEvent();
+    ASSERT_EQ(Lint(), 0);
+    EXPECT_EQ(XPath("string(//clip[1]/@tcFormat)"), c.tcFormat);
+    EXPECT_EQ(XPath("string(//clip[1]/@start)"), c.start);
+  }
+}
+
+TEST_F(EventExport, FormatsAssetsAndSkippedItems) {
+  QString a = Clip(QStringLiteral("/m/a.mov"), QStringLiteral("1920x1080p"), QStringLiteral("29.97"),
+                   QStringLiteral("Yes"), QStringLiteral("1V"), QStringLiteral("00:00:00;00"), QStringLiteral("00:00:01;00"));
+  QString off = Clip(QStringLiteral("/m/off.mov"), QStringLiteral("1920x1080p"), QStringLiteral("29.97"),
+                     QStringLiteral("Yes"), QStringLiteral("1V"), QStringLiteral("00:00:00;00"),
+                     QStringLiteral("00:00:01;00"), false);
+  QString b = Clip(QStringLiteral("/m/b.mov"), QStringLiteral("1920x1080p"), QStringLiteral("29.97"),
+                   QStringLiteral("Yes"), QStringLiteral("2A"), QStringLiteral("00:00:00;00"), QStringLiteral("00:00:01;00"),
+                   true, QStringLiteral("Audio"));
+  QString c = Clip(QStringLiteral("/m/c.mov"), QStringLiteral("1280x720p"), QStringLiteral("59.94"),
+                   QStringLiteral("Yes"), QStringLiteral("1V"), QStringLiteral("00:00:00;00"), QStringLiteral("00:00:01;00"));
+  QString list = Clip(QStringLiteral("/m/l.edl"), QString(), QString(), QString(), QString(), QString(), QString(), true,
+                      QStringLiteral("EDL"));
+  Select({a, off, b, c, list});
+  prompts.answers = {0};  // Cancel
+  bin->createFcpxEvent();
+  ASSERT_EQ(prompts.asked.size(), 1);
+  EXPECT_EQ(prompts.asked.at(0).buttons, (QStringList{"Cancel", "Continue"}));
+  EXPECT_EQ(prompts.asked.at(0).defaultChoice, 1);
+  EXPECT_FALSE(QFile::exists(LmrBrowser::fcpxEventPath()));
+
+  prompts.answers = {1};
+  bin->createFcpxEvent();
+  ASSERT_EQ(Lint(), 0);
+  EXPECT_EQ(XPath("count(//format)"), "2");
+  EXPECT_EQ(XPath("string(//format[1]/@id)"), "r1000");
+  EXPECT_EQ(XPath("string(//format[1]/@name)"), "FFVideoFormat1080p2997");
+  EXPECT_EQ(XPath("string(//format[2]/@name)"), "FFVideoFormat720p5994");
+  EXPECT_EQ(XPath("count(//asset)"), "3");
+  EXPECT_EQ(XPath("string(//asset[3]/@id)"), "r2002");
+  EXPECT_EQ(XPath("concat(//clip[1]/@format,' ',//clip[2]/@format,' ',//clip[3]/@format)"), "r1000 r1000 r1001");
+  EXPECT_EQ(XPath("count(//clip[2]/video/audio)"), "1");
+
+  // Only non-media items, or a cancelled name: nothing is written.
+  QFile::remove(LmrBrowser::fcpxEventPath());
+  Select({list});
+  bin->createFcpxEvent();
+  EXPECT_EQ(prompts.notices.last(), QStringLiteral("No items with media files were selected. Try again."));
+  Select({a});
+  prompts.name.clear();
+  bin->createFcpxEvent();
+  EXPECT_FALSE(QFile::exists(LmrBrowser::fcpxEventPath()));
+}
+
+TEST_F(EventExport, FormatNames) {
+  struct Case {
+    const char* size;
+    const char* rate;
+    const char* name;
+  } cases[] = {
+      {"1920x1080i", "29.97", "FFVideoFormat1080i5994"}, {"1920x1080i", "50.00", "FFVideoFormat1080p50"},
+      {"1920x1080p", "23.98", "FFVideoFormat1080p2398"}, {"1920x1080p", "30.00", "FFVideoFormatRateUndefined"},
+      {"720x576i", "25.00", "FFVideoFormat720x576i50"},  {"720x576p", "25.00", "FFVideoFormat720x576p25"},
+      {"720x486i", "29.97", "FFVideoFormat720x486i5994"}, {"720x486i", "23.98", "FFVideoFormatRateUndefined"},
+      {"1280x720p", "29.97", "FFVideoFormatRateUndefined"}, {"1280x720p", "60.00", "FFVideoFormat720p60"},
+      {"2048x1080p", "24.00", "FFVideoFormat2048x1080p24"}, {"3840x2160p", "59.94", "FFVideoFormat3840x2160p5994"},
+      {"4096x2160p (1.000)", "25.00", "FFVideoFormat4096x2160p25"}, {"", "48.00", "FFVideoFormatRateUndefined"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(bin->convertToFcpxFormat(QLatin1String(c.size), QLatin1String(c.rate)), QLatin1String(c.name))
+        << c.size << " " << c.rate;
+}
+
+class BatchCapture : public EventExport {
+protected:
+  void SetUp() override {
+    EventExport::SetUp();
+    QObject::connect(bin, &LmrBrowser::batchCapture, bin, [this](StreamsDataEdl* edl) { handed.reset(edl); });
+  }
+  QString Logged(const QString& path, const QString& tape, const QString& in, const QString& out, bool online,
+                 const QString& genre = QStringLiteral("Video"), const QString& rate = QStringLiteral("25.00")) {
+    AddClip(path, {{LMR::BrowserColumnTape, tape},
+                   {LMR::BrowserColumnMediaIn, in},
+                   {LMR::BrowserColumnMediaOut, out},
+                   {LMR::BrowserColumnMediaDuration, QStringLiteral("00:00:10:00")},
+                   {LMR::BrowserColumnRate, rate},
+                   {LMR::BrowserColumnGenre, genre},
+                   {LMR::BrowserColumnOnline, online ? QStringLiteral("Yes") : QStringLiteral("No")}});
+    return path;
+  }
+  QString Text(int key, unsigned int event) {
+    StreamsPath path;
+    if (handed->QueryType(key, path, event) != 0) return QStringLiteral("<none>");
+    return LMR::streamsPathToQString(path);
+  }
+  long long Number(int key, unsigned int event) {
+    long long value = -1;
+    handed->QueryType(key, value, event);
+    return value;
+  }
+  std::unique_ptr<StreamsDataEdl> handed;
+};
+
+TEST_F(BatchCapture, EventsRunTapeByTape) {
+  prompts.capture = QStringLiteral("/Volumes/Cap");
+  QString b = Logged(QStringLiteral("/m/b.mov"), QStringLiteral("B"), QStringLiteral("00:10:00:00"),
+                     QStringLiteral("00:10:10:00"), false, QStringLiteral("Audio"));
+  QString a1 = Logged(QStringLiteral("/m/a1.mov"), QStringLiteral("A"), QStringLiteral("01:00:00:00"),
+                      QStringLiteral("01:00:10:00"), false, QStringLiteral("Audio-Video"));
+  QString a2 = Logged(QStringLiteral("/m/shotA/shot_0042.dpx"), QStringLiteral("A"), QStringLiteral("00:20:00:00"),
+                      QStringLiteral("00:20:10:00"), false);
+  Item(a2)->setData(LMR::BrowserColumnSequence + 1, QStringLiteral("Yes"));
+  Select({b, a1, a2});
+  bin->batchCaptureSelected();
+  ASSERT_TRUE(handed);
+  EXPECT_EQ(Text(22, 0), QStringLiteral("TITLE: Selected Browser Items Count=3"));
+  EXPECT_EQ(Text(21, 0), QStringLiteral("Title"));
+  QStringList order;
+  for (unsigned int n = 0; n < 3; ++n) order << Text(9, n) + QLatin1Char(' ') + Text(10, n);
+  EXPECT_EQ(order, (QStringList{"A 00:20:00:00", "A 01:00:00:00", "B 00:10:00:00"}));
+  EXPECT_EQ(Number(13, 0), 1);
+  EXPECT_EQ(Number(13, 1), 7);
+  EXPECT_EQ(Number(13, 2), 6);
+  EXPECT_EQ(Number(16, 0), 9);  // 25.00
+  EXPECT_EQ(Text(4, 0), QStringLiteral("shot_.dpx"));
+  EXPECT_EQ(Text(17, 0), QStringLiteral("/Volumes/Cap/shotA/"));
+  EXPECT_EQ(Text(17, 1), QStringLiteral("/Volumes/Cap/"));
+  EXPECT_EQ(Text(14, 1), QStringLiteral("01:00:00:00"));
+  EXPECT_EQ(Text(15, 1), QStringLiteral("01:00:10:00"));
+  EXPECT_EQ(Text(12, 1), QStringLiteral("00:00:10:00"));
+  EXPECT_EQ(Text(18, 1), Value(a1, LMR::BrowserColumnId));
+}
+
+TEST_F(BatchCapture, HandlesOptionsAndRefusals) {
+  QString on = Logged(QStringLiteral("/Media/Day1/clip.mov"), QStringLiteral("T"), QStringLiteral("00:00:00:10"),
+                      QStringLiteral("00:00:05:00"), true, QStringLiteral("Video"), QStringLiteral("29.97"));
+  QString off = Logged(QStringLiteral("/m/off.mov"), QStringLiteral("T"), QString(), QString(), false,
+                       QStringLiteral("Video"), QStringLiteral("23.98"));
+  Select({on});
+  bin->batchCaptureSelected();  // "Offline Items Only" with only online clips
+  EXPECT_EQ(prompts.notices.last(), QStringLiteral("No items to capture. Try again."));
+  EXPECT_FALSE(handed);
+
+  // The options' time base comes from the first offline item.
+  Select({on, off});
+  prompts.allSelected = true;
+  prompts.useClipSettings = true;
+  prompts.handles = 30;
+  bin->batchCaptureSelected();
+  EXPECT_EQ(prompts.optionsBase.GetFrameTimeScale(), 24000);
+  ASSERT_TRUE(handed);
+  // Sorted: "T-00:00:00:10-..." before "T--/m/off.mov"? The empty in-point sorts first.
+  EXPECT_EQ(Text(10, 0), QStringLiteral("00:00:00:00"));
+  EXPECT_EQ(Text(11, 0), QStringLiteral("00:00:01:06"));  // 30 frames at 23.98
+  EXPECT_EQ(Text(12, 0), QStringLiteral("00:00:10:00"));
+  EXPECT_EQ(Text(10, 1), QStringLiteral("00:00:00:00"));  // 10 - 30 stops at 0
+  EXPECT_EQ(Text(11, 1), QStringLiteral("00:00:06:00"));
+  EXPECT_EQ(Text(17, 1), QStringLiteral("/Media/Day1/"));
+
+  // Without the clip settings: a capture folder is needed, and asked for once.
+  handed.reset();
+  prompts.useClipSettings = false;
+  bin->batchCaptureSelected();
+  EXPECT_EQ(prompts.captureAsked, 1);
+  EXPECT_FALSE(handed);
+  prompts.ready = false;
+  prompts.capture = QStringLiteral("/cap/");
+  bin->batchCaptureSelected();
+  EXPECT_FALSE(handed);
+  prompts.optionsGiven = false;
+  prompts.ready = true;
+  bin->batchCaptureSelected();
+  EXPECT_FALSE(handed);
+
+  AddClip(QStringLiteral("/m/l.edl"), {{LMR::BrowserColumnGenre, QStringLiteral("EDL")}});
+  Select({QStringLiteral("/m/l.edl")});
+  bin->batchCaptureSelected();
+  EXPECT_EQ(prompts.notices.last(), QStringLiteral("Selection contains no items to capture. Try again."));
+}
+
+TEST_F(BatchCapture, SameKeyGivesOneEvent) {
+  prompts.capture = QStringLiteral("/cap");
+  Logged(QStringLiteral("/m/a.mov"), QStringLiteral("A"), QStringLiteral("01:00:00:00"),
+                     QStringLiteral("01:00:01:00"), false);
+  QVariantList copy = bin->listOfBinItems();
+  model->addItemsWithData(QModelIndex(), copy);
+  Settle();
+  view->selectAll();
+  bin->batchCaptureSelected();
+  ASSERT_TRUE(handed);
+  EXPECT_EQ(Text(22, 0), QStringLiteral("TITLE: Selected Browser Items Count=2"));
+  EXPECT_EQ(Text(4, 1), QStringLiteral("<none>"));
+}
+
+}  // namespace
