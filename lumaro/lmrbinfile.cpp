@@ -1,7 +1,7 @@
 #include "lmrbinfile.h"
 
 #include "json.h"
-#include "lmrutils.h"
+#include "lmrbinitem.h"
 
 namespace LMR {
 
@@ -19,13 +19,28 @@ bool parseBinFileText(const QByteArray& text, QVariantList& items, QString* erro
   return true;
 }
 
-QVariantMap binItemForMap(const QVariantMap& map) {
-  QVariantList values;
-  values << map.value(QStringLiteral("file_path")).toString();
-  for (int c = 0; c < BrowserColumnEntryTableSize; ++c) values << map.value(BrowserColumnEntryTable[c].key);
-  QVariantMap item;
-  item.insert(QStringLiteral("column_data"), values);
-  return item;
+bool binItemFromElement(const QVariant& element, QList<QVariant>& values, QVariantList& children) {
+  if (element.typeId() != QMetaType::QVariantMap) return false;
+  const QVariantMap map = element.toMap();
+  values = map.value(QStringLiteral("column_data")).toList();
+  if (values.isEmpty()) return false;
+  while (values.size() < kBinItemValueCount) values << QVariant();
+  children = map.value(QStringLiteral("child_list")).toList();
+  return true;
+}
+
+QVariantList binItemsBelow(LmrBrowserItem* parent) {
+  QVariantList list;
+  if (parent == nullptr) return list;
+  for (int i = 0; i < parent->childCount(); ++i) {
+    LmrBrowserItem* child = parent->child(i);
+    QVariantList values;
+    for (int v = 0; v < kBinStoredValueCount; ++v) values << child->data(v);
+    QVariantMap map{{QStringLiteral("column_data"), values}};
+    if (child->childCount() > 0) map.insert(QStringLiteral("child_list"), binItemsBelow(child));
+    list << map;
+  }
+  return list;
 }
 
 }  // namespace LMR

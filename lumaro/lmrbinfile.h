@@ -5,12 +5,23 @@
 #include <QString>
 #include <QVariant>
 
+class LmrBrowserItem;
+
 namespace LMR {
+// Values of a bin item: the path, then one per column of the bin.
+constexpr int kBinItemValueCount = 25;
+// Values stored per item: all but the last column (the status).
+constexpr int kBinStoredValueCount = 24;
+
 // The file text of a list of item objects.
 QByteArray binFileText(const QVariantList& items);
 // The item objects of a file text; false when it is not JSON (error set) or
 // not an array.
 bool parseBinFileText(const QByteArray& text, QVariantList& items, QString* error);
-// The item object of an item map: "file_path" and the column keys.
-QVariantMap binItemForMap(const QVariantMap& map);
+// The values and children of one element of a list of item objects; false
+// for what is no item (not an object, no values). Short value lists are
+// filled with nulls.
+bool binItemFromElement(const QVariant& element, QList<QVariant>& values, QVariantList& children);
+// The item objects of the children of an item, as the file stores them.
+QVariantList binItemsBelow(LmrBrowserItem* parent);
 }  // namespace LMR

@@ -6,6 +6,7 @@
 #include <QThreadPool>
 #include <QUuid>
 
+#include "lmrbinfile.h"
 #include "lmrbinitem.h"
 #include "lmrbinview.h"
 #include "lmrmediainfo.h"
@@ -173,14 +174,12 @@ void LmrBrowserModel::checkFileAtPath(QString itemId, QString path, bool selectR
 void LmrBrowserModel::addItemsWithData(QModelIndex parent, const QList<QVariant>& list) {
   LmrBrowserItem* target = getItem(parent);
   for (const QVariant& element : list) {
-    if (element.typeId() != QMetaType::QVariantMap) continue;
-    const QVariantMap map = element.toMap();
-    QList<QVariant> values = map.value(QStringLiteral("column_data")).toList();
-    if (values.isEmpty()) continue;
-    while (values.size() < LMR::BrowserColumnEntryTableSize + 1) values << QVariant();
+    QList<QVariant> values;
+    QVariantList children;
+    if (!LMR::binItemFromElement(element, values, children)) continue;
     auto* item = new LmrBrowserItem(values, target);
     appendItem(target, item);
-    addItemsWithData(indexOf(item), map.value(QStringLiteral("child_list")).toList());
+    addItemsWithData(indexOf(item), children);
     if (m_loadFromDisk) checkFileAtPath(values.at(2).toString(), values.at(0).toString(), false);
   }
 }

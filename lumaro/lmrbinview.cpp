@@ -12,6 +12,7 @@
 #include <QSortFilterProxyModel>
 #include <QUrl>
 
+#include "lmrbinfile.h"
 #include "lmrbinheader.h"
 #include "lmrbinitem.h"
 #include "lmrbinmodel.h"
@@ -157,20 +158,7 @@ void LmrBrowserView::listOfItems(LmrBrowserItem* start, QList<LmrBrowserItem*>& 
 void LmrBrowserView::listOfBinItems(LmrBrowserItem* start, QList<QVariant>& list) {
   LmrBrowserModel* model = realModel();
   if (start == nullptr) start = model ? model->root() : nullptr;
-  if (start == nullptr) return;
-  for (int i = 0; i < start->childCount(); ++i) {
-    LmrBrowserItem* child = start->child(i);
-    QVariantMap map;
-    QVariantList values;
-    for (int v = 0; v < LMR::BrowserColumnEntryTableSize; ++v) values << child->data(v);
-    map.insert(QStringLiteral("column_data"), values);
-    if (child->childCount() > 0) {
-      QList<QVariant> children;
-      listOfBinItems(child, children);
-      map.insert(QStringLiteral("child_list"), children);
-    }
-    list << map;
-  }
+  list += LMR::binItemsBelow(start);
 }
 
 void LmrBrowserView::removeAll() {
@@ -415,7 +403,7 @@ bool LmrBrowserView::isSupportedFileType(QFileInfo& info) {
     clip.Close();
   }
   if (video || audio) return true;
-  LMR::registerEditListModules();
+  LMR::registerStreamsModules();
   StreamsBatch batch;
   if (batch.Open() != 0) return false;
   StreamsDataEdlFeatures formats;

@@ -12,7 +12,6 @@
 #include "streamsdatamedia.h"
 #include "streamsdatamediafeatures.h"
 #include "streamsdatavideoimage.h"
-#include "streamsedl.h"
 #include "streamsfourcc.h"
 #include "streamsmetadata.h"
 #include "vyxtimecode.h"
@@ -73,15 +72,6 @@ QString rateText(const VyxTimeBase& timeBase, float fps) {
 }  // namespace
 
 namespace LMR {
-
-void registerEditListModules() {
-  static const bool done = [] {
-    LMR::registerStreamsModules();
-    StreamsEdlRegisterModules();
-    return true;
-  }();
-  (void)done;
-}
 
 int thumbnailWidth() { return LmrDataSingleton::thumbnailHeight * 1920 / 1080; }
 
@@ -213,7 +203,7 @@ QMap<QString, QString> probeMediaInfo(const QString& filePath, bool makeThumbnai
   }
   bool edl = false;
   if (!hasVideo && !hasAudio) {
-    registerEditListModules();
+    LMR::registerStreamsModules();
     StreamsBatch batch;
     if (batch.Open() == 0) {
       StreamsDataEdlFeatures formats;

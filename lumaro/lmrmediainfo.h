@@ -19,8 +19,6 @@ QMap<QString, QString> probeMediaInfo(const QString& path, bool makeThumbnail);
 QString marshalInfo(const QMap<QString, QString>& info);
 // The inverse: lines of key, "<=>" and value; further pieces are dropped.
 QMap<QString, QString> unmarshalInfo(const QString& text);
-// Registers the edit-list classes the batch module asks (once).
-void registerEditListModules();
 // Thumbnail size of the bin.
 int thumbnailWidth();
 }  // namespace LMR

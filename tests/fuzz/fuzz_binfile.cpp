@@ -1,40 +1,42 @@
-// Arbitrary bytes as a bin file: whatever the reader takes becomes items,
-// and the items written back read as the same items.
-
+// Arbitrary bytes as a bin file: whatever the reader takes becomes an item
+// tree, and the tree written back reads as the same tree.
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 #include "lmrbinfile.h"
 #include "lmrbinitem.h"
-#include "lmrbinmodel.h"
+
+namespace {
+
+void Build(LmrBrowserItem* parent, const QVariantList& list) {
+  for (const QVariant& element : list) {
+    QList<QVariant> values;
+    QVariantList children;
+    if (!LMR::binItemFromElement(element, values, children)) continue;
+    if (values.size() < LMR::kBinItemValueCount) std::abort();
+    auto* item = new LmrBrowserItem(values, parent);
+    parent->appendChild(item);
+    Build(item, children);
+  }
+}
+
+QByteArray Written(const QVariantList& list) {
+  LmrBrowserItem root({});
+  Build(&root, list);
+  return LMR::binFileText(LMR::binItemsBelow(&root));
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
   QVariantList items;
   QString error;
   if (!LMR::parseBinFileText(input, items, &error)) return 0;
-  LmrBrowserModel model(nullptr, nullptr, false);
-  model.addItemsWithData(QModelIndex(), items);
-  // The written form of what was read, read again, gives the same tree.
-  struct Walk {
-    static QVariantList list(LmrBrowserItem* start) {
-      QVariantList out;
-      for (int i = 0; i < start->childCount(); ++i) {
-        LmrBrowserItem* child = start->child(i);
-        QVariantList values;
-        for (int v = 0; v < 24; ++v) values << child->data(v);
-        QVariantMap map{{QStringLiteral("column_data"), values}};
-        if (child->childCount() > 0) map.insert(QStringLiteral("child_list"), list(child));
-        out << map;
-      }
-      return out;
-    }
-  };
-  const QByteArray written = LMR::binFileText(Walk::list(model.root()));
+  const QByteArray first = Written(items);
   QVariantList again;
-  if (!LMR::parseBinFileText(written, again, &error)) std::abort();
-  LmrBrowserModel second(nullptr, nullptr, false);
-  second.addItemsWithData(QModelIndex(), again);
-  if (LMR::binFileText(Walk::list(second.root())) != written) std::abort();
+  if (!LMR::parseBinFileText(first, again, &error)) std::abort();
+  if (Written(again) != first) std::abort();
   return 0;
 }
