@@ -3,7 +3,9 @@
 // and read back by ffmpeg's readeia608 filter.
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -152,13 +154,13 @@ TEST_F(DeviceFrames, Line21CaptionsInTheShownFrameReadBackByReadeia608) {
   CZKR4Card probe(uint16_t(IndexOf(DEVICE_ID_PELM4)));
   std::vector<uint32_t> line(1440 / 4);
   bool shown = false;
-  for (int tries = 0; tries < 400 && !shown; ++tries) {
+  for (int tries = 0; tries < 5000 && !shown; ++tries) {
     AUTOCIRCULATE_STATUS_STRUCT status;
     std::memset(&status, 0, sizeof status);
     ASSERT_TRUE(probe.GetAutoCirculate(ZKR4CROSSPOINT_CHANNEL1, &status));
     shown = probe.DmaRead(ZKR4DMAEngine(0), uint32_t(status.activeFrame), line.data(), 1440 * 300, 1440) &&
             std::memcmp(line.data(), picture.data() + 1440 * 300, 1440) == 0;
-    if (!shown) probe.WaitForOutputVerticalInterrupt(ZKR4_CHANNEL1);
+    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ASSERT_TRUE(shown);
 

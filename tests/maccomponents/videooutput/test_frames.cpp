@@ -1,7 +1,9 @@
 // Frames through the video output: intake into the queues, hand-over to the
 // muxer's frames, completion, skips and refusals, pulldown, Busy and Flush,
 // and a frame that reaches the device's playout ring.
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <cstring>
 #include <memory>
 
@@ -294,15 +296,20 @@ TEST_F(Frames, AFrameReachesTheDevicesRing) {
   CZKR4Card probe(uint16_t(IndexOf(DEVICE_ID_PELM4)));
   std::vector<uint32_t> line(1440 / 4);
   bool seen = false;
-  for (int tries = 0; tries < 200 && !seen; ++tries) {
+  // The frame thread runs in real time beside the stepped clock: give it up
+  // to a few seconds.
+  for (int tries = 0; tries < 5000 && !seen; ++tries) {
     AUTOCIRCULATE_STATUS_STRUCT status;
     std::memset(&status, 0, sizeof status);
     ASSERT_TRUE(probe.GetAutoCirculate(ZKR4CROSSPOINT_CHANNEL1, &status));
     if (probe.DmaRead(ZKR4DMAEngine(0), uint32_t(status.activeFrame), line.data(), 1440 * 100, 1440))
       seen = std::memcmp(line.data(), picture.get() + 1440 * 100, 1440) == 0;
-    if (!seen) probe.WaitForOutputVerticalInterrupt(ZKR4_CHANNEL1);
+    if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   EXPECT_TRUE(seen);
+  // The muxer notes the frame just after its pixels went to the ring.
+  for (int tries = 0; tries < 5000 && muxer->FramesLogged() == 0; ++tries)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(muxer->FramesLogged(), 1u);
 }
 
