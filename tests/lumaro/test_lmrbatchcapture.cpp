@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
+#include <QLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -230,6 +232,13 @@ private:
   QTimer m_timer;
 };
 
+// What the main window connects the dialog to: the bin's slot.
+class BinStandIn : public QObject {
+public:
+  void addItemWithMap(const QVariantMap& map) { items.push_back(map); }
+  std::vector<QVariantMap> items;
+};
+
 class BatchCapture : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -265,6 +274,8 @@ TEST_F(BatchCapture, ATapeRangeReportsEveryRowOnceAndPromptsForTheNextTape) {
                                    {"r6", "T6", nullptr, nullptr},
                                    {"r7", "T2", nullptr, "id-7"},
                                    {"r8", "T8", nullptr, nullptr}}));
+  BinStandIn receiver;
+  QObject::connect(&dialog, &LmrBatchCapture::addItemToBin, &receiver, &BinStandIn::addItemWithMap);
   QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
   BoxAnswerer boxes(QStringLiteral("Cancel"));
   dialog.tableView()->setCurrentIndex(dialog.model()->index(7, 0));
@@ -279,7 +290,8 @@ TEST_F(BatchCapture, ATapeRangeReportsEveryRowOnceAndPromptsForTheNextTape) {
   EXPECT_EQ(state.asked, (std::vector<long long>{2, 3, 4, 5, 6, 7}));
   EXPECT_EQ(state.lastAnswers, (std::vector<long long>{3, 4, 5, 6, 7, -1}));
   EXPECT_EQ(Names(bin), (QStringList{"r2", "r3", "r4", "r5", "r6", "r7"}));
-  const QVariantMap first = bin.at(0).at(0).toMap(), last = bin.at(5).at(0).toMap();
+  ASSERT_EQ(receiver.items.size(), 6u);
+  const QVariantMap first = receiver.items[0], last = receiver.items[5];
   EXPECT_EQ(first.value("file_path").toString(), capture + "r2.mov");
   EXPECT_EQ(first.value("id").toString(), "id-2");
   EXPECT_FALSE(first.contains("tape")) << "a list handed in names no tape";
@@ -456,6 +468,38 @@ TEST_F(BatchCapture, TheStartSendsTheEditSettingsAndTheEngineLink) {
   EXPECT_EQ(state.edl.QueryInt64(2), 1);
   EXPECT_EQ(state.user, (long long)reinterpret_cast<intptr_t>(&dialog));
   EXPECT_EQ(state.asked, std::vector<long long>{0});
+}
+
+TEST_F(BatchCapture, LayoutOfTheDialog) {
+  ScriptedState state;
+  LmrBatchCapture dialog(nullptr, &state,
+                         MakeList({{"a", "T1", nullptr, nullptr}, {"b", "T2", nullptr, nullptr}}));
+  dialog.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dialog.size(), QSize(700, 300));
+  EXPECT_EQ(dialog.objectName(), "batchcapture");
+  EXPECT_EQ(dialog.windowTitle(), "Batch Capture: ");
+  EXPECT_EQ(dialog.layout()->contentsMargins(), QMargins(10, 10, 10, 10));
+  LmrBatchTableView* view = dialog.tableView();
+  EXPECT_EQ(view->verticalHeader()->defaultSectionSize(), 24);
+  EXPECT_EQ(view->selectionBehavior(), QAbstractItemView::SelectRows);
+  EXPECT_EQ(view->selectionMode(), QAbstractItemView::SingleSelection);
+  EXPECT_TRUE(view->alternatingRowColors());
+  // -1: hidden; the last shown column, Rate (40), stretches.
+  const int widths[] = {130, 80, 60, -1, -1, 80, 80, 80, 50, 40, -1, -1, -1};
+  EXPECT_GE(view->columnWidth(9), 40);
+  for (int column = 0; column < 9; ++column) {
+    if (widths[column] < 0)
+      EXPECT_TRUE(view->isColumnHidden(column)) << column;
+    else
+      EXPECT_EQ(view->columnWidth(column), widths[column]) << column;
+  }
+  EXPECT_EQ(dialog.captureTapeButton()->toolTip(), "Capture all clips in selected tape");
+  EXPECT_EQ(dialog.captureClipButton()->toolTip(), "Capture selected clip only");
+  EXPECT_EQ(dialog.cancelButton()->toolTip(), "Cancel-abort current capture");
+  EXPECT_FALSE(dialog.cancelButton()->isEnabled());
+  const QString shot = folder + "/batchcapture.png";
+  EXPECT_TRUE(dialog.grab().save(shot));
 }
 
 TEST_F(BatchCapture, WithoutADeviceOnlyTheStatusLabelChanges) {
