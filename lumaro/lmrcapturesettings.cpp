@@ -21,7 +21,8 @@ QString CaptureSettings::getFullClipName() const {
 QString CaptureSettings::getFullClipPath() const { return getItemCaptureDir() + getFullClipName(); }
 
 bool CaptureSettings::doesCaptureFileExist(QString captureDir, QString sequenceDir, QString fileName) {
-  if (sequenceDir.isEmpty()) return QFileInfo::exists(QDir(captureDir).absoluteFilePath(fileName));
+  // No name names no file (the folder itself would answer otherwise).
+  if (sequenceDir.isEmpty()) return !fileName.isEmpty() && QFileInfo::exists(QDir(captureDir).absoluteFilePath(fileName));
   // "." and ".." count as entries.
   QDir folder(sequenceDir);
   if (!folder.exists()) return false;

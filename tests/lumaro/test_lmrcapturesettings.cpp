@@ -62,6 +62,8 @@ TEST(CaptureSettings, SequenceFolderAndOverwriteCheck) {
   // A single file does not look into the sequence folder.
   EXPECT_TRUE(LMR::CaptureSettings::doesCaptureFileExist(root, QString(), QStringLiteral("shot.dpx")));
   EXPECT_FALSE(LMR::CaptureSettings::doesCaptureFileExist(root, QString(), QStringLiteral("shot00000000.dpx")));
+  // No name is no file, though the folder exists.
+  EXPECT_FALSE(LMR::CaptureSettings::doesCaptureFileExist(root, QString(), QString()));
 }
 
 TEST(CaptureSettings, CodecSizesAndAspect) {
