@@ -75,6 +75,11 @@ states plus 20x20 -strokewidth 2 -draw 'line 4,10 16,10' -draw 'line 10,4 10,16'
 states trash 20x20 -stroke none -draw 'rectangle 6,7 14,17' -draw 'rectangle 4,4 16,5'
 states mark-in 20x20 -stroke none -draw 'rectangle 5,4 7,16' -draw 'polygon 8,10 15,5 15,15'
 states mark-out 20x20 -stroke none -draw 'rectangle 13,4 15,16' -draw 'polygon 12,10 5,5 5,15'
+# Timeline: the marks, the play-head and the bar stretched over the marked area.
+mk 11x22 $S/timeline-inpoint.png -fill '#8a8a8a' -draw 'rectangle 2,1 4,20' -draw 'rectangle 2,1 9,3' -draw 'rectangle 2,18 9,20'
+mk 11x22 $S/timeline-outpoint.png -fill '#8a8a8a' -draw 'rectangle 6,1 8,20' -draw 'rectangle 1,1 8,3' -draw 'rectangle 1,18 8,20'
+mk 16x36 $S/timeline-handle.png -fill '#ddba07' -stroke '#1a1a1a' -draw 'roundrectangle 5,1 10,34 2,2'
+convert -size 63x8 xc:'#ddba07' -alpha set $S/timeline-active-area.png
 glyph tape T; glyph camera C; glyph inpoint I; glyph outpoint O; glyph pencil P
 glyph capture '●'; glyph playback '▶'; glyph output '▮'; glyph info i; glyph gear '⚙'
 
