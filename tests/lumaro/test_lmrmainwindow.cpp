@@ -195,6 +195,11 @@ TEST_F(MainWindowTest, ScriptingServerRunsWhenEnabledAndQuitSavesTheWorkspace) {
   EXPECT_NE(get("/app/device_index").find("{\"value\": " + std::to_string(window.deviceIndex()) + "}"),
             std::string::npos);
 
+  // The device menu's own path: entry checked, title from the name.
+  get("/app/set_device_index/0");
+  EXPECT_EQ(window.deviceIndex(), 0);
+  EXPECT_TRUE(window.deviceMenu()->itemChecked(0));
+  EXPECT_EQ(window.windowTitle(), deviceNameForIndex(0) + QStringLiteral(" - Vyx Lumaro\u2122"));
   EXPECT_NE(get("/prefs/visible").find("\r\n\r\n{\"value\": false}"), std::string::npos);
   get("/prefs/set_visible/1");
   EXPECT_TRUE(LmrPreferences::instance(nullptr)->isVisible());
