@@ -13,7 +13,13 @@ namespace {
 
 constexpr OSType F(const char (&s)[5]) { return VyxFourCC(s); }
 
+const ComponentResult kNoTimeSource = -2004;
+
 int64_t RoundDown(int64_t v) { return v - v % 1000; }
+
+ComponentResult Entry(ComponentParameters* params, Handle storage) {
+  return ClockComponentComponentDispatch(params, reinterpret_cast<ClockGlobals*>(storage));
+}
 
 ComponentResult Open(ComponentInstance self) {
   auto* g = new (std::nothrow) ClockGlobals{};
@@ -25,10 +31,10 @@ ComponentResult Open(ComponentInstance self) {
     g->muxerInstance = OpenComponent(muxer);
     g->muxer = reinterpret_cast<QLW::Mux::Brisa::Muxer*>(GetComponentRefcon(muxer));
   }
-  if (g->muxer == nullptr) return -2004;  // no time source
+  if (g->muxer == nullptr) return kNoTimeSource;
   const ComponentDescription micro{clockComponentType, systemMicrosecondClock, F("appl"), 3, 3};
   const Component system = FindNextComponent(0, &micro);
-  if (system == 0 || OpenAComponent(system, &g->systemClock) != noErr) return -2004;
+  if (system == 0 || OpenAComponent(system, &g->systemClock) != noErr) return kNoTimeSource;
   return noErr;
 }
 
@@ -90,6 +96,12 @@ ComponentResult RateChangeConstraints(ClockGlobals& g, ComponentParameters* para
 }
 
 }  // namespace
+
+Component RegisterClockComponent() {
+  const ComponentDescription cd{clockComponentType, F("PlmX"), F("VyxV"), 0, 0};
+  if (Component c = FindNextComponent(0, &cd)) return c;
+  return VyxRegisterComponent(cd, Entry, "Vyx output clock", "");
+}
 
 int64_t PreferredRateChangeTime(int64_t T, Fixed fromRate, Fixed toRate, int64_t stoppedTime) {
   if (toRate > 0) return RoundDown(T + 700) + 1000 + stoppedTime;

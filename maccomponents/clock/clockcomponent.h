@@ -3,8 +3,7 @@
 // units of 1000; everything else is the microsecond clock's.
 #pragma once
 
-#include "vyxqttime.h"
-#include "vyxquicktime.h"
+#include "vyxclocks.h"
 
 namespace QLW {
 namespace Mux {
@@ -24,6 +23,10 @@ struct ClockGlobals {
 };
 
 ComponentResult ClockComponentComponentDispatch(ComponentParameters* params, ClockGlobals* globals);
+
+// Registers 'clok'/'PlmX'/'VyxV' in this process (the component library does
+// the same when the registry loads it).
+Component RegisterClockComponent();
 
 // The time the clock proposes for a rate change at T (fromRate, toRate
 // 16.16; stoppedTime is the muxer's, used when starting from rest).

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "appnames.h"
+#include "qtutilities.h"
 
 namespace {
 
@@ -214,4 +215,91 @@ void printMatrix(const MatrixRecord* m) {
   for (int r = 0; r < 3; ++r)
     std::printf("%s%2.2f  %2.2f  %2.2f\n", r == 0 ? "   Matrix: " : "           ", m->matrix[r][0] / 65536.0,
                 m->matrix[r][1] / 65536.0, m->matrix[r][2] / 1073741824.0);
+}
+
+namespace {
+
+double FixedValue(Fixed f) { return f / 65536.0; }
+
+// Pixel map gamma: the registered format's, else 1.8 for 32-bit ARGB and 2.2.
+double PixMapGamma(OSType format) {
+  ICMPixelFormatInfo info{};
+  if (ICMGetPixelFormatInfo(format, &info) == noErr && info.defaultGammaLevel != 0)
+    return FixedValue(info.defaultGammaLevel);
+  return format == k32ARGBPixelFormat || format == VyxFourCC("raw ") ? 1.8 : 2.2;
+}
+
+void PortLine(const char* which, CGrafPtr port) {
+  PixMapHandle pm = GetGWorldPixMap(port);
+  char f[5] = "    ";
+  if (pm) FourCCText(pm->pixelFormat, f);
+  std::printf("        %s = 0x%08x, %s, pixmap base = 0x%08x, pixel format = %s, gamma = %1.2f\n", which,
+              Address(port), VyxPortIsOffscreen(port) ? "Offscreen" : " ONSCREEN", Address(pm ? pm->baseAddr : nullptr),
+              f, pm ? PixMapGamma(pm->pixelFormat) : 0.0);
+}
+
+}  // namespace
+
+void printDecompInfo(uint32_t conditionFlags, const CodecDecompressParams* p, TimeBase timeBase) {
+  if (p == nullptr) return;
+  const ImageDescription* id = VyxImageDesc(p->imageDescription);
+  char type[5] = "  00", dst[24];
+  if (id) FourCCText(id->cType, type);
+  PixelFormatText(p->dstPixMap.pixelFormat, dst, sizeof dst);
+  uint8_t fields = 2, detail = 0;
+  GetFieldExtData(p->imageDescription, &fields, &detail);
+  std::printf("   Decompress '%s' to %s   accuracy = 0x%04x  %s\n", type, dst, unsigned(p->accuracy),
+              fields == 1 ? "Single field" : "All fields");
+  PortLine("dest port", p->port);
+  PortLine("final port", p->finalDestinationPort);
+  std::printf("   Progress proc = 0x%08x, refcon = 0x%08x\n",
+              Address(reinterpret_cast<const void*>(p->progressProcRecord.progressProc)),
+              unsigned(p->progressProcRecord.progressRefCon));
+  std::printf("   Data proc = 0x%08x, refcon = 0x%08x\n",
+              Address(reinterpret_cast<const void*>(p->dataProcRecord.dataProc)), unsigned(p->dataProcRecord.dataRefCon));
+  if (const ICMFrameTimeRecord* ft = p->frameTime) {
+    std::printf("   Sched: time = %d, frame duration = %d    SequenceID: 0x%08x\n", int(ft->value), int(ft->duration),
+                unsigned(p->sequence));
+    if (TimeBase tb = timeBase ? timeBase : ft->base)
+      std::printf("   Current QT Time = %d,  Timebase scale = %d,  rate = %2.3f, effective rate = %2.3f\n",
+                  int(GetTimeBaseTime(tb, ft->scale, nullptr)), int(ft->scale), FixedValue(GetTimeBaseRate(tb)),
+                  FixedValue(GetTimeBaseEffectiveRate(tb)));
+  } else if (const ICMFrameTimeInfo* sync = p->syncFrameTime) {
+    if (timeBase)
+      std::printf("   Scrub: frame %d,  rate = %1.2f\n", int(int32_t(sync->startTime)),
+                  FixedValue(GetTimeBaseEffectiveRate(timeBase)));
+    else
+      std::printf("   Scrub: frame %d\n", int(int32_t(sync->startTime)));
+  } else {
+    std::printf("   Scrub: frame %d (no frame time)\n", int(p->frameNumber));
+  }
+  printCodecConditions(conditionFlags);
+}
+
+void PrintTimeBaseInfo(TimeBase tb) {
+  std::printf("TimeBase 0x%08x Info:\n", Address(tb));
+  if (tb == nullptr) return;
+  TimeRecord now{};
+  GetTimeBaseTime(tb, 600, &now);
+  const Fixed rate = GetTimeBaseRate(tb), effective = GetTimeBaseEffectiveRate(tb);
+  std::printf("   Current Time = %d,  scale = %d,  time base = 0x%08x\n", int(now.value), int(now.scale),
+              Address(now.base));
+  std::printf("   Flags = 0x%08x\n", unsigned(GetTimeBaseFlags(tb)));
+  std::printf("   Start Time = %d,  Stop Time = %d\n", int(GetTimeBaseStartTime(tb, 600, nullptr)),
+              int(GetTimeBaseStopTime(tb, 600, nullptr)));
+  std::printf("   Rate = 0x%08x (%2.3f),  Effective Rate = 0x%08x (%2.3f)\n", unsigned(rate), FixedValue(rate),
+              unsigned(effective), FixedValue(effective));
+  if (TimeBase master = GetTimeBaseMasterTimeBase(tb)) {
+    std::printf("   Master TimeBase = 0x%08x\n", Address(master));
+  } else if (ClockComponent clock = GetTimeBaseMasterClock(tb)) {
+    ComponentDescription cd{};
+    GetComponentInfo(VyxComponentOfInstance(clock), &cd, nullptr, nullptr, nullptr);
+    char t[5], s[5], m[5];
+    FourCCText(cd.componentType, t);
+    FourCCText(cd.componentSubType, s);
+    FourCCText(cd.componentManufacturer, m);
+    std::printf("   Master Clock = Clock component 0x%08x (%s / %s / %s)\n", unsigned(clock), t, s, m);
+  } else {
+    std::printf("   No Master Clock\n");
+  }
 }

@@ -16,6 +16,7 @@
 void VyxRegisterSystemCodecs();
 void VyxRegisterBaseCodec();
 void VyxRegisterForeignDecompressors();
+void VyxRegisterSystemClock();
 void VyxRegisterBaseVideoOutput();
 
 // --- Memory ------------------------------------------------------------------------------
@@ -182,6 +183,7 @@ Registry& Loaded() {
     VyxRegisterSystemCodecs();
     VyxRegisterBaseCodec();
     VyxRegisterForeignDecompressors();
+    VyxRegisterSystemClock();
     VyxRegisterBaseVideoOutput();
     LoadFolder(vyxplatform::MapFolder("/Library/QuickTime"));
     if (const char* extra = std::getenv("VYX_QUICKTIME_COMPONENTS")) LoadFolder(extra);

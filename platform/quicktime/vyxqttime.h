@@ -29,7 +29,8 @@ int64_t GetTimeBaseTime(TimeBase tb, TimeScale scale, TimeRecord* tr);
 void SetTimeBaseValue(TimeBase tb, int64_t value, TimeScale scale);
 Fixed GetTimeBaseRate(TimeBase tb);
 void SetTimeBaseRate(TimeBase tb, Fixed rate);
-// The effective rate, the status flags and (unused) the time until the change.
+// The rate, the pending-change flags and the master's time now (see
+// vyxclocks.h).
 int32_t GetTimeBaseRateChangeStatus(TimeBase tb, TimeScale scale, Fixed* rate, int32_t* flags,
                                     TimeRecord* rateChangeTime);
 // Rescales a record in place, rounding towards zero.

@@ -154,3 +154,51 @@ TEST(SelectorNames, NamesTheSelectorsAndSpellsOutTheRest) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Printers, DecompressionRequestsShowTheirPortsTimingAndConditions) {
+  ImageDescriptionHandle desc = NewHandleClear(sizeof(ImageDescription));
+  ImageDescription* id = VyxImageDesc(desc);
+  id->idSize = sizeof(ImageDescription);
+  id->cType = F("R10k");
+  const Rect r{0, 0, 2, 2};
+  GWorldPtr world = nullptr;
+  ASSERT_EQ(QTNewGWorld(&world, 32, &r, nullptr, nullptr, 0), noErr);
+  VyxSetPortOnScreen(world, true);
+  CodecDecompressParams p{};
+  p.imageDescription = desc;
+  p.dstPixMap = *GetGWorldPixMap(world);
+  p.accuracy = codecNormalQuality;
+  p.port = world;
+  ICMFrameTimeInfo sync{42, 600, 20};
+  p.syncFrameTime = &sync;
+  std::string out = Printed([&] { printDecompInfo(0x3, &p, nullptr); });
+  EXPECT_EQ(out.rfind("   Decompress 'R10k' to k32ARGBPixelFormat   accuracy = 0x0200  All fields\n", 0), 0u) << out;
+  EXPECT_NE(out.find(",  ONSCREEN, pixmap base = 0x"), std::string::npos) << out;
+  EXPECT_NE(out.find("pixel format =   32, gamma = 1.80\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("   Scrub: frame 42\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("   Codec Condition Flags: 0x00000003\n         LastBand, FirstBand\n"), std::string::npos) << out;
+
+  TimeBase tb = NewTimeBase();
+  SetTimeBaseValue(tb, 0, 600);
+  ICMFrameTimeRecord when{};
+  when.value = 1200;
+  when.scale = 600;
+  when.duration = 20;
+  p.frameTime = &when;
+  p.sequence = 0x1234;
+  out = Printed([&] { printDecompInfo(0, &p, tb); });
+  EXPECT_NE(out.find("   Sched: time = 1200, frame duration = 20    SequenceID: 0x00001234\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("   Current QT Time = 0,  Timebase scale = 600,  rate = 0.000, effective rate = 0.000\n"),
+            std::string::npos)
+      << out;
+  out = Printed([&] { PrintTimeBaseInfo(tb); });
+  EXPECT_NE(out.find(" Info:\n"), std::string::npos);
+  EXPECT_NE(out.find("   No Master Clock\n"), std::string::npos) << out;
+  DisposeTimeBase(tb);
+  DisposeGWorld(world);
+  DisposeHandle(desc);
+}
+
+}  // namespace
