@@ -53,8 +53,9 @@ public:
   virtual QString saveBinPath(QWidget* parent, const QString& title, const QString& folder, const QString& filter);
   // A notice with one OK button, parented to the active window.
   virtual void inform(const QString& text, bool warning);
-  // A modal box; the answer is the position of the chosen button, or -1
-  // when it was closed with Escape. warning picks the icon.
+  // A modal box; the answer is the position of the chosen button (Escape
+  // chooses the one with the reject role), or -1 when none was chosen.
+  // warning picks the icon.
   virtual int confirm(QWidget* parent, const QString& title, const QString& text, const QString& informative,
                       const QList<Choice>& choices, int defaultChoice, bool warning);
   virtual bool eventName(QWidget* parent, QString& name);

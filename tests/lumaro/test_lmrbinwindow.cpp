@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QTimer>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
@@ -498,6 +500,43 @@ TEST_F(BinWindow, LayoutAndStyle) {
   QImage thumb = bin->thumbnail().toImage();
   EXPECT_EQ(thumb.size(), QSize(113, 64));
   EXPECT_EQ(thumb.pixel(56, 32), qRgb(0, 0, 0));
+}
+
+// The toolkit box behind the bin's confirmations: its buttons in order, the
+// default one, and what Return and Escape choose.
+TEST(BinPrompts, ConfirmationBoxes) {
+  struct Case {
+    int defaultChoice;
+    Qt::Key key;
+    int answer;
+  } cases[] = {{2, Qt::Key_Escape, 2}, {2, Qt::Key_Return, 2}, {1, Qt::Key_Return, 1}, {1, Qt::Key_Escape, 0}};
+  for (const Case& c : cases) {
+    LmrBrowserPrompts prompts;
+    QWidget parent;
+    QStringList buttons;
+    QString title, defaultText;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      title = box->windowTitle();
+      for (QAbstractButton* b : box->buttons()) buttons << b->text();
+      defaultText = box->defaultButton() ? box->defaultButton()->text() : QString();
+      QTest::keyClick(box, c.key);
+    });
+    QList<LmrBrowserPrompts::Choice> choices;
+    if (c.defaultChoice == 2)
+      choices = {{QStringLiteral("Delete Files"), QMessageBox::DestructiveRole},
+                 {QStringLiteral("Delete Files and Items"), QMessageBox::DestructiveRole},
+                 {QStringLiteral("Cancel"), QMessageBox::RejectRole}};
+    else
+      choices = {{QStringLiteral("Cancel"), QMessageBox::RejectRole}, {QStringLiteral("Continue"), QMessageBox::AcceptRole}};
+    int answer = prompts.confirm(&parent, QStringLiteral("Delete Selected"), QStringLiteral("text"),
+                                 QStringLiteral("informative"), choices, c.defaultChoice, false);
+    EXPECT_EQ(answer, c.answer) << c.defaultChoice << " " << c.key;
+    EXPECT_EQ(title, QStringLiteral("Delete Selected"));
+    EXPECT_EQ(buttons.size(), choices.size());
+    EXPECT_EQ(defaultText, choices.at(c.defaultChoice).text);
+  }
 }
 
 }  // namespace
