@@ -47,6 +47,14 @@ void appendLine(QTextEdit* edit, const StreamsPath& path) {
 
 }  // namespace
 
+void initShellResources() {
+  static const bool done = [] {
+    Q_INIT_RESOURCE(lumaroshell);
+    return true;
+  }();
+  (void)done;
+}
+
 QString LmrAbout::versionString(const char* buildVersion) {
   QString version = LMR::termDB[QStringLiteral("app_version")];
   buildText(buildVersion, version);
@@ -63,6 +71,7 @@ QString LmrAbout::copyrightString(const char* buildVersion, const char* buildInf
 }
 
 LmrAbout::LmrAbout(QWidget* parent) : QDialog(parent) {
+  initShellResources();
   setWindowFlags(Qt::CustomizeWindowHint | Qt::Dialog | Qt::Tool | Qt::WindowCloseButtonHint);
   setWindowTitle(LMR::termDB[QStringLiteral("about_dialog_title")]);
   QDialog::setObjectName(objectName());

@@ -6,6 +6,9 @@
 
 class QTextEdit;
 
+// Registers the shell's pictures (":/resources/media/"); once per process.
+void initShellResources();
+
 class LmrAbout : public QDialog {
   Q_OBJECT
 

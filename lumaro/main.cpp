@@ -6,6 +6,7 @@
 
 #include <clocale>
 
+#include "lmraboutbox.h"
 #include "lmrdatasingleton.h"
 #include "lmrmainwindow.h"
 #include "lmrterminology.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
   VyxApplication app(argc, argv, VyxStyleLookSlate);
   // File paths are UTF-8 text, even where the environment names no locale.
   if (!setlocale(LC_CTYPE, "C.UTF-8")) setlocale(LC_CTYPE, "C.utf8");
+  initShellResources();
   populateTerminologyDB();
   QCoreApplication::setOrganizationName(LMR::termDB[QStringLiteral("company_name")]);
   QCoreApplication::setOrganizationDomain(QStringLiteral("vyx.example"));

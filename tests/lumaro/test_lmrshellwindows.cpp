@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextEdit>
@@ -172,8 +173,20 @@ TEST_F(ShellWindowsTest, LoggerPausesClearsAndTrims) {
 
 // ---- About box ---------------------------------------------------------------
 
+TEST_F(ShellWindowsTest, ShellPicturesHaveTheirSizes) {
+  initShellResources();
+  struct {
+    const char* path;
+    QSize size;
+  } pictures[] = {{":/resources/media/splash.png", {857, 708}},   {":/resources/media/icon-48.png", {48, 48}},
+                  {":/resources/media/capture-48.png", {48, 48}}, {":/resources/media/playback-48.png", {48, 48}},
+                  {":/resources/media/dialvo-48.png", {48, 48}}};
+  for (const auto& p : pictures) EXPECT_EQ(QImage(QString::fromLatin1(p.path)).size(), p.size) << p.path;
+}
+
 TEST_F(ShellWindowsTest, AboutBoxTexts) {
   LmrAbout about;
+  EXPECT_EQ(about.findChild<QLabel*>("icon")->pixmap().size(), QSize(48, 48));
   EXPECT_EQ(about.windowTitle(), QStringLiteral("About Vyx Lumaro\u2122"));
   EXPECT_EQ(about.size(), QSize(380, 400));
   EXPECT_EQ(about.findChild<QLabel*>("name")->text(), QStringLiteral("Vyx Lumaro\u2122"));
