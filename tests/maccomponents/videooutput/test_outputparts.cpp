@@ -300,4 +300,38 @@ TEST_F(Parts, AProResFrameLargerThanTheBufferFailsAlone) {
   EXPECT_EQ(gLastResult, 0);
 }
 
+TEST_F(Parts, TimecodeBurnIn) {
+  Start("525i29.97   8 Bit");
+  muxer->SetLatestTimecode(0, 3, false);
+  auto burnt = [&](uint32_t mode, int32_t scale, uint32_t format) {
+    std::vector<uint8_t> pixels(1440 * 486);
+    for (size_t i = 0; i < pixels.size(); i += 2) {
+      pixels[i] = 128;
+      pixels[i + 1] = 16;
+    }
+    DecompressRecord r = Record();
+    r.frameTime.scale = scale;
+    r.frameTime.value = 1001 * 45;
+    Object().SetRP188TimeCode(&r, 45, 0, true, true);
+    r.burnInMode = mode;
+    r.frameBuffer = pixels.data();
+    r.frameBufferWidth = 720;
+    r.frameBufferHeight = 486;
+    r.frameBufferRowBytes = 1440;
+    r.frameBufferFormat = format;
+    Object().AddTimeCodeBurn(&r);
+    return pixels;
+  };
+  const std::vector<uint8_t> untouched = burnt(0, 30000, VyxFourCC("2vuy"));
+  const std::vector<uint8_t> digits = burnt(1, 30000, VyxFourCC("2vuy"));
+  const std::vector<uint8_t> blank = burnt(1, 0, VyxFourCC("2vuy"));  // no time scale: placeholders
+  EXPECT_NE(digits, untouched);
+  EXPECT_NE(blank, untouched);
+  EXPECT_NE(blank, digits);
+  EXPECT_EQ(burnt(1, 30000, VyxFourCC("2vuy")), digits);
+  muxer->TakeLog();
+  EXPECT_EQ(burnt(1, 30000, VyxFourCC("b64a")), untouched);
+  EXPECT_TRUE(Logged("WARNING: cannot do timecode burn with pixel format 'b64a'!"));
+}
+
 }  // namespace
