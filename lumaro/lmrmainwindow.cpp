@@ -23,6 +23,7 @@
 
 #include "json.h"
 #include "lmraboutbox.h"
+#include "lmrbinwindow.h"
 #include "lmrdatasingleton.h"
 #include "lmrlogwindow.h"
 #include "lmrpreferences.h"
@@ -47,7 +48,7 @@ QString term(const char* key) { return LMR::termDB[QString::fromLatin1(key)]; }
 struct LmrMainWindow::Private {
   QSplashScreen* splash = nullptr;
   QSplitter* splitter = nullptr;
-  QWidget* browser = nullptr;
+  LmrBrowser* browser = nullptr;
   QWidget* viewer = nullptr;
   VyxSegmentControl* modeSegment = nullptr;
   QLineEdit* clipNameEdit = nullptr;
@@ -102,6 +103,8 @@ LmrMainWindow::LmrMainWindow(QSplashScreen* splash, QWidget* parent, Qt::WindowF
   // Made here, the dialog starts the scripting server when it is enabled.
   LmrPreferences::instance(this)->setVisible(false);
   if (LmrPreferences::scriptingEnabled() && !server_->running()) scriptingServerStart();
+  const QString lastBin = QSettings().value(term("prefs_last_bin_file"), QString()).toString();
+  if (d_->browser) d_->browser->loadBinFile(lastBin, true);
 }
 
 LmrMainWindow::~LmrMainWindow() {
@@ -148,8 +151,7 @@ void LmrMainWindow::initMainInterface() {
   rightLayout->setContentsMargins(0, 7, 7, 7);
 
   showSplashMessage(tr("Loading Bin ..."), Qt::AlignCenter | Qt::AlignBottom, Qt::white);
-  d_->browser = new QWidget;
-  d_->browser->setObjectName(QStringLiteral("bin"));
+  d_->browser = new LmrBrowser(nullptr, Qt::WindowFlags());
   d_->browser->setContentsMargins(0, 0, 0, 0);
 
   auto* bar = new QHBoxLayout;
@@ -202,15 +204,19 @@ void LmrMainWindow::initMenu() {
   QMenu* file = bar->addMenu(term("menu_file"));
   QAction* newBin = file->addAction(term("new_bin"));
   newBin->setShortcut(QKeySequence(term("new_bin_key")));
+  connect(newBin, &QAction::triggered, d_->browser, &LmrBrowser::newBin);
   file->addSeparator();
   QAction* openBin = file->addAction(term("open_bin"));
   openBin->setShortcut(QKeySequence(term("open_bin_key")));
+  connect(openBin, &QAction::triggered, d_->browser, &LmrBrowser::openBin);
   QAction* import = file->addAction(term("menu_import_file_to_bin"));
   import->setShortcut(QKeySequence(term("menu_import_file_to_bin_key")));
+  connect(import, &QAction::triggered, d_->browser, &LmrBrowser::importFiles);
   file->addSeparator();
   QAction* saveBin = file->addAction(term("save_bin"));
   saveBin->setShortcut(QKeySequence(term("save_bin_key")));
-  file->addAction(term("save_bin_as"));
+  connect(saveBin, &QAction::triggered, d_->browser, &LmrBrowser::saveBin);
+  connect(file->addAction(term("save_bin_as")), &QAction::triggered, d_->browser, &LmrBrowser::saveBinAs);
   file->addSeparator();
   connect(file->addAction(term("menu_launch_vyx_dialvo")), &QAction::triggered, this,
           &LmrMainWindow::openExternalDialvo);
@@ -375,7 +381,10 @@ void LmrMainWindow::viewerModeSegmentChanged(int mode) {
 
 void LmrMainWindow::setModeSegment(int segment) { d_->modeSegment->setCurrentSegment(segment); }
 
-bool LmrMainWindow::saveBinToDisk() { return true; }
+bool LmrMainWindow::saveBinToDisk() {
+  if (d_->browser) d_->browser->saveBin();
+  return true;
+}
 
 void LmrMainWindow::closeEvent(QCloseEvent* event) {
   saveWorkspace(workspacePath());
@@ -521,9 +530,13 @@ QWidget* LmrMainWindow::preferencesWindow() { return LmrPreferences::instance(th
 
 // ---- Bin and viewer as the scripting server sees them ----------------------
 
-bool LmrMainWindow::hasBrowser() const { return false; }
-void LmrMainWindow::addItemsWithPaths(const QStringList&) {}
-QStringList LmrMainWindow::listOfItemPaths() const { return QStringList(); }
+bool LmrMainWindow::hasBrowser() const { return d_->browser != nullptr; }
+void LmrMainWindow::addItemsWithPaths(const QStringList& paths) {
+  if (d_->browser) d_->browser->addItemsWithPaths(&paths);
+}
+QStringList LmrMainWindow::listOfItemPaths() const {
+  return d_->browser ? d_->browser->listOfItemPaths() : QStringList();
+}
 bool LmrMainWindow::hasViewer() const { return false; }
 void LmrMainWindow::setViewerToPlaybackAndLoadClip(const QString&) {}
 void LmrMainWindow::play() {}

@@ -236,6 +236,18 @@ TEST_F(MainWindowTest, LogWindowOpensFromShowLogger) {
   LmrMainWindow::disconnectFromLogger(&module);
 }
 
+TEST_F(MainWindowTest, BinTakesFilesFromTheScriptTarget) {
+  LmrMainWindow window(nullptr);
+  ASSERT_TRUE(window.hasBrowser());
+  const QString folder = QString::fromStdString(vyxtest::MakeTempFolder("bin"));
+  const QString clip = folder + QStringLiteral("/caf\u00e9 \"one\".mov");
+  QFile file(clip);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  window.addItemsWithPaths({clip});
+  EXPECT_EQ(window.listOfItemPaths(), QStringList({clip}));
+}
+
 TEST(DialvoStart, FindsDialvoBesideLumaroOrInTheBuildTree) {
   const QString root = QString::fromStdString(vyxtest::MakeTempFolder("dialvo"));
   QDir().mkpath(root + "/lumaro");
