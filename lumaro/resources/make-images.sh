@@ -28,3 +28,6 @@ for row_label in 4:0 14:3 44:10 72:20 100:30 123:40 145:50 157:60; do
   marks+=(-font DejaVu-Sans -pointsize 6 -fill 'rgb(103,103,103)' -annotate "+0+$((row + 3))" "$label")
 done
 convert -size 15x172 xc:none "${marks[@]}" -define png:color-type=6 -strip $M/audiometers-marks.png
+
+# The shell's splash and icons.
+"$(dirname "$0")"/make-shell-images.sh
