@@ -1,0 +1,1010 @@
+#include "lmrtransport.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "lmrcaptureengine.h"
+#include "lmrcapturesetup.h"
+#include "lmrcliplog.h"
+#include "lmrdatasingleton.h"
+#include "lmrenginedata.h"
+#include "lmrframeslider.h"
+#include "lmrmodulesettings.h"
+#include "lmrpreferences.h"
+#include "lmrshuttlecontrol.h"
+#include "lmrviewerstate.h"
+#include "streamscodecaviddnx.h"
+#include "streamsdatacontrol.h"
+#include "streamsdatadevice.h"
+#include "streamsdataedit.h"
+#include "streamsdataframework.h"
+#include "streamsdatamedia.h"
+#include "streamsdataprotocol.h"
+#include "streamsfourcc.h"
+#include "streamsmetadata.h"
+#include "vyxcontrols.h"
+#include "vyxpixelformat.h"
+#include "vyxtimecode.h"
+#include "vyxvideoformat.h"
+
+namespace {
+
+// GUI-state flags by position.
+enum Flag {
+  kLoopAllowed = 1,
+  kSetIn = 2,
+  kSetOut = 3,
+  kGotoIn = 4,
+  kBackward = 5,
+  kStepBackward = 6,
+  kPlayPause = 7,
+  kStepForward = 8,
+  kForward = 9,
+  kGotoOut = 10,
+  kTapeRecord = 12,
+  kRecord = 13,
+  kFrameGrab = 14,
+  kLogClip = 15,
+  kDashboardIn = 16,
+  kDashboardOut = 17,
+  kShuttle = 20,
+  kShowPosition = 21,
+  kShowMarkedArea = 22,
+  kHasClip = 23,
+  kLoopOn = 25,
+};
+
+long long WholeFps(const VyxTimeBase& timeBase) {
+  const int64_t duration = timeBase.GetFrameDuration();
+  return duration > 0 ? timeBase.GetFrameTimeScale() / duration : 0;
+}
+
+bool ShiftHeld() { return QApplication::keyboardModifiers().testFlag(Qt::ShiftModifier); }
+
+QString TimecodeText(long long frame, const VyxTimeBase& timeBase, bool dropFrame) {
+  char text[32] = {};
+  VyxTimeCode(uint32_t(frame)).QueryString(text, timeBase, dropFrame);
+  return QString::fromLatin1(text);
+}
+
+long long ParseTimecode(const QByteArray& text, const VyxTimeBase& timeBase, bool dropFrame) {
+  return (long long)VyxTimeCode(text.constData(), timeBase, dropFrame, false).QueryFrame();
+}
+
+void SetPathText(StreamsDataEdl& edl, int key, const QString& text) {
+  StreamsPath path(text.toUtf8().constData());
+  edl.SetType(key, path, 0);
+}
+
+}  // namespace
+
+LmrTransport::LmrTransport(QWidget* parent, LmrViewerState* state)
+    : QFrame(parent),
+      m_state(state),
+      m_wasPlaying(false),
+      m_speedBeforeScrub(100),
+      m_deckOffset(-1),
+      m_timer(nullptr) {
+  setObjectName(QStringLiteral("transport"));
+  setMaximumHeight(78);
+
+  m_frameSlider = new LmrFrameSlider(Qt::Horizontal, this);
+  m_frameSlider->setSingleStep(1);
+  m_frameSlider->setPageStep(10);
+  m_frameSlider->setContentsMargins(0, 0, 0, 0);
+  m_frameSlider->setRange(0, 0);
+  m_frameSlider->setValue(0);
+  auto* shuttlePage = new QWidget(this);
+  shuttlePage->setStyleSheet(QStringLiteral("QWidget {background: transparent;}"));
+  shuttlePage->setContentsMargins(0, 0, 0, 0);
+  auto* shuttleLayout = new QHBoxLayout(shuttlePage);
+  shuttleLayout->setContentsMargins(0, 0, 0, 0);
+  m_shuttle = new LmrShuttleControl(shuttlePage);
+  m_shuttle->setContentsMargins(0, 0, 0, 0);
+  shuttleLayout->addWidget(m_shuttle, 0, Qt::AlignCenter);
+  m_sliderStack = new QStackedLayout;
+  m_sliderStack->setContentsMargins(0, 0, 0, 0);
+  m_sliderStack->addWidget(m_frameSlider);
+  m_sliderStack->addWidget(shuttlePage);
+
+  auto make = [this](const char* name, bool checkable, QWidget* parent) {
+    auto* b = new VyxPushButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setMaximumWidth(40);
+    b->setCheckable(checkable);
+    b->setChecked(false);
+    return b;
+  };
+  auto tip = [](VyxPushButton* b, const char* key, const char* text) {
+    b->setToolTip(LMR::termDB.value(QString::fromLatin1(key), QString::fromLatin1(text)));
+  };
+  m_loopButton = make("loopButton", true, this);
+  m_setInButton = make("setInpointButton", false, this);
+  m_setOutButton = make("setOutpointButton", false, this);
+  m_inButton = make("inpointButton", false, this);
+  m_backwardButton = make("backwardButton", false, this);
+  m_stepBackwardButton = make("stepBackwardButton", false, this);
+  m_playPauseButton = make("playPauseButton", true, this);
+  m_stepForwardButton = make("stepForwardButton", false, this);
+  m_forwardButton = make("forwardButton", false, this);
+  m_outButton = make("outpointButton", false, this);
+  m_tapeRecordButton = make("tapeRecordButton", false, this);
+  tip(m_tapeRecordButton, "tape_record_button_tip", "Start tape capture");
+  m_recordButton = make("recordButton", false, this);
+  tip(m_recordButton, "record_button_tip", "Start capture");
+  // Built but never shown: no parent, no layout.
+  m_cameraButton = make("cameraButton", false, nullptr);
+  tip(m_cameraButton, "frame_grab_button_tip", "Grab current frame as a still");
+  m_logClipButton = make("logclipButton", false, this);
+  tip(m_logClipButton, "log_clip_button_tip", "Log clip");
+
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(2);
+  row->addWidget(m_loopButton);
+  row->addWidget(m_setInButton);
+  row->addWidget(m_setOutButton);
+  row->addStretch();
+  for (VyxPushButton* b : {m_inButton, m_backwardButton, m_stepBackwardButton, m_playPauseButton,
+                           m_stepForwardButton, m_forwardButton, m_outButton})
+    row->addWidget(b);
+  row->addStretch();
+  row->addWidget(m_logClipButton);
+  row->addWidget(m_tapeRecordButton);
+  row->addWidget(m_recordButton);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(5, 5, 5, 10);
+  layout->setSpacing(0);
+  layout->addLayout(m_sliderStack);
+  layout->addLayout(row);
+
+  m_recordIcon = m_recordButton->icon();
+  m_recordFlashIcon = QIcon(QStringLiteral(":/vyxapp/media/slate/record2-hover.png"));
+
+  connect(m_frameSlider, &LmrFrameSlider::jumpedToFrame, this, &LmrTransport::gotoFrame, Qt::QueuedConnection);
+  connect(m_frameSlider, &QSlider::sliderPressed, this, &LmrTransport::startScrub, Qt::QueuedConnection);
+  connect(m_frameSlider, &QSlider::sliderReleased, this, &LmrTransport::endScrub, Qt::QueuedConnection);
+  connect(m_frameSlider, &LmrFrameSlider::inPointChanged, this, &LmrTransport::frameShuttleChangedInPoint,
+          Qt::QueuedConnection);
+  connect(m_frameSlider, &LmrFrameSlider::outPointChanged, this, &LmrTransport::frameShuttleChangedOutPoint,
+          Qt::QueuedConnection);
+  connect(m_shuttle, &LmrShuttleControl::speedChanged, this, &LmrTransport::deckShuttleChangedSpeed,
+          Qt::QueuedConnection);
+  connect(m_loopButton, &QPushButton::clicked, this, [this] { loop(); });
+  connect(m_setInButton, &QPushButton::clicked, this, &LmrTransport::markInPoint);
+  connect(m_setOutButton, &QPushButton::clicked, this, &LmrTransport::markOutPoint);
+  connect(m_inButton, &QPushButton::clicked, this, &LmrTransport::gotoInPoint);
+  connect(m_backwardButton, &QPushButton::clicked, this, &LmrTransport::back);
+  connect(m_stepBackwardButton, &QPushButton::clicked, this, &LmrTransport::stepBack);
+  connect(m_playPauseButton, &QPushButton::clicked, this, &LmrTransport::playPause);
+  connect(m_stepForwardButton, &QPushButton::clicked, this, &LmrTransport::stepForward);
+  connect(m_forwardButton, &QPushButton::clicked, this, &LmrTransport::forward);
+  connect(m_outButton, &QPushButton::clicked, this, &LmrTransport::gotoOutPoint);
+  connect(m_tapeRecordButton, &QPushButton::clicked, this, &LmrTransport::controlRecord);
+  connect(m_recordButton, &QPushButton::clicked, this, &LmrTransport::crashRecord);
+  connect(m_cameraButton, &QPushButton::clicked, this, &LmrTransport::frameGrab);
+  connect(m_logClipButton, &QPushButton::clicked, this, &LmrTransport::logClip);
+
+  loadPersistantGUISettings();
+  m_timer = new QTimer(this);
+  connect(m_timer, &QTimer::timeout, this, &LmrTransport::timerTick);
+  m_timer->start(200);
+}
+
+LmrTransport::~LmrTransport() { delete m_cameraButton; }
+
+VyxPushButton* LmrTransport::button(const char* objectName) const {
+  if (m_cameraButton->objectName() == QLatin1String(objectName)) return m_cameraButton;
+  return findChild<VyxPushButton*>(QString::fromLatin1(objectName));
+}
+
+ViewerModeGUIState& LmrTransport::guiState() { return guiState(m_state->mode); }
+
+ViewerModeGUIState& LmrTransport::guiState(int mode) {
+  if (mode < 0 || mode > 2) mode = 0;
+  return m_state->guiStates[mode];
+}
+
+void LmrTransport::writeCommand(long long command, long long value, long long count, long long speed) {
+  StreamsDataControl control(1, command);
+  control.SetType(2, value);
+  control.SetType(3, count);
+  control.SetType(4, speed);
+  m_state->Write(control);
+}
+
+void LmrTransport::emitEditInfo(int kind, long long a, long long b, bool mouseDrag) {
+  LmrEditInfo info(EditInfoSourceTransport, kind, a, b);
+  info.setMouseDrag(mouseDrag);
+  emit setEditInfo(info);
+}
+
+QString LmrTransport::settingsString(QString key) {
+  return LmrPreferences::settingsString(QStringLiteral("viewer"), key);
+}
+
+void LmrTransport::loadPersistantGUISettings() {
+  if (m_state == nullptr) return;
+  QSettings settings;
+  m_state->guiStates[1].guiFlags[kLoopOn] = settings.value(settingsString(QStringLiteral("loop_playback")), false).toBool();
+}
+
+void LmrTransport::savePersistantGUISettings() {
+  if (m_state == nullptr) return;
+  QSettings settings;
+  settings.setValue(settingsString(QStringLiteral("loop_playback")), m_state->guiStates[1].guiFlags[kLoopOn]);
+  settings.sync();
+}
+
+void LmrTransport::startupDevice(int) {
+  StreamsDataFramework framework;
+  m_state->Query(framework);
+  const ViewerModeGUIState& g = guiState();
+  framework.SetType(10, (long long)LmrPreferences::capturePreviewRate());
+  framework.SetType(17, g.markIn);
+  framework.SetType(18, g.markOut);
+  framework.SetType(19, g.mediaIn);
+  framework.SetType(20, g.mediaOut);
+  framework.SetType(16, isLoopEnabled() ? -1LL : 0LL);
+  m_state->Set(framework);
+}
+
+void LmrTransport::shutdownDevice(int) {}
+
+void LmrTransport::loop(bool forceValue, bool value) {
+  ViewerModeGUIState& g = guiState();
+  if (!g.guiFlags[kLoopAllowed]) return;
+  StreamsDataFramework framework;
+  m_state->Query(framework);
+  g.guiFlags[kLoopOn] = forceValue ? value : !g.guiFlags[kLoopOn];
+  m_loopButton->setChecked(g.guiFlags[kLoopOn]);
+  framework.SetType(16, g.guiFlags[kLoopOn] ? -1LL : 0LL);
+  m_state->Set(framework);
+}
+
+void LmrTransport::loop(bool forceValue) { loop(forceValue, false); }
+
+void LmrTransport::loop() { loop(false, false); }
+
+bool LmrTransport::isLoopEnabled() {
+  return m_state != nullptr && guiState().guiFlags[kLoopAllowed] && m_loopButton->isChecked();
+}
+
+bool LmrTransport::isPlaying() {
+  if (m_state->deckRemote) {
+    StreamsDataProtocolStatus status;
+    m_state->Query(status);
+    const long long t = status.QueryInt64(4);
+    return t == 3 || t == 4;
+  }
+  StreamsDataFrameworkStatus status;
+  m_state->Query(status);
+  const long long s = status.QueryInt64(9);
+  return s == 2 || s == 4;
+}
+
+void LmrTransport::play() {
+  if (m_state->getMode() == LMR::ViewerModePlayback && !m_state->isClipLoaded()) return;
+  StreamsDataFramework framework;
+  m_state->Query(framework);
+  const long long in = framework.QueryInt64(17);
+  const long long out = framework.QueryInt64(18);
+  m_state->setPlaySpeed(LMR::ViewerPlaySpeed(100));
+  m_state->setPlayType(8);
+  writeCommand(m_state->getMode() == LMR::ViewerModeCapture ? 7 : 8, in, out - in, 100);
+}
+
+void LmrTransport::pause() {
+  m_state->setPlaySpeed(LMR::ViewerPlaySpeed(0));
+  StreamsDataControl control(1, 11LL);
+  control.SetType(4, (long long)m_state->playSpeed);
+  m_state->Write(control);
+}
+
+void LmrTransport::playPause() {
+  if (isPlaying())
+    pause();
+  else
+    play();
+}
+
+void LmrTransport::back() {
+  m_state->cyclePlaySpeed(LMR::ViewerDirectionBackward);
+  if (m_state->deckRemote) {
+    StreamsDataControl control(1, 20LL);
+    control.SetType(4, (long long)m_state->playbackSpeedScaledForDeck());
+    m_state->Write(control);
+    return;
+  }
+  const bool playing = isPlaying();
+  if (!playing) {
+    m_state->setPlaySpeed(LMR::ViewerPlaySpeed(-100));
+    m_state->setPlayType(7);
+  }
+  StreamsDataControl control(1, playing ? (long long)m_state->playType : 7LL);
+  control.SetType(4, (long long)m_state->playSpeed);
+  m_state->Write(control);
+}
+
+void LmrTransport::forward() {
+  m_state->cyclePlaySpeed(LMR::ViewerDirectionForward);
+  if (m_state->deckRemote) {
+    StreamsDataControl control(1, 20LL);
+    control.SetType(4, (long long)m_state->playbackSpeedScaledForDeck());
+    m_state->Write(control);
+    return;
+  }
+  const bool playing = isPlaying();
+  if (!playing) {
+    m_state->setPlaySpeed(LMR::ViewerPlaySpeed(100));
+    m_state->setPlayType(7);
+  }
+  StreamsDataControl control(1, playing ? (long long)m_state->playType : 7LL);
+  control.SetType(4, (long long)m_state->playSpeed);
+  m_state->Write(control);
+}
+
+void LmrTransport::stepBack() {
+  if (ShiftHeld()) {
+    play();
+    m_state->setPlaySpeed(LMR::ViewerPlaySpeed(0));
+    back();
+    return;
+  }
+  stepFrame(-1);
+}
+
+void LmrTransport::stepForward() {
+  if (ShiftHeld()) {
+    play();
+    m_state->setPlaySpeed(LMR::ViewerPlaySpeed(0));
+    forward();
+    return;
+  }
+  stepFrame(1);
+}
+
+void LmrTransport::stepFrame(int deltaFrame) {
+  const LMR::ViewerMode mode = m_state->getMode();
+  const bool deckMode = mode == LMR::ViewerModeCapture || mode == LMR::ViewerModeEditToTape;
+  StreamsDataControl control(1, deckMode ? 19LL : 2LL);
+  control.SetType(2, (long long)deltaFrame);
+  m_state->Write(control);
+}
+
+void LmrTransport::gotoFrame(int frame) {
+  StreamsDataControl control(1, 1LL);
+  control.SetType(2, (long long)frame);
+  m_state->Write(control);
+}
+
+bool LmrTransport::adjustOffsetFor60fps(VyxTimeBase deckTimeBase) {
+  return WholeFps(deckTimeBase) <= 30 && WholeFps(guiState().timeBase) > 30;
+}
+
+void LmrTransport::cueToInPoint() {
+  if (m_state->deckRemote) {
+    StreamsDataProtocolStatus status;
+    m_state->Query(status);
+    VyxTimeBase tb = status.QueryTimeBase(1);
+    long long frame = guiState().markIn;
+    if (adjustOffsetFor60fps(tb)) frame /= 2;
+    StreamsDataControl control(1, 1LL);
+    control.SetType(2, frame);
+    control.SetType(5, tb);
+    m_state->Write(control);
+    return;
+  }
+  const bool playing = isPlaying();
+  pause();
+  const int f = m_frameSlider->inFrame();
+  m_frameSlider->setValue(f);
+  gotoFrame(f);
+  if (playing) play();
+}
+
+void LmrTransport::cueToOutPoint() {
+  if (m_state->deckRemote) {
+    StreamsDataProtocolStatus status;
+    m_state->Query(status);
+    VyxTimeBase tb = status.QueryTimeBase(1);
+    long long frame = guiState().markOut;
+    if (adjustOffsetFor60fps(tb)) frame /= 2;
+    StreamsDataControl control(1, 1LL);
+    control.SetType(2, frame);
+    control.SetType(5, tb);
+    m_state->Write(control);
+    return;
+  }
+  const bool playing = isPlaying();
+  pause();
+  const int f = m_frameSlider->outFrame();
+  m_frameSlider->setValue(f);
+  gotoFrame(f);
+  if (playing && isLoopEnabled()) play();
+}
+
+void LmrTransport::gotoInPoint() {
+  const bool bySignal = sender() != nullptr;
+  const LMR::ViewerMode mode = m_state->getMode();
+  if (mode == LMR::ViewerModePlayback || mode == LMR::ViewerModeEditToTape) {
+    if (bySignal || ShiftHeld())
+      cueToInPoint();
+    else
+      emit changedInPointTo(m_frameSlider->value());
+  } else if (mode == LMR::ViewerModeCapture && m_state->deckRemote) {
+    if (bySignal || ShiftHeld())
+      cueToInPoint();
+    else if (currentDeckOffset() != -1)
+      emit changedInPointTo(int(currentDeckOffset()));
+  }
+}
+
+void LmrTransport::gotoOutPoint() {
+  const bool bySignal = sender() != nullptr;
+  const LMR::ViewerMode mode = m_state->getMode();
+  if (mode == LMR::ViewerModePlayback || mode == LMR::ViewerModeEditToTape) {
+    if (bySignal || ShiftHeld())
+      cueToOutPoint();
+    else
+      emit changedOutPointTo(m_frameSlider->value());
+  } else if (mode == LMR::ViewerModeCapture && m_state->deckRemote) {
+    if (bySignal || ShiftHeld())
+      cueToOutPoint();
+    else if (currentDeckOffset() != -1)
+      emit changedOutPointTo(int(currentDeckOffset()));
+  }
+}
+
+int LmrTransport::markInPoint() {
+  const long long out = guiState().markOut;
+  if (m_state->getMode() == LMR::ViewerModePlayback) {
+    const int v = m_frameSlider->value();
+    if (v > out) {
+      m_frameSlider->setFrameSlider(v, m_frameSlider->maximum());
+      emitEditInfo(EditInfoChangedMarks, v, m_frameSlider->maximum());
+    } else {
+      m_frameSlider->setInFrame(v);
+      m_frameSlider->repaint();
+      emitEditInfo(EditInfoChangedMarkIn, v);
+    }
+    return 0;
+  }
+  const int64_t o = currentDeckOffset();
+  if (o == -1) return -1;
+  emitEditInfo(o > out ? EditInfoChangedMarkInKeepDuration : EditInfoChangedMarkIn, o);
+  return 0;
+}
+
+int LmrTransport::markOutPoint() {
+  const long long in = guiState().markIn;
+  if (m_state->getMode() == LMR::ViewerModePlayback) {
+    const int v = m_frameSlider->value();
+    if (v < in) {
+      m_frameSlider->setFrameSlider(m_frameSlider->minimum(), v);
+      emitEditInfo(EditInfoChangedMarks, m_frameSlider->minimum(), v);
+    } else {
+      m_frameSlider->setOutFrame(v);
+      m_frameSlider->repaint();
+      emitEditInfo(EditInfoChangedMarkOut, v);
+    }
+    return 0;
+  }
+  const int64_t o = currentDeckOffset();
+  if (o == -1) return -1;
+  emitEditInfo(EditInfoChangedMarkOut, qMax<long long>(o, in));
+  return 0;
+}
+
+void LmrTransport::frameShuttleChangedInPoint(int frame, bool mouseDrag) {
+  emitEditInfo(EditInfoChangedMarkIn, frame, 0, mouseDrag);
+}
+
+void LmrTransport::frameShuttleChangedOutPoint(int frame, bool mouseDrag) {
+  emitEditInfo(EditInfoChangedMarkOut, frame, 0, mouseDrag);
+}
+
+void LmrTransport::startScrub() {
+  m_wasPlaying = isPlaying();
+  m_speedBeforeScrub = m_state->playSpeed;
+  if (m_wasPlaying) pause();
+}
+
+void LmrTransport::endScrub() {
+  if (!m_wasPlaying) return;
+  m_state->setPlaySpeed(LMR::ViewerPlaySpeed(m_speedBeforeScrub));
+  StreamsDataControl control(1, (long long)m_state->playType);
+  control.SetType(4, (long long)m_speedBeforeScrub);
+  m_state->Write(control);
+}
+
+void LmrTransport::deckShuttleChangedSpeed(float speed) {
+  if (!m_state->deckRemote) return;
+  StreamsDataControl control(1, 20LL);
+  control.SetType(4, (long long)std::trunc(double(speed) * 100.0));
+  m_state->Write(control);
+}
+
+void LmrTransport::setFlag(ViewerModeGUIState& state, int flag, bool on, QWidget* control) {
+  state.guiFlags[flag] = on;
+  if (control != nullptr) control->setEnabled(on);
+}
+
+void LmrTransport::updateTransportBasedOnDeckMode(int viewerMode, bool deckOn, bool vtrOnline) {
+  if (viewerMode < 0 || viewerMode > 2) return;
+  ViewerModeGUIState& g = m_state->guiStates[viewerMode];
+  auto set = [&](int flag, bool on, QWidget* control) { setFlag(g, flag, on, control); };
+  auto common = [&](bool c) {
+    set(kBackward, c, m_backwardButton);
+    set(kPlayPause, c, m_playPauseButton);
+    set(kStepBackward, c, m_stepBackwardButton);
+    set(kForward, c, m_forwardButton);
+    set(kStepForward, c, m_stepForwardButton);
+    set(kGotoIn, c, m_inButton);
+    set(kGotoOut, c, m_outButton);
+    set(kShuttle, c, m_shuttle);
+    set(kDashboardIn, c, nullptr);
+    set(kDashboardOut, c, nullptr);
+  };
+  if (viewerMode == LMR::ViewerModeCapture) {
+    common(deckOn);
+    set(kTapeRecord, deckOn, m_tapeRecordButton);
+    set(kSetIn, vtrOnline, m_setInButton);
+    set(kSetOut, vtrOnline, m_setOutButton);
+    set(kRecord, m_state->deviceIndex >= 0, m_recordButton);
+  } else if (viewerMode == LMR::ViewerModeEditToTape) {
+    common(deckOn);
+    set(kTapeRecord, deckOn, m_tapeRecordButton);
+    set(kSetIn, vtrOnline, m_setInButton);
+    set(kSetOut, false, m_setOutButton);
+    set(kRecord, false, m_recordButton);
+  } else {
+    const bool c = !g.clipPath.isEmpty();
+    common(c);
+    set(kSetIn, c, m_setInButton);
+    set(kSetOut, c, m_setOutButton);
+    set(kTapeRecord, false, m_tapeRecordButton);
+    set(kRecord, false, m_recordButton);
+    set(kLoopAllowed, true, m_loopButton);
+  }
+}
+
+void LmrTransport::setViewerMode(LMR::ViewerMode) {
+  ViewerModeGUIState& g = guiState();
+  m_loopButton->setEnabled(g.guiFlags[kLoopAllowed]);
+  loop(true, g.guiFlags[kLoopOn]);
+  VyxPushButton* byFlag[] = {m_setInButton,       m_setOutButton,  m_inButton,      m_backwardButton,
+                             m_stepBackwardButton, m_playPauseButton, m_stepForwardButton, m_forwardButton,
+                             m_outButton};
+  for (int i = 0; i < 9; ++i) byFlag[i]->setEnabled(g.guiFlags[kSetIn + i]);
+  m_tapeRecordButton->setEnabled(g.guiFlags[kTapeRecord]);
+  m_recordButton->setEnabled(g.guiFlags[kRecord]);
+  m_cameraButton->setEnabled(g.guiFlags[kFrameGrab]);
+  m_logClipButton->setEnabled(g.guiFlags[kLogClip]);
+  m_shuttle->setEnabled(g.guiFlags[kShuttle]);
+  m_frameSlider->setShowPositionIndicator(g.guiFlags[kShowPosition]);
+  m_frameSlider->setShowMarkedArea(g.guiFlags[kShowMarkedArea]);
+  if (g.guiFlags[kHasClip]) {
+    m_sliderStack->setCurrentIndex(0);
+  } else {
+    m_frameSlider->setMinimum(0);
+    m_frameSlider->setMaximum(0);
+    m_frameSlider->setValue(0);
+    m_sliderStack->setCurrentIndex(1);
+  }
+}
+
+void LmrTransport::timerTick() {
+  static int flashCounter = 0;
+  if (LmrDataSingleton::capturing()) {
+    ++flashCounter;
+    m_recordButton->setIcon(flashCounter % 6 < 3 ? m_recordFlashIcon : m_recordIcon);
+  } else {
+    flashCounter = 0;
+    m_recordButton->setIcon(m_recordIcon);
+  }
+  m_playPauseButton->setChecked(isPlaying());
+  updateTransportBasedOnDeckMode(m_state->mode, m_state->deckRemote, m_state->deckOnline);
+}
+
+void LmrTransport::updateEditInfo(LmrEditInfo info) {
+  if (info.source() == EditInfoSourceTransport) return;
+  switch (info.changed()) {
+    case EditInfoChangedClip:
+    case EditInfoChangedMode:
+      setShuttleFrame(int(info.current()), false);
+      m_frameSlider->setFrameSlider(int(info.mediaIn()), int(info.mediaOut()), int(info.markIn()),
+                                    int(info.markOut()));
+      break;
+    case EditInfoChangedMarkIn:
+    case EditInfoChangedMarkInKeepDuration:
+      m_frameSlider->setFrameSlider(int(info.markIn()), m_frameSlider->outFrame());
+      break;
+    case EditInfoChangedMarkOut:
+      m_frameSlider->setFrameSlider(m_frameSlider->inFrame(), int(info.markOut()));
+      break;
+    case EditInfoChangedMarks:
+      m_frameSlider->setFrameSlider(int(info.markIn()), int(info.markOut()));
+      break;
+    case EditInfoChangedCurrent:
+      setShuttleFrame(int(info.current()), false);
+      break;
+    default:
+      break;
+  }
+}
+
+void LmrTransport::setDeckOffset(int64_t offset) { m_deckOffset = offset; }
+
+int64_t LmrTransport::currentDeckOffset() { return m_state->deckOnline ? m_deckOffset.load() : -1; }
+
+int LmrTransport::getFrameShuttleValue() { return m_frameSlider->value(); }
+int LmrTransport::shuttleCurrentFrame() { return m_frameSlider->value(); }
+int LmrTransport::shuttleInFrame() { return m_frameSlider->inFrame(); }
+int LmrTransport::shuttleOutFrame() { return m_frameSlider->outFrame(); }
+
+void LmrTransport::setShuttleFrame(int frame, bool force) {
+  if (force)
+    m_frameSlider->setValue(frame);
+  else
+    m_frameSlider->setValueSparingly(frame);
+}
+
+void LmrTransport::buildClipRecord(QMap<QString, QVariant>& map) { LMR::buildClipRecord(m_state, map); }
+
+void LmrTransport::logClip() {
+  QVariantMap map;
+  if (LMR::makeLoggedClip(this, m_state, map)) emit newLoggedClip(map);
+}
+
+// ---- Recording and output to tape ----
+
+long long LmrTransport::printTrackMask(bool video, const bool audio[16]) {
+  long long mask = video ? 1 : 0;
+  for (int n = 1; n <= 16; ++n)
+    if (audio[n - 1]) mask |= 1LL << n;
+  return mask;
+}
+
+long long LmrTransport::captureTrackMask(int audioChannels) {
+  if (audioChannels < 8) return 1 | 2;
+  if (audioChannels < 16) return 1 | 16;
+  return 1 | 256;
+}
+
+void LmrTransport::deckValues(VyxTimeBase& timeBase, bool& dropFrame, bool& automatic) {
+  automatic = false;
+  StreamsDataDevice device;
+  m_state->Query(device);
+  StreamsDataProtocolSetting setting;
+  LMR::setProtocolSettingFromPrefs(&setting, &device, &automatic);
+  m_state->Set(setting);
+  StreamsDataProtocolSetting actual;
+  m_state->Query(actual);
+  timeBase = actual.QueryTimeBase(1);
+  dropFrame = actual.QueryInt64(2) != 0;
+}
+
+void LmrTransport::crashRecord() {
+  EngineDataLumaro mode;
+  m_state->Query(mode);
+  mode.SetType(3, 0LL);
+  m_state->Set(mode);
+  record(1);
+}
+
+void LmrTransport::controlRecord() {
+  if (m_state->getMode() == LMR::ViewerModeEditToTape && m_state->deckRemote) {
+    if (m_state->clipPath().isEmpty()) {
+      QMessageBox::information(
+          QApplication::activeWindow(), QApplication::applicationName(),
+          tr("To perform an Edit-To-Tape you must double-click a clip in the Bin to select it for output."),
+          QMessageBox::Ok);
+      return;
+    }
+    outputToTape();
+    return;
+  }
+  EngineDataLumaro mode;
+  m_state->Query(mode);
+  mode.SetType(3, 1LL);
+  m_state->Set(mode);
+  record(0);
+}
+
+void LmrTransport::record(int type) {
+  if (m_state->getMode() != LMR::ViewerModeCapture) return;
+  if (LmrDataSingleton::capturing()) {
+    emit requestStop(QStringLiteral("Already capturing"));
+    return;
+  }
+  StreamsDataFramework framework;
+  m_state->Query(framework);
+  framework.SetType(16, 0LL);
+  m_state->Set(framework);
+
+  LMR::CaptureSettings settings;
+  LmrCaptureSetup::getCaptureSettings(&settings);
+  QString folder = settings.makeItemCaptureDir();
+  if (folder.isEmpty()) {
+    LmrPreferences::chooseCapturePathDialog();
+    LmrCaptureSetup::getCaptureSettings(&settings);
+    folder = settings.makeItemCaptureDir();
+  }
+  QString name = settings.fullClipName;
+  if (QString(name).remove(QLatin1Char(' ')).isEmpty())
+    name = LMR::termDB.value(QStringLiteral("capture_default_file_name"), QStringLiteral("untitled")) +
+           QLatin1Char('.') + settings.fileExt;
+  const QString path = QFileInfo(QDir(folder), name).absoluteFilePath();
+  if (folder.isEmpty() || !QDir().exists(settings.getItemCaptureDir())) {
+    QMessageBox::critical(this, QStringLiteral("Capture error"),
+                          LMR::termDB.value(QStringLiteral("error_capture_path_not_on_drive"),
+                                            QStringLiteral("The output path does not exist please check the "
+                                                           "capture settings and try again.")),
+                          QMessageBox::Ok);
+    return;
+  }
+  if (settings.doesCaptureFileExist() || QFileInfo::exists(path)) {
+    QMessageBox box(this);
+    box.setWindowTitle(QStringLiteral("File Already Exists"));
+    box.setText(QStringLiteral("A following file already exists.\n\n%1\n").arg(path));
+    box.setInformativeText(QStringLiteral("Do you wish to overwrite this file?"));
+    QPushButton* overwrite = box.addButton(tr("Overwrite"), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(tr("Cancel"), QMessageBox::RejectRole);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.setIcon(QMessageBox::Warning);
+    box.exec();
+    if (box.clickedButton() != overwrite) return;
+  }
+
+  // The media goes to the viewer state before the clip path: the clip opened
+  // for the new path takes the media the viewer state holds.
+  StreamsDataMedia media;
+  m_state->Query(media);
+  VyxAudioBase audio = settings.audioBase;
+  StreamsFourcc audioCode(settings.audioFormatFcc);
+  audio.SetRate(48000);
+  audio.SetChannelCount(m_state->audioFormat.GetChannelCount());
+  audio.SetSize(audioCode.QueryBufferSize(1));
+  audio.SetBigEndian(audioCode.QueryBigEndian());
+  audio.SetFloat(audioCode.QueryFloat());
+  audio.SetInterleaved(1);
+  media.SetType(7, audio);
+  media.SetType(4, (long long)settings.audioFormatFcc);
+  media.SetType(19, 3LL);
+  uint32_t videoCode = settings.videoFormatFcc;
+  if (StreamsCodecAvidDnx::IsFakeFourccUsedForDNX(videoCode)) {
+    media.SetType(23, (long long)videoCode);
+    videoCode = 0x4156646E;  // 'AVdn'
+  }
+  media.SetType(2, (long long)videoCode);
+
+  StreamsMetadata metadata;
+  metadata.Set(settings.reelName.toUtf8().constData(), StreamsMetadataString(4));
+  metadata.Set(settings.takeName.toUtf8().constData(), StreamsMetadataString(5));
+  metadata.Set(settings.sceneName.toUtf8().constData(), StreamsMetadataString(6));
+  media.SetType(11, metadata);
+
+  StreamsDataDevice device;
+  m_state->Query(device);
+  VyxVideoFormat format(Vyx_VideoFormat(device.QueryInt64(7)));
+  long long width = 0, height = 0;
+  if (StreamsFourcc(videoCode).QueryIsRecognized()) {
+    width = format.QueryWidth();
+    height = format.QueryHeight();
+  } else {
+    StreamsRect picture;
+    long long displayWidth = 0, displayHeight = 0;
+    LMR::getAspectRatioAndRealRes(settings, picture, width, height, displayWidth, displayHeight);
+    Vyx_PixelFormat pixelFormat;
+    VyxScaleType scaleType;
+    const bool scaled = VyxPixelFormat::QueryScaleType(int(displayWidth), int(width), pixelFormat, scaleType);
+    device.SetType(18, scaled ? (long long)scaleType : 0LL);
+    m_state->Set(device);
+    if (width == 0) width = format.QueryWidth();
+    if (height == 0) height = format.QueryHeight();
+    media.SetType(8, picture);
+  }
+  media.SetType(13, width);
+  media.SetType(14, height);
+  media.SetType(6, format.QueryTimebase());
+  StreamsInterlaceType interlace = format.QueryInterlace();
+  VyxVideoFormat::GuessInterlace(videoCode, int(width), int(height), interlace);
+  media.SetType(9, (long long)interlace);
+  m_state->Set(media);
+
+  m_state->setClipPath(path);
+  EngineDataLumaro mode;
+  m_state->Query(mode);
+  mode.SetType(2, LMR::qstringToStreamsPath(m_state->clipPath()));
+  m_state->Set(mode);
+  StreamsDataClip clipRecord;
+  m_state->Query(clipRecord);
+  clipRecord.SetType(1, 8LL);
+  clipRecord.SetType(4, settings.captureAnc != 0 ? 1LL : 0LL);
+  m_state->Set(clipRecord);
+
+  if (type != 0)
+    recordCaptureMode(settings);
+  else
+    recordCaptureFromDeckMode(settings);
+}
+
+void LmrTransport::recordCaptureMode(LMR::CaptureSettings&) {
+  m_state->sync();
+  emit captureStarted();
+  LmrDataSingleton::setCapturing(true);
+  long long offset = -1;
+  if (LMR::timeSourceForMode(m_state->getMode(), m_state->deckOnline) == LMR::ViewerTimecodeSourceDeck)
+    offset = currentDeckOffset();
+  StreamsDataControl control(1, 13LL);
+  control.SetType(13, (long long)LmrPreferences::capturePreviewRate());
+  control.SetType(2, offset);
+  m_state->Write(control);
+}
+
+void LmrTransport::recordCaptureFromDeckMode(LMR::CaptureSettings& settings) {
+  m_state->sync();
+  VyxTimeBase deckBase;
+  bool deckDrop = false, automatic = false;
+  deckValues(deckBase, deckDrop, automatic);
+  StreamsDataProtocolSetting protocol;
+  m_state->Query(protocol);
+  const VyxTimeBase tcBase = protocol.QueryTimeBase(1);
+  StreamsPath clip = LMR::qstringToStreamsPath(m_state->clipPath());
+  StreamsPath extension = LMR::qstringToStreamsPath(settings.fileExt);
+  const long long preroll = LmrPreferences::deckPreRoll();
+
+  const QByteArray inText = QByteArray(m_state->markInText, int(strnlen(m_state->markInText, 12))).replace('.', ';');
+  const QByteArray outText = QByteArray(m_state->markOutText, int(strnlen(m_state->markOutText, 12))).replace('.', ';');
+  const long long in = ParseTimecode(inText, tcBase, deckDrop);
+  const long long out = ParseTimecode(outText, tcBase, deckDrop);
+  const long long duration = out - in + 1;
+  StreamsDataEdl edl;
+  SetPathText(edl, 12, TimecodeText(duration, tcBase, deckDrop));
+  SetPathText(edl, 14, TimecodeText(in, tcBase, deckDrop));
+  SetPathText(edl, 15, TimecodeText(out, tcBase, deckDrop));
+  StreamsDataMedia media;
+  m_state->Query(media);
+  edl.SetType(16, (long long)media.QueryTimeBase(6).GetVyxFrameRate(), 0);
+  edl.SetType(4, clip, 0);
+  edl.SetType(13, captureTrackMask(settings.audioChannels), 0);
+
+  StreamsDataEdit edit;
+  edit.SetType(1, preroll);
+  edit.SetType(2, 0LL);
+  edit.SetType(3, 4LL);
+  edit.SetType(4, 0LL);
+  edit.SetType(5, (long long)deckBase.GetVyxFrameRate());
+  edit.SetType(6, deckDrop ? 1LL : 0LL);
+  edit.SetType(8, clip);
+  edit.SetType(9, extension);
+  edit.SetTypeDouble(10, LmrPreferences::deckCaptureOffset());
+  const bool deckTime =
+      LMR::timeSourceForMode(m_state->getMode(), m_state->deckOnline) == LMR::ViewerTimecodeSourceDeck;
+  edit.SetType(11, deckTime ? 1LL : 0LL);
+  edit.SetType(19, LmrPreferences::stopOnCaptureDroppedFrame() ? 1LL : 0LL);
+  m_state->Set(edl);
+  m_state->Set(edit);
+
+  emit captureStarted();
+  LmrDataSingleton::setCapturing(true);
+  LmrDataSingleton::setBatchCapturing(true);
+  StreamsDataControl control(1, 32LL);
+  control.SetType(11, (long long)(intptr_t)&LmrTransport::captureCallbackStatic);
+  control.SetType(12, (long long)(intptr_t)this);
+  m_state->Write(control);
+}
+
+void LmrTransport::outputToTape() {
+  if (m_state->ettActive) return;
+  EngineDataLumaro mode;
+  m_state->Query(mode);
+  mode.SetType(1, 3LL);
+  mode.SetType(3, 1LL);
+  m_state->Set(mode);
+
+  const ViewerModeGUIState& ett = m_state->guiStates[LMR::ViewerModeEditToTape];
+  LmrEditInfo info;
+  info.setFilePath(ett.clipPath);
+  emit getEditInfo(info);
+
+  StreamsDataFramework framework;
+  framework.SetType(17, info.markIn());
+  framework.SetType(18, info.markOut());
+  framework.SetType(19, info.mediaIn());
+  framework.SetType(20, info.mediaOut());
+  m_state->Set(framework);
+  StreamsDataControl cue(1, 26LL, 2, info.markIn());
+  m_state->Write(cue);
+
+  const long long kind = m_state->ettOperation == 1 ? 3 : 2;
+  VyxTimeBase deckBase;
+  bool deckDrop = false, automatic = false;
+  deckValues(deckBase, deckDrop, automatic);
+  const long long preroll = LmrPreferences::deckPreRoll();
+  const long long mask = printTrackMask(m_state->ettVideoArmed, m_state->ettAudioArmed);
+  const bool preview = m_state->ettPreview;
+
+  StreamsPath clip(m_state->clipPath().toUtf8().constData());
+  const VyxTimeBase clipBase = ett.timeBase;
+  const bool clipDrop = ett.dropFrame;
+  const long long duration = info.markDuration();
+  const long long sourceIn = 0;
+  const long long sourceOut = sourceIn + duration - 1;
+  const QByteArray inText(m_state->markInText, int(strnlen(m_state->markInText, 12)));
+  const long long recordIn = ParseTimecode(inText, clipBase, deckDrop);
+  const long long recordOut = recordIn + duration - 1;
+
+  StreamsDataEdl edl;
+  SetPathText(edl, 10, TimecodeText(sourceIn, clipBase, clipDrop));
+  SetPathText(edl, 11, TimecodeText(sourceOut, clipBase, clipDrop));
+  SetPathText(edl, 12, TimecodeText(duration, clipBase, clipDrop));
+  SetPathText(edl, 14, TimecodeText(recordIn, clipBase, deckDrop));
+  SetPathText(edl, 15, TimecodeText(recordOut, clipBase, deckDrop));
+  LMR::setPreferredToolkitsOnLib(m_state);
+  edl.SetType(4, clip, 0);
+  edl.SetType(13, mask, 0);
+  m_state->Set(edl);
+
+  StreamsDataEdit edit;
+  edit.SetType(1, preroll);
+  edit.SetType(4, preview ? 1LL : 0LL);
+  edit.SetType(3, kind);
+  edit.SetType(8, clip);
+  edit.SetType(19, LmrPreferences::stopOnCaptureDroppedFrame() ? 1LL : 0LL);
+  edit.SetTypeDouble(10, LmrPreferences::deckOutputOffset());
+  edit.SetType(5, (long long)deckBase.GetVyxFrameRate());
+  edit.SetType(6, deckDrop ? 1LL : 0LL);
+  m_state->Set(edit);
+
+  LmrDataSingleton::setBatchCapturing(true);
+  StreamsDataControl begin(1, 32LL);
+  begin.SetType(11, (long long)(intptr_t)&LmrTransport::editCallbackStatic);
+  begin.SetType(12, (long long)(intptr_t)this);
+  m_state->Write(begin);
+  m_state->ettActive = true;
+}
+
+void LmrTransport::frameGrab() { qDebug() << "frameGrab - stub"; }
+
+int64_t LmrTransport::captureCallbackStatic(int64_t msg, int64_t refcon) {
+  if (refcon == 0) return -1;
+  return reinterpret_cast<LmrTransport*>(intptr_t(refcon))->captureCallback(msg);
+}
+
+int64_t LmrTransport::editCallbackStatic(int64_t msg, int64_t refcon) {
+  if (refcon == 0) return -1;
+  return reinterpret_cast<LmrTransport*>(intptr_t(refcon))->editCallback(msg);
+}
+
+int64_t LmrTransport::captureCallback(int64_t msg) {
+  if (msg == 0) emit captureStopped();
+  return msg == 2 ? -1 : 0;
+}
+
+int64_t LmrTransport::editCallback(int64_t msg) {
+  if (msg == 0) {
+    emit captureStopped();
+    // The mode change rebuilds the module set and closes the calling engine:
+    // it belongs on the transport's own thread.
+    QMetaObject::invokeMethod(this, "reselectEditToTape", Qt::QueuedConnection);
+  }
+  return msg == 2 ? -1 : 0;
+}
+
+void LmrTransport::reselectEditToTape() { m_state->setMode(LMR::ViewerModeEditToTape); }

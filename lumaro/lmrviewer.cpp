@@ -1,0 +1,629 @@
+#include "lmrviewer.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QSplitter>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "lmrcapturesetup.h"
+#include "lmrdatasingleton.h"
+#include "lmrdeckstatus.h"
+#include "lmrenginedata.h"
+#include "lmrmodulesettings.h"
+#include "lmrpreferences.h"
+#include "lmrtransport.h"
+#include "lmrvideoscreen.h"
+#include "lmrviewerstate.h"
+#include "streamsclip.h"
+#include "streamsdatacontrol.h"
+#include "streamsdatadevice.h"
+#include "streamsdataedit.h"
+#include "streamsdataframework.h"
+#include "streamsdatamedia.h"
+#include "streamsdataprotocol.h"
+#include "vyxcontrols.h"
+#include "vyxpixelformat.h"
+
+namespace {
+LmrViewer::ViewerStateMaker gStateMaker = nullptr;
+const int kSettingsHeight = 236;
+const long long kCaptureMediaOut = 5184000;
+}  // namespace
+
+LmrViewer::LmrViewer(QObject* bin, VyxSegmentControl* modeControl, QWidget* parent, Qt::WindowFlags flags,
+                     int device, LMR::ViewerMode startMode)
+    : QWidget(parent, flags),
+      m_bin(bin),
+      m_modeControl(modeControl),
+      m_splitter(nullptr),
+      m_screen(nullptr),
+      m_transport(nullptr),
+      m_deckStatus(nullptr),
+      m_deckPosition(false),
+      m_state(nullptr),
+      m_deckThread(nullptr),
+      m_timer(nullptr) {
+  qRegisterMetaType<LmrEditInfo>("LmrEditInfo");
+  qRegisterMetaType<AudioMeterData>("AudioMeterData");
+
+  m_screen = new LmrVideoScreen;
+  connect(m_screen, &LmrVideoScreen::canvasDisplayChanged, this, &LmrViewer::enableDesktopDisplay);
+  connect(m_screen, &LmrVideoScreen::canvasRateChanged, this, &LmrViewer::setPreviewRate);
+
+  m_state = gStateMaker != nullptr ? gStateMaker(m_screen) : new LmrViewerState(m_screen);
+  m_state->setMode(startMode);
+  m_state->setDevice(device);
+  m_state->Open();
+
+  m_transport = new LmrTransport(this, m_state);
+
+  m_deckThread = new QThread;
+  m_deckStatus = new LmrDeckStatus(m_state);
+  m_deckStatus->moveToThread(m_deckThread);
+  connect(m_deckStatus, &LmrDeckStatus::started, m_deckStatus, &LmrDeckStatus::doWork);
+  connect(m_deckStatus, &LmrDeckStatus::finished, m_deckThread, &QThread::quit, Qt::DirectConnection);
+
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_DeleteOnClose);
+  setAcceptDrops(true);
+  QWidget::setObjectName(objectName());
+  setWindowTitle(LMR::termDB.value(QStringLiteral("viewer"), QStringLiteral("Viewer")));
+  resize(720, 832);
+  setMinimumSize(600, 600);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  m_splitter = new QSplitter(Qt::Vertical, this);
+  m_splitter->setStyleSheet(QStringLiteral("QSplitter::handle:vertical { image: none; }"));
+  layout->addWidget(m_splitter);
+  auto* upper = new QGroupBox(this);
+  upper->setMinimumHeight(200);
+  auto* upperLayout = new QVBoxLayout(upper);
+  upperLayout->setContentsMargins(0, 0, 0, 0);
+  upperLayout->setSpacing(0);
+  m_screen->setParent(upper);
+  upperLayout->addWidget(m_screen, 1);
+  upperLayout->addWidget(m_transport, 0);
+  m_splitter->addWidget(upper);
+  // The mode settings panel goes below; until it exists the lower part is an
+  // empty widget of its height.
+  auto* lower = new QWidget(this);
+  m_splitter->addWidget(lower);
+  m_splitter->setCollapsible(0, false);
+  m_splitter->setCollapsible(1, false);
+  m_splitter->setStretchFactor(0, 1);
+  m_splitter->setStretchFactor(1, 0);
+  m_splitter->setSizes({832 - kSettingsHeight, kSettingsHeight});
+
+  connect(m_deckStatus, &LmrDeckStatus::offsetUpdated, m_transport, &LmrTransport::setDeckOffset,
+          Qt::DirectConnection);
+  connect(m_transport, &LmrTransport::requestStop, this, &LmrViewer::stop);
+  connect(m_transport, &LmrTransport::captureStarted, this, &LmrViewer::captureStarted);
+  connect(m_transport, &LmrTransport::captureStopped, this, &LmrViewer::captureStopped);
+  connect(m_transport, &LmrTransport::newLoggedClip, this, &LmrViewer::handleLoggedClip);
+  connect(m_transport, &LmrTransport::setEditInfo, this, &LmrViewer::changedEditInfo);
+  if (m_bin != nullptr) connect(m_bin, SIGNAL(setEditInfo(LmrEditInfo)), this, SLOT(changedEditInfo(LmrEditInfo)));
+  connect(m_screen, &LmrVideoScreen::setEditInfo, this, &LmrViewer::changedEditInfo, Qt::QueuedConnection);
+  connect(m_transport, &LmrTransport::getEditInfo, this, &LmrViewer::loadEditInfo);
+  updateWhichModesEnabled();
+
+  if ((startMode == LMR::ViewerModeCapture && !m_state->canCapture) ||
+      (startMode == LMR::ViewerModeEditToTape && !m_state->hasSerialPort))
+    startMode = LMR::ViewerModePlayback;
+  setViewerMode(startMode);
+  loadPersistantGUISettings();
+
+  m_deckThread->start(QThread::InheritPriority);
+  m_deckStatus->start();
+
+  m_timer = new QTimer(this);
+  connect(m_timer, &QTimer::timeout, this, &LmrViewer::timerTick);
+  m_timer->start(100);
+}
+
+void LmrViewer::setViewerStateMaker(ViewerStateMaker maker) { gStateMaker = maker; }
+
+LmrViewer::~LmrViewer() {
+  savePersistantGUISettings();
+  m_timer->stop();
+  if (m_deckStatus != nullptr) {
+    m_deckStatus->abort();
+    m_deckThread->wait();
+    delete m_deckThread;
+    delete m_deckStatus;
+  }
+  delete m_state;
+  delete m_transport;
+  delete m_screen;
+}
+
+void LmrViewer::startupDevice(int device) {
+  if (m_state->deviceIndex != -1) shutdownDevice(m_state->deviceIndex);
+  m_state->setDevice(device);
+  updateWhichModesEnabled();
+  if (m_transport != nullptr) m_transport->startupDevice(device);
+}
+
+void LmrViewer::shutdownDevice(int device) {
+  if (m_transport != nullptr) m_transport->shutdownDevice(device);
+  m_state->setDevice(-1);
+}
+
+void LmrViewer::updateWhichModesEnabled() {
+  if (m_modeControl == nullptr) return;
+  m_modeControl->setEnabled(m_state->canCapture, 0);
+  m_modeControl->setEnabled(m_state->canPlayback, 1);
+  m_modeControl->setEnabled(m_state->hasSerialPort, 2);
+}
+
+LMR::ViewerMode LmrViewer::viewerMode() const { return m_state->getMode(); }
+
+void LmrViewer::setViewerMode(LMR::ViewerMode mode) {
+  const bool possible = mode == LMR::ViewerModeCapture     ? m_state->canCapture
+                        : mode == LMR::ViewerModeEditToTape ? m_state->hasSerialPort
+                                                            : m_state->canPlayback;
+  if (!possible) return;
+  const LMR::ViewerMode old = viewerMode();
+  const QString oldPath = m_state->clipPath();
+  if (m_transport != nullptr && mode != old && old != LMR::ViewerModeCapture)
+    setOffsetForPath(oldPath, old, m_transport->getFrameShuttleValue());
+  if (mode != old) stop(QString());
+  m_state->setMode(mode);
+  if (m_transport != nullptr) m_transport->setViewerMode(mode);
+  if (m_modeControl != nullptr) m_modeControl->setCurrentSegment(int(mode));
+  if (mode != old) {
+    const QString path = m_state->clipPath();
+    if (mode != LMR::ViewerModeCapture && !path.isEmpty()) {
+      setFileToPlay(path);
+    } else {
+      m_state->setClipPath(QString());
+      emit changedClipName(QString());
+    }
+    if (mode == LMR::ViewerModePlayback || mode == LMR::ViewerModeEditToTape) emit changedModeTargetClip(path);
+  }
+  changedEditInfo(LmrEditInfo(EditInfoSourceViewer, EditInfoChangedMode, int(mode)));
+}
+
+void LmrViewer::loadDropFrameForMode(LMR::ViewerMode mode, LmrEditInfo& info, bool takePosition) {
+  if (LMR::timeSourceForMode(mode, m_state->deckOnline) != LMR::ViewerTimecodeSourceDeck) return;
+  StreamsDataProtocolSetting setting;
+  m_state->Query(setting);
+  info.setDropFrame(setting.QueryInt64(2) != 0);
+  if (takePosition) {
+    const int64_t offset = m_transport->currentDeckOffset();
+    info.setCurrent(offset < 0 ? 0 : offset);
+  }
+}
+
+void LmrViewer::setFileToPlay(QString path) {
+  const LMR::ViewerMode mode = viewerMode();
+  const QString old = m_state->clipPath();
+  if (old != path) setOffsetForPath(old, mode, m_transport->getFrameShuttleValue());
+  m_state->setClipPath(path);
+  LMR::setPreferredToolkitsOnLib(m_state);
+  LMR::setOverridesOnLib(m_state);
+  StreamsDataClip clip;
+  m_state->Query(clip);
+  StreamsDataMedia media;
+  m_state->Query(media);
+  if (mode != LMR::ViewerModeCapture) {
+    StreamsDataControl stopCommand(1, 12LL);
+    m_state->Write(stopCommand);
+    const int offset =
+        getOffsetForPath(m_state->clipPath(), mode, int(m_state->guiStates[int(mode) % 3].markIn));
+    if (mode == LMR::ViewerModePlayback) gotoFrame(offset);
+  }
+  StreamsDataFramework framework;
+  m_state->Query(framework);
+  framework.SetType(16, m_transport->isLoopEnabled() ? -1LL : 0LL);
+  framework.SetType(21, 1LL);
+  m_state->Set(framework);
+  const QString current = m_state->clipPath();
+  emit changedClipName(current.isEmpty() ? QString() : QFileInfo(current).fileName());
+}
+
+void LmrViewer::setViewerToPlayback() {
+  const LMR::ViewerMode mode = viewerMode();
+  if (mode != LMR::ViewerModePlayback && mode != LMR::ViewerModeEditToTape) setViewerMode(LMR::ViewerModePlayback);
+  setFocus(Qt::OtherFocusReason);
+}
+
+void LmrViewer::setViewerToPlaybackAndLoadClip(QString path) {
+  StreamsDataFile file;
+  StreamsPath streamsPath = LMR::qstringToStreamsPath(path);
+  file.SetType(1, streamsPath);
+  file.SetType(3, 1LL);
+  StreamsClip clip;
+  clip.Set(file);
+  LMR::setPreferredToolkitsOnClip(&clip);
+  if (clip.Open() != 0) {
+    clip.Close();
+    return;
+  }
+  StreamsDataMedia media;
+  clip.Query(media);
+  clip.Close();
+  const long long frameCount = media.QueryInt64(5);
+  const long long start = media.QueryInt64(10);
+  ViewerModeGUIState& playback = m_state->guiStates[LMR::ViewerModePlayback];
+  playback.markIn = start;
+  playback.markOut = start + frameCount - 1;
+  playback.mediaIn = start;
+  playback.mediaOut = start + frameCount - 1;
+  playback.timeBase = media.QueryTimeBase(6);
+  playback.dropFrame = media.QueryInt64(21) != 0;
+  playback.clipPath = path;
+  setOffsetForPath(path, LMR::ViewerModePlayback, int(start));
+  setViewerToPlayback();
+}
+
+QString LmrViewer::loadedFilePath() const { return m_state->clipPath(); }
+
+int LmrViewer::frames() {
+  StreamsDataMedia media;
+  m_state->Query(media);
+  return int(media.QueryInt64(5));
+}
+
+void LmrViewer::setOffsetForPath(QString path, LMR::ViewerMode mode, int frame) {
+  if (path.isEmpty() || mode < 0 || mode > 2) return;
+  QHash<QString, int> values;
+  values.insert(QStringLiteral("offset"), frame);
+  m_state->guiStates[mode].pathValues.insert(path, values);
+}
+
+int LmrViewer::getOffsetForPath(QString path, LMR::ViewerMode mode, int defaultValue) {
+  if (mode < 0 || mode > 2) return defaultValue;
+  const auto& table = m_state->guiStates[mode].pathValues;
+  auto it = table.constFind(path);
+  if (it == table.constEnd()) return defaultValue;
+  return it->value(QStringLiteral("offset"), 0);
+}
+
+void LmrViewer::loadPersistantGUISettings() {
+  m_state->loadPersistantSettings();
+  if (m_transport != nullptr) m_transport->loadPersistantGUISettings();
+}
+
+void LmrViewer::savePersistantGUISettings() {
+  m_state->savePersistantSettings();
+  if (m_transport != nullptr) m_transport->savePersistantGUISettings();
+}
+
+void LmrViewer::setPreviewRate(int rate) {
+  StreamsDataFramework framework;
+  m_state->Query(framework);
+  framework.SetType(10, (long long)rate);
+  m_state->Set(framework);
+}
+
+void LmrViewer::enableDesktopDisplay(bool enable) {
+  m_screen->setCanvasDisplay(enable);
+  StreamsDataFramework framework;
+  m_state->Query(framework);
+  framework.SetType(9, enable ? 1LL : 0LL);
+  m_state->Set(framework);
+}
+
+void LmrViewer::updateSplitterSize(QList<int> sizes) { m_splitter->setSizes(sizes); }
+
+void LmrViewer::play() { m_transport->play(); }
+void LmrViewer::pause() { m_transport->pause(); }
+void LmrViewer::crashRecord() { m_transport->crashRecord(); }
+void LmrViewer::gotoInPoint() { m_transport->gotoInPoint(); }
+void LmrViewer::gotoOutPoint() { m_transport->gotoOutPoint(); }
+void LmrViewer::gotoFrame(int frame) { m_transport->gotoFrame(frame); }
+
+void LmrViewer::stop(QString) {
+  const bool wasCapturing = LmrDataSingleton::capturing();
+  const bool deckOn = m_state->deckRemote;
+  StreamsDataClip clip;
+  m_state->Query(clip);
+  StreamsDataControl command(1, deckOn ? 33LL : 12LL);
+  m_state->Write(command);
+  LmrDataSingleton::setCapturing(false);
+  LmrDataSingleton::setBatchCapturing(false);
+  if (wasCapturing) {
+    StreamsPath written;
+    clip.QueryType(5, written);
+    QString captured = LMR::streamsPathToQString(written);
+    if (captured.isEmpty()) captured = m_state->clipPath();
+    m_state->setClipPath(QString());
+    const bool intoViewer = LmrPreferences::loadClipIntoViewerAfterCapture();
+    if (intoViewer) setViewerToPlaybackAndLoadClip(captured);
+    if (LmrPreferences::loadClipIntoBinAfterCapture()) {
+      QVariantMap map;
+      m_transport->buildClipRecord(map);
+      handleLoggedClip(map);
+    }
+  }
+  StreamsDataDevice device;
+  m_state->Query(device);
+  if (device.QueryInt64(18) != 0) {
+    LMR::CaptureSettings settings;
+    LmrCaptureSetup::getCaptureSettings(&settings);
+    StreamsRect aspect;
+    long long x = 0, y = 0, xPrime = 0, yPrime = 0;
+    LMR::getAspectRatioAndRealRes(settings, aspect, x, y, xPrime, yPrime);
+    Vyx_PixelFormat pixelFormat;
+    VyxScaleType scaleType;
+    if (VyxPixelFormat::QueryScaleType(int(xPrime), int(x), pixelFormat, scaleType))
+      device.SetType(6, (long long)pixelFormat);
+    device.SetType(18, 0LL);
+    m_state->Set(device);
+  }
+  m_screen->update();
+}
+
+void LmrViewer::itemRemovedFromBin(QString path) {
+  const LMR::ViewerMode mode = viewerMode();
+  if (mode != LMR::ViewerModePlayback && mode != LMR::ViewerModeEditToTape) return;
+  if (m_state->guiStates[mode].clipPath != path) return;
+  stop(QString());
+  changedEditInfo(LmrEditInfo(EditInfoSourceBin, EditInfoChangedClip, int(LMR::BrowserFileGenreAudioVideo), 3,
+                              QString(), 0, 0, 0, 0, true, VyxTimeBase()));
+  m_screen->clear();
+}
+
+void LmrViewer::loadEditInfo(LmrEditInfo& info) {
+  if (m_bin != nullptr)
+    QMetaObject::invokeMethod(m_bin, "loadEditInfo", Qt::DirectConnection, Q_ARG(LmrEditInfo&, info));
+}
+
+void LmrViewer::updateEditInfo(LmrEditInfo info) { m_state->updateEditInfo(viewerMode(), info); }
+
+void LmrViewer::handleLoggedClip(QVariantMap map) { emit newLoggedClip(map); }
+
+void LmrViewer::passOn(const LmrEditInfo& info) {
+  if (m_transport != nullptr) m_transport->updateEditInfo(info);
+}
+
+void LmrViewer::store(LMR::ViewerMode mode, const LmrEditInfo& info) { m_state->updateEditInfo(mode, info); }
+
+void LmrViewer::changedEditInfo(LmrEditInfo info) {
+  LmrEditInfo r = info;
+  const LMR::ViewerMode m = viewerMode();
+  const int kind = info.changed();
+  const bool marks = kind >= EditInfoChangedMarkIn && kind <= EditInfoChangedMarks;
+  if (m == LMR::ViewerModeEditToTape) {
+    const ViewerModeGUIState& ett = m_state->guiStates[LMR::ViewerModeEditToTape];
+    if (kind == EditInfoChangedClip || kind == EditInfoChangedMode) {
+      m_state->loadEditInfo(LMR::ViewerModeEditToTape, r);
+      if (kind == EditInfoChangedClip) {
+        r.setMarkDuration(info.markDuration());
+        r.setFilePath(info.filePath());
+      }
+      loadDropFrameForMode(LMR::ViewerModeEditToTape, r, true);
+      store(m, r);
+      passOn(r);
+      setFileToPlay(r.filePath());
+    } else if (marks) {
+      r.setMode(LMR::ViewerModeEditToTape);
+      store(m, r);
+    } else if (kind == EditInfoChangedCurrent) {
+      const bool believed = (r.source() == EditInfoSourceViewer && m_deckPosition) ||
+                            (r.source() == EditInfoSourceScreen && !m_deckPosition);
+      if (!believed) return;
+      r.setMode(LMR::ViewerModeEditToTape);
+      loadDropFrameForMode(LMR::ViewerModeEditToTape, r, true);
+      passOn(r);
+      if (r.dropFrame() != ett.dropFrame || !(r.timeBase() == ett.timeBase)) {
+        r.setChanged(EditInfoChangedTimeBase);
+        store(m, r);
+      }
+    }
+  } else if (m == LMR::ViewerModePlayback) {
+    if (kind == EditInfoChangedClip) {
+      r.setMode(LMR::ViewerModePlayback);
+      store(m, r);
+      passOn(r);
+      setFileToPlay(r.filePath());
+      LmrEditInfo r2 = r;
+      m_state->loadEditInfo(LMR::ViewerModeEditToTape, r2);
+      r2.setTimeBase(r.timeBase());
+      r2.setDropFrame(r.dropFrame());
+      r2.setMarkDuration(info.markDuration());
+      r2.setFilePath(info.filePath());
+      loadDropFrameForMode(LMR::ViewerModeEditToTape, r2, false);
+      m_state->updateEditInfo(LMR::ViewerModeEditToTape, r2);
+    } else if (kind == EditInfoChangedMode) {
+      m_state->loadEditInfo(LMR::ViewerModePlayback, r);
+      r.setChanged(EditInfoChangedClip);
+      passOn(r);
+      setFileToPlay(r.filePath());
+    } else if (marks) {
+      r.setMode(LMR::ViewerModePlayback);
+      r.setFilePath(m_state->clipPath());
+      if (m_transport != nullptr) m_transport->updateEditInfo(r);
+      if (m_bin != nullptr) QMetaObject::invokeMethod(m_bin, "updateEditInfo", Qt::DirectConnection, Q_ARG(LmrEditInfo, r));
+      store(m, r);
+      ViewerModeGUIState& ett = m_state->guiStates[LMR::ViewerModeEditToTape];
+      const ViewerModeGUIState& playback = m_state->guiStates[LMR::ViewerModePlayback];
+      if (ett.clipPath == r.filePath()) ett.markOut = ett.markIn + (playback.markOut - playback.markIn);
+    } else if (kind == EditInfoChangedCurrent) {
+      r.setMode(LMR::ViewerModePlayback);
+      passOn(r);
+    }
+  } else if (m == LMR::ViewerModeCapture) {
+    if (kind == EditInfoChangedMode) {
+      StreamsDataProtocolSetting setting;
+      m_state->Query(setting);
+      StreamsDataDevice device;
+      m_state->Query(device);
+      r.setTimeBase(device.QueryTimeBase(9));
+      r.setDropFrame(setting.QueryInt64(2) != 0);
+      r.setMediaIn(0);
+      r.setMediaOut(kCaptureMediaOut);
+      r.setMarkIn(0);
+      r.setMarkOut(0);
+      passOn(r);
+    } else if (marks) {
+      r.setMode(LMR::ViewerModeCapture);
+      updateEditInfo(r);
+    } else if (kind == EditInfoChangedCurrent) {
+      r.setMode(LMR::ViewerModeCapture);
+      loadDropFrameForMode(LMR::ViewerModeCapture, r, true);
+      passOn(r);
+      const ViewerModeGUIState& capture = m_state->guiStates[LMR::ViewerModeCapture];
+      if (r.dropFrame() != capture.dropFrame || !(r.timeBase() == capture.timeBase)) {
+        r.setChanged(EditInfoChangedTimeBase);
+        store(m, r);
+      }
+    }
+  }
+}
+
+void LmrViewer::setFocusToViewer() { setFocus(Qt::OtherFocusReason); }
+
+void LmrViewer::captureStarted() { m_screen->update(); }
+
+void LmrViewer::captureStopped() { stop(QString()); }
+
+void LmrViewer::critical(const QString& title, const char* key, const char* text) {
+  QMessageBox::critical(this, title, LMR::termDB.value(QString::fromLatin1(key), QString::fromUtf8(text)),
+                        QMessageBox::Ok);
+}
+
+void LmrViewer::timerTick() {
+  const LMR::ViewerMode mode = viewerMode();
+  // The deck's edit progress is read through the dashboard, which this
+  // window does not have yet: without it the deck counts as absent.
+  const bool deck = false;
+  StreamsDataFrameworkStatus status;
+  m_state->Query(status);
+  m_state->droppedFrames = status.QueryInt64(1);
+  if (mode == LMR::ViewerModePlayback || mode == LMR::ViewerModeEditToTape) {
+    if (mode == LMR::ViewerModeEditToTape && deck) {
+      StreamsDataEditStatus edit;
+      m_state->Query(edit);
+      const long long position = edit.QueryInt64(3);
+      m_deckPosition = position != -1;
+      if (m_deckPosition) changedEditInfo(LmrEditInfo(EditInfoSourceViewer, EditInfoChangedCurrent, position, -1));
+      StreamsPath text;
+      edit.QueryType(0, text);
+      if (LMR::streamsPathToQString(text) == tr("Batch capture finished")) {
+        EngineDataLumaro record;
+        m_state->Query(record);
+        if (record.QueryInt64(3) == 1) {
+          record.SetType(3, 0LL);
+          m_state->Set(record);
+        }
+        LmrDataSingleton::setBatchCapturing(false);
+      }
+    } else {
+      LmrDataSingleton::setCapturing(false);
+      m_state->frameworkState = int(status.QueryInt64(9));
+      if (mode == LMR::ViewerModePlayback && (m_state->frameworkState == 1 || m_state->frameworkState == 5))
+        m_state->setPlaySpeed(LMR::ViewerPlaySpeed(0));
+      if (m_state->droppedFrames > 0 && LmrPreferences::stopOnPlaybackDroppedFrame()) {
+        stop(QString());
+        status.SetType(1, 0LL);
+        m_state->Set(status);
+        m_state->droppedFrames = 0;
+        critical(QStringLiteral("Playback Error"), "error_output_dropped_frames", "Dropped frames detected.");
+      }
+    }
+  } else {
+    if (!deck) {
+      m_state->frameworkState = int(status.QueryInt64(9));
+      LmrDataSingleton::setCapturing(m_state->frameworkState == 2 || m_state->frameworkState == 4);
+      const bool capturing = LmrDataSingleton::capturing();
+      if (status.QueryInt64(2) > 0 && capturing) {
+        stop(QString());
+        status.SetType(2, 0LL);
+        m_state->Set(status);
+        critical(QStringLiteral("Capture Error"), "error_capture_codec_encode",
+                 "Could not encode frame to specified codec.\nStopping capture.");
+      } else if (m_state->droppedFrames > 0 && capturing && LmrPreferences::stopOnCaptureDroppedFrame()) {
+        stop(QString());
+        status.SetType(1, 0LL);
+        m_state->Set(status);
+        m_state->droppedFrames = 0;
+        critical(QStringLiteral("Capture Error"), "error_capture_dropped_frames", "Dropped frames, stopping capture.");
+      }
+    }
+    m_transport->setShuttleFrame(0, true);
+  }
+}
+
+void LmrViewer::keyPressEvent(QKeyEvent* event) {
+  const int cur = m_transport->shuttleCurrentFrame();
+  const Qt::KeyboardModifiers modifiers = QApplication::keyboardModifiers();
+  const bool shift = modifiers.testFlag(Qt::ShiftModifier);
+  const bool kHeld = m_heldKeys.value(Qt::Key_K, false);
+  const int key = event->key();
+  switch (key) {
+    case Qt::Key_Space: m_transport->playPause(); break;
+    case Qt::Key_Escape: stop(QString()); break;
+    case Qt::Key_Home: gotoFrame(0); break;
+    case Qt::Key_End: gotoFrame(m_transport->shuttleOutFrame()); break;
+    case Qt::Key_PageUp: gotoFrame(qMax(0, cur - 10)); break;
+    case Qt::Key_PageDown: gotoFrame(qMax(0, cur + 10)); break;
+    case Qt::Key_Left:
+      if (shift) {
+        m_transport->play();
+        m_state->setPlaySpeed(LMR::ViewerPlaySpeed(0));
+        m_transport->back();
+      } else {
+        m_transport->stepFrame(-1);
+      }
+      break;
+    case Qt::Key_Up: m_transport->stepFrame(-1); break;
+    case Qt::Key_Right:
+      if (shift) {
+        m_transport->play();
+        m_state->setPlaySpeed(LMR::ViewerPlaySpeed(0));
+        m_transport->forward();
+      } else {
+        m_transport->stepFrame(1);
+      }
+      break;
+    case Qt::Key_Down: m_transport->stepFrame(1); break;
+    case Qt::Key_I:
+      if (shift)
+        gotoInPoint();
+      else
+        m_transport->markInPoint();
+      break;
+    case Qt::Key_O:
+      if (shift)
+        gotoOutPoint();
+      else
+        m_transport->markOutPoint();
+      break;
+    case Qt::Key_J:
+      if (kHeld)
+        m_transport->stepFrame(-1);
+      else
+        m_transport->back();
+      break;
+    case Qt::Key_K: m_transport->pause(); break;
+    case Qt::Key_L:
+      if (kHeld)
+        m_transport->stepFrame(1);
+      else
+        m_transport->forward();
+      break;
+    case Qt::Key_R:
+      if (modifiers.testFlag(Qt::ControlModifier) && !LmrDataSingleton::capturing() &&
+          viewerMode() == LMR::ViewerModeCapture)
+        m_transport->crashRecord();
+      break;
+    default:
+      QWidget::keyPressEvent(event);
+      break;
+  }
+  if (key != 0 && key != Qt::Key_unknown) m_heldKeys.insert(key, true);
+}
+
+void LmrViewer::keyReleaseEvent(QKeyEvent* event) {
+  QWidget::keyReleaseEvent(event);
+  const int key = event->key();
+  if (key != 0 && key != Qt::Key_unknown) m_heldKeys.insert(key, false);
+}

@@ -1,0 +1,111 @@
+// One viewer window: the picture, the transport bar under it and, below a
+// splitter, room for the mode's settings. It owns the viewer state and is
+// the hub through which its children and the bin exchange edit information;
+// a 100 ms tick follows the engines and the deck, and the window answers
+// the transport's keys.
+#pragma once
+
+#include <QHash>
+#include <QPointer>
+#include <QVariantMap>
+#include <QWidget>
+
+#include "lmreditinfo.h"
+#include "lmrutils.h"
+
+class LmrDeckStatus;
+class LmrTransport;
+class LmrVideoScreen;
+class LmrViewerState;
+class QSplitter;
+class StreamsIo;
+class QThread;
+class QTimer;
+class VyxSegmentControl;
+
+class LmrViewer : public QWidget {
+  Q_OBJECT
+public:
+  // The bin is any object with the bin's signal setEditInfo(LmrEditInfo)
+  // and slots loadEditInfo(LmrEditInfo&) and updateEditInfo(LmrEditInfo);
+  // it may be null.
+  LmrViewer(QObject* bin, VyxSegmentControl* modeControl, QWidget* parent, Qt::WindowFlags flags, int device,
+            LMR::ViewerMode startMode);
+  ~LmrViewer() override;
+
+  void startupDevice(int device);
+  void shutdownDevice(int device);
+  void updateWhichModesEnabled();
+  void setViewerMode(LMR::ViewerMode mode);
+  LMR::ViewerMode viewerMode() const;
+  LmrViewerState* viewerState() const { return m_state; }
+  void setFileToPlay(QString path);
+  void setViewerToPlayback();
+  void setViewerToPlaybackAndLoadClip(QString path);
+  QString loadedFilePath() const;
+  int frames();
+  void setOffsetForPath(QString path, LMR::ViewerMode mode, int frame);
+  int getOffsetForPath(QString path, LMR::ViewerMode mode, int defaultValue);
+  void loadDropFrameForMode(LMR::ViewerMode mode, LmrEditInfo& info, bool takePosition);
+  void loadPersistantGUISettings();
+  void savePersistantGUISettings();
+  static QString objectName() { return QStringLiteral("viewer"); }
+
+  // Makes the viewer state of the next viewers (null: the real one).
+  using ViewerStateMaker = LmrViewerState* (*)(StreamsIo* screen);
+  static void setViewerStateMaker(ViewerStateMaker maker);
+
+  LmrTransport* transport() const { return m_transport; }
+  LmrVideoScreen* videoScreen() const { return m_screen; }
+  bool deckPosition() const { return m_deckPosition; }
+  const QHash<int, bool>& heldKeys() const { return m_heldKeys; }
+
+public slots:
+  void setPreviewRate(int rate);
+  void enableDesktopDisplay(bool enable);
+  void updateSplitterSize(QList<int> sizes);
+  void play();
+  void pause();
+  void crashRecord();
+  void stop(QString reason);
+  void gotoInPoint();
+  void gotoOutPoint();
+  void gotoFrame(int frame);
+  void itemRemovedFromBin(QString path);
+  void loadEditInfo(LmrEditInfo& info);
+  void changedEditInfo(LmrEditInfo info);
+  void updateEditInfo(LmrEditInfo info);
+  void handleLoggedClip(QVariantMap map);
+
+signals:
+  void changedClipName(QString newClipName);
+  void changedModeTargetClip(QString targetClipPath);
+  void newLoggedClip(QVariantMap map);
+
+protected slots:
+  void setFocusToViewer();
+  void captureStarted();
+  void captureStopped();
+  void timerTick();
+
+protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+  void passOn(const LmrEditInfo& info);
+  void store(LMR::ViewerMode mode, const LmrEditInfo& info);
+  void critical(const QString& title, const char* key, const char* text);
+
+  QPointer<QObject> m_bin;
+  VyxSegmentControl* m_modeControl;
+  QSplitter* m_splitter;
+  LmrVideoScreen* m_screen;
+  LmrTransport* m_transport;
+  LmrDeckStatus* m_deckStatus;
+  bool m_deckPosition;
+  LmrViewerState* m_state;
+  QHash<int, bool> m_heldKeys;
+  QThread* m_deckThread;
+  QTimer* m_timer;
+};

@@ -1,0 +1,354 @@
+// The viewer window on a viewer state that keeps what it is sent: mode
+// changes and resumed positions, stopping and tidying up after a capture,
+// the tick's three failure boxes, the keyboard commands, the routing of
+// edit information, and a stand-in bin.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+#include "lmrdatasingleton.h"
+#include "lmrframeslider.h"
+#include "lmrtestenv.h"
+#include "lmrtransport.h"
+#include "lmrviewer.h"
+#include "transportstandin.h"
+#include "vyxcontrols.h"
+#include "vyxtestenv.h"
+
+using lmrtest::RecordingState;
+using Sent = std::vector<std::vector<long long>>;
+
+// The bin's side of the viewer: edit information asked for and received.
+class StandInBin : public QObject {
+  Q_OBJECT
+public:
+  int asked = 0;
+  std::vector<LmrEditInfo> received;
+public slots:
+  void loadEditInfo(LmrEditInfo& info) {
+    ++asked;
+    info.setMarkIn(40);
+    info.setMarkOut(89);
+  }
+  void updateEditInfo(LmrEditInfo info) { received.push_back(info); }
+signals:
+  void setEditInfo(LmrEditInfo info);
+};
+
+namespace {
+
+RecordingState* gState = nullptr;
+LmrViewerState* MakeState(StreamsIo* screen) {
+  gState = new RecordingState(screen);
+  return gState;
+}
+
+struct BoxSeen {
+  QStringList titles, texts;
+};
+std::unique_ptr<QTimer> CloseBoxes(BoxSeen& seen) {
+  auto timer = std::make_unique<QTimer>();
+  QObject::connect(timer.get(), &QTimer::timeout, [&seen] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    seen.titles << box->windowTitle();
+    seen.texts << box->text();
+    box->button(QMessageBox::Ok)->click();
+  });
+  timer->start(5);
+  return timer;
+}
+
+class Viewer : public ::testing::Test {
+protected:
+  void SetUp() override {
+    lmrtest::ClearSettings();
+    LmrDataSingleton::setCapturing(false);
+    LmrDataSingleton::setBatchCapturing(false);
+    LmrViewer::setViewerStateMaker(&MakeState);
+    modes = std::make_unique<VyxSegmentControl>(nullptr, 60);
+    for (const char* name : {"Capture", "Playback", "Edit to Tape"}) modes->appendSegment(QString::fromLatin1(name));
+    viewer = new LmrViewer(&bin, modes.get(), nullptr, Qt::WindowFlags(), -1, LMR::ViewerModePlayback);
+    state = gState;
+  }
+  void TearDown() override {
+    delete viewer;
+    LmrViewer::setViewerStateMaker(nullptr);
+    LmrDataSingleton::setCapturing(false);
+    LmrDataSingleton::setBatchCapturing(false);
+  }
+  void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(viewer, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(viewer, &release);
+  }
+  void Press(int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(viewer, &press);
+  }
+  void Release(int key) {
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(viewer, &release);
+  }
+  void Capture() {
+    state->canCapture = true;
+    viewer->setViewerMode(LMR::ViewerModeCapture);
+    ASSERT_EQ(viewer->viewerMode(), LMR::ViewerModeCapture);
+  }
+
+  StandInBin bin;
+  std::unique_ptr<VyxSegmentControl> modes;
+  LmrViewer* viewer = nullptr;
+  RecordingState* state = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Viewer, WindowAndStartMode) {
+  EXPECT_EQ(viewer->QWidget::objectName(), "viewer");
+  EXPECT_EQ(viewer->windowTitle(), "Viewer");
+  EXPECT_EQ(viewer->size(), QSize(720, 832));
+  EXPECT_EQ(viewer->minimumSize(), QSize(600, 600));
+  EXPECT_EQ(viewer->focusPolicy(), Qt::StrongFocus);
+  EXPECT_TRUE(viewer->testAttribute(Qt::WA_DeleteOnClose));
+  EXPECT_EQ(viewer->viewerMode(), LMR::ViewerModePlayback);
+  // Without a device only playback can be chosen.
+  EXPECT_FALSE(modes->isEnabled(0));
+  EXPECT_TRUE(modes->isEnabled(1));
+  EXPECT_FALSE(modes->isEnabled(2));
+  EXPECT_EQ(modes->currentSegment(), 1);
+  viewer->setViewerMode(LMR::ViewerModeCapture);
+  EXPECT_EQ(viewer->viewerMode(), LMR::ViewerModePlayback);
+}
+
+TEST_F(Viewer, ACaptureStartWithoutCaptureBecomesPlayback) {
+  LmrViewer other(nullptr, nullptr, nullptr, Qt::WindowFlags(), -1, LMR::ViewerModeCapture);
+  EXPECT_EQ(other.viewerMode(), LMR::ViewerModePlayback);
+  LmrViewer ett(nullptr, nullptr, nullptr, Qt::WindowFlags(), -1, LMR::ViewerModeEditToTape);
+  EXPECT_EQ(ett.viewerMode(), LMR::ViewerModePlayback);
+}
+
+TEST_F(Viewer, LeavingPlaybackKeepsTheClipsPosition) {
+  state->guiStates[1].clipPath = QStringLiteral("/clips/a.mov");
+  state->guiStates[1].guiFlags[23] = true;
+  viewer->setFileToPlay(QStringLiteral("/clips/a.mov"));
+  viewer->transport()->frameSlider()->setRange(0, 500);
+  viewer->transport()->setShuttleFrame(123, true);
+  Capture();
+  EXPECT_EQ(viewer->getOffsetForPath(QStringLiteral("/clips/a.mov"), LMR::ViewerModePlayback, -5), 123);
+  EXPECT_EQ(state->clipPath(), QString());  // capture keeps no clip
+  state->Clear();
+  QSignalSpy target(viewer, &LmrViewer::changedModeTargetClip);
+  viewer->setViewerMode(LMR::ViewerModePlayback);
+  ASSERT_EQ(target.count(), 1);
+  EXPECT_EQ(target.at(0).at(0).toString(), "/clips/a.mov");
+  // The clip resumes at the kept frame: stop, then a cue to 123.
+  Sent sent = state->Sent();
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back(), (std::vector<long long>{1, 123, 0, 100}));
+  // Leaving capture stores nothing.
+  EXPECT_EQ(viewer->getOffsetForPath(QString(), LMR::ViewerModeCapture, -5), -5);
+}
+
+TEST_F(Viewer, OffsetsPerPath) {
+  viewer->setOffsetForPath(QString(), LMR::ViewerModePlayback, 9);
+  EXPECT_TRUE(state->guiStates[1].pathValues.isEmpty());
+  EXPECT_EQ(viewer->getOffsetForPath(QStringLiteral("/x.mov"), LMR::ViewerModePlayback, 77), 77);
+  viewer->setOffsetForPath(QStringLiteral("/x.mov"), LMR::ViewerModePlayback, 9);
+  viewer->setOffsetForPath(QStringLiteral("/x.mov"), LMR::ViewerModePlayback, 11);
+  EXPECT_EQ(viewer->getOffsetForPath(QStringLiteral("/x.mov"), LMR::ViewerModePlayback, 77), 11);
+  EXPECT_EQ(viewer->getOffsetForPath(QStringLiteral("/x.mov"), LMR::ViewerModeEditToTape, 77), 77);
+  state->guiStates[1].pathValues[QStringLiteral("/y.mov")] = {};
+  EXPECT_EQ(viewer->getOffsetForPath(QStringLiteral("/y.mov"), LMR::ViewerModePlayback, 77), 0);
+}
+
+TEST_F(Viewer, SameModeReappliesWithoutStopping) {
+  viewer->setFileToPlay(QStringLiteral("/clips/a.mov"));
+  viewer->setOffsetForPath(QStringLiteral("/clips/a.mov"), LMR::ViewerModePlayback, 5);
+  viewer->transport()->setShuttleFrame(0, true);
+  modes->setCurrentSegment(0);
+  viewer->setViewerMode(LMR::ViewerModePlayback);
+  // The clip stays, and its kept position is not overwritten.
+  EXPECT_EQ(state->clipPath(), "/clips/a.mov");
+  EXPECT_EQ(viewer->getOffsetForPath(QStringLiteral("/clips/a.mov"), LMR::ViewerModePlayback, -1), 5);
+  EXPECT_EQ(modes->currentSegment(), 1);
+}
+
+TEST_F(Viewer, StopAfterACaptureTidiesUp) {
+  Capture();
+  lmrtest::Store(QStringLiteral("prefs/load_clip_into_bin_after_capture"), false);
+  state->setClipPath(QStringLiteral("/capture/take.mov"));
+  LmrDataSingleton::setCapturing(true);
+  LmrDataSingleton::setBatchCapturing(true);
+  state->Clear();
+  viewer->stop(QString());
+  EXPECT_EQ(state->Sent(), (Sent{{12, 0, 0, 100}}));
+  EXPECT_FALSE(LmrDataSingleton::capturing());
+  EXPECT_FALSE(LmrDataSingleton::batchCapturing());
+  EXPECT_EQ(state->clipPath(), QString());
+  // With the deck under control stop cancels the deck operation.
+  state->deckRemote = true;
+  state->Clear();
+  viewer->stop(QString());
+  EXPECT_EQ(state->Sent(), (Sent{{33, 0, 0, 100}}));
+}
+
+TEST_F(Viewer, TheEndOfACaptureFromTapeLeavesTheViewerIdle) {
+  Capture();
+  state->deckRemote = true;
+  LmrDataSingleton::setCapturing(true);
+  LmrDataSingleton::setBatchCapturing(true);
+  // The engine fails, then ends; its worker calls the transport's callback.
+  std::thread worker([&] {
+    for (int64_t msg : {1, 4, 0}) LmrTransport::captureCallbackStatic(msg, intptr_t(viewer->transport()));
+  });
+  worker.join();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(LmrDataSingleton::capturing());
+  EXPECT_FALSE(LmrDataSingleton::batchCapturing());
+  EXPECT_EQ(state->Sent().back()[0], 33);
+}
+
+TEST_F(Viewer, TickReportsEachFailureOnce) {
+  BoxSeen seen;
+  auto closer = CloseBoxes(seen);
+  struct Case {
+    LMR::ViewerMode mode;
+    long long dropped, failed, engineState;
+    const char* pref;
+    const char* title;
+    const char* text;
+  };
+  const Case cases[] = {
+      {LMR::ViewerModePlayback, 3, 0, 2, "prefs/stop_on_playback_dropped_frame", "Playback Error",
+       "Dropped frames detected."},
+      {LMR::ViewerModeCapture, 0, 2, 4, nullptr, "Capture Error",
+       "Could not encode frame to specified codec.\nStopping capture."},
+      {LMR::ViewerModeCapture, 5, 0, 2, nullptr, "Capture Error",
+       "Dropped frames, stopping capture."},
+  };
+  for (const Case& c : cases) {
+    seen = BoxSeen();
+    if (c.mode == LMR::ViewerModeCapture) Capture();
+    if (c.pref != nullptr) {
+      lmrtest::Store(QString::fromLatin1(c.pref), 2);
+      QTest::qWait(400);  // past the preference's cache
+    }
+    // The status the engine reports until the tick resets it.
+    state->engineState = c.engineState;
+    StreamsDataFrameworkStatus status;
+    status.SetType(1, c.dropped);
+    status.SetType(2, c.failed);
+    state->frameworkStatus = status;
+    QMetaObject::invokeMethod(viewer, "timerTick");
+    QMetaObject::invokeMethod(viewer, "timerTick");
+    EXPECT_EQ(seen.titles, QStringList{QString::fromLatin1(c.title)}) << c.text;
+    EXPECT_EQ(seen.texts, QStringList{QString::fromUtf8(c.text)});
+    EXPECT_EQ(state->droppedFrames, 0);
+    EXPECT_EQ(state->frameworkStatus.QueryInt64(1) + state->frameworkStatus.QueryInt64(2), 0);
+    LmrDataSingleton::setCapturing(false);
+  }
+}
+
+TEST_F(Viewer, KeyboardCommands) {
+  state->guiStates[1].clipPath = QStringLiteral("/clips/a.mov");
+  viewer->transport()->frameSlider()->setFrameSlider(0, 299, 0, 299);
+  viewer->transport()->setShuttleFrame(4, true);
+  struct Case {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    Sent sent;
+  };
+  const Case cases[] = {
+      {Qt::Key_PageUp, Qt::NoModifier, {{1, 0, 0, 100}}},
+      {Qt::Key_PageDown, Qt::NoModifier, {{1, 14, 0, 100}}},
+      {Qt::Key_Home, Qt::NoModifier, {{1, 0, 0, 100}}},
+      {Qt::Key_End, Qt::NoModifier, {{1, 299, 0, 100}}},
+      {Qt::Key_Up, Qt::NoModifier, {{2, -1, 0, 100}}},
+      {Qt::Key_Down, Qt::NoModifier, {{2, 1, 0, 100}}},
+      {Qt::Key_Left, Qt::NoModifier, {{2, -1, 0, 100}}},
+      {Qt::Key_Right, Qt::NoModifier, {{2, 1, 0, 100}}},
+      {Qt::Key_K, Qt::NoModifier, {{11, 0, 0, 0}}},
+      {Qt::Key_L, Qt::NoModifier, {{7, 0, 0, 100}}},
+      {Qt::Key_J, Qt::NoModifier, {{7, 0, 0, -100}}},
+      {Qt::Key_Escape, Qt::NoModifier, {{12, 0, 0, 100}}},
+      {Qt::Key_R, Qt::NoModifier, {}},
+      {Qt::Key_R, Qt::ControlModifier, {}},  // not in capture mode
+  };
+  for (const Case& c : cases) {
+    state->Clear();
+    state->playSpeed = 0;
+    Key(c.key, c.modifiers);
+    EXPECT_EQ(state->Sent(), c.sent) << QKeySequence(c.key).toString().toStdString();
+  }
+  // J and L step while K is held.
+  Press(Qt::Key_K);
+  state->Clear();
+  Key(Qt::Key_J);
+  Key(Qt::Key_L);
+  Release(Qt::Key_K);
+  EXPECT_EQ(state->Sent(), (Sent{{2, -1, 0, 100}, {2, 1, 0, 100}}));
+  EXPECT_FALSE(viewer->heldKeys().value(Qt::Key_K));
+  // Key codes 0 and unknown are never kept.
+  Key(0);
+  Key(Qt::Key_unknown);
+  EXPECT_FALSE(viewer->heldKeys().contains(0));
+  EXPECT_FALSE(viewer->heldKeys().contains(Qt::Key_unknown));
+
+  // Ctrl-R records in capture mode while no capture runs.
+  lmrtest::Store(QStringLiteral("prefs/capture_path"), QString::fromStdString(vyxtest::MakeTempFolder("keys")));
+  Capture();
+  int records = 0;
+  QObject::connect(viewer->transport(), &LmrTransport::requestStop, [&](QString) { ++records; });
+  LmrDataSingleton::setCapturing(true);
+  state->Clear();
+  Key(Qt::Key_R, Qt::ControlModifier);
+  EXPECT_EQ(records, 0);  // a running capture: Ctrl-R does nothing
+  EXPECT_TRUE(state->Sent().empty());
+  LmrDataSingleton::setCapturing(false);
+  Key(Qt::Key_R, Qt::ControlModifier);
+  ASSERT_FALSE(state->Sent().empty());
+  EXPECT_EQ(state->Sent().back()[0], 13);  // record
+}
+
+TEST_F(Viewer, EditInformationRouting) {
+  // A whole clip from the bin in playback: stored, shown, loaded, and made
+  // the edit-to-tape clip with its duration.
+  LmrEditInfo clip(EditInfoSourceBin, EditInfoChangedClip, 1, 1, QStringLiteral("/clips/b.mov"), 0, 299, 10, 59,
+                   false, VyxTimeBase(25, 1));
+  emit bin.setEditInfo(clip);
+  EXPECT_EQ(state->guiStates[1].clipPath, "/clips/b.mov");
+  EXPECT_EQ(state->guiStates[1].markIn, 10);
+  EXPECT_EQ(state->clipPath(), "/clips/b.mov");
+  EXPECT_EQ(state->guiStates[2].clipPath, "/clips/b.mov");
+  EXPECT_EQ(state->guiStates[2].markOut - state->guiStates[2].markIn + 1, 50);
+  EXPECT_EQ(viewer->transport()->shuttleInFrame(), 10);
+  // New marks in playback reach the bin and pull the edit-to-tape duration.
+  bin.received.clear();
+  viewer->changedEditInfo(LmrEditInfo(EditInfoSourceDashboard, EditInfoChangedMarks, 20, 119));
+  ASSERT_EQ(bin.received.size(), 1u);
+  EXPECT_EQ(bin.received[0].filePath(), "/clips/b.mov");
+  EXPECT_EQ(state->guiStates[1].markOut, 119);
+  EXPECT_EQ(state->guiStates[2].markOut - state->guiStates[2].markIn, 99);
+  // The print asks the bin for the clip's times.
+  EXPECT_EQ(bin.asked, 0);
+  LmrEditInfo info;
+  emit viewer->transport()->getEditInfo(info);
+  EXPECT_EQ(bin.asked, 1);
+  EXPECT_EQ(info.markIn(), 40);
+  // Removing another clip from the bin changes nothing; removing this one unloads it.
+  viewer->itemRemovedFromBin(QStringLiteral("/clips/other.mov"));
+  EXPECT_EQ(state->clipPath(), "/clips/b.mov");
+  viewer->itemRemovedFromBin(QStringLiteral("/clips/b.mov"));
+  EXPECT_EQ(state->clipPath(), QString());
+}
+
+#include "test_lmrviewer.moc"
