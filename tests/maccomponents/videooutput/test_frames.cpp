@@ -313,4 +313,34 @@ TEST_F(Frames, AFrameReachesTheDevicesRing) {
   EXPECT_EQ(muxer->FramesLogged(), 1u);
 }
 
+TEST_F(Frames, EditToTapeHoldsOnlyOneToTenFramesAhead) {
+  // The stream runs (Begin started it); the muxer is at frame 40 and a half.
+  ASSERT_TRUE(muxer->IsStreamRunning(0));
+  clock.Advance(uint64_t(40.5 * 1001 / 30000 * 1e9));
+  const uint32_t now = uint32_t(muxer->GetTime(nullptr, false) / 1000);
+  ASSERT_EQ(now, 40u);
+  TimeBase tb = NewTimeBase();
+  Object().SetTimeBase(tb);
+  struct Case {
+    uint32_t ahead;
+    bool held;
+    const char* message;
+  };
+  const Case cases[] = {{3, true, "returning TRUE"}, {0, false, "returning FALSE"},
+                        {12, false, "WARNING: wait count 12 is too high!!"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ahead);
+    DecompressRecord r = Record(100, true);
+    r.runStartMarked = 1;
+    ASSERT_EQ(Object().BandDecompress(&r), 0);
+    Object().pendingQ_.front()->editToTapeWaitTime = now + c.ahead;
+    muxer->TakeLog();
+    EXPECT_EQ(Object().ScheduledFCPFrameIsTooEarly(), c.held);
+    EXPECT_TRUE(Logged(c.message));
+    EXPECT_EQ(Object().Flush(), 0);
+  }
+  Object().SetTimeBase(nullptr);
+  DisposeTimeBase(tb);
+}
+
 }  // namespace
