@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include "lmrbatchcaptureoptions.h"
 #include "lmrbinwindow.h"
 #include "lmrcapturesettings.h"
 #include "lmrcapturesetup.h"
@@ -83,7 +84,15 @@ bool LmrBrowserPrompts::eventName(QWidget* parent, QString& name) {
   return ok;
 }
 
-bool LmrBrowserPrompts::batchOptions(QWidget*, const VyxTimeBase&, bool&, bool&, int&) { return false; }
+bool LmrBrowserPrompts::batchOptions(QWidget* parent, const VyxTimeBase& timeBase, bool& allSelected,
+                                     bool& useClipSettings, int& handles) {
+  LmrBatchCaptureOptions dialog(parent, timeBase);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  allSelected = dialog.overwriteFile();
+  useClipSettings = dialog.useClipSettings();
+  handles = dialog.handleSizeInFrames();
+  return true;
+}
 
 QString LmrBrowserPrompts::captureFolder(bool chooseFolder) {
   LMR::CaptureSettings settings;
