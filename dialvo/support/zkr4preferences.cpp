@@ -1,5 +1,7 @@
 #include "zkr4preferences.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QSettings>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +17,17 @@ QString Key(const char* key) {
     k.replace(QLatin1Char('\\'), QLatin1Char('_'));
     return k;
 }
+// The store writes only text, numbers and switches. A value in Qt's binary
+// variant form comes from elsewhere, and its counts are taken on trust by the
+// reader (a damaged one asks for gigabytes), so such a file is set aside.
+bool HoldsBinaryVariant(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    static const QRegularExpression kVariant(QStringLiteral("^[^=\\n]*=[ \\t]*\"?@Variant\\("),
+                                             QRegularExpression::MultilineOption);
+    return kVariant.match(QString::fromLatin1(file.readAll())).hasMatch();
+}
 }  // namespace
 
 CZKR4Preferences::CZKR4Preferences(const char* applicationDomain, bool currentUser)
@@ -24,7 +37,19 @@ CZKR4Preferences::CZKR4Preferences(const char* applicationDomain, bool currentUs
     // The machine-wide folder is never made here; without it nothing is kept.
     if (mCurrentUser || vyxplatform::SharedRootWritable())
         vyxplatform::MakeFolders(path.substr(0, path.rfind('/')), mCurrentUser ? 0700 : 0775);
-    mSettings.reset(new QSettings(QString::fromStdString(path), QSettings::IniFormat));
+    QString file = QString::fromStdString(path);
+    if (HoldsBinaryVariant(file)) {
+        const QString aside = file + QStringLiteral(".damaged");
+        QFile::remove(aside);
+        if (QFile::rename(file, aside))
+            std::fprintf(stderr, "CZKR4Preferences: %s is damaged, kept as %s\n", path.c_str(),
+                         aside.toLocal8Bit().constData());
+        else {
+            std::fprintf(stderr, "CZKR4Preferences: %s is damaged and cannot be set aside\n", path.c_str());
+            file += QStringLiteral(".unread");  // read nothing of it
+        }
+    }
+    mSettings.reset(new QSettings(file, QSettings::IniFormat));
 }
 
 CZKR4Preferences::~CZKR4Preferences() {

@@ -56,6 +56,31 @@ TEST_F(Preferences, TextIsCutToTheDestination) {
     EXPECT_EQ(std::strlen(p.LoadString("huge", "")), 255u);
 }
 
+// A file holding a value in binary variant form did not come from the store;
+// its counts would be trusted by the reader, so it is set aside whole.
+TEST_F(Preferences, AFileWithBinaryVariantsIsSetAside) {
+    std::string path;
+    {
+        CZKR4Preferences p("com.vyx.test.variant", true);
+        path = p.GetPath();
+    }
+    const char text[] = "[General]\na=one\nposition=@Variant(\\0\\0\\0\\ttttttttt)\ncount=4\n";
+    FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(text, f);
+    std::fclose(f);
+    {
+        CZKR4Preferences p("com.vyx.test.variant", true);
+        EXPECT_EQ(p.GetInt("count", -1), -1);
+        EXPECT_STREQ(p.LoadString("position", "none"), "none");
+        p.SetInt("count", 5);
+    }
+    struct stat st;
+    EXPECT_EQ(stat((path + ".damaged").c_str(), &st), 0);
+    CZKR4Preferences again("com.vyx.test.variant", true);
+    EXPECT_EQ(again.GetInt("count", -1), 5);
+}
+
 TEST_F(Preferences, ScopesAreSeparateAndValuesPersist) {
     {
         CZKR4Preferences any("com.vyx.test.scope", false);
