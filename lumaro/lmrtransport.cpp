@@ -395,33 +395,18 @@ bool LmrTransport::adjustOffsetFor60fps(VyxTimeBase deckTimeBase) {
   return WholeFps(deckTimeBase) <= 30 && WholeFps(guiState().timeBase) > 30;
 }
 
-void LmrTransport::cueToInPoint() {
-  if (m_state->deckRemote) {
-    StreamsDataProtocolStatus status;
-    m_state->Query(status);
-    VyxTimeBase tb = status.QueryTimeBase(1);
-    long long frame = guiState().markIn;
-    if (adjustOffsetFor60fps(tb)) frame /= 2;
-    StreamsDataControl control(1, 1LL);
-    control.SetType(2, frame);
-    control.SetType(5, tb);
-    m_state->Write(control);
-    return;
-  }
-  const bool playing = isPlaying();
-  pause();
-  const int f = m_frameSlider->inFrame();
-  m_frameSlider->setValue(f);
-  gotoFrame(f);
-  if (playing) play();
-}
+void LmrTransport::cueToInPoint() { cueToMark(true); }
 
-void LmrTransport::cueToOutPoint() {
+void LmrTransport::cueToOutPoint() { cueToMark(false); }
+
+// A deck cues to the mark by timecode; a clip is paused, moved and resumed
+// (from the out point only when looping).
+void LmrTransport::cueToMark(bool inPoint) {
   if (m_state->deckRemote) {
     StreamsDataProtocolStatus status;
     m_state->Query(status);
     VyxTimeBase tb = status.QueryTimeBase(1);
-    long long frame = guiState().markOut;
+    long long frame = inPoint ? guiState().markIn : guiState().markOut;
     if (adjustOffsetFor60fps(tb)) frame /= 2;
     StreamsDataControl control(1, 1LL);
     control.SetType(2, frame);
@@ -431,10 +416,10 @@ void LmrTransport::cueToOutPoint() {
   }
   const bool playing = isPlaying();
   pause();
-  const int f = m_frameSlider->outFrame();
+  const int f = inPoint ? m_frameSlider->inFrame() : m_frameSlider->outFrame();
   m_frameSlider->setValue(f);
   gotoFrame(f);
-  if (playing && isLoopEnabled()) play();
+  if (playing && (inPoint || isLoopEnabled())) play();
 }
 
 void LmrTransport::gotoInPoint() {

@@ -116,6 +116,7 @@ protected:
   int64_t editCallback(int64_t msg);
 
 private:
+  void cueToMark(bool inPoint);
   ViewerModeGUIState& guiState();
   ViewerModeGUIState& guiState(int mode);
   void writeCommand(long long command, long long value = 0, long long count = 0, long long speed = 0);
