@@ -1,0 +1,16 @@
+// The translators' application log (the system log), with a hook through
+// which a test can read what was logged. Safe to call from any thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+void DPXAppLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Receives every line instead of the system log; an empty function restores it.
+void SetDPXAppLogSink(std::function<void(const std::string&)> sink);
+
+// A four-char code as its four characters, most significant byte first, or as
+// two spaces and two decimal digits when it is below 64.
+std::string DPXFourCharText(uint32_t code);

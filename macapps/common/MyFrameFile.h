@@ -1,0 +1,92 @@
+// One DPX or Cineon frame file: its header fields, plausibility checks, its
+// pixel data copied unchanged into a buffer and an 8-bit preview. Both kinds
+// hold 10-bit RGB, three samples packed into one 32-bit word per pixel.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct DPXFrameSize {
+    float width;
+    float height;
+};
+
+// readFrameToBuffer results.
+enum : int {
+    kFrameReadOK = 0,
+    kFrameBufferTooSmall = -1,
+    kFrameDataShort = -2,  // the file ends before the frame's pixel data does
+};
+
+class MyFrameFile {
+public:
+    virtual ~MyFrameFile();
+    MyFrameFile(const MyFrameFile&) = delete;
+    MyFrameFile& operator=(const MyFrameFile&) = delete;
+
+    // Header read whole, magic of the kind, at most 4096 x 4096 and a file
+    // large enough for width x height x 4 bytes.
+    bool fileOK() const;
+    // The header's file-name field ("" without a whole header).
+    std::string filename() const;
+    uint64_t filesize() const { return m_fileSize; }
+    DPXFrameSize frameSize() const { return {m_frameWidth, m_frameHeight}; }
+    uint32_t dataOffset() const { return m_dataOffset; }
+    bool isBigEndian() const { return m_isBigEndian; }
+    // width x height x 4.
+    uint64_t frameBytes() const;
+
+    // Copies the pixel data, in the file's byte order, into block.
+    int readFrameToBuffer(std::vector<uint8_t>* block);
+    // Builds the RGBA preview (8 bits a sample, width x 4 bytes a row) into
+    // buffer on the first call; the kept picture afterwards, null on failure.
+    const uint8_t* imageWithFrameBuffer(uint8_t* buffer);
+
+    uint32_t swapIntToHost(uint32_t value) const;
+    void closeFile();
+
+protected:
+    struct Layout {
+        uint32_t magic;
+        size_t filenameAt;
+        size_t filenameSize;
+        size_t widthAt;
+        size_t heightAt;
+        const char* kindName;  // as the messages name the kind
+    };
+
+    MyFrameFile(const std::string& path, bool isBigEndian, const Layout& layout);
+    void extractHeader();
+    bool headerRead() const { return m_headerData.size() == kHeaderBytes; }
+    uint32_t headerWord(size_t at) const;
+    bool pixelDataInFile() const;
+
+    static constexpr size_t kHeaderBytes = 2048;
+
+    const Layout m_layout;
+    int m_fileHandle = -1;
+    uint64_t m_fileSize = 0;
+    std::vector<uint8_t> m_headerData;
+    float m_frameWidth = 0;
+    float m_frameHeight = 0;
+    uint32_t m_dataOffset = 0;
+    bool m_isBigEndian = false;
+    const uint8_t* m_image = nullptr;
+};
+
+class MyDPXFile : public MyFrameFile {
+public:
+    MyDPXFile(const std::string& path, bool isBigEndian);
+    // The header's BCD timecode in host order; 0xFFFFFFFF without a whole
+    // header, when the pixel data starts inside the header (the field then
+    // holds pixels) or when a digit is not decimal.
+    uint32_t timecode() const;
+    void extractDPXHeader() { extractHeader(); }
+};
+
+class MyCineonFile : public MyFrameFile {
+public:
+    MyCineonFile(const std::string& path, bool isBigEndian);
+    void extractCineonHeader() { extractHeader(); }
+};
