@@ -27,24 +27,24 @@ constexpr FileKind kKinds[] = {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string LastComponent(const std::string& path) {
+}  // namespace
+
+std::string DPXPathLastComponent(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string WithoutLastComponent(const std::string& path) {
+std::string DPXPathWithoutLastComponent(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos)
         return std::string();
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-std::string WithoutExtension(const std::string& name) {
+std::string DPXPathWithoutExtension(const std::string& name) {
     const size_t dot = name.rfind('.');
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
-
-}  // namespace
 
 std::unique_ptr<MyFrameFile> DPXSequenceFiles::openFileAtPath(const std::string& path, int* fileCode) {
     *fileCode = kFileCodeNone;
@@ -86,9 +86,9 @@ std::unique_ptr<MyFrameFile> DPXSequenceFiles::openFileAtPath(const std::string&
 }
 
 int DPXSequenceFiles::countFramesInPath(const std::string& path) {
-    m_directoryPath = WithoutLastComponent(path);
-    const std::string opened = LastComponent(path);
-    std::string base = WithoutExtension(opened);
+    m_directoryPath = DPXPathWithoutLastComponent(path);
+    const std::string opened = DPXPathLastComponent(path);
+    std::string base = DPXPathWithoutExtension(opened);
     while (!base.empty() && IsDigit(base.back()))
         base.pop_back();
     m_fileBaseName = base;

@@ -11,6 +11,12 @@
 
 #include "MyFrameFile.h"
 
+// Path pieces: the last component, the path without it ("" without a
+// slash), and a name without its extension.
+std::string DPXPathLastComponent(const std::string& path);
+std::string DPXPathWithoutLastComponent(const std::string& path);
+std::string DPXPathWithoutExtension(const std::string& name);
+
 enum : int { kFileCodeNone = 0, kFileCodeDPX = 1, kFileCodeCineon = 2 };
 
 class DPXSequenceFiles {

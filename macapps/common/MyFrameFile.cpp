@@ -110,21 +110,18 @@ std::string MyFrameFile::filename() const {
     return std::string(field, strnlen(field, m_layout.filenameSize));
 }
 
-int MyFrameFile::readFrameToBuffer(std::vector<uint8_t>* block) {
+int MyFrameFile::readFrameToBuffer(uint8_t* block, uint64_t size) {
     const uint64_t bytes = frameBytes();
-    if (block == nullptr || block->empty() || block->size() < bytes) {
+    if (block == nullptr || size == 0 || size < bytes) {
         DPXAppLog("Error in readFrameToBuffer: - frameBuffer missing or too small\n");
         return kFrameBufferTooSmall;
     }
     if (!headerRead() || !pixelDataInFile())
         return kFrameDataShort;
-    // Read aside first, so that a short read leaves the block as it was.
-    std::vector<uint8_t> data(static_cast<size_t>(bytes));
-    if (ReadAt(m_fileHandle, data.data(), data.size(), m_dataOffset) < data.size()) {
+    if (ReadAt(m_fileHandle, block, static_cast<size_t>(bytes), m_dataOffset) < bytes) {
         DPXAppLog("Error trying to read pixel data in readFrameToBuffer:\n");
         return kFrameDataShort;
     }
-    std::memcpy(block->data(), data.data(), data.size());
     return kFrameReadOK;
 }
 

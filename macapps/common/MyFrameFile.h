@@ -37,8 +37,12 @@ public:
     // width x height x 4.
     uint64_t frameBytes() const;
 
-    // Copies the pixel data, in the file's byte order, into block.
-    int readFrameToBuffer(std::vector<uint8_t>* block);
+    // Copies the pixel data, in the file's byte order, into the block of
+    // size bytes (or the vector).
+    int readFrameToBuffer(uint8_t* block, uint64_t size);
+    int readFrameToBuffer(std::vector<uint8_t>* block) {
+        return block ? readFrameToBuffer(block->data(), block->size()) : readFrameToBuffer(nullptr, 0);
+    }
     // Builds the RGBA preview (8 bits a sample, width x 4 bytes a row) into
     // buffer on the first call; the kept picture afterwards, null on failure.
     const uint8_t* imageWithFrameBuffer(uint8_t* buffer);
