@@ -46,16 +46,17 @@ bool SharedRootWritable() {
     return stat(root.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && access(root.c_str(), W_OK | X_OK) == 0;
 }
 
-std::string MapFolder(const std::string& macPath) {
+std::string MapFolder(const std::string& macPath) { return MapFolderWith(macPath, SharedRoot(), HomeFolder()); }
+
+std::string MapFolderWith(const std::string& macPath, const std::string& sharedRoot, const std::string& home) {
     std::string rest;
-    if (StartsWith(macPath, "~/Library/Preferences", &rest)) return HomeFolder() + "/.config" + rest;
-    if (StartsWith(macPath, "~/Library/Application Support", &rest))
-        return HomeFolder() + "/.local/share" + rest;
-    if (StartsWith(macPath, "~", &rest)) return HomeFolder() + rest;
-    if (StartsWith(macPath, "/Library", &rest)) return SharedRoot() + rest;
-    if (StartsWith(macPath, "/Users/Shared/Library/Preferences", &rest)) return SharedRoot() + "/Preferences" + rest;
+    if (StartsWith(macPath, "~/Library/Preferences", &rest)) return home + "/.config" + rest;
+    if (StartsWith(macPath, "~/Library/Application Support", &rest)) return home + "/.local/share" + rest;
+    if (StartsWith(macPath, "~", &rest)) return home + rest;
+    if (StartsWith(macPath, "/Library", &rest)) return sharedRoot + rest;
+    if (StartsWith(macPath, "/Users/Shared/Library/Preferences", &rest)) return sharedRoot + "/Preferences" + rest;
     for (const char* system : {"/Users/Shared", "/Applications", "/usr/libexec"})
-        if (StartsWith(macPath, system, nullptr)) return SharedRoot() + macPath;
+        if (StartsWith(macPath, system, nullptr)) return sharedRoot + macPath;
     return macPath;
 }
 

@@ -25,6 +25,8 @@ std::string HomeFolder();
 //                                      -> <shared root>/Users/Shared/..., ...
 // Any other path is returned unchanged.
 std::string MapFolder(const std::string& macPath);
+// The same mapping onto a given shared root and home folder.
+std::string MapFolderWith(const std::string& macPath, const std::string& sharedRoot, const std::string& home);
 
 // The folder that stands for the machine-wide "/Library": the same for every
 // user, /var/lib/vyx, or the folder named by VYX_SHARED_ROOT (tests give each

@@ -30,6 +30,23 @@ TEST(PlatformFolders, MapsMacFoldersUnderHomeAndSharedRoot) {
     for (const auto& c : cases) EXPECT_EQ(vyxplatform::MapFolder(c.mac), c.linux) << c.mac;
 }
 
+TEST(PlatformFolders, MapFolderWithGivenRoots) {
+    const struct {
+        const char* mac;
+        const char* linux;
+    } cases[] = {
+        {"/Library/QuickTime", "/r/QuickTime"},
+        {"/Applications", "/r/Applications"},
+        {"/usr/libexec/x", "/r/usr/libexec/x"},
+        {"/Users/Shared/Library/Preferences/a", "/r/Preferences/a"},
+        {"~/Library/Preferences/Vyx", "/h/.config/Vyx"},
+        {"~/Library/Application Support/Vyx", "/h/.local/share/Vyx"},
+        {"/System/Library/Extensions", "/System/Library/Extensions"},
+        {"/usr/local/lib", "/usr/local/lib"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(vyxplatform::MapFolderWith(c.mac, "/r", "/h"), c.linux) << c.mac;
+}
+
 TEST(PlatformFolders, TestProcessesGetPrivateRoots) {
     EXPECT_EQ(std::string(std::getenv("HOME")).rfind(vyxtest::TempRoot(), 0), 0u);
     EXPECT_EQ(vyxplatform::SharedRoot().rfind(vyxtest::TempRoot(), 0), 0u);

@@ -1,0 +1,421 @@
+#include "PelmInventory.h"
+
+#include "vyxplatform.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pelm {
+namespace {
+
+using P = Policy;
+
+// The suite's library folder, a Linux addition to the Mac folders.
+const char kLibDirFolder[] = "<libdir>";
+
+const char kFcpSettings[] = "/Library/Application Support/Final Cut Pro System Support/Custom Settings";
+const char kMediaCore[] = "/Library/Application Support/Adobe/Common/Plug-ins";
+const char kPremiere[] = "/Applications/Adobe Premiere Pro";
+
+std::vector<InventoryRow> BuildTable() {
+    std::vector<InventoryRow> t;
+    auto row = [&t](const std::string& folder, const char* prefix, Policy policy, bool exact = false) {
+        t.push_back({folder, prefix, policy, exact});
+    };
+    // Kernel driver.
+    row("/System/Library/Extensions", "VyxPelmDriver", P::ListedAndRemoved);
+    row("/Library/Extensions", "VyxPelmDriver", P::ListedAndRemoved);
+    // Applications and tools.
+    for (const char* app : {"Dialvo", "Lumaro", "PelmTV", "PelmZODOrARUzarerizid", "PelmREVuDEREviveradaz",
+                            "PelmDataRateCalculator", "PelmUninstaller"})
+        row("/Applications", app, P::ListedAndRemoved);
+    // Utilities folders of two generations, and the current one's documentation.
+    for (const char* folder : {"/Applications/Vyx Pelm Utilities", "/Applications/Vyx Utilities"}) {
+        row(folder, "Pelm", P::ListedOnly);
+        row(folder, "", P::FolderRemoved);
+    }
+    row("/Applications/Vyx Pelm Utilities/Documentation", "Pelm", P::ListedAndRemoved);
+    row("/Applications/Vyx Pelm Utilities/Documentation", "", P::FolderRemoved);
+    // Start-up item, agent, daemon.
+    row("/Library/StartupItems", "VyxPelm", P::ListedAndRemoved);
+    row("/Library/Application Support/Vyx/Agent", "VyxPelmAgent", P::ListedAndRemoved);
+    row("/usr/libexec", "vyxpelmd", P::ListedAndRemoved);
+    // Launch jobs and preferences.
+    row("/Library/LaunchAgents", "com.vyx.", P::ListedAndRemoved);
+    row("/Library/LaunchDaemons", "com.vyx.", P::ListedAndRemoved);
+    row("/Library/Preferences", "com.vyx.", P::ListedAndRemoved);
+    // Installer receipts: the suite's packages, then its host plug-in packages.
+    for (const char* pkg : {"com.vyx.pkg.driver", "com.vyx.pkg.dialvo", "com.vyx.pkg.lumaro", "com.vyx.pkg.quicktime",
+                            "com.vyx.pkg.tools", "com.vyx.pkg.firmware"})
+        row("/Library/Receipts", pkg, P::ListedAndRemoved);
+    for (const char* pkg : {"com.vyx.pkg.fcp", "com.vyx.pkg.avid", "com.vyx.pkg.wirecast", "com.vyx.pkg.mediacore",
+                            "com.vyx.pkg.aftereffects", "com.vyx.pkg.photoshop", "com.vyx.pkg.premiere",
+                            "com.vyx.pkg.libraries"})
+        row("/Library/Receipts", pkg, P::ListedOnly);
+    // The suite's support folder.
+    row("/Library/Application Support", "Vyx", P::ListedAndRemoved, true);
+    // Automator actions, camera plug-ins, QuickTime components.
+    row("/Library/Automator", "Vyx Pelm", P::ListedAndRemoved);
+    row("/Library/Automator", "VyxPelm", P::ListedAndRemoved);
+    row("/Library/CoreMediaIO/Plug-Ins/DAL", "VyxPelm", P::ListedAndRemoved);
+    row("/Library/CoreMediaIO/Plug-Ins/FCP-DAL", "VyxPelm", P::ListedAndRemoved);
+    for (const char* component : {"libVidora", "libVelko", "libGribo", "libFelsk"})
+        row("/Library/QuickTime", component, P::ListedAndRemoved);
+    // Final Cut Pro settings, plug-ins and the Easy Setups folders.
+    row(kFcpSettings, "Vyx", P::ListedOnly);
+    row("/Library/Application Support/Final Cut Pro System Support/Plugins", "Vyx", P::ListedAndRemoved);
+    for (const char* family : {"Pelm 3G", "Pelm WOV Plus", "Tulq 4K", "Generic"}) {
+        const std::string folder = std::string(kFcpSettings) + "/Vyx " + family + " Easy Setups";
+        row(folder, "Vyx", P::SubfoldersListed);
+        row(folder, "", P::FolderRemoved);
+    }
+    // Avid and Wirecast plug-ins and the suite's utilities folders for them.
+    row("/Library/Application Support/Avid/AVX2_Plug-ins", "VyxPelm", P::ListedAndRemoved);
+    for (const char* folder : {"/Applications/Avid/Vyx Pelm Utilities", "/Applications/Avid/Vyx Utilities"}) {
+        for (const char* prefix : {"Pelm", "Vyx", "Read"}) row(folder, prefix, P::ListedOnly);
+        row(folder, "", P::FolderRemoved);
+    }
+    row("/Library/Application Support/Wirecast/SourceSDK", "VyxPelm", P::ListedAndRemoved);
+    for (const char* prefix : {"Pelm", "Vyx", "Read"}) row("/Applications/Wirecast/Vyx Pelm Utilities", prefix, P::ListedOnly);
+    row("/Applications/Wirecast/Vyx Pelm Utilities", "", P::FolderRemoved);
+    for (const char* prefix : {"Pelm", "Vyx"}) row("/Applications/Wirecast/Vyx Utilities", prefix, P::ListedOnly);
+    row("/Applications/Wirecast/Vyx Utilities", "", P::FolderRemoved);
+    // Adobe hosts: the suite's folders are removed, the plug-ins in the hosts'
+    // own folders only shown.
+    for (const char* generation : {"CS5", "CS5.5", "CS6", "CS7", "7.0"}) {
+        const std::string folder = std::string(kMediaCore) + "/" + generation + "/MediaCore/Vyx Pelm";
+        for (const char* prefix : {"VyxPelm", "Vyx"}) row(folder, prefix, P::ListedOnly);
+        row(folder, "", P::FolderRemoved);
+    }
+    for (const char* version : {"CS5", "CS5.5", "CS6", "CC", "CC 2014"}) {
+        const std::string folder = std::string("/Applications/Adobe After Effects ") + version + "/Plug-ins/Vyx Pelm";
+        row(folder, "VyxPelm", P::ListedOnly);
+        row(folder, "", P::FolderRemoved);
+    }
+    for (const char* app : {"/Applications/Adobe After Effects CS6/Adobe After Effects CS6.app/Contents/Resources",
+                            "/Applications/Adobe After Effects CC/Adobe After Effects CC.app/Contents/Resources",
+                            "/Applications/Adobe Photoshop CS6/Adobe Photoshop CS6.app/Contents/Resources",
+                            "/Applications/Adobe Photoshop CC/Adobe Photoshop CC.app/Contents/Resources"})
+        for (const char* lib : {"libVyxPelmAdobe", "libVyxPelmSupport"}) row(app, lib, P::ListedOnly);
+    for (const char* folder : {"/Applications/Adobe Photoshop CS5/Plug-ins/Import-Export",
+                               "/Applications/Adobe Photoshop CS5.1/Plug-ins/Import-Export",
+                               "/Applications/Adobe Photoshop CS6/Plug-ins", "/Applications/Adobe Photoshop CC/Plug-ins",
+                               "/Applications/Adobe Photoshop CC 2014/Plug-ins"})
+        row(folder, "VyxPelm", P::ListedOnly);
+    for (const char* version : {" CS5", " CS5.5"}) {
+        const std::string app = std::string(kPremiere) + version;
+        row(app + "/Settings/Editing Modes", "VyxPelm", P::ListedOnly);
+        for (const char* prefix : {"z720x", "z1280x", "z1920x", "z2048x", "z3840x", "z4096x", "zVyx"})
+            row(app + "/Settings/EncoderPresets/SequencePreview", prefix, P::ListedOnly);
+    }
+    static const char* const kPresetFolders[] = {
+        "Pelm 3G 1080i", "Pelm 3G 1080p", "Pelm 3G 720p", "Pelm 3G 2K", "Pelm 3G NTSC", "Pelm 3G PAL",
+        "Pelm WOV 1080i", "Pelm WOV 1080p", "Pelm WOV 720p", "Pelm WOV 2K", "Pelm WOV NTSC", "Pelm WOV PAL",
+        "Tulq 4K 1080i", "Tulq 4K 1080p", "Tulq 4K 720p", "Tulq 4K 2K", "Tulq 4K UHD", "Tulq 4K 4K",
+        "Tulq 4K NTSC", "Tulq 4K PAL", "Generic"};
+    for (const char* version : {" CS6", " CC", " CC 2014"})
+        for (const char* sub : kPresetFolders)
+            for (const char* prefix : {"z720x", "z1280x", "z1920x", "z2048x"})
+                row(std::string(kPremiere) + version + "/Settings/EncoderPresets/SequencePreview/" + sub, prefix,
+                    P::ListedOnly);
+    for (const char* version : {" CS5", " CS5.5", " CC"}) {
+        const std::string folder = std::string(kPremiere) + version + "/Settings/SequencePresets/Vyx Pelm";
+        if (std::strcmp(version, " CC") != 0)
+            for (const char* prefix : {"1080", "720", "2K", "NTSC", "PAL"}) row(folder, prefix, P::ListedOnly);
+        row(folder, "", P::FolderRemoved);
+    }
+    for (const char* folder : {"/Applications/Adobe/Vyx Pelm Utilities", "/Applications/Adobe/Vyx Utilities"}) {
+        row(folder, "Pelm", P::ListedOnly);
+        row(folder, "", P::FolderRemoved);
+    }
+    // Libraries and frameworks.
+    row("/Library/Application Support/Vyx", "libVyx", P::ListedOnly);
+    row("/Library/Application Support/Vyx", "libPelm", P::ListedOnly);
+    row(kLibDirFolder, "", P::ListedOnly);
+    row("/Library/Frameworks", "Vyx", P::ListedOnly);
+    row("/Library/Frameworks", "Pelm", P::ListedOnly);
+    // The suite's own library folder on Linux goes as a whole.
+    row(kLibDirFolder, "", P::FolderRemoved);
+    // The user's own settings and data: removed as the user, not by the
+    // administrator's remover.
+    row("~/Library/Preferences", "Vyx", P::ListedAndRemoved, true);
+    row("~/Library/Application Support", "Vyx", P::ListedAndRemoved, true);
+    return t;
+}
+
+bool IsUsersFolder(const std::string& macFolder) { return !macFolder.empty() && macFolder[0] == '~'; }
+
+std::vector<std::string> SplitPath(const std::string& relative) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= relative.size()) {
+        const size_t slash = relative.find('/', start);
+        const std::string part = relative.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (!part.empty()) parts.push_back(part);
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    return parts;
+}
+
+// Opens a folder below its anchor one component at a time, refusing links and
+// other file systems. -1 on failure (errno set).
+int OpenFolder(const Location& folder, dev_t* device = nullptr) {
+    int fd = open(folder.anchor.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        close(fd);
+        return -1;
+    }
+    const dev_t anchorDevice = st.st_dev;
+    for (const std::string& part : SplitPath(folder.relative)) {
+        if (part == "." || part == "..") {
+            close(fd);
+            errno = EINVAL;
+            return -1;
+        }
+        const int next = openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int saved = errno;
+        close(fd);
+        if (next < 0) {
+            errno = saved;
+            return -1;
+        }
+        fd = next;
+        if (fstat(fd, &st) != 0 || st.st_dev != anchorDevice) {
+            close(fd);
+            errno = EXDEV;
+            return -1;
+        }
+    }
+    if (device) *device = anchorDevice;
+    return fd;
+}
+
+// The names in an open folder, sorted; the descriptor stays open.
+std::vector<std::string> ListFolder(int fd) {
+    std::vector<std::string> names;
+    const int copy = dup(fd);
+    if (copy < 0) return names;
+    DIR* dir = fdopendir(copy);
+    if (!dir) {
+        close(copy);
+        return names;
+    }
+    while (const dirent* e = readdir(dir)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        names.emplace_back(e->d_name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> MatchingNames(const std::string& prefix, const Location& folder,
+                                       const std::vector<std::string>& exclusions, bool exact) {
+    std::vector<std::string> matches;
+    const int fd = OpenFolder(folder);
+    if (fd < 0) return matches;
+    for (const std::string& name : ListFolder(fd)) {
+        if (exact ? name != prefix : name.compare(0, prefix.size(), prefix) != 0) continue;
+        bool excluded = false;
+        for (const std::string& x : exclusions) excluded |= name.compare(0, x.size(), x) == 0;
+        if (!excluded) matches.push_back(name);
+    }
+    close(fd);
+    return matches;
+}
+
+Location Below(const Location& folder, const std::string& name) {
+    return {folder.anchor, folder.relative.empty() ? name : folder.relative + "/" + name};
+}
+
+bool Exists(const Location& folder) {
+    const int fd = OpenFolder(folder);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+}
+
+std::string Describe(int error) { return std::strerror(error); }
+
+bool RemoveBelow(int parent, const std::string& name, const std::string& path, dev_t device, bool dryRun,
+                 const std::function<void(const RemovalReport&)>& report) {
+    struct stat st {};
+    if (fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) return true;
+        report({path, false, Describe(errno)});
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        if (st.st_dev != device) {
+            report({path, false, "on another file system"});
+            return false;
+        }
+        const int fd = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            report({path, false, Describe(errno)});
+            return false;
+        }
+        struct stat opened {};
+        if (fstat(fd, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
+            close(fd);
+            report({path, false, "changed while it was being removed"});
+            return false;
+        }
+        bool all = true;
+        for (const std::string& child : ListFolder(fd))
+            all &= RemoveBelow(fd, child, path + "/" + child, device, dryRun, report);
+        close(fd);
+        if (!all) return false;
+        if (!dryRun && unlinkat(parent, name.c_str(), AT_REMOVEDIR) != 0) {
+            report({path, false, Describe(errno)});
+            return false;
+        }
+        report({path, !dryRun, {}});
+        return true;
+    }
+    if (!dryRun && unlinkat(parent, name.c_str(), 0) != 0) {
+        report({path, false, Describe(errno)});
+        return false;
+    }
+    report({path, !dryRun, {}});
+    return true;
+}
+
+}  // namespace
+
+const std::vector<InventoryRow>& InventoryTable() {
+    static const std::vector<InventoryRow> table = BuildTable();
+    return table;
+}
+
+bool LocateFolder(const Roots& roots, const std::string& macFolder, Location* out) {
+    std::string mapped;
+    std::string anchor;
+    if (macFolder.compare(0, std::strlen(kLibDirFolder), kLibDirFolder) == 0) {
+        const size_t slash = roots.libDir.find_last_of('/');
+        if (roots.libDir.empty() || roots.libDir[0] != '/' || slash == std::string::npos || slash == 0) return false;
+        // The folder is removed as a whole: anchor it at its parent.
+        out->anchor = roots.fsRoot + roots.libDir.substr(0, slash);
+        out->relative = roots.libDir.substr(slash + 1) + macFolder.substr(std::strlen(kLibDirFolder));
+        return true;
+    }
+    if (IsUsersFolder(macFolder)) {
+        if (roots.home.empty()) return false;
+        anchor = roots.home;
+        mapped = vyxplatform::MapFolderWith(macFolder, roots.sharedRoot, roots.home);
+    } else {
+        anchor = roots.sharedRoot;
+        mapped = vyxplatform::MapFolderWith(macFolder, roots.sharedRoot, roots.home);
+        anchor = roots.fsRoot + anchor;
+        mapped = roots.fsRoot + mapped;
+    }
+    if (anchor.empty() || anchor[0] != '/') return false;
+    if (mapped == anchor) {
+        *out = {anchor, {}};
+        return true;
+    }
+    if (mapped.compare(0, anchor.size() + 1, anchor + "/") != 0) return false;  // no Linux counterpart
+    std::string relative = mapped.substr(anchor.size() + 1);
+    while (!relative.empty() && relative.back() == '/') relative.pop_back();
+    *out = {anchor, relative};
+    return true;
+}
+
+std::vector<std::string> GetFilesMatching(const std::string& prefix, const Location& folder,
+                                          const std::vector<std::string>& exclusions, bool exact) {
+    std::vector<std::string> paths;
+    for (const std::string& name : MatchingNames(prefix, folder, exclusions, exact))
+        paths.push_back(Below(folder, name).path());
+    return paths;
+}
+
+std::vector<std::string> MatchAllSubfiles(const std::string& prefix, const Location& folder) {
+    std::vector<std::string> paths;
+    const int fd = OpenFolder(folder);
+    if (fd < 0) return paths;
+    const std::vector<std::string> entries = ListFolder(fd);
+    close(fd);
+    for (const std::string& entry : entries) {
+        const std::vector<std::string> inside = GetFilesMatching(prefix, Below(folder, entry));
+        paths.insert(paths.end(), inside.begin(), inside.end());
+    }
+    const std::vector<std::string> here = GetFilesMatching(prefix, folder);
+    paths.insert(paths.end(), here.begin(), here.end());
+    paths.push_back(folder.path());
+    return paths;
+}
+
+bool HasFilesInPath(const Location& folder) {
+    const int fd = OpenFolder(folder);
+    if (fd < 0) return false;
+    const bool any = !ListFolder(fd).empty();
+    close(fd);
+    return any;
+}
+
+Scan ScanInventory(const Roots& roots) {
+    Scan scan;
+    auto remove = [&scan](const Location& entry, bool users) {
+        scan.removalList.push_back(entry);
+        scan.removalIsUsers.push_back(users);
+    };
+    for (const InventoryRow& row : InventoryTable()) {
+        Location folder;
+        if (!LocateFolder(roots, row.folder, &folder)) continue;
+        const bool users = IsUsersFolder(row.folder);
+        switch (row.policy) {
+        case Policy::ListedAndRemoved:
+        case Policy::ListedOnly:
+            for (const std::string& name : MatchingNames(row.prefix, folder, {}, row.exactName)) {
+                scan.displayList.push_back(Below(folder, name).path());
+                if (row.policy == Policy::ListedAndRemoved) remove(Below(folder, name), users);
+            }
+            break;
+        case Policy::FolderRemoved:
+            if (!folder.relative.empty() && HasFilesInPath(folder)) remove(folder, users);
+            break;
+        case Policy::SubfoldersListed: {
+            if (!Exists(folder)) break;
+            const std::vector<std::string> shown = MatchAllSubfiles(row.prefix, folder);
+            scan.displayList.insert(scan.displayList.end(), shown.begin(), shown.end());
+            break;
+        }
+        }
+    }
+    return scan;
+}
+
+bool RemoveEntry(const Location& entry, bool dryRun, const std::function<void(const RemovalReport&)>& report) {
+    const std::vector<std::string> parts = SplitPath(entry.relative);
+    if (parts.empty()) {
+        report({entry.path(), false, "refusing to remove a root folder"});
+        return false;
+    }
+    std::string parentRelative;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) parentRelative += (i ? "/" : "") + parts[i];
+    dev_t device = 0;
+    const int parent = OpenFolder({entry.anchor, parentRelative}, &device);
+    if (parent < 0) {
+        if (errno == ENOENT) return true;
+        report({entry.path(), false, Describe(errno)});
+        return false;
+    }
+    if (parts.back() == "." || parts.back() == "..") {
+        close(parent);
+        report({entry.path(), false, Describe(EINVAL)});
+        return false;
+    }
+    const bool ok = RemoveBelow(parent, parts.back(), entry.path(), device, dryRun, report);
+    close(parent);
+    return ok;
+}
+
+}  // namespace pelm

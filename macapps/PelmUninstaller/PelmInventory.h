@@ -1,0 +1,76 @@
+// What the suite installs and where: the install-location table, its scan into
+// a display list and a removal list, and the removal of one entry.
+//
+// Folders are named as on the Mac and mapped to Linux folders by
+// vyxplatform::MapFolder; rows whose folder has no Linux counterpart are
+// skipped. Every path is opened one component at a time below a trusted
+// anchor (the shared root, the suite's library folder or the home folder)
+// without following links, so a link planted in a group-writable folder never
+// leads the scan or the removal elsewhere.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace pelm {
+
+enum class Policy {
+    ListedAndRemoved,  // matching entries go to both lists
+    ListedOnly,        // matching entries are shown only
+    FolderRemoved,     // the folder itself is removed when it has entries
+    SubfoldersListed,  // matches in each subfolder, in the folder, and the folder are shown
+};
+
+struct InventoryRow {
+    std::string folder;  // Mac path ("/Library/QuickTime", "~/Library/Preferences", ...)
+    std::string prefix;  // name prefix (case-sensitive); unused by FolderRemoved
+    Policy policy;
+    bool exactName = false;  // the name must equal the prefix
+};
+
+// The table, in scan order.
+const std::vector<InventoryRow>& InventoryTable();
+
+// An absolute path split into a trusted anchor and the part below it.
+struct Location {
+    std::string anchor;
+    std::string relative;  // empty for the anchor itself; no "." or ".." parts
+    std::string path() const { return relative.empty() ? anchor : anchor + "/" + relative; }
+};
+
+// Where the table's folders are on this system.
+struct Roots {
+    std::string fsRoot;      // prepended to every folder ("" for the real root)
+    std::string sharedRoot;  // the Mac "/Library" and the other system folders
+    std::string libDir;      // the suite's library folder ("<libdir>/vyx")
+    std::string home;        // empty: the user's own rows are left out
+};
+
+// The Location of a Mac folder under the roots, or false when it has none.
+bool LocateFolder(const Roots& roots, const std::string& macFolder, Location* out);
+
+struct Scan {
+    std::vector<std::string> displayList;  // every path found, in table order
+    std::vector<Location> removalList;
+    std::vector<bool> removalIsUsers;  // parallel to removalList: the user's own file
+};
+Scan ScanInventory(const Roots& roots);
+
+// The scan's folder helpers. A missing or unreadable folder gives nothing.
+std::vector<std::string> GetFilesMatching(const std::string& prefix, const Location& folder,
+                                          const std::vector<std::string>& exclusions = {}, bool exact = false);
+std::vector<std::string> MatchAllSubfiles(const std::string& prefix, const Location& folder);
+bool HasFilesInPath(const Location& folder);
+
+// Removes an entry and, for a folder, everything in it, never following a
+// link and never leaving the anchor's file system. Each removed item and each
+// failure is reported; true when the entry is gone.
+struct RemovalReport {
+    std::string path;
+    bool removed;       // false: failed (or only listed in a dry run)
+    std::string error;  // empty when removed or listed
+};
+bool RemoveEntry(const Location& entry, bool dryRun, const std::function<void(const RemovalReport&)>& report);
+
+}  // namespace pelm

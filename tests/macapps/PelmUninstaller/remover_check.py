@@ -1,0 +1,140 @@
+#!/usr/bin/env python3
+"""Runs the suite's remover over a staged tree in a temporary folder, with
+--dry-run and then for real, and compares `find` listings before and after:
+only inventory entries go; a planted link's target and foreign files survive.
+Under pkexec (PKEXEC_UID set) --root and VYX_SHARED_ROOT are ignored.
+
+usage: remover_check.py <pelm-uninstall-remover> <suite library folder>"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+REMOVER, LIBDIR = sys.argv[1:3]
+failures = []
+
+
+def check(ok, what):
+    print(("ok    " if ok else "FAIL  ") + what, flush=True)
+    if not ok:
+        failures.append(what)
+
+
+def find(root):
+    out = subprocess.run(["find", root, "-mindepth", "1"], capture_output=True, text=True, check=True).stdout
+    return set(out.splitlines())
+
+
+def make(path, text="x"):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        f.write(text)
+
+
+def run(*args, extra_env=None):
+    env = {k: v for k, v in os.environ.items() if k not in ("VYX_SHARED_ROOT", "PKEXEC_UID")}
+    env.update(extra_env or {})
+    return subprocess.run([REMOVER, *args], capture_output=True, text=True, env=env)
+
+
+top = tempfile.mkdtemp(prefix="pelm-remover-")
+root = os.path.join(top, "root")
+outside = os.path.join(top, "outside")
+shared = root + "/var/lib/vyx"
+lib = root + LIBDIR
+
+# What the suite installed.
+ours = [
+    shared + "/QuickTime/libVidora.so",
+    shared + "/QuickTime/libFelsk.so",
+    shared + "/Applications/Lumaro",
+    shared + "/Applications/Vyx Pelm Utilities",
+    shared + "/Application Support/Vyx",
+    shared + "/LaunchAgents/com.vyx.agent.plist",
+    shared + "/usr/libexec/vyxpelmd",
+    lib,
+    shared + "/LaunchDaemons/com.vyx.link",
+]
+make(shared + "/QuickTime/libVidora.so")
+make(shared + "/QuickTime/libFelsk.so")
+make(shared + "/Applications/Lumaro/lumaro")
+make(shared + "/Applications/Vyx Pelm Utilities/PelmTV")
+make(shared + "/Application Support/Vyx/Firmware/a.bit")
+make(shared + "/LaunchAgents/com.vyx.agent.plist")
+make(shared + "/usr/libexec/vyxpelmd")
+make(lib + "/libDNxHDCodec64.so")
+# Foreign files beside ours, an empty folder the suite would remove when full,
+# listed-only entries, and the user's own files (not the administrator's).
+foreign = [
+    shared + "/QuickTime/OtherMaker.so",
+    shared + "/Applications/OtherApp/app",
+    shared + "/LaunchAgents/org.other.plist",
+    shared + "/Receipts/com.vyx.pkg.fcp.pkg",
+    shared + "/Application Support/Other/keep",
+]
+for path in foreign:
+    make(path)
+os.makedirs(shared + "/Applications/Vyx Utilities")
+make(root + "/home/user/.config/Vyx/Dialvo.conf")
+# Links planted in the group-writable shared root: one inside a folder that
+# goes, one bearing the suite's name, one standing for a whole folder.
+make(outside + "/target.txt", "keep")
+make(outside + "/dir/VyxPelm Action.action", "keep")
+make(outside + "/dir/com.vyx.inner", "keep")
+os.symlink(outside + "/target.txt", shared + "/Application Support/Vyx/link")
+os.makedirs(shared + "/LaunchDaemons")
+os.symlink(outside + "/dir", shared + "/LaunchDaemons/com.vyx.link")
+os.symlink(outside + "/dir", shared + "/Automator")
+
+before = find(top)
+
+# Usage errors: the remover takes no paths.
+for args in ([shared], ["--root"], ["--root", "relative/path"], ["--force"]):
+    check(run(*args).returncode == 2, f"usage error for {args}")
+check(find(top) == before, "usage errors remove nothing")
+
+dry = run("--dry-run", "--root", root)
+check(dry.returncode == 0, f"dry run exit {dry.returncode}: {dry.stderr}")
+check(find(top) == before, "a dry run removes nothing")
+listed = {line.split("\t")[1] for line in dry.stdout.splitlines() if line.startswith("would remove\t")}
+check(set(ours) <= listed, f"dry run lists the inventory: missing {sorted(set(ours) - listed)}")
+check(all(p.startswith(root + "/") for p in listed), "dry run stays below --root")
+
+# Under pkexec --root and VYX_SHARED_ROOT are ignored (a dry run: the real
+# system folders are only read).
+priv = run("--dry-run", "--root", root, extra_env={"PKEXEC_UID": "1000", "VYX_SHARED_ROOT": shared})
+check(priv.returncode in (0, 1), f"dry run under pkexec exit {priv.returncode}")
+check(not any(top in line for line in priv.stdout.splitlines()), "under pkexec nothing below --root is touched")
+check("ignored" in priv.stderr, "under pkexec --root is said to be ignored")
+check(find(top) == before, "the pkexec dry run removes nothing")
+
+real = run("--root", root)
+check(real.returncode == 0, f"removal exit {real.returncode}" + (f": {real.stdout} {real.stderr}" if real.returncode else ""))
+after = find(top)
+gone = before - after
+
+
+def below(path):
+    return {p for p in before if p == path or p.startswith(path + "/")}
+
+
+expected_gone = set().union(*(below(p) for p in ours))
+# The link inside the removed folder and the named link go as links; their
+# targets stay.
+expected_gone.discard(outside)
+check(gone == expected_gone, f"only inventory entries go: unexpected {sorted(gone - expected_gone)}, "
+                             f"left {sorted(expected_gone - gone)}")
+for path in foreign + [outside + "/target.txt", outside + "/dir/VyxPelm Action.action",
+                       outside + "/dir/com.vyx.inner", shared + "/Automator",
+                       shared + "/Applications/Vyx Utilities", root + "/home/user/.config/Vyx/Dialvo.conf"]:
+    check(path in after, "survives: " + path)
+removed = {line.split("\t")[1] for line in real.stdout.splitlines() if line.startswith("removed\t")}
+check(removed == gone, "each removed item is reported")
+
+again = run("--root", root)
+check(again.returncode == 0 and again.stdout == "", "a second run finds nothing to remove")
+
+shutil.rmtree(top, ignore_errors=True)
+print("FAILED: " + ", ".join(failures) if failures else "all checks passed", flush=True)
+sys.exit(1 if failures else 0)

@@ -1,0 +1,212 @@
+// The uninstaller's window: the three screens, the grouped list, and the
+// removal through the remover (run here without pkexec, below a test root)
+// with the user's own files removed as the user.
+#include "MyController.h"
+
+#include "vyxplatform.h"
+#include "vyxtestenv.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextEdit>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+class Environment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        static int argc = 1;
+        static char name[] = "uninstaller_test";
+        static char* argv[] = {name, nullptr};
+        app = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { app.reset(); }
+    std::unique_ptr<QApplication> app;
+};
+const bool registered = [] {
+    ::testing::AddGlobalTestEnvironment(new Environment);
+    return true;
+}();
+
+QStringList gLog;
+void Catch(QtMsgType, const QMessageLogContext&, const QString& message) { gLog << message; }
+
+void MakeFile(const std::string& path) {
+    ASSERT_TRUE(vyxplatform::MakeFolders(path.substr(0, path.find_last_of('/'))));
+    std::ofstream(path) << "x";
+}
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0;
+}
+
+class MyControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fsRoot = vyxtest::MakeTempFolder("fs");
+        roots.fsRoot = fsRoot;
+        roots.sharedRoot = vyxplatform::SharedRoot();
+        roots.libDir = PELM_SUITE_LIBDIR;
+        roots.home = vyxtest::MakeTempFolder("home");
+        shared = fsRoot + roots.sharedRoot;
+        gLog.clear();
+        previous = qInstallMessageHandler(Catch);
+    }
+    void TearDown() override { qInstallMessageHandler(previous); }
+
+    MyController& open() {
+        window = std::make_unique<MyController>(roots);
+        window->setRemoverCommand({PELM_REMOVER, "--root", QString::fromStdString(fsRoot)});
+        return *window;
+    }
+    // Runs the removal and waits until it is over.
+    void uninstall() {
+        QSignalSpy done(window.get(), &MyController::uninstallFinished);
+        window->uninstall2();
+        ASSERT_TRUE(done.count() == 1 || done.wait(30000));
+    }
+    QString list() const { return window->findChild<QTextEdit*>("textView2")->toPlainText(); }
+    QString screen3() const { return window->findChild<QTextBrowser*>("textView3")->toPlainText(); }
+
+    std::string fsRoot, shared;
+    pelm::Roots roots;
+    std::unique_ptr<MyController> window;
+    QtMessageHandler previous = nullptr;
+};
+
+TEST_F(MyControllerTest, NothingInstalled) {
+    open();
+    EXPECT_EQ(window->currentScreen(), 0);
+    EXPECT_TRUE(window->findChild<QTextBrowser*>("textView1")->toPlainText().contains("Continue"));
+    window->continue1();
+    EXPECT_EQ(list(), "No Pelm files found");
+    // Straight to screen 3: no remover is needed (one that cannot start would keep screen 2).
+    window->setRemoverCommand({"/nonexistent/pkexec"});
+    uninstall();
+    EXPECT_EQ(window->currentScreen(), 2);
+    EXPECT_TRUE(window->failures().isEmpty());
+}
+
+TEST_F(MyControllerTest, ListIsGroupedByFolder) {
+    MakeFile(shared + "/QuickTime/libVidora.so");
+    MakeFile(shared + "/QuickTime/libVelko.so");
+    MakeFile(shared + "/Applications/Dialvo/dialvo");
+    open().continue1();
+    const QString qt = QString::fromStdString(shared + "/QuickTime");
+    const QString apps = QString::fromStdString(shared + "/Applications");
+    EXPECT_EQ(list(), apps + "\n   Dialvo\n\n" + qt + "\n   libVidora.so\n   libVelko.so\n");
+
+    // Folder lines in black, entries in dark blue.
+    const QTextDocument* doc = window->findChild<QTextEdit*>("textView2")->document();
+    int folders = 0, entries = 0;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        if (block.text().isEmpty()) continue;
+        const QColor colour = block.begin().fragment().charFormat().foreground().color();
+        if (block.text().startsWith("   ")) {
+            ++entries;
+            EXPECT_EQ(colour.red(), 0);
+            EXPECT_EQ(colour.green(), 0);
+            EXPECT_NEAR(colour.blueF(), 0.3, 0.01) << block.text().toStdString();
+        } else {
+            ++folders;
+            EXPECT_EQ(colour, QColor(Qt::black)) << block.text().toStdString();
+        }
+    }
+    EXPECT_EQ(folders, 2);
+    EXPECT_EQ(entries, 3);
+    EXPECT_TRUE(window->findChild<QTextEdit*>("textView2")->isReadOnly());
+}
+
+TEST_F(MyControllerTest, Navigation) {
+    open();
+    window->continue1();
+    EXPECT_EQ(window->currentScreen(), 1);
+    window->backButton2();
+    EXPECT_EQ(window->currentScreen(), 0);
+    window->continue1();
+    uninstall();
+    EXPECT_EQ(window->currentScreen(), 2);
+    window->backButton3();
+    EXPECT_EQ(window->currentScreen(), 1);
+}
+
+TEST_F(MyControllerTest, UninstallRemovesSystemAndOwnFiles) {
+    MakeFile(shared + "/QuickTime/libGribo.so");
+    MakeFile(shared + "/QuickTime/OtherMaker.so");
+    MakeFile(shared + "/Application Support/Vyx/Firmware/a.bit");
+    MakeFile(fsRoot + PELM_SUITE_LIBDIR + "/libCFHDDecoder.so");
+    MakeFile(roots.home + "/.config/Vyx/Dialvo.conf");
+    MakeFile(roots.home + "/.local/share/Vyx/Simulator/agent.log");
+    MakeFile(roots.home + "/.config/other.conf");
+    open().continue1();
+    uninstall();
+    EXPECT_EQ(window->currentScreen(), 2);
+    EXPECT_TRUE(window->failures().isEmpty()) << window->failures().join("\n").toStdString();
+    EXPECT_FALSE(Exists(shared + "/QuickTime/libGribo.so"));
+    EXPECT_FALSE(Exists(shared + "/Application Support/Vyx"));
+    EXPECT_FALSE(Exists(fsRoot + PELM_SUITE_LIBDIR));
+    EXPECT_FALSE(Exists(roots.home + "/.config/Vyx"));
+    EXPECT_FALSE(Exists(roots.home + "/.local/share/Vyx"));
+    EXPECT_TRUE(Exists(shared + "/QuickTime/OtherMaker.so"));
+    EXPECT_TRUE(Exists(roots.home + "/.config/other.conf"));
+    EXPECT_TRUE(screen3().contains("removed")) << screen3().toStdString();
+    // The lists are not rescanned.
+    window->backButton3();
+    EXPECT_TRUE(list().contains("libGribo.so"));
+}
+
+TEST_F(MyControllerTest, RefusedOrUnstartableRemoverRemovesNothing) {
+    MakeFile(shared + "/QuickTime/libGribo.so");
+    MakeFile(roots.home + "/.config/Vyx/Dialvo.conf");
+    const struct {
+        QStringList command;
+        const char* logged;
+    } cases[] = {
+        {{"sh", "-c", "exit 126"}, "Authorization failed myStatus = 7e"},
+        {{"sh", "-c", "exit 127"}, "Authorization failed myStatus = 7f"},
+        {{"/nonexistent/pkexec"}, "Authorization cannot be created"},
+    };
+    for (const auto& c : cases) {
+        gLog.clear();
+        open().continue1();
+        window->setRemoverCommand(c.command);
+        uninstall();
+        EXPECT_EQ(window->currentScreen(), 1) << c.logged;
+        EXPECT_TRUE(gLog.join("\n").contains(c.logged)) << gLog.join("\n").toStdString();
+        EXPECT_TRUE(Exists(shared + "/QuickTime/libGribo.so"));
+        EXPECT_TRUE(Exists(roots.home + "/.config/Vyx/Dialvo.conf"));
+    }
+}
+
+TEST_F(MyControllerTest, ScreenThreeShowsFailures) {
+    MakeFile(shared + "/QuickTime/libGribo.so");
+    open().continue1();
+    window->setRemoverCommand(
+        {"sh", "-c", "printf 'removed\\t/a/b\\nfailed\\t/var/lib/vyx/QuickTime/libGribo.so\\tBusy <now>\\n'; exit 1"});
+    uninstall();
+    EXPECT_EQ(window->currentScreen(), 2);
+    EXPECT_EQ(window->failures(), QStringList{"/var/lib/vyx/QuickTime/libGribo.so: Busy <now>"});
+    EXPECT_TRUE(screen3().contains("/var/lib/vyx/QuickTime/libGribo.so: Busy <now>")) << screen3().toStdString();
+    EXPECT_TRUE(gLog.join("\n").contains("Failed to remove file"));
+
+    // A remover that fails without saying what: its status is shown.
+    open().continue1();
+    window->setRemoverCommand({"sh", "-c", "exit 3"});
+    uninstall();
+    EXPECT_EQ(window->currentScreen(), 2);
+    EXPECT_EQ(window->failures().size(), 1);
+    EXPECT_TRUE(screen3().contains("status 3"));
+}
+
+}  // namespace

@@ -1,0 +1,266 @@
+// The install-location scan and the removal walk over trees the tests make:
+// which names match, what is shown and what removed, and that links and
+// foreign files are left alone.
+#include "PelmInventory.h"
+
+#include "vyxplatform.h"
+#include "vyxtestenv.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using pelm::Location;
+
+void MakeFile(const std::string& path, const std::string& text = "x") {
+    const size_t slash = path.find_last_of('/');
+    ASSERT_TRUE(vyxplatform::MakeFolders(path.substr(0, slash)));
+    std::ofstream(path) << text;
+}
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0;
+}
+
+bool Contains(const std::vector<std::string>& list, const std::string& item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+std::vector<std::string> Paths(const std::vector<Location>& list) {
+    std::vector<std::string> paths;
+    for (const Location& l : list) paths.push_back(l.path());
+    return paths;
+}
+
+class InventoryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = vyxtest::MakeTempFolder("inventory");
+        roots.fsRoot = root + "/fs";
+        roots.sharedRoot = "/var/lib/vyx";
+        roots.libDir = "/usr/lib/vyx";
+        roots.home = root + "/home";
+        shared = roots.fsRoot + roots.sharedRoot;
+        ASSERT_TRUE(vyxplatform::MakeFolders(shared));
+        ASSERT_TRUE(vyxplatform::MakeFolders(roots.home));
+    }
+    Location Folder(const std::string& mac) const {
+        Location l;
+        EXPECT_TRUE(pelm::LocateFolder(roots, mac, &l)) << mac;
+        return l;
+    }
+
+    std::string root, shared;
+    pelm::Roots roots;
+};
+
+TEST_F(InventoryTest, NamesMatchByLeadingPrefix) {
+    for (const char* name : {"libVidora.so", "libVidora", "xlibVidora.so", "LIBVIDORA.so", "libVid", "libVidoraOld.so"})
+        MakeFile(shared + "/QuickTime/" + name);
+    const Location qt = Folder("/Library/QuickTime");
+    const std::string dir = shared + "/QuickTime/";
+    EXPECT_EQ(pelm::GetFilesMatching("libVidora", qt),
+              (std::vector<std::string>{dir + "libVidora", dir + "libVidora.so", dir + "libVidoraOld.so"}));
+    EXPECT_EQ(pelm::GetFilesMatching("libVidora", qt, {"libVidoraOld"}),
+              (std::vector<std::string>{dir + "libVidora", dir + "libVidora.so"}));
+    EXPECT_EQ(pelm::GetFilesMatching("libVidora", qt, {}, true), std::vector<std::string>{dir + "libVidora"});
+    EXPECT_TRUE(pelm::GetFilesMatching("libVidora", Folder("/Library/Missing")).empty());
+}
+
+TEST_F(InventoryTest, FoldersAndTheirLinuxPlaces) {
+    const struct {
+        const char* mac;
+        std::string anchor, relative;
+    } cases[] = {
+        {"/Library/QuickTime", shared, "QuickTime"},
+        {"/Applications", shared, "Applications"},
+        {"/usr/libexec", shared, "usr/libexec"},
+        {"/Library/Application Support/Avid/AVX2_Plug-ins", shared, "Application Support/Avid/AVX2_Plug-ins"},
+        {"~/Library/Preferences", roots.home, ".config"},
+        {"~/Library/Application Support", roots.home, ".local/share"},
+        {"<libdir>", roots.fsRoot + "/usr/lib", "vyx"},
+    };
+    for (const auto& c : cases) {
+        const Location l = Folder(c.mac);
+        EXPECT_EQ(l.anchor, c.anchor) << c.mac;
+        EXPECT_EQ(l.relative, c.relative) << c.mac;
+    }
+    // Mac folders with no Linux counterpart, and the user's folders without a home.
+    Location l;
+    EXPECT_FALSE(pelm::LocateFolder(roots, "/System/Library/Extensions", &l));
+    EXPECT_FALSE(pelm::LocateFolder(roots, "/usr/local/lib", &l));
+    pelm::Roots noHome = roots;
+    noHome.home.clear();
+    EXPECT_FALSE(pelm::LocateFolder(noHome, "~/Library/Preferences", &l));
+}
+
+TEST_F(InventoryTest, SubfolderListingAndFolderPresence) {
+    const std::string easy = shared + "/Application Support/Final Cut Pro System Support/Custom Settings/"
+                                      "Vyx Pelm 3G Easy Setups";
+    MakeFile(easy + "/1080i/Vyx 1080i50.fcp");
+    MakeFile(easy + "/1080i/Other.fcp");
+    MakeFile(easy + "/720p/Vyx 720p.fcp");
+    MakeFile(easy + "/Vyx Read Me.txt");
+    const Location folder = Folder(
+        "/Library/Application Support/Final Cut Pro System Support/Custom Settings/Vyx Pelm 3G Easy Setups");
+    EXPECT_EQ(pelm::MatchAllSubfiles("Vyx", folder),
+              (std::vector<std::string>{easy + "/1080i/Vyx 1080i50.fcp", easy + "/720p/Vyx 720p.fcp",
+                                        easy + "/Vyx Read Me.txt", easy}));
+    EXPECT_TRUE(pelm::HasFilesInPath(folder));
+    ASSERT_TRUE(vyxplatform::MakeFolders(shared + "/Applications/Vyx Utilities"));
+    EXPECT_FALSE(pelm::HasFilesInPath(Folder("/Applications/Vyx Utilities")));
+    EXPECT_FALSE(pelm::HasFilesInPath(Folder("/Applications/Vyx Nothing")));
+}
+
+TEST_F(InventoryTest, ScanListsAndRemovesByPolicy) {
+    MakeFile(shared + "/QuickTime/libGribo.so");
+    MakeFile(shared + "/QuickTime/OtherMaker.so");
+    MakeFile(shared + "/Applications/Lumaro/lumaro");
+    MakeFile(shared + "/Applications/Vyx Pelm Utilities/PelmTV");
+    ASSERT_TRUE(vyxplatform::MakeFolders(shared + "/Applications/Vyx Utilities"));  // empty: left in place
+    const std::string easy =
+        shared + "/Application Support/Final Cut Pro System Support/Custom Settings/Vyx Tulq 4K Easy Setups";
+    MakeFile(easy + "/1080p/Vyx 1080p25.fcp");
+    MakeFile(shared + "/Receipts/com.vyx.pkg.fcp.pkg");
+    MakeFile(roots.fsRoot + "/usr/lib/vyx/libDNxHDCodec64.so");
+    MakeFile(roots.home + "/.config/Vyx/Dialvo.conf");
+    MakeFile(roots.home + "/.config/VyxOther/keep.conf");
+    MakeFile(roots.home + "/.local/share/Vyx/Simulator/agent.log");
+
+    const pelm::Scan scan = pelm::ScanInventory(roots);
+    const std::vector<std::string> removal = Paths(scan.removalList);
+    const auto shown = [&](const std::string& p) { return Contains(scan.displayList, p); };
+    const auto removed = [&](const std::string& p) { return Contains(removal, p); };
+
+    EXPECT_TRUE(shown(shared + "/QuickTime/libGribo.so") && removed(shared + "/QuickTime/libGribo.so"));
+    EXPECT_FALSE(shown(shared + "/QuickTime/OtherMaker.so") || removed(shared + "/QuickTime/OtherMaker.so"));
+    EXPECT_TRUE(shown(shared + "/Applications/Lumaro") && removed(shared + "/Applications/Lumaro"));
+    // Utilities folders: contents shown, the folder removed only when not empty.
+    EXPECT_TRUE(shown(shared + "/Applications/Vyx Pelm Utilities/PelmTV"));
+    EXPECT_FALSE(removed(shared + "/Applications/Vyx Pelm Utilities/PelmTV"));
+    EXPECT_TRUE(removed(shared + "/Applications/Vyx Pelm Utilities"));
+    EXPECT_FALSE(removed(shared + "/Applications/Vyx Utilities"));
+    // Easy Setups: the entries inside are shown, only the folder goes.
+    EXPECT_TRUE(shown(easy + "/1080p/Vyx 1080p25.fcp") && shown(easy));
+    EXPECT_FALSE(removed(easy + "/1080p/Vyx 1080p25.fcp"));
+    EXPECT_TRUE(removed(easy));
+    // Listed only.
+    EXPECT_TRUE(shown(shared + "/Receipts/com.vyx.pkg.fcp.pkg"));
+    EXPECT_FALSE(removed(shared + "/Receipts/com.vyx.pkg.fcp.pkg"));
+    // The suite's library folder: its files shown, the folder removed.
+    EXPECT_TRUE(shown(roots.fsRoot + "/usr/lib/vyx/libDNxHDCodec64.so"));
+    EXPECT_TRUE(removed(roots.fsRoot + "/usr/lib/vyx"));
+    // The user's own folders, by their exact names, marked as the user's.
+    EXPECT_FALSE(shown(roots.home + "/.config/VyxOther"));
+    for (const std::string& own : {roots.home + "/.config/Vyx", roots.home + "/.local/share/Vyx"}) {
+        const auto at = std::find(removal.begin(), removal.end(), own);
+        ASSERT_NE(at, removal.end()) << own;
+        EXPECT_TRUE(scan.removalIsUsers[at - removal.begin()]);
+    }
+    for (size_t i = 0; i < removal.size(); ++i) {
+        if (removal[i].rfind(roots.home, 0) != 0) {
+            EXPECT_FALSE(scan.removalIsUsers[i]) << removal[i];
+        }
+    }
+    // In table order: the applications come before the QuickTime components.
+    EXPECT_LT(std::find(scan.displayList.begin(), scan.displayList.end(), shared + "/Applications/Lumaro"),
+              std::find(scan.displayList.begin(), scan.displayList.end(), shared + "/QuickTime/libGribo.so"));
+}
+
+TEST_F(InventoryTest, NothingInstalledFindsNothing) {
+    const pelm::Scan scan = pelm::ScanInventory(roots);
+    EXPECT_TRUE(scan.displayList.empty());
+    EXPECT_TRUE(scan.removalList.empty());
+}
+
+// Links planted in the group-writable shared root are never followed.
+TEST_F(InventoryTest, ScanDoesNotFollowLinks) {
+    const std::string outside = root + "/outside";
+    MakeFile(outside + "/VyxPelm Action.action");
+    ASSERT_EQ(symlink(outside.c_str(), (shared + "/Automator").c_str()), 0);
+    MakeFile(outside + "/Vyx/Agent/VyxPelmAgent");
+    ASSERT_TRUE(vyxplatform::MakeFolders(shared + "/Application Support"));
+    ASSERT_EQ(symlink((outside + "/Vyx").c_str(), (shared + "/Application Support/Vyx").c_str()), 0);
+    const pelm::Scan scan = pelm::ScanInventory(roots);
+    for (const std::string& p : scan.displayList) {
+        EXPECT_EQ(p.find("VyxPelm Action"), std::string::npos) << p;
+        EXPECT_EQ(p.find("VyxPelmAgent"), std::string::npos) << p;
+    }
+    // The planted link itself bears the suite's name: it is listed, and goes as a link.
+    EXPECT_TRUE(Contains(Paths(scan.removalList), shared + "/Application Support/Vyx"));
+}
+
+TEST_F(InventoryTest, RemovalWalksWithoutFollowingLinks) {
+    const std::string outside = root + "/outside";
+    MakeFile(outside + "/target.txt", "keep me");
+    MakeFile(outside + "/dir/inner.txt", "keep me too");
+    const std::string vyx = shared + "/Application Support/Vyx";
+    MakeFile(vyx + "/Firmware/a.bit");
+    MakeFile(vyx + "/Agent/VyxPelmAgent");
+    ASSERT_EQ(symlink((outside + "/target.txt").c_str(), (vyx + "/link-to-file").c_str()), 0);
+    ASSERT_EQ(symlink((outside + "/dir").c_str(), (vyx + "/Firmware/link-to-dir").c_str()), 0);
+
+    std::vector<pelm::RemovalReport> reports;
+    const auto collect = [&](const pelm::RemovalReport& r) { reports.push_back(r); };
+    const Location entry{shared, "Application Support/Vyx"};
+
+    // A dry run reports every item and removes nothing.
+    ASSERT_TRUE(pelm::RemoveEntry(entry, true, collect));
+    EXPECT_EQ(reports.size(), 7u);  // the folder, two subfolders, two files, two links
+    for (const auto& r : reports) EXPECT_FALSE(r.removed || !r.error.empty()) << r.path;
+    EXPECT_TRUE(Exists(vyx + "/Firmware/a.bit"));
+    EXPECT_EQ(reports.back().path, vyx);
+
+    reports.clear();
+    ASSERT_TRUE(pelm::RemoveEntry(entry, false, collect));
+    EXPECT_EQ(reports.size(), 7u);
+    for (const auto& r : reports) EXPECT_TRUE(r.removed) << r.path << ": " << r.error;
+    EXPECT_FALSE(Exists(vyx));
+    EXPECT_TRUE(Exists(shared + "/Application Support"));
+    EXPECT_TRUE(Exists(outside + "/target.txt"));
+    EXPECT_TRUE(Exists(outside + "/dir/inner.txt"));
+
+    // Already gone: nothing to do, nothing to report.
+    reports.clear();
+    EXPECT_TRUE(pelm::RemoveEntry(entry, false, collect));
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(InventoryTest, RemovalRefusesALinkAlongThePath) {
+    const std::string outside = root + "/outside";
+    MakeFile(outside + "/libVidora.so");
+    ASSERT_EQ(symlink(outside.c_str(), (shared + "/QuickTime").c_str()), 0);
+    std::vector<pelm::RemovalReport> reports;
+    EXPECT_FALSE(pelm::RemoveEntry({shared, "QuickTime/libVidora.so"}, false,
+                                   [&](const pelm::RemovalReport& r) { reports.push_back(r); }));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_FALSE(reports[0].removed);
+    EXPECT_FALSE(reports[0].error.empty());
+    EXPECT_TRUE(Exists(outside + "/libVidora.so"));
+
+    // An entry that is itself a link goes as a link.
+    ASSERT_EQ(symlink(outside.c_str(), (shared + "/com.vyx.link").c_str()), 0);
+    EXPECT_TRUE(pelm::RemoveEntry({shared, "com.vyx.link"}, false, [](const pelm::RemovalReport&) {}));
+    EXPECT_FALSE(Exists(shared + "/com.vyx.link"));
+    EXPECT_TRUE(Exists(outside + "/libVidora.so"));
+
+    // Never the anchor itself, nor a way out of it.
+    for (const char* relative : {"", "QuickTime/..", ".."}) {
+        reports.clear();
+        EXPECT_FALSE(pelm::RemoveEntry({shared, relative}, true,
+                                       [&](const pelm::RemovalReport& r) { reports.push_back(r); }))
+            << relative;
+        EXPECT_EQ(reports.size(), 1u) << relative;
+    }
+    EXPECT_TRUE(Exists(shared));
+}
+
+}  // namespace
