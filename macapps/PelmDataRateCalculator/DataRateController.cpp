@@ -248,6 +248,8 @@ void DataRateController::awakeFromNib() {
     grid->addWidget(link, 2, 1, Qt::AlignRight);
     setCentralWidget(central);
 
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    file->addAction(tr("&Quit"), QKeySequence::Quit, qApp, &QApplication::quit);
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     help->addAction(tr("PelmDataRateCalculator Help"), this, &DataRateController::showHelp);
 

@@ -6,6 +6,7 @@ compares them with what the calculator prints (dataratedump).
 usage: datarate_rows_check.py <dataratedump>"""
 import math
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -174,7 +175,10 @@ def shown(value, unit):
 home = tempfile.mkdtemp(prefix="datarate-rows-")
 env = dict(os.environ, HOME=home, QT_QPA_PLATFORM="offscreen")
 env.pop("XDG_CONFIG_HOME", None)
-out = subprocess.run([sys.argv[1]], env=env, capture_output=True, text=True, check=True).stdout.splitlines()
+try:
+    out = subprocess.run([sys.argv[1]], env=env, capture_output=True, text=True, check=True).stdout.splitlines()
+finally:
+    shutil.rmtree(home, ignore_errors=True)
 expected = [(s, r, c) for s in SIZES for r in RATES for c in CODECS]
 failures = []
 if len(out) != len(expected):
