@@ -6,7 +6,6 @@
 
 PopupButton::PopupButton(QWidget* parent) : QPushButton(parent), m_menu(new QMenu(this)) {
     setMenu(m_menu);
-    connect(m_menu, &QObject::destroyed, this, [this]() { m_selected = nullptr; });
 }
 
 void PopupButton::selectItem(QAction* item) {

@@ -2,6 +2,7 @@
 // pop-up button whose menu carries items found by tag.
 #pragma once
 
+#include <QPointer>
 #include <QPushButton>
 
 class QAction;
@@ -26,7 +27,7 @@ public:
 
 private:
     QMenu* m_menu;
-    QAction* m_selected = nullptr;
+    QPointer<QAction> m_selected;  // cleared when the item goes
 };
 
 // Adds an item titled with the text to a combo box, or a separator when the
