@@ -104,7 +104,7 @@ public:
   QPixmap thumbnail() const;
 
   // Clip marks.
-  void loadEditInfo(LmrEditInfo& info);
+  Q_INVOKABLE void loadEditInfo(LmrEditInfo& info);
   void editTimecodesForPath(QString path, long long& mediaIn, long long& mediaOut, long long& markIn, long long& markOut,
                             bool& dropFrame, VyxTimeBase& timeBase);
   unsigned int tcFrameForPath(QString path, LMR::BrowserColumns column);

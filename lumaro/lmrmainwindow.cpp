@@ -23,11 +23,14 @@
 
 #include "json.h"
 #include "lmraboutbox.h"
+#include "lmrbatchcapture.h"
 #include "lmrbinwindow.h"
 #include "lmrdatasingleton.h"
 #include "lmrlogwindow.h"
 #include "lmrpreferences.h"
 #include "lmrutils.h"
+#include "lmrviewer.h"
+#include "streamsdataedit.h"
 #include "streamsdevicefactory.h"
 #include "vyxcontrols.h"
 #include "vyxdebug.h"
@@ -49,11 +52,11 @@ struct LmrMainWindow::Private {
   QSplashScreen* splash = nullptr;
   QSplitter* splitter = nullptr;
   LmrBrowser* browser = nullptr;
-  QWidget* viewer = nullptr;
+  LmrViewer* viewer = nullptr;
+  LmrBatchCapture* batchCapture = nullptr;
   VyxSegmentControl* modeSegment = nullptr;
   QLineEdit* clipNameEdit = nullptr;
   VyxMenu* deviceMenu = nullptr;
-  int viewerMode = 1;
 };
 
 QString deviceNameForIndex(int index) {
@@ -109,7 +112,11 @@ LmrMainWindow::LmrMainWindow(QSplashScreen* splash, QWidget* parent, Qt::WindowF
 
 LmrMainWindow::~LmrMainWindow() {
   scriptingServerStop();
+  if (d_->viewer) d_->viewer->shutdownDevice(-1);
   d_->modeSegment->disconnect(this);
+  delete d_->batchCapture;
+  d_->batchCapture = nullptr;
+  if (d_->browser) d_->browser->disconnect(this);
   delete d_->browser;
   d_->browser = nullptr;
   delete d_->viewer;
@@ -174,9 +181,10 @@ void LmrMainWindow::initMainInterface() {
   showSplashMessage(tr("Loading Viewer ..."), Qt::AlignCenter | Qt::AlignBottom, Qt::white);
   deviceIndex_ = StreamsDeviceFactory::QueryComponentDefault(true);
   if (deviceIndex_ < 0 && StreamsDeviceFactory::QueryComponentCount() > 0) deviceIndex_ = 0;
-  d_->viewer = new QWidget;
-  d_->viewer->setObjectName(QStringLiteral("viewer"));
-  d_->viewerMode = initialViewerMode;
+  d_->viewer = new LmrViewer(d_->browser, d_->modeSegment, nullptr, Qt::WindowFlags(), deviceIndex_,
+                             LMR::ViewerMode(initialViewerMode));
+  d_->browser->setViewer(d_->viewer);
+  initialViewerMode = d_->viewer->viewerMode();
   d_->modeSegment->setCurrentSegment(initialViewerMode);
 
   leftLayout->addWidget(d_->browser, 1);
@@ -192,6 +200,12 @@ void LmrMainWindow::initMainInterface() {
   centralLayout->addWidget(d_->splitter);
   setCentralWidget(central);
 
+  connect(d_->browser, &LmrBrowser::itemDoubleClicked, this, &LmrMainWindow::doubleClickFromBrowser);
+  connect(d_->browser, &LmrBrowser::batchCapture, this, &LmrMainWindow::handleBatchCapture);
+  connect(d_->browser, &LmrBrowser::itemRemoved, d_->viewer, &LmrViewer::itemRemovedFromBin);
+  connect(d_->viewer, &LmrViewer::changedClipName, d_->clipNameEdit, &QLineEdit::setText);
+  connect(d_->viewer, &LmrViewer::changedModeTargetClip, d_->browser, &LmrBrowser::matchSelection);
+  connect(d_->viewer, &LmrViewer::newLoggedClip, d_->browser, &LmrBrowser::handleLoggedClip);
   connect(d_->modeSegment, qOverload<int>(&VyxSegmentControl::currentSegmentChanged), this,
           &LmrMainWindow::viewerModeSegmentChanged);
 
@@ -277,6 +291,9 @@ void LmrMainWindow::initMenu() {
 VyxMenu* LmrMainWindow::deviceMenu() const { return d_->deviceMenu; }
 VyxSegmentControl* LmrMainWindow::modeSegment() const { return d_->modeSegment; }
 QSplitter* LmrMainWindow::splitter() const { return d_->splitter; }
+LmrBrowser* LmrMainWindow::browser() const { return d_->browser; }
+LmrViewer* LmrMainWindow::viewer() const { return d_->viewer; }
+LmrBatchCapture* LmrMainWindow::batchCaptureDialog() const { return d_->batchCapture; }
 
 int LmrMainWindow::deviceCount() const { return static_cast<int>(StreamsDeviceFactory::QueryComponentCount()); }
 
@@ -337,6 +354,7 @@ void LmrMainWindow::deviceMenuChanged(QAction* action) {
 
 void LmrMainWindow::changeDeviceTo(int index, bool force) {
   if ((LmrPreferences::holdDeviceWhenInBackground() || LmrDataSingleton::capturing()) && !force) return;
+  if (d_->viewer) d_->viewer->startupDevice(index);
   deviceIndex_ = index;
   if (deviceIndex_ == -1 && !sbNotifiedOfNullDevice) {
     sbNotifiedOfNullDevice = true;
@@ -354,6 +372,7 @@ void LmrMainWindow::attemptToAcquireDevice(int index) { changeDeviceTo(index, fa
 
 void LmrMainWindow::attemptToReleaseDevice(int) {
   if (LmrPreferences::holdDeviceWhenInBackground() || LmrDataSingleton::capturing() || !hasViewer()) return;
+  d_->viewer->shutdownDevice(-1);
 }
 
 bool LmrMainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -371,12 +390,47 @@ void LmrMainWindow::toggleViewerMode() {
   text.remove(QStringLiteral("Ctrl+"));
   bool ok = false;
   const int mode = text.toInt(&ok, 10) - 1;
-  if (ok && mode >= 0 && mode <= 2) viewerModeSegmentChanged(mode);
+  if (ok && mode >= 0 && mode <= 2 && d_->viewer) d_->viewer->setViewerMode(LMR::ViewerMode(mode));
 }
 
 void LmrMainWindow::viewerModeSegmentChanged(int mode) {
   if (!hasViewer() || mode == viewerMode()) return;
-  d_->viewerMode = mode;
+  d_->viewer->setViewerMode(LMR::ViewerMode(mode));
+}
+
+void LmrMainWindow::doubleClickFromBrowser(const LmrEditInfo& info, LMR::BrowserFileGenre genre) {
+  switch (genre) {
+    case LMR::BrowserFileGenreVideo:
+    case LMR::BrowserFileGenreAudioVideo:
+    case LMR::BrowserFileGenreAudio:
+      if (d_->viewer) {
+        d_->viewer->setViewerToPlayback();
+        d_->viewer->changedEditInfo(info);
+      }
+      break;
+    case LMR::BrowserFileGenreEdl:
+      replaceBatchCapture(new LmrBatchCapture(this, d_->viewer, info.filePath(), Qt::WindowFlags()))->show();
+      break;
+    default:
+      break;
+  }
+}
+
+void LmrMainWindow::handleBatchCapture(StreamsDataEdl* edl) {
+  LmrBatchCapture* dialog = replaceBatchCapture(new LmrBatchCapture(this, d_->viewer, edl, Qt::WindowFlags()));
+  dialog->exec();
+  // A later dialog may have replaced this one meanwhile.
+  if (d_->batchCapture == dialog) {
+    d_->batchCapture = nullptr;
+    delete dialog;
+  }
+}
+
+LmrBatchCapture* LmrMainWindow::replaceBatchCapture(LmrBatchCapture* dialog) {
+  delete d_->batchCapture;
+  d_->batchCapture = dialog;
+  connect(dialog, &LmrBatchCapture::addItemToBin, d_->browser, &LmrBrowser::addItemWithMap);
+  return dialog;
 }
 
 void LmrMainWindow::setModeSegment(int segment) { d_->modeSegment->setCurrentSegment(segment); }
@@ -507,11 +561,16 @@ void LmrMainWindow::preferenceChanged(int prefType, int val) {
       else
         scriptingServerStop();
       break;
+    case 1:
+      if (d_->viewer) d_->viewer->setPreviewRate(val);
+      break;
     case 2:
       changeDeviceTo(deviceIndex_, true);
       break;
+    case 3:
+      if (d_->viewer) d_->viewer->enableDesktopDisplay(val != 0);
+      break;
     default:
-      (void)val;
       break;
   }
 }
@@ -537,17 +596,33 @@ void LmrMainWindow::addItemsWithPaths(const QStringList& paths) {
 QStringList LmrMainWindow::listOfItemPaths() const {
   return d_->browser ? d_->browser->listOfItemPaths() : QStringList();
 }
-bool LmrMainWindow::hasViewer() const { return false; }
-void LmrMainWindow::setViewerToPlaybackAndLoadClip(const QString&) {}
-void LmrMainWindow::play() {}
-void LmrMainWindow::stop(const QString&) {}
-void LmrMainWindow::pause() {}
-void LmrMainWindow::gotoInPoint() {}
-void LmrMainWindow::gotoOutPoint() {}
-void LmrMainWindow::gotoFrame(int) {}
-QString LmrMainWindow::loadedFilePath() const { return QString(); }
-int LmrMainWindow::frames() const { return 0; }
-int LmrMainWindow::viewerMode() const { return d_->viewerMode; }
+bool LmrMainWindow::hasViewer() const { return d_->viewer != nullptr; }
+void LmrMainWindow::setViewerToPlaybackAndLoadClip(const QString& path) {
+  if (d_->viewer) d_->viewer->setViewerToPlaybackAndLoadClip(path);
+}
+void LmrMainWindow::play() {
+  if (d_->viewer) d_->viewer->play();
+}
+void LmrMainWindow::stop(const QString& reason) {
+  if (d_->viewer) d_->viewer->stop(reason);
+}
+void LmrMainWindow::pause() {
+  if (d_->viewer) d_->viewer->pause();
+}
+void LmrMainWindow::gotoInPoint() {
+  if (d_->viewer) d_->viewer->gotoInPoint();
+}
+void LmrMainWindow::gotoOutPoint() {
+  if (d_->viewer) d_->viewer->gotoOutPoint();
+}
+void LmrMainWindow::gotoFrame(int frame) {
+  if (d_->viewer) d_->viewer->gotoFrame(frame);
+}
+QString LmrMainWindow::loadedFilePath() const { return d_->viewer ? d_->viewer->loadedFilePath() : QString(); }
+int LmrMainWindow::frames() const { return d_->viewer ? d_->viewer->frames() : 0; }
+int LmrMainWindow::viewerMode() const { return d_->viewer ? int(d_->viewer->viewerMode()) : initialViewerMode; }
 bool LmrMainWindow::viewerSettingsVisible() const { return false; }
-void LmrMainWindow::crashRecord() {}
+void LmrMainWindow::crashRecord() {
+  if (d_->viewer) d_->viewer->crashRecord();
+}
 QString LmrMainWindow::scriptSetUserParam(const QString&, const QVariant&) { return QString(); }

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "lmrscriptingserver.h"
+#include "lmrutils.h"
 
 class QAction;
 class QLineEdit;
@@ -19,6 +20,11 @@ class StreamsLib;
 class VyxMenu;
 class VyxSegmentControl;
 class LmrLogger;
+class LmrBatchCapture;
+class LmrBrowser;
+class LmrEditInfo;
+class LmrViewer;
+class StreamsDataEdl;
 
 // The name of the device with the given index for the Device menu.
 QString deviceNameForIndex(int index);
@@ -60,6 +66,9 @@ class LmrMainWindow : public QMainWindow, public LmrScriptTarget {
   VyxMenu* deviceMenu() const;
   VyxSegmentControl* modeSegment() const;
   QSplitter* splitter() const;
+  LmrBrowser* browser() const;
+  LmrViewer* viewer() const;
+  LmrBatchCapture* batchCaptureDialog() const;
   int initialViewerMode = 1;
   int binWidth = 200;
   int viewerWidth = 1000;
@@ -103,6 +112,8 @@ class LmrMainWindow : public QMainWindow, public LmrScriptTarget {
   void toggleViewerSettings();
   void toggleBin();
   void showLogger();
+  void doubleClickFromBrowser(const LmrEditInfo& info, LMR::BrowserFileGenre genre);
+  void handleBatchCapture(StreamsDataEdl* edl);
   void openManual();
   void openReleaseNotes();
   void openSoftwareSite();
@@ -122,6 +133,7 @@ class LmrMainWindow : public QMainWindow, public LmrScriptTarget {
   struct Private;
   void initMainInterface();
   void initMenu();
+  LmrBatchCapture* replaceBatchCapture(LmrBatchCapture* dialog);
 
   std::unique_ptr<Private> d_;
   std::unique_ptr<LmrScriptingServer> server_;

@@ -1,22 +1,35 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QSplitter>
 #include <QTcpServer>
 #include <QTimer>
 
+#include <fstream>
 #include <future>
 
+#include "lmrbatchcapture.h"
+#include "lmrbinwindow.h"
+#include "lmrdatasingleton.h"
+#include "lmreditinfo.h"
 #include "lmrlogwindow.h"
 #include "lmrmainwindow.h"
 #include "lmrpreferences.h"
 #include "lmrtestenv.h"
 #include "lmrterminology.h"
 #include "lmrutils.h"
+#include "lmrviewer.h"
+#include "lmrviewerstate.h"
 #include "simdevices.h"
+#include "streamsdataedit.h"
+#include "streamsdataframework.h"
 #include "streamsdevicefactory.h"
 #include "vyxcontrols.h"
 #include "vyxmenu.h"
@@ -33,7 +46,19 @@ class MainWindowTest : public ::testing::Test {
   void SetUp() override {
     lmrtest::ClearSettings();
     QFile::remove(LmrMainWindow::workspacePath());
+    LmrDataSingleton::setCapturing(false);
   }
+  void TearDown() override { LmrDataSingleton::setCapturing(false); }
+  // A short 720p59.94 movie of ffmpeg's test picture.
+  static QString MakeMovie(const QString& folder, int frames) {
+    const QString path = folder + QStringLiteral("/clip.mov");
+    int status = -1;
+    lmrtest::Run("ffmpeg -v error -y -f lavfi -i testsrc2=size=1280x720:rate=60000/1001 -frames:v " +
+                     std::to_string(frames) + " -c:v v210 '" + path.toStdString() + "'",
+                 &status);
+    return status == 0 ? path : QString();
+  }
+  static int ViewerDevice(LmrMainWindow& window) { return window.viewer()->viewerState()->deviceIndex; }
   static void WriteWorkspace(const QByteArray& text) {
     QDir().mkpath(QFileInfo(LmrMainWindow::workspacePath()).absolutePath());
     QFile file(LmrMainWindow::workspacePath());
@@ -246,6 +271,167 @@ TEST_F(MainWindowTest, BinTakesFilesFromTheScriptTarget) {
   file.close();
   window.addItemsWithPaths({clip});
   EXPECT_EQ(window.listOfItemPaths(), QStringList({clip}));
+}
+
+TEST_F(MainWindowTest, DeviceIsGivenUpInTheBackgroundUnlessHeldOrCapturing) {
+  struct Case {
+    bool hold, capturing, released;
+  } cases[] = {
+      {false, false, true},
+      {true, false, false},
+      {false, true, false},
+      {true, true, false},
+  };
+  for (const Case& c : cases) {
+    lmrtest::Store(QStringLiteral("prefs/hold_device_in_background"), c.hold ? 2 : 0);
+    LmrMainWindow window(nullptr);
+    const int device = window.deviceIndex();
+    ASSERT_GE(device, 0);
+    ASSERT_EQ(ViewerDevice(window), device);
+    LmrDataSingleton::setCapturing(c.capturing);
+    QEvent deactivate(QEvent::ApplicationDeactivate);
+    EXPECT_FALSE(window.eventFilter(qApp, &deactivate));
+    EXPECT_EQ(ViewerDevice(window), c.released ? -1 : device) << c.hold << c.capturing;
+    EXPECT_EQ(window.deviceIndex(), device);
+    QEvent activate(QEvent::ApplicationActivate);
+    EXPECT_FALSE(window.eventFilter(qApp, &activate));
+    EXPECT_EQ(ViewerDevice(window), device) << c.hold << c.capturing;
+    LmrDataSingleton::setCapturing(false);
+  }
+}
+
+TEST_F(MainWindowTest, MenuChoicesReachTheViewerEvenWhileHeld) {
+  lmrtest::Store(QStringLiteral("prefs/hold_device_in_background"), 2);
+  LmrMainWindow window(nullptr);
+  const int count = window.deviceCount();
+  ASSERT_GT(count, 1);
+  window.deviceMenuChanged(window.deviceMenu()->actionAt(1));
+  EXPECT_EQ(ViewerDevice(window), 1);
+  QTimer::singleShot(0, [] {
+    if (QWidget* box = QApplication::activeModalWidget()) box->close();
+  });
+  window.deviceMenuChanged(window.deviceMenu()->actionAt(count + 1));
+  EXPECT_EQ(ViewerDevice(window), -1);
+  window.deviceMenuChanged(window.deviceMenu()->actionAt(0));
+  EXPECT_EQ(ViewerDevice(window), 0);
+}
+
+TEST_F(MainWindowTest, ModeEntriesAndTheSegmentSwitchTheViewer) {
+  LmrMainWindow window(nullptr);
+  LmrViewer* viewer = window.viewer();
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_EQ(window.initialViewerMode, int(viewer->viewerMode()));
+  LmrViewerState* state = viewer->viewerState();
+  ASSERT_TRUE(state->canCapture && state->canPlayback);
+  QMap<QString, QAction*> byShortcut;
+  for (QAction* action : window.menuBar()->actions().at(1)->menu()->actions())
+    byShortcut.insert(action->shortcut().toString(QKeySequence::PortableText), action);
+  struct Case {
+    const char* shortcut;
+    LMR::ViewerMode mode;
+  } cases[] = {{"Ctrl+1", LMR::ViewerModeCapture}, {"Ctrl+2", LMR::ViewerModePlayback},
+               {"Ctrl+1", LMR::ViewerModeCapture}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(byShortcut.contains(c.shortcut));
+    byShortcut.value(c.shortcut)->trigger();
+    EXPECT_EQ(viewer->viewerMode(), c.mode) << c.shortcut;
+    EXPECT_EQ(window.modeSegment()->currentSegment(), int(c.mode)) << c.shortcut;
+    EXPECT_EQ(window.viewerMode(), int(c.mode));
+  }
+  // Edit to tape needs a deck port; without one the mode stays.
+  byShortcut.value("Ctrl+3")->trigger();
+  EXPECT_EQ(viewer->viewerMode(), state->hasSerialPort ? LMR::ViewerModeEditToTape : LMR::ViewerModeCapture);
+  window.viewerModeSegmentChanged(1);
+  EXPECT_EQ(viewer->viewerMode(), LMR::ViewerModePlayback);
+  EXPECT_EQ(window.workspaceSettings().value("viewer_mode").toInt(), 1);
+}
+
+TEST_F(MainWindowTest, PreviewRateAndDesktopDisplayPreferencesReachTheViewer) {
+  LmrMainWindow window(nullptr);
+  LmrViewerState* state = window.viewer()->viewerState();
+  auto framework = [state](int key) {
+    StreamsDataFramework record;
+    state->Query(record);
+    return record.QueryInt64(key);
+  };
+  LmrPreferences* prefs = LmrPreferences::instance(nullptr);
+  for (int rate : {2, 3, 0}) {
+    emit prefs->signalPreferenceChanged(1, rate);
+    EXPECT_EQ(framework(10), rate);
+  }
+  VyxCheckBox* display = nullptr;
+  for (VyxCheckBox* box : prefs->findChildren<VyxCheckBox*>())
+    if (box->text() == "Display to desktop") display = box;
+  ASSERT_NE(display, nullptr);
+  ASSERT_TRUE(display->isChecked());
+  display->setChecked(false);
+  EXPECT_EQ(framework(9), 0);
+  display->setChecked(true);
+  EXPECT_EQ(framework(9), 1);
+}
+
+TEST_F(MainWindowTest, DoubleClickInTheBin) {
+  const QString folder = QString::fromStdString(vyxtest::MakeTempFolder("doubleclick"));
+  const QString movie = MakeMovie(folder, 5);
+  if (movie.isEmpty()) GTEST_SKIP() << "ffmpeg could not make a movie";
+  const QString list = folder + "/cut.edl";
+  std::ofstream(list.toStdString()) << "TITLE: CUT\nFCM: NON-DROP FRAME\n\n"
+                                       "001  TAPE1    V     C        00:00:10:00 00:00:10:10 01:00:00:00 01:00:00:10\n"
+                                       "* FROM CLIP NAME: clip\n";
+  LmrMainWindow window(nullptr);
+  LmrViewer* viewer = window.viewer();
+  LmrBrowser* bin = window.browser();
+  viewer->setViewerMode(LMR::ViewerModeCapture);
+  auto click = [bin](const QString& path, LMR::BrowserFileGenre genre) {
+    LmrEditInfo info(EditInfoSourceBin, EditInfoChangedClip, genre, LMR::ViewerModeTransfer, path, 0, 4, 0, 4, false,
+                     VyxTimeBase());
+    emit bin->itemDoubleClicked(info, genre);
+  };
+  // Stills and unknown files open nothing.
+  click(folder + "/still.png", LMR::BrowserFileGenreStill);
+  click(folder + "/notes.txt", LMR::BrowserFileGenreUnknown);
+  EXPECT_EQ(viewer->viewerMode(), LMR::ViewerModeCapture);
+  EXPECT_EQ(window.batchCaptureDialog(), nullptr);
+
+  click(movie, LMR::BrowserFileGenreVideo);
+  EXPECT_EQ(viewer->viewerMode(), LMR::ViewerModePlayback);
+  EXPECT_EQ(viewer->loadedFilePath(), movie);
+  EXPECT_EQ(viewer->frames(), 5);
+
+  // An edit list opens a batch capture dialog beside the window; another
+  // replaces it.
+  click(list, LMR::BrowserFileGenreEdl);
+  QPointer<LmrBatchCapture> first = window.batchCaptureDialog();
+  ASSERT_FALSE(first.isNull());
+  EXPECT_TRUE(first->isVisible());
+  EXPECT_FALSE(first->isModal());
+  EXPECT_EQ(first->windowTitle(), "Batch Capture: cut.edl");
+  click(list, LMR::BrowserFileGenreEdl);
+  EXPECT_TRUE(first.isNull());
+  ASSERT_NE(window.batchCaptureDialog(), nullptr);
+
+  // A clip the dialog captured lands in the bin.
+  QVariantMap item;
+  item.insert("file_path", movie);
+  emit window.batchCaptureDialog()->addItemToBin(item);
+  EXPECT_EQ(bin->listOfItemPaths(), QStringList({movie}));
+}
+
+TEST_F(MainWindowTest, BatchCaptureOfSelectedClipsRunsModally) {
+  LmrMainWindow window(nullptr);
+  auto* edl = new StreamsDataEdl;
+  StreamsPath name("take"), tape("TAPE1");
+  edl->SetType(4, name, 0u);
+  edl->SetType(9, tape, 0u);
+  bool seenModal = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<LmrBatchCapture*>(QApplication::activeModalWidget());
+    seenModal = dialog != nullptr && dialog == window.batchCaptureDialog();
+    if (dialog) dialog->reject();
+  });
+  emit window.browser()->batchCapture(edl);
+  EXPECT_TRUE(seenModal);
+  EXPECT_EQ(window.batchCaptureDialog(), nullptr);
 }
 
 TEST(DialvoStart, FindsDialvoBesideLumaroOrInTheBuildTree) {
