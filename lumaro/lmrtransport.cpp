@@ -17,6 +17,7 @@
 #include "lmrcaptureengine.h"
 #include "lmrcapturesetup.h"
 #include "lmrcliplog.h"
+#include "lmrdashboard.h"
 #include "lmrdatasingleton.h"
 #include "lmrenginedata.h"
 #include "lmrframeslider.h"
@@ -670,19 +671,6 @@ long long LmrTransport::captureTrackMask(int audioChannels) {
   return 1 | 256;
 }
 
-void LmrTransport::deckValues(VyxTimeBase& timeBase, bool& dropFrame, bool& automatic) {
-  automatic = false;
-  StreamsDataDevice device;
-  m_state->Query(device);
-  StreamsDataProtocolSetting setting;
-  LMR::setProtocolSettingFromPrefs(&setting, &device, &automatic);
-  m_state->Set(setting);
-  StreamsDataProtocolSetting actual;
-  m_state->Query(actual);
-  timeBase = actual.QueryTimeBase(1);
-  dropFrame = actual.QueryInt64(2) != 0;
-}
-
 void LmrTransport::crashRecord() {
   EngineDataLumaro mode;
   m_state->Query(mode);
@@ -846,7 +834,7 @@ void LmrTransport::recordCaptureFromDeckMode(LMR::CaptureSettings& settings) {
   m_state->sync();
   VyxTimeBase deckBase;
   bool deckDrop = false, automatic = false;
-  deckValues(deckBase, deckDrop, automatic);
+  LmrDashboard::actualDeckValues(m_state, deckBase, deckDrop, automatic);
   StreamsDataProtocolSetting protocol;
   m_state->Query(protocol);
   const VyxTimeBase tcBase = protocol.QueryTimeBase(1);
@@ -920,7 +908,7 @@ void LmrTransport::outputToTape() {
   const long long kind = m_state->ettOperation == 1 ? 3 : 2;
   VyxTimeBase deckBase;
   bool deckDrop = false, automatic = false;
-  deckValues(deckBase, deckDrop, automatic);
+  LmrDashboard::actualDeckValues(m_state, deckBase, deckDrop, automatic);
   const long long preroll = LmrPreferences::deckPreRoll();
   const long long mask = printTrackMask(m_state->ettVideoArmed, m_state->ettAudioArmed);
   const bool preview = m_state->ettPreview;

@@ -122,7 +122,6 @@ private:
   void writeCommand(long long command, long long value = 0, long long count = 0, long long speed = 0);
   void emitEditInfo(int kind, long long a, long long b = 0, bool mouseDrag = false);
   void setFlag(ViewerModeGUIState& state, int flag, bool on, QWidget* control);
-  void deckValues(VyxTimeBase& timeBase, bool& dropFrame, bool& automatic);
 
   LmrViewerState* m_state;
   QStackedLayout* m_sliderStack;

@@ -11,9 +11,11 @@
 #include <QVBoxLayout>
 
 #include "lmrcapturesetup.h"
+#include "lmrdashboard.h"
 #include "lmrdatasingleton.h"
 #include "lmrdeckstatus.h"
 #include "lmrenginedata.h"
+#include "lmrmodesettings.h"
 #include "lmrmodulesettings.h"
 #include "lmrpreferences.h"
 #include "lmrtransport.h"
@@ -43,7 +45,9 @@ LmrViewer::LmrViewer(QObject* bin, VyxSegmentControl* modeControl, QWidget* pare
       m_splitter(nullptr),
       m_screen(nullptr),
       m_transport(nullptr),
+      m_dashboard(nullptr),
       m_deckStatus(nullptr),
+      m_modeSettings(nullptr),
       m_deckPosition(false),
       m_state(nullptr),
       m_deckThread(nullptr),
@@ -61,6 +65,8 @@ LmrViewer::LmrViewer(QObject* bin, VyxSegmentControl* modeControl, QWidget* pare
   m_state->Open();
 
   m_transport = new LmrTransport(this, m_state);
+  m_dashboard = new LmrDashboard(this, m_state);
+  m_modeSettings = new LmrModeSettings(this, m_state);
 
   m_deckThread = new QThread;
   m_deckStatus = new LmrDeckStatus(m_state);
@@ -90,23 +96,34 @@ LmrViewer::LmrViewer(QObject* bin, VyxSegmentControl* modeControl, QWidget* pare
   m_screen->setParent(upper);
   upperLayout->addWidget(m_screen, 1);
   upperLayout->addWidget(m_transport, 0);
+  upperLayout->addWidget(m_dashboard, 0);
   m_splitter->addWidget(upper);
-  // The mode settings panel goes below; until it exists the lower part is an
-  // empty widget of its height.
-  auto* lower = new QWidget(this);
-  m_splitter->addWidget(lower);
+  m_splitter->addWidget(m_modeSettings);
   m_splitter->setCollapsible(0, false);
   m_splitter->setCollapsible(1, false);
   m_splitter->setStretchFactor(0, 1);
   m_splitter->setStretchFactor(1, 0);
   m_splitter->setSizes({832 - kSettingsHeight, kSettingsHeight});
 
+  connect(m_modeSettings, &LmrModeSettings::updateSplitterSize, this, &LmrViewer::updateSplitterSize);
+  connect(m_modeSettings, &LmrModeSettings::requestStop, this, &LmrViewer::stop);
+  connect(m_screen, &LmrVideoScreen::updateVuMeters, m_modeSettings, &LmrModeSettings::updateVUMeters,
+          Qt::QueuedConnection);
+  connect(m_dashboard, &LmrDashboard::updateControlsBasedOnDeckMode, m_transport,
+          &LmrTransport::updateTransportBasedOnDeckMode);
   connect(m_deckStatus, &LmrDeckStatus::offsetUpdated, m_transport, &LmrTransport::setDeckOffset,
           Qt::DirectConnection);
+  connect(m_deckStatus, &LmrDeckStatus::statusUpdated, m_dashboard, &LmrDashboard::setDeckStatus,
+          Qt::QueuedConnection);
+  connect(m_dashboard, &LmrDashboard::newClipRateText, m_modeSettings, &LmrModeSettings::setClipRateText);
+  connect(m_dashboard, &LmrDashboard::newDeckRateText, m_modeSettings, &LmrModeSettings::setDeckRateText);
+  connect(m_dashboard, &LmrDashboard::giveUpFocus, this, &LmrViewer::setFocusToViewer);
+  connect(m_dashboard, &LmrDashboard::requestStop, this, &LmrViewer::stop);
   connect(m_transport, &LmrTransport::requestStop, this, &LmrViewer::stop);
   connect(m_transport, &LmrTransport::captureStarted, this, &LmrViewer::captureStarted);
   connect(m_transport, &LmrTransport::captureStopped, this, &LmrViewer::captureStopped);
   connect(m_transport, &LmrTransport::newLoggedClip, this, &LmrViewer::handleLoggedClip);
+  connect(m_dashboard, &LmrDashboard::setEditInfo, this, &LmrViewer::changedEditInfo);
   connect(m_transport, &LmrTransport::setEditInfo, this, &LmrViewer::changedEditInfo);
   if (m_bin != nullptr) connect(m_bin, SIGNAL(setEditInfo(LmrEditInfo)), this, SLOT(changedEditInfo(LmrEditInfo)));
   connect(m_screen, &LmrVideoScreen::setEditInfo, this, &LmrViewer::changedEditInfo, Qt::QueuedConnection);
@@ -138,7 +155,9 @@ LmrViewer::~LmrViewer() {
     delete m_deckThread;
     delete m_deckStatus;
   }
+  delete m_modeSettings;
   delete m_state;
+  delete m_dashboard;
   delete m_transport;
   delete m_screen;
 }
@@ -148,10 +167,14 @@ void LmrViewer::startupDevice(int device) {
   m_state->setDevice(device);
   updateWhichModesEnabled();
   if (m_transport != nullptr) m_transport->startupDevice(device);
+  if (m_dashboard != nullptr) m_dashboard->startupDevice(device);
+  if (m_modeSettings != nullptr) m_modeSettings->startupDevice(device);
 }
 
 void LmrViewer::shutdownDevice(int device) {
   if (m_transport != nullptr) m_transport->shutdownDevice(device);
+  if (m_dashboard != nullptr) m_dashboard->shutdownDevice(device);
+  if (m_modeSettings != nullptr) m_modeSettings->shutdownDevice(device);
   m_state->setDevice(-1);
 }
 
@@ -176,6 +199,8 @@ void LmrViewer::setViewerMode(LMR::ViewerMode mode) {
   if (mode != old) stop(QString());
   m_state->setMode(mode);
   if (m_transport != nullptr) m_transport->setViewerMode(mode);
+  if (m_dashboard != nullptr) m_dashboard->setViewerMode(mode);
+  if (m_modeSettings != nullptr) m_modeSettings->setViewerMode(mode);
   if (m_modeControl != nullptr) m_modeControl->setCurrentSegment(int(mode));
   if (mode != old) {
     const QString path = m_state->clipPath();
@@ -188,6 +213,7 @@ void LmrViewer::setViewerMode(LMR::ViewerMode mode) {
     if (mode == LMR::ViewerModePlayback || mode == LMR::ViewerModeEditToTape) emit changedModeTargetClip(path);
   }
   changedEditInfo(LmrEditInfo(EditInfoSourceViewer, EditInfoChangedMode, int(mode)));
+  notify(false, QLatin1String(""), QString());
 }
 
 void LmrViewer::loadDropFrameForMode(LMR::ViewerMode mode, LmrEditInfo& info, bool takePosition) {
@@ -289,11 +315,19 @@ int LmrViewer::getOffsetForPath(QString path, LMR::ViewerMode mode, int defaultV
 void LmrViewer::loadPersistantGUISettings() {
   m_state->loadPersistantSettings();
   if (m_transport != nullptr) m_transport->loadPersistantGUISettings();
+  if (m_dashboard != nullptr) m_dashboard->loadPersistantGUISettings();
+  if (m_modeSettings != nullptr) m_modeSettings->loadPersistantGUISettings();
 }
 
 void LmrViewer::savePersistantGUISettings() {
   m_state->savePersistantSettings();
   if (m_transport != nullptr) m_transport->savePersistantGUISettings();
+  if (m_dashboard != nullptr) m_dashboard->savePersistantGUISettings();
+  if (m_modeSettings != nullptr) m_modeSettings->savePersistantGUISettings();
+}
+
+QString LmrViewer::scriptSetUserParam(QString name, const QVariant& value) {
+  return m_modeSettings != nullptr ? m_modeSettings->scriptSetUserParam(name, value) : QString();
 }
 
 void LmrViewer::setPreviewRate(int rate) {
@@ -313,6 +347,14 @@ void LmrViewer::enableDesktopDisplay(bool enable) {
 
 void LmrViewer::updateSplitterSize(QList<int> sizes) { m_splitter->setSizes(sizes); }
 
+void LmrViewer::setViewerSettingsVisible(bool value) {
+  if (m_modeSettings != nullptr) m_modeSettings->setSettingsVisible(value);
+}
+
+bool LmrViewer::viewerSettingsVisible() const {
+  return m_modeSettings != nullptr && m_modeSettings->settingsVisible();
+}
+
 void LmrViewer::play() { m_transport->play(); }
 void LmrViewer::pause() { m_transport->pause(); }
 void LmrViewer::crashRecord() { m_transport->crashRecord(); }
@@ -329,6 +371,7 @@ void LmrViewer::stop(QString) {
   m_state->Write(command);
   LmrDataSingleton::setCapturing(false);
   LmrDataSingleton::setBatchCapturing(false);
+  if (m_modeSettings != nullptr) m_modeSettings->setCapturing(false);
   if (wasCapturing) {
     StreamsPath written;
     clip.QueryType(5, written);
@@ -341,6 +384,7 @@ void LmrViewer::stop(QString) {
       QVariantMap map;
       m_transport->buildClipRecord(map);
       handleLoggedClip(map);
+      if (!intoViewer && !deckOn && m_dashboard != nullptr) m_dashboard->resetTimecodes(m_state->deckDropFrame);
     }
   }
   StreamsDataDevice device;
@@ -378,10 +422,28 @@ void LmrViewer::loadEditInfo(LmrEditInfo& info) {
 
 void LmrViewer::updateEditInfo(LmrEditInfo info) { m_state->updateEditInfo(viewerMode(), info); }
 
-void LmrViewer::handleLoggedClip(QVariantMap map) { emit newLoggedClip(map); }
+void LmrViewer::handleLoggedClip(QVariantMap map) {
+  emit newLoggedClip(map);
+  if (m_modeSettings != nullptr) m_modeSettings->bumpTakeCount();
+}
 
 void LmrViewer::passOn(const LmrEditInfo& info) {
+  toDashboard(info);
   if (m_transport != nullptr) m_transport->updateEditInfo(info);
+}
+
+void LmrViewer::toDashboard(const LmrEditInfo& info) {
+  if (m_dashboard != nullptr) m_dashboard->updateEditInfo(info);
+}
+
+void LmrViewer::toModeSettings(const LmrEditInfo& info) {
+  if (m_modeSettings != nullptr) m_modeSettings->updateEditInfo(info);
+}
+
+// A null right text leaves that label alone; the left text is always set.
+void LmrViewer::notify(bool showIcon, const QString& right, const QString& left) {
+  if (m_modeSettings == nullptr) return;
+  m_modeSettings->setNotificationArea(showIcon, right, left.isNull() ? QLatin1String("") : left, QString());
 }
 
 void LmrViewer::store(LMR::ViewerMode mode, const LmrEditInfo& info) { m_state->updateEditInfo(mode, info); }
@@ -402,10 +464,12 @@ void LmrViewer::changedEditInfo(LmrEditInfo info) {
       loadDropFrameForMode(LMR::ViewerModeEditToTape, r, true);
       store(m, r);
       passOn(r);
+      if (kind == EditInfoChangedMode) toModeSettings(r);
       setFileToPlay(r.filePath());
     } else if (marks) {
       r.setMode(LMR::ViewerModeEditToTape);
       store(m, r);
+      toDashboard(r);
     } else if (kind == EditInfoChangedCurrent) {
       const bool believed = (r.source() == EditInfoSourceViewer && m_deckPosition) ||
                             (r.source() == EditInfoSourceScreen && !m_deckPosition);
@@ -416,6 +480,7 @@ void LmrViewer::changedEditInfo(LmrEditInfo info) {
       if (r.dropFrame() != ett.dropFrame || !(r.timeBase() == ett.timeBase)) {
         r.setChanged(EditInfoChangedTimeBase);
         store(m, r);
+        toDashboard(r);
       }
     }
   } else if (m == LMR::ViewerModePlayback) {
@@ -423,6 +488,7 @@ void LmrViewer::changedEditInfo(LmrEditInfo info) {
       r.setMode(LMR::ViewerModePlayback);
       store(m, r);
       passOn(r);
+      toModeSettings(r);
       setFileToPlay(r.filePath());
       LmrEditInfo r2 = r;
       m_state->loadEditInfo(LMR::ViewerModeEditToTape, r2);
@@ -436,10 +502,12 @@ void LmrViewer::changedEditInfo(LmrEditInfo info) {
       m_state->loadEditInfo(LMR::ViewerModePlayback, r);
       r.setChanged(EditInfoChangedClip);
       passOn(r);
+      toModeSettings(r);
       setFileToPlay(r.filePath());
     } else if (marks) {
       r.setMode(LMR::ViewerModePlayback);
       r.setFilePath(m_state->clipPath());
+      toDashboard(r);
       if (m_transport != nullptr) m_transport->updateEditInfo(r);
       if (m_bin != nullptr) QMetaObject::invokeMethod(m_bin, "updateEditInfo", Qt::DirectConnection, Q_ARG(LmrEditInfo, r));
       store(m, r);
@@ -463,8 +531,10 @@ void LmrViewer::changedEditInfo(LmrEditInfo info) {
       r.setMarkIn(0);
       r.setMarkOut(0);
       passOn(r);
+      toModeSettings(r);
     } else if (marks) {
       r.setMode(LMR::ViewerModeCapture);
+      toDashboard(r);
       updateEditInfo(r);
     } else if (kind == EditInfoChangedCurrent) {
       r.setMode(LMR::ViewerModeCapture);
@@ -474,6 +544,7 @@ void LmrViewer::changedEditInfo(LmrEditInfo info) {
       if (r.dropFrame() != capture.dropFrame || !(r.timeBase() == capture.timeBase)) {
         r.setChanged(EditInfoChangedTimeBase);
         store(m, r);
+        toDashboard(r);
       }
     }
   }
@@ -481,7 +552,10 @@ void LmrViewer::changedEditInfo(LmrEditInfo info) {
 
 void LmrViewer::setFocusToViewer() { setFocus(Qt::OtherFocusReason); }
 
-void LmrViewer::captureStarted() { m_screen->update(); }
+void LmrViewer::captureStarted() {
+  if (m_modeSettings != nullptr) m_modeSettings->setCapturing(true);
+  m_screen->update();
+}
 
 void LmrViewer::captureStopped() { stop(QString()); }
 
@@ -492,9 +566,7 @@ void LmrViewer::critical(const QString& title, const char* key, const char* text
 
 void LmrViewer::timerTick() {
   const LMR::ViewerMode mode = viewerMode();
-  // The deck's edit progress is read through the dashboard, which this
-  // window does not have yet: without it the deck counts as absent.
-  const bool deck = false;
+  const bool deck = m_dashboard != nullptr && m_state->deckRemote;
   StreamsDataFrameworkStatus status;
   m_state->Query(status);
   m_state->droppedFrames = status.QueryInt64(1);
@@ -504,10 +576,15 @@ void LmrViewer::timerTick() {
       m_state->Query(edit);
       const long long position = edit.QueryInt64(3);
       m_deckPosition = position != -1;
-      if (m_deckPosition) changedEditInfo(LmrEditInfo(EditInfoSourceViewer, EditInfoChangedCurrent, position, -1));
-      StreamsPath text;
-      edit.QueryType(0, text);
-      if (LMR::streamsPathToQString(text) == tr("Batch capture finished")) {
+      if (m_deckPosition) {
+        LmrEditInfo current(EditInfoSourceViewer, EditInfoChangedCurrent, position, -1);
+        current.setTimeBase(m_dashboard->currentTimeBase());
+        changedEditInfo(current);
+      }
+      StreamsPath textPath;
+      edit.QueryType(0, textPath);
+      const QString text = LMR::streamsPathToQString(textPath);
+      if (text == tr("Batch capture finished")) {
         EngineDataLumaro record;
         m_state->Query(record);
         if (record.QueryInt64(3) == 1) {
@@ -516,11 +593,17 @@ void LmrViewer::timerTick() {
         }
         LmrDataSingleton::setBatchCapturing(false);
       }
+      notify(false, QString(), LmrDataSingleton::batchCapturing() ? text : QString());
     } else {
       LmrDataSingleton::setCapturing(false);
       m_state->frameworkState = int(status.QueryInt64(9));
-      if (mode == LMR::ViewerModePlayback && (m_state->frameworkState == 1 || m_state->frameworkState == 5))
-        m_state->setPlaySpeed(LMR::ViewerPlaySpeed(0));
+      if (mode == LMR::ViewerModePlayback) {
+        if (m_state->frameworkState == 1 || m_state->frameworkState == 5)
+          m_state->setPlaySpeed(LMR::ViewerPlaySpeed(0));
+        notify(true, m_state->stringForPlaySpeed(), QLatin1String(""));
+      } else {
+        notify(false, QString(), QLatin1String(""));
+      }
       if (m_state->droppedFrames > 0 && LmrPreferences::stopOnPlaybackDroppedFrame()) {
         stop(QString());
         status.SetType(1, 0LL);
@@ -530,7 +613,13 @@ void LmrViewer::timerTick() {
       }
     }
   } else {
-    if (!deck) {
+    if (deck) {
+      StreamsDataEditStatus edit;
+      m_state->Query(edit);
+      StreamsPath textPath;
+      edit.QueryType(0, textPath);
+      notify(false, QLatin1String(""), LmrDataSingleton::capturing() ? LMR::streamsPathToQString(textPath) : QString());
+    } else {
       m_state->frameworkState = int(status.QueryInt64(9));
       LmrDataSingleton::setCapturing(m_state->frameworkState == 2 || m_state->frameworkState == 4);
       const bool capturing = LmrDataSingleton::capturing();
@@ -547,9 +636,13 @@ void LmrViewer::timerTick() {
         m_state->droppedFrames = 0;
         critical(QStringLiteral("Capture Error"), "error_capture_dropped_frames", "Dropped frames, stopping capture.");
       }
+      notify(false, QLatin1String(""), QLatin1String(""));
     }
     m_transport->setShuttleFrame(0, true);
+    if (LmrDataSingleton::capturing() && m_dashboard != nullptr)
+      m_dashboard->setDurrationTimecode(LMR::ViewerTimecodeSource(LmrPreferences::timecodeSource()), status.QueryInt64(8), 0, false);
   }
+  if (m_dashboard != nullptr) m_dashboard->setSourceForTimecodes(LMR::ViewerTimecodeSource(LmrPreferences::timecodeSource()));
 }
 
 void LmrViewer::keyPressEvent(QKeyEvent* event) {

@@ -1,5 +1,5 @@
-// One viewer window: the picture, the transport bar under it and, below a
-// splitter, room for the mode's settings. It owns the viewer state and is
+// One viewer window: the picture, the transport bar and the dashboard under
+// it and, below a splitter, the mode's settings. It owns the viewer state and is
 // the hub through which its children and the bin exchange edit information;
 // a 100 ms tick follows the engines and the deck, and the window answers
 // the transport's keys.
@@ -13,7 +13,9 @@
 #include "lmreditinfo.h"
 #include "lmrutils.h"
 
+class LmrDashboard;
 class LmrDeckStatus;
+class LmrModeSettings;
 class LmrTransport;
 class LmrVideoScreen;
 class LmrViewerState;
@@ -49,6 +51,7 @@ public:
   void loadDropFrameForMode(LMR::ViewerMode mode, LmrEditInfo& info, bool takePosition);
   void loadPersistantGUISettings();
   void savePersistantGUISettings();
+  QString scriptSetUserParam(QString name, const QVariant& value);
   static QString objectName() { return QStringLiteral("viewer"); }
 
   // Makes the viewer state of the next viewers (null: the real one).
@@ -57,6 +60,9 @@ public:
 
   LmrTransport* transport() const { return m_transport; }
   LmrVideoScreen* videoScreen() const { return m_screen; }
+  LmrDashboard* dashboard() const { return m_dashboard; }
+  LmrModeSettings* modeSettings() const { return m_modeSettings; }
+  QSplitter* splitter() const { return m_splitter; }
   bool deckPosition() const { return m_deckPosition; }
   const QHash<int, bool>& heldKeys() const { return m_heldKeys; }
 
@@ -64,6 +70,8 @@ public slots:
   void setPreviewRate(int rate);
   void enableDesktopDisplay(bool enable);
   void updateSplitterSize(QList<int> sizes);
+  void setViewerSettingsVisible(bool value);
+  bool viewerSettingsVisible() const;
   void play();
   void pause();
   void crashRecord();
@@ -96,13 +104,18 @@ private:
   void passOn(const LmrEditInfo& info);
   void store(LMR::ViewerMode mode, const LmrEditInfo& info);
   void critical(const QString& title, const char* key, const char* text);
+  void toDashboard(const LmrEditInfo& info);
+  void toModeSettings(const LmrEditInfo& info);
+  void notify(bool showIcon, const QString& right, const QString& left);
 
   QPointer<QObject> m_bin;
   VyxSegmentControl* m_modeControl;
   QSplitter* m_splitter;
   LmrVideoScreen* m_screen;
   LmrTransport* m_transport;
+  LmrDashboard* m_dashboard;
   LmrDeckStatus* m_deckStatus;
+  LmrModeSettings* m_modeSettings;
   bool m_deckPosition;
   LmrViewerState* m_state;
   QHash<int, bool> m_heldKeys;

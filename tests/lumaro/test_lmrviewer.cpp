@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSplitter>
+#include <QStackedWidget>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
@@ -13,10 +18,15 @@
 
 #include <memory>
 
+#include "lmrcapturesetup.h"
+#include "lmrdashboard.h"
 #include "lmrdatasingleton.h"
 #include "lmrframeslider.h"
+#include "lmrmodesettings.h"
 #include "lmrtestenv.h"
+#include "lmrtimecodeedit.h"
 #include "lmrtransport.h"
+#include "lmrvideoscreen.h"
 #include "lmrviewer.h"
 #include "transportstandin.h"
 #include "vyxcontrols.h"
@@ -186,10 +196,13 @@ TEST_F(Viewer, StopAfterACaptureTidiesUp) {
   Capture();
   lmrtest::Store(QStringLiteral("prefs/load_clip_into_bin_after_capture"), false);
   state->setClipPath(QStringLiteral("/capture/take.mov"));
+  emit viewer->transport()->captureStarted();
+  EXPECT_TRUE(viewer->modeSettings()->capturing());
   LmrDataSingleton::setCapturing(true);
   LmrDataSingleton::setBatchCapturing(true);
   state->Clear();
   viewer->stop(QString());
+  EXPECT_FALSE(viewer->modeSettings()->capturing());
   EXPECT_EQ(state->Sent(), (Sent{{12, 0, 0, 100}}));
   EXPECT_FALSE(LmrDataSingleton::capturing());
   EXPECT_FALSE(LmrDataSingleton::batchCapturing());
@@ -317,6 +330,7 @@ TEST_F(Viewer, KeyboardCommands) {
   Key(Qt::Key_R, Qt::ControlModifier);
   ASSERT_FALSE(state->Sent().empty());
   EXPECT_EQ(state->Sent().back()[0], 13);  // record
+  Key(Qt::Key_F12);  // a key without modifiers: the next tests see none held
 }
 
 TEST_F(Viewer, EditInformationRouting) {
@@ -349,6 +363,133 @@ TEST_F(Viewer, EditInformationRouting) {
   EXPECT_EQ(state->clipPath(), "/clips/b.mov");
   viewer->itemRemovedFromBin(QStringLiteral("/clips/b.mov"));
   EXPECT_EQ(state->clipPath(), QString());
+}
+
+TEST_F(Viewer, ChildrenInTheirPlaces) {
+  QSplitter* splitter = viewer->splitter();
+  ASSERT_EQ(splitter->count(), 2);
+  auto* upper = qobject_cast<QGroupBox*>(splitter->widget(0));
+  ASSERT_NE(upper, nullptr);
+  ASSERT_EQ(upper->layout()->count(), 3);
+  EXPECT_EQ(upper->layout()->itemAt(0)->widget(), viewer->videoScreen());
+  EXPECT_EQ(upper->layout()->itemAt(1)->widget(), viewer->transport());
+  EXPECT_EQ(upper->layout()->itemAt(2)->widget(), viewer->dashboard());
+  EXPECT_EQ(splitter->widget(1), viewer->modeSettings());
+  // The settings area follows the mode and hides down to its strip.
+  EXPECT_EQ(viewer->modeSettings()->pages()->currentIndex(), 1);
+  Capture();
+  EXPECT_EQ(viewer->modeSettings()->pages()->currentIndex(), 0);
+  viewer->show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(splitter->sizes().at(1), 236);
+  viewer->setViewerSettingsVisible(false);
+  EXPECT_FALSE(viewer->viewerSettingsVisible());
+  EXPECT_EQ(splitter->sizes().at(1), 69);
+  viewer->setViewerSettingsVisible(true);
+  EXPECT_TRUE(viewer->viewerSettingsVisible());
+  EXPECT_EQ(splitter->sizes().at(1), 236);
+}
+
+TEST_F(Viewer, DashboardMarksGoThroughTheViewer) {
+  emit bin.setEditInfo(LmrEditInfo(EditInfoSourceBin, EditInfoChangedClip, 1, 1, QStringLiteral("/clips/b.mov"), 0,
+                                   299, 10, 59, false, VyxTimeBase(25, 1)));
+  LmrDashboard* board = viewer->dashboard();
+  EXPECT_EQ(board->inField()->frame(), 10);
+  EXPECT_EQ(board->outField()->frame(), 59);
+  EXPECT_EQ(board->durationField()->frame(), 50);
+  // A mark typed in the dashboard is stored, reaches the bin and comes back.
+  bin.received.clear();
+  emit board->setEditInfo(LmrEditInfo(EditInfoSourceDashboard, EditInfoChangedMarkIn, 30, -1));
+  EXPECT_EQ(state->guiStates[1].markIn, 30);
+  ASSERT_EQ(bin.received.size(), 1u);
+  EXPECT_EQ(board->inField()->frame(), 30);
+  EXPECT_EQ(board->durationField()->frame(), 30);
+  EXPECT_EQ(viewer->transport()->shuttleInFrame(), 30);
+}
+
+TEST_F(Viewer, TickFillsTheDashboardAndTheStrip) {
+  LmrModeSettings* panel = viewer->modeSettings();
+  viewer->show();
+  // Playback: the play speed on the right, the icon shown; a stopped engine
+  // reads as a pause.
+  state->playSpeed = 200;
+  state->engineState = 1;
+  QMetaObject::invokeMethod(viewer, "timerTick");
+  EXPECT_EQ(panel->rightTextLabel()->text(), "Stop/Pause");
+  EXPECT_TRUE(panel->iconLabel()->isVisible());
+  state->playSpeed = 400;
+  state->engineState = 2;
+  QMetaObject::invokeMethod(viewer, "timerTick");
+  EXPECT_EQ(panel->rightTextLabel()->text(), "Play 4x");
+  // A mode change clears both texts and hides nothing else.
+  Capture();
+  EXPECT_EQ(panel->rightTextLabel()->text(), QString());
+  EXPECT_EQ(panel->leftTextLabel()->text(), QString());
+  // Capture: the duration counts the frames written so far.
+  StreamsDataFrameworkStatus status;
+  status.SetType(8, 250LL);
+  state->frameworkStatus = status;
+  state->engineState = 2;
+  QMetaObject::invokeMethod(viewer, "timerTick");
+  EXPECT_TRUE(LmrDataSingleton::capturing());
+  EXPECT_FALSE(panel->iconLabel()->isVisible());
+  EXPECT_EQ(viewer->dashboard()->durationField()->frame(), 250);
+  state->engineState = 1;
+  QMetaObject::invokeMethod(viewer, "timerTick");
+  EXPECT_FALSE(LmrDataSingleton::capturing());
+}
+
+TEST_F(Viewer, TickFollowsTheDeckInEditToTape) {
+  state->hasSerialPort = true;
+  viewer->setViewerMode(LMR::ViewerModeEditToTape);
+  ASSERT_EQ(viewer->viewerMode(), LMR::ViewerModeEditToTape);
+  // The dashboard turns the poller's report into the deck flags.
+  LmrDashboard* board = viewer->dashboard();
+  board->setDeckStatus(QStringLiteral("Ok"), 0);
+  QMetaObject::invokeMethod(board, "timerTick");
+  ASSERT_TRUE(state->deckRemote);
+  ASSERT_TRUE(state->deckOnline);
+  LmrModeSettings* panel = viewer->modeSettings();
+  // With the deck's timecode shown, positions read as the poller's offset.
+  viewer->transport()->setDeckOffset(500);
+
+  state->editStatus.SetType(0, StreamsPath("Capturing clip 2 of 3"));
+  state->editStatus.SetType(3, 500LL);
+  state->modeRecord.SetType(3, 1LL);
+  LmrDataSingleton::setBatchCapturing(true);
+  QMetaObject::invokeMethod(viewer, "timerTick");
+  EXPECT_TRUE(viewer->deckPosition());
+  EXPECT_EQ(board->currentField()->frame(), 500);
+  EXPECT_EQ(panel->leftTextLabel()->text(), "Capturing clip 2 of 3");
+  // The screen's positions are not believed while the deck reports one.
+  viewer->transport()->setDeckOffset(600);
+  viewer->changedEditInfo(LmrEditInfo(EditInfoSourceScreen, EditInfoChangedCurrent, 77, -1));
+  EXPECT_EQ(board->currentField()->frame(), 500);
+
+  state->editStatus.SetType(0, StreamsPath("Batch capture finished"));
+  state->editStatus.SetType(3, -1LL);
+  QMetaObject::invokeMethod(viewer, "timerTick");
+  EXPECT_FALSE(LmrDataSingleton::batchCapturing());
+  EXPECT_EQ(state->modeRecord.QueryInt64(3), 0);
+  EXPECT_FALSE(viewer->deckPosition());
+  EXPECT_EQ(panel->leftTextLabel()->text(), QString());
+  viewer->changedEditInfo(LmrEditInfo(EditInfoSourceScreen, EditInfoChangedCurrent, 77, -1));
+  EXPECT_EQ(board->currentField()->frame(), 600);
+}
+
+TEST_F(Viewer, LoggedClipsAndScriptedNames) {
+  lmrtest::Store(QStringLiteral("prefs/capture_path"), QString::fromStdString(vyxtest::MakeTempFolder("names")));
+  LmrCaptureSetup* setup = viewer->modeSettings()->captureSetup();
+  setup->takeField()->setText(QStringLiteral("4"));
+  QSignalSpy logged(viewer, &LmrViewer::newLoggedClip);
+  QVariantMap clip;
+  clip.insert(QStringLiteral("name"), QStringLiteral("a"));
+  viewer->handleLoggedClip(clip);
+  ASSERT_EQ(logged.count(), 1);
+  EXPECT_EQ(logged.at(0).at(0).toMap(), clip);
+  EXPECT_EQ(setup->takeField()->text(), "5");
+  EXPECT_EQ(viewer->scriptSetUserParam(QStringLiteral("file_name"), QStringLiteral("shot")), QString());
+  EXPECT_EQ(setup->fileNameField()->text(), "shot");
 }
 
 #include "test_lmrviewer.moc"

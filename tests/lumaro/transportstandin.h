@@ -53,6 +53,7 @@ public:
       return 0;
     }
     if (data.IsSameId("StreamsDataMedia")) return data.Copy(media, data);
+    if (data.IsSameId("StreamsDataEditStatus")) return data.Copy(editStatus, data);
     return 3;
   }
   StreamsErr Set(StreamsData& data) override {
@@ -108,6 +109,7 @@ public:
   StreamsDataMedia media;
   StreamsDataEdl edl;
   StreamsDataEdit edit;
+  StreamsDataEditStatus editStatus;
   StreamsDataClip clipRecord;
   std::vector<std::string> sets;  // the records set, in order
   long long engineState = 1;
