@@ -372,7 +372,9 @@ int32_t GetTimeBaseStatus(TimeBase tb, TimeRecord* unpinnedTime) {
 }
 
 QTCallBack NewCallBack(TimeBase tb, int16_t callBackType) {
-  if (tb == nullptr || (callBackType != callBackAtTime && callBackType != callBackAtRate)) return nullptr;
+  if (tb == nullptr ||
+      (callBackType != callBackAtTime && callBackType != callBackAtRate && callBackType != callBackAtExtremes))
+    return nullptr;
   auto* cb = new QTCallBackHeader;
   cb->base = tb;
   cb->type = callBackType;
@@ -401,6 +403,20 @@ OSErr CallMeWhen(QTCallBack cb, QTCallBackUPP proc, long refCon, long param1, lo
   cb->scale = TimeScale(param3);
   cb->armed = true;
   return noErr;
+}
+
+void VyxTimeBaseReachedExtreme(TimeBase tb, long which) {
+  if (tb == nullptr) return;
+  std::vector<Due> due;
+  {
+    std::lock_guard<std::recursive_mutex> g(tb->lock);
+    for (QTCallBackHeader* cb : tb->callbacks) {
+      if (!cb->armed || cb->type != callBackAtExtremes || !(cb->flags & which)) continue;
+      cb->armed = false;
+      due.push_back({cb->proc, cb, cb->refCon});
+    }
+  }
+  Call(due);
 }
 
 void CancelCallBack(QTCallBack cb) {

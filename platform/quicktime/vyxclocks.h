@@ -86,6 +86,13 @@ typedef void (*QTCallBackUPP)(QTCallBack cb, long refCon);
 enum : int16_t {
   callBackAtTime = 1,
   callBackAtRate = 2,
+  callBackAtExtremes = 4,
+};
+// callBackAtExtremes flags: when the time base stops at its start time
+// (running backward) or at its stop time (running forward).
+enum : long {
+  triggerAtStart = 1,
+  triggerAtStop = 2,
 };
 // callBackAtRate flags: any change, or a start or a stop.
 enum : long {
@@ -107,3 +114,6 @@ void DisposeCallBack(QTCallBack cb);
 // read of the time base finds the time passed param2 (in scale param3).
 OSErr CallMeWhen(QTCallBack cb, QTCallBackUPP proc, long refCon, long param1, long param2, long param3);
 void CancelCallBack(QTCallBack cb);
+// Calls (and disarms) the extremes callbacks armed for which (triggerAtStart,
+// triggerAtStop); the movie services call it when a movie stops at an end.
+void VyxTimeBaseReachedExtreme(TimeBase tb, long which);
