@@ -172,7 +172,7 @@ inline Movie Open(const std::string& path, OSErr* error = nullptr) {
   return movie;
 }
 
-inline std::string Run(const std::string& command) {
+inline std::string Shell(const std::string& command) {
   std::string out;
   FILE* p = popen(command.c_str(), "r");
   if (p == nullptr) return out;
@@ -185,7 +185,7 @@ inline std::string Run(const std::string& command) {
 
 // ffprobe's "key=value" lines for the entries asked.
 inline std::string Probe(const std::string& path, const std::string& entries, bool countFrames = false) {
-  return Run("ffprobe -v error " + std::string(countFrames ? "-count_frames " : "") + "-select_streams v:0 " +
+  return Shell("ffprobe -v error " + std::string(countFrames ? "-count_frames " : "") + "-select_streams v:0 " +
              entries + " -of default=nw=1 '" + path + "' 2>&1");
 }
 

@@ -24,7 +24,7 @@ std::string Folder() {
 std::vector<uint8_t> FfmpegFrames(const std::string& path) {
   const std::string out = Folder() + "/frames.raw";
   unlink(out.c_str());
-  moviesfixture::Run("ffmpeg -v error -y -i '" + path + "' -map 0:v -c copy -f rawvideo '" + out + "' 2>&1");
+  Shell("ffmpeg -v error -y -i '" + path + "' -map 0:v -c copy -f rawvideo '" + out + "' 2>&1");
   return ReadFile(out);
 }
 
@@ -103,7 +103,7 @@ TEST(Movies, MadeMovieOpensInFfprobeWithItsFramesAndTimecode) {
   EXPECT_EQ(ProbeValue(probe, "r_frame_rate"), "25/1") << probe;
   EXPECT_NEAR(std::stod(ProbeValue(probe, "duration")), 1.2, 1e-6) << probe;
   const std::string tags =
-      moviesfixture::Run("ffprobe -v error -select_streams d:0 -show_entries stream_tags=timecode,reel_name -of default=nw=1 '" + path +
+      Shell("ffprobe -v error -select_streams d:0 -show_entries stream_tags=timecode,reel_name -of default=nw=1 '" + path +
           "' 2>&1");
   EXPECT_NE(tags.find("timecode=01:00:02:11"), std::string::npos) << tags;
   EXPECT_NE(tags.find("reel_name=REEL01"), std::string::npos) << tags;
@@ -532,5 +532,62 @@ TEST(Movies, MovieHandleRoundTripAndSelectionAndBox) {
   EXPECT_EQ(GetMovieDuration(again), GetMovieDuration(movie));
   DisposeMovie(again);
   DisposeHandle(h);
+  DisposeMovie(movie);
+}
+
+TEST(Movies, MoviesThatFfmpegWritesOpenInTheReader) {
+  const std::string path = Folder() + "/ffmpeg.mov";
+  Shell("ffmpeg -v error -y -f lavfi -i testsrc=size=16x8:rate=25 -f lavfi -i sine=r=8000 -t 0.2 -c:v rawvideo "
+      "-pix_fmt uyvy422 -c:a pcm_s16le -timecode 01:00:00:10 '" + path + "' 2>&1");
+  const std::vector<uint8_t> frames = FfmpegFrames(path);
+  ASSERT_EQ(frames.size(), 5 * kFrameBytes);
+  const std::string pcmPath = Folder() + "/ffmpeg.pcm";
+  Shell("ffmpeg -v error -y -i '" + path + "' -map 0:a -c copy -f s16le '" + pcmPath + "' 2>&1");
+  const std::vector<uint8_t> pcm = ReadFile(pcmPath);
+  ASSERT_FALSE(pcm.empty());
+
+  Movie movie = Open(path);
+  ASSERT_NE(movie, nullptr);
+  Media video = GetTrackMedia(GetMovieIndTrackType(movie, 1, VideoMediaType, 0));
+  Media sound = GetTrackMedia(GetMovieIndTrackType(movie, 1, SoundMediaType, 0));
+  Media tc = GetTrackMedia(GetMovieIndTrackType(movie, 1, TimeCodeMediaType, 0));
+  ASSERT_NE(video, nullptr);
+  ASSERT_NE(sound, nullptr);
+  ASSERT_NE(tc, nullptr);
+  ASSERT_EQ(GetMediaSampleCount(video), 5);
+  Handle data = NewHandle(0);
+  std::vector<uint8_t> read;
+  for (long n = 1; n <= 5; ++n) {
+    TimeValue at = -1;
+    SampleNumToMediaTime(video, n, &at, nullptr);
+    ASSERT_EQ(GetMediaSample(video, data, 0, nullptr, at, nullptr, nullptr, nullptr, nullptr, 1, nullptr, nullptr),
+              noErr);
+    read.insert(read.end(), data->data, data->data + data->size);
+  }
+  EXPECT_EQ(read, frames);
+
+  SoundDescriptionHandle desc = NewHandle(0);
+  GetMediaSampleDescription(sound, 1, desc);
+  EXPECT_EQ(reinterpret_cast<SoundDescription*>(desc->data)->sampleRate, 8000u << 16);
+  DisposeHandle(desc);
+  // The sound samples, chunk by chunk.
+  read.clear();
+  for (TimeValue at = 0; at < GetMediaDuration(sound);) {
+    long got = 0;
+    TimeValue start = 0;
+    ASSERT_EQ(GetMediaSample(sound, data, 0, nullptr, at, &start, nullptr, nullptr, nullptr, 1 << 20, &got, nullptr),
+              noErr);
+    read.insert(read.end(), data->data, data->data + data->size);
+    at = start + TimeValue(got);
+  }
+  EXPECT_EQ(read, pcm);
+
+  TimeCodeDef def;
+  TimeCodeRecord rec;
+  ASSERT_EQ(TCGetTimeCodeAtTime(GetMediaHandler(tc), 0, nullptr, &def, &rec, nullptr), noErr);
+  Str255 text;
+  TCTimeCodeToString(GetMediaHandler(tc), &def, &rec, text);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "01:00:00:10");
+  DisposeHandle(data);
   DisposeMovie(movie);
 }
