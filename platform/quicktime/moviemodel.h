@@ -138,6 +138,10 @@ struct DataHandlerRecord {
 };
 
 struct MovieRecord {
+  MovieRecord() = default;
+  MovieRecord(const MovieRecord&) = delete;
+  MovieRecord& operator=(const MovieRecord&) = delete;
+  ~MovieRecord() { DisposeTimeBase(timeBase); }
   TimeScale scale = 600;
   Fixed preferredRate = 0x10000;
   int16_t preferredVolume = 0x100;

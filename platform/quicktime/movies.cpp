@@ -337,7 +337,6 @@ void DisposeMovie(Movie movie) {
   }
   ReleasePlayback(movie);
   if (movie->storage && movie->storage->movie == movie) movie->storage->movie = nullptr;
-  DisposeTimeBase(movie->timeBase);
   delete movie;
 }
 

@@ -128,7 +128,7 @@ ComponentResult TCGetTimeCodeAtTime(MediaHandler mh, TimeValue mediaTime, long* 
     if (e != noErr) return e;
   }
   if (srcRefH) {
-    Handle h = NewHandle(0);
+    Handle h = nullptr;
     PtrToHand(d.data(), &h, Size(d.size()));
     TCGetSourceRef(mh, h, srcRefH);
     DisposeHandle(h);
