@@ -109,6 +109,7 @@ struct Registered {
   std::string info;
   intptr_t refcon = 0;
   long instances = 0;
+  std::map<std::pair<OSType, int16_t>, std::string> resources;
 };
 
 struct Instance {
@@ -224,7 +225,7 @@ Component VyxRegisterComponent(const ComponentDescription& cd, ComponentRoutineU
   {
     std::lock_guard<std::recursive_mutex> g(r.lock);
     id = r.nextComponent++;
-    Registered reg{id, cd, entry, name ? name : "", info ? info : ""};
+    Registered reg{id, cd, entry, name ? name : "", info ? info : "", 0, 0, {}};
     reg.desc.componentFlagsMask = 0;
     r.components.push_back(reg);
     ++r.seed;
@@ -447,6 +448,29 @@ ComponentResult DelegateComponentCall(ComponentParameters* originalParams, Compo
   for (int k = 0; k < n; ++k) copy->params[k] = originalParams->params[k];
   copy->params[n] = static_cast<intptr_t>(ci);
   return CallComponentDispatch(copy);
+}
+
+OSErr VyxSetComponentResource(Component c, OSType resType, int16_t resID, const void* data, Size size) {
+  if (size < 0 || (data == nullptr && size > 0)) return paramErr;
+  Registry& r = Reg();
+  std::lock_guard<std::recursive_mutex> g(r.lock);
+  Registered* reg = r.FindEither(c);
+  if (reg == nullptr) return invalidComponentID;
+  reg->resources[{resType, resID}].assign(static_cast<const char*>(data), size_t(size));
+  return noErr;
+}
+
+OSErr GetComponentResource(Component c, OSType resType, int16_t resID, Handle* resource) {
+  const OSErr kResNotFound = -192;
+  if (resource == nullptr) return paramErr;
+  *resource = nullptr;
+  Registry& r = Loaded();
+  std::lock_guard<std::recursive_mutex> g(r.lock);
+  Registered* reg = r.FindEither(c);
+  if (reg == nullptr) return invalidComponentID;
+  auto it = reg->resources.find({resType, resID});
+  if (it == reg->resources.end()) return kResNotFound;
+  return PtrToHand(it->second.data(), resource, Size(it->second.size()));
 }
 
 ComponentResult CallComponentCanDo(ComponentInstance ci, int16_t selector) {

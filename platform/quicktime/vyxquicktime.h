@@ -157,6 +157,12 @@ ComponentResult CallComponentDispatch(ComponentParameters* params);
 // Passes a call on to another instance, with that instance in the block.
 ComponentResult DelegateComponentCall(ComponentParameters* originalParams, ComponentInstance ci);
 
+// Component resources: numbered blocks of a type that a component publishes
+// (a component or one of its instances may be named). A copy in a new
+// handle; -192 when the component has no such resource.
+OSErr GetComponentResource(Component c, OSType resType, int16_t resID, Handle* resource);
+OSErr VyxSetComponentResource(Component c, OSType resType, int16_t resID, const void* data, Size size);
+
 ComponentResult CallComponentCanDo(ComponentInstance ci, int16_t selector);
 ComponentResult GetComponentVersion(ComponentInstance ci);
 ComponentResult ComponentSetTarget(ComponentInstance ci, ComponentInstance target);

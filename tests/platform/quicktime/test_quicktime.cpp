@@ -122,6 +122,33 @@ TEST_F(Registry, PropertiesGoThroughTheComponent) {
   CloseComponent(a);
 }
 
+TEST_F(Registry, ResourcesAreCopiedOutByTypeAndNumber) {
+  const ComponentDescription cd{kTest, VyxFourCC("aaaa"), 0, 0, 0};
+  const Component c = FindNextComponent(0, &cd);
+  ASSERT_NE(c, 0u);
+  const char info[] = "seventy-two bytes or so";
+  ASSERT_EQ(VyxSetComponentResource(c, VyxFourCC("cdci"), 128, info, sizeof info), noErr);
+  ComponentInstance ci = OpenComponent(c);
+  ASSERT_NE(ci, 0u);
+  Handle h = nullptr;
+  ASSERT_EQ(GetComponentResource(ci, VyxFourCC("cdci"), 128, &h), noErr);
+  ASSERT_EQ(GetHandleSize(h), Size(sizeof info));
+  EXPECT_EQ(std::memcmp(h->data, info, sizeof info), 0);
+  h->data[0] = 'X';  // a copy: the component's own stays
+  Handle again = nullptr;
+  ASSERT_EQ(GetComponentResource(c, VyxFourCC("cdci"), 128, &again), noErr);
+  EXPECT_EQ(again->data[0], 's');
+  DisposeHandle(h);
+  DisposeHandle(again);
+  Handle none = reinterpret_cast<Handle>(1);
+  EXPECT_EQ(GetComponentResource(c, VyxFourCC("cdci"), 129, &none), -192);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(GetComponentResource(c, VyxFourCC("thng"), 128, &none), -192);
+  EXPECT_EQ(GetComponentResource(0xDEAD, VyxFourCC("cdci"), 128, &none), invalidComponentID);
+  EXPECT_EQ(VyxSetComponentResource(0xDEAD, VyxFourCC("cdci"), 128, info, 4), invalidComponentID);
+  CloseComponent(ci);
+}
+
 TEST(ProcessIdentity, ProgramsNameThemselves) {
   VyxSetProcessIdentity(VyxFourCC("APPL"), VyxFourCC("VxTV"), "PelmTV");
   ProcessSerialNumber psn{};
