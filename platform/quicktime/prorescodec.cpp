@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "vyxicm.h"
+#include "vyximagecodec.h"
 #include "vyxvideotoolbox.h"
 
 namespace {
@@ -31,6 +31,7 @@ struct ProResCodec {
   OSStatus decStatus = 0;
   const PixMap* decTarget = nullptr;
   bool swizzle = false;
+  Handle wanted = nullptr;  // the destination types it draws
 
   ~ProResCodec() {
     if (enc) {
@@ -38,6 +39,7 @@ struct ProResCodec {
       CFRelease(enc);
     }
     EndDecoder();
+    DisposeHandle(wanted);
   }
   void EndDecoder() {
     if (dec) {
@@ -299,6 +301,7 @@ ComponentResult Entry(ComponentParameters* params, Handle storage) {
       return s == kComponentOpenSelect || s == kComponentCloseSelect || s == kComponentVersionSelect ||
              s == kComponentCanDoSelect || s == kComponentSetPropertySelect ||
              s == (c && c->compressor ? kImageCodecBandCompressSelect : kImageCodecBandDecompressSelect) ||
+             (c && !c->compressor && s == kImageCodecPreDecompressSelect) ||
              (c && c->compressor && s == kImageCodecGetMaxCompressionSizeSelect);
     }
     case kComponentSetPropertySelect: {
@@ -330,6 +333,17 @@ ComponentResult Entry(ComponentParameters* params, Handle storage) {
     case kImageCodecBandDecompressSelect:
       if (c->compressor) return badComponentSelector;
       return Decompress(*c, vyxqt::Arg<CodecDecompressParams*>(params, 0));
+    case kImageCodecPreDecompressSelect: {
+      // Only the layouts it draws: other decompressors take the rest.
+      if (c->compressor) return badComponentSelector;
+      auto* p = vyxqt::Arg<CodecDecompressParams*>(params, 0);
+      if (p == nullptr) return paramErr;
+      static const OSType kDrawn[] = {k32ARGBPixelFormat, VyxFourCC("raw "), VyxFourCC("BGRA"), VyxFourCC("2vuy"),
+                                      VyxFourCC("v210"),  VyxFourCC("R10k"), VyxFourCC("n302"), 0};
+      if (c->wanted == nullptr && PtrToHand(kDrawn, &c->wanted, Size(sizeof kDrawn)) != noErr) return memFullErr;
+      p->wantedDestinationPixelTypes = c->wanted;
+      return noErr;
+    }
     default:
       return badComponentSelector;
   }

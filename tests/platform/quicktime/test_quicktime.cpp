@@ -266,6 +266,13 @@ TEST(Sequences, ProResFramesRoundTripThroughTheSystemCodecs) {
   EXPECT_GT(Psnr(src, back), 40.0);
   EXPECT_EQ(DecompressSequenceFrameNow(seq, nullptr, size, 0, nullptr, nullptr), paramErr);
   EXPECT_EQ(CDSequenceEnd(seq), noErr);
+  // It draws only the layouts it knows: a device's own world is not taken.
+  GWorldPtr device = nullptr;
+  ASSERT_EQ(QTNewGWorld(&device, VyxFourCC("PlmX"), &bounds, nullptr, nullptr, 0), noErr);
+  EXPECT_EQ(DecompressSequenceBegin(&seq, desc, device, nullptr, nullptr, nullptr, srcCopy, nullptr, 0,
+                                    codecMaxQuality, bestSpeedCodec),
+            noCodecErr);
+  DisposeGWorld(device);
   DisposeGWorld(out);
   DisposeGWorld(world);
   DisposeHandle(desc);
