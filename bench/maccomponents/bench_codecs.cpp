@@ -6,7 +6,10 @@
 // (ours), yardstick_fps, ratio (our time over the yardstick's; below 1 is
 // faster) and the 59.94 frame period, period_ms (16.68). Decompression is
 // timed on the wall clock: the base decompressor and the ProRes session draw
-// on threads of their own.
+// on threads of their own. The same foreign frames through the transfer
+// decompressor, into the video output's 'PlmX' world on a simulated device:
+// its band call (the decode into its intermediate 2vuy buffer and the
+// hand-over to the output) beside the same libavcodec decode and libswscale.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -20,8 +23,14 @@ extern "C" {
 #include <vector>
 
 #include "frameutils.h"
+#include "simclock.h"
 #include "swcodec.h"
+#include "velko.h"
+#include "videooutput.h"
+#include "vyxbenchhome.h"
 #include "vyxbenchsws.h"
+#include "vyxmuxer.h"
+#include "vyxsimdriver.h"
 
 namespace {
 
@@ -169,6 +178,17 @@ std::vector<uint8_t> Encoded(AVCodecID id, AVPixelFormat format, const char* pro
   return out;
 }
 
+ImageDescriptionHandle Description(OSType type, int w, int h) {
+  ImageDescriptionHandle desc = NewHandleClear(sizeof(ImageDescription));
+  ImageDescription* idp = VyxImageDesc(desc);
+  idp->idSize = sizeof(ImageDescription);
+  idp->cType = type;
+  idp->width = int16_t(w);
+  idp->height = int16_t(h);
+  idp->depth = 24;
+  return desc;
+}
+
 // Decompression of the software codec's frames ('R10k' to ARGB, 'v210' to
 // 2vuy) and foreign decoding ('apch', 'dvc ' to 2vuy).
 void BM_Decompress(benchmark::State& state, OSType type) {
@@ -196,14 +216,8 @@ void BM_Decompress(benchmark::State& state, OSType type) {
     state.SkipWithError("no encoder for the frames");
     return;
   }
-  ImageDescriptionHandle desc = NewHandleClear(sizeof(ImageDescription));
-  ImageDescription* idp = VyxImageDesc(desc);
-  idp->idSize = sizeof(ImageDescription);
-  idp->cType = type;
-  idp->width = int16_t(w);
-  idp->height = int16_t(h);
-  idp->depth = 24;
-  idp->dataSize = int32_t(data.size());
+  ImageDescriptionHandle desc = Description(type, w, h);
+  VyxImageDesc(desc)->dataSize = int32_t(data.size());
   const int dstBytes = dst == 32 ? 4 : 2;
   std::vector<uint8_t> out(size_t(dstBytes) * w * h), theirs(out.size());
   const Rect r{0, 0, int16_t(h), int16_t(w)};
@@ -253,6 +267,119 @@ void BM_Decompress(benchmark::State& state, OSType type) {
   DisposeHandle(desc);
 }
 
+// libavcodec's decode of the frame and libswscale to 4:2:2, the yardstick.
+struct Yardstick {
+  Yardstick(AVCodecID id, AVPixelFormat decoded, int w, int h)
+      : width(w), height(h), sws(w, h, decoded, w, h, AV_PIX_FMT_UYVY422, SWS_BILINEAR | SWS_ACCURATE_RND),
+        out(size_t(2) * w * h) {
+    const AVCodec* c = avcodec_find_decoder(id);
+    ctx = avcodec_alloc_context3(c);
+    ctx->width = w;
+    ctx->height = h;
+    ctx->thread_count = 1;
+    avcodec_open2(ctx, c, nullptr);
+    packet = av_packet_alloc();
+    frame = av_frame_alloc();
+  }
+  ~Yardstick() {
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&ctx);
+  }
+  void Decode(const std::vector<uint8_t>& data) {
+    av_new_packet(packet, int(data.size()));
+    std::memcpy(packet->data, data.data(), data.size());
+    if (avcodec_send_packet(ctx, packet) == 0 && avcodec_receive_frame(ctx, frame) == 0) {
+      uint8_t* d[4] = {out.data(), nullptr, nullptr, nullptr};
+      const int ds[4] = {2 * width, 0, 0, 0};
+      sws_scale(sws.ctx, frame->data, frame->linesize, 0, height, d, ds);
+    }
+    av_packet_unref(packet);
+  }
+  int width, height;
+  vyxbench::Sws sws;
+  std::vector<uint8_t> out;
+  AVCodecContext* ctx = nullptr;
+  AVPacket* packet = nullptr;
+  AVFrame* frame = nullptr;
+};
+
+void ReportDone(OSErr, int16_t, long refcon) { ++*reinterpret_cast<int*>(refcon); }
+
+// Foreign frames ('apch' 1080 lines, 'dvc ') through the transfer decompressor.
+void BM_TransferDecode(benchmark::State& state, OSType type) {
+  const bool dv = type == F("dvc ");
+  const int w = dv ? 720 : kW, h = dv ? 480 : kH;
+  const std::vector<uint8_t> data = dv ? Encoded(AV_CODEC_ID_DVVIDEO, AV_PIX_FMT_YUV411P)
+                                       : Encoded(AV_CODEC_ID_PRORES, AV_PIX_FMT_YUV422P10LE, "hq");
+  vyxbench::PrivateHome home("velkobench");
+  std::vector<vyxsim::InstalledDevice> devices(1);
+  devices[0].serial = "sim0";
+  devices[0].deviceID = DEVICE_ID_PELM4;
+  std::string error;
+  if (data.empty() || home.Path().empty() || !vyxsim::SaveInstalledDevices(devices, &error)) {
+    state.SkipWithError("no frames or no simulated device");
+    return;
+  }
+  vyxsim::SteppedClock stepped;
+  vyxsim::SetClock(&stepped);
+  auto* muxer = new QLW::Mux::Brisa::Muxer(0);
+  muxer->SetCapability(QLW::Mux::Brisa::kCapProRes, false);
+  muxer->SetFrameThreadEnabled(false);
+  VyxRegisterMuxer(muxer);
+  QLW::VO::Brisa::RegisterVideoOutput();
+  velko::RegisterTransferCodec();
+  const ComponentDescription cd{VyxFourCC("vout"), VyxFourCC("PlmX"), VyxFourCC("VyxV"), 0, 0};
+  ComponentInstance vo = 0;
+  OpenAComponent(FindNextComponent(0, &cd), &vo);
+  const char* modeName = dv ? "525i29.97   8 Bit" : "1080i29.97   8 Bit";
+  long mode = 0;
+  if (vo != 0)
+    for (const auto& e : reinterpret_cast<QLW::VO::Brisa::VideoOutput*>(GetComponentInstanceStorage(vo))->outputInfoList)
+      if (std::string(e.second.name) == modeName) mode = e.first;
+  ImageDescriptionHandle desc = Description(type, w, h);
+  const Rect r{0, 0, int16_t(h), int16_t(w)};
+  GWorldPtr world = nullptr;
+  QTNewGWorld(&world, VyxFourCC("PlmX"), &r, nullptr, nullptr, 0);
+  ImageSequence seq = 0;
+  const bool ready = vo != 0 && mode != 0 && QTVideoOutputSetDisplayMode(vo, mode) == 0 && QTVideoOutputBegin(vo) == 0 &&
+                     DecompressSequenceBegin(&seq, desc, world, nullptr, nullptr, nullptr, srcCopy, nullptr, 0,
+                                             codecNormalQuality, 0) == noErr;
+  if (!ready) {
+    state.SkipWithError("the transfer decompressor does not draw to the output");
+  } else {
+    Yardstick yard(dv ? AV_CODEC_ID_DVVIDEO : AV_CODEC_ID_PRORES, dv ? AV_PIX_FMT_YUV411P : AV_PIX_FMT_YUV422P10LE, w,
+                   h);
+    int done = 0;
+    ICMCompletionProcRecord completion{ReportDone, reinterpret_cast<long>(&done)};
+    Side side;
+    for (auto _ : state) {
+      const double t0 = WallSeconds();
+      DecompressSequenceFrameWhen(seq, const_cast<Ptr>(reinterpret_cast<const char*>(data.data())),
+                                  long(data.size()), 0, nullptr, &completion, nullptr);
+      const double t1 = WallSeconds();
+      yard.Decode(data);
+      benchmark::ClobberMemory();
+      const double t2 = WallSeconds();
+      side.ours += t1 - t0;
+      side.theirs += t2 - t1;
+      // The output shows and completes the frame outside the timing.
+      const int want = int(state.iterations());
+      for (int i = 0; i < 8 && done < want; ++i) muxer->RunFrameCycle();
+    }
+    side.Report(state);
+  }
+  if (seq) CDSequenceEnd(seq);
+  DisposeGWorld(world);
+  DisposeHandle(desc);
+  if (vo) {
+    if (ready) QTVideoOutputEnd(vo);
+    CloseComponent(vo);
+  }
+  VyxUnregisterMuxer();
+  vyxsim::SetClock(nullptr);
+}
+
 BENCHMARK_CAPTURE(BM_Compress, R10k_from_ARGB, OSType(32), F("R10k"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Compress, R10k_from_b64a, F("b64a"), F("R10k"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Compress, v210_from_2vuy, F("2vuy"), F("v210"))->Unit(benchmark::kMillisecond);
@@ -260,5 +387,7 @@ BENCHMARK_CAPTURE(BM_Decompress, R10k_to_ARGB, F("R10k"))->Unit(benchmark::kMill
 BENCHMARK_CAPTURE(BM_Decompress, v210_to_2vuy, F("v210"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Decompress, ProResHQ_to_2vuy, F("apch"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Decompress, DV_to_2vuy, F("dvc "))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TransferDecode, ProResHQ_through_transfer_codec, F("apch"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TransferDecode, DV_through_transfer_codec, F("dvc "))->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "codecselectors.h"
 #include "frameutils.h"
 #include "qtutilities.h"
 #include "videooutput.h"
@@ -72,6 +73,7 @@ ComponentResult myCodecClose(CodecGlobals* g, ComponentInstance self) {
     delete g->logger;
     g->logger = nullptr;
     if (g->scaler) CloseComponent(g->scaler);
+    for (ImageDescriptionHandle h : g->proResDescriptions) DisposeHandle(h);
     delete g->converter;
   }
   SetComponentInstanceStorage(self, nullptr);
@@ -793,18 +795,18 @@ void DoEchoPortOutput(CodecGlobals* g, DecompressRecord* r) {
                   static_cast<uint8_t*>(r->echoBaseAddress), r->echoWidth, r->echoHeight, r->echoRowBytes);
 }
 
-ImageSequence BeginProResCompressionSequence(CodecGlobals*, const CodecDecompressParams* p) {
+ImageSequence BeginProResCompressionSequence(CodecGlobals* g, const CodecDecompressParams* p) {
   const Component compressor = FindSpecifiedComponent(compressorComponentType, kApcn, F("appl"));
   ImageDescriptionHandle desc = NewHandleClear(4);
   const Rect rect{0, 0, p->srcRect.bottom, p->srcRect.right};
   GWorldPtr world = nullptr;
   ImageSequence seq = 0;
   OSErr e = QTNewGWorld(&world, k2vuy, &rect, nullptr, nullptr, 0);
+  if (e == noErr && compressor == 0) e = noCodecErr;
   if (e == noErr) {
-    ComponentInstance ci = 0;
-    if (compressor) OpenAComponent(compressor, &ci);
-    e = CompressSequenceBegin(&seq, GetGWorldPixMap(world), nullptr, &rect, nullptr, 0, kApcn, ci, codecNormalQuality,
-                              0, 0, nullptr, 0, desc);
+    // The sequence opens its own instance of the system compressor.
+    e = CompressSequenceBegin(&seq, GetGWorldPixMap(world), nullptr, &rect, nullptr, 0, kApcn, 0, codecNormalQuality, 0,
+                              0, nullptr, 0, desc);
     long size = 0;
     const OSErr sizeErr = GetMaxCompressionSize(GetGWorldPixMap(world), &rect, 32, codecNormalQuality, kApcn,
                                                 compressor, &size);
@@ -822,12 +824,14 @@ ImageSequence BeginProResCompressionSequence(CodecGlobals*, const CodecDecompres
       CDSequenceEnd(seq);
       seq = 0;
     }
-    if (ci) CloseComponent(ci);
   }
   DisposeGWorld(world);
   if (seq == 0) DisposeHandle(desc);
-  return e == noErr ? seq : 0;
+  else g->proResDescriptions.push_back(desc);
+  return seq;
 }
+
+const char* GetCodecSelectorString(int selector) { return ImageCodecSelectorName(selector); }
 
 void printDecompressDebugInfo(CodecGlobals* g, const CodecDecompressParams* p) {
   const OSType d = p->dstPixMap.pixelFormat;

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "clogproducer.h"
 #include "codecmemorymanager.h"
@@ -83,6 +84,8 @@ struct CodecGlobals {
   OSType captionType = 0;
   uint32_t captionLength = 0;
   uint8_t captionBytes[256] = {};
+  // Descriptions given to ProRes compression sequences, released at close.
+  std::vector<ImageDescriptionHandle> proResDescriptions;
 };
 
 extern "C" ComponentResult myCodecComponentDispatch(ComponentParameters* params, CodecGlobals* globals);
@@ -118,6 +121,7 @@ ImageSequence BeginProResCompressionSequence(CodecGlobals* g, const CodecDecompr
 bool CanUseInternalConversion(OSType source, OSType destination);
 void DoEchoPortOutput(CodecGlobals* g, DecompressRecord* record);
 void printDecompressDebugInfo(CodecGlobals* g, const CodecDecompressParams* p);
+const char* GetCodecSelectorString(int selector);
 ComponentResult myCodecNewMemory(CodecGlobals* g, char** data, long size, long dataUse, void* memoryGoneProc,
                                  void* refcon);
 ComponentResult myCodecDisposeMemory(CodecGlobals* g, char* data);

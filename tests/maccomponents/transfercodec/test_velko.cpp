@@ -203,6 +203,52 @@ TEST_F(Frames, ScheduledRatesBeyondTwiceNormalSpeedAreRefused) {
   }
 }
 
+TEST_F(Frames, LateScheduledFramesAreDroppedUntilTheRunsStartIsTaken) {
+  Start("525i29.97   8 Bit");
+  const ImageSequence seq = Begin(F("2vuy"), 720, 486);
+  ASSERT_NE(seq, 0u);
+  TimeBase tb = NewTimeBase();
+  SetTimeBaseValue(tb, 30000, 30000);  // one second in, standing still
+  const std::vector<uint8_t> sample = Noise(1440 * 486, 17);
+  auto scheduled = [&](int64_t value) {
+    ICMFrameTimeRecord t{};
+    t.value = value;
+    t.scale = 30000;
+    t.base = tb;
+    t.duration = 1001;
+    t.rate = 0x10000;
+    return DecompressSequenceFrameWhen(seq, const_cast<Ptr>(reinterpret_cast<const char*>(sample.data())),
+                                       long(sample.size()), 0, nullptr, &completion, &t);
+  };
+  const size_t free = Object().freeQ_.size();
+  // Before the stream runs a frame is late from 1.7 durations ahead of now.
+  EXPECT_EQ(scheduled(30000 + 1701), noErr);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].err, noErr);
+  EXPECT_EQ(reports[0].flags, codecCompletionSource | codecCompletionDest | codecCompletionNotDrawn);
+  EXPECT_EQ(Object().freeQ_.size(), free);
+  // In time: queued, and the run's start is taken.
+  EXPECT_EQ(scheduled(30000 + 1702), noErr);
+  EXPECT_EQ(reports.size(), 1u);
+  EXPECT_TRUE(Globals(seq).startTimeSet);
+  EXPECT_EQ(Globals(seq).runStartTime, 30000 + 1702 - 1001);
+  // Late frames now go to the output, also after a flush.
+  EXPECT_EQ(scheduled(0), noErr);
+  EXPECT_EQ(Object().freeQ_.size(), free - 2);
+  EXPECT_EQ(VyxCallComponent(VyxSequenceDecompressor(seq), kImageCodecFlushSelect), noErr);
+  const size_t flushedReports = reports.size();
+  EXPECT_EQ(scheduled(0), noErr);
+  EXPECT_EQ(reports.size(), flushedReports);
+  // An immediate frame clears it: the next late frame is dropped again.
+  EXPECT_EQ(Immediate(seq, sample), noErr);
+  ASSERT_TRUE(CycleUntil(reports.size() + 1));
+  const size_t before = reports.size();
+  EXPECT_EQ(scheduled(0), noErr);
+  ASSERT_EQ(reports.size(), before + 1);
+  EXPECT_EQ(reports.back().flags, codecCompletionSource | codecCompletionDest | codecCompletionNotDrawn);
+  DisposeTimeBase(tb);
+}
+
 // --- The component ---------------------------------------------------------------------
 
 class Component_ : public VelkoTest {
@@ -421,6 +467,92 @@ TEST_F(Component_, MemoryRequestsAreLentFromThePool) {
   EXPECT_EQ(velko::myCodecNewMemory(g, &again, 4096, 0, nullptr, nullptr), noErr);
   EXPECT_EQ(again, first);
   EXPECT_EQ(velko::myCodecDisposeMemory(nullptr, first), paramErr);
+}
+
+TEST_F(Component_, DebugDescriptionOfARequest) {
+  Start("525i29.97   8 Bit");
+  ComponentInstance ci = OpenCodec(F("2vuy"));
+  ASSERT_NE(ci, 0u);
+  auto* g = reinterpret_cast<velko::CodecGlobals*>(GetComponentInstanceStorage(ci));
+  ImageDescriptionHandle desc = Description(F("2vuy"), 720, 486);
+  struct Case {
+    OSType destination;
+    const char* first;
+  } cases[] = {{32, "- Decompress '2vuy' to k32ARGBPixelFormat\n"},
+               {16, "- Decompress '2vuy' to format 16\n"},
+               {F("PlmX"), "- Decompress '2vuy' to 'PlmX'\n"}};
+  for (const Case& c : cases) {
+    CodecDecompressParams p{};
+    p.imageDescription = desc;
+    p.dstPixMap.pixelFormat = c.destination;
+    p.dstRect = Rect{0, 0, 243, 360};
+    p.frameNumber = 7;
+    ::testing::internal::CaptureStdout();
+    velko::printDecompressDebugInfo(g, &p);
+    const std::string text = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(text.rfind(c.first, 0), 0u) << text;
+    EXPECT_NE(text.find("   Src: 720 x 486   Dst: 360 x 243\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("   Scrub: frame 7\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("   Since last HW VBI: "), std::string::npos) << text;
+  }
+  CodecDecompressParams p{};
+  ::testing::internal::CaptureStdout();
+  velko::printDecompressDebugInfo(g, &p);
+  EXPECT_NE(::testing::internal::GetCapturedStdout().find("   Src: (no image description?)   Dst: 0 x 0\n"),
+            std::string::npos);
+  DisposeHandle(desc);
+}
+
+TEST(SelectorNames, NamesAndTheUnnamed) {
+  EXPECT_STREQ(velko::GetCodecSelectorString(6), "kImageCodecBandDecompressSelect");
+  EXPECT_STREQ(velko::GetCodecSelectorString(-1), "kComponentOpenSelect");
+  EXPECT_STREQ(velko::GetCodecSelectorString(42), "??? 0x02A ???");
+  EXPECT_STREQ(velko::GetCodecSelectorString(999), "??? 0x3E7 ???");
+}
+
+TEST_F(Frames, TheEchoPortShowsTheFrameOnceTheDeviceHasIt) {
+  Start("525i29.97   8 Bit");
+  const Rect bounds{0, 0, 486, 720};
+  GWorldPtr echo = nullptr;
+  ASSERT_EQ(QTNewGWorld(&echo, F("2vuy"), &bounds, nullptr, nullptr, 0), noErr);
+  ASSERT_EQ(QTVideoOutputSetEchoPort(vo, echo), noErr);
+  ImageDescriptionHandle desc = Description(F("2vuy"), 720, 486);
+  const ComponentDescription cd{decompressorComponentType, F("2vuy"), F("VyxV"), 0, 0};
+  ImageSequence seq = 0;
+  ASSERT_EQ(DecompressSequenceBegin(&seq, desc, echo, nullptr, nullptr, nullptr, srcCopy, nullptr, 0,
+                                    codecNormalQuality, FindNextComponent(0, &cd)),
+            noErr);
+  DisposeHandle(desc);
+  sequences.push_back(seq);
+  const std::vector<uint8_t> sample = Noise(1440 * 486, 21);
+  ASSERT_EQ(Immediate(seq, sample), noErr);
+  EXPECT_EQ(GetPixBaseAddr(GetGWorldPixMap(echo))[0], 0);
+  ASSERT_TRUE(CycleUntil(1));
+  EXPECT_EQ(reports[0].err, noErr);
+  EXPECT_EQ(reports[0].flags, codecCompletionSource | codecCompletionDest | codecCompletionUnlockBits);
+  EXPECT_EQ(VyxSequenceLockCount(seq), 0);
+  EXPECT_EQ(std::memcmp(GetPixBaseAddr(GetGWorldPixMap(echo)), sample.data(), sample.size()), 0);
+  const std::vector<QLW::Mux::Brisa::FrameLog> frames = muxer->TakeFrames();
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_TRUE(frames[0].pixels == sample);
+  QTVideoOutputSetEchoPort(vo, nullptr);
+  CDSequenceEnd(seq);
+  sequences.pop_back();
+  DisposeGWorld(echo);
+}
+
+TEST_F(Component_, AProResCompressionSequenceIsPrimedWithAFrame) {
+  Start("1080i29.97   8 Bit");
+  ComponentInstance ci = OpenCodec(F("2vuy"));
+  ASSERT_NE(ci, 0u);
+  auto* g = reinterpret_cast<velko::CodecGlobals*>(GetComponentInstanceStorage(ci));
+  CodecDecompressParams p{};
+  p.srcRect = Rect{0, 0, 1080, 1920};
+  const ImageSequence seq = velko::BeginProResCompressionSequence(g, &p);
+  EXPECT_NE(seq, 0u);
+  if (seq) CDSequenceEnd(seq);
+  p.srcRect = Rect{0, 0, 0, 0};
+  EXPECT_EQ(velko::BeginProResCompressionSequence(g, &p), 0u);
 }
 
 }  // namespace
