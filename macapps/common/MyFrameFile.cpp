@@ -35,6 +35,17 @@ bool IsBcd(uint32_t word) {
 
 }  // namespace
 
+void DPXWordsToRGBA(const uint8_t* from, size_t pixels, bool bigEndian, uint8_t* to) {
+    for (size_t p = 0; p < pixels; ++p, from += 4, to += 4) {
+        const uint32_t word = bigEndian ? uint32_t(from[0]) << 24 | uint32_t(from[1]) << 16 | uint32_t(from[2]) << 8 | from[3]
+                                        : uint32_t(from[3]) << 24 | uint32_t(from[2]) << 16 | uint32_t(from[1]) << 8 | from[0];
+        to[0] = static_cast<uint8_t>(word >> 24);
+        to[1] = static_cast<uint8_t>(word >> 14);
+        to[2] = static_cast<uint8_t>(word >> 4);
+        to[3] = 255;
+    }
+}
+
 MyFrameFile::MyFrameFile(const std::string& path, bool isBigEndian, const Layout& layout)
     : m_layout(layout), m_isBigEndian(isBigEndian) {
     struct stat info;
@@ -135,15 +146,7 @@ const uint8_t* MyFrameFile::imageWithFrameBuffer(uint8_t* buffer) {
         DPXAppLog("Error reading pixel data in imageWithFrameBuffer:\n");
         return nullptr;
     }
-    for (size_t at = 0; at < bytes; at += 4) {
-        uint32_t word;
-        std::memcpy(&word, buffer + at, 4);
-        word = swapIntToHost(word);
-        buffer[at] = static_cast<uint8_t>(word >> 24);
-        buffer[at + 1] = static_cast<uint8_t>(word >> 14);
-        buffer[at + 2] = static_cast<uint8_t>(word >> 4);
-        buffer[at + 3] = 255;
-    }
+    DPXWordsToRGBA(buffer, bytes / 4, m_isBigEndian, buffer);
     m_image = buffer;
     return m_image;
 }

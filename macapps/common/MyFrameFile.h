@@ -19,6 +19,11 @@ enum : int {
     kFrameDataShort = -2,  // the file ends before the frame's pixel data does
 };
 
+// 8-bit RGBA of 10-bit RGB words (samples in bits 31-22, 21-12, 11-2) in
+// the byte order given: the eight most significant bits of each, alpha 255.
+// from and to may be the same buffer.
+void DPXWordsToRGBA(const uint8_t* from, size_t pixels, bool bigEndian, uint8_t* to);
+
 class MyFrameFile {
 public:
     virtual ~MyFrameFile();
