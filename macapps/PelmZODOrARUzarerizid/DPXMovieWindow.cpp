@@ -154,9 +154,9 @@ bool DPXMovieWindow::openFile(const QString& path) {
         m_slider->setEnabled(false);
         return false;
     }
-    setFile();
     const int width = m_document->m_frameWidth, height = m_document->m_frameHeight;
     m_scale = height >= 751 ? 0.25 : height <= 580 ? 0.5 : 1.0 / 3;
+    setFile();
     resize(int(width * m_scale) + 46, int(height * m_scale) + 115);
     m_slider->blockSignals(true);
     if (m_document->m_frameCount >= 2) {

@@ -256,6 +256,8 @@ TEST_F(MovieToDPX, OtherCodecsWarnAndStillTranslate) {
     w.document().waitForTranslation();
     EXPECT_EQ(w.document().m_saveResult, 0);
     EXPECT_GT(dpxtest::Load(m_dir + "/v/v_00001.dpx").size(), 2048u);
+    w.TimerIRQ();
+    EXPECT_EQ(w.translateButton()->text(), "Translate...");
 
     const char* wanted = std::getenv("VYX_SCREENSHOT_DIR");
     w.show();

@@ -71,6 +71,10 @@ protected:
     void SetUp() override {
         SetDPXAppLogSink([](const std::string&) {});
         m_dir = vyxtest::MakeTempFolder("dpxwindow");
+        m_controller.setDefaultFrameRate(2);
+        m_controller.setDefaultCodec(0);
+        m_controller.setDefaultColorRange(0);
+        m_controller.defaultQTFileExtensionButton(true);
     }
     void TearDown() override { SetDPXAppLogSink(nullptr); }
     void Finish(DPXMovieWindow& w) {
@@ -89,7 +93,8 @@ TEST_F(DPXMovieWindowTest, SizedForThePictureAndShownOnTheDevice) {
     const Case cases[] = {{1920, 1080, 480, 270}, {1280, 720, 426, 240}, {720, 576, 360, 288}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
-        const std::string path = m_dir + "/big_" + std::to_string(c.width) + ".dpx";
+        const std::string folder = vyxtest::MakeTempFolder("one");
+        const std::string path = folder + "/big.dpx";
         WriteDpx(path, c.width, c.height, 2048, 1023, 0, 0);
         RecordingPreview preview;
         DPXMovieWindow* w = new DPXMovieWindow(&m_controller, &preview);

@@ -166,8 +166,8 @@ TEST_F(DPXToMovie, TimecodeTrackHoldsTheOpenedFilesTimecodeAtItsRate) {
     };
     const Case cases[] = {
         {2, "2997/125", "01:00:00:05", 24, false}, {0, "2997/200", "01:00:00:05", 15, false},
-        {3, "24/1", "01:00:00:05", 24, false},     {5, "30000/1001", "01:00:00;05", 30, true},
-        {6, "30000/1001", "01:00:00:05", 30, false},
+        {3, "24/1", "01:00:00:05", 24, false},     {5, "2997/100", "01:00:00;05", 30, true},
+        {6, "2997/100", "01:00:00:05", 30, false},
     };
     for (int i = 0; i < 4; ++i)
         WriteDpx(m_dir + "/tc_" + std::to_string(i) + ".dpx", 32, 16, true, 2048,

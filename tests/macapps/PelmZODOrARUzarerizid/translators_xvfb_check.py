@@ -34,8 +34,9 @@ def run(*args):
     subprocess.run(args, env=env, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
-def colour_share(png, rgb):
-    """Share of the picture's pixels that have exactly this colour."""
+def colour_share(png, rgb, slack=3):
+    """Share of the picture's pixels within slack of this colour (ffmpeg's
+    colour source passes through Y'CbCr, so its RGB drifts a step or two)."""
     out = subprocess.run(["convert", png, "-format", "%c", "histogram:info:-"], capture_output=True,
                          text=True).stdout
     total = hit = 0
@@ -44,7 +45,12 @@ def colour_share(png, rgb):
         if not count.isdigit():
             continue
         total += int(count)
-        if rest.strip().startswith("(%d,%d,%d" % rgb):
+        values = rest.strip().lstrip("(").split(")")[0].split(",")[:3]
+        try:
+            pixel = [float(v) for v in values]
+        except ValueError:
+            continue
+        if len(pixel) == 3 and all(abs(p - c) <= slack for p, c in zip(pixel, rgb)):
             hit += int(count)
     return hit / total if total else 0.0
 
