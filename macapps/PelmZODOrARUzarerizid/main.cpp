@@ -11,10 +11,14 @@
 #include <QScreen>
 #include <QTextBrowser>
 #include <QTimer>
+#include <functional>
 
 #include "DPXMovieWindow.h"
 #include "MyAppController.h"
+#include "MyVideoOut.h"
+#include "videooutput.h"
 #include "vyxmovies.h"
+#include "vyxmuxer.h"
 
 namespace {
 
@@ -54,6 +58,34 @@ void ShowPreferences(MyAppController* controller, QWidget* parent) {
     dialog->show();
 }
 
+// The device preview through the application's video-output client.
+class VideoOutPreview : public DPXFramePreview {
+public:
+    explicit VideoOutPreview(MyVideoOut* out) : m_out(out) {}
+    OSErr StartVideoOutForFrame(const void* data, ImageDescriptionHandle desc, uint32_t format, Fixed fps,
+                                int mode) override {
+        return m_out->StartVideoOutForFrame(data, desc, format, fps, mode);
+    }
+    int displayMode() const override { return m_out->displayMode(); }
+    void StopVideoOut() override { m_out->StopVideoOut(); }
+
+private:
+    MyVideoOut* m_out;
+};
+
+// A menu filled from the client's entries each time it opens.
+void ServeMenu(QMenu* menu, std::function<std::vector<MyMenuEntry>()> entries, std::function<void(int)> choose) {
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, entries, choose] {
+        menu->clear();
+        for (const MyMenuEntry& e : entries()) {
+            QAction* item = menu->addAction(QString::fromStdString(e.title), [choose, tag = e.tag] { choose(tag); });
+            item->setEnabled(e.enabled);
+            item->setCheckable(true);
+            item->setChecked(e.checked);
+        }
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,7 +93,11 @@ int main(int argc, char** argv) {
     app.setApplicationName("PelmZODOrARUzarerizid");
     EnterMovies();
     MyAppController controller;
-    DPXFramePreview* preview = nullptr;
+    VyxRegisterMuxer(uint16_t(0));
+    QLW::VO::Brisa::RegisterVideoOutput();
+    MyVideoOut videoOut(VyxFourCC("vout"), VyxFourCC("PlmX"), VyxFourCC("VyxV"));
+    VideoOutPreview previewOut(&videoOut);
+    DPXFramePreview* preview = videoOut.instance() != 0 ? &previewOut : nullptr;
 
     QString screenshot;
     QStringList files;
@@ -90,6 +126,12 @@ int main(int argc, char** argv) {
     });
     fileMenu->addAction("Preferences...", [&] { ShowPreferences(&controller, front); });
     fileMenu->addAction("Quit", &app, &QApplication::quit);
+    if (preview != nullptr) {
+        ServeMenu(menus->addMenu("VideoOut"), [&] { return videoOut.videoOutMenu(); },
+                  [&](int tag) { videoOut.changeVideoOut(tag); });
+        ServeMenu(menus->addMenu("Display"), [&] { return videoOut.displayModeMenu(); },
+                  [&](int tag) { videoOut.changeDisplayMode(tag); });
+    }
     QMenu* helpMenu = menus->addMenu("Help");
     helpMenu->addAction("PelmZODOrARUzarerizid Help", [&] {
         QTextBrowser* help = new QTextBrowser;
