@@ -206,6 +206,7 @@ void LmrMainWindow::initMainInterface() {
   connect(d_->viewer, &LmrViewer::changedClipName, d_->clipNameEdit, &QLineEdit::setText);
   connect(d_->viewer, &LmrViewer::changedModeTargetClip, d_->browser, &LmrBrowser::matchSelection);
   connect(d_->viewer, &LmrViewer::newLoggedClip, d_->browser, &LmrBrowser::handleLoggedClip);
+  connect(this, &LmrMainWindow::viewerSettingsVisibilityRequested, d_->viewer, &LmrViewer::setViewerSettingsVisible);
   connect(d_->modeSegment, qOverload<int>(&VyxSegmentControl::currentSegmentChanged), this,
           &LmrMainWindow::viewerModeSegmentChanged);
 
@@ -621,8 +622,10 @@ void LmrMainWindow::gotoFrame(int frame) {
 QString LmrMainWindow::loadedFilePath() const { return d_->viewer ? d_->viewer->loadedFilePath() : QString(); }
 int LmrMainWindow::frames() const { return d_->viewer ? d_->viewer->frames() : 0; }
 int LmrMainWindow::viewerMode() const { return d_->viewer ? int(d_->viewer->viewerMode()) : initialViewerMode; }
-bool LmrMainWindow::viewerSettingsVisible() const { return false; }
+bool LmrMainWindow::viewerSettingsVisible() const { return d_->viewer && d_->viewer->viewerSettingsVisible(); }
 void LmrMainWindow::crashRecord() {
   if (d_->viewer) d_->viewer->crashRecord();
 }
-QString LmrMainWindow::scriptSetUserParam(const QString&, const QVariant&) { return QString(); }
+QString LmrMainWindow::scriptSetUserParam(const QString& key, const QVariant& value) {
+  return d_->viewer ? d_->viewer->scriptSetUserParam(key, value) : QString();
+}

@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """Starts lumaro under a virtual X server with a fresh HOME on the simulated
-devices, drives it over its scripting server on loopback, quits it over HTTP
-and starts it again: the window comes back as it was left. Screenshots go to
-the artifact folder.
+devices, as a new user would. Records about two seconds with the keyboard
+and again over the scripting server on loopback, finds both clips in the
+bin, plays them back, checks the movies with ffprobe and ffmpeg (codec,
+frame count, the simulated input's picture), quits over HTTP and starts
+again: the window and the bin come back as they were left. Screenshots go
+to the artifact folder.
 
 usage: lumaro_xvfb_check.py <lumaro> <zkr4sim> <artifact folder>
 Runs inside xvfb-run (DISPLAY set)."""
@@ -13,6 +16,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 import urllib.request
 
 LUMARO, ZKR4SIM, ARTIFACTS = sys.argv[1:4]
@@ -36,10 +40,24 @@ def free_port():
         return s.getsockname()[1]
 
 
+# Clips go to a folder of the user's; the bin is kept in a bin file there
+# (an empty one to begin with, so closing does not ask for a name).
+movies = os.path.join(home, "Movies")
+os.makedirs(movies)
+bin_file = os.path.join(movies, "e2e.lmbin")
+with open(bin_file, "w") as f:
+    f.write("[]")
 port = free_port()
 os.makedirs(os.path.join(home, ".config", "Vyx"))
 with open(os.path.join(home, ".config", "Vyx", "Lumaro.conf"), "w") as f:
-    f.write(f"[prefs]\nscripting_enable_key=1\nscripting_port_key={port}\n")
+    f.write("[prefs]\n"
+            f"scripting_enable_key=1\nscripting_port_key={port}\n"
+            f"capture_path={movies}/\nlast_bin_file={bin_file}\n")
+# Standard definition on the first device's input keeps the movies small;
+# the device's default video format (Dialvo's setting, virtual register
+# 10273) follows it: 32 is 525i59.94.
+subprocess.run([ZKR4SIM, "input", "sim0", "1", "525i5994"], env=env, check=True, stdout=subprocess.DEVNULL)
+subprocess.run([ZKR4SIM, "write", "sim0", "10273", "32"], env=env, check=True, stdout=subprocess.DEVNULL)
 
 
 def get(path, timeout=10):
@@ -47,8 +65,15 @@ def get(path, timeout=10):
         return reply.status, reply.headers, reply.read()
 
 
+def value(path):
+    return json.loads(get(path)[2])["value"]
+
+
 def start():
-    proc = subprocess.Popen([LUMARO], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    # Its output goes to a file: a pipe nobody reads would stall it.
+    log = open(os.path.join(ARTIFACTS, f"lumaro-run{len(running) + 1}.log"), "w")
+    proc = subprocess.Popen([LUMARO], env=env, stdout=log, stderr=subprocess.STDOUT)
+    running.append(proc)
     deadline = time.time() + 60
     while time.time() < deadline:
         try:
@@ -58,7 +83,9 @@ def start():
             if proc.poll() is not None:
                 break
             time.sleep(0.2)
-    print(proc.stderr.read().decode(errors="replace")[-2000:] if proc.poll() is not None else "", flush=True)
+    if proc.poll() is not None:
+        log.flush()
+        print(open(log.name, errors="replace").read()[-2000:], flush=True)
     return proc
 
 
@@ -66,6 +93,10 @@ def screenshot(name):
     path = os.path.join(ARTIFACTS, name)
     subprocess.run(["import", "-window", "root", path], env=env, check=False)
     return path
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *args], env=env, check=False)
 
 
 def quit_lumaro(proc):
@@ -80,33 +111,163 @@ def quit_lumaro(proc):
         return None
 
 
-proc = start()
-status, headers, body = get("/app/size")
-check(status == 200 and headers["Content-Type"] == "application/json", "the scripting server answers")
-get("/app/set_size/1100x700")
-get("/app/set_position/30,40")
-time.sleep(0.5)
-status, headers, body = get("/app/size")
-check(json.loads(body) == {"value": {"w": 1100, "h": 700}}, f"/app/size after set_size: {body!r}")
-check(headers["Content-Length"] == str(len(body)), "Content-Length counts the body")
-get("/bin/set_visible/false")
-check(json.loads(get("/bin/visible")[2]) == {"value": False}, "bin hidden over HTTP")
-check(json.loads(get("/viewer/loaded_file")[2]) == {"value": None}, "nothing loaded")
-ss = subprocess.run(["ss", "-Hltn", f"sport = :{port}"], capture_output=True, text=True).stdout.split()
-check(ss[3:4] == [f"127.0.0.1:{port}"], f"listening on loopback only: {ss}")
-screenshot("lumaro-first-start.png")
-check(quit_lumaro(proc) == 0, "/app/quit ends lumaro with exit code 0")
+def ffprobe(path, stream, entries, count=False):
+    args = ["ffprobe", "-v", "error"] + (["-count_frames"] if count else [])
+    args += ["-select_streams", stream, "-show_entries", entries, "-of", "default=nw=1:nk=1", path]
+    return subprocess.run(args, capture_output=True, text=True).stdout.split()
 
-workspace = os.path.join(home, ".local", "share", "Vyx", "Lumaro", "lastworkspace.vyxw")
-check(os.path.exists(workspace), "workspace saved at " + workspace)
-saved = json.load(open(workspace))["0"]["workspace"] if os.path.exists(workspace) else {}
-check(saved.get("w") == 1100 and saved.get("h") == 700 and saved.get("bin_width") == 0, f"workspace holds {saved}")
 
-proc = start()
-check(json.loads(get("/app/size")[2]) == {"value": {"w": 1100, "h": 700}}, "size restored on restart")
-check(json.loads(get("/bin/visible")[2]) == {"value": False}, "bin still hidden on restart")
-screenshot("lumaro-restart.png")
-check(quit_lumaro(proc) == 0, "second quit")
+def wait_for(predicate, seconds=10):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        if predicate():
+            return True
+        time.sleep(0.1)
+    return False
+
+
+def check_movie(path, what):
+    """Codec and frame count as ffprobe reads them, and the simulated input's
+    picture: line y of every frame carries luma 64 + (y + 8n) mod 876 in
+    10-bit codes, one frame the last plus eight."""
+    codec = ffprobe(path, "v:0", "stream=codec_tag_string")
+    check(codec == ["v210"], f"{what}: codec {codec}")
+    size = ffprobe(path, "v:0", "stream=width,height")
+    check(size == ["720", "486"], f"{what}: picture size {size}")
+    frames = ffprobe(path, "v:0", "stream=nb_read_frames", count=True)
+    count = int(frames[0]) if frames and frames[0].isdigit() else 0
+    check(40 <= count <= 90, f"{what}: about two seconds of frames ({count})")
+    # Planar 4:2:2, 16 bits a sample: the luma plane, then half-width Cb and Cr.
+    decoded = subprocess.run(["ffmpeg", "-v", "error", "-i", path, "-frames:v", "4", "-f", "rawvideo",
+                              "-pix_fmt", "yuv422p10le", "-"], capture_output=True).stdout
+    width, height = 720, 486
+    frame_bytes = width * height * 4
+    bad, previous = 0, None
+    for n in range(len(decoded) // frame_bytes):
+        luma = memoryview(decoded)[n * frame_bytes:n * frame_bytes + width * height * 2].cast("H")
+        first = luma[0]
+        if previous is not None and abs(first - (64 + (previous - 64 + 8) % 876)) > 4:
+            bad += 1
+        previous = first
+        for line in range(0, height, 9):
+            expected = 64 + (line + first - 64) % 876
+            for x in (0, width // 2, width - 1):
+                if abs(luma[line * width + x] - expected) > 4:
+                    bad += 1
+    check(len(decoded) == 4 * frame_bytes and bad == 0, f"{what}: the input's moving ramp ({bad} samples off)")
+    return count
+
+
+running = []
+
+
+def play(clip, screenshot_name):
+    """Loads a clip from capture mode (play_file switches to playback) and
+    plays it for a moment."""
+    get("/viewer/set_mode/capture")
+    get("/viewer/play_file/" + urllib.parse.quote(clip.replace("/", "?")))
+    check(value("/viewer/loaded_file") == clip and value("/viewer/mode") == "playback",
+          f"play_file loads {os.path.basename(clip)}")
+    time.sleep(0.7)
+    screenshot(screenshot_name)
+    get("/viewer/pause")
+
+
+def run():
+    # ---- First start: the window ---------------------------------------------------
+    proc = start()
+    status, headers, body = get("/app/size")
+    check(status == 200 and headers["Content-Type"] == "application/json", "the scripting server answers")
+    get("/app/set_size/1100x760")
+    get("/app/set_position/30,40")
+    time.sleep(0.5)
+    status, headers, body = get("/app/size")
+    check(json.loads(body) == {"value": {"w": 1100, "h": 760}}, f"/app/size after set_size: {body!r}")
+    check(headers["Content-Length"] == str(len(body)), "Content-Length counts the body")
+    check(value("/viewer/loaded_file") is None, "nothing loaded")
+    ss = subprocess.run(["ss", "-Hltn", f"sport = :{port}"], capture_output=True, text=True).stdout.split()
+    check(ss[3:4] == [f"127.0.0.1:{port}"], f"listening on loopback only: {ss}")
+    screenshot("lumaro-first-start.png")
+
+    # ---- A recording over HTTP -------------------------------------------------------
+    get("/capture/set_file_name/http%20take")
+    check(value("/viewer/mode") == "capture", "set_file_name selects capture")
+    get("/capture/start_record")
+    time.sleep(2)
+    get("/capture/stop_record")
+    check(wait_for(lambda: len(value("/bin/files")) == 1), "the HTTP clip is in the bin")
+    files = value("/bin/files")
+    http_clip = files[0] if files else ""
+    check(os.path.basename(http_clip).startswith("http take") and os.path.isfile(http_clip),
+          f"the bin's clip is the movie written, under the name asked for: {http_clip}")
+    if os.path.isfile(http_clip):
+        frames = check_movie(http_clip, "HTTP clip")
+        play(http_clip, "lumaro-http-playback.png")
+        check(value("/viewer/frames") == frames, "the viewer counts the frames ffprobe counts")
+
+    # ---- The same with the keyboard --------------------------------------------------
+    window = subprocess.run(["xdotool", "search", "--name", "Lumaro"], env=env, capture_output=True,
+                            text=True).stdout.split()
+    check(bool(window), "the main window is on the X display")
+    if window:
+        xdotool("windowactivate", "--sync", window[-1])
+        xdotool("windowfocus", "--sync", window[-1])
+    xdotool("key", "ctrl+1")
+    check(wait_for(lambda: value("/viewer/mode") == "capture"), "Ctrl+1 selects capture")
+    # A click into the picture gives the viewer the keyboard.
+    xdotool("mousemove", "--window", window[-1] if window else "0", "700", "300", "click", "1")
+    xdotool("key", "ctrl+r")
+    time.sleep(1)
+    screenshot("lumaro-recording.png")
+    time.sleep(1)
+    xdotool("key", "Escape")
+    check(wait_for(lambda: len(value("/bin/files")) == 2), "the keyboard's clip is in the bin")
+    key_clip = next((f for f in value("/bin/files") if f != http_clip), "")
+    check(key_clip.startswith(movies + "/") and os.path.isfile(key_clip),
+          f"the bin's clip is the movie written: {key_clip}")
+    if os.path.isfile(key_clip):
+        check_movie(key_clip, "keyboard clip")
+        get("/viewer/set_mode/capture")
+        get("/viewer/load_file/" + urllib.parse.quote(key_clip.replace("/", "?")))
+        check(value("/viewer/loaded_file") == key_clip, "load_file loads the keyboard's clip")
+        xdotool("key", "space")
+        time.sleep(0.7)
+        screenshot("lumaro-keyboard-playback.png")
+        xdotool("key", "space")
+
+    get("/bin/set_visible/false")
+    check(value("/bin/visible") is False, "bin hidden over HTTP")
+    check(quit_lumaro(proc) == 0, "/app/quit ends lumaro with exit code 0")
+
+    workspace = os.path.join(home, ".local", "share", "Vyx", "Lumaro", "lastworkspace.vyxw")
+    check(os.path.exists(workspace), "workspace saved at " + workspace)
+    saved = json.load(open(workspace))["0"]["workspace"] if os.path.exists(workspace) else {}
+    check(saved.get("w") == 1100 and saved.get("h") == 760 and saved.get("bin_width") == 0 and
+          saved.get("viewer_mode") == 1, f"workspace holds {saved}")
+    saved_bin = [item["column_data"][0] for item in json.load(open(bin_file))]
+    check(sorted(saved_bin) == sorted([http_clip, key_clip]), f"bin file holds {saved_bin}")
+
+    # ---- Restart: window, mode and bin as they were left ---------------------------
+    proc = start()
+    check(json.loads(get("/app/size")[2]) == {"value": {"w": 1100, "h": 760}}, "size restored on restart")
+    check(value("/bin/visible") is False, "bin still hidden on restart")
+    check(value("/viewer/mode") == "playback", "viewer mode restored on restart")
+    check(sorted(value("/bin/files")) == sorted([http_clip, key_clip]), "bin restored on restart")
+    get("/bin/set_visible/true")
+    time.sleep(0.5)
+    screenshot("lumaro-restart.png")
+    check(quit_lumaro(proc) == 0, "second quit")
+
+
+try:
+    run()
+except Exception as error:  # a hung or failed step ends the run, not the machine
+    check(False, f"run stopped: {error!r}")
+finally:
+    for proc in running:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
 
 print("FAILED: " + ", ".join(failures) if failures else "all checks passed", flush=True)
 sys.exit(1 if failures else 0)

@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
+#include <QSettings>
 #include <QSplitter>
 #include <QTcpServer>
 #include <QTimer>
@@ -432,6 +433,26 @@ TEST_F(MainWindowTest, BatchCaptureOfSelectedClipsRunsModally) {
   emit window.browser()->batchCapture(edl);
   EXPECT_TRUE(seenModal);
   EXPECT_EQ(window.batchCaptureDialog(), nullptr);
+}
+
+TEST_F(MainWindowTest, ViewerSettingsPanelAndCaptureFileNameThroughTheWindow) {
+  LmrMainWindow window(nullptr);
+  LmrViewer* viewer = window.viewer();
+  const bool shown = viewer->viewerSettingsVisible();
+  EXPECT_EQ(window.viewerSettingsVisible(), shown);
+  window.toggleViewerSettings();
+  EXPECT_EQ(viewer->viewerSettingsVisible(), !shown);
+  window.toggleViewerSettings();
+  EXPECT_EQ(viewer->viewerSettingsVisible(), shown);
+  window.setViewerSettingsVisible(false);
+  EXPECT_FALSE(window.viewerSettingsVisible());
+
+  // The capture set-up takes the name for the next clip; a folder part is
+  // refused.
+  EXPECT_EQ(window.scriptSetUserParam("file_name", QStringLiteral("scene one")), QString());
+  EXPECT_EQ(QSettings().value("capture/file_name").toString(), "scene one");
+  window.scriptSetUserParam("file_name", QStringLiteral("../elsewhere"));
+  EXPECT_EQ(QSettings().value("capture/file_name").toString(), "scene one");
 }
 
 TEST(DialvoStart, FindsDialvoBesideLumaroOrInTheBuildTree) {
