@@ -11,6 +11,7 @@ usage: lumaro_xvfb_check.py <lumaro> <zkr4sim> <artifact folder>
 Runs inside xvfb-run (DISPLAY set)."""
 import json
 import os
+import shutil
 import socket
 import subprocess
 import sys
@@ -268,6 +269,8 @@ finally:
         if proc.poll() is None:
             proc.kill()
             proc.wait()
+    # The recorded movies are large; the screenshots and logs stay.
+    shutil.rmtree(home, ignore_errors=True)
 
 print("FAILED: " + ", ".join(failures) if failures else "all checks passed", flush=True)
 sys.exit(1 if failures else 0)
