@@ -353,20 +353,24 @@ void BM_TransferDecode(benchmark::State& state, OSType type) {
     int done = 0;
     ICMCompletionProcRecord completion{ReportDone, reinterpret_cast<long>(&done)};
     Side side;
+    int sent = 0;
+    OSErr failed = noErr;
     for (auto _ : state) {
       const double t0 = WallSeconds();
-      DecompressSequenceFrameWhen(seq, const_cast<Ptr>(reinterpret_cast<const char*>(data.data())),
-                                  long(data.size()), 0, nullptr, &completion, nullptr);
+      const OSErr e = DecompressSequenceFrameWhen(seq, const_cast<Ptr>(reinterpret_cast<const char*>(data.data())),
+                                                  long(data.size()), 0, nullptr, &completion, nullptr);
       const double t1 = WallSeconds();
+      if (e != noErr) failed = e;
+      ++sent;
       yard.Decode(data);
       benchmark::ClobberMemory();
       const double t2 = WallSeconds();
       side.ours += t1 - t0;
       side.theirs += t2 - t1;
       // The output shows and completes the frame outside the timing.
-      const int want = int(state.iterations());
-      for (int i = 0; i < 8 && done < want; ++i) muxer->RunFrameCycle();
+      for (int i = 0; i < 8 && done < sent; ++i) muxer->RunFrameCycle();
     }
+    if (failed != noErr) state.SkipWithError("a frame failed in the transfer decompressor");
     side.Report(state);
   }
   if (seq) CDSequenceEnd(seq);
