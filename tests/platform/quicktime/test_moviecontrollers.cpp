@@ -295,3 +295,52 @@ TEST_F(MovieControllers, PumpOnAQTimerDrawsIntoTheWindow) {
   EXPECT_EQ(frames, 2);
   EXPECT_EQ(static_cast<uint8_t*>(GetGWorldPixMap(port_)->baseAddr)[0], 2);
 }
+
+namespace {
+
+// A video output whose world is a plain '2vuy' graphics world.
+GWorldPtr gOutputWorld = nullptr;
+ComponentResult OutputEntry(ComponentParameters* p, Handle) {
+  switch (p->what) {
+    case kComponentOpenSelect:
+    case kComponentCloseSelect:
+      return noErr;
+    case kQTVideoOutputGetGWorldSelect:
+      *vyxqt::Arg<GWorldPtr*>(p, 0) = gOutputWorld;
+      return gOutputWorld ? noErr : -1;
+    default:
+      return badComponentSelector;
+  }
+}
+
+}  // namespace
+
+TEST_F(MovieControllers, FramesGoToTheVideoOutputsWorldWhileItIsSet) {
+  const Rect bounds{0, 0, kHeight, kWidth};
+  ASSERT_EQ(QTNewGWorld(&gOutputWorld, VyxFourCC("2vuy"), &bounds, nullptr, nullptr, 0), noErr);
+  const ComponentDescription cd{QTVideoOutputComponentType, VyxFourCC("tsto"), VyxFourCC("VyxT"), 0, 0};
+  const Component c = VyxRegisterComponent(cd, OutputEntry, "Test output", "");
+  const ComponentInstance vout = OpenComponent(c);
+  ASSERT_NE(vout, 0u);
+  auto pixel = [](GWorldPtr w) { return static_cast<uint8_t*>(GetGWorldPixMap(w)->baseAddr)[0]; };
+
+  MCIdle(mc_);
+  ASSERT_EQ(SetMovieVideoOutput(movie_, vout), noErr);
+  MCDoAction(mc_, mcActionStep, reinterpret_cast<void*>(intptr_t(2)));
+  EXPECT_EQ(pixel(gOutputWorld), 2);
+  EXPECT_EQ(pixel(port_), 0);  // the window keeps the frame it had
+  EXPECT_EQ(drawn_.size(), 2u);
+  ASSERT_EQ(SetMovieVideoOutput(movie_, 0), noErr);
+  MCIdle(mc_);
+  EXPECT_EQ(pixel(port_), 2);  // back in the window
+
+  // An output without a world is refused and the movie stays in its window.
+  GWorldPtr world = gOutputWorld;
+  gOutputWorld = nullptr;
+  EXPECT_NE(SetMovieVideoOutput(movie_, vout), noErr);
+  MCDoAction(mc_, mcActionStep, reinterpret_cast<void*>(intptr_t(1)));
+  EXPECT_EQ(pixel(port_), 3);
+  CloseComponent(vout);
+  UnregisterComponent(c);
+  DisposeGWorld(world);
+}
