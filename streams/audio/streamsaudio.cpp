@@ -6,7 +6,6 @@
 #include <cstring>
 #include <limits>
 #include <type_traits>
-#include <vector>
 
 #include "streamsaudio_paths.h"
 #include "streamsdatablip.h"
@@ -47,10 +46,6 @@ const int32_t* FindSwizzle(uint32_t srcSize, uint32_t srcBig, uint32_t dstSize, 
 // Float samples are always handled as 32-bit words, so a float format whose
 // size says otherwise cannot be converted without writing past its buffer.
 bool Convertible(const VyxAudioBase& f) { return !f.GetFloat() || f.GetSize() == 4; }
-
-size_t BlockBytes(const VyxAudioBase& f, unsigned int samples) {
-  return static_cast<size_t>(samples) * f.GetChannelCount() * f.GetSize();
-}
 
 uint32_t Swap32(uint32_t v) { return __builtin_bswap32(v); }
 
@@ -279,62 +274,186 @@ StreamsErr StreamsAudioConv::Do(StreamsData& in, StreamsData& out) {
   return 0;
 }
 
-bool StreamsAudioConv::Convert(unsigned char* src, VyxAudioBase& sf, unsigned char* dst, VyxAudioBase& df,
-                               unsigned int samples) {
-  if (!Convertible(sf) || !Convertible(df)) return false;
-  // A step whose result is already the target format writes the target.
-  if (sf.GetChannelCount() != df.GetChannelCount()) {
-    VyxAudioBase mid = sf;
-    mid.SetChannelCount(df.GetChannelCount());
-    if (mid == df) {
-      ConvertChannelCount(src, sf, dst, mid, samples);
-      return true;
+namespace {
+
+// The per-sample part of a conversion, between blocks of one channel count
+// and layout: a byte copy, a table step or a step through integers to or
+// from float.
+struct SampleStep {
+  enum Kind { kCopy, kSwizzle, kToFloat, kFromFloat } kind = kCopy;
+  int place[4] = {0, 1, 2, 3};
+  unsigned int srcSize = 0, dstSize = 0;
+  bool srcBig = false, dstBig = false;
+
+  void Run(const streams_audio_paths::Kernels& k, const unsigned char* src, unsigned char* dst, size_t words) const {
+    switch (kind) {
+      case kCopy: std::memcpy(dst, src, words * dstSize); break;
+      case kSwizzle: k.swizzle(src, srcSize, dst, dstSize, place, words); break;
+      case kToFloat: k.toFloat(src, srcSize, place, dst, dstBig, words); break;
+      case kFromFloat: k.fromFloat(src, srcBig, dst, dstSize, place, words); break;
     }
-    std::vector<unsigned char> buffer(BlockBytes(mid, samples));
-    ConvertChannelCount(src, sf, buffer.data(), mid, samples);
-    return Convert(buffer.data(), mid, dst, df, samples);
   }
-  if (sf.GetInterleaved() != df.GetInterleaved()) {
-    VyxAudioBase mid = sf;
-    mid.SetInterleaved(df.GetInterleaved());
-    if (mid == df) {
-      ConvertInterleave(src, sf, dst, mid, samples);
-      return true;
-    }
-    std::vector<unsigned char> buffer(BlockBytes(mid, samples));
-    ConvertInterleave(src, sf, buffer.data(), mid, samples);
-    return Convert(buffer.data(), mid, dst, df, samples);
-  }
-  const streams_audio_paths::Kernels& k = streams_audio_paths::Active();
-  const size_t words = static_cast<size_t>(samples) * sf.GetChannelCount();
-  if (sf.GetFloat() != df.GetFloat()) {
+};
+
+void Place(const int32_t* row, int place[4]) {
+  for (int k = 0; k < 4; ++k) place[k] = row ? row[4 + k] : k;
+}
+
+// The step from cur to df, which agree in channel count and layout; false
+// when the table has no row for it.
+bool SampleStepFor(const VyxAudioBase& cur, const VyxAudioBase& df, SampleStep* step) {
+  step->srcSize = cur.GetSize();
+  step->dstSize = df.GetSize();
+  step->srcBig = cur.GetBigEndian() != 0;
+  step->dstBig = df.GetBigEndian() != 0;
+  if (cur.GetFloat() != df.GetFloat()) {
     // Through 32-bit little-endian integers, in one pass: the integer side's
     // bytes are placed as its swizzle row to or from that form places them.
-    VyxAudioBase mid = sf;
+    VyxAudioBase mid = cur;
     mid.SetSize(4);
     mid.SetBigEndian(0);
     mid.SetFloat(0);
-    if (sf.GetFloat()) {
+    if (cur.GetFloat()) {
       const int32_t* row = mid == df ? nullptr : FindSwizzle(4, 0, df.GetSize(), df.GetBigEndian());
       if (mid != df && row == nullptr) return false;
-      const int place[4] = {row ? row[4] : 0, row ? row[5] : 1, row ? row[6] : 2, row ? row[7] : 3};
-      k.fromFloat(src, sf.GetBigEndian() != 0, dst, df.GetSize(), place, words);
+      step->kind = SampleStep::kFromFloat;
+      Place(row, step->place);
       return true;
     }
-    const int32_t* row = sf == mid ? nullptr : FindSwizzle(sf.GetSize(), sf.GetBigEndian(), 4, 0);
-    if (sf != mid && row == nullptr) return false;
-    const int place[4] = {row ? row[4] : 0, row ? row[5] : 1, row ? row[6] : 2, row ? row[7] : 3};
-    k.toFloat(src, sf.GetSize(), place, dst, df.GetBigEndian() != 0, words);
+    const int32_t* row = cur == mid ? nullptr : FindSwizzle(cur.GetSize(), cur.GetBigEndian(), 4, 0);
+    if (cur != mid && row == nullptr) return false;
+    step->kind = SampleStep::kToFloat;
+    Place(row, step->place);
     return true;
   }
-  if (sf == df) {
-    std::memcpy(dst, src, BlockBytes(df, samples));
+  if (cur == df) {
+    step->kind = SampleStep::kCopy;
     return true;
   }
-  const int32_t* row = FindSwizzle(sf.GetSize(), sf.GetBigEndian(), df.GetSize(), df.GetBigEndian());
+  const int32_t* row = FindSwizzle(cur.GetSize(), cur.GetBigEndian(), df.GetSize(), df.GetBigEndian());
   if (row == nullptr) return false;
-  const int place[4] = {row[4], row[5], row[6], row[7]};
-  k.swizzle(src, sf.GetSize(), dst, df.GetSize(), place, words);
+  step->kind = SampleStep::kSwizzle;
+  Place(row, step->place);
+  return true;
+}
+
+// Frames of `from` channels to `to` channels, extra ones zero.
+void ChangeChannels(const unsigned char* src, unsigned int from, unsigned char* dst, unsigned int to, size_t size,
+                    unsigned int frames) {
+  const unsigned int kept = from < to ? from : to;
+  WithSampleSize(size, [&](auto n) {
+    for (unsigned int j = 0; j < frames; ++j) {
+      const unsigned char* a = src + static_cast<size_t>(j) * from * n;
+      unsigned char* b = dst + static_cast<size_t>(j) * to * n;
+      std::memcpy(b, a, kept * n);
+      if (to > kept) std::memset(b + kept * n, 0, (to - kept) * n);
+    }
+  });
+}
+
+// Interleaved frames to planes `planeBytes` apart.
+void Deinterleave(const unsigned char* src, unsigned int frames, unsigned int channels, size_t size,
+                  unsigned char* planes, size_t planeBytes) {
+  WithSampleSize(size, [&](auto n) {
+    const size_t step = static_cast<size_t>(channels) * n;
+    for (unsigned int c = 0; c < channels; ++c) {
+      const unsigned char* from = src + static_cast<size_t>(c) * n;
+      unsigned char* to = planes + c * planeBytes;
+      for (unsigned int i = 0; i < frames; ++i, from += step, to += n) std::memcpy(to, from, n);
+    }
+  });
+}
+
+// A conversion that changes the channel count or layout and the samples,
+// a block of frames at a time through buffers that stay in the cache: the
+// same steps on every sample as one after another over whole blocks.
+void ConvertInBlocks(const unsigned char* src, const VyxAudioBase& sf, unsigned char* dst, const VyxAudioBase& df,
+                     unsigned int samples, const SampleStep& step) {
+  constexpr unsigned int kFrames = kInterleaveBlock;
+  constexpr size_t kBytes = static_cast<size_t>(kFrames) * VyxAudioBase::kMaxChannels * 4;
+  alignas(32) unsigned char frames[kBytes];
+  alignas(32) unsigned char converted[kBytes];
+  alignas(32) static const unsigned char zeros[kFrames * 4] = {};
+  const streams_audio_paths::Kernels& k = streams_audio_paths::Active();
+  const unsigned int from = sf.GetChannelCount(), to = df.GetChannelCount();
+  const unsigned int kept = from < to ? from : to;
+  const size_t ss = sf.GetSize(), ds = df.GetSize();
+  const size_t srcPlane = static_cast<size_t>(samples) * ss, dstPlane = static_cast<size_t>(samples) * ds;
+
+  if (!sf.GetInterleaved() && !df.GetInterleaved()) {
+    // Plane by plane; an added plane is zero samples converted.
+    for (unsigned int c = 0; c < to; ++c) {
+      unsigned char* plane = dst + c * dstPlane;
+      if (c < kept) {
+        step.Run(k, src + c * srcPlane, plane, samples);
+        continue;
+      }
+      for (unsigned int first = 0; first < samples; first += kFrames)
+        step.Run(k, zeros, plane + first * ds, std::min(kFrames, samples - first));
+    }
+    return;
+  }
+  for (unsigned int first = 0; first < samples; first += kFrames) {
+    const unsigned int count = std::min(kFrames, samples - first);
+    // The block's frames, interleaved, in the target's channel count.
+    const unsigned char* in = frames;
+    if (!sf.GetInterleaved()) {
+      unsigned char* planes[VyxAudioBase::kMaxChannels];
+      for (unsigned int c = 0; c < to; ++c)
+        planes[c] = c < kept ? const_cast<unsigned char*>(src + c * srcPlane + first * ss)
+                             : const_cast<unsigned char*>(zeros);
+      StreamsInterleave(frames, planes, count, to, static_cast<unsigned int>(ss));
+    } else if (from != to) {
+      ChangeChannels(src + static_cast<size_t>(first) * from * ss, from, frames, to, ss, count);
+    } else {
+      in = src + static_cast<size_t>(first) * from * ss;
+    }
+    if (df.GetInterleaved()) {
+      step.Run(k, in, dst + static_cast<size_t>(first) * to * ds, static_cast<size_t>(count) * to);
+    } else {
+      step.Run(k, in, converted, static_cast<size_t>(count) * to);
+      Deinterleave(converted, count, to, ds, dst + first * ds, dstPlane);
+    }
+  }
+}
+
+}  // namespace
+
+bool StreamsAudioConv::Convert(unsigned char* src, VyxAudioBase& sf, unsigned char* dst, VyxAudioBase& df,
+                               unsigned int samples) {
+  if (!Convertible(sf) || !Convertible(df)) return false;
+  // The properties change in a fixed order (channel count, layout, number
+  // kind and bytes); a step whose result is already the target is the last.
+  VyxAudioBase cur = sf;
+  bool channels = false, layout = false, last = false;
+  if (cur.GetChannelCount() != df.GetChannelCount()) {
+    channels = true;
+    cur.SetChannelCount(df.GetChannelCount());
+    last = cur == df;
+  }
+  if (!last && cur.GetInterleaved() != df.GetInterleaved()) {
+    layout = true;
+    cur.SetInterleaved(df.GetInterleaved());
+    last = cur == df;
+  }
+  SampleStep step;
+  if (last) {
+    step.srcSize = step.dstSize = df.GetSize();
+    if (channels != layout) {
+      if (channels)
+        ConvertChannelCount(src, sf, dst, df, samples);
+      else
+        ConvertInterleave(src, sf, dst, df, samples);
+      return true;
+    }
+  } else if (!SampleStepFor(cur, df, &step)) {
+    return false;
+  }
+  if (!channels && !layout) {
+    step.Run(streams_audio_paths::Active(), src, dst, static_cast<size_t>(samples) * sf.GetChannelCount());
+    return true;
+  }
+  ConvertInBlocks(src, sf, dst, df, samples, step);
   return true;
 }
 
@@ -356,14 +475,7 @@ void StreamsAudioConv::ConvertChannelCount(unsigned char* src, VyxAudioBase& sf,
     return;
   }
   // Float zero is the all-zero word, so both kinds clear extra channels alike.
-  WithSampleSize(size, [&](auto n) {
-    for (unsigned int j = 0; j < samples; ++j) {
-      const unsigned char* from = src + static_cast<size_t>(j) * srcCount * n;
-      unsigned char* to = dst + static_cast<size_t>(j) * dstCount * n;
-      std::memcpy(to, from, kept * n);
-      if (dstCount > kept) std::memset(to + kept * n, 0, (dstCount - kept) * n);
-    }
-  });
+  ChangeChannels(src, srcCount, dst, dstCount, size, samples);
 }
 
 void StreamsAudioConv::ConvertInterleave(unsigned char* src, VyxAudioBase& sf, unsigned char* dst, VyxAudioBase&,
@@ -371,18 +483,10 @@ void StreamsAudioConv::ConvertInterleave(unsigned char* src, VyxAudioBase& sf, u
   const size_t size = sf.GetSize();
   const unsigned int channels = sf.GetChannelCount();
   if (sf.GetInterleaved()) {
-    WithSampleSize(size, [&](auto n) {
-      const size_t step = static_cast<size_t>(channels) * n;
-      // A block of frames at a time, read from the cache by every plane.
-      for (unsigned int first = 0; first < samples; first += kInterleaveBlock) {
-        const unsigned int count = std::min(kInterleaveBlock, samples - first);
-        for (unsigned int j = 0; j < channels; ++j) {
-          const unsigned char* from = src + static_cast<size_t>(first) * step + static_cast<size_t>(j) * n;
-          unsigned char* to = dst + (static_cast<size_t>(j) * samples + first) * n;
-          for (unsigned int i = 0; i < count; ++i, from += step, to += n) std::memcpy(to, from, n);
-        }
-      }
-    });
+    // A block of frames at a time, read from the cache by every plane.
+    for (unsigned int first = 0; first < samples; first += kInterleaveBlock)
+      Deinterleave(src + static_cast<size_t>(first) * channels * size, std::min(kInterleaveBlock, samples - first),
+                   channels, size, dst + first * size, static_cast<size_t>(samples) * size);
     return;
   }
   unsigned char* planes[VyxAudioBase::kMaxChannels];

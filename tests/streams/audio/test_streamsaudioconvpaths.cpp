@@ -56,12 +56,13 @@ struct Result {
 };
 
 Result RunConv(const Format& from, const Format& to, unsigned int channels, bool inInterleaved, bool outInterleaved,
-           const std::vector<uint8_t>& in, unsigned int samples) {
+               const std::vector<uint8_t>& in, unsigned int samples, unsigned int outChannels = 0) {
   const size_t kGuard = 32;
+  if (outChannels == 0) outChannels = channels;
   VyxAudioBase sf(48000, from.size, channels, from.big, from.isFloat, inInterleaved);
-  VyxAudioBase df(48000, to.size, channels, to.big, to.isFloat, outInterleaved);
+  VyxAudioBase df(48000, to.size, outChannels, to.big, to.isFloat, outInterleaved);
   std::vector<uint8_t> src(in);  // exact size
-  const size_t outBytes = size_t(samples) * channels * to.size;
+  const size_t outBytes = size_t(samples) * outChannels * to.size;
   std::vector<uint8_t> dst(outBytes + kGuard, 0xA5);
   StreamsAudioConv conv;
   Result r;
@@ -132,6 +133,65 @@ TEST_F(AudioConvPaths, PlanarAndChannelChangesMatchThePlainPath) {
       EXPECT_EQ(vector.out, reference.out) << at;
       EXPECT_TRUE(vector.guardIntact) << at;
     }
+}
+
+// A conversion that changes the channel count or layout and the samples
+// runs in blocks of frames; it must give what its steps give one after
+// another over whole blocks, across block ends and for up to 16 channels.
+std::vector<uint8_t> StepByStep(StreamsAudioConv& conv, std::vector<uint8_t> data, VyxAudioBase cur,
+                                VyxAudioBase df, unsigned int samples, bool* ok) {
+  auto bytes = [&](const VyxAudioBase& f) { return size_t(samples) * f.GetChannelCount() * f.GetSize(); };
+  if (cur.GetChannelCount() != df.GetChannelCount()) {
+    VyxAudioBase mid = cur;
+    mid.SetChannelCount(df.GetChannelCount());
+    std::vector<uint8_t> next(bytes(mid));
+    conv.ConvertChannelCount(data.data(), cur, next.data(), mid, samples);
+    data.swap(next);
+    cur = mid;
+  }
+  if (cur.GetInterleaved() != df.GetInterleaved()) {
+    VyxAudioBase mid = cur;
+    mid.SetInterleaved(df.GetInterleaved());
+    std::vector<uint8_t> next(bytes(mid));
+    conv.ConvertInterleave(data.data(), cur, next.data(), mid, samples);
+    data.swap(next);
+    cur = mid;
+  }
+  std::vector<uint8_t> out(bytes(df), 0xA5);
+  *ok = conv.Convert(data.data(), cur, out.data(), df, samples);
+  return out;
+}
+
+TEST_F(AudioConvPaths, BlockedStepsMatchTheStepsOneAfterAnother) {
+  const Format pick[] = {kFormats[0], kFormats[1], kFormats[4], kFormats[5], kFormats[7], kFormats[8]};
+  const unsigned int channels[][2] = {{2, 2}, {1, 16}, {16, 2}, {3, 8}, {16, 16}};
+  uint32_t seed = 7;
+  for (Path path : {Path::Plain, Path::Sse41, Path::Avx2}) {
+    if (!UsePath(path)) continue;
+    for (const Format& from : pick)
+      for (const Format& to : pick)
+        for (const auto& ch : channels)
+          for (int layout = 0; layout < 4; ++layout)
+            for (unsigned int n : {1u, 255u, 257u, 700u}) {
+              const bool inInterleaved = layout & 1, outInterleaved = layout & 2;
+              if (ch[0] == ch[1] && inInterleaved == outInterleaved) continue;
+              const std::vector<uint8_t> in = Samples(from, size_t(n) * ch[0] * from.size, ++seed);
+              VyxAudioBase sf(48000, from.size, ch[0], from.big, from.isFloat, inInterleaved);
+              VyxAudioBase df(48000, to.size, ch[1], to.big, to.isFloat, outInterleaved);
+              StreamsAudioConv conv;
+              bool stepsOk = false;
+              const std::vector<uint8_t> steps = StepByStep(conv, in, sf, df, n, &stepsOk);
+              const Result blocked = RunConv(from, to, ch[0], inInterleaved, outInterleaved, in, n, ch[1]);
+              const std::string at = std::string(from.name) + (inInterleaved ? "i" : "p") + std::to_string(ch[0]) +
+                                     " to " + to.name + (outInterleaved ? "i" : "p") + std::to_string(ch[1]) + ", " +
+                                     std::to_string(n) + " " + sse_detail::PathName(path);
+              ASSERT_EQ(blocked.ok, stepsOk) << at;
+              if (stepsOk) {
+                EXPECT_EQ(blocked.out, steps) << at;
+              }
+              EXPECT_TRUE(blocked.guardIntact) << at;
+            }
+  }
 }
 
 // The public byte reorder with maps the table never holds: a map that skips
