@@ -52,13 +52,16 @@ inline bool LaneShuffle(unsigned int srcStep, unsigned int dstStep, const int p[
   return true;
 }
 
-// Samples to convert first so that the target's whole-vector stores start
-// on a 32-byte boundary (a store across a cache line costs two); 0 when no
-// whole number of samples reaches one.
-inline size_t Lead(const uint8_t* dst, unsigned int dstStep, size_t count) {
-  const size_t gap = (32 - (reinterpret_cast<uintptr_t>(dst) & 31)) & 31;
-  if (gap % dstStep != 0) return 0;
-  return std::min(count, gap / dstStep);
+// Samples to convert first so that the wider side's whole-vector loads or
+// stores start on a 32-byte boundary (an access across a cache line costs
+// two); 0 when no whole number of samples reaches one.
+inline size_t Lead(const uint8_t* src, unsigned int srcStep, const uint8_t* dst, unsigned int dstStep,
+                   size_t count) {
+  const uint8_t* wide = srcStep > dstStep ? src : dst;
+  const unsigned int step = srcStep > dstStep ? srcStep : dstStep;
+  const size_t gap = (32 - (reinterpret_cast<uintptr_t>(wide) & 31)) & 31;
+  if (gap % step != 0) return 0;
+  return std::min(count, gap / step);
 }
 
 inline __m256i Load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
@@ -81,7 +84,7 @@ void Swizzle(const uint8_t* src, unsigned int srcStep, uint8_t* dst, unsigned in
     return plain::kKernels.swizzle(src, srcStep, dst, dstStep, p, count);
   const unsigned int per = 16 / widest;
   const size_t vecs = VectorSamples(srcStep, dstStep);
-  const size_t lead = Lead(dst, dstStep, count);
+  const size_t lead = Lead(src, srcStep, dst, dstStep, count);
   sse41::kKernels.swizzle(src, srcStep, dst, dstStep, p, lead);
   src += lead * srcStep;
   dst += lead * dstStep;
@@ -129,7 +132,7 @@ void ToFloat(const uint8_t* src, unsigned int srcStep, const int p[4], uint8_t* 
     const __m256i bits = _mm256_castps_si256(f);
     return dstBig ? _mm256_shuffle_epi8(bits, order) : bits;
   };
-  const size_t lead = Lead(dst, 4, count);
+  const size_t lead = Lead(src, srcStep, dst, 4, count);
   sse41::kKernels.toFloat(src, srcStep, p, dst, dstBig, lead);
   src += lead * srcStep;
   dst += lead * 4;
@@ -173,7 +176,7 @@ void FromFloat(const uint8_t* src, bool srcBig, uint8_t* dst, unsigned int dstSt
     }
     return _mm256_shuffle_epi8(v, m);
   };
-  const size_t lead = Lead(dst, dstStep, count);
+  const size_t lead = Lead(src, 4, dst, dstStep, count);
   sse41::kKernels.fromFloat(src, srcBig, dst, dstStep, p, lead);
   src += lead * 4;
   dst += lead * dstStep;
