@@ -11,23 +11,41 @@ inline __m256i Two(const void* lo, const void* hi) {
                                    _mm_loadu_si128(static_cast<const __m128i*>(hi)), 1);
 }
 
+// Eight words from 24 samples: each 128-bit half packs twelve.
+struct PackConsts {
+    __m256i mask, abLo, abHi, cLo, cHi, ab;
+    PackConsts()
+        : mask(_mm256_set1_epi16(0x3FF)), abLo(Dup(Bytes(0, 1, 2, 3, 6, 7, 8, 9, 12, 13, 14, 15, Z, Z, Z, Z))),
+          abHi(Dup(Bytes(Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, 10, 11, 12, 13))),
+          cLo(Dup(Bytes(4, 5, Z, Z, 10, 11, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z))),
+          cHi(Dup(Bytes(Z, Z, Z, Z, Z, Z, Z, Z, 8, 9, Z, Z, 14, 15, Z, Z))), ab(_mm256_set1_epi32(0x04000001)) {}
+};
+
+inline __m256i PackWords8(const uint16_t* s, const PackConsts& k) {
+    const __m256i lo = _mm256_and_si256(Two(s, s + 12), k.mask);
+    const __m256i hi = _mm256_and_si256(Two(s + 4, s + 16), k.mask);
+    const __m256i ab = _mm256_or_si256(_mm256_shuffle_epi8(lo, k.abLo), _mm256_shuffle_epi8(hi, k.abHi));
+    const __m256i c = _mm256_or_si256(_mm256_shuffle_epi8(lo, k.cLo), _mm256_shuffle_epi8(hi, k.cHi));
+    return _mm256_or_si256(_mm256_madd_epi16(ab, k.ab), _mm256_slli_epi32(c, 20));
+}
+
 void Pack(const uint16_t* samples, uint32_t* words, uint32_t width) {
     const uint64_t total = uint64_t(width) * 2;
-    const __m256i mask = _mm256_set1_epi16(0x3FF);
-    const __m256i abLo = Dup(Bytes(0, 1, 2, 3, 6, 7, 8, 9, 12, 13, 14, 15, Z, Z, Z, Z));
-    const __m256i abHi = Dup(Bytes(Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, 10, 11, 12, 13));
-    const __m256i cLo = Dup(Bytes(4, 5, Z, Z, 10, 11, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z));
-    const __m256i cHi = Dup(Bytes(Z, Z, Z, Z, Z, Z, Z, Z, 8, 9, Z, Z, 14, 15, Z, Z));
-    uint64_t n = 0;
-    // Eight words from 24 samples: each 128-bit half packs twelve.
-    for (; n + 24 <= total; n += 24) {
-        const uint16_t* s = samples + n;
-        const __m256i lo = _mm256_and_si256(Two(s, s + 12), mask);
-        const __m256i hi = _mm256_and_si256(Two(s + 4, s + 16), mask);
-        const __m256i ab = _mm256_or_si256(_mm256_shuffle_epi8(lo, abLo), _mm256_shuffle_epi8(hi, abHi));
-        const __m256i c = _mm256_or_si256(_mm256_shuffle_epi8(lo, cLo), _mm256_shuffle_epi8(hi, cHi));
-        const __m256i w = _mm256_or_si256(_mm256_madd_epi16(ab, _mm256_set1_epi32(0x04000001)), _mm256_slli_epi32(c, 20));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(words + n / 3), w);
+    const PackConsts k;
+    const uint16_t* s = samples;
+    uint32_t* w = words;
+    // Two runs of 24 samples a turn, with pointers that step (no index
+    // division in the loop).
+    const uint16_t* const end48 = samples + total / 48 * 48;
+    for (; s != end48; s += 48, w += 16) {
+        const __m256i a = PackWords8(s, k), b = PackWords8(s + 24, k);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(w), a);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(w + 8), b);
+    }
+    uint64_t n = uint64_t(s - samples);
+    if (n + 24 <= total) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(w), PackWords8(s, k));
+        n += 24;
     }
     PackV210Sse(samples, words, n, total);
     detail::PackV210Scalar(samples + n, words + n / 3, uint32_t((total - n) / 2));
@@ -62,16 +80,27 @@ struct UnpackTables {
 void Unpack(const uint32_t* words, uint16_t* samples, uint32_t width) {
     static const UnpackTables t;
     const uint64_t total = uint64_t(width) * 2;
+    // The tables in registers: stores through the sample pointer could
+    // otherwise reach them as far as the compiler knows.
     const __m256i mask = _mm256_set1_epi16(0x3FF);
-    uint64_t n = 0;
-    for (; n + 48 <= total; n += 48) {
-        const uint32_t* w = words + n / 3;
-        for (int m = 0; m < 3; ++m) {
-            __m256i v = _mm256_shuffle_epi8(Two(w + t.base[2 * m], w + t.base[2 * m + 1]), t.shuffle[m]);
-            v = _mm256_and_si256(_mm256_srli_epi16(_mm256_mullo_epi16(v, t.multiply[m]), 4), mask);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(samples + n + 16 * m), v);
-        }
+    const __m256i s0 = t.shuffle[0], s1 = t.shuffle[1], s2 = t.shuffle[2];
+    const __m256i m0 = t.multiply[0], m1 = t.multiply[1], m2 = t.multiply[2];
+    const int b0 = t.base[0], b1 = t.base[1], b2 = t.base[2], b3 = t.base[3], b4 = t.base[4], b5 = t.base[5];
+    const uint32_t* w = words;
+    uint16_t* out = samples;
+    uint16_t* const end = samples + total / 48 * 48;
+    for (; out != end; w += 16, out += 48) {
+        const __m256i v0 = _mm256_shuffle_epi8(Two(w + b0, w + b1), s0);
+        const __m256i v1 = _mm256_shuffle_epi8(Two(w + b2, w + b3), s1);
+        const __m256i v2 = _mm256_shuffle_epi8(Two(w + b4, w + b5), s2);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                            _mm256_and_si256(_mm256_srli_epi16(_mm256_mullo_epi16(v0, m0), 4), mask));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16),
+                            _mm256_and_si256(_mm256_srli_epi16(_mm256_mullo_epi16(v1, m1), 4), mask));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32),
+                            _mm256_and_si256(_mm256_srli_epi16(_mm256_mullo_epi16(v2, m2), 4), mask));
     }
+    uint64_t n = uint64_t(out - samples);
     UnpackV210Sse(words, samples, n, total);
     detail::UnpackV210Scalar(words + n / 3, samples + n, uint32_t((total - n) / 2));
 }

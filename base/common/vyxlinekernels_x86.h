@@ -39,20 +39,26 @@ inline void UnpackWords4(__m128i w, __m128i& first, __m128i& last) {
     last = _mm_and_si128(_mm_srli_epi16(b, 4), mask);
 }
 
+// n (a multiple of 3) advances by twelve samples a turn; the pointers step,
+// so the loop divides nothing.
 inline void PackV210Sse(const uint16_t* samples, uint32_t* words, uint64_t& n, uint64_t total) {
-    for (; n + 12 <= total; n += 12) {
-        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + n));
-        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + n + 4));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(words + n / 3), PackWords4(lo, hi));
+    const uint16_t* s = samples + n;
+    uint32_t* w = words + n / 3;
+    for (; n + 12 <= total; n += 12, s += 12, w += 4) {
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w), PackWords4(lo, hi));
     }
 }
 
 inline void UnpackV210Sse(const uint32_t* words, uint16_t* samples, uint64_t& n, uint64_t total) {
-    for (; n + 12 <= total; n += 12) {
+    const uint32_t* w = words + n / 3;
+    uint16_t* s = samples + n;
+    for (; n + 12 <= total; n += 12, w += 4, s += 12) {
         __m128i first, last;
-        UnpackWords4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(words + n / 3)), first, last);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(samples + n), first);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(samples + n + 8), last);
+        UnpackWords4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w)), first, last);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(s), first);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(s + 8), last);
     }
 }
 

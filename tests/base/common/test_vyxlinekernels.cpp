@@ -16,7 +16,7 @@ using vyxkernels::Path;
 using vyxkernels::RgbParams;
 using vyxkernels::Table;
 
-const uint32_t kWidths[] = {1, 2, 5, 6, 7, 720, 1280, 1281, 1920, 2048, 3840, 4096};
+const uint32_t kWidths[] = {1, 2, 5, 6, 7, 23, 24, 25, 47, 48, 49, 720, 1280, 1281, 1920, 2048, 3840, 4096};
 
 std::vector<const Table*> VectorTables() {
     std::vector<const Table*> out;
