@@ -218,6 +218,7 @@ DeviceMap::~DeviceMap() {
     {
         PThreadLocker locker(&mLock);
         mNotifyDescriptor = -1;
+        mListChanges = nullptr;
         if (mNotifyPort) {
             IOObjectRelease(mArrivals);
             IOObjectRelease(mDepartures);
@@ -311,6 +312,10 @@ void DeviceMap::WatchDeviceList() {
     mNotifyPort = IONotificationPortCreate(mMasterPort);
     if (!mNotifyPort)
         return;
+    // Read before arming: a change after this is seen by the next look.
+    const uint64_t* changes = VyxIONotificationPortChangeCounter(mNotifyPort);
+    if (changes)
+        mListChangesSeen.store(__atomic_load_n(changes, __ATOMIC_ACQUIRE));
     const char* className = CZKR4MacDriverInterface::GetIOServiceName();
     kern_return_t arrivals = IOServiceAddMatchingNotification(mNotifyPort, kIOFirstMatchNotification,
                                                               IOServiceMatching(className), &DeviceListChanged,
@@ -332,15 +337,24 @@ void DeviceMap::WatchDeviceList() {
     // Arms them: the services present now are no change.
     DeviceListChanged(this, mArrivals);
     DeviceListChanged(this, mDepartures);
+    mListChanges.store(changes, std::memory_order_release);
     mNotifyDescriptor = IONotificationPortGetFileDescriptor(mNotifyPort);
 }
 
-void DeviceMap::FollowDeviceList() {
+void DeviceMap::FollowDeviceList(bool recheck) {
     const int fd = mNotifyDescriptor.load(std::memory_order_acquire);
     if (fd < 0)
         return;
+    const uint64_t* changes = mListChanges.load(std::memory_order_acquire);
+    const uint64_t count = changes ? __atomic_load_n(changes, __ATOMIC_ACQUIRE) : 0;
+    if (recheck && changes && count == mListChangesSeen.load(std::memory_order_relaxed))
+        return;
     pollfd ready = {fd, POLLIN, 0};
-    if (poll(&ready, 1, 0) <= 0)
+    const int polled = poll(&ready, 1, 0);
+    // Every change counted so far was on the descriptor before this look.
+    if (changes)
+        mListChangesSeen.store(count, std::memory_order_relaxed);
+    if (polled <= 0)
         return;
     PThreadLocker locker(&mLock);
     if (!mNotifyPort)
@@ -365,9 +379,10 @@ DeviceMap::Lease DeviceMap::Acquire(uint16_t index, uint32_t uses) {
     // Requests look at the device list where they re-check the connection,
     // and before opening one; opens and scans look every time.
     const uint64_t count = mUseCounts[index].load(std::memory_order_relaxed);
-    if ((count + uses) / RECHECK_INTERVAL != count / RECHECK_INTERVAL ||
-        mHeld[index].load(std::memory_order_relaxed) == nullptr)
+    if (mHeld[index].load(std::memory_order_relaxed) == nullptr)
         FollowDeviceList();
+    else if ((count + uses) / RECHECK_INTERVAL != count / RECHECK_INTERVAL)
+        FollowDeviceList(true);
     bool refused = false;
     Lease::Held* held = Pin(index, uses, &refused);
     if (!held && !refused)

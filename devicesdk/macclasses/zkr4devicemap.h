@@ -99,7 +99,9 @@ private:
     // GetConnection (opens, scans) sees a change at once; requests on an open
     // device see it by their next re-check.
     void WatchDeviceList();
-    void FollowDeviceList();
+    // A re-check looks only when the list's change counter moved since the
+    // last look; opens and scans look every time.
+    void FollowDeviceList(bool recheck = false);
     static void DeviceListChanged(void* refCon, io_iterator_t iterator);
     void DropLocked(uint32_t index);
     Lease::Held* NewHeld(io_connect_t connection);
@@ -119,6 +121,8 @@ private:
     io_iterator_t mArrivals = 0;
     io_iterator_t mDepartures = 0;
     std::atomic<int> mNotifyDescriptor{-1};  // readable when the list may have changed
+    std::atomic<const uint64_t*> mListChanges{nullptr};  // the list's change counter, when there is one
+    std::atomic<uint64_t> mListChangesSeen{0};           // its value before the last look
     std::atomic<bool> mShuttingDown;
 };
 

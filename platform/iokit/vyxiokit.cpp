@@ -238,6 +238,7 @@ void DispatchPort(void* port);
 
 struct VyxNotificationPort {
     int fd = -1;
+    const uint64_t* changes = nullptr;  // the device list's change counter
     CFRunLoopSourceRef source = nullptr;
     std::vector<Notification> notifications;
 };
@@ -465,6 +466,7 @@ IONotificationPortRef IONotificationPortCreate(mach_port_t) {
         vyxplatform::MakeFolders(folder, 0700);  // the folder must exist to be watched
         inotify_add_watch(port->fd, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE | IN_CREATE);
     }
+    port->changes = vyxsim::DeviceListChangeCounter();
     port->source = VyxCFRunLoopSourceCreateForDescriptor(port->fd, DispatchPort, port);
     return port;
 }
@@ -494,6 +496,10 @@ void IONotificationPortDestroy(IONotificationPortRef notify) {
 }
 
 int IONotificationPortGetFileDescriptor(IONotificationPortRef notify) { return notify ? notify->fd : -1; }
+
+const uint64_t* VyxIONotificationPortChangeCounter(IONotificationPortRef notify) {
+    return notify && notify->fd >= 0 ? notify->changes : nullptr;
+}
 
 CFRunLoopSourceRef IONotificationPortGetRunLoopSource(IONotificationPortRef notify) {
     return notify ? notify->source : nullptr;

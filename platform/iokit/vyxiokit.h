@@ -170,6 +170,12 @@ CFRunLoopSourceRef IONotificationPortGetRunLoopSource(IONotificationPortRef noti
 // Checks for arrivals and removals and runs the callbacks; returns the
 // number of callbacks run.
 int IONotificationPortDispatch(IONotificationPortRef notify);
+// Stand-in extension: a count that grows after every change of the device
+// list by any process. A change is on the port's descriptor by the time the
+// count has grown, so while the count stays the same the port has nothing
+// new to dispatch. Read it with an atomic load (no system call). Null for no
+// port or when there is no counter; valid for the life of the process.
+const uint64_t* VyxIONotificationPortChangeCounter(IONotificationPortRef notify);
 kern_return_t IOServiceAddMatchingNotification(IONotificationPortRef notifyPort, const char* notificationType,
                                                CFDictionaryRef matching, IOServiceMatchingCallback callback,
                                                void* refCon, io_iterator_t* notification);

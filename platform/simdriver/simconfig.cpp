@@ -3,6 +3,8 @@
 // families are installed.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -26,6 +28,49 @@ namespace vyxsim {
 const char* DriverClassName() { return kZKR4DriverServiceClassName; }
 
 std::string ConfigPath() { return vyxplatform::MapFolder("~/Library/Preferences/Vyx/simdevices.conf"); }
+
+namespace {
+
+// The change counter of each HOME this process used, mapped once.
+uint64_t* MapChangeCounter() {
+    static std::mutex lock;
+    static std::map<std::string, uint64_t*>* mapped = new std::map<std::string, uint64_t*>;
+    const std::string name = vyxplatform::SharedMemoryName("zkr4sim-devicelist");
+    std::lock_guard<std::mutex> g(lock);
+    auto it = mapped->find(name);
+    if (it != mapped->end())
+        return it->second;
+    uint64_t* counter = nullptr;
+    const size_t size = 4096;
+    int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        struct stat st;
+        // Every process sizes it alike; the new bytes read as zero.
+        if (fstat(fd, &st) == 0 && (static_cast<size_t>(st.st_size) >= size || ftruncate(fd, size) == 0)) {
+            void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+            if (p != MAP_FAILED)
+                counter = static_cast<uint64_t*>(p);
+        }
+        close(fd);
+    }
+    if (counter)
+        (*mapped)[name] = counter;
+    return counter;
+}
+
+void CountChange() {
+    if (uint64_t* counter = MapChangeCounter())
+        __atomic_add_fetch(counter, 1, __ATOMIC_RELEASE);
+}
+
+}  // namespace
+
+const uint64_t* DeviceListChangeCounter() { return MapChangeCounter(); }
+
+void RemoveDeviceList() {
+    std::remove(ConfigPath().c_str());
+    CountChange();
+}
 
 namespace {
 
@@ -298,6 +343,8 @@ bool SaveInstalledDevices(const std::vector<InstalledDevice>& devices, std::stri
         dev->Shared()->referenceFormat = d.referenceFormat;
         dev->Broadcast();
     }
+    // After the file is in place, so a reader that sees the count finds it.
+    CountChange();
     return true;
 }
 

@@ -50,6 +50,15 @@ std::string ConfigPath();
 // Lines of the file that are no device, comments among them, are kept.
 bool SaveInstalledDevices(const std::vector<InstalledDevice>& devices, std::string* error);
 
+// Removes the device list, so that the default devices are installed again.
+void RemoveDeviceList();
+
+// A count, in shared memory of this HOME, that every change of the device
+// list made here or by another process raises after the list is in place;
+// read it with an atomic load, no system call. Null when the shared memory
+// cannot be had. Mapped for the life of the process.
+const uint64_t* DeviceListChangeCounter();
+
 // Holds the device list for one read-modify-write against other processes
 // (an exclusive flock beside the list). Nests within a process.
 class DeviceListLock {

@@ -370,7 +370,7 @@ int Reset() {
     std::vector<InstalledDevice> devices = Devices();
     for (const InstalledDevice& d : devices)
         DestroyDeviceObjects(d.serial);
-    std::remove(ConfigPath().c_str());
+    RemoveDeviceList();
     std::printf("default devices restored\n");
     return List();
 }

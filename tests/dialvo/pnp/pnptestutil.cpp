@@ -16,7 +16,7 @@ namespace pnptest {
 void ResetDevices() {
     for (const vyxsim::InstalledDevice& d : vyxsim::InstalledDevices(false))
         vyxsim::DestroyDeviceObjects(d.serial);
-    std::remove(vyxsim::ConfigPath().c_str());
+    vyxsim::RemoveDeviceList();
 }
 
 void InstallDevices(const std::vector<std::string>& models) {

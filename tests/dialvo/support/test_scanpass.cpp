@@ -24,7 +24,7 @@ TEST(ScanPass, NoDevicesGiveAnEmptyList) {
         return scanner.GetNumDevices() == 0 ? 0 : 2;
     });
     EXPECT_EQ(status, 0);
-    std::remove(vyxsim::ConfigPath().c_str());
+    vyxsim::RemoveDeviceList();
 }
 
 TEST(ScanPass, OneEntryPerDeviceInIndexOrder) {

@@ -128,7 +128,7 @@ protected:
     void SetUp() override {
         for (const vyxsim::InstalledDevice& d : vyxsim::InstalledDevices(false))
             DestroyObjects(d.serial);
-        std::remove(vyxsim::ConfigPath().c_str());
+        vyxsim::RemoveDeviceList();
     }
     void TearDown() override {
         for (io_connect_t c : mOpened)

@@ -1,6 +1,10 @@
 // The IOKit stand-in over the simulated driver: matching, iteration, open and
 // close, call checking, memory maps, plug and unplug, notifications, hooks.
+#include <poll.h>
 #include <sys/select.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
 
 #include "simtestutil.h"
 #include "vyxiokittest.h"
@@ -166,6 +170,49 @@ TEST_F(IOKitTest, NotificationsReportArrivalAndRemoval) {
     IONotificationPortDestroy(port);
     IOObjectRelease(first);
     IOObjectRelease(terminated);
+}
+
+// The change counter a port hands out grows after every change of the list,
+// made here or by another process, and the change is then on the port's
+// descriptor already; reading the list changes nothing.
+TEST_F(IOKitTest, DeviceListChangesRaiseThePortsChangeCounter) {
+    ASSERT_TRUE(vyxsim::SaveInstalledDevices(vyxsim::InstalledDevices(false), nullptr));
+    IONotificationPortRef port = IONotificationPortCreate(kIOMasterPortDefault);
+    ASSERT_NE(port, nullptr);
+    const uint64_t* counter = VyxIONotificationPortChangeCounter(port);
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(counter, vyxsim::DeviceListChangeCounter());
+    EXPECT_EQ(VyxIONotificationPortChangeCounter(nullptr), nullptr);
+    const int fd = IONotificationPortGetFileDescriptor(port);
+    auto count = [&] { return __atomic_load_n(counter, __ATOMIC_ACQUIRE); };
+    auto pending = [&] {
+        pollfd p = {fd, POLLIN, 0};
+        return poll(&p, 1, 0) == 1;
+    };
+    const uint64_t before = count();
+    ServiceNames(kZKR4DriverServiceClassName);
+    vyxsim::InstalledDevices(false);
+    EXPECT_EQ(count(), before);
+
+    std::vector<vyxsim::InstalledDevice> devices = vyxsim::InstalledDevices(false);
+    devices[1].plugged = false;
+    ASSERT_TRUE(vyxsim::SaveInstalledDevices(devices, nullptr));
+    EXPECT_EQ(count(), before + 1);
+    EXPECT_TRUE(pending());
+    IONotificationPortDispatch(port);
+    EXPECT_FALSE(pending());
+
+    const std::string plug = std::string(ZKR4SIM_PATH) + " plug sim1 >/dev/null 2>&1";
+    const int status = std::system(plug.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(count(), before + 2);
+    EXPECT_TRUE(pending());
+    IONotificationPortDispatch(port);
+
+    vyxsim::RemoveDeviceList();
+    EXPECT_EQ(count(), before + 3);
+    EXPECT_TRUE(pending());
+    IONotificationPortDestroy(port);
 }
 
 bool AnswerVersionEight(void*, const VyxIOKitCall& call, kern_return_t* result) {
