@@ -383,6 +383,13 @@ void LmrViewer::stop(QString) {
     if (LmrPreferences::loadClipIntoBinAfterCapture()) {
       QVariantMap map;
       m_transport->buildClipRecord(map);
+      // The bin names the file that was written: the capture set-up may
+      // compose another name for the clip once the capture has started.
+      const QFileInfo file(captured);
+      if (map.value(QStringLiteral("sequence")).toString() != QLatin1String("Yes") && file.isFile()) {
+        map[QStringLiteral("file_path")] = file.absoluteFilePath();
+        map[QStringLiteral("name")] = file.fileName();
+      }
       handleLoggedClip(map);
       if (!intoViewer && !deckOn && m_dashboard != nullptr) m_dashboard->resetTimecodes(m_state->deckDropFrame);
     }

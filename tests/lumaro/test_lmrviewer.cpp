@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -212,6 +214,29 @@ TEST_F(Viewer, StopAfterACaptureTidiesUp) {
   state->Clear();
   viewer->stop(QString());
   EXPECT_EQ(state->Sent(), (Sent{{33, 0, 0, 100}}));
+}
+
+// The capture set-up stores its composed clip name only after the first
+// capture has started; the bin must still name the file that was written.
+TEST_F(Viewer, TheBinGetsTheFileTheCaptureWrote) {
+  Capture();
+  const QString folder = QString::fromStdString(vyxtest::MakeTempFolder("written"));
+  lmrtest::Store(QStringLiteral("prefs/capture_path"), folder);
+  lmrtest::Store(QStringLiteral("prefs/load_clip_into_bin_after_capture"), 2);
+  lmrtest::Store(QStringLiteral("prefs/load_clip_into_viewer_after_capture"), 0);
+  const QString written = folder + QStringLiteral("/untitled.mov");
+  QFile file(written);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("moov");
+  file.close();
+  state->setClipPath(written);
+  LmrDataSingleton::setCapturing(true);
+  QSignalSpy logged(viewer, &LmrViewer::newLoggedClip);
+  viewer->stop(QString());
+  ASSERT_EQ(logged.count(), 1);
+  const QVariantMap clip = logged.at(0).at(0).toMap();
+  EXPECT_EQ(clip.value("file_path").toString(), QFileInfo(written).absoluteFilePath());
+  EXPECT_EQ(clip.value("name").toString(), "untitled.mov");
 }
 
 TEST_F(Viewer, TheEndOfACaptureFromTapeLeavesTheViewerIdle) {
