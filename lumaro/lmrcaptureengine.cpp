@@ -278,6 +278,7 @@ StreamsErr EngineCapture::Write(StreamsData& data) {
     return 0;
   }
   if (command == 12) {
+    std::lock_guard<std::mutex> inFlight(m_writeLock);
     VyxAutoLock guard(&m_engineLock);
     m_limit = 0;
     m_startTime = kNoStartTime;

@@ -145,6 +145,9 @@ private:
   long long m_lastWrittenFrame;
   std::atomic<long long> m_previewMode;
   std::atomic<StreamsLib*> m_recordTarget;
+  // Held while the write thread writes a frame to the record target, so that
+  // a stop returns only once no frame is on its way into the clip.
+  std::mutex m_writeLock;
   StreamsImageConv m_imageConv;
   StreamsImageScale m_displayScale;
   StreamsImageScale m_recordScale;

@@ -258,6 +258,7 @@ void EngineCapture::DoWriteThread() {
   m_writeRunning = true;
   while (m_stopRequest.load() != 1) {
     bool idle = true;
+    std::unique_lock<std::mutex> inFlight(m_writeLock);
     StreamsLib* target;
     long long limit, startTime, written, base;
     {
@@ -309,6 +310,7 @@ void EngineCapture::DoWriteThread() {
       m_modifyEvent0.Signal();
       m_modifyEvent1.Signal();
     }
+    inFlight.unlock();
     if (CheckForDroppedFrames()) StatusAdd(1, 1);
     m_writeEvent.WaitForSignal(idle ? 10 : 1);
   }
