@@ -9,6 +9,7 @@
 
 #include "decompressrecord.h"
 #include "vyxicm.h"
+#include "vyxmovies.h"
 
 // The caption record the video output lends to the callback; its layout is
 // shared with the output (native byte order).
@@ -21,11 +22,12 @@ typedef void (*MyCCDataProc)(ICMFrameTimeRecord* frameTime, CCParams* params, vo
 
 class MyCCDataReader {
 public:
-  explicit MyCCDataReader(ComponentInstance vout);
+  explicit MyCCDataReader(ComponentInstance vout, Movie movie = nullptr);
   ~MyCCDataReader();
   MyCCDataReader(const MyCCDataReader&) = delete;
   MyCCDataReader& operator=(const MyCCDataReader&) = delete;
 
+  void setMovie(Movie movie);
   void installCallback();
   void uninstallCallback();
   static OSErr SetVoutCCcallback(ComponentInstance vout, MyCCDataProc callback, void* refcon);
@@ -44,6 +46,10 @@ public:
 
 private:
   ComponentInstance vout = 0;
+  Movie movie = nullptr;
+  Track ccTrack = nullptr;
+  Media ccMedia = nullptr;
+  MediaHandler ccMediaHandler = nullptr;
   bool voutCanOutputCCdata = false;
   bool ccPlaybackEnabled = false;
 };

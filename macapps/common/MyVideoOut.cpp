@@ -1,12 +1,11 @@
 #include "MyVideoOut.h"
 
-#include <syslog.h>
-
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
+#include "DPXAppLog.h"
 #include "MyCCDataReader.h"
 #include "zkr4prores.h"
 
@@ -20,37 +19,6 @@ ComponentResult VideoOutDownloadDSKGraphic(ComponentInstance ci, VideoOutDSKGrap
 ComponentResult VideoOutGetCurrentFrameTime(ComponentInstance ci, unsigned long* a, unsigned long* b,
                                             unsigned long* c, unsigned long* d);
 }
-
-// --- Log ---------------------------------------------------------------------------------
-
-namespace mylog {
-
-namespace {
-Sink gSink = nullptr;
-}
-
-void SetSink(Sink sink) { gSink = sink; }
-
-void Printf(const char* format, ...) {
-  char line[1024];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  if (gSink) gSink(line);
-  else syslog(LOG_NOTICE, "%s", line);
-}
-
-std::string FourChars(uint32_t code) {
-  char text[8];
-  if (code >= 64)
-    std::snprintf(text, sizeof text, "%c%c%c%c", char(code >> 24), char(code >> 16), char(code >> 8), char(code));
-  else
-    std::snprintf(text, sizeof text, "  %02u", unsigned(code));
-  return text;
-}
-
-}  // namespace mylog
 
 namespace {
 
@@ -141,8 +109,8 @@ MyVideoOut::~MyVideoOut() {
 }
 
 void MyVideoOut::logCodes(const char* format) {
-  mylog::Printf(format, mylog::FourChars(m_compType).c_str(), mylog::FourChars(m_compSubType).c_str(),
-                mylog::FourChars(m_compMfgr).c_str());
+  DPXAppLog(format, DPXFourCharText(m_compType).c_str(), DPXFourCharText(m_compSubType).c_str(),
+                DPXFourCharText(m_compMfgr).c_str());
 }
 
 OSErr MyVideoOut::initVideoOut() {
@@ -180,8 +148,8 @@ OSErr MyVideoOut::initVideoOut() {
     if (type == VyxFourCC("qdmi")) ++count;
   }
   if (count <= 0) {
-    mylog::Printf("Error: VideoOut component %s/%s/%s has only %d modes\n", mylog::FourChars(m_compType).c_str(),
-                  mylog::FourChars(m_compSubType).c_str(), mylog::FourChars(m_compMfgr).c_str(), count);
+    DPXAppLog("Error: VideoOut component %s/%s/%s has only %d modes\n", DPXFourCharText(m_compType).c_str(),
+                  DPXFourCharText(m_compSubType).c_str(), DPXFourCharText(m_compMfgr).c_str(), count);
     QTDisposeAtomContainer(list);
     return -1;
   }
@@ -231,6 +199,9 @@ void MyVideoOut::readDisplayModes(QTAtomContainer list, int count) {
 
 void MyVideoOut::close() {
   if (m_bVideoOutputInUse) StopVideoOut();
+  // The reader calls the instance: it goes with it.
+  delete m_CCDataReader;
+  m_CCDataReader = nullptr;
   if (m_videoOutInstance) CloseComponent(m_videoOutInstance);
   m_videoOutInstance = 0;
 }
@@ -297,7 +268,7 @@ int MyVideoOut::ChooseBestDisplayModeForFormat(uint32_t format, int32_t width, i
     --skip;
   }
   if (key == kYuv2) return answer;
-  mylog::Printf("Couldn't find an appropriate mode - settling for mode #%d\n", answer);
+  DPXAppLog("Couldn't find an appropriate mode - settling for mode #%d\n", answer);
   return ChooseBestDisplayModeForFormat(kYuv2, 720, 486, 0x001DF851);
 }
 
@@ -318,9 +289,10 @@ OSErr MyVideoOut::StartVideoOut() {
   static const unsigned char kClientName[] = "\x05VyxTV";
   QTVideoOutputSetClientName(m_videoOutInstance, kClientName);
   QTVideoOutputSetDisplayMode(m_videoOutInstance, m_displayMode);
+  soundTrackCensus();
   OSErr err = OSErr(QTVideoOutputBegin(m_videoOutInstance));
   if (err != noErr) {
-    mylog::Printf("QTVideoOutputBegin() returned error %d\n", int(err));
+    DPXAppLog("QTVideoOutputBegin() returned error %d\n", int(err));
     return err;
   }
   m_bVideoOutputInUse = true;
@@ -413,17 +385,17 @@ OSErr MyVideoOut::StartVideoOutForFrame(const void* data, ImageDescriptionHandle
 
 OSErr MyVideoOut::SetVideoOutputFrame(const void* data, ImageDescriptionHandle desc) {
   if (!m_bVideoOutputInUse) {
-    mylog::Printf("Error: trying to call SetVideoOutFrame() when VideoOut is not running!\n");
+    DPXAppLog("Error: trying to call SetVideoOutFrame() when VideoOut is not running!\n");
     return -1;
   }
   const ImageDescription* d = VyxImageDesc(desc);
   if (d == nullptr || GetHandleSize(desc) < Size(sizeof(ImageDescription))) {
-    mylog::Printf("Error: invalid ImageDescriptionHandle in SetVideoOutFrame()\n");
+    DPXAppLog("Error: invalid ImageDescriptionHandle in SetVideoOutFrame()\n");
     return -2;
   }
   if (m_sequenceID == 0) initDecompressSeqWithFrame(data, desc);
   OSErr err = decompressOneFrame(data, d->dataSize);
-  if (err != noErr) mylog::Printf("Error %d returned from decompressOneFrame()\n", int(err));
+  if (err != noErr) DPXAppLog("Error %d returned from decompressOneFrame()\n", int(err));
   return err;
 }
 
@@ -434,7 +406,7 @@ OSErr MyVideoOut::initDecompressSeqWithFrame(const void*, ImageDescriptionHandle
                                       nullptr, 0, 0x300, 0);
   if (err != noErr) {
     m_sequenceID = 0;
-    mylog::Printf("Error %d returned from DecompressSequenceBeginS\n", int(err));
+    DPXAppLog("Error %d returned from DecompressSequenceBeginS\n", int(err));
   }
   return err;
 }
@@ -443,7 +415,7 @@ OSErr MyVideoOut::decompressOneFrame(const void* data, long size) {
   CodecFlags out = 0;
   OSErr err = DecompressSequenceFrameNow(m_sequenceID, static_cast<Ptr>(const_cast<void*>(data)), size, 0, &out,
                                          nullptr);
-  if (err != noErr) mylog::Printf("Error %d returned from DecompressSequenceFrameS()\n", int(err));
+  if (err != noErr) DPXAppLog("Error %d returned from DecompressSequenceFrameS()\n", int(err));
   return err;
 }
 
@@ -528,19 +500,224 @@ void MyVideoOut::setCCEnabled(bool on) {
 
 // --- The movie ---------------------------------------------------------------------------
 
-bool MyVideoOut::hasMovie() const { return false; }
-void MyVideoOut::forgetMovie() {}
-OSErr MyVideoOut::setSoundOutputRate(Component) { return noErr; }
-void MyVideoOut::clearSoundTracks() {}
-void MyVideoOut::routeMovieToOutput(bool) {}
-void MyVideoOut::drawMovieInto(CGrafPtr) {}
-void MyVideoOut::movieChanged() {}
+namespace {
 
-OSErr MyVideoOut::SetSoundDevice(bool) {
-  if (!m_bVideoOutputInUse) return videoOutputInUseErr;
+// The measured rate snapped to the rates a display mode runs at.
+Fixed SnapRate(Fixed r) {
+  struct Row {
+    Fixed low, high, rate;
+  };
+  static const Row rows[] = {
+      {0x00098000, 0x000EFD6F, 0x000EFC29}, {0x000EFD70, 0x00137FFF, 0x000F0000},
+      {0x00138000, 0x0017FCFF, 0x0017F9DB}, {0x0017FD00, 0x00187FFF, 0x00180000},
+      {0x00188000, 0x0019FFFF, 0x00190000}, {0x001D0000, 0x001DFCFF, 0x001DF851},
+      {0x001DFD00, 0x001EFFFF, 0x001E0000}, {0x00290000, 0x0030FFFF, 0x00300000},
+      {0x00310000, 0x0032FFFF, 0x00320000}, {0x003B0000, 0x003BF7FF, 0x003BF0A3},
+      {0x003BF800, 0x003CFFFF, 0x003C0000},
+  };
+  for (const Row& row : rows)
+    if (r >= row.low && r <= row.high) return row.rate;
+  return 0x001DF851;
+}
+
+}  // namespace
+
+OSErr MyVideoOut::StartVideoOutForMovie(Movie movie, MovieController controller, int mode) {
+  if (m_videoOutInstance == 0) return invalidComponentID;
+  if (!enabled()) return noErr;
+  m_movie = movie;
+  m_controller = controller;
+  m_windowGWorld = nullptr;
+  if (movie) GetMovieGWorld(movie, &m_windowGWorld, nullptr);
+  m_displayMode = mode != 0 ? mode : ChooseBestDisplayModeForMovie(movie);
+  if (m_CCDataReader) m_CCDataReader->setMovie(movie);
+  return StartVideoOut();
+}
+
+void MyVideoOut::movieClosed(Movie movie) {
+  if (movie == nullptr || movie != m_movie) return;
+  if (m_bVideoOutputInUse) StopVideoOut();
+  if (m_CCDataReader) m_CCDataReader->setMovie(nullptr);
+  forgetMovie();
+}
+
+int MyVideoOut::ChooseBestDisplayModeForMovie(Movie movie) {
+  MovieSpecs specs{0, 0, 0, 0};
+  const OSErr err = GetMovieSpecs(movie, &specs);
+  if (err != noErr) {
+    DPXAppLog("Error %d getting Movie specs...?\n", int(err));
+    return 1;
+  }
+  return ChooseBestDisplayModeForFormat(specs.codecType, specs.width, specs.height, specs.frameRate);
+}
+
+OSErr MyVideoOut::GetMovieSpecs(Movie movie, MovieSpecs* specs) {
+  Track track = movie ? GetMovieIndTrackType(movie, 1, VideoMediaType, movieTrackMediaType) : nullptr;
+  if (track == nullptr) {
+    track = movie ? GetMovieIndTrackType(movie, 1, MPEGMediaType, movieTrackMediaType) : nullptr;
+    if (track == nullptr) {
+      DPXAppLog("No video track found!\n");
+      return -1;
+    }
+    Rect box{0, 0, 0, 0};
+    GetMovieBox(movie, &box);
+    specs->width = box.right - box.left;
+    specs->height = box.bottom - box.top;
+    specs->codecType = MPEGMediaType;
+    return GetTrackFPS(track, &specs->frameRate);
+  }
+  GetTrackFPS(track, &specs->frameRate);
+  Handle desc = NewHandle(0);
+  const OSErr err = GetMediaSample(GetTrackMedia(track), nullptr, 0, nullptr, 0, nullptr, nullptr, desc, nullptr, 1,
+                                   nullptr, nullptr);
+  if (err == noErr && GetHandleSize(desc) >= Size(sizeof(ImageDescription))) {
+    const ImageDescription* d = VyxImageDesc(desc);
+    specs->width = d->width;
+    specs->height = d->height;
+    specs->codecType = d->cType;
+  }
+  DisposeHandle(desc);
+  return err;
+}
+
+OSErr MyVideoOut::GetTrackFPS(Track track, Fixed* fps) {
+  *fps = 0;
+  Media media = GetTrackMedia(track);
+  MediaHandler handler = GetMediaHandler(media);
+  OSErr err = GetMoviesError();
+  if (err != noErr) return err;
+  Boolean mpeg = false;
+  MediaHasCharacteristic(handler, kCharacteristicIsAnMPEGTrack, &mpeg);
+  if (mpeg) {
+    MoviesTask(GetTrackMovie(track), 0);
+    Fixed rate = 0;
+    Size size = 4;
+    err = OSErr(MediaGetPublicInfo(handler, kMediaPublicInfoFrameRate, &rate, &size));
+    if (err != noErr) {
+      *fps = 0x001DF851;
+      return err;
+    }
+    *fps = SnapRate(rate);
+    return noErr;
+  }
+  const long count = GetMediaSampleCount(media);
+  if ((err = GetMoviesError()) != noErr) return err;
+  if (count <= 0) {
+    *fps = 0x001DF851;
+    return noErr;
+  }
+  const TimeScale scale = GetMediaTimeScale(media);
+  if ((err = GetMoviesError()) != noErr) return err;
+  double rate = 0;
+  if (count < 3) {
+    const TimeValue duration = GetMediaDuration(media);
+    if ((err = GetMoviesError()) != noErr) return err;
+    rate = duration > 0 ? double(count) * scale / duration : 0;
+  } else {
+    TimeValue first = -1, firstDuration = 0, second = -1, secondDuration = 0;
+    GetMediaNextInterestingTime(media, nextTimeMediaSample | nextTimeEdgeOK, 0, 0x10000, &first, &firstDuration);
+    if ((err = GetMoviesError()) != noErr) return err;
+    GetMediaNextInterestingTime(media, nextTimeMediaSample, first, 0x10000, &second, &secondDuration);
+    if ((err = GetMoviesError()) != noErr) return err;
+    rate = secondDuration > 0 ? double(scale) / secondDuration : 0;
+  }
+  *fps = SnapRate(Fixed(rate * 65536.0));
   return noErr;
 }
 
-OSErr MyVideoOut::SetClock(bool) { return noErr; }
+bool MyVideoOut::hasMovie() const { return m_movie != nullptr; }
 
-OSErr MyVideoOut::SetVideoOutTimeCodeZero() { return noErr; }
+void MyVideoOut::forgetMovie() {
+  m_movie = nullptr;
+  m_controller = nullptr;
+}
+
+void MyVideoOut::soundTrackCensus() {
+  m_numAudioTracks = 0;
+  m_largestTrackRate = 0;
+  if (m_movie == nullptr) return;
+  const long tracks = GetMovieTrackCount(m_movie);
+  Handle desc = NewHandle(0);
+  for (long i = 1; i <= tracks && m_numAudioTracks < 8; ++i) {
+    Media media = GetTrackMedia(GetMovieIndTrack(m_movie, i));
+    OSType type = 0;
+    if (media) GetMediaHandlerDescription(media, &type, nullptr, nullptr);
+    if (type != SoundMediaType) continue;
+    m_audioMediaHandler[m_numAudioTracks++] = GetMediaHandler(media);
+    GetMediaSampleDescription(media, 1, desc);
+    if (GetHandleSize(desc) >= Size(sizeof(SoundDescription))) {
+      const UnsignedFixed rate = reinterpret_cast<const SoundDescription*>(desc->data)->sampleRate;
+      if (rate > m_largestTrackRate) m_largestTrackRate = rate;
+    }
+  }
+  DisposeHandle(desc);
+}
+
+OSErr MyVideoOut::setSoundOutputRate(Component output) {
+  SoundInfoList rates{0, nullptr};
+  OSErr err = GetSoundOutputInfo(output, siSampleRateAvailable, &rates);
+  if (err != noErr) return err;
+  UnsignedFixed chosen = 0;
+  const auto* list = rates.infoHandle ? reinterpret_cast<const UnsignedFixed*>(rates.infoHandle->data) : nullptr;
+  for (int i = 0; list && i < rates.count; ++i) {
+    chosen = list[i];
+    if (list[i] == m_largestTrackRate) break;
+  }
+  if (rates.infoHandle) DisposeHandle(rates.infoHandle);
+  return SetSoundOutputInfo(output, siSampleRate, reinterpret_cast<void*>(uintptr_t(chosen)));
+}
+
+void MyVideoOut::clearSoundTracks() {
+  for (MediaHandler& h : m_audioMediaHandler) h = nullptr;
+  m_numAudioTracks = 0;
+}
+
+void MyVideoOut::routeMovieToOutput(bool on) {
+  if (m_movie) SetMovieVideoOutput(m_movie, on ? m_videoOutInstance : 0);
+}
+
+void MyVideoOut::drawMovieInto(CGrafPtr port) {
+  if (m_movie) SetMovieGWorld(m_movie, port, nullptr);
+}
+
+void MyVideoOut::movieChanged() {
+  if (m_controller) MCMovieChanged(m_controller, m_movie);
+}
+
+OSErr MyVideoOut::SetSoundDevice(bool on) {
+  if (!m_bVideoOutputInUse) return videoOutputInUseErr;
+  if (!m_bHasSoundOutput || m_movie == nullptr) return noErr;
+  OSErr first = noErr;
+  for (int i = 0; i < m_numAudioTracks; ++i) {
+    const OSErr err = OSErr(MediaSetSoundOutputComponent(m_audioMediaHandler[i], on ? m_soundOutComponent : 0));
+    if (first == noErr) first = err;
+  }
+  return first;
+}
+
+OSErr MyVideoOut::SetClock(bool on) {
+  if (m_videoOutputClockInstance == 0 || m_movie == nullptr) return noErr;
+  if (on) {
+    const TimeValue now = GetMovieTime(m_movie, nullptr);
+    SetMovieTimeValue(m_movie, 0);
+    SetMovieMasterClock(m_movie, Component(m_videoOutputClockInstance), nullptr);
+    SetMovieTimeValue(m_movie, now);
+  } else {
+    ChooseMovieClock(m_movie, 0);
+  }
+  return noErr;
+}
+
+OSErr MyVideoOut::SetVideoOutTimeCodeZero() {
+  Track track = m_movie ? GetMovieIndTrackType(m_movie, 1, TimeCodeMediaType, movieTrackMediaType) : nullptr;
+  if (track == nullptr) return noErr;
+  const TimeValue mediaTime = TrackTimeToMediaTime(0, track);
+  if (mediaTime < 0) return noErr;
+  TimeCodeDef def{};
+  TimeCodeRecord rec{};
+  const OSErr err =
+      OSErr(TCGetTimeCodeAtTime(GetMediaHandler(GetTrackMedia(track)), mediaTime, nullptr, &def, &rec, nullptr));
+  if (err != noErr) return err;
+  if (canDo(257)) VideoOutSetTimeCode(m_videoOutInstance, &def, &rec);
+  return noErr;
+}

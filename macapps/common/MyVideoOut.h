@@ -11,19 +11,11 @@
 
 #include "vyxatoms.h"
 #include "vyxicm.h"
+#include "vyxmoviecontrollers.h"
 #include "vyxvideoout.h"
 
 class MyCCDataReader;
 class MyVideoOut;
-
-// Log lines of the tools go to the system log unless a sink is set (tests).
-namespace mylog {
-typedef void (*Sink)(const char* line);
-void SetSink(Sink sink);
-void Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Four characters of a code, or two blanks and two decimal digits below 64.
-std::string FourChars(uint32_t code);
-}  // namespace mylog
 
 struct DisplayModeRecord {
   int32_t width;
@@ -71,6 +63,16 @@ public:
 
   OSErr initVideoOut();
   void close();
+
+  // A movie (its controller may be null); mode 0 chooses one.
+  OSErr StartVideoOutForMovie(Movie movie, MovieController controller, int mode);
+  int ChooseBestDisplayModeForMovie(Movie movie);
+  OSErr GetMovieSpecs(Movie movie, MovieSpecs* specs);
+  OSErr GetTrackFPS(Track track, Fixed* fps);
+  // The movie is going away: the client forgets it (stopping output with it).
+  void movieClosed(Movie movie);
+  Movie movie() const { return m_movie; }
+  int numAudioTracks() const { return m_numAudioTracks; }
 
   // Single frames.
   OSErr StartVideoOutForFrame(const void* data, ImageDescriptionHandle desc, uint32_t format, Fixed fps, int mode);
@@ -136,6 +138,7 @@ private:
   // The movie's side of beginning and ending output.
   bool hasMovie() const;
   void forgetMovie();
+  void soundTrackCensus();
   // Sets the output's sample rate to the one nearest the sound tracks'.
   OSErr setSoundOutputRate(Component output);
   void clearSoundTracks();
@@ -158,9 +161,14 @@ private:
   bool m_bCanDoEchoPort = false;
   bool m_bHasSoundOutput = false;
   bool m_bHasClock = false;
+  MediaHandler m_audioMediaHandler[8] = {};
+  uint8_t m_numAudioTracks = 0;
+  UnsignedFixed m_largestTrackRate = 0;
   Component m_soundOutComponent = 0;
   ComponentInstance m_videoOutputClockInstance = 0;
   GWorldPtr m_VOutputGWorld = nullptr;
+  Movie m_movie = nullptr;
+  MovieController m_controller = nullptr;
   CGrafPtr m_windowGWorld = nullptr;
   ImageSequence m_sequenceID = 0;
   MyCCDataReader* m_CCDataReader = nullptr;

@@ -210,10 +210,22 @@ ComponentResult BaseEntry(ComponentParameters* p, Handle storage) {
     ComponentResult r = QTVideoOutputGetGWorldParameters(from, &base, &rowBytes, &colors);
     if (r != noErr) return r;
     if (base == nullptr || rowBytes <= 0) return paramErr;
+    // The same memory keeps its world: movies drawing into it hold it.
+    if (s->world && GetPixBaseAddr(GetGWorldPixMap(s->world)) == base &&
+        GetPixRowBytes(GetGWorldPixMap(s->world)) == rowBytes) {
+      *out = s->world;
+      return noErr;
+    }
     if (s->world) DisposeGWorld(s->world);
     s->world = nullptr;
     const Rect bounds{0, 0, 1, int16_t(rowBytes / 4)};
-    OSErr err = QTNewGWorldFromPtr(&s->world, k32ARGBPixelFormat, &bounds, colors, nullptr, 0, base, rowBytes);
+    // The world is of the output's own pixel format (its subtype), so that
+    // only the output's codecs draw into it: its memory is no picture.
+    ComponentDescription cd{};
+    OSType format = k32ARGBPixelFormat;
+    if (GetComponentInfo(OutputOf(*s), &cd, nullptr, nullptr, nullptr) == noErr && cd.componentSubType != 0)
+      format = cd.componentSubType;
+    OSErr err = QTNewGWorldFromPtr(&s->world, format, &bounds, colors, nullptr, 0, base, rowBytes);
     if (err) return err;
     *out = s->world;
     return noErr;

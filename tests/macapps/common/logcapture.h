@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "MyVideoOut.h"
+#include "DPXAppLog.h"
 
 namespace logcapture {
 
@@ -16,9 +16,9 @@ inline std::vector<std::string>& Collected() {
 struct Lines {
   void Start() {
     Collected().clear();
-    mylog::SetSink([](const char* line) { Collected().push_back(line); });
+    SetDPXAppLogSink([](const std::string& line) { Collected().push_back(line); });
   }
-  void Stop() { mylog::SetSink(nullptr); }
+  void Stop() { SetDPXAppLogSink(nullptr); }
   void Clear() { Collected().clear(); }
   bool Has(const std::string& line) const {
     for (const std::string& l : Collected())

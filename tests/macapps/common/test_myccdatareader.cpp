@@ -8,6 +8,7 @@
 
 #include "MyCCDataReader.h"
 #include "fakevideoout.h"
+#include "vyxtestenv.h"
 
 namespace {
 
@@ -129,6 +130,73 @@ TEST(CaptionCallback, InstalledAndRemovedOnTheOutput) {
     reader.installCallback();
   }
   EXPECT_EQ(fakevo::Get().captionSets, sets);
+}
+
+TEST(CaptionTrack, FramesGetTheSccPairsInOrder) {
+  // ffmpeg puts each SCC line into one caption sample; its pairs go to the
+  // frames from the line's time on, one pair a frame.
+  const std::string dir = vyxtest::MakeTempFolder("cctrack");
+  {
+    FILE* f = std::fopen((dir + "/caps.scc").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("Scenarist_SCC V1.0\n\n00:00:00:00\t9420 94ae 9452 97a1 c845\n\n00:00:02:00\t942c 942f\n\n00:00:04:00\t942c\n\n", f);
+    std::fclose(f);
+  }
+  const std::string command = "cd " + dir +
+                              " && ffmpeg -v error -f lavfi -i testsrc=s=64x48:r=30000/1001 -frames:v 90 -c:v rawvideo"
+                              " -pix_fmt uyvy422 -tag:v 2vuy -y v.mov && ffmpeg -v error -i v.mov -i caps.scc -map 0"
+                              " -map 1 -c copy -y cc.mov";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EnterMovies();
+  Handle ref = nullptr;
+  OSType type = 0;
+  ASSERT_EQ(VyxNewDataReferenceFromPath((dir + "/cc.mov").c_str(), &ref, &type), 0);
+  Movie movie = nullptr;
+  ASSERT_EQ(NewMovieFromDataRef(&movie, 0, nullptr, ref, type), 0);
+  DisposeHandle(ref);
+
+  fakevo::Reset();
+  ComponentInstance ci = 0;
+  ASSERT_EQ(OpenAComponent(fakevo::Register(), &ci), 0);
+  {
+    MyCCDataReader reader(ci);
+    reader.setMovie(movie);
+    EXPECT_TRUE(reader.movieHasCCtrack());
+    // Disabled: the track is found, the callback stays off.
+    EXPECT_EQ(fakevo::Get().captionWords[0], nullptr);
+    reader.setCCPlaybackEnabled(true);
+    reader.setMovie(movie);
+    ASSERT_EQ(fakevo::Get().captionWords[1], &reader);
+    auto callback = reinterpret_cast<MyCCDataProc>(fakevo::Get().captionWords[0]);
+    const Bytes pairs[] = {{0x94, 0x20}, {0x94, 0xAE}, {0x94, 0x52}, {0x97, 0xA1}, {0xC8, 0x45}};
+    for (int k = 0; k < 5; ++k) {
+      ICMFrameTimeRecord t{};
+      t.value = int64_t(k) * 1001;
+      t.scale = 30000;
+      t.duration = 1001;
+      CCParams p;
+      std::memset(&p, 0, sizeof p);
+      callback(&t, &p, fakevo::Get().captionWords[1]);
+      ASSERT_TRUE(p.valid) << k;
+      EXPECT_EQ(p.dataType, VyxFourCC("c608"));
+      EXPECT_EQ(Bytes(p.data, p.data + p.dataSize), pairs[k]) << k;
+    }
+    // Two seconds in: the second line.
+    ICMFrameTimeRecord t{};
+    t.value = 60 * 1001;
+    t.scale = 30000;
+    t.duration = 1001;
+    CCParams p{};
+    reader.getCCDataWithTime(&t, &p);
+    EXPECT_TRUE(p.valid);
+    EXPECT_EQ(Bytes(p.data, p.data + 2), (Bytes{0x94, 0x2C}));
+    // No caption track: nothing, and the callback goes.
+    reader.setMovie(nullptr);
+    EXPECT_FALSE(reader.movieHasCCtrack());
+    EXPECT_EQ(fakevo::Get().captionWords[0], nullptr);
+  }
+  CloseComponent(ci);
+  DisposeMovie(movie);
 }
 
 }  // namespace

@@ -109,8 +109,8 @@ TEST_F(VideoOutClient, OpeningFailuresLeaveTheOutputOff) {
     EXPECT_FALSE(menu[0].enabled);
   }
   // A code below 64 prints as two blanks and two digits.
-  EXPECT_EQ(mylog::FourChars(7), "  07");
-  EXPECT_EQ(mylog::FourChars(VyxFourCC("PlmX")), "PlmX");
+  EXPECT_EQ(DPXFourCharText(7), "  07");
+  EXPECT_EQ(DPXFourCharText(VyxFourCC("PlmX")), "PlmX");
 }
 
 // Display modes named after their raster, rate and codecs, in list order.
@@ -236,6 +236,9 @@ TEST_F(VideoOutClient, FailuresWhileBeginning) {
     fakevo::Get().gworldError = -108;
     EXPECT_EQ(vo->StartVideoOut(), -108);
     EXPECT_EQ(vo->instance(), 0u);
+    // Nothing calls the closed instance any more.
+    EXPECT_EQ(vo->ccDataReader(), nullptr);
+    EXPECT_EQ(vo->StartVideoOutForMovie(nullptr, nullptr, 0), invalidComponentID);
     // A single-frame start opens the client again.
     fakevo::Get().gworldError = 0;
     EXPECT_EQ(vo->StartVideoOutForFrame(nullptr, nullptr, VyxFourCC("2vuy"), k2997, 0), 0);
