@@ -1,0 +1,359 @@
+// The player: window sizes, keys, marks, edits, drawer lines, preferences,
+// who plays to the output and closing, on movies ffmpeg makes, with the
+// video output over the simulated device.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "MyDocumentController.h"
+#include "DPXAppLog.h"
+#include "MyMovie.h"
+#include "MyPlayer.h"
+#include "MyVideoOut.h"
+#include "simmodels.h"
+#include "videooutput.h"
+#include "vyxmuxer.h"
+#include "vyxtestenv.h"
+
+namespace {
+
+QApplication* App() {
+  static int argc = 1;
+  static char name[] = "test_pelmtv";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = [] {
+    auto* a = new QApplication(argc, argv);
+    QCoreApplication::setOrganizationName("Vyx");
+    QCoreApplication::setApplicationName("PelmTV");
+    return a;
+  }();
+  return app;
+}
+
+// A raw 2vuy movie of the size, frames and rate, made once per test run.
+std::string MakeMovie(int w, int h, int frames, const char* rate = "30000/1001") {
+  static std::map<std::string, std::string> made;
+  const std::string key = std::to_string(w) + "x" + std::to_string(h) + "-" + std::to_string(frames) + "-" + rate;
+  auto it = made.find(key);
+  if (it != made.end()) return it->second;
+  static const std::string dir = vyxtest::MakeTempFolder("pelmtv");
+  std::string file = dir + "/m" + std::to_string(made.size()) + ".mov";
+  const std::string command = "ffmpeg -v error -f lavfi -i testsrc=s=" + std::to_string(w) + "x" + std::to_string(h) +
+                              ":r=" + rate + " -frames:v " + std::to_string(frames) +
+                              " -c:v rawvideo -pix_fmt uyvy422 -tag:v 2vuy -y " + file;
+  if (std::system(command.c_str()) != 0) return {};
+  made[key] = file;
+  return file;
+}
+
+class Player : public ::testing::Test {
+protected:
+  void SetUp() override {
+    App();
+    QSettings().clear();
+    VyxSetProcessIdentity(VyxFourCC("APPL"), VyxFourCC("VxTV"), "PelmTV");
+    VyxRegisterMuxer(uint16_t(0));
+    QLW::VO::Brisa::RegisterVideoOutput();
+    controller = std::make_unique<MyDocumentController>();
+    controller->applicationWillFinishLaunching();
+  }
+  void TearDown() override {
+    controller.reset();
+    VyxUnregisterMuxer();
+  }
+  MyPlayer* Open(const std::string& path, bool shift = false) {
+    EXPECT_FALSE(path.empty());
+    return controller->openDocument(QString::fromStdString(path), shift);
+  }
+  std::unique_ptr<MyDocumentController> controller;
+};
+
+TEST_F(Player, WindowSizeFollowsTheMovie) {
+  struct Case {
+    int w, h;
+    bool shift;
+    QSize content;
+  };
+  const Case cases[] = {
+      {1920, 1080, false, {496, 298}}, {1280, 720, false, {1280 / 3 + 16, 268}}, {720, 486, false, {376, 271}},
+      {320, 240, false, {336, 268}},   {1920, 1080, true, {1936, 1108}},
+  };
+  for (const Case& c : cases) {
+    MyPlayer* p = Open(MakeMovie(c.w, c.h, 1), c.shift);
+    EXPECT_EQ(p->movieView()->minimumSize(), c.content) << c.w << "x" << c.h;
+    EXPECT_EQ(p->movieView()->maximumSize(), QSize(c.w + 16, c.h + 28));
+    p->close();
+  }
+  // Dragging a 1920 x 1080 window to 980 x 570 snaps to a reduction of 2.
+  MyPlayer* p = Open(MakeMovie(1920, 1080, 1));
+  EXPECT_EQ(p->windowWillResize(QSize(980, 570)), QSize(976, 568));
+}
+
+TEST_F(Player, ShuttleKeysAndSteps) {
+  MyPlayer* p = Open(MakeMovie(64, 48, 25, "25"));
+  MyMovieView* v = p->movieView();
+  const float forward[] = {1, 2, 4, 8, 8};
+  for (float rate : forward) {
+    v->keyDown(U"l");
+    EXPECT_EQ(v->movieRate(), rate);
+  }
+  const float back[] = {4, 2, 1, -1, -2, -4, -8, -8};
+  for (float rate : back) {
+    v->keyDown(U"j");
+    EXPECT_EQ(v->movieRate(), rate);
+  }
+  v->keyDown(U" ");
+  EXPECT_EQ(v->movieRate(), 0);
+  // Holding K, L and J step one frame each (1001 units at 30000 / 1001 in the movie's scale).
+  v->gotoTime(0);
+  v->keyDown(U"k");
+  const TimeValue frame = v->movieDuration() / 25;
+  v->keyDown(U"l");
+  EXPECT_EQ(v->movieRate(), 0);
+  EXPECT_EQ(v->currentTime(), frame);
+  v->keyDown(U"ll");
+  EXPECT_EQ(v->currentTime(), 3 * frame);
+  v->keyDown(U"j");
+  EXPECT_EQ(v->currentTime(), 2 * frame);
+  v->keyUp(U"k");
+  v->keyDown(U"l");
+  EXPECT_EQ(v->movieRate(), 1);
+  v->keyDown(U" ");
+}
+
+TEST_F(Player, MarksLandOnFramesAndArrowsMoveBetweenThem) {
+  MyPlayer* p = Open(MakeMovie(64, 48, 30, "25"));
+  MyMovieView* v = p->movieView();
+  const TimeValue d = v->movieDuration();
+  const TimeValue frame = d / 30;
+  ASSERT_GT(frame, 1);
+  v->setMarkIn(10 * frame + frame / 2);
+  EXPECT_EQ(v->markIn(), 10 * frame);
+  v->setMarkOut(d - 1);
+  EXPECT_EQ(v->markOut(), d);
+  v->setMarkOut(20 * frame);
+  // Up: before mark in to it, between the marks to mark out, after it to the end.
+  v->gotoTime(2 * frame);
+  v->keyDown({MyMovieView::kUpArrow});
+  EXPECT_EQ(v->currentTime(), 10 * frame);
+  v->gotoTime(12 * frame);
+  v->keyDown({MyMovieView::kUpArrow});
+  EXPECT_EQ(v->currentTime(), 20 * frame);
+  v->gotoTime(25 * frame);
+  v->keyDown({MyMovieView::kUpArrow});
+  EXPECT_EQ(v->currentTime(), d);
+  v->keyDown({MyMovieView::kDownArrow});
+  EXPECT_EQ(v->currentTime(), 20 * frame);
+  v->gotoTime(12 * frame);
+  v->keyDown({MyMovieView::kDownArrow});
+  EXPECT_EQ(v->currentTime(), 10 * frame);
+  v->gotoTime(5 * frame);
+  v->keyDown({MyMovieView::kDownArrow});
+  EXPECT_EQ(v->currentTime(), 0);
+  // Mark out before mark in pulls mark in down: an empty selection.
+  v->setMarkOut(4 * frame);
+  EXPECT_EQ(v->markIn(), 4 * frame);
+  EXPECT_EQ(v->markOut(), 4 * frame);
+}
+
+TEST_F(Player, TrimsToTheMarksAndRepeats) {
+  MyPlayer* p = Open(MakeMovie(32, 32, 100, "10"));
+  MyMovieView* v = p->movieView();
+  const TimeScale scale = GetMovieTimeScale(p->movie()->QTMovie());
+  ASSERT_EQ(v->movieDuration(), 10 * scale);
+  v->setMarkIn(2 * scale);
+  v->setMarkOut(5 * scale);
+  v->doTrimToSelection();
+  EXPECT_EQ(v->movieDuration(), 3 * scale);
+  EXPECT_EQ(v->markIn(), 0);
+  EXPECT_EQ(v->markOut(), 3 * scale);
+  EXPECT_TRUE(p->isDocumentEdited());
+
+  MyPlayer* q = Open(MakeMovie(32, 32, 40, "10"));
+  ASSERT_EQ(q->movieView()->movieDuration(), 4 * scale);
+  EXPECT_EQ(q->movieView()->makeRepeats(2), 0);
+  EXPECT_EQ(q->movieView()->movieDuration(), 12 * scale);
+  // Cutting with no mark set cuts nothing.
+  MyPlayer* r = Open(MakeMovie(32, 32, 40, "10"));
+  r->movieView()->cut();
+  EXPECT_EQ(r->movieView()->movieDuration(), 4 * scale);
+}
+
+TEST_F(Player, DrawerLines) {
+  MyPlayer* p = Open(MakeMovie(64, 48, 30));
+  EXPECT_EQ(p->formatInfo(), "64x48, 29.97 fps");
+  EXPECT_TRUE(p->codecInfo().endsWith(" (2vuy)")) << p->codecInfo().toStdString();
+  EXPECT_TRUE(p->timecodeInfo().endsWith("*")) << p->timecodeInfo().toStdString();
+  EXPECT_EQ(p->markInInfo(), "Mark In:  00:00:00:00");
+  EXPECT_EQ(p->durationInfo().toStdString(),
+            "Duration: " + p->movie()->getTimecodeStringForTimeDifference(p->movieView()->movieDuration()));
+  p->ShowInfo();
+  EXPECT_TRUE(p->infoDrawerOpen());
+  p->menuNeedsUpdate(p->optionsMenu());
+  bool hide = false;
+  for (QAction* a : p->optionsMenu()->actions()) hide |= a->text() == "Hide Info";
+  EXPECT_TRUE(hide);
+  p->ShowInfo();
+  EXPECT_FALSE(p->infoDrawerOpen());
+}
+
+TEST_F(Player, ByteSizes) {
+  struct Case {
+    uint64_t bytes;
+    const char* text;
+  };
+  const Case cases[] = {{0, "0 bytes"},
+                        {1024, "1024 bytes"},
+                        {1025, "1.0 KB"},
+                        {1048576, "1024.0 KB"},
+                        {1048577, "1.0 MB"},
+                        {1073741824, "1024.0 MB"},
+                        {1073741825, "1.0 GB"},
+                        {(uint64_t(1) << 40) - 1, "1024.0 GB"},
+                        {uint64_t(1) << 40, "1.0 TB"}};
+  for (const Case& c : cases) EXPECT_EQ(MyPlayer::stringForByteSize(c.bytes).toStdString(), c.text) << c.bytes;
+}
+
+TEST_F(Player, MovingAMarkCountsAsAChangeOnlyWithThePreference) {
+  MyPlayer* p = Open(MakeMovie(64, 48, 30));
+  EXPECT_FALSE(p->isDocumentEdited());
+  p->movieView()->setMarkIn(p->movieView()->movieDuration() / 2);
+  EXPECT_TRUE(p->isDocumentEdited());
+  p->clearChanges();
+  controller->doPromptForSaveButton(0);
+  EXPECT_EQ(QSettings().value("PromptForSave").toInt(), 0);
+  p->movieView()->setMarkOut(p->movieView()->movieDuration() - 100);
+  EXPECT_FALSE(p->isDocumentEdited());
+  controller->doEnableCC(0);
+  controller->doEnableBackgroundPlayback(1);
+  QSettings settings;
+  EXPECT_EQ(settings.value("CCEnabledKey").toInt(), 0);
+  EXPECT_EQ(settings.value("BackgroundEnabledEnabledKey").toInt(), 1);
+  // A new controller reads them back.
+  MyDocumentController again;
+  EXPECT_FALSE(again.promptForSaveOnMarkInOut());
+  EXPECT_FALSE(again.ccEnabled());
+  EXPECT_TRUE(again.backgroundPlayback());
+}
+
+TEST_F(Player, FreshPreferences) {
+  EXPECT_TRUE(controller->promptForSaveOnMarkInOut());
+  EXPECT_TRUE(controller->ccEnabled());
+  EXPECT_FALSE(controller->backgroundPlayback());
+}
+
+TEST_F(Player, ThePlaceholderIsNeverEdited) {
+  MyPlayer* p = controller->openUntitledDocument();
+  EXPECT_TRUE(p->isBlankDocument());
+  EXPECT_EQ(p->windowTitle(), " [*]");
+  p->movieView()->setMarkIn(1);
+  EXPECT_FALSE(p->isDocumentEdited());
+  p->ShowInfo();
+  EXPECT_FALSE(p->infoDrawerOpen());
+}
+
+TEST_F(Player, OneDocumentPlaysToTheOutput) {
+  MyPlayer* a = Open(MakeMovie(720, 486, 3));
+  MyPlayer* b = Open(MakeMovie(720, 486, 3));
+  ASSERT_NE(controller->videoOut()->instance(), 0u);
+  // a's window becomes main and takes the output.
+  controller->docWindowDidBecomeMain(a);
+  a->windowDidBecomeMain();
+  EXPECT_TRUE(a->videoOutRunning());
+  EXPECT_TRUE(controller->videoOut()->running());
+  // Without background playback resigning main stops it.
+  controller->docWindowDidResignMain(a);
+  EXPECT_FALSE(a->videoOutRunning());
+  EXPECT_FALSE(controller->videoOut()->running());
+
+  controller->doEnableBackgroundPlayback(1);
+  controller->docWindowDidBecomeMain(a);
+  a->windowDidBecomeMain();
+  controller->docWindowDidResignMain(a);
+  EXPECT_TRUE(a->videoOutRunning());
+  EXPECT_EQ(controller->docResignedMain(), a);
+  // Coming back leaves it playing; another document's window stops it first.
+  controller->docWindowDidBecomeMain(a);
+  a->windowDidBecomeMain();
+  EXPECT_TRUE(a->videoOutRunning());
+  controller->docWindowDidResignMain(a);
+  controller->docWindowDidBecomeMain(b);
+  EXPECT_FALSE(a->videoOutRunning());
+  b->windowDidBecomeMain();
+  EXPECT_TRUE(b->videoOutRunning());
+  // Closing any window stops the one playing in the background.
+  controller->docWindowDidResignMain(b);
+  controller->docWindowWillClose(controller->preferencesWindow());
+  EXPECT_FALSE(b->videoOutRunning());
+  EXPECT_EQ(controller->docResignedMain(), nullptr);
+  // The mode in use is kept for the next start.
+  EXPECT_GT(b->lastDisplayMode(), 0);
+}
+
+TEST_F(Player, TabCyclesTheDocumentsInOrder) {
+  // Only the windows: the output stays off.
+  controller->videoOut()->changeVideoOut(0);
+  MyPlayer* docs[3] = {Open(MakeMovie(64, 48, 2)), Open(MakeMovie(64, 48, 2)), Open(MakeMovie(64, 48, 2))};
+  for (MyPlayer* d : docs) d->show();
+  ASSERT_EQ(controller->documents().size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    docs[i]->activateWindow();
+    controller->rotateWindows(docs[i]);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), docs[(i + 1) % 3]) << i;
+  }
+}
+
+TEST_F(Player, KeyerGraphicBytes) {
+  QImage rgb(2, 1, QImage::Format_RGB888);
+  rgb.setPixelColor(0, 0, QColor(10, 20, 30));
+  rgb.setPixelColor(1, 0, QColor(40, 50, 60));
+  uint8_t* buffer = nullptr;
+  int w = 0, h = 0;
+  ASSERT_TRUE(MyPlayer::ImageToARGB(rgb, &buffer, &w, &h));
+  EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + 8), (std::vector<uint8_t>{0xFF, 10, 20, 30, 0xFF, 40, 50, 60}));
+  delete[] buffer;
+  QImage argb(1, 1, QImage::Format_ARGB32);
+  argb.setPixel(0, 0, qRgba(1, 2, 3, 4));
+  ASSERT_TRUE(MyPlayer::ImageToARGB(argb, &buffer, &w, &h));
+  EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + 4), (std::vector<uint8_t>{4, 1, 2, 3}));
+  delete[] buffer;
+  // Without running output nothing is loaded.
+  MyPlayer* p = Open(MakeMovie(64, 48, 2));
+  p->DSKLoadGraphic();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(Player, ClosingAnEditedDocumentAsks) {
+  MyPlayer* p = Open(MakeMovie(64, 48, 30));
+  p->movieView()->setMarkIn(p->movieView()->movieDuration() / 2);
+  ASSERT_TRUE(p->isDocumentEdited());
+  bool answered = false, mayClose = true;
+  p->canCloseDocument([&](bool ok) { answered = true, mayClose = ok; });
+  auto* alert = p->findChild<QMessageBox*>("closeAlert");
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(alert->text(), QString("Do you want to save the changes you made in the document \"%1\"?")
+                               .arg(QFileInfo(p->path()).fileName()));
+  EXPECT_EQ(alert->informativeText(), "Your changes will be lost if you don't save them.");
+  QStringList titles;
+  for (QAbstractButton* b : alert->buttons()) titles << b->text();
+  EXPECT_TRUE(titles.contains("Save") && titles.contains("Cancel") && titles.contains("Don't Save"));
+  for (QAbstractButton* b : alert->buttons())
+    if (b->text() == "Cancel") b->click();
+  EXPECT_TRUE(answered);
+  EXPECT_FALSE(mayClose);
+  answered = false;
+  p->alertDidEnd(MyPlayer::kDontSave, [&](bool ok) { answered = true, mayClose = ok; });
+  EXPECT_TRUE(answered);
+  EXPECT_TRUE(mayClose);
+}
+
+}  // namespace
