@@ -109,6 +109,9 @@ public:
 
 private:
     void failedFrame(const std::string& path);
+    // Finds and opens frame N of the sequence; on failure logs it under the
+    // caller's name, names it for the end alert and sets result.
+    std::unique_ptr<MyFrameFile> openFrame(int frame, const char* caller, std::string& path, OSErr& result);
 
     mutable std::mutex m_failedLock;
     std::string m_failedFrameFile;

@@ -115,21 +115,10 @@ OSErr DPXMovieFile::addVideoFramesToMedia(Media media) {
     OSErr result = noErr;
     for (int frame = m_inFrame; frame < m_outFrame; ++frame) {
         m_currentFrame = frame;
-        const std::string path = framePath(frame);
-        if (path.empty()) {
-            DPXAppLog("Error finding filename for frame #%d in addVideoFramesToMedia:\n", frame);
-            failedFrame("#" + std::to_string(frame));
-            result = -2;
+        std::string path;
+        std::unique_ptr<MyFrameFile> file = openFrame(frame, "addVideoFramesToMedia", path, result);
+        if (!file)
             break;
-        }
-        int code = kFileCodeNone;
-        std::unique_ptr<MyFrameFile> file = openFileAtPath(path, &code);
-        if (!file) {
-            DPXAppLog("Error creating MyDPXFile #%d in addVideoFramesToMedia:\n", frame);
-            failedFrame(path);
-            result = -1;
-            break;
-        }
         // A frame whose pixels cannot be read ends the movie there, rather
         // than repeating the frame before it.
         const int read = file->readFrameToBuffer(reinterpret_cast<uint8_t*>(block->data), GetHandleSize(block));
@@ -150,6 +139,25 @@ OSErr DPXMovieFile::addVideoFramesToMedia(Media media) {
     return result != noErr ? result : err;
 }
 
+std::unique_ptr<MyFrameFile> DPXMovieFile::openFrame(int frame, const char* caller, std::string& path,
+                                                     OSErr& result) {
+    path = framePath(frame);
+    if (path.empty()) {
+        DPXAppLog("Error finding filename for frame #%d in %s:\n", frame, caller);
+        failedFrame("#" + std::to_string(frame));
+        result = -2;
+        return nullptr;
+    }
+    int code = kFileCodeNone;
+    std::unique_ptr<MyFrameFile> file = openFileAtPath(path, &code);
+    if (!file) {
+        DPXAppLog("Error creating MyDPXFile #%d in %s:\n", frame, caller);
+        failedFrame(path);
+        result = -1;
+    }
+    return file;
+}
+
 OSErr DPXMovieFile::addVideoReferencesToMedia(Media media) {
     ImageDescriptionHandle desc = makeVideoImageDescription();
     if (desc == nullptr)
@@ -158,21 +166,10 @@ OSErr DPXMovieFile::addVideoReferencesToMedia(Media media) {
     uint64_t firstSize = 0, firstOffset = 0;
     for (int frame = m_inFrame; frame < m_outFrame; ++frame) {
         m_currentFrame = frame;
-        const std::string path = framePath(frame);
-        if (path.empty()) {
-            DPXAppLog("Error finding filename for frame #%d in addVideoReferencesToMedia:\n", frame);
-            failedFrame("#" + std::to_string(frame));
-            result = -2;
+        std::string path;
+        std::unique_ptr<MyFrameFile> file = openFrame(frame, "addVideoReferencesToMedia", path, result);
+        if (!file)
             break;
-        }
-        int code = kFileCodeNone;
-        std::unique_ptr<MyFrameFile> file = openFileAtPath(path, &code);
-        if (!file) {
-            DPXAppLog("Error creating MyDPXFile #%d in addVideoReferencesToMedia:\n", frame);
-            failedFrame(path);
-            result = -1;
-            break;
-        }
         const uint64_t size = file->frameBytes();
         const uint64_t offset = file->dataOffset();
         // A reference past the end of its file would play nothing.
