@@ -1,6 +1,8 @@
 #include "vyxpersistence.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +27,18 @@ const char* const kTextTable = "persistence";
 const char* const kBlobTable = "persistenceBlobs";
 // A write that meets another process's lock waits this long before giving up.
 const int kBusyTimeoutMs = 5000;
+
+// Pause before the next try at a lock held by another process: short and
+// uneven, so that one of several waiters does not starve behind the others
+// (the stock handler's back-off grows to a tenth of a second).
+useconds_t RetryPause(int attempt) {
+    const unsigned spread = (static_cast<unsigned>(attempt) * 7919u + static_cast<unsigned>(getpid()) * 104729u) % 2000u;
+    return static_cast<useconds_t>(500u + spread);
+}
+
+bool WaitedTooLong(std::chrono::steady_clock::time_point start) {
+    return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(kBusyTimeoutMs);
+}
 
 // One open database file for the span of one operation.
 class Database {
@@ -102,17 +116,14 @@ public:
     }
 
 private:
-    // Retries a locked database in short, uneven steps until the time-out, so
-    // that one of several busy writers does not starve behind the others (the
-    // stock handler's back-off grows to a tenth of a second).
+    // Retries a locked database until the time-out.
     static int WaitForLock(void* self, int attempt) {
         Database* db = static_cast<Database*>(self);
         // Counted from the first retry of this wait: a scope keeps its
         // connection open for longer than one wait may last.
         if (attempt == 0) db->mWaitStart = std::chrono::steady_clock::now();
-        if (std::chrono::steady_clock::now() - db->mWaitStart > std::chrono::milliseconds(kBusyTimeoutMs)) return 0;
-        const unsigned spread = (static_cast<unsigned>(attempt) * 7919u + static_cast<unsigned>(getpid()) * 104729u) % 2000u;
-        usleep(static_cast<useconds_t>(500u + spread));
+        if (WaitedTooLong(db->mWaitStart)) return 0;
+        usleep(RetryPause(attempt));
         return 1;
     }
 
@@ -156,6 +167,46 @@ void CloseCachedFile(const std::string& path) {
     else it->second.db.reset();
 }
 
+// Writers to the stores of one folder take turns at the write lock. A waiter
+// holds the folder's turn (an advisory lock on the folder itself, apart from
+// the database's own locks) until it has the write lock; the writer that
+// has just committed then waits behind it for the turn instead of taking the
+// write lock again between the waiter's tries, which under load can starve
+// a waiter past the time-out. A thread that already holds a write lock takes
+// no turn (it would wait for one that waits for it). Without the turn in
+// time the writer carries on and waits for the lock alone.
+class WriterTurn {
+public:
+    explicit WriterTurn(const std::string& path) {
+        for (const auto& entry : tScopedFiles)
+            if (entry.second.owner == getpid() && entry.second.db && entry.second.db->InTransaction()) return;
+        const std::string folder = path.substr(0, path.rfind('/') + 1);
+        mFd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const auto start = std::chrono::steady_clock::now();
+        for (int attempt = 0; mFd >= 0 && flock(mFd, LOCK_EX | LOCK_NB) != 0; ++attempt) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || WaitedTooLong(start)) {
+                close(mFd);
+                mFd = -1;
+            } else {
+                usleep(RetryPause(attempt));
+            }
+        }
+    }
+    ~WriterTurn() {
+        if (mFd >= 0) close(mFd);
+    }
+    WriterTurn(const WriterTurn&) = delete;
+    WriterTurn& operator=(const WriterTurn&) = delete;
+
+private:
+    int mFd = -1;
+};
+
+bool BeginWriteInTurn(Database& db, const std::string& path) {
+    WriterTurn turn(path);
+    return db.BeginWrite();
+}
+
 // The database one operation runs on: the thread's connection to the file,
 // opened when it has none. Inside a write scope the operation joins the
 // scope's transaction.
@@ -166,6 +217,7 @@ public:
         if (!file.db) file.db = std::make_unique<Database>(path);
         mDb = file.db.get();
         mJoined = mDb->InTransaction();
+        mPath = path;
     }
     // An operation that began a write and did not commit it undoes it.
     ~Connection() {
@@ -175,12 +227,13 @@ public:
     Connection& operator=(const Connection&) = delete;
     Database& Db() { return *mDb; }
     bool IsOpen() const { return mDb->IsOpen(); }
-    bool BeginWrite() { return mJoined || mDb->BeginWrite(); }
+    bool BeginWrite() { return mJoined || BeginWriteInTurn(*mDb, mPath); }
     bool Commit() { return mJoined || mDb->Commit(); }
 
 private:
     Database* mDb = nullptr;
     bool mJoined = false;
+    std::string mPath;
 };
 
 // One use of a connection's prepared statement; ending it resets the
@@ -504,7 +557,7 @@ VyxPersistenceScope::VyxPersistenceScope(const std::string& filePath, bool write
     if (write) {
         if (file.writeDepth == 0 && file.db && file.db->IsOpen()) {
             // Without the lock the operations run one by one, as outside a scope.
-            file.db->BeginWrite();
+            BeginWriteInTurn(*file.db, mFilePath);
         }
         ++file.writeDepth;
     }
