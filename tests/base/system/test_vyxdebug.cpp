@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -142,7 +143,10 @@ TEST(DebugLogReport, ReportsRacingTheLastCloseAreSafe) {
                 VyxDebug::GetDestination(0, &mask);
             }
         });
-    for (int i = 0; i < 200; ++i) {
+    // The log is open only for a moment in each round: on a busy machine the
+    // writers may take many rounds to get a report in while it is.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int i = 0; i < 200 || (MessageCount() <= 0 && std::chrono::steady_clock::now() < giveUp); ++i) {
         VyxDebug::Close();
         // Map other segments so that a stale address would now be elsewhere.
         uint64_t size = 8192;
