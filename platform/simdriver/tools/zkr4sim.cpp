@@ -1,5 +1,8 @@
 // zkr4sim: lists, adds, removes, plugs and unplugs the simulated devices and
 // sets what their inputs carry.
+#include <time.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +51,11 @@ const char kUsage[] =
     "  frame <serial> <channel> <file>\n"
     "                                saves the frame output channel 1-4 shows (its ring's\n"
     "                                active frame, raw) and prints its size and format\n"
+    "  frames <serial> <channel> <count> <file> [lines]\n"
+    "                                saves the next <count> frames the channel shows, one after\n"
+    "                                another in one raw file (only their first <lines> lines\n"
+    "                                when given); waits up to 30 s for the first and stops\n"
+    "                                early when no new frame comes for 5 s\n"
     "  reset                         restores the default devices\n"
     "  agent start|stop|status       starts, stops or shows the devices' every-frame agent\n"
     "                                (it starts by itself when a program opens a device)\n"
@@ -320,49 +328,165 @@ int Uart(const std::vector<std::string>& args) {
     return 0;
 }
 
-// The frame an output channel shows, read from frame memory as the device's
-// DMA engine would.
-int SaveFrame(const std::vector<std::string>& args) {
+const ZKR4Crosspoint kOutputRings[4] = {ZKR4CROSSPOINT_CHANNEL1, ZKR4CROSSPOINT_CHANNEL2, ZKR4CROSSPOINT_CHANNEL3,
+                                         ZKR4CROSSPOINT_CHANNEL4};
+
+// An output channel of a plugged device and the layout of its frames.
+struct OutputChannel {
+    int index = -1;
+    int channel = 0;
+    ZKR4FrameBufferFormat pixels = ZKR4_FBF_10BIT_YCBCR;
+    ZKR4FormatDescriptor layout = {0, 0, 0, 0};
+    uint32_t bytes = 0;
+};
+
+// Finds the channel; an empty answer is fine, otherwise it says what is wrong.
+std::string FindOutput(const std::string& serial, const std::string& channel, OutputChannel* out) {
     std::vector<InstalledDevice> devices = Devices();
-    int index = -1, plugged = 0;
+    int plugged = 0;
     for (const InstalledDevice& d : devices) {
-        if (d.serial == args[1] && d.plugged)
-            index = plugged;
+        if (d.serial == serial && d.plugged)
+            out->index = plugged;
         if (d.plugged)
             ++plugged;
     }
-    if (index < 0)
-        return Fail("no plugged device with serial '" + args[1] + "' (see: zkr4sim list)");
-    if (args[2].size() != 1 || args[2][0] < '1' || args[2][0] > '4')
-        return Fail("channel must be 1 to 4");
-    static const ZKR4Crosspoint kRings[4] = {ZKR4CROSSPOINT_CHANNEL1, ZKR4CROSSPOINT_CHANNEL2,
-                                             ZKR4CROSSPOINT_CHANNEL3, ZKR4CROSSPOINT_CHANNEL4};
-    const int channel = args[2][0] - '1';
-    CZKR4Card card{uint16_t(index)};
-    AUTOCIRCULATE_STATUS_STRUCT status;
-    std::memset(&status, 0, sizeof status);
-    if (!card.GetAutoCirculate(kRings[channel], &status) || status.state == ZKR4_AUTOCIRCULATE_DISABLED)
-        return Fail("output channel " + args[2] + " of '" + args[1] + "' plays no frames");
+    if (out->index < 0)
+        return "no plugged device with serial '" + serial + "' (see: zkr4sim list)";
+    if (channel.size() != 1 || channel[0] < '1' || channel[0] > '4')
+        return "channel must be 1 to 4";
+    out->channel = channel[0] - '1';
+    return "";
+}
+
+// The ring's state and the layout of the frames it plays; false when it is off.
+bool ReadRing(CZKR4Card& card, OutputChannel& out, AUTOCIRCULATE_STATUS_STRUCT* status) {
+    std::memset(status, 0, sizeof *status);
+    if (!card.GetAutoCirculate(kOutputRings[out.channel], status) || status->state == ZKR4_AUTOCIRCULATE_DISABLED)
+        return false;
     ZKR4VideoFormat format = ZKR4_FORMAT_UNKNOWN;
-    ZKR4FrameBufferFormat pixels = ZKR4_FBF_10BIT_YCBCR;
-    card.GetVideoFormat(&format, ZKR4Channel(channel));
-    card.GetFrameBufferFormat(ZKR4Channel(channel), &pixels);
-    const ZKR4FormatDescriptor fd = GetFormatDescriptor(format, pixels, false, false);
-    const uint32_t bytes = fd.lineCount * fd.wordsPerLine * 4;
+    card.GetVideoFormat(&format, ZKR4Channel(out.channel));
+    card.GetFrameBufferFormat(ZKR4Channel(out.channel), &out.pixels);
+    out.layout = GetFormatDescriptor(format, out.pixels, false, false);
+    out.bytes = out.layout.lineCount * out.layout.wordsPerLine * 4;
+    return true;
+}
+
+// The frame an output channel shows, read from frame memory as the device's
+// DMA engine would.
+int SaveFrame(const std::vector<std::string>& args) {
+    OutputChannel out;
+    const std::string wrong = FindOutput(args[1], args[2], &out);
+    if (!wrong.empty())
+        return Fail(wrong);
+    CZKR4Card card{uint16_t(out.index)};
+    AUTOCIRCULATE_STATUS_STRUCT status;
+    if (!ReadRing(card, out, &status))
+        return Fail("output channel " + args[2] + " of '" + args[1] + "' plays no frames");
+    const uint32_t bytes = out.bytes;
     if (bytes == 0)
         return Fail("unknown frame layout");
     std::vector<uint32_t> frame(bytes / 4);
     if (!card.DmaRead(ZKR4DMAEngine(0), uint32_t(status.activeFrame), frame.data(), 0, bytes))
         return Fail("cannot read frame " + std::to_string(status.activeFrame));
-    FILE* out = std::fopen(args[3].c_str(), "wb");
-    if (out == nullptr)
+    FILE* file = std::fopen(args[3].c_str(), "wb");
+    if (file == nullptr)
         return Fail("cannot write '" + args[3] + "'");
-    const bool written = std::fwrite(frame.data(), 1, bytes, out) == bytes;
-    if (std::fclose(out) != 0 || !written)
+    const bool written = std::fwrite(frame.data(), 1, bytes, file) == bytes;
+    if (std::fclose(file) != 0 || !written)
         return Fail("cannot write '" + args[3] + "'");
-    std::printf("%s channel %d frame %d: %ux%u %s, %u bytes per line, %u bytes\n", args[1].c_str(), channel + 1,
-                status.activeFrame, fd.pixelsPerLine, fd.lineCount, ZKR4FrameBufferFormatToString(pixels).c_str(),
-                fd.wordsPerLine * 4, bytes);
+    std::printf("%s channel %d frame %d: %ux%u %s, %u bytes per line, %u bytes\n", args[1].c_str(), out.channel + 1,
+                status.activeFrame, out.layout.pixelsPerLine, out.layout.lineCount,
+                ZKR4FrameBufferFormatToString(out.pixels).c_str(), out.layout.wordsPerLine * 4, bytes);
+    return 0;
+}
+
+// The frames an output channel shows from now on, each once, in the order
+// shown; a channel that plays nothing yet is waited for. The ring is polled;
+// frames shown since the last look are read from their slots, which stay
+// intact until the free slots fill again.
+int SaveFrames(const std::vector<std::string>& args) {
+    OutputChannel out;
+    const std::string wrong = FindOutput(args[1], args[2], &out);
+    if (!wrong.empty())
+        return Fail(wrong);
+    char* end = nullptr;
+    const unsigned long count = std::strtoul(args[3].c_str(), &end, 10);
+    if (args[3].empty() || *end != '\0' || count == 0 || count > 100000)
+        return Fail("count must be 1 to 100000");
+    unsigned long lines = 0;
+    if (args.size() == 6) {
+        lines = std::strtoul(args[5].c_str(), &end, 10);
+        if (args[5].empty() || *end != '\0' || lines == 0)
+            return Fail("lines must be a positive number");
+    }
+    FILE* file = std::fopen(args[4].c_str(), "wb");
+    if (file == nullptr)
+        return Fail("cannot write '" + args[4] + "'");
+    std::printf("waiting for frames\n");
+    std::fflush(stdout);
+
+    CZKR4Card card{uint16_t(out.index)};
+    AUTOCIRCULATE_STATUS_STRUCT now;
+    uint32_t seen = ReadRing(card, out, &now) ? now.framesProcessed : 0;
+    uint32_t bytes = 0, lineBytes = 0;
+    std::vector<uint32_t> frame;
+    unsigned long saved = 0, missed = 0;
+    int idleMs = 0;
+    bool ok = true;
+    while (ok && saved < count && idleMs < (saved == 0 ? 30000 : 5000)) {
+        struct timespec pause = {0, 1000000};
+        nanosleep(&pause, nullptr);
+        if (!ReadRing(card, out, &now)) {
+            seen = 0;  // a ring that starts counts from 0
+            ++idleMs;
+            continue;
+        }
+        if (now.framesProcessed < seen)
+            seen = 0;  // started again meanwhile
+        const uint32_t shown = now.framesProcessed - seen;
+        if (shown == 0) {
+            ++idleMs;
+            continue;
+        }
+        idleMs = 0;
+        seen = now.framesProcessed;
+        if (bytes == 0) {
+            lineBytes = out.layout.wordsPerLine * 4;
+            bytes = lines != 0 && lines < out.layout.lineCount ? uint32_t(lines) * lineBytes : out.bytes;
+            if (bytes == 0) {
+                std::fclose(file);
+                return Fail("unknown frame layout");
+            }
+            frame.resize(bytes / 4);
+        }
+        const int64_t ring = int64_t(now.endFrame) - now.startFrame + 1;
+        // Slots behind the one on air that no queued frame holds yet, less
+        // the one a transfer may be filling.
+        const int64_t intact = std::max<int64_t>(1, ring - int64_t(now.bufferLevel) - 1);
+        int64_t first = int64_t(shown) - 1;
+        if (first >= intact) {
+            missed += uint32_t(first - intact + 1);
+            first = intact - 1;
+        }
+        for (int64_t back = first; back >= 0 && saved < count; --back) {
+            const int64_t slot = ((now.activeFrame - now.startFrame - back) % ring + ring) % ring;
+            if (!card.DmaRead(ZKR4DMAEngine(0), uint32_t(now.startFrame + slot), frame.data(), 0, bytes) ||
+                std::fwrite(frame.data(), 1, bytes, file) != bytes) {
+                ok = false;
+                break;
+            }
+            ++saved;
+        }
+    }
+    if (std::fclose(file) != 0 || !ok)
+        return Fail("cannot save the frames to '" + args[4] + "'");
+    if (saved == 0)
+        return Fail("output channel " + args[2] + " of '" + args[1] + "' showed no frames");
+    std::printf("%s channel %d: %lu frames of %ux%u %s, %u bytes each\n", args[1].c_str(), out.channel + 1, saved,
+                out.layout.pixelsPerLine, bytes / lineBytes, ZKR4FrameBufferFormatToString(out.pixels).c_str(),
+                bytes);
+    if (missed != 0)
+        return Fail(std::to_string(missed) + " frames were shown and replaced before they could be saved");
     return 0;
 }
 
@@ -452,9 +576,11 @@ int main(int argc, char** argv) {
         return Uart(args);
     if (cmd == "frame" && n == 3)
         return SaveFrame(args);
+    if (cmd == "frames" && (n == 4 || n == 5))
+        return SaveFrames(args);
     static const char* kCommands[] = {"list", "models", "formats", "add", "remove", "unplug", "plug",
                                       "input", "read", "write", "flash", "reset", "agent", "uart",
-                                      "frame"};
+                                      "frame", "frames"};
     for (const char* known : kCommands)
         if (cmd == known) {
             Fail("wrong number of arguments for '" + cmd + "'");

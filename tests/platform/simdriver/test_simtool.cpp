@@ -126,6 +126,11 @@ TEST_F(ToolTest, ErrorsSayWhatIsWrong) {
         {"write sim0 zz 1", 1, "zkr4sim: invalid register 'zz'"},
         {"write sim0 10121 0x1ffffffff", 1, "zkr4sim: invalid value '0x1ffffffff'"},
         {"write sim9 10121 1", 1, "cannot open device 'sim9'"},
+        {"frames sim9 1 3 out", 1, "zkr4sim: no plugged device with serial 'sim9'"},
+        {"frames sim0 5 3 out", 1, "zkr4sim: channel must be 1 to 4"},
+        {"frames sim0 1 0 out", 1, "zkr4sim: count must be 1 to 100000"},
+        {"frames sim0 1 3x out", 1, "zkr4sim: count must be 1 to 100000"},
+        {"frames sim0 1 3 out 0", 1, "zkr4sim: lines must be a positive number"},
     };
     for (const Case& k : cases) {
         ToolRun r = Tool(k.args);
@@ -296,6 +301,51 @@ TEST_F(ToolTest, AHomeThatIsNoFolderIsNamed) {
     for (const char* serial : {"sim0", "sim1"})
         for (const std::string& stem : {std::string("zkr4sim-") + serial, std::string("zkr4sim-") + serial + "-fb"})
             shm_unlink(("/" + stem + vyxplatform::SharedMemorySuffixFor(home)).c_str());
+}
+
+TEST_F(ToolTest, SavesEachFrameAChannelShowsInOrder) {
+    io_connect_t c = Open(0);
+    ASSERT_NE(c, 0u);
+    ASSERT_EQ(Write(c, kVRegProgressivePicture, 1), 0);
+    ASSERT_EQ(Write(c, 0, Progressive1080(4)), 0);  // 1080p 29.97, 10-bit YCbCr: 5120 bytes a line
+    // The tool waits for a channel that plays nothing yet. More frames are
+    // asked for than come; it stops when none come.
+    const std::string file = vyxtest::MakeTempFolder("frames") + "/frames.raw";
+    FILE* tool = popen((std::string(ZKR4SIM_PATH) + " frames sim0 1 10 " + file + " 2 2>&1").c_str(), "r");
+    ASSERT_NE(tool, nullptr);
+    char text[256] = {0};
+    ASSERT_NE(std::fgets(text, sizeof text, tool), nullptr);
+    EXPECT_STREQ(text, "waiting for frames\n");
+
+    AUTOCIRCULATE_DATA_64 init = Command(eInitAutoCirc, 0);
+    init.value1 = 0;
+    init.value2 = 6;
+    ASSERT_EQ(Control(c, init), 0);
+    // Three frames queued, each line of each frame its own byte.
+    const size_t line = 5120;
+    std::string expected;
+    for (int k = 0; k < 3; ++k) {
+        std::vector<uint8_t> frame(3 * line);
+        for (size_t i = 0; i < frame.size(); ++i)
+            frame[i] = uint8_t(0x10 * (k + 1) + i / line);
+        expected.append(frame.begin(), frame.begin() + 2 * line);
+        AUTOCIRCULATE_TRANSFER_STRUCT_64 t;
+        std::memset(&t, 0, sizeof t);
+        t.crosspoint = ZKR4CROSSPOINT_CHANNEL1;
+        t.videoBuffer = reinterpret_cast<uintptr_t>(frame.data());
+        t.videoBufferSize = uint32_t(frame.size());
+        t.desiredFrame = -1;
+        AUTOCIRCULATE_TRANSFER_STATUS_STRUCT result;
+        ASSERT_EQ(Transfer(c, &t, &result), 0);
+    }
+    ASSERT_EQ(Control(c, Command(eStartAutoCirc, 0)), 0);
+    std::string rest;
+    while (std::fgets(text, sizeof text, tool))
+        rest += text;
+    const int status = pclose(tool);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << rest;
+    EXPECT_NE(rest.find("sim0 channel 1: 3 frames of 1920x2"), std::string::npos) << rest;
+    EXPECT_TRUE(ReadFile(file) == expected) << ReadFile(file).size() << " bytes";
 }
 
 }  // namespace
