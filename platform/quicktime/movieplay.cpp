@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "moviemodel.h"
+#include "vyximagecodec.h"
 #include "vyxsound.h"
 
 using namespace vyxmov;
@@ -253,8 +254,28 @@ void DrawTrack(Movie m, TrackRecord& t, int64_t time, bool force) {
     t.sequenceDesc = desc;
     t.sequencePort = port;
   }
-  if (DecompressSequenceFrameNow(t.sequence, reinterpret_cast<Ptr>(bytes.data()), long(bytes.size()), 0, nullptr,
-                                 nullptr) != noErr)
+  // Where the frame shows on the movie's time line, in the media's own
+  // (finer) scale: codecs pass it on, and the video output asks for each
+  // frame's captions by it.
+  ICMFrameTimeInfo position{Scale(time, media.scale, m->scale), TimeScale(media.scale), 0};
+  int64_t editStart = 0;
+  const long edit = EditAt(t, time, &editStart);
+  if (edit >= 0 && t.edits[size_t(edit)].mediaTime >= 0) {
+    const TrackRecord::Edit& e = t.edits[size_t(edit)];
+    const int64_t rate = e.rate > 0 ? e.rate : 0x10000;
+    const int64_t editEnd =
+        e.mediaTime + static_cast<int64_t>(static_cast<__int128>(Scale(e.duration, media.scale, m->scale)) * rate / 65536);
+    const int64_t first = std::max<int64_t>(media.table.TimeOf(n), e.mediaTime);
+    const int64_t last = std::min<int64_t>(media.table.TimeOf(n) + media.table.DurationOf(n), editEnd);
+    auto onTimeLine = [&](int64_t mediaTime) {
+      return Scale(editStart, media.scale, m->scale) +
+             static_cast<int64_t>(static_cast<__int128>(mediaTime - e.mediaTime) * 65536 / rate);
+    };
+    position.startTime = onTimeLine(first);
+    position.duration = int32_t(std::clamp<int64_t>(onTimeLine(last) - position.startTime, 0, INT32_MAX));
+  }
+  if (DecompressSequenceFrameAt(t.sequence, reinterpret_cast<Ptr>(bytes.data()), long(bytes.size()), 0, &position) !=
+      noErr)
     return;
   if (m->drawingProc) m->drawingProc(m, m->drawingRefCon);
 }

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <array>
 #include <atomic>
 #include <string>
 #include <vector>
@@ -343,4 +344,62 @@ TEST_F(MovieControllers, FramesGoToTheVideoOutputsWorldWhileItIsSet) {
   CloseComponent(vout);
   UnregisterComponent(c);
   DisposeGWorld(world);
+}
+
+namespace {
+
+// A decompressor that keeps the position it is told each frame shows at.
+std::vector<ICMFrameTimeInfo> gPositions;
+ComponentResult PositionEntry(ComponentParameters* p, Handle) {
+  switch (p->what) {
+    case kComponentOpenSelect:
+    case kComponentCloseSelect:
+      return noErr;
+    case kImageCodecBandDecompressSelect: {
+      const auto* d = vyxqt::Arg<CodecDecompressParams*>(p, 0);
+      gPositions.push_back(d->syncFrameTime ? *d->syncFrameTime : ICMFrameTimeInfo{-1, 0, 0});
+      return noErr;
+    }
+    default:
+      return badComponentSelector;
+  }
+}
+
+}  // namespace
+
+TEST_F(MovieControllers, FramesAreDrawnAtTheirPlaceOnTheMoviesTimeLine) {
+  const OSType codec = VyxFourCC("tpos");
+  const Component c = VyxRegisterComponent({decompressorComponentType, codec, VyxFourCC("VyxT"), 0, 0},
+                                           PositionEntry, "positions", "");
+  Spec spec;
+  spec.codec = codec;
+  spec.durations = {100, 200, 100, 100};  // at 2500 a second: 0.04 s, 0.08 s, ...
+  ASSERT_EQ(MakeMovie(folder_ + "/positions.mov", spec), noErr);
+  Movie movie = Open(folder_ + "/positions.mov");
+  ASSERT_NE(movie, nullptr);
+  SetMovieTimeScale(movie, 600);  // movie time now differs from media time
+  SetMovieGWorld(movie, port_, nullptr);
+  MovieController mc = NewMovieController(movie, nullptr, 0);
+  gPositions.clear();
+  MCIdle(mc);
+  MCDoAction(mc, mcActionPlay, reinterpret_cast<void*>(intptr_t(0x10000)));
+  for (int k = 0; k < 12; ++k) {
+    Advance(10);
+    MCIdle(mc);
+  }
+  // A step lands inside no frame edge: the frame still starts where it starts.
+  TimeRecord t{};
+  t.value = 40;  // inside the second frame (24 to 72)
+  t.scale = 600;
+  MCDoAction(mc, mcActionGoToTime, &t);
+  MCIdle(mc);
+  // In the media's scale, the finer one.
+  const std::vector<std::array<int64_t, 3>> want = {
+      {0, 2500, 100}, {100, 2500, 200}, {300, 2500, 100}, {100, 2500, 200}};
+  std::vector<std::array<int64_t, 3>> got;
+  for (const ICMFrameTimeInfo& p : gPositions) got.push_back({p.startTime, p.scale, p.duration});
+  EXPECT_EQ(got, want);
+  DisposeMovieController(mc);
+  DisposeMovie(movie);
+  UnregisterComponent(c);
 }
