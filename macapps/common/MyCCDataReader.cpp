@@ -61,8 +61,11 @@ void MyCCDataReader::getCCDataWithTime(ICMFrameTimeRecord* frameTime, CCParams* 
   }
   const TimeValue64 mediaTime = TrackTimeToMediaDisplayTime(value, ccTrack);
   if (mediaTime < 0) return;
-  const TimeValue64 mediaEnd = TrackTimeToMediaDisplayTime(value + duration, ccTrack);
-  const TimeValue64 mediaDuration = mediaEnd > mediaTime ? mediaEnd - mediaTime : 0;
+  // A duration goes by the two scales: the frame's end may lie past the
+  // track's last edit.
+  const TimeScale mediaScale = GetMediaTimeScale(ccMedia);
+  const TimeValue64 mediaDuration =
+      movieScale > 0 && duration > 0 ? TimeValue64(static_cast<__int128>(duration) * mediaScale / movieScale) : 0;
   int64_t sampleNum = 0;
   TimeValue64 sampleStart = 0, sampleDuration = 0;
   MediaDisplayTimeToSampleNum(ccMedia, mediaTime, findMediaSampleFlagsNone, &sampleNum, &sampleStart, &sampleDuration);

@@ -168,28 +168,27 @@ TEST(CaptionTrack, FramesGetTheSccPairsInOrder) {
     reader.setMovie(movie);
     ASSERT_EQ(fakevo::Get().captionWords[1], &reader);
     auto callback = reinterpret_cast<MyCCDataProc>(fakevo::Get().captionWords[0]);
-    const Bytes pairs[] = {{0x94, 0x20}, {0x94, 0xAE}, {0x94, 0x52}, {0x97, 0xA1}, {0xC8, 0x45}};
-    for (int k = 0; k < 5; ++k) {
+    // Frames at 29.97 (times in the video's scale, 30000) and what each gets:
+    // the first line's pairs, the second line's from 00:00:02:00 on, nulls
+    // past a line's pairs, up to the last frame that ends past the track.
+    const struct {
+      int frame;
+      Bytes pair;
+    } frames[] = {{0, {0x94, 0x20}},  {1, {0x94, 0xAE}},  {2, {0x94, 0x52}},   {3, {0x97, 0xA1}},
+                  {4, {0xC8, 0x45}},  {5, {0x80, 0x80}},  {59, {0x80, 0x80}},  {60, {0x94, 0x2C}},
+                  {61, {0x94, 0x2F}}, {62, {0x80, 0x80}}, {119, {0x80, 0x80}}};
+    for (const auto& f : frames) {
       ICMFrameTimeRecord t{};
-      t.value = int64_t(k) * 1001;
+      t.value = int64_t(f.frame) * 1001;
       t.scale = 30000;
       t.duration = 1001;
       CCParams p;
       std::memset(&p, 0, sizeof p);
       callback(&t, &p, fakevo::Get().captionWords[1]);
-      ASSERT_TRUE(p.valid) << k;
+      ASSERT_TRUE(p.valid) << f.frame;
       EXPECT_EQ(p.dataType, VyxFourCC("c608"));
-      EXPECT_EQ(Bytes(p.data, p.data + p.dataSize), pairs[k]) << k;
+      EXPECT_EQ(Bytes(p.data, p.data + p.dataSize), f.pair) << "frame " << f.frame;
     }
-    // Two seconds in: the second line.
-    ICMFrameTimeRecord t{};
-    t.value = 60 * 1001;
-    t.scale = 30000;
-    t.duration = 1001;
-    CCParams p{};
-    reader.getCCDataWithTime(&t, &p);
-    EXPECT_TRUE(p.valid);
-    EXPECT_EQ(Bytes(p.data, p.data + 2), (Bytes{0x94, 0x2C}));
     // No caption track: nothing, and the callback goes.
     reader.setMovie(nullptr);
     EXPECT_FALSE(reader.movieHasCCtrack());
