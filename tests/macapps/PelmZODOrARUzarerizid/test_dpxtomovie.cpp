@@ -1,7 +1,7 @@
 // Sequences made by ffmpeg, ImageMagick and oiiotool become movies whose
 // samples are each file's pixel data: ffprobe shows tag, frame count, rate,
 // the timecode track's start and source name, and ffmpeg decodes 'R10k' of
-// either byte order to the files' pixels. Reference movies, frame rates,
+// either byte order and big-endian 'R10g' to the files' pixels. Reference movies, frame rates,
 // frame files that cannot be read, cancelling and the suggested names.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -96,6 +96,9 @@ TEST_F(DPXToMovie, SequencesOfOutsideToolsBecomeMoviesOfTheirPixels) {
          "dpx", true, 0, false},
         {"ffle", "ffmpeg -v error -y -f lavfi -i testsrc=size=64x32:rate=3 -frames:v 3 -pix_fmt gbrp10le %s/ffle_%%d.dpx",
          "dpx", false, 0, false},
+        {"ffbeg", "ffmpeg -v error -y -f lavfi -i testsrc=size=64x32:rate=3 -frames:v 3 -pix_fmt gbrp10be "
+                  "%s/ffbeg_%%d.dpx",
+         "dpx", true, 1, false},
         {"im", "for i in 1 2 3; do convert -size 64x32 plasma:fractal -seed $i -depth 10 %s/im_$i.dpx || exit 1; done",
          "dpx", true, 1, true},
         {"cin", "for i in 1 2 3; do convert -size 64x32 gradient:red-blue -rotate $((i*90)) -resize 64x32! -depth 10 "
@@ -141,15 +144,16 @@ TEST_F(DPXToMovie, SequencesOfOutsideToolsBecomeMoviesOfTheirPixels) {
             EXPECT_EQ(Probe(movie, "-select_streams d -show_entries stream=index"), "") << "no timecode track";
         }
 
-        // 'R10k' decodes to the pixels ffmpeg reads from the DPX files.
-        if (c.codecTag == 0 && std::strcmp(c.ext, "dpx") == 0) {
+        // 'R10k' decodes to the pixels ffmpeg reads from the DPX files, and
+        // so does 'R10g' in big-endian words (ffmpeg reads it so only).
+        if ((c.codecTag == 0 || c.big) && std::strcmp(c.ext, "dpx") == 0) {
             const std::string decoded =
                 Shell("ffmpeg -v error -i " + Quote(movie) + " -f rawvideo -pix_fmt gbrp10le -");
             std::string fromFiles;
             for (const std::string& f : frames)
                 fromFiles += Shell("ffmpeg -v error -i " + Quote(f) + " -f rawvideo -pix_fmt gbrp10le -");
             EXPECT_EQ(decoded.size(), size_t(3 * 64 * 32 * 6));
-            EXPECT_TRUE(decoded == fromFiles) << "R10k decodes to other pixels";
+            EXPECT_TRUE(decoded == fromFiles) << (c.codecTag == 1 ? "R10g" : "R10k") << " decodes to other pixels";
         }
     }
 }
