@@ -78,11 +78,11 @@ def device_serial():
     return None
 
 
-def play_and_save(movie, serial, out):
-    """Saves the frames the output shows while PelmTV plays the movie from
-    its first frame (the window shows it when it becomes main) to its end.
-    Returns the tool's exit status (1 when frames were lost) or None when
-    nothing played."""
+def play_and_save(movie, serial, out, keys):
+    """Saves the frames the output shows from the movie's first frame (the
+    window shows it when it becomes main) while the keys play or step the
+    movie. Returns the tool's exit status (1 when frames were lost) or None
+    when nothing played."""
     saver = subprocess.Popen([ZKR4SIM, "frames", serial, "1", str(FRAMES), out, str(LINES)], env=env,
                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     if saver.stdout.readline().strip() != "waiting for frames":
@@ -102,7 +102,7 @@ def play_and_save(movie, serial, out):
             saver.wait()
             return None
         run("xdotool", "windowactivate", "--sync", window)
-        run("xdotool", "key", "--window", window, "space")
+        run("xdotool", "key", "--window", window, *keys)
         report = saver.communicate()[0]
         print(report.strip(), flush=True)
         return saver.returncode
@@ -151,7 +151,10 @@ for attempt in range(3):
     fresh_home("run%d" % attempt)
     serial = device_serial()
     out = os.path.join(work, "frames%d.raw" % attempt)
-    status = play_and_save(movie, serial, out) if serial else None
+    # Played, and stepped frame by frame (Right arrow) when a loaded
+    # machine made playing skip frames twice.
+    keys = ["space"] if attempt < 2 else ["--delay", "100", "--repeat", str(FRAMES - 1), "Right"]
+    status = play_and_save(movie, serial, out, keys) if serial else None
     if status is None:
         failures.append("nothing played")
         break
@@ -173,16 +176,16 @@ for attempt in range(3):
         break
     got = [pair for _, pair in shown if pair not in (None, "8080")]
     numbers = [n for n, _ in shown]
-    complete = status == 0 and numbers[:1] == [0] and numbers == list(range(numbers[-1] + 1)) \
-        and numbers[-1] >= SCC[-1][0] - 1
     print("movie frames shown: %s" % numbers, flush=True)
     print("pairs read back: %s" % got, flush=True)
-    if complete:
+    # Every frame that carries a pair of the SCC came out.
+    carrying = [n for n in range(FRAMES) if expected_pair(n) not in ("8080", "8080 or none")]
+    if status == 0 and all(n in numbers for n in carrying):
         if got != wanted:
             failures.append("pairs %s, the SCC has %s" % (got, wanted))
         break
     # Frames skipped by a loaded machine: the order cannot be checked; again.
-    print("frames were skipped; playing again", flush=True)
+    print("frames with captions were skipped; again", flush=True)
 else:
     failures.append("no complete run in three")
 for f in failures:
