@@ -393,9 +393,18 @@ TEST_F(MovieControllers, FramesAreDrawnAtTheirPlaceOnTheMoviesTimeLine) {
   t.scale = 600;
   MCDoAction(mc, mcActionGoToTime, &t);
   MCIdle(mc);
+  // Without the first frame the movie's time line starts with the second,
+  // and the third follows it at once.
+  MCDoAction(mc, mcActionPlay, reinterpret_cast<void*>(intptr_t(0)));
+  ASSERT_EQ(DeleteMovieSegment(movie, 0, 24), noErr);
+  for (TimeValue at : {50, 0}) {
+    t.value = at;
+    MCDoAction(mc, mcActionGoToTime, &t);
+    MCIdle(mc);
+  }
   // In the media's scale, the finer one.
-  const std::vector<std::array<int64_t, 3>> want = {
-      {0, 2500, 100}, {100, 2500, 200}, {300, 2500, 100}, {100, 2500, 200}};
+  const std::vector<std::array<int64_t, 3>> want = {{0, 2500, 100},   {100, 2500, 200}, {300, 2500, 100},
+                                                    {100, 2500, 200}, {200, 2500, 100}, {0, 2500, 200}};
   std::vector<std::array<int64_t, 3>> got;
   for (const ICMFrameTimeInfo& p : gPositions) got.push_back({p.startTime, p.scale, p.duration});
   EXPECT_EQ(got, want);
