@@ -5,6 +5,7 @@
 
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -82,25 +83,37 @@ protected:
     return c;
   }
   // One exchange with the deck. The card's port waits only a few
-  // milliseconds for an answer; on a busy machine one can come late: the
-  // late bytes are dropped and the exchange is made again.
+  // milliseconds for an answer; on a busy machine one can come late. The
+  // exchange is then made again once the late bytes have come and gone, so
+  // that they are not read as the answer to the next one.
   template <class F> StreamsErr Reliably(F exchange) {
     StreamsErr r = exchange();
-    for (int i = 0; i < 4 && r != 0; ++i) {
-      VyxTime::Sleep(50);
-      uint8_t junk[64];
-      StreamsDataBuffer drain;
-      drain.SetType(2, (long long)(intptr_t)junk);
-      drain.SetType(3, 64LL);
-      do endpoint.Read(drain);
-      while (drain.QueryInt64(4) > 0);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (r != 0 && std::chrono::steady_clock::now() < giveUp) {
+      DrainUntilQuiet();
       r = exchange();
     }
     return r;
   }
-  bool Becomes(Transport t) {
-    return deck.WaitFor([t](vyxvtr::VtrSimulator& d) { return d.State() == t; }, 3000);
+  // Reads and drops what the port receives until nothing has come for a while.
+  void DrainUntilQuiet() {
+    uint8_t junk[64];
+    StreamsDataBuffer drain;
+    drain.SetType(2, (long long)(intptr_t)junk);
+    drain.SetType(3, 64LL);
+    auto quietSince = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - quietSince < std::chrono::milliseconds(250)) {
+      endpoint.Read(drain);
+      if (drain.QueryInt64(4) > 0)
+        quietSince = std::chrono::steady_clock::now();
+      else
+        VyxTime::Sleep(10);
+    }
   }
+  bool Becomes(Transport t) {
+    return deck.WaitFor([t](vyxvtr::VtrSimulator& d) { return d.State() == t; }, kDeckWaitMs);
+  }
+  static constexpr uint32_t kDeckWaitMs = 20000;
 
   std::shared_ptr<vyxvtr::ManualClock> vtrClock;
   vyxvtr::VtrSimulator deck;
@@ -130,13 +143,13 @@ TEST_F(LinkedVtr, TheNinePinModuleRunsTheDeckThroughTheCard) {
   ASSERT_EQ(Reliably([&] { return sony.Write(play); }), 0u);
   EXPECT_TRUE(Becomes(Transport::Play));
   vtrClock->Advance(1001000 / 30 * 10 + 1000);
-  ASSERT_TRUE(deck.WaitFor([](vyxvtr::VtrSimulator& d) { return d.Position() >= 310; }, 3000));
+  ASSERT_TRUE(deck.WaitFor([](vyxvtr::VtrSimulator& d) { return d.Position() >= 310; }, kDeckWaitMs));
   ASSERT_EQ(Reliably([&] { return sony.Read(time); }), 0u);
   EXPECT_EQ(time.QueryInt64(2), deck.Position());
 
   StreamsDataControl cue = Control(1, 1800);
   ASSERT_EQ(Reliably([&] { return sony.Write(cue); }), 0u);
-  ASSERT_TRUE(deck.WaitFor([](vyxvtr::VtrSimulator& d) { return d.Position() == 1800; }, 3000));
+  ASSERT_TRUE(deck.WaitFor([](vyxvtr::VtrSimulator& d) { return d.Position() == 1800; }, kDeckWaitMs));
   StreamsDataControl stop = Control(12);
   ASSERT_EQ(Reliably([&] { return sony.Write(stop); }), 0u);
   EXPECT_TRUE(Becomes(Transport::Stop));
@@ -145,6 +158,7 @@ TEST_F(LinkedVtr, TheNinePinModuleRunsTheDeckThroughTheCard) {
   // The link removed, the port talks to nobody: the deck falls silent.
   ASSERT_EQ(Tool("uart " + serial + " 1 none").status, 0);
   EXPECT_EQ(vyxsim::UartTerminal(serial, 0), "");
+  DrainUntilQuiet();
   deck.ClearReceived();
   EXPECT_NE(sony.Read(time), 0u);
   EXPECT_TRUE(deck.Received().empty());
