@@ -268,7 +268,9 @@ TEST_F(NubServer, FinishedConnectionsLeaveNoThreadsOrMappings) {
     ASSERT_TRUE(Eventually([&] { return server.ConnectionCount() == 0; }));
     // Each unjoined thread would keep its stack and guard page mapped.
     EXPECT_LT(CountLines("/proc/self/maps"), mappings + 40);
-    EXPECT_LE(CountThreads(), threads);
+    // The last connection's thread may still be on its way out.
+    EXPECT_TRUE(Eventually([&] { return CountThreads() <= threads; })) << CountThreads() << " threads, " << threads
+                                                                        << " before";
 }
 
 TEST_F(NubServer, ConnectionsBeyondTheLimitAreRefusedCleanly) {
