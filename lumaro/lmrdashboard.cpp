@@ -207,7 +207,8 @@ void LmrDashboard::setDeckStatus(QString text, int status) {
 void LmrDashboard::timerTick() {
   if (LmrDataSingleton::capturing() || LmrDataSingleton::batchCapturing()) return;
   int mode = m_state->getMode();
-  if (m_deckStatusCode != m_shownStatusCode || mode != m_shownViewerMode) {
+  const bool changed = m_deckStatusCode != m_shownStatusCode || mode != m_shownViewerMode;
+  if (changed) {
     const char* picture;
     if (m_deckStatusCode == 3) {
       m_remoteLabel->setText(QStringLiteral("OFFLINE"));
@@ -229,7 +230,13 @@ void LmrDashboard::timerTick() {
     m_shownStatusCode = m_deckStatusCode;
     m_shownViewerMode = mode;
   }
-  updateDashboardBasedOnDeckMode(mode, m_state->deckRemote, m_state->deckOnline);
+  // New deck flags reach the transport's buttons with this tick, not its own
+  // next one: a button left enabled for a deck gone local would start the
+  // wrong operation, one left disabled would ignore the click.
+  if (changed)
+    emit updateControlsBasedOnDeckMode(mode, m_state->deckRemote, m_state->deckOnline);
+  else
+    updateDashboardBasedOnDeckMode(mode, m_state->deckRemote, m_state->deckOnline);
 }
 
 void LmrDashboard::updateDashboardBasedOnDeckMode(int viewerMode, bool, bool vtrOnline) {

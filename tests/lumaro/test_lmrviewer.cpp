@@ -4,6 +4,7 @@
 // edit information, and a stand-in bin.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -500,6 +501,58 @@ TEST_F(Viewer, TickFollowsTheDeckInEditToTape) {
   EXPECT_EQ(panel->leftTextLabel()->text(), QString());
   viewer->changedEditInfo(LmrEditInfo(EditInfoSourceScreen, EditInfoChangedCurrent, 77, -1));
   EXPECT_EQ(board->currentField()->frame(), 600);
+}
+
+// The tape-record button follows the dashboard's deck state at the tick that
+// changes it: a print can start as soon as the deck shows remote control, and
+// a deck gone local leaves the engine record alone.
+TEST_F(Viewer, TheTapeButtonFollowsTheDeckAtOnce) {
+  state->hasSerialPort = true;
+  viewer->setViewerMode(LMR::ViewerModeEditToTape);
+  ASSERT_EQ(viewer->viewerMode(), LMR::ViewerModeEditToTape);
+  viewer->changedEditInfo(LmrEditInfo(EditInfoSourceBin, EditInfoChangedClip, 1, LMR::ViewerModeTransfer,
+                                      QStringLiteral("/m/print.mov"), 0, 99, 0, 99, false, VyxTimeBase(30000, 1001)));
+  ASSERT_EQ(state->clipPath(), QStringLiteral("/m/print.mov"));
+  auto* tape = viewer->transport()->findChild<QAbstractButton*>(QStringLiteral("tapeRecordButton"));
+  ASSERT_NE(tape, nullptr);
+  LmrDashboard* board = viewer->dashboard();
+  struct Case {
+    const char* text;
+    int code;
+    bool remote;
+  };
+  const Case cases[] = {
+      {"Ok", 0, true}, {"Device is local", 1, false}, {"Ok", 0, true}, {"Device offline", 3, false},
+  };
+  for (const Case& c : cases) {
+    board->setDeckStatus(QString::fromLatin1(c.text), c.code);
+    QMetaObject::invokeMethod(board, "timerTick");
+    ASSERT_EQ(state->deckRemote, c.remote) << c.text;
+    EXPECT_EQ(tape->isEnabled(), c.remote) << c.text;
+  }
+  // Remote, with the transport's own tick run; then offline: a click at once
+  // changes nothing.
+  board->setDeckStatus(QStringLiteral("Ok"), 0);
+  QMetaObject::invokeMethod(board, "timerTick");
+  QMetaObject::invokeMethod(viewer->transport(), "timerTick");
+  board->setDeckStatus(QStringLiteral("Device offline"), 3);
+  QMetaObject::invokeMethod(board, "timerTick");
+  const size_t modeSets = state->modeSets.size();
+  tape->click();
+  EXPECT_EQ(state->modeSets.size(), modeSets);
+  EXPECT_FALSE(LmrDataSingleton::batchCapturing());
+
+  board->setDeckStatus(QStringLiteral("Ok"), 0);
+  QMetaObject::invokeMethod(board, "timerTick");
+  state->Clear();
+  tape->click();
+  EXPECT_TRUE(LmrDataSingleton::batchCapturing());
+  EXPECT_TRUE(state->ettActive);
+  const Sent sent = state->Sent();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0][0], 26);
+  EXPECT_EQ(sent[0][1], 40);  // the bin's mark in
+  EXPECT_EQ(sent[1][0], 32);
 }
 
 TEST_F(Viewer, LoggedClipsAndScriptedNames) {
