@@ -122,7 +122,8 @@ int EngineEdit::EntryInsert(int line, unsigned int kind, StreamsLib* deck, Strea
       GotoNextState(kEditFinished);
       return 0;
     }
-    if (frame < (long long)work.out.QueryFrame()) {
+    // The out-point is the last frame on tape; the deck's edit ends after it.
+    if (frame <= (long long)work.out.QueryFrame()) {
       std::string text = "Edit To Tape " + TimeText(uint32_t(frame), work, false);
       AlterStatus(1, text.c_str(), line);
       AlterStatus(2, nullptr, int(frame));

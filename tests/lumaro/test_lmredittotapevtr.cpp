@@ -346,6 +346,7 @@ TEST_F(EditAgainstVtr, AnInsertEditPutsTheMarkInFrameOutAsTheDeckPassesTheInPoin
   std::vector<vyxvtr::RecordedSegment> recorded = vtr.Recorded();
   ASSERT_FALSE(recorded.empty());
   EXPECT_EQ(recorded.front().start, 1500u);
+  EXPECT_EQ(recorded.front().end - recorded.front().start, 10u) << "the out-point's frame is recorded too";
   engine.Close();
   playback.Close();
   clip.Close();
