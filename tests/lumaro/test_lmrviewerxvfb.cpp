@@ -24,6 +24,7 @@
 #include "lmrvideoscreen.h"
 #include "lmrviewer.h"
 #include "lmrviewerstate.h"
+#include "lmrxvfbsupport.h"
 #include "streamsdataframework.h"
 #include "vyxcontrols.h"
 #include "vyxtestenv.h"
@@ -31,92 +32,10 @@
 
 namespace {
 
-const uint32_t kRegDefaultVideoFormat = 10273;
+using namespace lmrxvfb;
 
-std::string Quote(const std::string& text) { return "'" + text + "'"; }
-
-// The id of the top-level window with this title, or empty.
-std::string WindowId(const std::string& title) {
-  const std::string tree = lmrtest::Run("xwininfo -root -children");
-  std::smatch m;
-  return std::regex_search(tree, m, std::regex("(0x[0-9a-f]+) \"" + title + "\"")) ? m[1].str() : std::string();
-}
-
-// A screenshot of the window, kept in the artifact folder.
-std::string Shot(const std::string& window, const std::string& name) {
-  const std::string path = std::string(LMR_ARTIFACTS) + "/" + name;
-  lmrtest::Run("mkdir -p " + Quote(LMR_ARTIFACTS) + " && import -window " + window + " " + Quote(path));
-  return path;
-}
-
-std::string Geometry(const QRect& r) {
-  return std::to_string(r.width()) + "x" + std::to_string(r.height()) + "+" + std::to_string(r.x()) + "+" +
-         std::to_string(r.y());
-}
-
-// ImageMagick's standard deviation of a rectangle of the picture (0 to 1).
-double Deviation(const std::string& path, const QRect& r) {
-  const std::string out = lmrtest::Run("convert " + Quote(path) + " -crop " + Geometry(r) +
-                                       " +repage -format '%[fx:standard_deviation]' info:");
-  return out.empty() ? -1 : std::atof(out.c_str());
-}
-
-// The 8-bit red, green and blue of one pixel, as "r,g,b".
-std::string Colour(const std::string& path, const QPoint& p) {
-  return lmrtest::Run("convert " + Quote(path) + " -crop " + Geometry(QRect(p, QSize(1, 1))) +
-                      " +repage -depth 8 -format '%[fx:int(255*r+.5)],%[fx:int(255*g+.5)],%[fx:int(255*b+.5)]' info:");
-}
-
-template <typename Predicate>
-bool WaitFor(Predicate done, int milliseconds) {
-  for (int waited = 0; waited < milliseconds; waited += 20) {
-    if (done()) return true;
-    QTest::qWait(20);
-  }
-  return done();
-}
-
-class ViewerOnDisplay : public moduletest::ModuleTest {
+class ViewerOnDisplay : public ViewerOnDisplayTest {
 protected:
-  void SetUp() override {
-    ModuleTest::SetUp();
-    vyxsim::SetClock(nullptr);  // frames come at the host's pace
-    lmrtest::ClearSettings();
-    folder = vyxtest::MakeTempFolder("viewer-xvfb");
-    lmrtest::Store(QStringLiteral("prefs/capture_path"), QString::fromStdString(folder) + "/");
-    lmrtest::Store(QStringLiteral("prefs/load_clip_into_bin_after_capture"), 0);
-    LmrDataSingleton::instance();
-    LmrDataSingleton::setCapturing(false);
-    LmrDataSingleton::setBatchCapturing(false);
-    modes = std::make_unique<VyxSegmentControl>(nullptr, 60);
-    for (const char* name : {"Capture", "Playback", "Edit to Tape"}) modes->appendSegment(QString::fromLatin1(name));
-    // The device's default format, as the settings application sets it.
-    Feed(DEVICE_ID_TULQ4K, ZKR4_FORMAT_1080i_5994);
-    Probe(DEVICE_ID_TULQ4K);
-    ASSERT_TRUE(probe.WriteRegister(kRegDefaultVideoFormat, ZKR4_FORMAT_1080i_5994));
-  }
-  void TearDown() override {
-    viewer.reset();
-    LmrDataSingleton::setCapturing(false);
-    LmrDataSingleton::setBatchCapturing(false);
-    lmrtest::ClearSettings();
-    ModuleTest::TearDown();
-  }
-  // A viewer on the model's device, shown in a window of its own.
-  std::string Show(LMR::ViewerMode mode, const std::string& title) {
-    viewer.reset(new LmrViewer(nullptr, modes.get(), nullptr, Qt::WindowFlags(), IndexOf(DEVICE_ID_TULQ4K), mode));
-    viewer->setAttribute(Qt::WA_DeleteOnClose, false);
-    viewer->setWindowTitle(QString::fromStdString(title));
-    viewer->show();
-    std::string id;
-    WaitFor([&] { return !(id = WindowId(title)).empty(); }, 5000);
-    return id;
-  }
-  long long Status(int key) {
-    StreamsDataFrameworkStatus status;
-    viewer->viewerState()->Query(status);
-    return status.QueryInt64(key);
-  }
   // Where the screen draws the 16:9 input, in window coordinates: the
   // engine scales it to the screen's width, rounding its height.
   QRect PictureArea() const {
@@ -127,10 +46,6 @@ protected:
     return QRect(at.x(), at.y() + (h - fitted) / 2, w, fitted);
   }
   int Position() const { return viewer->transport()->shuttleCurrentFrame(); }
-
-  std::string folder;
-  std::unique_ptr<VyxSegmentControl> modes;
-  std::unique_ptr<LmrViewer> viewer;
 };
 
 TEST_F(ViewerOnDisplay, CaptureShowsTheInputAndRecordsItWithoutAGap) {

@@ -1,0 +1,209 @@
+// Print to tape from the viewer as a user does it, on a virtual X server: the
+// simulated VTR on the card's RS-422 port, the clip chosen in the bin, the
+// tape's in point typed into the dashboard and the tape-record button
+// clicked. The deck records the clip's length from the in point and the
+// viewer ends idle in edit to tape. Screenshots go to the artifact folder.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "lmrbinitem.h"
+#include "lmrbinview.h"
+#include "lmrbinwindow.h"
+#include "lmrdashboard.h"
+#include "lmrdatasingleton.h"
+#include "lmrenginedata.h"
+#include "lmrmodesettings.h"
+#include "lmrtestenv.h"
+#include "lmrtimecodeedit.h"
+#include "lmrtransport.h"
+#include "lmrvideoscreen.h"
+#include "lmrviewer.h"
+#include "lmrviewerstate.h"
+#include "lmrxvfbsupport.h"
+#include "simuart.h"
+#include "vyxvtrsim.h"
+
+namespace {
+
+using namespace lmrxvfb;
+
+// 01:00:00;00 and 01:00:10;00 at 29.97 drop frame: 108000 frames less 2 x 54,
+// and ten seconds more.
+constexpr uint32_t kOneHour = 107892;
+constexpr uint32_t kRecordIn = kOneHour + 300;
+constexpr int kClipFrames = 30;
+
+class PrintOnDisplay : public ViewerOnDisplayTest {
+protected:
+  void SetUp() override {
+    ViewerOnDisplayTest::SetUp();
+    if (HasFatalFailure()) return;
+    vtr.SetClock(std::make_shared<vyxvtr::SteadyClock>());
+    vtr.SetTcRate(vyxvtr::TcRate::Df30);
+    vtr.SetCueRate(0);
+    vtr.SetPosition(kOneHour);
+    ASSERT_TRUE(vtr.Start());
+    const std::string serial = vyxsim::InstalledDevices(true).at(size_t(IndexOf(DEVICE_ID_TULQ4K))).serial;
+    ASSERT_TRUE(vyxsim::SetUartTerminal(serial, 0, vtr.DevicePath()));
+    linked = serial;
+    lmrtest::Store(QStringLiteral("prefs/deck_preroll_sec"), 1);
+  }
+  void TearDown() override {
+    viewer.reset();
+    bin.reset();
+    if (!linked.empty()) vyxsim::SetUartTerminal(linked, 0, "");
+    vyxsim::CloseUartLinks();
+    vtr.Stop();
+    ViewerOnDisplayTest::TearDown();
+  }
+
+  // Waits until the dashboard has shown the deck under remote control, with
+  // the given condition, for some rounds of the deck poller in a row.
+  template <typename Predicate>
+  bool DeckSteady(Predicate also) {
+    int steady = 0;
+    return WaitFor(
+        [&] {
+          const bool ready = viewer->dashboard()->remoteLabel()->text() == "REMOTE" && also();
+          steady = ready ? steady + 1 : 0;
+          return steady >= 40;
+        },
+        20000);
+  }
+
+  vyxvtr::VtrSimulator vtr;
+  std::string linked;
+  std::unique_ptr<LmrBrowser> bin;
+};
+
+TEST_F(PrintOnDisplay, TheClipGoesToTapeAtTheInPointAndTheViewerEndsInEditToTape) {
+  const std::string movie = folder + "/print.mov";
+  int status = -1;
+  lmrtest::Run("ffmpeg -v error -y -f lavfi -i testsrc2=s=1920x1080:r=30000/1001 -f lavfi -i "
+               "\"aevalsrc=0.1*sin(2*PI*1000*t):s=48000\" -frames:v " + std::to_string(kClipFrames) +
+                   " -c:v prores_ks -profile:v 0 -c:a pcm_s24le " + Quote(movie),
+               &status);
+  ASSERT_EQ(status, 0) << "ffmpeg could not make the movie";
+
+  // The bin, wired to the viewer as the main window wires it.
+  bin = std::make_unique<LmrBrowser>();
+  const std::string window = Show(LMR::ViewerModeEditToTape, "Viewer print check", bin.get());
+  ASSERT_FALSE(window.empty()) << lmrtest::Run("xwininfo -root -children");
+  ASSERT_EQ(viewer->viewerMode(), LMR::ViewerModeEditToTape);
+  QObject::connect(bin.get(), &LmrBrowser::itemDoubleClicked, viewer.get(), [this](const LmrEditInfo& info) {
+    viewer->setViewerToPlayback();
+    viewer->changedEditInfo(info);
+  });
+  LmrViewerState* state = viewer->viewerState();
+  LmrDashboard* board = viewer->dashboard();
+
+  // The poller finds the deck and the dashboard shows it under remote control.
+  ASSERT_TRUE(DeckSteady([] { return true; })) << board->remoteLabel()->text().toStdString();
+
+  // The clip, double-clicked in the bin once the bin has read it.
+  bin->addItem(QString::fromStdString(movie), true);
+  LmrBrowserView* view = bin->getBinView();
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        LmrBrowserItem* item = view->itemMatchingPath(QString::fromStdString(movie));
+        return item != nullptr && item->data(LMR::BrowserColumnOnline + 1).toString().contains("Yes");
+      },
+      10000));
+  view->setCurrentIndex(view->model()->index(0, 0));
+  QTest::keyClick(view, Qt::Key_Return);
+  ASSERT_EQ(state->clipPath(), QString::fromStdString(movie));
+  ASSERT_EQ(viewer->viewerMode(), LMR::ViewerModeEditToTape);
+
+  // Opening the clip rebuilds the graph with its deck link: the deck shows
+  // offline for a moment, and the in point can be typed once it is back.
+  ASSERT_TRUE(DeckSteady([&] { return !board->inField()->isReadOnly(); }));
+  // The tape's in point, typed.
+  LmrTimeCodeEdit* in = board->inField();
+  viewer->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(viewer.get()));
+  in->setFocus();
+  ASSERT_TRUE(WaitFor([&] { return in->hasFocus(); }, 2000));
+  in->selectAll();
+  QTest::keyClicks(in, QStringLiteral("01:00:10;00"));
+  QTest::keyClick(in, Qt::Key_Return);
+  ASSERT_STREQ(state->markInText, "01:00:10;00");
+  QTest::qWait(200);  // painted
+  Shot(window, "viewer-print-ready.png");
+
+  auto* record = viewer->transport()->findChild<QAbstractButton*>(QStringLiteral("tapeRecordButton"));
+  ASSERT_NE(record, nullptr);
+  ASSERT_TRUE(record->isEnabled());
+  QTest::mouseClick(record, Qt::LeftButton);
+  ASSERT_TRUE(LmrDataSingleton::batchCapturing());
+
+  // While it runs: the deck's position reaches the dashboard, the engine's
+  // progress the notification strip, the clip's frames the screen.
+  std::set<QString> progress;
+  std::set<long long> playing;
+  std::string printing;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        const QString text = viewer->modeSettings()->leftTextLabel()->text();
+        if (!text.isEmpty()) progress.insert(text);
+        const long long position = board->currentField()->frame();
+        if (state->ettActive) {
+          const long long frame = Status(0);
+          if (Status(9) == 4) playing.insert(frame);
+        }
+        // A picture while the deck records.
+        if (printing.empty() && position >= kRecordIn && position < kRecordIn + kClipFrames)
+          printing = Shot(window, "viewer-printing.png");
+        return !LmrDataSingleton::batchCapturing();
+      },
+      30000));
+  ASSERT_FALSE(printing.empty()) << "the dashboard never showed the deck recording";
+  // The screen shows the clip going out: a row across its colour bars.
+  const LmrVideoScreen* screen = viewer->videoScreen();
+  const QPoint at = screen->mapTo(viewer.get(), QPoint(0, screen->height() / 2));
+  EXPECT_GT(Deviation(printing, QRect(at, QSize(screen->width(), 1))), 0.1);
+  // The engine played the clip's frames out.
+  ASSERT_FALSE(playing.empty());
+  EXPECT_GE(*playing.begin(), 0);
+  EXPECT_LE(*playing.rbegin(), kClipFrames - 1);
+  // One second of preroll before the in point.
+  EXPECT_EQ(progress.count("Seeking to 01:00:09;00"), 1u);
+  EXPECT_EQ(progress.count("Finished"), 1u);
+  EXPECT_TRUE(std::any_of(progress.begin(), progress.end(), [](const QString& t) { return t.startsWith("Edit To Tape "); }));
+
+  // The deck ran one edit over the clip's span and recorded all of it from
+  // the in point on.
+  const std::vector<vyxvtr::AutoEditRun> edits = vtr.AutoEdits();
+  ASSERT_EQ(edits.size(), 1u);
+  EXPECT_EQ(edits[0].in, kRecordIn);
+  EXPECT_EQ(edits[0].out, kRecordIn + kClipFrames);
+  EXPECT_FALSE(edits[0].preview);
+  const std::vector<vyxvtr::RecordedSegment> recorded = vtr.Recorded();
+  ASSERT_EQ(recorded.size(), 1u);
+  EXPECT_EQ(recorded[0].start, kRecordIn);
+  EXPECT_EQ(recorded[0].end, kRecordIn + kClipFrames);
+  EXPECT_GE(vtr.Position(), kRecordIn + kClipFrames);
+
+  // Back in edit to tape, idle: no edit engine, nothing capturing, and the
+  // button ready for the next print.
+  ASSERT_TRUE(WaitFor([&] { return !state->ettActive; }, 5000));
+  EXPECT_EQ(viewer->viewerMode(), LMR::ViewerModeEditToTape);
+  EngineDataLumaro mode;
+  state->Query(mode);
+  EXPECT_EQ(mode.QueryInt64(1), 3);
+  EXPECT_EQ(mode.QueryInt64(3), 0);
+  EXPECT_FALSE(LmrDataSingleton::capturing());
+  EXPECT_TRUE(DeckSteady([&] { return record->isEnabled(); }));
+  Shot(window, "viewer-printed.png");
+}
+
+}  // namespace
