@@ -127,17 +127,20 @@ def wait_for(predicate, seconds=10):
     return False
 
 
-def check_movie(path, what):
+def check_movie(path, what, seconds):
     """Codec and frame count as ffprobe reads them, and the simulated input's
     picture: line y of every frame carries luma 64 + (y + 8n) mod 876 in
-    10-bit codes, one frame the last plus eight."""
+    10-bit codes, one frame the last plus eight. seconds is how long the
+    recording was left running, measured around the start and stop requests:
+    a loaded machine can stretch the two seconds asked for."""
     codec = ffprobe(path, "v:0", "stream=codec_tag_string")
     check(codec == ["v210"], f"{what}: codec {codec}")
     size = ffprobe(path, "v:0", "stream=width,height")
     check(size == ["720", "486"], f"{what}: picture size {size}")
     frames = ffprobe(path, "v:0", "stream=nb_read_frames", count=True)
     count = int(frames[0]) if frames and frames[0].isdigit() else 0
-    check(40 <= count <= 90, f"{what}: about two seconds of frames ({count})")
+    most = int((seconds + 1) * 30000 / 1001)
+    check(40 <= count <= most, f"{what}: about {seconds:.1f} seconds of frames ({count}, at most {most})")
     # Planar 4:2:2, 16 bits a sample: the luma plane, then half-width Cb and Cr.
     decoded = subprocess.run(["ffmpeg", "-v", "error", "-i", path, "-frames:v", "4", "-f", "rawvideo",
                               "-pix_fmt", "yuv422p10le", "-"], capture_output=True).stdout
@@ -193,16 +196,18 @@ def run():
     # ---- A recording over HTTP -------------------------------------------------------
     get("/capture/set_file_name/http%20take")
     check(value("/viewer/mode") == "capture", "set_file_name selects capture")
+    started = time.monotonic()
     get("/capture/start_record")
     time.sleep(2)
     get("/capture/stop_record")
+    http_seconds = time.monotonic() - started
     check(wait_for(lambda: len(value("/bin/files")) == 1), "the HTTP clip is in the bin")
     files = value("/bin/files")
     http_clip = files[0] if files else ""
     check(os.path.basename(http_clip).startswith("http take") and os.path.isfile(http_clip),
           f"the bin's clip is the movie written, under the name asked for: {http_clip}")
     if os.path.isfile(http_clip):
-        frames = check_movie(http_clip, "HTTP clip")
+        frames = check_movie(http_clip, "HTTP clip", http_seconds)
         play(http_clip, "lumaro-http-playback.png")
         check(value("/viewer/frames") == frames, "the viewer counts the frames ffprobe counts")
 
@@ -217,17 +222,19 @@ def run():
     check(wait_for(lambda: value("/viewer/mode") == "capture"), "Ctrl+1 selects capture")
     # A click into the picture gives the viewer the keyboard.
     xdotool("mousemove", "--window", window[-1] if window else "0", "700", "300", "click", "1")
+    started = time.monotonic()
     xdotool("key", "ctrl+r")
     time.sleep(1)
     screenshot("lumaro-recording.png")
     time.sleep(1)
     xdotool("key", "Escape")
+    key_seconds = time.monotonic() - started
     check(wait_for(lambda: len(value("/bin/files")) == 2), "the keyboard's clip is in the bin")
     key_clip = next((f for f in value("/bin/files") if f != http_clip), "")
     check(key_clip.startswith(movies + "/") and os.path.isfile(key_clip),
           f"the bin's clip is the movie written: {key_clip}")
     if os.path.isfile(key_clip):
-        check_movie(key_clip, "keyboard clip")
+        check_movie(key_clip, "keyboard clip", key_seconds)
         get("/viewer/set_mode/capture")
         get("/viewer/load_file/" + urllib.parse.quote(key_clip.replace("/", "?")))
         check(value("/viewer/loaded_file") == key_clip, "load_file loads the keyboard's clip")
