@@ -17,6 +17,15 @@
 
 #include "DPXAppLog.h"
 #include "MyFrameFile.h"
+#include "MyVideoOut.h"
+#include "vyxmoviepump.h"
+
+OSErr VideoOutMoviePreview::StartVideoOutForMovie(Movie movie, MovieController controller, int mode) {
+    return m_out->StartVideoOutForMovie(movie, controller, mode);
+}
+int VideoOutMoviePreview::displayMode() const { return m_out->displayMode(); }
+void VideoOutMoviePreview::StopVideoOut() { m_out->StopVideoOut(); }
+void VideoOutMoviePreview::movieClosed(Movie movie) { m_out->movieClosed(movie); }
 
 QTMovieWindow::QTMovieWindow(QTMoviePreview* preview, QWidget* parent)
     : QMainWindow(parent), m_document(new QTMovieFile), m_preview(preview) {
@@ -53,12 +62,26 @@ QTMovieWindow::QTMovieWindow(QTMoviePreview* preview, QWidget* parent)
 
     m_timer = new QTimer(this);
     connect(m_timer, &QTimer::timeout, this, &QTMovieWindow::TimerIRQ);
+    m_pump = new VyxMoviePump(this);
     connect(m_translate, &QPushButton::clicked, this, &QTMovieWindow::saveDocumentAs);
     connect(m_slider, &QSlider::valueChanged, this, &QTMovieWindow::showFrame);
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int tab) { m_document->m_tabMode = tab; });
 }
 
-QTMovieWindow::~QTMovieWindow() { stopVideoOut(); }
+QTMovieWindow::~QTMovieWindow() { releaseMovie(); }
+
+void QTMovieWindow::releaseMovie() {
+    stopVideoOut();
+    if (m_preview != nullptr && m_document->m_qtMovie != nullptr)
+        m_preview->movieClosed(m_document->m_qtMovie);
+    m_pump->stop();
+    m_pump->setMovie(nullptr);
+    if (m_controller != nullptr)
+        DisposeMovieController(m_controller);
+    m_controller = nullptr;
+    m_bVidOutInitialized = false;
+    m_bDoInitOnFirstUpdate = false;
+}
 
 bool QTMovieWindow::openFile(const QString& path) {
     setWindowFilePath(path);
@@ -80,18 +103,43 @@ bool QTMovieWindow::openFile(const QString& path) {
         m_scale = 0.5;
         resize(width / 2 + 40, width * 3 / 8 + 94);
     }
+    const Rect bounds{0, 0, int16_t(height), int16_t(width)};
+    m_controller = NewMovieController(m_document->m_qtMovie, &bounds, mcTopLeftMovie | mcNotVisible);
+    m_pump->setMovie(m_document->m_qtMovie, m_controller);
+    m_pump->start(30);
     const int frames = int(m_document->m_myMovie->frameCount());
     m_slider->setRange(0, std::max(0, frames - 1));
     m_slider->setEnabled(frames > 1);
     showFrame(0);
     if (!m_document->isPelm10BitRGB())
         showAlert("Warning:", "This clip is not a Pelm 10-bit RGB movie!");
-    startVideoOut();
+    m_bDoInitOnFirstUpdate = true;
+    if (isVisible())
+        windowDidUpdate();
     return true;
 }
 
+void QTMovieWindow::goToFrame(int frame) {
+    Movie movie = m_document->m_qtMovie;
+    Track track = movie ? GetMovieIndTrackType(movie, 1, VideoMediaType, movieTrackMediaType) : nullptr;
+    Media media = track ? GetTrackMedia(track) : nullptr;
+    const TimeValue start = m_document->m_myMovie ? m_document->m_myMovie->getMediaTimeForFrame(frame) : -1;
+    if (m_controller == nullptr || media == nullptr || start < 0)
+        return;
+    // The frame's start in movie time, rounded up so that it lies in the frame.
+    const int64_t from = GetMediaTimeScale(media), to = GetMovieTimeScale(movie);
+    TimeRecord record;
+    GetMovieTime(movie, &record);
+    record.value = from > 0 ? (int64_t(start) * to + from - 1) / from : 0;
+    record.scale = TimeScale(to);
+    MCDoAction(m_controller, mcActionGoToTime, &record);
+}
+
 void QTMovieWindow::showFrame(int frame) {
-    if (m_document->m_bConverting || !m_document->isPelm10BitRGB())
+    if (m_document->m_bConverting || !m_document->m_myMovie)
+        return;
+    goToFrame(frame);
+    if (!m_document->isPelm10BitRGB())
         return;
     MyMovie& movie = *m_document->m_myMovie;
     const MyMovieSize size = movie.frameSize();
@@ -133,6 +181,8 @@ void QTMovieWindow::savePanelDidEnd(bool ok, const QString& path) {
     m_document->m_frameOffsetText = m_frameOffset->text().toStdString();
     if (!m_document->savePanelDidEnd(path.toStdString()))
         return;
+    // The save thread reads the movie: no idle slices meanwhile.
+    m_pump->stop();
     m_translate->setText("Cancel");
     m_progress->setValue(0);
     m_progress->show();
@@ -150,6 +200,8 @@ void QTMovieWindow::TimerIRQ() {
         return;
     }
     m_timer->stop();
+    if (m_controller != nullptr)
+        m_pump->start(30);
     m_translate->setText("Translate...");
     m_progress->hide();
     m_progressText->hide();
@@ -178,16 +230,50 @@ void QTMovieWindow::showAlert(const QString& title, const QString& text) {
     box->open();
 }
 
+void QTMovieWindow::windowDidUpdate() {
+    if (!m_bDoInitOnFirstUpdate)
+        return;
+    m_bDoInitOnFirstUpdate = false;
+    GetMovieGWorld(m_document->m_qtMovie, &m_windowGWorld, nullptr);
+    if (startVideoOut() == 0)
+        m_bVidOutInitialized = true;
+}
+
+void QTMovieWindow::windowDidBecomeMain() {
+    if (!m_bVidOutInitialized)
+        return;
+    startVideoOut();
+    if (m_controller != nullptr)
+        MCDoAction(m_controller, mcActionActivate, nullptr);
+    m_picture->update();
+    // The time kept when the window last resigned main (none before).
+    if (m_savedTime >= 0 && !m_document->m_bConverting) {
+        SetMovieTimeValue(m_document->m_qtMovie, m_savedTime);
+        MoviesTask(m_document->m_qtMovie, 0);
+    }
+}
+
+void QTMovieWindow::windowDidResignMain() {
+    if (m_document->m_qtMovie != nullptr)
+        m_savedTime = GetMovieTime(m_document->m_qtMovie, nullptr);
+    if (m_bVidOutInitialized)
+        stopVideoOut();
+}
+
 int QTMovieWindow::startVideoOut() {
     if (m_preview == nullptr || m_document->m_qtMovie == nullptr)
         return -1;
-    const OSErr err = m_preview->StartVideoOutForMovie(m_document->m_qtMovie, m_lastVidOutDisplayMode);
+    if (m_bVideoOutRunning)
+        return 0;
+    const OSErr err = m_preview->StartVideoOutForMovie(m_document->m_qtMovie, m_controller, m_lastVidOutDisplayMode);
     if (err != noErr) {
         DPXAppLog("StartVideoOut returned error %d\n", err);
         return err;
     }
     m_bVideoOutRunning = true;
-    m_bVidOutInitialized = true;
+    // The output shows the frame the movie stands at.
+    if (!m_document->m_bConverting)
+        MoviesTask(m_document->m_qtMovie, 0);
     return 0;
 }
 
@@ -200,17 +286,22 @@ void QTMovieWindow::stopVideoOut() {
 }
 
 void QTMovieWindow::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange && m_bVidOutInitialized) {
+    if (event->type() == QEvent::ActivationChange) {
         if (isActiveWindow())
-            startVideoOut();
+            windowDidBecomeMain();
         else
-            stopVideoOut();
+            windowDidResignMain();
     }
     QMainWindow::changeEvent(event);
 }
 
+void QTMovieWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    windowDidUpdate();
+}
+
 void QTMovieWindow::closeEvent(QCloseEvent* event) {
-    stopVideoOut();
+    releaseMovie();
     if (m_document->m_bConverting) {
         m_document->cancelTranslation();
         m_document->waitForTranslation();

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "QTMovieFile.h"
+#include "vyxmoviecontrollers.h"
 
 class QLabel;
 class QLineEdit;
@@ -16,14 +17,32 @@ class QPushButton;
 class QSlider;
 class QTabWidget;
 class QTimer;
+class VyxMoviePump;
+
+class MyVideoOut;
 
 // The device output the window plays its movie on (the video-output client).
 class QTMoviePreview {
 public:
     virtual ~QTMoviePreview() = default;
-    virtual OSErr StartVideoOutForMovie(Movie movie, int mode) = 0;
+    virtual OSErr StartVideoOutForMovie(Movie movie, MovieController controller, int mode) = 0;
     virtual int displayMode() const = 0;
     virtual void StopVideoOut() = 0;
+    // The movie is going away: the output must not use it again.
+    virtual void movieClosed(Movie movie) = 0;
+};
+
+// The preview through the application's video-output client.
+class VideoOutMoviePreview : public QTMoviePreview {
+public:
+    explicit VideoOutMoviePreview(MyVideoOut* out) : m_out(out) {}
+    OSErr StartVideoOutForMovie(Movie movie, MovieController controller, int mode) override;
+    int displayMode() const override;
+    void StopVideoOut() override;
+    void movieClosed(Movie movie) override;
+
+private:
+    MyVideoOut* m_out;
 };
 
 class QTMovieWindow : public QMainWindow {
@@ -40,8 +59,16 @@ public:
     void TimerIRQ();
     void showFrame(int frame);
 
+    // The preview: started on the window's first update after opening,
+    // again whenever the window becomes main, stopped when it resigns main
+    // or closes.
+    void windowDidUpdate();
+    void windowDidBecomeMain();
+    void windowDidResignMain();
     int startVideoOut();
     void stopVideoOut();
+    bool videoOutRunning() const { return m_bVideoOutRunning; }
+    MovieController movieController() const { return m_controller; }
 
     QLabel* picture() const { return m_picture; }
     QLabel* description() const { return m_description; }
@@ -55,9 +82,13 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void showAlert(const QString& title, const QString& text);
+    // Moves the movie to the frame, so that the output shows it.
+    void goToFrame(int frame);
+    void releaseMovie();
 
     std::unique_ptr<QTMovieFile> m_document;
     QTMoviePreview* m_preview;
@@ -71,8 +102,15 @@ private:
     QLabel* m_progressText = nullptr;
     QTimer* m_timer = nullptr;
     double m_scale = 0.5;
+    MovieController m_controller = nullptr;
+    // Idle slices for the movie, so that the output shows its frame again
+    // after the VideoOut or Display menu restarted it.
+    VyxMoviePump* m_pump = nullptr;
+    CGrafPtr m_windowGWorld = nullptr;
     bool m_bVideoOutRunning = false;
     bool m_bVidOutInitialized = false;
+    bool m_bDoInitOnFirstUpdate = false;
+    TimeValue m_savedTime = -1;
     int m_lastVidOutDisplayMode = 0;
     QString m_lastAlert;
 };

@@ -1,4 +1,5 @@
 // PelmREVuDEREviveradaz: movies to DPX sequences.
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
@@ -6,9 +7,13 @@
 #include <QMenuBar>
 #include <QTextBrowser>
 #include <QTimer>
+#include <functional>
 
+#include "MyVideoOut.h"
 #include "QTMovieWindow.h"
+#include "videooutput.h"
 #include "vyxmovies.h"
+#include "vyxmuxer.h"
 
 namespace {
 
@@ -17,13 +22,30 @@ QString HelpText() {
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+// A menu filled from the client's entries each time it opens.
+void ServeMenu(QMenu* menu, std::function<std::vector<MyMenuEntry>()> entries, std::function<void(int)> choose) {
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, entries, choose] {
+        menu->clear();
+        for (const MyMenuEntry& e : entries()) {
+            QAction* item = menu->addAction(QString::fromStdString(e.title), [choose, tag = e.tag] { choose(tag); });
+            item->setEnabled(e.enabled);
+            item->setCheckable(true);
+            item->setChecked(e.checked);
+        }
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setApplicationName("PelmREVuDEREviveradaz");
     EnterMovies();
-    QTMoviePreview* preview = nullptr;
+    VyxRegisterMuxer(uint16_t(0));
+    QLW::VO::Brisa::RegisterVideoOutput();
+    MyVideoOut videoOut(VyxFourCC("vout"), VyxFourCC("PlmX"), VyxFourCC("VyxV"));
+    VideoOutMoviePreview previewOut(&videoOut);
+    QTMoviePreview* preview = videoOut.instance() != 0 ? &previewOut : nullptr;
 
     QString screenshot;
     QStringList files;
@@ -51,6 +73,12 @@ int main(int argc, char** argv) {
             open(path);
     });
     fileMenu->addAction("Quit", &app, &QApplication::quit);
+    if (preview != nullptr) {
+        ServeMenu(menus->addMenu("VideoOut"), [&] { return videoOut.videoOutMenu(); },
+                  [&](int tag) { videoOut.changeVideoOut(tag); });
+        ServeMenu(menus->addMenu("Display"), [&] { return videoOut.displayModeMenu(); },
+                  [&](int tag) { videoOut.changeDisplayMode(tag); });
+    }
     QMenu* helpMenu = menus->addMenu("Help");
     helpMenu->addAction("PelmREVuDEREviveradaz Help", [&] {
         QTextBrowser* help = new QTextBrowser;

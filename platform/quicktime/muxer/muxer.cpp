@@ -215,6 +215,8 @@ void Muxer::StopStream(uint32_t) {
   if (!started_) return;
   started_ = false;
   card_->StopAutoCirculate(ZKR4CROSSPOINT_CHANNEL1);
+  if (rgbFormat_) card_->SetFrameBufferFormat(ZKR4_CHANNEL1, modeFormat_, true);
+  rgbFormat_ = false;
 }
 
 bool Muxer::IsDeviceGone() { return gone_; }
@@ -315,6 +317,19 @@ bool Muxer::Transfer(FrameOut& frame, FrameLog& log) {
   transfer.frameIdentifier = frame.sequence;
   ZKR4FrameBufferFormat fbf = ZKR4_FBF_8BIT_YCBCR;
   card_->GetFrameBufferFormat(ZKR4_CHANNEL1, &fbf);
+  // A frame the video output filled in 10-bit RGB goes into the board's RGB
+  // frame buffer, which the board converts for its output; the next other
+  // frame returns the channel to the mode's own format.
+  const uint32_t pixelFormat = frame.GetInfo()[1];
+  const bool rgb = pixelFormat == VyxFourCC("R10k") || pixelFormat == VyxFourCC("R10g");
+  const bool littleEndian = record.frameBuffer == nullptr && record.rgbEndian == 0;
+  const ZKR4FrameBufferFormat wanted = rgb ? (littleEndian ? ZKR4_FBF_10BIT_DPX_LITTLEENDIAN : ZKR4_FBF_10BIT_DPX)
+                                           : (rgbFormat_ ? modeFormat_ : fbf);
+  if (wanted != fbf && card_->SetFrameBufferFormat(ZKR4_CHANNEL1, wanted, true)) {
+    if (rgb && !rgbFormat_) modeFormat_ = fbf;
+    rgbFormat_ = rgb;
+    fbf = wanted;
+  }
   transfer.frameBufferFormat = fbf;
   AUTOCIRCULATE_TRANSFER_STATUS_STRUCT done;
   std::memset(&done, 0, sizeof done);

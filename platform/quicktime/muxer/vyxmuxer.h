@@ -246,6 +246,9 @@ protected:
   uint64_t startNs_ = 0;
   std::atomic<uint64_t> interrupts_{0};
   std::atomic<uint64_t> dropped_{0};
+  // The channel's format while 10-bit RGB frames put it in the RGB one.
+  bool rgbFormat_ = false;
+  ZKR4FrameBufferFormat modeFormat_ = ZKR4_FBF_10BIT_YCBCR;
   FrameOut frames_[2];
   FrameOut* onAir_ = nullptr;
   int phase_ = 0;  // 2 while a frame is being filled, 3 while it completes

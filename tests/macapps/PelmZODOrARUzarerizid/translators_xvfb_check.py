@@ -3,18 +3,26 @@
 sequence-to-movie tool on a DPX sequence made by ffmpeg, the movie-to-DPX
 tool on an 'R10k' movie made by ffmpeg. Finds each window with xdotool and
 saves a screenshot of each (--screenshot) into the artifact folder; the
-frame shows in the window in its own colour.
+frame shows in the window in its own colour. With --device-frame each tool
+then previews a 1920x1080 frame on the simulated device, and the frame the
+device's first output shows (saved with zkr4sim) equals the frame's 10-bit
+RGB words: the movie's sample as ffmpeg copies it out, the DPX file's pixel
+data.
 
-usage: translators_xvfb_check.py <to-movie tool> <to-dpx tool> <artifact folder>
+usage: translators_xvfb_check.py <to-movie tool> <to-dpx tool> <zkr4sim> <artifact folder> [--device-frame]
+The device's frame needs the transfer decompressor (VYX_QUICKTIME_COMPONENTS).
 Runs inside xvfb-run (DISPLAY set)."""
 import os
+import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
 import time
 
-TO_MOVIE, TO_DPX, ARTIFACTS = sys.argv[1:4]
+TO_MOVIE, TO_DPX, ZKR4SIM, ARTIFACTS = sys.argv[1:5]
+DEVICE_FRAME = "--device-frame" in sys.argv[5:]
 os.makedirs(ARTIFACTS, exist_ok=True)
 home = tempfile.mkdtemp(prefix="translators-xvfb-")
 env = dict(os.environ, HOME=home, VYX_SHARED_ROOT=os.path.join(home, "shared"), VYX_SIM_AGENT="0")
@@ -94,6 +102,96 @@ for program, path, title, png in (
     share = colour_share(shot, (100, 150, 75)) if os.path.exists(shot) else 0
     check(share > 0.2, "%s: the frame's colour fills %.0f%% of the window" % (os.path.basename(program), share * 100))
 
+
+
+homes = [home]
+
+
+def device_serial(denv):
+    out = subprocess.run([ZKR4SIM, "list"], env=denv, capture_output=True, text=True).stdout
+    for line in out.splitlines():
+        m = re.match(r"\s*0\s+(\S+)", line)
+        if m:
+            return m.group(1)
+    return None
+
+
+def device_shows(program, path, title, expected, png, header):
+    """Runs the tool on the file, on simulated devices of their own (a fresh
+    HOME: a tool stopped by a signal leaves its device's output running),
+    until the device's first output shows the expected bytes; saves that
+    frame as a picture (the device's 10-bit RGB words behind a DPX header of
+    the same size, turned into a PNG by ffmpeg)."""
+    dhome = tempfile.mkdtemp(prefix="device-", dir=home)
+    homes.append(dhome)
+    denv = dict(env, HOME=dhome, VYX_SHARED_ROOT=os.path.join(dhome, "shared"))
+    proc = subprocess.Popen([program, path], env=denv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    frame = os.path.join(dhome, "device.r10k")
+    same = False
+    try:
+        subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", title], env=denv,
+                       capture_output=True, timeout=30)
+        serial = device_serial(denv)
+        deadline = time.time() + 30
+        while serial and time.time() < deadline and not same:
+            time.sleep(0.5)
+            if os.path.exists(frame):
+                os.unlink(frame)
+            if subprocess.run([ZKR4SIM, "frame", serial, "1", frame], env=denv,
+                              capture_output=True).returncode == 0 and os.path.exists(frame):
+                with open(frame, "rb") as f:
+                    same = f.read() == expected
+    except subprocess.TimeoutExpired:
+        pass
+    finally:
+        proc.terminate()
+        proc.wait(timeout=30)
+    if os.path.exists(frame):
+        shown = os.path.join(dhome, "device.dpx")
+        with open(frame, "rb") as f, open(shown, "wb") as out:
+            out.write(header + f.read())
+        subprocess.run(["ffmpeg", "-v", "error", "-y", "-i", shown, png], env=env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+    return same
+
+
+def remove_shared_memory(homes):
+    """The simulated devices' shared memory is named for the HOME."""
+    for h in homes:
+        digest = 1469598103934665603
+        for c in h.encode():
+            digest = ((digest ^ c) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
+        suffix = ".%u.%08x" % (os.getuid(), digest & 0xFFFFFFFF)
+        for name in os.listdir("/dev/shm"):
+            if name.endswith(suffix):
+                try:
+                    os.unlink(os.path.join("/dev/shm", name))
+                except OSError:
+                    pass
+
+
+if DEVICE_FRAME:
+    # 1080 lines at 25 frames a second: the movie's mode is a 10-bit one.
+    bigseq = os.path.join(home, "bigseq")
+    os.makedirs(bigseq)
+    run("ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=1920x1080:rate=25", "-frames:v", "2",
+        "-pix_fmt", "gbrp10be", os.path.join(bigseq, "hd_%04d.dpx"))
+    with open(os.path.join(bigseq, "hd_0001.dpx"), "rb") as f:
+        dpx = f.read()
+    offset = struct.unpack(">I", dpx[4:8])[0]
+    big = os.path.join(home, "big.mov")
+    run("ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=1920x1080:rate=25", "-frames:v", "2", "-c:v",
+        "r10k", big)
+    sample = subprocess.run(["ffmpeg", "-v", "error", "-i", big, "-frames:v", "1", "-map", "0:v", "-c", "copy", "-f",
+                             "rawvideo", "-"], env=env, capture_output=True, check=True).stdout
+    check(device_shows(TO_DPX, big, "big.mov", sample, os.path.join(ARTIFACTS, "PelmREVuDEREviveradaz-device.png"),
+                       dpx[:offset]),
+          "%s: the device shows the movie's frame" % os.path.basename(TO_DPX))
+    check(device_shows(TO_MOVIE, os.path.join(bigseq, "hd_0001.dpx"), "hd_0001.dpx", dpx[offset:offset + 1920 * 1080 * 4],
+                       os.path.join(ARTIFACTS, "PelmZODOrARUzarerizid-device.png"), dpx[:offset]),
+          "%s: the device shows the DPX file's frame" % os.path.basename(TO_MOVIE))
+
+remove_shared_memory(homes)
 shutil.rmtree(home, ignore_errors=True)
 if failures:
     sys.exit("failed: " + "; ".join(failures))
