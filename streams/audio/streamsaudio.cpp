@@ -60,6 +60,23 @@ void StoreWord(unsigned char* p, uint32_t v, bool big) {
   std::memcpy(p, &v, 4);
 }
 
+// Frames per block of the interleaving loops: 16 channels of 4-byte samples
+// in 16 KiB.
+constexpr unsigned int kInterleaveBlock = 256;
+
+// Calls body with the sample size as a compile-time constant for the common
+// sizes, so the per-sample copies become plain moves; other sizes run as given.
+template <class Body>
+void WithSampleSize(size_t size, Body body) {
+  switch (size) {
+    case 1: body(std::integral_constant<size_t, 1>()); break;
+    case 2: body(std::integral_constant<size_t, 2>()); break;
+    case 3: body(std::integral_constant<size_t, 3>()); break;
+    case 4: body(std::integral_constant<size_t, 4>()); break;
+    default: body(size); break;
+  }
+}
+
 }  // namespace
 
 namespace streams_audio_paths {
@@ -138,9 +155,21 @@ void FromFloat(const uint8_t* src, bool srcBig, uint8_t* dst, unsigned int dstSt
   }
 }
 
+void Deinterleave(const uint8_t* src, unsigned int frames, unsigned int channels, size_t size, uint8_t* planes,
+                  size_t planeBytes) {
+  WithSampleSize(size, [&](auto n) {
+    const size_t step = static_cast<size_t>(channels) * n;
+    for (unsigned int c = 0; c < channels; ++c) {
+      const unsigned char* from = src + static_cast<size_t>(c) * n;
+      unsigned char* to = planes + c * planeBytes;
+      for (unsigned int i = 0; i < frames; ++i, from += step, to += n) std::memcpy(to, from, n);
+    }
+  });
+}
+
 }  // namespace
 
-const Kernels kKernels = {Swizzle, ToFloat, FromFloat};
+const Kernels kKernels = {Swizzle, ToFloat, FromFloat, Deinterleave};
 
 }  // namespace plain
 
@@ -183,26 +212,6 @@ bool UsePath(Path path) {
 
 }  // namespace streams_audio_paths
 
-namespace {
-
-// Frames per block of the interleaving loops: 16 channels of 4-byte samples
-// in 16 KiB.
-constexpr unsigned int kInterleaveBlock = 256;
-
-// Calls body with the sample size as a compile-time constant for the common
-// sizes, so the per-sample copies become plain moves; other sizes run as given.
-template <class Body>
-void WithSampleSize(size_t size, Body body) {
-  switch (size) {
-    case 1: body(std::integral_constant<size_t, 1>()); break;
-    case 2: body(std::integral_constant<size_t, 2>()); break;
-    case 3: body(std::integral_constant<size_t, 3>()); break;
-    case 4: body(std::integral_constant<size_t, 4>()); break;
-    default: body(size); break;
-  }
-}
-
-}  // namespace
 
 unsigned int StreamsMemset32(void* target, unsigned int value, unsigned int count) {
   unsigned char* p = static_cast<unsigned char*>(target);
@@ -354,14 +363,7 @@ void ChangeChannels(const unsigned char* src, unsigned int from, unsigned char* 
 // Interleaved frames to planes `planeBytes` apart.
 void Deinterleave(const unsigned char* src, unsigned int frames, unsigned int channels, size_t size,
                   unsigned char* planes, size_t planeBytes) {
-  WithSampleSize(size, [&](auto n) {
-    const size_t step = static_cast<size_t>(channels) * n;
-    for (unsigned int c = 0; c < channels; ++c) {
-      const unsigned char* from = src + static_cast<size_t>(c) * n;
-      unsigned char* to = planes + c * planeBytes;
-      for (unsigned int i = 0; i < frames; ++i, from += step, to += n) std::memcpy(to, from, n);
-    }
-  });
+  streams_audio_paths::Active().deinterleave(src, frames, channels, size, planes, planeBytes);
 }
 
 // A conversion that changes the channel count or layout and the samples,

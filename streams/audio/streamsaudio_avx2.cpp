@@ -4,6 +4,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "streamsaudio_paths.h"
 #include "streamsaudio_simd.h"
@@ -66,14 +67,35 @@ inline size_t Lead(const uint8_t* src, unsigned int srcStep, const uint8_t* dst,
 
 inline __m256i Load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 inline void Store(uint8_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
-inline __m256i LoadBoth(const uint8_t* p) {
-  return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-}
 
 // Two vectors whose halves each hold 8 target bytes at their start, as the
 // 32 bytes in order: a's halves, then b's.
 inline __m256i JoinEights(__m256i a, __m256i b) {
   return _mm256_permute4x64_epi64(_mm256_unpacklo_epi64(a, b), 0xD8);
+}
+
+// Widening runs: one 32-byte load gives the sources of Stores whole-vector
+// stores, each from its 32 / Stores bytes copied into both halves and
+// shuffled by m (a lane-crossing permute costs less here than a broadcast
+// load per store). store(to, v) writes one target vector. Advances src and
+// dst past the runs; answers the samples done.
+template <int Stores, class StoreFn>
+inline size_t Spread(const uint8_t*& src, unsigned int srcStep, uint8_t*& dst, size_t count, __m256i m,
+                     StoreFn store) {
+  constexpr int kWords = 8 / Stores;  // 32-bit source words per store
+  __m256i take[Stores];
+  for (int w = 0; w < Stores; ++w) {
+    alignas(32) int32_t idx[8];
+    for (int j = 0; j < 8; ++j) idx[j] = std::min(7, w * kWords + j % 4);
+    take[w] = _mm256_load_si256(reinterpret_cast<const __m256i*>(idx));
+  }
+  const size_t run = 32 / srcStep;
+  const size_t runs = count / run;
+  for (size_t r = 0; r < runs; ++r, src += 32, dst += 32 * Stores) {
+    const __m256i v = Load(src);
+    for (int w = 0; w < Stores; ++w) store(dst + 32 * w, _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(v, take[w]), m));
+  }
+  return runs * run;
 }
 
 void Swizzle(const uint8_t* src, unsigned int srcStep, uint8_t* dst, unsigned int dstStep, const int p[4],
@@ -92,11 +114,10 @@ void Swizzle(const uint8_t* src, unsigned int srcStep, uint8_t* dst, unsigned in
   size_t done = 0;
   __m256i m;
   if (per * dstStep == 16 && 2 * per * srcStep <= 16 && LaneShuffle(srcStep, dstStep, p, per, per * srcStep, &m)) {
-    // Widening: one 16-byte load feeds both halves of a whole-vector store.
-    const size_t runs = Runs(count, 2 * per, std::max<size_t>(2 * per, (16 + srcStep - 1) / srcStep));
-    for (size_t r = 0; r < runs; ++r, src += 2 * per * srcStep, dst += 32)
-      Store(dst, _mm256_shuffle_epi8(LoadBoth(src), m));
-    done = runs * 2 * per;
+    // Widening: each whole-vector store takes 2 * per samples.
+    const auto store = [](uint8_t* to, __m256i v) { Store(to, v); };
+    done = 2 * per * srcStep == 16 ? Spread<2>(src, srcStep, dst, count, m, store)
+                                   : Spread<4>(src, srcStep, dst, count, m, store);
   } else if (per * srcStep == 16 && per * dstStep == 8) {
     // Narrowing to half: two whole-vector loads give one whole-vector store.
     m = Both(mask);
@@ -121,30 +142,27 @@ void Swizzle(const uint8_t* src, unsigned int srcStep, uint8_t* dst, unsigned in
   sse41::kKernels.swizzle(src, srcStep, dst, dstStep, p, count - done);
 }
 
-void ToFloat(const uint8_t* src, unsigned int srcStep, const int p[4], uint8_t* dst, bool dstBig, size_t count) {
-  __m128i mask;
-  if (!BlockShuffle(srcStep, 4, p, 4, &mask)) return plain::kKernels.toFloat(src, srcStep, p, dst, dstBig, count);
+template <bool Big>
+void ToFloatIn(const uint8_t* src, unsigned int srcStep, const int p[4], uint8_t* dst, size_t count,
+               const __m128i& mask) {
   const __m256i order = Both(ByteSwapWords());
   const __m256 scale = _mm256_set1_ps(1.0f / 2147483648.0f);
   auto convert = [&](__m256i v) {
     // Every 32-bit value scales into -1 .. 1, so the clip changes no bits.
-    const __m256 f = _mm256_mul_ps(_mm256_cvtepi32_ps(v), scale);
-    const __m256i bits = _mm256_castps_si256(f);
-    return dstBig ? _mm256_shuffle_epi8(bits, order) : bits;
+    const __m256i bits = _mm256_castps_si256(_mm256_mul_ps(_mm256_cvtepi32_ps(v), scale));
+    return Big ? _mm256_shuffle_epi8(bits, order) : bits;
   };
   const size_t lead = Lead(src, srcStep, dst, 4, count);
-  sse41::kKernels.toFloat(src, srcStep, p, dst, dstBig, lead);
+  sse41::kKernels.toFloat(src, srcStep, p, dst, Big, lead);
   src += lead * srcStep;
   dst += lead * 4;
   count -= lead;
   size_t done = 0;
   __m256i m;
   if (srcStep <= 2 && LaneShuffle(srcStep, 4, p, 4, 4 * srcStep, &m)) {
-    // Eight samples of up to 16 bytes in one load for both halves.
-    const size_t runs = Runs(count, 8, std::max<size_t>(8, (16 + srcStep - 1) / srcStep));
-    for (size_t r = 0; r < runs; ++r, src += 8 * srcStep, dst += 32)
-      Store(dst, convert(_mm256_shuffle_epi8(LoadBoth(src), m)));
-    done = runs * 8;
+    // Eight samples of 8 or 16 bytes per store.
+    const auto store = [&](uint8_t* to, __m256i v) { Store(to, convert(v)); };
+    done = srcStep == 2 ? Spread<2>(src, srcStep, dst, count, m, store) : Spread<4>(src, srcStep, dst, count, m, store);
   } else {
     m = Both(mask);
     const size_t pairs = Pairs(count, srcStep, 4, 4);
@@ -152,58 +170,125 @@ void ToFloat(const uint8_t* src, unsigned int srcStep, const int p[4], uint8_t* 
       Store(dst, convert(_mm256_shuffle_epi8(srcStep == 4 ? Load(src) : Load2(src, src + 4 * srcStep), m)));
     done = pairs * 8;
   }
-  sse41::kKernels.toFloat(src, srcStep, p, dst, dstBig, count - done);
+  sse41::kKernels.toFloat(src, srcStep, p, dst, Big, count - done);
 }
 
-void FromFloat(const uint8_t* src, bool srcBig, uint8_t* dst, unsigned int dstStep, const int p[4], size_t count) {
+void ToFloat(const uint8_t* src, unsigned int srcStep, const int p[4], uint8_t* dst, bool dstBig, size_t count) {
   __m128i mask;
-  if (dstStep < 1 || dstStep > 4 || !BlockShuffle(4, dstStep, p, 4, &mask))
-    return plain::kKernels.fromFloat(src, srcBig, dst, dstStep, p, count);
-  const __m256i m = Both(mask), order = Both(ByteSwapWords());
+  if (!BlockShuffle(srcStep, 4, p, 4, &mask)) return plain::kKernels.toFloat(src, srcStep, p, dst, dstBig, count);
+  if (dstBig) return ToFloatIn<true>(src, srcStep, p, dst, count, mask);
+  ToFloatIn<false>(src, srcStep, p, dst, count, mask);
+}
+
+// Eight float words to 32-bit integers. Fixed, they are what the plain path
+// gives; unfixed, NaN and values from 2^31 up give 0x80000000 instead.
+template <bool Big, bool Fixed>
+inline __m256i FloatsToInts(const uint8_t* from) {
   const __m256 scale = _mm256_set1_ps(2147483648.0f);
-  const __m256i top = _mm256_set1_epi32(0x7FFFFFFF);
-  // Eight float words to target bytes, each half's at its start.
-  auto convert = [&](const uint8_t* from) {
-    __m256i bits = Load(from);
-    if (srcBig) bits = _mm256_shuffle_epi8(bits, order);
-    const __m256 scaled = _mm256_mul_ps(_mm256_castsi256_ps(bits), scale);
-    __m256i v = _mm256_cvttps_epi32(scaled);
-    // Out of range and NaN truncate to 0x80000000: the low end is right;
-    // the rare high end (clipped) and NaN (0) are mended when present.
-    if (_mm256_movemask_ps(_mm256_cmp_ps(scaled, scale, _CMP_NLT_UQ))) {
-      v = _mm256_blendv_epi8(v, top, _mm256_castps_si256(_mm256_cmp_ps(scaled, scale, _CMP_GE_OQ)));
-      v = _mm256_andnot_si256(_mm256_castps_si256(_mm256_cmp_ps(scaled, scaled, _CMP_UNORD_Q)), v);
+  __m256i bits = Load(from);
+  if (Big) bits = _mm256_shuffle_epi8(bits, Both(ByteSwapWords()));
+  const __m256 scaled = _mm256_mul_ps(_mm256_castsi256_ps(bits), scale);
+  __m256i v = _mm256_cvttps_epi32(scaled);
+  if (Fixed) {
+    // 0x80000000 flipped is 0x7FFFFFFF, the clipped high end; NaN is 0.
+    v = _mm256_xor_si256(v, _mm256_castps_si256(_mm256_cmp_ps(scaled, scale, _CMP_GE_OQ)));
+    v = _mm256_and_si256(v, _mm256_castps_si256(_mm256_cmp_ps(scaled, scaled, _CMP_ORD_Q)));
+  }
+  return v;
+}
+
+// Whole runs of float words to target samples, in the target layouts the
+// stores below handle: Wide (4-byte targets, 8 samples a run), Half (2-byte
+// targets, 16 samples a run) or Pairs (1 and 3 bytes, 8 samples a run, each
+// half's 16-byte store reaching into the next run). Answers the lowest
+// integer before fixing, so a caller sees whether fixing could change any.
+enum class Narrow { Wide, Half, Pairs };
+
+template <Narrow Kind>
+constexpr size_t RunSamples() {
+  return Kind == Narrow::Half ? 16 : 8;
+}
+
+template <Narrow Kind, bool Big, bool Fixed>
+inline __m256i FloatRuns(const uint8_t* src, uint8_t* dst, unsigned int dstStep, size_t runs, __m256i m) {
+  __m256i lowest = _mm256_setzero_si256();
+  for (size_t r = 0; r < runs; ++r, src += 4 * RunSamples<Kind>(), dst += RunSamples<Kind>() * dstStep) {
+    const __m256i a = FloatsToInts<Big, Fixed>(src);
+    if (!Fixed) lowest = _mm256_min_epi32(lowest, a);
+    if (Kind == Narrow::Wide) {
+      Store(dst, _mm256_shuffle_epi8(a, m));
+    } else if (Kind == Narrow::Half) {
+      const __m256i b = FloatsToInts<Big, Fixed>(src + 32);
+      if (!Fixed) lowest = _mm256_min_epi32(lowest, b);
+      Store(dst, JoinEights(_mm256_shuffle_epi8(a, m), _mm256_shuffle_epi8(b, m)));
+    } else {
+      Store2(dst, dst + 4 * dstStep, _mm256_shuffle_epi8(a, m));
     }
-    return _mm256_shuffle_epi8(v, m);
-  };
+  }
+  return lowest;
+}
+
+// Blocks of runs converted without fixing, each converted again fixed only
+// when it held a 0x80000000 (NaN, out of range, or -1.0 and below, which need
+// no fixing). A branch per vector would cost more than the fixing; converting
+// again needs the source as it was, so overlapping buffers are fixed as they go.
+template <Narrow Kind, bool Big>
+void FloatBlocks(const uint8_t* src, uint8_t* dst, unsigned int dstStep, size_t runs, __m256i m) {
+  const uintptr_t s = reinterpret_cast<uintptr_t>(src), d = reinterpret_cast<uintptr_t>(dst);
+  const size_t samples = runs * RunSamples<Kind>();
+  if (s < d + samples * dstStep + 16 && d < s + samples * 4) {
+    FloatRuns<Kind, Big, true>(src, dst, dstStep, runs, m);
+    return;
+  }
+  constexpr size_t kBlock = 256 / RunSamples<Kind>();
+  const __m256i flagged = _mm256_set1_epi32(std::numeric_limits<int32_t>::min());
+  for (size_t r = 0; r < runs; r += kBlock) {
+    const size_t n = std::min(kBlock, runs - r);
+    const __m256i lowest = FloatRuns<Kind, Big, false>(src, dst, dstStep, n, m);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(lowest, flagged))) FloatRuns<Kind, Big, true>(src, dst, dstStep, n, m);
+    src += n * RunSamples<Kind>() * 4;
+    dst += n * RunSamples<Kind>() * dstStep;
+  }
+}
+
+template <bool Big>
+void FromFloatIn(const uint8_t* src, uint8_t* dst, unsigned int dstStep, const int p[4], size_t count,
+                 const __m128i& mask) {
+  const __m256i m = Both(mask);
   const size_t lead = Lead(src, 4, dst, dstStep, count);
-  sse41::kKernels.fromFloat(src, srcBig, dst, dstStep, p, lead);
+  sse41::kKernels.fromFloat(src, Big, dst, dstStep, p, lead);
   src += lead * 4;
   dst += lead * dstStep;
   count -= lead;
   size_t done = 0;
   if (dstStep == 4) {
     const size_t runs = Runs(count, 8, 8);
-    for (size_t r = 0; r < runs; ++r, src += 32, dst += 32) Store(dst, convert(src));
+    FloatBlocks<Narrow::Wide, Big>(src, dst, dstStep, runs, m);
     done = runs * 8;
   } else if (dstStep == 2) {
     const size_t runs = Runs(count, 16, 16);
-    for (size_t r = 0; r < runs; ++r, src += 64, dst += 32) Store(dst, JoinEights(convert(src), convert(src + 32)));
+    FloatBlocks<Narrow::Half, Big>(src, dst, dstStep, runs, m);
     done = runs * 16;
   } else {
     const size_t pairs = Pairs(count, 4, dstStep, 4);
-    for (size_t b = 0; b < pairs; ++b, src += 32, dst += 8 * dstStep) {
-      const __m256i v = convert(src);
-      Store2(dst, dst + 4 * dstStep, v);
-    }
+    FloatBlocks<Narrow::Pairs, Big>(src, dst, dstStep, pairs, m);
     done = pairs * 8;
   }
-  sse41::kKernels.fromFloat(src, srcBig, dst, dstStep, p, count - done);
+  sse41::kKernels.fromFloat(src + done * 4, Big, dst + done * dstStep, dstStep, p, count - done);
+}
+
+void FromFloat(const uint8_t* src, bool srcBig, uint8_t* dst, unsigned int dstStep, const int p[4], size_t count) {
+  __m128i mask;
+  if (dstStep < 1 || dstStep > 4 || !BlockShuffle(4, dstStep, p, 4, &mask))
+    return plain::kKernels.fromFloat(src, srcBig, dst, dstStep, p, count);
+  if (srcBig) return FromFloatIn<true>(src, dst, dstStep, p, count, mask);
+  FromFloatIn<false>(src, dst, dstStep, p, count, mask);
 }
 
 }  // namespace
 
-const Kernels kKernels = {Swizzle, ToFloat, FromFloat};
+// Moving samples between layouts is bound by memory: the SSE4.1 transposes.
+const Kernels kKernels = {Swizzle, ToFloat, FromFloat, sse41::Deinterleave};
 
 }  // namespace avx2
 }  // namespace streams_audio_paths

@@ -26,10 +26,16 @@ typedef void (*ToFloatFn)(const uint8_t* src, unsigned int srcStep, const int p[
 typedef void (*FromFloatFn)(const uint8_t* src, bool srcBig, uint8_t* dst, unsigned int dstStep, const int p[4],
                             size_t count);
 
+// Interleaved frames of `channels` samples of `size` bytes to planes that
+// start planeBytes apart.
+typedef void (*DeinterleaveFn)(const uint8_t* src, unsigned int frames, unsigned int channels, size_t size,
+                               uint8_t* planes, size_t planeBytes);
+
 struct Kernels {
   SwizzleFn swizzle;
   ToFloatFn toFloat;
   FromFloatFn fromFloat;
+  DeinterleaveFn deinterleave;
 };
 
 namespace plain {
@@ -37,6 +43,8 @@ extern const Kernels kKernels;
 }
 namespace sse41 {
 extern const Kernels kKernels;
+void Deinterleave(const uint8_t* src, unsigned int frames, unsigned int channels, size_t size, uint8_t* planes,
+                  size_t planeBytes);
 }
 namespace avx2 {
 extern const Kernels kKernels;

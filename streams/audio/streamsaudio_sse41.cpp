@@ -1,6 +1,7 @@
 // The SSE4.1 path of the sample converter: a block of samples per byte
 // shuffle, the integer and float steps four words at once, in the plain
-// path's order and precision. Built with -msse4.1 and run only where the
+// path's order and precision, and interleaved frames to planes by squares of
+// samples transposed in registers. Built with -msse4.1 and run only where the
 // processor has it. A block runs only while a whole vector of source and
 // target bytes remains; the rest of a block goes to the plain path.
 #include <smmintrin.h>
@@ -71,9 +72,101 @@ void FromFloat(const uint8_t* src, bool srcBig, uint8_t* dst, unsigned int dstSt
   plain::kKernels.fromFloat(src, srcBig, dst, dstStep, p, count - 4 * blocks);
 }
 
+// Rows of 16 bytes (8 channels of 16-bit samples, one frame a row) to
+// columns (8 frames of one channel a row).
+inline void Transpose16(__m128i r[8]) {
+  __m128i a[8], b[8];
+  for (int i = 0; i < 4; ++i) {
+    a[i] = _mm_unpacklo_epi16(r[2 * i], r[2 * i + 1]);
+    a[4 + i] = _mm_unpackhi_epi16(r[2 * i], r[2 * i + 1]);
+  }
+  // a[i]: channels 0-3 of frames 2i, 2i+1; a[4+i]: channels 4-7.
+  for (int h = 0; h < 2; ++h)
+    for (int i = 0; i < 2; ++i) {
+      b[4 * h + 2 * i] = _mm_unpacklo_epi32(a[4 * h + 2 * i], a[4 * h + 2 * i + 1]);
+      b[4 * h + 2 * i + 1] = _mm_unpackhi_epi32(a[4 * h + 2 * i], a[4 * h + 2 * i + 1]);
+    }
+  // b[4h + 2i + k]: channels 4h + 2k, 4h + 2k + 1 of frames 4i .. 4i + 3.
+  for (int h = 0; h < 2; ++h)
+    for (int k = 0; k < 2; ++k) {
+      r[4 * h + 2 * k] = _mm_unpacklo_epi64(b[4 * h + k], b[4 * h + 2 + k]);
+      r[4 * h + 2 * k + 1] = _mm_unpackhi_epi64(b[4 * h + k], b[4 * h + 2 + k]);
+    }
+}
+
+// Rows of 4 channels of 32-bit samples to columns of 4 frames.
+inline void Transpose32(__m128i r[4]) {
+  const __m128i a0 = _mm_unpacklo_epi32(r[0], r[1]), a1 = _mm_unpackhi_epi32(r[0], r[1]);
+  const __m128i a2 = _mm_unpacklo_epi32(r[2], r[3]), a3 = _mm_unpackhi_epi32(r[2], r[3]);
+  r[0] = _mm_unpacklo_epi64(a0, a2);
+  r[1] = _mm_unpackhi_epi64(a0, a2);
+  r[2] = _mm_unpacklo_epi64(a1, a3);
+  r[3] = _mm_unpackhi_epi64(a1, a3);
+}
+
+inline __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void Store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+// Squares of Rows frames by Rows channels, Rows samples of Size bytes
+// filling a vector.
+template <int Size>
+unsigned int Squares(const uint8_t* src, unsigned int frames, unsigned int channels, uint8_t* planes,
+                     size_t planeBytes) {
+  constexpr int kRows = 16 / Size;
+  const size_t step = static_cast<size_t>(channels) * Size;
+  const unsigned int done = frames - frames % kRows;
+  for (unsigned int g = 0; g < channels; g += kRows) {
+    const uint8_t* from = src + static_cast<size_t>(g) * Size;
+    uint8_t* to = planes + g * planeBytes;
+    for (unsigned int f = 0; f < done; f += kRows, from += kRows * step, to += kRows * Size) {
+      __m128i r[kRows];
+      for (int i = 0; i < kRows; ++i) r[i] = Load(from + i * step);
+      if (Size == 2)
+        Transpose16(r);
+      else
+        Transpose32(r);
+      for (int i = 0; i < kRows; ++i) Store(to + i * planeBytes, r[i]);
+    }
+  }
+  return done;
+}
+
+// Two channels: the left and right samples of 32 bytes of frames each make
+// one vector.
+template <int Size>
+unsigned int Stereo(const uint8_t* src, unsigned int frames, uint8_t* planes, size_t planeBytes) {
+  constexpr unsigned int kFrames = 16 / Size;
+  const unsigned int done = frames - frames % kFrames;
+  const __m128i split = Size == 2 ? _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15)
+                                  : _mm_setr_epi8(0, 1, 2, 3, 8, 9, 10, 11, 4, 5, 6, 7, 12, 13, 14, 15);
+  uint8_t* left = planes;
+  uint8_t* right = planes + planeBytes;
+  for (unsigned int f = 0; f < done; f += kFrames, src += 32, left += 16, right += 16) {
+    const __m128i a = _mm_shuffle_epi8(Load(src), split), b = _mm_shuffle_epi8(Load(src + 16), split);
+    Store(left, _mm_unpacklo_epi64(a, b));
+    Store(right, _mm_unpackhi_epi64(a, b));
+  }
+  return done;
+}
+
 }  // namespace
 
-const Kernels kKernels = {Swizzle, ToFloat, FromFloat};
+void Deinterleave(const uint8_t* src, unsigned int frames, unsigned int channels, size_t size, uint8_t* planes,
+                  size_t planeBytes) {
+  unsigned int done = 0;
+  if (size == 2 && channels % 8 == 0)
+    done = Squares<2>(src, frames, channels, planes, planeBytes);
+  else if (size == 4 && channels % 4 == 0)
+    done = Squares<4>(src, frames, channels, planes, planeBytes);
+  else if (channels == 2 && size == 2)
+    done = Stereo<2>(src, frames, planes, planeBytes);
+  else if (channels == 2 && size == 4)
+    done = Stereo<4>(src, frames, planes, planeBytes);
+  plain::kKernels.deinterleave(src + static_cast<size_t>(done) * channels * size, frames - done, channels, size,
+                               planes + done * size, planeBytes);
+}
+
+const Kernels kKernels = {Swizzle, ToFloat, FromFloat, Deinterleave};
 
 }  // namespace sse41
 }  // namespace streams_audio_paths

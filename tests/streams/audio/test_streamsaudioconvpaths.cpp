@@ -25,7 +25,8 @@ struct Format {
 const Format kFormats[] = {{"u8", 1, 0, 0},   {"s16", 2, 0, 0},  {"s16be", 2, 1, 0}, {"s24", 3, 0, 0},
                            {"s24be", 3, 1, 0}, {"s32", 4, 0, 0},  {"s32be", 4, 1, 0}, {"flt", 4, 0, 1},
                            {"fltbe", 4, 1, 1}};
-const unsigned int kLengths[] = {1, 2, 3, 4, 5, 7, 8, 15, 16, 17, 47, 48, 49, 1000};
+const unsigned int kLengths[] = {1,  2,  3,   4,    5,    6,    7,    8,    15,   16,   17,
+                                 47, 48, 49, 720, 1000, 1280, 1281, 1920, 2048, 3840, 4096};
 
 // Sample bytes; float words mostly within -1..1 with the clipping and
 // rounding edges, NaN and infinities mixed in.
@@ -192,6 +193,127 @@ TEST_F(AudioConvPaths, BlockedStepsMatchTheStepsOneAfterAnother) {
               EXPECT_TRUE(blocked.guardIntact) << at;
             }
   }
+}
+
+// Float blocks run without the NaN and range fixes unless a block holds a
+// value that needs them: clean blocks, and one such value anywhere in one.
+std::vector<uint8_t> FloatWords(const std::vector<float>& v, bool big) {
+  std::vector<uint8_t> b(v.size() * 4);
+  for (size_t i = 0; i < v.size(); ++i) {
+    uint32_t w;
+    std::memcpy(&w, &v[i], 4);
+    if (big) w = __builtin_bswap32(w);
+    std::memcpy(b.data() + 4 * i, &w, 4);
+  }
+  return b;
+}
+
+TEST_F(AudioConvPaths, FloatBlocksWithOneValueToFixMatchThePlainPath) {
+  if (VectorPaths().empty()) GTEST_SKIP() << "no vector path on this processor";
+  const unsigned int n = 1000;
+  std::vector<float> clean(n);
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> u(-0.999f, 0.999f);
+  for (float& f : clean) f = u(rng);
+  const float odd[] = {std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(),
+                       std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                       3e9f, -3e9f, 1.0f, -1.0f, std::nextafter(1.0f, 2.0f)};
+  const unsigned int at[] = {0, 5, 255, 256, 511, 700, 999};
+  std::vector<std::vector<float>> inputs = {clean};
+  for (float v : odd)
+    for (unsigned int i : at) {
+      inputs.push_back(clean);
+      inputs.back()[i] = v;
+    }
+  for (const Format& from : {kFormats[7], kFormats[8]})
+    for (const Format& to : kFormats) {
+      if (to.isFloat) continue;
+      for (size_t k = 0; k < inputs.size(); ++k) {
+        const std::vector<uint8_t> in = FloatWords(inputs[k], from.big);
+        ASSERT_TRUE(UsePath(Path::Plain));
+        const Result reference = RunConv(from, to, 1, true, true, in, n);
+        for (Path path : VectorPaths()) {
+          ASSERT_TRUE(UsePath(path));
+          const Result vector = RunConv(from, to, 1, true, true, in, n);
+          const std::string where = std::string(from.name) + " to " + to.name + ", input " + std::to_string(k) +
+                                    " " + sse_detail::PathName(path);
+          EXPECT_EQ(vector.out, reference.out) << where;
+          EXPECT_TRUE(vector.guardIntact) << where;
+        }
+      }
+    }
+}
+
+// Converting a float block into its own bytes gives what a separate target
+// gets: the fixes cannot convert a block again once its source is overwritten.
+TEST_F(AudioConvPaths, FloatToIntegerInPlaceMatchesASeparateTarget) {
+  const unsigned int n = 1000;
+  const std::vector<uint8_t> in = Samples(kFormats[7], n * 4, 17);
+  for (const Format& to : {kFormats[0], kFormats[1], kFormats[3], kFormats[5]}) {
+    ASSERT_TRUE(UsePath(Path::Plain));
+    const Result reference = RunConv(kFormats[7], to, 1, true, true, in, n);
+    for (Path path : {Path::Plain, Path::Sse41, Path::Avx2}) {
+      if (!UsePath(path)) continue;
+      std::vector<uint8_t> buffer(in);
+      VyxAudioBase sf(48000, 4, 1, 0, 1, 1), df(48000, to.size, 1, to.big, to.isFloat, 1);
+      StreamsAudioConv conv;
+      ASSERT_TRUE(conv.Convert(buffer.data(), sf, buffer.data(), df, n));
+      buffer.resize(reference.out.size());
+      EXPECT_EQ(buffer, reference.out) << to.name << " " << sse_detail::PathName(path);
+    }
+  }
+}
+
+// Interleaved to planar moves sample i of channel j from (i x channels + j)
+// to (j x samples + i), on every path, for the channel counts the vector
+// paths transpose in squares and the ones they leave to the plain loop.
+TEST_F(AudioConvPaths, InterleavedToPlanarPutsEverySampleInItsPlane) {
+  const Format pick[] = {kFormats[0], kFormats[1], kFormats[3], kFormats[5], kFormats[7]};
+  uint32_t seed = 40;
+  for (Path path : {Path::Plain, Path::Sse41, Path::Avx2}) {
+    if (!UsePath(path)) continue;
+    for (const Format& f : pick)
+      for (unsigned int channels : {1u, 2u, 3u, 4u, 6u, 8u, 12u, 16u})
+        for (unsigned int n : {1u, 3u, 4u, 7u, 8u, 9u, 255u, 257u, 1000u}) {
+          const std::vector<uint8_t> in = Samples(f, size_t(n) * channels * f.size, ++seed);
+          std::vector<uint8_t> expected(in.size());
+          for (unsigned int i = 0; i < n; ++i)
+            for (unsigned int j = 0; j < channels; ++j)
+              std::memcpy(&expected[(size_t(j) * n + i) * f.size], &in[(size_t(i) * channels + j) * f.size], f.size);
+          const Result r = RunConv(f, f, channels, true, false, in, n);
+          const std::string where = std::string(f.name) + " x " + std::to_string(channels) + ", " +
+                                    std::to_string(n) + " " + sse_detail::PathName(path);
+          EXPECT_TRUE(r.ok) << where;
+          EXPECT_EQ(r.out, expected) << where;
+          EXPECT_TRUE(r.guardIntact) << where;
+        }
+  }
+}
+
+// With a sample step after it, the layout change runs block by block; the
+// vector paths give the plain path's bytes there too.
+TEST_F(AudioConvPaths, InterleavedToPlanarWithASampleStepMatchesThePlainPath) {
+  if (VectorPaths().empty()) GTEST_SKIP() << "no vector path on this processor";
+  const Format s16 = kFormats[1], s32 = kFormats[5], flt = kFormats[7], s16be = kFormats[2];
+  const Format pairs[][2] = {{s16, flt}, {s16, s32}, {flt, s16}, {s32, s16be}, {s16be, s16}};
+  uint32_t seed = 300;
+  for (const auto& pair : pairs)
+    for (unsigned int channels : {2u, 4u, 8u, 16u})
+      for (unsigned int n : {9u, 257u, 1000u}) {
+        const std::vector<uint8_t> in = Samples(pair[0], size_t(n) * channels * pair[0].size, ++seed);
+        ASSERT_TRUE(UsePath(Path::Plain));
+        const Result reference = RunConv(pair[0], pair[1], channels, true, false, in, n);
+        for (Path path : VectorPaths()) {
+          ASSERT_TRUE(UsePath(path));
+          const Result vector = RunConv(pair[0], pair[1], channels, true, false, in, n);
+          const std::string where = std::string(pair[0].name) + " to " + pair[1].name + " x " +
+                                    std::to_string(channels) + ", " + std::to_string(n) + " " +
+                                    sse_detail::PathName(path);
+          EXPECT_TRUE(reference.ok) << where;
+          EXPECT_EQ(vector.out, reference.out) << where;
+          EXPECT_TRUE(vector.guardIntact) << where;
+        }
+      }
 }
 
 // The public byte reorder with maps the table never holds: a map that skips
