@@ -53,16 +53,14 @@ inline bool LaneShuffle(unsigned int srcStep, unsigned int dstStep, const int p[
   return true;
 }
 
-// Samples to convert first so that the wider side's whole-vector loads or
-// stores start on a 32-byte boundary (an access across a cache line costs
-// two); 0 when no whole number of samples reaches one.
-inline size_t Lead(const uint8_t* src, unsigned int srcStep, const uint8_t* dst, unsigned int dstStep,
-                   size_t count) {
-  const uint8_t* wide = srcStep > dstStep ? src : dst;
-  const unsigned int step = srcStep > dstStep ? srcStep : dstStep;
-  const size_t gap = (32 - (reinterpret_cast<uintptr_t>(wide) & 31)) & 31;
-  if (gap % step != 0) return 0;
-  return std::min(count, gap / step);
+// Samples to convert first so that the whole-vector stores start on a
+// 32-byte boundary (a store across a cache line costs two, and the stores
+// bound these loops more than the loads do, also where the target is the
+// narrower side); 0 when no whole number of samples reaches one.
+inline size_t Lead(const uint8_t* dst, unsigned int dstStep, size_t count) {
+  const size_t gap = (32 - (reinterpret_cast<uintptr_t>(dst) & 31)) & 31;
+  if (gap % dstStep != 0) return 0;
+  return std::min(count, gap / dstStep);
 }
 
 inline __m256i Load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
@@ -106,7 +104,7 @@ void Swizzle(const uint8_t* src, unsigned int srcStep, uint8_t* dst, unsigned in
     return plain::kKernels.swizzle(src, srcStep, dst, dstStep, p, count);
   const unsigned int per = 16 / widest;
   const size_t vecs = VectorSamples(srcStep, dstStep);
-  const size_t lead = Lead(src, srcStep, dst, dstStep, count);
+  const size_t lead = Lead(dst, dstStep, count);
   sse41::kKernels.swizzle(src, srcStep, dst, dstStep, p, lead);
   src += lead * srcStep;
   dst += lead * dstStep;
@@ -152,7 +150,7 @@ void ToFloatIn(const uint8_t* src, unsigned int srcStep, const int p[4], uint8_t
     const __m256i bits = _mm256_castps_si256(_mm256_mul_ps(_mm256_cvtepi32_ps(v), scale));
     return Big ? _mm256_shuffle_epi8(bits, order) : bits;
   };
-  const size_t lead = Lead(src, srcStep, dst, 4, count);
+  const size_t lead = Lead(dst, 4, count);
   sse41::kKernels.toFloat(src, srcStep, p, dst, Big, lead);
   src += lead * srcStep;
   dst += lead * 4;
@@ -255,7 +253,7 @@ template <bool Big>
 void FromFloatIn(const uint8_t* src, uint8_t* dst, unsigned int dstStep, const int p[4], size_t count,
                  const __m128i& mask) {
   const __m256i m = Both(mask);
-  const size_t lead = Lead(src, 4, dst, dstStep, count);
+  const size_t lead = Lead(dst, dstStep, count);
   sse41::kKernels.fromFloat(src, Big, dst, dstStep, p, lead);
   src += lead * 4;
   dst += lead * dstStep;

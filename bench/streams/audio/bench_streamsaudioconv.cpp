@@ -1,7 +1,10 @@
 // One second of 16-channel 48 kHz audio through the sample converter, each
 // beside libswresample doing the same conversion in the same iteration; the
 // counter ratio_to_swr is our time over libswresample's (below 1: faster),
-// the two run in alternating order.
+// the two run in alternating order. Both read the same source block and
+// write a target of the same size that starts at the same place in its page
+// (16 bytes in, as malloc gives blocks this large), so both see the same
+// alignment and the same source-to-target distance modulo 4096.
 // Conversions libswresample lacks (24-bit, big-endian) run against memcpy of
 // the output bytes.
 #include <benchmark/benchmark.h>
