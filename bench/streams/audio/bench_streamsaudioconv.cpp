@@ -1,12 +1,15 @@
 // One second of 16-channel 48 kHz audio through the sample converter, each
 // beside libswresample doing the same conversion in the same iteration; the
 // counter ratio_to_swr is our time over libswresample's (below 1: faster),
-// the two run in alternating order. Both read the same source block and
-// write a target of the same size that starts at the same place in its page
-// (16 bytes in, as malloc gives blocks this large), so both see the same
-// alignment and the same source-to-target distance modulo 4096.
+// the two run in alternating order.
 // Conversions libswresample lacks (24-bit, big-endian) run against memcpy of
 // the output bytes.
+// Both sides read one source block and write targets of the same size placed
+// alike: blocks from malloc land wherever the heap has room once the first
+// large blocks are freed, so one side's target could start 16 bytes after the
+// source modulo 4096 (loads then wait on unrelated stores) while the other's
+// did not. Every block here has pages of its own; both targets start at the
+// same offset into their page.
 #include <benchmark/benchmark.h>
 
 extern "C" {
@@ -15,11 +18,11 @@ extern "C" {
 }
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <new>
 
 #include "streamsaudio.h"
-#include "streamsdatablip.h"
 
 namespace {
 
@@ -30,6 +33,28 @@ struct Format {
   AVSampleFormat swr;  // AV_SAMPLE_FMT_NONE when libswresample has none
 };
 
+// Bytes that start `offset` bytes into a page of their own, all 0x21.
+class PageBlock {
+public:
+  PageBlock(size_t bytes, size_t offset) {
+    if (posix_memalign(&mBase, 4096, bytes + offset) != 0) throw std::bad_alloc();
+    mData = static_cast<uint8_t*>(mBase) + offset;
+    std::memset(mData, 0x21, bytes);
+  }
+  ~PageBlock() { std::free(mBase); }
+  PageBlock(const PageBlock&) = delete;
+  PageBlock& operator=(const PageBlock&) = delete;
+  uint8_t* Data() const { return mData; }
+
+private:
+  void* mBase = nullptr;
+  uint8_t* mData = nullptr;
+};
+
+// Where the source and both targets start in their pages: far enough apart
+// that no load waits on a store to the same place modulo 4096.
+constexpr size_t kSourceOffset = 64, kTargetOffset = 64 + 1152;
+
 double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
   return std::chrono::duration<double>(b - a).count();
 }
@@ -37,11 +62,8 @@ double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
 void BM_Convert(benchmark::State& state, Format from, Format to) {
   VyxAudioBase sf(kRate, from.size, kChannels, from.big, from.isFloat, from.interleaved);
   VyxAudioBase df(kRate, to.size, kChannels, to.big, to.isFloat, to.interleaved);
-  StreamsDataBlip in, out;
-  in.SetType(4, sf);
-  in.SetType(2, static_cast<long long>(sf.GetRequiredBufferSize(kRate)));
-  std::memset(in.QueryPointer(1), 0x21, static_cast<size_t>(in.QueryInt64(2)));
-  out.SetType(4, df);
+  const size_t inBytes = sf.GetRequiredBufferSize(kRate), outBytes = df.GetRequiredBufferSize(kRate);
+  PageBlock source(inBytes, kSourceOffset), target(outBytes, kTargetOffset), theirs(outBytes, kTargetOffset);
   StreamsAudioConv conv;
 
   SwrContext* swr = nullptr;
@@ -52,18 +74,17 @@ void BM_Convert(benchmark::State& state, Format from, Format to) {
     swr_alloc_set_opts2(&swr, &layout, to.swr, kRate, &layout, from.swr, kRate, 0, nullptr);
     swr_init(swr);
   }
-  std::vector<uint8_t> theirs(df.GetRequiredBufferSize(kRate));
   const uint8_t* src[kChannels];
   uint8_t* dst[kChannels];
   for (unsigned int c = 0; c < kChannels; ++c) {
-    src[c] = static_cast<const uint8_t*>(in.QueryPointer(1)) + (from.interleaved ? 0 : c * kRate * from.size);
-    dst[c] = theirs.data() + (to.interleaved ? 0 : c * kRate * to.size);
+    src[c] = source.Data() + (from.interleaved ? 0 : c * kRate * from.size);
+    dst[c] = theirs.Data() + (to.interleaved ? 0 : c * kRate * to.size);
   }
 
   double ours = 0, yardstick = 0;
   auto runOurs = [&] {
     auto t0 = std::chrono::steady_clock::now();
-    conv.Do(in, out);
+    conv.Convert(source.Data(), sf, target.Data(), df, kRate);
     benchmark::ClobberMemory();
     ours += Seconds(t0, std::chrono::steady_clock::now());
   };
@@ -72,7 +93,7 @@ void BM_Convert(benchmark::State& state, Format from, Format to) {
     if (withSwr)
       swr_convert(swr, dst, kRate, src, kRate);
     else
-      std::memcpy(theirs.data(), out.QueryPointer(1), theirs.size());
+      std::memcpy(theirs.Data(), target.Data(), outBytes);
     benchmark::ClobberMemory();
     yardstick += Seconds(t0, std::chrono::steady_clock::now());
   };
@@ -87,7 +108,7 @@ void BM_Convert(benchmark::State& state, Format from, Format to) {
   }
   state.counters["ratio_to_swr"] = withSwr && yardstick > 0 ? ours / yardstick : 0;
   state.counters["ratio_to_memcpy"] = !withSwr && yardstick > 0 ? ours / yardstick : 0;
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * in.QueryInt64(2));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * inBytes));
   swr_free(&swr);
   av_channel_layout_uninit(&layout);
 }
