@@ -122,10 +122,11 @@ StreamsErr EnginePlayback::ModifyFrame(StreamsDataFrame& source, StreamsDataFram
       which = 1;
     }
   }
+  // The sound goes with the picture. The source is a read frame that its
+  // stage gives up next, so its block moves over instead of being copied.
   StreamsData* mine = AudioOf(*current);
   StreamsData* theirs = AudioOf(source);
-  if (mine && theirs && mine != theirs)
-    *static_cast<StreamsDataBlip*>(mine) = *static_cast<StreamsDataBlip*>(theirs);
+  if (mine && theirs && mine != theirs) current->SwapData(source, "StreamsDataBlip");
   return r;
 }
 
@@ -171,8 +172,14 @@ void EnginePlayback::CopyMetaData(StreamsDataFrame& source, StreamsDataFrame& ta
   target.SetFrameId(source.QueryFrameId());
   target.SetFrameUser(source.QueryFrameUser());
   target.SetFrameFlags(source.QueryFrameFlags());
-  if (withAudio)
-    if (StreamsData* block = AudioOf(source)) target.AddData(block, true);
+  // Each frame owns its one block: a borrowed block would stay with the
+  // target after the source went back to its pool and was filled again.
+  // The target's block takes a copy, reusing its buffer.
+  if (withAudio) {
+    StreamsData* from = AudioOf(source);
+    StreamsData* to = AudioOf(target);
+    if (from && to && from != to) to->CopyAllViaSetQuery(from, to);
+  }
 }
 
 StreamsErr EnginePlayback::ModifyForCanvas(StreamsDataFrame& source, StreamsDataFrame& w0, StreamsDataFrame& w1,

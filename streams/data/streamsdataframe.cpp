@@ -47,6 +47,23 @@ StreamsErr StreamsDataFrame::RemoveData(const char* id) {
   return 0;
 }
 
+StreamsErr StreamsDataFrame::SwapData(StreamsDataFrame& other, const char* id) {
+  auto first = [id](Entry* entries) -> Entry* {
+    for (int i = 0; i < kMaxChildren; ++i)
+      if (entries[i].child && entries[i].child->IsSameId(id)) return &entries[i];
+    return nullptr;
+  };
+  Entry* mine = first(m_entries);
+  Entry* theirs = first(other.m_entries);
+  if (mine == nullptr || theirs == nullptr) return 15;
+  if (mine != theirs) {
+    Entry t = *mine;
+    *mine = *theirs;
+    *theirs = t;
+  }
+  return 0;
+}
+
 StreamsData* StreamsDataFrame::QueryDataByType(const char* id, unsigned int n) {
   for (Entry& e : m_entries)
     if (e.child && e.child->IsSameId(id) && n-- == 0) return e.child;

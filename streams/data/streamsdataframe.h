@@ -21,6 +21,9 @@ public:
   long long QueryFrameId() override;
 
   virtual StreamsErr RemoveData(const char* id);
+  // Exchanges the first child of type id, and who owns it, with the other
+  // frame's first child of that type; 15 when either frame has none.
+  virtual StreamsErr SwapData(StreamsDataFrame& other, const char* id);
   virtual StreamsData* QueryDataByType(const char* id, unsigned int n);
   virtual unsigned int QueryDataCount(const char* id);
   virtual void SetFrameId(long long v);

@@ -19,6 +19,7 @@
 #include "streamsdatavideoimage.h"
 #include "streamsdevice.h"
 #include "streamsfourcc.h"
+#include "vyxaudiobase.h"
 #include "vyxtimebase.h"
 
 namespace playbacktest {
@@ -90,6 +91,10 @@ public:
     }
     return r;
   }
+  // A device that keeps its pixel format whatever it is asked for.
+  Vyx_PixelFormat QueryPixelFormat() override {
+    return pinnedPixelFormat != Vyx_PixelFormat(0) ? pinnedPixelFormat : StreamsDevice::QueryPixelFormat();
+  }
   void SetDropped(long long n) {
     std::lock_guard<std::mutex> g(m_lock);
     m_dropped = n;
@@ -115,6 +120,7 @@ public:
 
   std::vector<long long> controls, written, shown;
   long long lastWidth = -1, lastNumber = -1;  // of the last image written
+  Vyx_PixelFormat pinnedPixelFormat = Vyx_PixelFormat(0);
   int slowTransferMs = 0;
   int disturbed = 0;  // transfers whose frame changed while the device read it
 
@@ -144,6 +150,7 @@ public:
     return 0;
   }
   StreamsErr Read(StreamsData& data) override {
+    if (data.IsSameId("StreamsDataBlip")) return ReadSound(data);
     if (!data.IsSameId("StreamsDataVideoImage")) return 3;
     long long n = data.QueryInt64(6);
     if (n < 0 || n >= m_frames) {
@@ -167,8 +174,24 @@ public:
     return reads;
   }
   std::vector<long long> reads;
+  // With a sound format, frame n has a block of it whose every 32-bit
+  // sample holds n, 1600 to 1604 samples long as n goes (so blocks differ
+  // in size from frame to frame); without one the clip has no sound.
+  VyxAudioBase sound{0, 0, 0, 0, 0, 0};
 
 private:
+  StreamsErr ReadSound(StreamsData& block) {
+    long long n = block.QueryInt64(3);
+    if (sound.GetChannelCount() == 0 || n < 0 || n >= m_frames) return 3;
+    const long long samples = 1600 + n % 5, words = samples * sound.GetChannelCount();
+    block.SetType(4, sound);
+    block.SetType(2, words * 4);
+    int32_t* data = static_cast<int32_t*>(block.QueryPointer(1));
+    if (data == nullptr) return 3;
+    for (long long i = 0; i < words; ++i) data[i] = int32_t(n);
+    return 0;
+  }
+
   std::mutex m_lock;
   long long m_w, m_h, m_frames;
 };
@@ -186,6 +209,7 @@ public:
     if (!data.IsSameId("StreamsDataFrame")) return 3;
     StreamsDataFrame& f = static_cast<StreamsDataFrame&>(data);
     StreamsData* image = f.QueryDataByType("StreamsDataVideoImage", 0);
+    if (readSound) ReadSound(f, Index(image));
     std::lock_guard<std::mutex> g(m_lock);
     shown.push_back(Index(image));
     ids.emplace_back(f.QueryFrameId(), Index(image));
@@ -200,6 +224,10 @@ public:
     std::lock_guard<std::mutex> g(m_lock);
     return shown;
   }
+  template <class T> T Locked(const T& v) {
+    std::lock_guard<std::mutex> g(m_lock);
+    return v;
+  }
   // The picture number of a frame id shown; -1 when none was.
   long long NumberOf(long long id) {
     std::lock_guard<std::mutex> g(m_lock);
@@ -211,8 +239,41 @@ public:
   std::vector<std::pair<long long, long long>> ids;
   uint32_t lastFourcc = 0;
   long long lastWidth = 0, lastHeight = 0;
+  // Reading sound as a meter does: every sample of every block of a frame,
+  // twice, taking its time as a loaded machine would.
+  bool readSound = false;
+  int blocks = 0;        // frames shown with a number of blocks other than 1
+  int foreign = 0;       // blocks not of the frame's own picture
+  int changed = 0;       // blocks that changed while the screen read them
+  int framesHeard = 0;   // frames whose one block was their own
 
 private:
+  static long long Sum(StreamsData& block) {
+    const int32_t* data = static_cast<const int32_t*>(block.QueryPointer(1));
+    long long sum = 0;
+    for (long long i = 0, n = block.QueryInt64(2) / 4; data && i < n; ++i) {
+      sum += data[i];
+      if (i % 256 == 255) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return sum;
+  }
+  void ReadSound(StreamsDataFrame& f, long long index) {
+    int count = 0, bad = 0, moved = 0;
+    for (unsigned i = 0; i < StreamsDataFrame::kMaxChildren; ++i) {
+      StreamsData* block = f.QueryData(i);
+      if (block == nullptr || !block->IsSameId("StreamsDataBlip")) continue;
+      ++count;
+      const long long words = block->QueryInt64(2) / 4, before = Sum(*block);
+      if (Sum(*block) != before || block->QueryInt64(2) / 4 != words) ++moved;
+      if (block->QueryInt64(3) != index || words == 0 || before != words * index) ++bad;
+    }
+    std::lock_guard<std::mutex> g(m_lock);
+    blocks += count != 1;
+    foreign += bad;
+    changed += moved;
+    framesHeard += count == 1 && bad == 0;
+  }
+
   std::mutex m_lock;
   long long m_w, m_h;
 };

@@ -10,6 +10,7 @@
 #include "lmrplaybackengine.h"
 #include "playbackstandins.h"
 #include "streamsdatacontrol.h"
+#include "streamsdatadevice.h"
 #include "streamsdataframework.h"
 #include "vyxsystemtime.h"
 
@@ -343,6 +344,54 @@ TEST(PlaybackPipeline, TheDesktopStageLeavesAFrameAloneWhileTheDeviceReadsIt) {
   EXPECT_EQ(device.Locked(device.disturbed), 0);
   Frames written = device.Locked(device.written);
   for (size_t i = 1; i < written.size(); ++i) EXPECT_EQ(written[i], written[i - 1] + 1) << i;
+}
+
+TEST(PlaybackPipeline, EveryFrameShownCarriesItsOwnSoundUntouchedWhileLaterFramesAreWorkedOn) {
+  // The screen reads each frame's sound slowly, as a meter on a loaded
+  // machine would, while the other stages fill the frames after it.
+  const VyxAudioBase sound(48000, 4, 2, 0, 0, 1);
+  struct Case {
+    const char* name;
+    bool desktop;
+    Vyx_PixelFormat device;  // 0: the clip's own format
+  } cases[] = {
+      {"placeholder desktop images", false, Vyx_PixelFormat(0)},
+      {"desktop images converted and scaled", true, Vyx_PixelFormat(0)},
+      {"pictures converted for the device as well", true, Vyx_PixelFormat(2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StandInDevice device(4);
+    StreamsDataDeviceFeatures features;
+    features.SetType(7, sound);
+    device.Set(features);
+    device.pinnedPixelFormat = c.device;
+    StandInClip clip(96, 16, 40);
+    clip.sound = sound;
+    StandInScreen screen(48, 8);
+    screen.readSound = true;
+    EnginePlayback e;
+    e.Connect(device, 1);
+    e.Connect(clip, 2);
+    e.Connect(screen, 6);
+    StreamsDataFramework f = Framework(0, 40);
+    f.SetType(9, c.desktop ? 1LL : 0LL);
+    e.Set(f);
+    ASSERT_EQ(e.Open(), 0u);
+    StreamsDataControl cue = Control(1, 0);
+    e.Write(cue);
+    ASSERT_TRUE(WaitUntil([&] { return !screen.Shown().empty(); }));
+    StreamsDataControl play = Control(7);
+    e.Write(play);
+    EXPECT_TRUE(WaitUntil([&] { return e.QueryDisplayedFrame() == 39; }, 20000)) << e.QueryDisplayedFrame();
+    e.Close();
+    const size_t shown = screen.Shown().size();
+    EXPECT_GT(shown, 1u);
+    EXPECT_EQ(screen.Locked(screen.blocks), 0) << "frames with other than one block";
+    EXPECT_EQ(screen.Locked(screen.foreign), 0) << "blocks of other frames";
+    EXPECT_EQ(screen.Locked(screen.changed), 0) << "blocks changed while read";
+    EXPECT_EQ(size_t(screen.Locked(screen.framesHeard)), shown);
+  }
 }
 
 TEST(PlaybackLifecycle, OpenAfterCloseStartsFreshThreadsAndTheEngineGoesCleanly) {

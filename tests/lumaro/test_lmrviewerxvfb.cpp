@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -33,6 +34,14 @@
 namespace {
 
 using namespace lmrxvfb;
+
+// The moves between the positions reported one after another.
+std::vector<int> Steps(const std::vector<int>& positions) {
+  std::vector<int> steps;
+  for (size_t i = 1; i < positions.size(); ++i)
+    if (positions[i] != positions[i - 1]) steps.push_back(positions[i] - positions[i - 1]);
+  return steps;
+}
 
 class ViewerOnDisplay : public ViewerOnDisplayTest {
 protected:
@@ -144,11 +153,23 @@ TEST_F(ViewerOnDisplay, PlaybackMovesAsTheTransportSaysAndMetersTheTone) {
   LmrTransport* transport = viewer->transport();
   ASSERT_EQ(transport->shuttleOutFrame() - transport->shuttleInFrame() + 1, 60);
   const int first = transport->shuttleInFrame(), last = transport->shuttleOutFrame();
+  // What the capture engine sent before the switch is still queued for this
+  // thread (the input's sound and timecodes, which would move the slider);
+  // the clip's first picture comes after all of it.
+  ASSERT_TRUE(WaitFor([&] { return !positions.empty() && positions.back() == first; }, 8000));
+  levels.clear();
+  positions.clear();
+  ASSERT_EQ(Position(), first);
 
-  // Play: the position runs on; pause holds it; a step moves it by one.
-  levels.clear();  // the input's sound, before the clip
+  // Play: the position runs on; pause holds it; a step moves it by one. The
+  // screen shows only the pictures it keeps up with, so play lasts until
+  // enough of the tone has been metered.
+  auto loud = [&] {
+    return std::count_if(levels.begin(), levels.end(), [](const AudioMeterData& d) { return d.level[0] >= -40; });
+  };
   transport->play();
-  ASSERT_TRUE(WaitFor([&] { return Position() > first + 10; }, 8000)) << Position();
+  ASSERT_TRUE(WaitFor([&] { return (Position() > first + 10 && loud() > 5) || Position() > last - 10; }, 8000))
+      << Position();
   Shot(window, "viewer-playing.png");
   transport->pause();
   QTest::qWait(300);
@@ -187,11 +208,12 @@ TEST_F(ViewerOnDisplay, PlaybackMovesAsTheTransportSaysAndMetersTheTone) {
   transport->forward();
   transport->forward();
   EXPECT_EQ(viewer->viewerState()->playSpeed, 200);
-  ASSERT_TRUE(WaitFor([&] { return Position() > first + 20; }, 8000)) << Position();
+  // Short of the last frame, where a step of two would be cut to one.
+  ASSERT_TRUE(WaitFor([&] { return (Position() > first + 20 && Steps(positions).size() > 3) || Position() > last - 10; },
+                      8000))
+      << Position();
   transport->pause();
-  std::vector<int> steps;
-  for (size_t i = 1; i < positions.size(); ++i)
-    if (positions[i] != positions[i - 1]) steps.push_back(positions[i] - positions[i - 1]);
+  std::vector<int> steps = Steps(positions);
   ASSERT_GT(steps.size(), 3u);
   for (int step : steps) EXPECT_TRUE(step > 0 && step % 2 == 0) << step;
 
@@ -200,11 +222,11 @@ TEST_F(ViewerOnDisplay, PlaybackMovesAsTheTransportSaysAndMetersTheTone) {
   positions.clear();
   transport->back();
   const int from = Position();
-  ASSERT_TRUE(WaitFor([&] { return Position() < from - 5; }, 8000)) << Position();
+  ASSERT_TRUE(
+      WaitFor([&] { return (Position() < from - 5 && Steps(positions).size() > 3) || Position() < first + 3; }, 8000))
+      << Position();
   transport->pause();
-  steps.clear();
-  for (size_t i = 1; i < positions.size(); ++i)
-    if (positions[i] != positions[i - 1]) steps.push_back(positions[i] - positions[i - 1]);
+  steps = Steps(positions);
   ASSERT_GT(steps.size(), 3u);
   for (int step : steps) EXPECT_LT(step, 0);
 

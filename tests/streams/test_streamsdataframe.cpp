@@ -119,6 +119,32 @@ TEST(StreamsDataFrame, SwapMovesChildrenAndHeader) {
   EXPECT_EQ(c.QueryDataCount(), 0u);
 }
 
+TEST(StreamsDataFrame, SwapDataMovesOneChildWithItsOwner) {
+  int deaths = 0;
+  Tagged borrowed("B", &deaths);
+  Tagged* owned = new Tagged("B", &deaths);
+  Tagged* picture = new Tagged("P", &deaths);
+  {
+    StreamsDataFrame a, b;
+    a.AddData(new Tagged("P", &deaths), false);
+    a.AddData(&borrowed, true);
+    b.AddData(picture, false);
+    b.AddData(new Tagged("X", &deaths), false);
+    b.AddData(owned, false);
+    b.SetFrameId(7);
+    EXPECT_EQ(a.SwapData(b, "B"), 0u);
+    EXPECT_EQ(a.QueryData(1), owned) << "each takes the other's place";
+    EXPECT_EQ(b.QueryData(2), &borrowed);
+    EXPECT_EQ(b.QueryData(0), picture) << "other children stay";
+    EXPECT_EQ(b.QueryFrameId(), 7);
+    EXPECT_EQ(a.SwapData(b, "X"), 15u) << "a has none";
+    EXPECT_EQ(b.QueryDataByType("X", 0)->IsSameId("X"), true);
+  }
+  // The owned child went with a, which deleted it; b only borrowed.
+  EXPECT_EQ(deaths, 4);
+  EXPECT_TRUE(borrowed.IsSameId("B"));
+}
+
 // Engines refill the same frame slot every frame: after the first frame, the
 // image and ancillary children must not allocate again.
 TEST(StreamsDataFrame, SteadyStateFramesDoNotAllocate) {
