@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 #include <QSettings>
 #include <QTimer>
 
@@ -225,17 +226,20 @@ void LmrVideoScreen::paintEvent(QPaintEvent*) {
     area = QRect((W - fitted) / 2, 0, fitted, H);
     scale = H != h;
   }
+  QRect drawn;
   if (m_display && picture) {
     QImage image(reinterpret_cast<const uchar*>(static_cast<intptr_t>(pixels)), int(w), int(h), int(rowBytes),
                  QImage::Format_ARGB32_Premultiplied);
-    if (scale)
-      painter.drawImage(area.topLeft(),
-                        image.scaled(area.width(), area.height(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    else
-      painter.drawImage(area.topLeft(), image);
+    if (scale) image = image.scaled(area.width(), area.height(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    painter.drawImage(area.topLeft(), image);
+    drawn = QRect(area.topLeft(), image.size());
   } else {
-    painter.fillRect(QRect(area.x(), area.y(), area.width() - 1, area.height() - 1), Qt::black);
+    drawn = QRect(area.x(), area.y(), area.width() - 1, area.height() - 1);
+    painter.fillRect(drawn, Qt::black);
   }
+  // The widget paints opaquely: whatever the picture leaves uncovered is
+  // black, or it would keep what was there before.
+  for (const QRect& rest : QRegion(rect()).subtracted(QRegion(drawn))) painter.fillRect(rest, Qt::black);
   if (LmrDataSingleton::capturing()) {
     painter.setPen(QColor(Qt::red));
     painter.drawRect(area.x(), area.y(), area.width() - 1, area.height() - 1);

@@ -52,6 +52,16 @@ QImage Paint(LmrVideoScreen& screen, const QString& name) {
   return image;
 }
 
+// The pixels outside the rectangle that are not black, and those inside it
+// that are not the picture's colour.
+int Stray(const QImage& image, const QRect& picture, QColor colour) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      n += QColor(image.pixel(x, y)) != (picture.contains(x, y) ? colour : QColor(Qt::black));
+  return n;
+}
+
 // Bounding box of the pixels of that colour.
 QRect Box(const QImage& image, QColor colour) {
   QRect box;
@@ -89,17 +99,52 @@ TEST_F(Screen, Fitting) {
     EXPECT_EQ(screen.Write(image), 0u);
     QImage shot = Paint(screen, QStringLiteral("videoscreen-fit-%1x%2").arg(c.w).arg(c.h));
     EXPECT_EQ(Box(shot, kPicture), c.shown);
-    // Nothing outside the picture is painted.
-    bool letterboxed = c.shown != QRect(0, 0, c.W, c.H);
-    EXPECT_EQ(Box(shot, Qt::white), letterboxed ? QRect(0, 0, c.W, c.H) : QRect());
+    EXPECT_EQ(Stray(shot, c.shown, kPicture), 0) << "black round the picture";
   }
+}
+
+TEST_F(Screen, TheSidesOfANarrowPictureStayBlackAsTheWindowGrowsAndFramesCome) {
+  // A 4:3 picture in a wider screen: trunc(640 x H / 480) wide, centred.
+  LmrVideoScreen screen;
+  screen.resize(800, 400);
+  StreamsDataVideoImage image;
+  Fill(image, 640, 480, kPicture);
+  ASSERT_EQ(screen.Write(image), 0u);
+  QImage shot = Paint(screen, QStringLiteral("videoscreen-narrow"));
+  EXPECT_EQ(Box(shot, kPicture), QRect(133, 0, 533, 400));
+  EXPECT_EQ(Stray(shot, QRect(133, 0, 533, 400), kPicture), 0);
+
+  const QRect grown(300, 0, 600, 450);
+  screen.resize(1200, 450);
+  shot = Paint(screen, QStringLiteral("videoscreen-narrow-grown"));
+  EXPECT_EQ(Box(shot, kPicture), grown);
+  EXPECT_EQ(Stray(shot, grown, kPicture), 0);
+
+  const QColor next(200, 30, 90);
+  Fill(image, 640, 480, next);
+  ASSERT_EQ(screen.Write(image), 0u);
+  shot = Paint(screen, QStringLiteral("videoscreen-narrow-next"));
+  EXPECT_EQ(Stray(shot, grown, next), 0);
+
+  // While capturing, the red outline lies on the picture's own edges.
+  LmrDataSingleton::setCapturing(true);
+  shot = Paint(screen, QStringLiteral("videoscreen-narrow-recording"));
+  EXPECT_EQ(Box(shot, QColor(255, 0, 0)), grown);
+  EXPECT_EQ(Stray(shot, grown.adjusted(1, 1, -1, -1), next), 2 * 600 + 2 * 448) << "the outline's pixels only";
+
+  // Without pixels: the black of a 16:9 rectangle, and black round it.
+  LmrDataSingleton::setCapturing(false);
+  screen.setCanvasDisplay(false);
+  shot = Paint(screen, QStringLiteral("videoscreen-narrow-off"));
+  EXPECT_EQ(Box(shot, Qt::black), QRect(0, 0, 1200, 450));
 }
 
 TEST_F(Screen, EmptyScreenIsBlack) {
   LmrVideoScreen screen;
   screen.resize(640, 480);
   QImage shot = Paint(screen, QStringLiteral("videoscreen-empty"));
-  EXPECT_EQ(Box(shot, Qt::black), QRect(0, 60, 639, 359));
+  EXPECT_EQ(Box(shot, Qt::black), QRect(0, 0, 640, 480)) << "all of it, round the picture rectangle too";
+  EXPECT_EQ(Box(shot, Qt::white), QRect());
 
   // While capturing, a red outline on the edges of the picture rectangle.
   LmrDataSingleton::setCapturing(true);
@@ -109,7 +154,9 @@ TEST_F(Screen, EmptyScreenIsBlack) {
   EXPECT_EQ(QColor(shot.pixel(1, 61)), QColor(0, 0, 0));
   EXPECT_EQ(QColor(shot.pixel(638, 418)), QColor(0, 0, 0));
   EXPECT_EQ(Box(shot, QColor(255, 0, 0)), QRect(0, 60, 640, 360));
-  EXPECT_EQ(Box(shot, Qt::white), QRect(0, 0, 640, 480));
+  EXPECT_EQ(QColor(shot.pixel(320, 59)), QColor(0, 0, 0));
+  EXPECT_EQ(QColor(shot.pixel(320, 420)), QColor(0, 0, 0));
+  EXPECT_EQ(Box(shot, Qt::white), QRect());
 }
 
 TEST_F(Screen, WindowRecord) {
@@ -182,7 +229,11 @@ TEST_F(Screen, Pictures) {
   EXPECT_EQ(screen.Write(empty), 0u);
   EXPECT_EQ(positions.count(), 0);
   screen.resize(160, 120);
-  EXPECT_EQ(Box(Paint(screen, QStringLiteral("videoscreen-nopixels")), Qt::black), QRect(0, 15, 159, 89));
+  EXPECT_EQ(Box(Paint(screen, QStringLiteral("videoscreen-nopixels")), Qt::black), QRect(0, 0, 160, 120));
+  LmrDataSingleton::setCapturing(true);
+  EXPECT_EQ(Box(Paint(screen, QStringLiteral("videoscreen-nopixels-recording")), QColor(255, 0, 0)),
+            QRect(0, 15, 160, 90));
+  LmrDataSingleton::setCapturing(false);
 }
 
 TEST_F(Screen, DisplayOff) {
@@ -196,7 +247,8 @@ TEST_F(Screen, DisplayOff) {
   EXPECT_EQ(positions.count(), 1);  // the position still counts
   QImage shot = Paint(screen, QStringLiteral("videoscreen-off"));
   EXPECT_EQ(Box(shot, kPicture), QRect());
-  EXPECT_EQ(Box(shot, Qt::black), QRect(0, 0, 159, 89));
+  EXPECT_EQ(Box(shot, Qt::black), QRect(0, 0, 160, 90));
+  EXPECT_EQ(Box(shot, Qt::white), QRect());
   // Pixels taken while off were never copied.
   screen.setCanvasDisplay(true);
   QImage after = Paint(screen, QStringLiteral("videoscreen-on"));
