@@ -276,7 +276,11 @@ TEST_F(Pipeline, ACueWhileFramesAreBufferedIsTheOnlyFrameThatFollows) {
   ASSERT_TRUE(WaitUntil([&] { return device.Locked(device.written).size() >= 3; }));
   StreamsDataControl cue = Control(1, 17);
   ASSERT_EQ(engine->Write(cue), 0u);
-  ASSERT_TRUE(WaitUntil([&] { return !screen.Shown().empty() && screen.Shown().back() == 17; }));
+  ASSERT_TRUE(WaitUntil([&] { return !screen.Shown().empty() && screen.Shown().back() == 17; }))
+      << "written " << testing::PrintToString(device.Locked(device.written)) << ", on screen "
+      << testing::PrintToString(screen.Shown()) << ", device controls "
+      << testing::PrintToString(device.Locked(device.controls)) << ", device output "
+      << testing::PrintToString(device.Locked(device.shown));
   VyxTime::Sleep(100);
   Frames written = device.Locked(device.written);
   ASSERT_FALSE(written.empty());
