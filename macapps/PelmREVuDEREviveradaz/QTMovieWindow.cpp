@@ -1,18 +1,14 @@
 #include "QTMovieWindow.h"
 
-#include <QCloseEvent>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "DPXAppLog.h"
@@ -28,44 +24,18 @@ void VideoOutMoviePreview::StopVideoOut() { m_out->StopVideoOut(); }
 void VideoOutMoviePreview::movieClosed(Movie movie) { m_out->movieClosed(movie); }
 
 QTMovieWindow::QTMovieWindow(QTMoviePreview* preview, QWidget* parent)
-    : QMainWindow(parent), m_document(new QTMovieFile), m_preview(preview) {
-    setAttribute(Qt::WA_DeleteOnClose);
-    QWidget* central = new QWidget;
-    QVBoxLayout* column = new QVBoxLayout(central);
-    m_tabs = new QTabWidget;
-    QWidget* movie = new QWidget;
-    QVBoxLayout* movieColumn = new QVBoxLayout(movie);
-    m_picture = new QLabel;
-    m_picture->setAlignment(Qt::AlignCenter);
-    movieColumn->addWidget(m_picture, 1);
+    : MyTranslatorWindow(parent), m_document(new QTMovieFile), m_preview(preview) {
     m_slider = new QSlider(Qt::Horizontal);
-    movieColumn->addWidget(m_slider);
-    m_tabs->addTab(movie, "Movie");
+    addPictureTab("Movie")->addWidget(m_slider);
     QWidget* options = new QWidget;
     QFormLayout* form = new QFormLayout(options);
     m_frameOffset = new QLineEdit("0");
     form->addRow("Frame number offset:", m_frameOffset);
-    m_tabs->addTab(options, "Options");
-    column->addWidget(m_tabs, 1);
-    m_description = new QLabel;
-    column->addWidget(m_description);
-    m_progress = new QProgressBar;
-    m_progress->setRange(0, 1000);
-    m_progress->hide();
-    column->addWidget(m_progress);
-    m_progressText = new QLabel;
-    m_progressText->hide();
-    column->addWidget(m_progressText);
-    m_translate = new QPushButton("Translate...");
-    column->addWidget(m_translate, 0, Qt::AlignRight);
-    setCentralWidget(central);
+    tabs()->addTab(options, "Options");
 
-    m_timer = new QTimer(this);
-    connect(m_timer, &QTimer::timeout, this, &QTMovieWindow::TimerIRQ);
     m_pump = new VyxMoviePump(this);
-    connect(m_translate, &QPushButton::clicked, this, &QTMovieWindow::saveDocumentAs);
     connect(m_slider, &QSlider::valueChanged, this, &QTMovieWindow::showFrame);
-    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int tab) { m_document->m_tabMode = tab; });
+    connect(tabs(), &QTabWidget::currentChanged, this, [this](int tab) { m_document->m_tabMode = tab; });
 }
 
 QTMovieWindow::~QTMovieWindow() { releaseMovie(); }
@@ -86,21 +56,21 @@ void QTMovieWindow::releaseMovie() {
 bool QTMovieWindow::openFile(const QString& path) {
     setWindowFilePath(path);
     if (!m_document->openMovie(QFileInfo(path).absoluteFilePath().toStdString())) {
-        m_description->setText(QString::fromStdString(m_document->descriptionText()));
-        m_translate->setEnabled(false);
+        description()->setText(QString::fromStdString(m_document->descriptionText()));
+        translateButton()->setEnabled(false);
         return false;
     }
-    m_description->setText(QString::fromStdString(m_document->descriptionText()));
+    description()->setText(QString::fromStdString(m_document->descriptionText()));
     const MyMovieSize size = m_document->m_myMovie->frameSize();
     const int width = int(size.width), height = int(size.height);
     if (height > 750) {
-        m_scale = 0.25;
+        setScale(0.25);
         resize(width / 4 + 40, height / 4 + 94);
     } else if (height > 580) {
-        m_scale = 1.0 / 3;
+        setScale(1.0 / 3);
         resize(width / 3 + 40, height / 3 + 94);
     } else {
-        m_scale = 0.5;
+        setScale(0.5);
         resize(width / 2 + 40, width * 3 / 8 + 94);
     }
     const Rect bounds{0, 0, int16_t(height), int16_t(width)};
@@ -152,8 +122,7 @@ void QTMovieWindow::showFrame(int frame) {
     for (int y = 0; y < height; ++y)
         DPXWordsToRGBA(reinterpret_cast<const uint8_t*>(data->data) + size_t(y) * width * 4, size_t(width),
                        !movie.littleEndianMovieData(), image.scanLine(y));
-    m_picture->setPixmap(QPixmap::fromImage(
-        image.scaled(int(width * m_scale), int(height * m_scale), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    setPicture(image);
 }
 
 void QTMovieWindow::saveDocumentAs() {
@@ -161,18 +130,9 @@ void QTMovieWindow::saveDocumentAs() {
         m_document->cancelTranslation();
         return;
     }
-    QFileDialog* panel = new QFileDialog(this, "Save DPX Frames");
-    panel->setAttribute(Qt::WA_DeleteOnClose);
-    panel->setOption(QFileDialog::DontUseNativeDialog);
-    panel->setAcceptMode(QFileDialog::AcceptSave);
-    panel->setWindowModality(Qt::WindowModal);
-    panel->setDirectory(QDir::homePath() + "/Desktop");
-    panel->selectFile(QString::fromStdString(m_document->suggestedSaveName()));
-    connect(panel, &QFileDialog::finished, this, [this, panel](int result) {
-        const QStringList files = panel->selectedFiles();
-        savePanelDidEnd(result == QDialog::Accepted && !files.isEmpty(), files.value(0));
-    });
-    panel->open();
+    runSavePanel("Save DPX Frames", QDir::homePath() + "/Desktop",
+                 QString::fromStdString(m_document->suggestedSaveName()), nullptr,
+                 [this](bool ok, const QString& path) { savePanelDidEnd(ok, path); });
 }
 
 void QTMovieWindow::savePanelDidEnd(bool ok, const QString& path) {
@@ -183,29 +143,18 @@ void QTMovieWindow::savePanelDidEnd(bool ok, const QString& path) {
         return;
     // The save thread reads the movie: no idle slices meanwhile.
     m_pump->stop();
-    m_translate->setText("Cancel");
-    m_progress->setValue(0);
-    m_progress->show();
-    m_progressText->show();
-    m_description->hide();
-    m_timer->start(250);
+    beginProgress();
 }
 
 void QTMovieWindow::TimerIRQ() {
     QTMovieFile& d = *m_document;
     if (d.m_bConverting) {
-        const int current = d.m_currentFrame, total = d.m_totalFrames;
-        m_progress->setValue(total > 0 ? current * 1000 / total : 0);
-        m_progressText->setText(QString::asprintf("%d/%d", current, total));
+        showProgress(d.m_currentFrame, d.m_totalFrames);
         return;
     }
-    m_timer->stop();
+    endProgress();
     if (m_controller != nullptr)
         m_pump->start(30);
-    m_translate->setText("Translate...");
-    m_progress->hide();
-    m_progressText->hide();
-    m_description->show();
     QStringList skipped;
     for (int frame : d.skippedFrames())
         skipped << QString::asprintf("%05d", frame);
@@ -220,14 +169,6 @@ void QTMovieWindow::TimerIRQ() {
     }
     if (!text.isEmpty())
         showAlert("Vyx PELM REVuDEREviveradaz", text);
-}
-
-void QTMovieWindow::showAlert(const QString& title, const QString& text) {
-    m_lastAlert = title + "\n" + text;
-    QMessageBox* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->open();
 }
 
 void QTMovieWindow::windowDidUpdate() {
@@ -245,7 +186,7 @@ void QTMovieWindow::windowDidBecomeMain() {
     startVideoOut();
     if (m_controller != nullptr)
         MCDoAction(m_controller, mcActionActivate, nullptr);
-    m_picture->update();
+    picture()->update();
     // The time kept when the window last resigned main (none before).
     if (m_savedTime >= 0 && !m_document->m_bConverting) {
         SetMovieTimeValue(m_document->m_qtMovie, m_savedTime);
@@ -285,26 +226,15 @@ void QTMovieWindow::stopVideoOut() {
     m_bVideoOutRunning = false;
 }
 
-void QTMovieWindow::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange) {
-        if (isActiveWindow())
-            windowDidBecomeMain();
-        else
-            windowDidResignMain();
-    }
-    QMainWindow::changeEvent(event);
-}
-
 void QTMovieWindow::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
+    MyTranslatorWindow::showEvent(event);
     windowDidUpdate();
 }
 
-void QTMovieWindow::closeEvent(QCloseEvent* event) {
+void QTMovieWindow::windowWillClose() {
     releaseMovie();
     if (m_document->m_bConverting) {
         m_document->cancelTranslation();
         m_document->waitForTranslation();
     }
-    QMainWindow::closeEvent(event);
 }

@@ -3,20 +3,14 @@
 // progress, and the movie handed to the device preview.
 #pragma once
 
-#include <QImage>
-#include <QMainWindow>
 #include <memory>
 
+#include "MyTranslatorWindow.h"
 #include "QTMovieFile.h"
 #include "vyxmoviecontrollers.h"
 
-class QLabel;
 class QLineEdit;
-class QProgressBar;
-class QPushButton;
 class QSlider;
-class QTabWidget;
-class QTimer;
 class VyxMoviePump;
 
 class MyVideoOut;
@@ -45,7 +39,7 @@ private:
     MyVideoOut* m_out;
 };
 
-class QTMovieWindow : public QMainWindow {
+class QTMovieWindow : public MyTranslatorWindow {
     Q_OBJECT
 public:
     QTMovieWindow(QTMoviePreview* preview, QWidget* parent = nullptr);
@@ -54,54 +48,38 @@ public:
     bool openFile(const QString& path);
     QTMovieFile& document() { return *m_document; }
 
-    void saveDocumentAs();
+    void saveDocumentAs() override;
     void savePanelDidEnd(bool ok, const QString& path);
-    void TimerIRQ();
+    void TimerIRQ() override;
     void showFrame(int frame);
 
     // The preview: started on the window's first update after opening,
     // again whenever the window becomes main, stopped when it resigns main
     // or closes.
     void windowDidUpdate();
-    void windowDidBecomeMain();
-    void windowDidResignMain();
+    void windowDidBecomeMain() override;
+    void windowDidResignMain() override;
+    void windowWillClose() override;
     int startVideoOut();
     void stopVideoOut();
     bool videoOutRunning() const { return m_bVideoOutRunning; }
     MovieController movieController() const { return m_controller; }
 
-    QLabel* picture() const { return m_picture; }
-    QLabel* description() const { return m_description; }
-    QPushButton* translateButton() const { return m_translate; }
-    QProgressBar* progressBar() const { return m_progress; }
-    QLabel* progressText() const { return m_progressText; }
     QLineEdit* frameOffsetField() const { return m_frameOffset; }
     QSlider* slider() const { return m_slider; }
-    QString lastAlert() const { return m_lastAlert; }
 
 protected:
-    void changeEvent(QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
-    void showAlert(const QString& title, const QString& text);
     // Moves the movie to the frame, so that the output shows it.
     void goToFrame(int frame);
     void releaseMovie();
 
     std::unique_ptr<QTMovieFile> m_document;
     QTMoviePreview* m_preview;
-    QTabWidget* m_tabs = nullptr;
-    QLabel* m_picture = nullptr;
     QSlider* m_slider = nullptr;
-    QLabel* m_description = nullptr;
     QLineEdit* m_frameOffset = nullptr;
-    QPushButton* m_translate = nullptr;
-    QProgressBar* m_progress = nullptr;
-    QLabel* m_progressText = nullptr;
-    QTimer* m_timer = nullptr;
-    double m_scale = 0.5;
     MovieController m_controller = nullptr;
     // Idle slices for the movie, so that the output shows its frame again
     // after the VideoOut or Display menu restarted it.
@@ -112,5 +90,4 @@ private:
     bool m_bDoInitOnFirstUpdate = false;
     TimeValue m_savedTime = -1;
     int m_lastVidOutDisplayMode = 0;
-    QString m_lastAlert;
 };

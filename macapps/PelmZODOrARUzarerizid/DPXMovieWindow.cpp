@@ -1,25 +1,20 @@
 #include "DPXMovieWindow.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTabWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "DPXAppLog.h"
 #include "MyAppController.h"
+#include "MyVideoOut.h"
 
 namespace {
 
@@ -50,19 +45,17 @@ int Tag(const QComboBox* box) { return box->currentData().toInt(); }
 
 }  // namespace
 
-DPXMovieWindow::DPXMovieWindow(MyAppController* controller, DPXFramePreview* preview, QWidget* parent)
-    : QMainWindow(parent), m_document(new DPXMovieFile(controller)), m_controller(controller), m_preview(preview) {
-    setAttribute(Qt::WA_DeleteOnClose);
-    QWidget* central = new QWidget;
-    QVBoxLayout* column = new QVBoxLayout(central);
-    m_tabs = new QTabWidget;
+OSErr VideoOutFramePreview::StartVideoOutForFrame(const void* data, ImageDescriptionHandle desc, uint32_t format,
+                                                  Fixed fps, int mode) {
+    return m_out->StartVideoOutForFrame(data, desc, format, fps, mode);
+}
+int VideoOutFramePreview::displayMode() const { return m_out->displayMode(); }
+void VideoOutFramePreview::StopVideoOut() { m_out->StopVideoOut(); }
 
-    QWidget* frames = new QWidget;
-    QVBoxLayout* framesColumn = new QVBoxLayout(frames);
-    m_picture = new QLabel;
-    m_picture->setAlignment(Qt::AlignCenter);
-    m_picture->setObjectName("picture");
-    framesColumn->addWidget(m_picture, 1);
+DPXMovieWindow::DPXMovieWindow(MyAppController* controller, DPXFramePreview* preview, QWidget* parent)
+    : MyTranslatorWindow(parent), m_document(new DPXMovieFile(controller)), m_controller(controller),
+      m_preview(preview) {
+    QVBoxLayout* framesColumn = addPictureTab("Frames");
     m_slider = new QSlider(Qt::Horizontal);
     framesColumn->addWidget(m_slider);
     QHBoxLayout* marks = new QHBoxLayout;
@@ -75,7 +68,6 @@ DPXMovieWindow::DPXMovieWindow(MyAppController* controller, DPXFramePreview* pre
         marks->addWidget(button);
     }
     framesColumn->addLayout(marks);
-    m_tabs->addTab(frames, "Frames");
 
     QWidget* options = new QWidget;
     QGridLayout* grid = new QGridLayout(options);
@@ -92,27 +84,9 @@ DPXMovieWindow::DPXMovieWindow(MyAppController* controller, DPXFramePreview* pre
     grid->addWidget(new QLabel("Source name:"), 3, 0);
     grid->addWidget(m_sourceID, 3, 1);
     grid->setRowStretch(4, 1);
-    m_tabs->addTab(options, "Options");
-    column->addWidget(m_tabs, 1);
+    tabs()->addTab(options, "Options");
 
-    m_description = new QLabel;
-    m_description->setObjectName("description");
-    column->addWidget(m_description);
-    m_progress = new QProgressBar;
-    m_progress->setRange(0, 1000);
-    m_progress->hide();
-    column->addWidget(m_progress);
-    m_progressText = new QLabel;
-    m_progressText->hide();
-    column->addWidget(m_progressText);
-    m_translate = new QPushButton("Translate...");
-    column->addWidget(m_translate, 0, Qt::AlignRight);
-    setCentralWidget(central);
-
-    m_timer = new QTimer(this);
-    connect(m_timer, &QTimer::timeout, this, &DPXMovieWindow::TimerIRQ);
     connect(m_slider, &QSlider::valueChanged, this, &DPXMovieWindow::doSlider);
-    connect(m_translate, &QPushButton::clicked, this, &DPXMovieWindow::saveDocumentAs);
     connect(m_frameRate, QOverload<int>::of(&QComboBox::activated), this,
             [this] { m_document->doFrameRatePopup(Tag(m_frameRate)); });
     connect(m_codec, QOverload<int>::of(&QComboBox::activated), this, [this] {
@@ -126,7 +100,7 @@ DPXMovieWindow::DPXMovieWindow(MyAppController* controller, DPXFramePreview* pre
             [this] { m_document->doColorRangePopup(Tag(m_colorRange)); });
     connect(m_sourceID, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_document->setSourceID(text.toStdString()); });
-    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int tab) {
+    connect(tabs(), &QTabWidget::currentChanged, this, [this](int tab) {
         m_slider->setEnabled(tab == 0 && m_document->m_frameCount > 1 && !m_document->m_bConverting);
     });
 }
@@ -149,15 +123,15 @@ bool DPXMovieWindow::openFile(const QString& path) {
     m_document->doCodecPopup(Tag(m_codec));
 
     if (!m_document->openSequence(path.toStdString())) {
-        m_description->setText(QString::fromStdString(m_document->m_openError));
-        m_translate->setEnabled(false);
+        description()->setText(QString::fromStdString(m_document->m_openError));
+        translateButton()->setEnabled(false);
         m_slider->setEnabled(false);
         return false;
     }
     const int width = m_document->m_frameWidth, height = m_document->m_frameHeight;
-    m_scale = height >= 751 ? 0.25 : height <= 580 ? 0.5 : 1.0 / 3;
+    setScale(height >= 751 ? 0.25 : height <= 580 ? 0.5 : 1.0 / 3);
     setFile();
-    resize(int(width * m_scale) + 46, int(height * m_scale) + 115);
+    resize(int(width * scale()) + 46, int(height * scale()) + 115);
     m_slider->blockSignals(true);
     if (m_document->m_frameCount >= 2) {
         m_slider->setEnabled(true);
@@ -167,7 +141,7 @@ bool DPXMovieWindow::openFile(const QString& path) {
         m_slider->setEnabled(false);
     }
     m_slider->blockSignals(false);
-    m_translate->setEnabled(true);
+    translateButton()->setEnabled(true);
     m_sourceID->setText(QString::fromStdString(m_document->getDefaultSourceIDString()));
     return true;
 }
@@ -183,11 +157,7 @@ void DPXMovieWindow::setFile() {
             m_image = QImage(rgba, width, height, width * 4, QImage::Format_RGBA8888).copy();
         }
     }
-    m_picture->setPixmap(m_image.isNull() ? QPixmap()
-                                          : QPixmap::fromImage(m_image.scaled(int(m_image.width() * m_scale),
-                                                                              int(m_image.height() * m_scale),
-                                                                              Qt::IgnoreAspectRatio,
-                                                                              Qt::SmoothTransformation)));
+    setPicture(m_image);
     setDescriptionText();
     startVideoOut();
 }
@@ -222,7 +192,7 @@ void DPXMovieWindow::gotoOut() {
 }
 
 void DPXMovieWindow::setDescriptionText() {
-    m_description->setText(QString::fromStdString(m_document->descriptionText()));
+    description()->setText(QString::fromStdString(m_document->descriptionText()));
 }
 
 void DPXMovieWindow::saveDocumentAs() {
@@ -230,13 +200,6 @@ void DPXMovieWindow::saveDocumentAs() {
         m_document->cancelTranslation();
         return;
     }
-    QFileDialog* panel = new QFileDialog(this, "Save Movie");
-    panel->setAttribute(Qt::WA_DeleteOnClose);
-    panel->setOption(QFileDialog::DontUseNativeDialog);
-    panel->setAcceptMode(QFileDialog::AcceptSave);
-    panel->setWindowModality(Qt::WindowModal);
-    panel->setDirectory(QString::fromStdString(m_document->m_directoryPath));
-    panel->selectFile(QString::fromStdString(m_document->getDefaultFileNameString()));
     QGroupBox* accessory = new QGroupBox("Save as");
     QVBoxLayout* choices = new QVBoxLayout(accessory);
     QRadioButton* copy = new QRadioButton("Self-contained movie (frames copied into the movie)");
@@ -244,45 +207,28 @@ void DPXMovieWindow::saveDocumentAs() {
     copy->setChecked(true);
     choices->addWidget(copy);
     choices->addWidget(reference);
-    if (QGridLayout* layout = qobject_cast<QGridLayout*>(panel->layout()))
-        layout->addWidget(accessory, layout->rowCount(), 0, 1, -1);
-    connect(panel, &QFileDialog::finished, this, [this, panel, reference](int result) {
-        const QStringList files = panel->selectedFiles();
-        savePanelDidEnd(result == QDialog::Accepted && !files.isEmpty(), files.value(0), reference->isChecked() ? 1 : 0);
-    });
-    panel->open();
+    runSavePanel("Save Movie", QString::fromStdString(m_document->m_directoryPath),
+                 QString::fromStdString(m_document->getDefaultFileNameString()), accessory,
+                 [this, reference](bool ok, const QString& path) {
+                     savePanelDidEnd(ok, path, reference->isChecked() ? 1 : 0);
+                 });
 }
 
 void DPXMovieWindow::savePanelDidEnd(bool ok, const QString& path, int saveOptionTag) {
     if (!ok || !m_document->savePanelDidEnd(path.toStdString(), saveOptionTag))
         return;
-    m_translate->setText("Cancel");
-    m_progress->setValue(0);
-    m_progress->show();
-    m_progressText->show();
-    m_description->hide();
+    beginProgress();
     m_slider->setEnabled(false);
-    startTimerWithPeriod(250);
 }
-
-void DPXMovieWindow::startTimerWithPeriod(int milliseconds) { m_timer->start(milliseconds); }
-
-void DPXMovieWindow::stopTimer() { m_timer->stop(); }
 
 void DPXMovieWindow::TimerIRQ() {
     DPXMovieFile& d = *m_document;
     if (d.m_bConverting) {
-        const int done = d.m_currentFrame - d.m_inFrame, total = d.m_totalFrames;
-        m_progress->setValue(total > 0 ? done * 1000 / total : 0);
-        m_progressText->setText(QString::asprintf("%d/%d", done, total));
+        showProgress(d.m_currentFrame - d.m_inFrame, d.m_totalFrames);
         return;
     }
-    stopTimer();
-    m_translate->setText("Translate...");
-    m_progress->hide();
-    m_progressText->hide();
-    m_description->show();
-    m_slider->setEnabled(m_tabs->currentIndex() == 0 && d.m_frameCount > 1);
+    endProgress();
+    m_slider->setEnabled(tabs()->currentIndex() == 0 && d.m_frameCount > 1);
     setDescriptionText();
     const std::string failed = d.failedFrameFile();
     if (!failed.empty()) {
@@ -294,14 +240,6 @@ void DPXMovieWindow::TimerIRQ() {
                   "Some source frames in this sequence had different sizes or file offsets. If you change or swap "
                   "source .dpx frames you may have to re-build this reference Movie.");
     }
-}
-
-void DPXMovieWindow::showAlert(const QString& title, const QString& text) {
-    m_lastAlert = title + "\n" + text;
-    QMessageBox* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->open();
 }
 
 int DPXMovieWindow::startVideoOut() {
@@ -336,17 +274,11 @@ void DPXMovieWindow::stopVideoOut() {
     m_preview->StopVideoOut();
 }
 
-void DPXMovieWindow::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange) {
-        if (isActiveWindow())
-            startVideoOut();
-        else
-            stopVideoOut();
-    }
-    QMainWindow::changeEvent(event);
-}
+void DPXMovieWindow::windowDidBecomeMain() { startVideoOut(); }
 
-void DPXMovieWindow::closeEvent(QCloseEvent* event) {
+void DPXMovieWindow::windowDidResignMain() { stopVideoOut(); }
+
+void DPXMovieWindow::windowWillClose() {
     stopVideoOut();
     DisposeHandle(m_hDesc);
     m_hDesc = nullptr;
@@ -356,5 +288,4 @@ void DPXMovieWindow::closeEvent(QCloseEvent* event) {
         m_document->cancelTranslation();
         m_document->waitForTranslation();
     }
-    QMainWindow::closeEvent(event);
 }

@@ -4,20 +4,14 @@
 #pragma once
 
 #include <QImage>
-#include <QMainWindow>
 #include <memory>
 
 #include "DPXMovieFile.h"
+#include "MyTranslatorWindow.h"
 
-class QCheckBox;
 class QComboBox;
-class QLabel;
 class QLineEdit;
-class QProgressBar;
-class QPushButton;
 class QSlider;
-class QTabWidget;
-class QTimer;
 
 // The device output the window shows its frame on (the video-output client).
 class DPXFramePreview {
@@ -29,7 +23,22 @@ public:
     virtual void StopVideoOut() = 0;
 };
 
-class DPXMovieWindow : public QMainWindow {
+class MyVideoOut;
+
+// The preview through the application's video-output client.
+class VideoOutFramePreview : public DPXFramePreview {
+public:
+    explicit VideoOutFramePreview(MyVideoOut* out) : m_out(out) {}
+    OSErr StartVideoOutForFrame(const void* data, ImageDescriptionHandle desc, uint32_t format, Fixed fps,
+                                int mode) override;
+    int displayMode() const override;
+    void StopVideoOut() override;
+
+private:
+    MyVideoOut* m_out;
+};
+
+class DPXMovieWindow : public MyTranslatorWindow {
     Q_OBJECT
 public:
     DPXMovieWindow(MyAppController* controller, DPXFramePreview* preview, QWidget* parent = nullptr);
@@ -39,12 +48,10 @@ public:
     bool openFile(const QString& path);
     DPXMovieFile& document() { return *m_document; }
 
-    // The translate button: the save panel, or a cancel while translating.
-    void saveDocumentAs();
+    void saveDocumentAs() override;
     // The save panel's end, also the way tests start a translation.
     void savePanelDidEnd(bool ok, const QString& path, int saveOptionTag);
-    // One tick of the progress timer.
-    void TimerIRQ();
+    void TimerIRQ() override;
 
     void doSlider(int position);
     void markIn();
@@ -55,49 +62,31 @@ public:
 
     int startVideoOut();
     void stopVideoOut();
+    // The preview starts when the window becomes main and stops when it
+    // resigns main or closes.
+    void windowDidBecomeMain() override;
+    void windowDidResignMain() override;
+    void windowWillClose() override;
 
     QSlider* slider() const { return m_slider; }
-    QPushButton* translateButton() const { return m_translate; }
-    QLabel* description() const { return m_description; }
-    QLabel* picture() const { return m_picture; }
-    QProgressBar* progressBar() const { return m_progress; }
-    QLabel* progressText() const { return m_progressText; }
     QComboBox* frameRatePopup() const { return m_frameRate; }
     QComboBox* codecPopup() const { return m_codec; }
     QComboBox* colorRangePopup() const { return m_colorRange; }
     QLineEdit* sourceIDField() const { return m_sourceID; }
-    // The last alert or sheet shown (title and text), for tests.
-    QString lastAlert() const { return m_lastAlert; }
-
-protected:
-    void changeEvent(QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void setFile();
-    void showAlert(const QString& title, const QString& text);
-    void startTimerWithPeriod(int milliseconds);
-    void stopTimer();
 
     std::unique_ptr<DPXMovieFile> m_document;
     MyAppController* m_controller;
     DPXFramePreview* m_preview;
     QImage m_image;
-    QTabWidget* m_tabs = nullptr;
-    QLabel* m_picture = nullptr;
     QSlider* m_slider = nullptr;
-    QLabel* m_description = nullptr;
-    QPushButton* m_translate = nullptr;
-    QProgressBar* m_progress = nullptr;
-    QLabel* m_progressText = nullptr;
     QComboBox* m_frameRate = nullptr;
     QComboBox* m_codec = nullptr;
     QComboBox* m_colorRange = nullptr;
     QLineEdit* m_sourceID = nullptr;
-    QTimer* m_timer = nullptr;
-    double m_scale = 0.5;
     int m_lastVidOutDisplayMode = 0;
     ImageDescriptionHandle m_hDesc = nullptr;
     Handle m_hFrameBuffer = nullptr;
-    QString m_lastAlert;
 };

@@ -1,31 +1,16 @@
 // PelmZODOrARUzarerizid: DPX and Cineon sequences to movies.
-#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QFile>
-#include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
-#include <QMenuBar>
-#include <QScreen>
-#include <QTextBrowser>
-#include <QTimer>
-#include <functional>
 
 #include "DPXMovieWindow.h"
 #include "MyAppController.h"
-#include "MyVideoOut.h"
-#include "videooutput.h"
-#include "vyxmovies.h"
-#include "vyxmuxer.h"
+#include "MyTranslatorShell.h"
 
 namespace {
-
-QString HelpText() {
-    QFile file(":/PelmDPXToQTHelp.html");
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
 
 // The preferences: movie extension, suggested movie name and source name.
 void ShowPreferences(MyAppController* controller, QWidget* parent) {
@@ -58,108 +43,22 @@ void ShowPreferences(MyAppController* controller, QWidget* parent) {
     dialog->show();
 }
 
-// The device preview through the application's video-output client.
-class VideoOutPreview : public DPXFramePreview {
-public:
-    explicit VideoOutPreview(MyVideoOut* out) : m_out(out) {}
-    OSErr StartVideoOutForFrame(const void* data, ImageDescriptionHandle desc, uint32_t format, Fixed fps,
-                                int mode) override {
-        return m_out->StartVideoOutForFrame(data, desc, format, fps, mode);
-    }
-    int displayMode() const override { return m_out->displayMode(); }
-    void StopVideoOut() override { m_out->StopVideoOut(); }
-
-private:
-    MyVideoOut* m_out;
-};
-
-// A menu filled from the client's entries each time it opens.
-void ServeMenu(QMenu* menu, std::function<std::vector<MyMenuEntry>()> entries, std::function<void(int)> choose) {
-    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, entries, choose] {
-        menu->clear();
-        for (const MyMenuEntry& e : entries()) {
-            QAction* item = menu->addAction(QString::fromStdString(e.title), [choose, tag = e.tag] { choose(tag); });
-            item->setEnabled(e.enabled);
-            item->setCheckable(true);
-            item->setChecked(e.checked);
-        }
-    });
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    app.setApplicationName("PelmZODOrARUzarerizid");
-    EnterMovies();
+    MyTranslatorShell shell("PelmZODOrARUzarerizid", ":/PelmDPXToQTHelp.html", QSize(520, 480),
+                            "DPX and Cineon (*.dpx *.cin);;All (*)");
     MyAppController controller;
-    VyxRegisterMuxer(uint16_t(0));
-    QLW::VO::Brisa::RegisterVideoOutput();
-    MyVideoOut videoOut(VyxFourCC("vout"), VyxFourCC("PlmX"), VyxFourCC("VyxV"));
-    VideoOutPreview previewOut(&videoOut);
-    DPXFramePreview* preview = videoOut.instance() != 0 ? &previewOut : nullptr;
-
-    QString screenshot;
-    QStringList files;
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == "--screenshot" && i + 1 < args.size())
-            screenshot = args[++i];
-        else
-            files << args[i];
-    }
-
-    QMainWindow* front = nullptr;
-    auto open = [&](const QString& path) {
+    VideoOutFramePreview previewOut(shell.videoOut());
+    DPXFramePreview* preview = shell.videoOut() != nullptr ? &previewOut : nullptr;
+    shell.addFileMenuItem("Preferences...", [&] { ShowPreferences(&controller, shell.front()); });
+    QObject::connect(&app, &QApplication::aboutToQuit, [&] { controller.applicationWillTerminate(); });
+    return shell.exec([&controller, preview](const QString& path) {
         DPXMovieWindow* window = new DPXMovieWindow(&controller, preview);
         window->openFile(path);
         window->setWindowTitle(QFileInfo(path).fileName());
         window->show();
-        front = window;
-    };
-    QMenuBar* menus = new QMenuBar;
-    QMenu* fileMenu = menus->addMenu("File");
-    fileMenu->addAction("Open...", [&] {
-        const QString path = QFileDialog::getOpenFileName(nullptr, "Open", QString(), "DPX and Cineon (*.dpx *.cin);;All (*)");
-        if (!path.isEmpty())
-            open(path);
+        return window;
     });
-    fileMenu->addAction("Preferences...", [&] { ShowPreferences(&controller, front); });
-    fileMenu->addAction("Quit", &app, &QApplication::quit);
-    if (preview != nullptr) {
-        ServeMenu(menus->addMenu("VideoOut"), [&] { return videoOut.videoOutMenu(); },
-                  [&](int tag) { videoOut.changeVideoOut(tag); });
-        ServeMenu(menus->addMenu("Display"), [&] { return videoOut.displayModeMenu(); },
-                  [&](int tag) { videoOut.changeDisplayMode(tag); });
-    }
-    QMenu* helpMenu = menus->addMenu("Help");
-    helpMenu->addAction("PelmZODOrARUzarerizid Help", [&] {
-        QTextBrowser* help = new QTextBrowser;
-        help->setAttribute(Qt::WA_DeleteOnClose);
-        help->setHtml(HelpText());
-        help->resize(520, 480);
-        help->show();
-    });
-
-    for (const QString& path : files)
-        open(path);
-    if (front == nullptr) {
-        // No untitled document: an empty frame window holds the menus.
-        QMainWindow* shell = new QMainWindow;
-        shell->setAttribute(Qt::WA_DeleteOnClose);
-        shell->setWindowTitle("PelmZODOrARUzarerizid");
-        shell->resize(360, 80);
-        shell->show();
-        front = shell;
-    }
-    front->setMenuBar(menus);
-
-    if (!screenshot.isEmpty()) {
-        QTimer::singleShot(500, [&] {
-            front->grab().save(screenshot);
-            app.quit();
-        });
-    }
-    QObject::connect(&app, &QApplication::aboutToQuit, [&] { controller.applicationWillTerminate(); });
-    return app.exec();
 }

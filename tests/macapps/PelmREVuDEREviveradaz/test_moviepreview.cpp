@@ -18,6 +18,7 @@
 #include "MyVideoOut.h"
 #include "QTMovieWindow.h"
 #include "dpxtesttools.h"
+#include "translatortestapp.h"
 #include "simdevices.h"
 #include "velko.h"
 #include "votestutil.h"
@@ -35,14 +36,7 @@ constexpr size_t kFrameBytes = size_t(kWidth) * kHeight * 4;
 
 class MoviePreviewOnDevice : public votest::VideoOutputTest {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "test";
-        static char* argv[] = {name, nullptr};
-        if (QApplication::instance() == nullptr)
-            new QApplication(argc, argv);
-        EnterMovies();
-    }
+    static void SetUpTestSuite() { translatortest::EnterApplication(); }
     void SetUp() override {
         votest::VideoOutputTest::SetUp();
         SetDPXAppLogSink([](const std::string&) {});

@@ -21,6 +21,7 @@
 #include "MyAppController.h"
 #include "QTMovieWindow.h"
 #include "dpxtesttools.h"
+#include "translatortestapp.h"
 #include "vyxmovies.h"
 #include "vyxtestenv.h"
 
@@ -49,14 +50,7 @@ void WriteDpx(const std::string& path, uint32_t width, uint32_t height, bool big
 
 class MovieToDPX : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "test";
-        static char* argv[] = {name, nullptr};
-        if (QApplication::instance() == nullptr)
-            new QApplication(argc, argv);
-        EnterMovies();
-    }
+    static void SetUpTestSuite() { translatortest::EnterApplication(); }
     void SetUp() override {
         SetDPXAppLogSink([](const std::string&) {});
         m_dir = vyxtest::MakeTempFolder("movietodpx");

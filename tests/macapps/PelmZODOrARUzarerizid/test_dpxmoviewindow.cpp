@@ -16,6 +16,7 @@
 #include "DPXMovieWindow.h"
 #include "MyAppController.h"
 #include "dpxtesttools.h"
+#include "translatortestapp.h"
 #include "vyxmovies.h"
 #include "vyxtestenv.h"
 
@@ -60,14 +61,7 @@ public:
 
 class DPXMovieWindowTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "test";
-        static char* argv[] = {name, nullptr};
-        if (QApplication::instance() == nullptr)
-            new QApplication(argc, argv);
-        EnterMovies();
-    }
+    static void SetUpTestSuite() { translatortest::EnterApplication(); }
     void SetUp() override {
         SetDPXAppLogSink([](const std::string&) {});
         m_dir = vyxtest::MakeTempFolder("dpxwindow");
