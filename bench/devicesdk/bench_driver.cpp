@@ -13,6 +13,10 @@ namespace {
 
 // The SDK's register read and the raw user-client call it makes, in turn in
 // the same loop; "vs_raw_call" is the SDK's time per read over the raw call's.
+// Both read the same register with the same mask on the same connection of
+// the same simulated device. Both are warmed before timing, and the two take
+// turns at going first, so that neither always runs right after the clock
+// read or the other's batch.
 void ReadRegisterRequests(benchmark::State& state, uint32_t reg, uint32_t mask, uint32_t shift) {
     CZKR4MacDriverInterface device;
     if (!device.Open(0)) {
@@ -22,23 +26,33 @@ void ReadRegisterRequests(benchmark::State& state, uint32_t reg, uint32_t mask, 
     const io_connect_t con = device.GetIOConnect();
     const int kBatch = 64;
     uint32_t value = 0;
-    double sdk = 0, raw = 0;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
+    auto sdkBatch = [&] {
         for (int i = 0; i < kBatch; ++i) {
             device.ReadRegister(reg, &value, mask, shift);
             benchmark::DoNotOptimize(value);
         }
-        auto t1 = std::chrono::steady_clock::now();
+    };
+    auto rawBatch = [&] {
         for (int i = 0; i < kBatch; ++i) {
             uint64_t in[2] = {reg, mask}, out[1] = {0};
             uint32_t count = 1;
             IOConnectCallScalarMethod(con, kUserClientReadRegister, in, 2, out, &count);
             benchmark::DoNotOptimize(out[0]);
         }
+    };
+    sdkBatch();
+    rawBatch();
+    double sdk = 0, raw = 0;
+    bool sdkFirst = true;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        sdkFirst ? sdkBatch() : rawBatch();
+        auto t1 = std::chrono::steady_clock::now();
+        sdkFirst ? rawBatch() : sdkBatch();
         auto t2 = std::chrono::steady_clock::now();
-        sdk += std::chrono::duration<double>(t1 - t0).count();
-        raw += std::chrono::duration<double>(t2 - t1).count();
+        sdk += std::chrono::duration<double>(sdkFirst ? t1 - t0 : t2 - t1).count();
+        raw += std::chrono::duration<double>(sdkFirst ? t2 - t1 : t1 - t0).count();
+        sdkFirst = !sdkFirst;
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kBatch);
     if (raw > 0) state.counters["vs_raw_call"] = sdk / raw;

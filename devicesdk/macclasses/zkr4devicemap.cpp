@@ -188,13 +188,6 @@ PThreadLocker::~PThreadLocker() {
 // ---------------------------------------------------------------------------
 // DeviceMap
 
-// A cached connection and the number of its holders; the last one to let go
-// closes it.
-struct DeviceMap::Lease::Held {
-    std::atomic<io_connect_t> connection;
-    std::atomic<uint32_t> holders;
-};
-
 DeviceMap gDeviceMap;
 
 DeviceMap::DeviceMap() : mMasterPort(0), mHaveMasterPort(false), mShuttingDown(false) {
@@ -237,7 +230,8 @@ uint64_t DeviceMap::UseCount(uint16_t index) {
     if (index >= kMaxNumDevices)
         return 0;
     PThreadLocker locker(&mLock);
-    return mUseCounts[index];
+    const Lease::Held* held = mHeld[index].load();
+    return held ? held->rechecked.load() + (held->state.load() >> kUsesShift) : mUseCounts[index];
 }
 
 DeviceMap::Lease::Held* DeviceMap::NewHeld(io_connect_t connection) {
@@ -248,56 +242,57 @@ DeviceMap::Lease::Held* DeviceMap::NewHeld(io_connect_t connection) {
     } else {
         held = new Lease::Held;
     }
-    held->connection.store(connection);
-    held->holders.store(1);
+    held->connection.store(connection, std::memory_order_relaxed);
+    held->rechecked.store(0, std::memory_order_relaxed);
+    held->state.store(1, std::memory_order_release);
     return held;
 }
 
-void DeviceMap::LetGo(Lease::Held* held) {
-    if (held && held->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        IOServiceClose(held->connection.load());
-        PThreadLocker locker(&mLock);
-        mSpareHeld.push_back(held);
-    }
+void DeviceMap::Close(Lease::Held* held) {
+    IOServiceClose(held->connection.load(std::memory_order_relaxed));
+    PThreadLocker locker(&mLock);
+    mSpareHeld.push_back(held);
 }
 
-// Counts uses of an index's cached connection, held by the caller; when a
-// count reaches a multiple of the re-check interval the connection is probed
-// (unless a reset dropped it meanwhile), and a bad one closes every
-// connection of the map (false).
-bool DeviceMap::CountUses(uint16_t index, uint32_t uses, const Lease::Held* held) {
-    const uint64_t before = mUseCounts[index].fetch_add(uses, std::memory_order_relaxed);
-    if ((before + uses) / RECHECK_INTERVAL == before / RECHECK_INTERVAL)
-        return true;
-    PThreadLocker locker(&mLock);
-    if (mHeld[index].load() != held || ConnectionIsStillOkay(index))
+// Counts uses of an index's cached connection, under the lock; when the count
+// reaches a multiple of the re-check interval the connection is probed, and
+// a bad one closes every connection of the map (false).
+bool DeviceMap::CountUses(uint16_t index, uint32_t uses, Lease::Held* held) {
+    uint64_t state = held->state.load(std::memory_order_relaxed);
+    uint64_t total, kept;
+    do {
+        total = (state >> kUsesShift) + uses;
+        kept = total % RECHECK_INTERVAL;
+    } while (!held->state.compare_exchange_weak(state, (state & kHoldersMask) | (kept << kUsesShift),
+                                                std::memory_order_relaxed));
+    held->rechecked.fetch_add(total - kept, std::memory_order_relaxed);
+    if (total < RECHECK_INTERVAL || Probe(mConnections[index]))
         return true;
     Reset();
     return false;
 }
 
-// The lock-free look-up: a hold on the cached connection when there is one,
-// else null (refused set when its probe failed).
-DeviceMap::Lease::Held* DeviceMap::Pin(uint16_t index, uint32_t uses, bool* refused) {
-    Lease::Held* held = mHeld[index].load(std::memory_order_acquire);
-    if (!held)
-        return nullptr;
-    uint32_t holders = held->holders.load(std::memory_order_relaxed);
-    do {
-        if (holders == 0)
-            return nullptr;  // closing: the locked path opens a new one
-    } while (!held->holders.compare_exchange_weak(holders, holders + 1, std::memory_order_acq_rel));
+// A request whose uses reached a multiple of the interval, holding the
+// connection: looks at the device list and probes the connection. The probe
+// needs no lock, as the hold keeps the connection open; a failed one takes
+// it to close every connection of the map.
+DeviceMap::Lease DeviceMap::Recheck(uint16_t index, uint32_t uses, Lease::Held* held) {
+    held->rechecked.fetch_add(RECHECK_INTERVAL, std::memory_order_relaxed);
+    FollowDeviceList(true);
     if (mHeld[index].load(std::memory_order_acquire) != held) {
-        // Dropped (and perhaps reused) meanwhile.
+        // The device list changed: the index may be another device now.
         LetGo(held);
-        return nullptr;
+        return AcquireLocked(index, uses);
     }
-    if (!CountUses(index, uses, held)) {
-        LetGo(held);
-        *refused = true;
-        return nullptr;
+    if (Probe(held->connection.load(std::memory_order_relaxed)))
+        return Lease(this, held);
+    {
+        PThreadLocker locker(&mLock);
+        if (mHeld[index].load() == held)
+            Reset();
     }
-    return held;
+    LetGo(held);
+    return Lease();
 }
 
 void DeviceMap::DeviceListChanged(void*, io_iterator_t iterator) {
@@ -373,45 +368,33 @@ io_connect_t DeviceMap::GetConnection(uint16_t index) {
     return Lookup(index, 1, nullptr);
 }
 
-DeviceMap::Lease DeviceMap::Acquire(uint16_t index, uint32_t uses) {
+// A request that opens its connection, or met a reset.
+DeviceMap::Lease DeviceMap::AcquireLocked(uint16_t index, uint32_t uses) {
     if (index >= kMaxNumDevices)
         Stop("DeviceMap::GetConnection: device index out of range");
     // Requests look at the device list where they re-check the connection,
     // and before opening one; opens and scans look every time.
-    const uint64_t count = mUseCounts[index].load(std::memory_order_relaxed);
-    if (mHeld[index].load(std::memory_order_relaxed) == nullptr)
-        FollowDeviceList();
-    else if ((count + uses) / RECHECK_INTERVAL != count / RECHECK_INTERVAL)
-        FollowDeviceList(true);
-    bool refused = false;
-    Lease::Held* held = Pin(index, uses, &refused);
-    if (!held && !refused)
-        Lookup(index, uses, &held);
+    FollowDeviceList(mHeld[index].load(std::memory_order_relaxed) != nullptr);
+    Lease::Held* held = nullptr;
+    Lookup(index, uses, &held);
     return held ? Lease(this, held) : Lease();
 }
 
 io_connect_t DeviceMap::Lookup(uint16_t index, uint32_t uses, Lease::Held** held) {
     if (index >= kMaxNumDevices)
         Stop("DeviceMap::GetConnection: device index out of range");
-    // Counts one use of the cached connection; false when it was probed and
-    // found bad, which closes every connection of the map.
-    auto use = [&]() { return CountUses(index, 1, mHeld[index].load()); };
     auto handOut = [&]() {
         if (held) {
             Lease::Held* h = mHeld[index].load();
-            h->holders.fetch_add(1, std::memory_order_relaxed);
+            h->state.fetch_add(1, std::memory_order_relaxed);
             *held = h;
         }
         return mConnections[index];
     };
     {
         PThreadLocker locker(&mLock);
-        if (mConnections[index] != 0) {
-            for (uint32_t u = 0; u < uses; ++u)
-                if (!use())
-                    return 0;
-            return handOut();
-        }
+        if (mConnections[index] != 0)
+            return CountUses(index, uses, mHeld[index].load()) ? handOut() : 0;
         if (mShuttingDown) {
             char body[80];
             std::snprintf(body, sizeof body, "Device %u Open denied because DeviceMap being destroyed", index);
@@ -432,22 +415,20 @@ io_connect_t DeviceMap::Lookup(uint16_t index, uint32_t uses, Lease::Held** held
         IOServiceClose(fresh);
         return 0;
     }
+    uint32_t counted = uses;
     if (mConnections[index] != 0) {
         // Another thread connected the index meanwhile; use its connection.
         IOServiceClose(fresh);
-        if (!use())
-            return 0;
     } else {
+        counted -= counted != 0;  // opening was the first use
         mConnections[index] = fresh;
-        mUseCounts[index] = 0;
         mHeld[index].store(NewHeld(fresh), std::memory_order_release);
         char body[80];
         std::snprintf(body, sizeof body, "Device %u opened, con=0x%08" PRIx32, index, fresh);
         ZKR4WriteDriverDebugLine("GetConnection", body);
     }
-    for (uint32_t u = 1; u < uses; ++u)
-        if (!use())
-            return 0;
+    if (counted != 0 && !CountUses(index, counted, mHeld[index].load()))
+        return 0;
     return handOut();
 }
 
@@ -501,11 +482,14 @@ bool DeviceMap::ConnectionIsStillOkay(uint16_t index) {
     if (index >= kMaxNumDevices)
         Stop("DeviceMap::ConnectionIsStillOkay: device index out of range");
     PThreadLocker locker(&mLock);
-    if (mConnections[index] == 0)
-        return false;
+    return mConnections[index] != 0 && Probe(mConnections[index]);
+}
+
+// The streaming-application query: answered by a connection that works.
+bool DeviceMap::Probe(io_connect_t connection) {
     uint64_t out[2] = {0, 0};
     uint32_t outCount = 2;
-    return IOConnectCallScalarMethod(mConnections[index], 7, nullptr, 0, out, &outCount) == KERN_SUCCESS;
+    return IOConnectCallScalarMethod(connection, 7, nullptr, 0, out, &outCount) == KERN_SUCCESS;
 }
 
 void DeviceMap::DropLocked(uint32_t index) {
@@ -518,6 +502,7 @@ void DeviceMap::DropLocked(uint32_t index) {
     ZKR4WriteDriverDebugLine("Reset", body);
     // Requests still running on it keep it open until the last one ends.
     Lease::Held* held = mHeld[index].exchange(nullptr);
+    mUseCounts[index] = held->rechecked.load() + (held->state.load() >> kUsesShift);
     LetGo(held);
 }
 
@@ -573,8 +558,6 @@ bool DeviceMap::CheckDriverVersion(io_connect_t connection) {
 // ---------------------------------------------------------------------------
 // Lease
 
-DeviceMap::Lease::Lease(DeviceMap* map, Held* held) : mMap(map), mHeld(held), mConnection(held->connection.load()) {}
-
 DeviceMap::Lease::Lease(Lease&& other) noexcept : mMap(other.mMap), mHeld(other.mHeld), mConnection(other.mConnection) {
     other.mHeld = nullptr;
     other.mConnection = 0;
@@ -593,7 +576,3 @@ DeviceMap::Lease& DeviceMap::Lease::operator=(Lease&& other) noexcept {
     return *this;
 }
 
-DeviceMap::Lease::~Lease() {
-    if (mHeld)
-        mMap->LetGo(mHeld);
-}

@@ -66,32 +66,77 @@ public:
         Lease() = default;
         Lease(Lease&& other) noexcept;
         Lease& operator=(Lease&& other) noexcept;
-        ~Lease();
+        ~Lease() {
+            if (mHeld)
+                mMap->LetGo(mHeld);
+        }
         Lease(const Lease&) = delete;
         Lease& operator=(const Lease&) = delete;
         io_connect_t Connection() const { return mConnection; }
         explicit operator bool() const { return mConnection != 0; }
-        struct Held;
+
+        // A cached connection. One word holds its holders (the map while it
+        // is cached, and each lease on it) in the low half and its uses since
+        // the last re-check (fewer than RECHECK_INTERVAL) in the high half;
+        // the uses up to that re-check are in `rechecked`. The last holder to
+        // let go closes the connection.
+        struct Held {
+            std::atomic<uint64_t> state;
+            std::atomic<uint64_t> rechecked;
+            std::atomic<io_connect_t> connection;
+        };
 
     private:
         friend class DeviceMap;
-        Lease(DeviceMap* map, Held* held);
+        Lease(DeviceMap* map, Held* held)
+            : mMap(map), mHeld(held), mConnection(held->connection.load(std::memory_order_relaxed)) {}
         DeviceMap* mMap = nullptr;
         Held* mHeld = nullptr;
         io_connect_t mConnection = 0;
     };
 
     // Like `uses` calls of GetConnection in one look-up, and keeps the
-    // connection open until the lease ends.
-    Lease Acquire(uint16_t index, uint32_t uses = 1);
+    // connection open until the lease ends. On a cached connection the hold
+    // and the uses are one atomic step, without the lock.
+    Lease Acquire(uint16_t index, uint32_t uses = 1) {
+        if (index < kMaxNumDevices && uses < RECHECK_INTERVAL) {
+            if (Lease::Held* held = mHeld[index].load(std::memory_order_acquire)) {
+                uint64_t state = held->state.load(std::memory_order_relaxed);
+                while ((state & kHoldersMask) != 0) {  // else closing
+                    uint64_t next = state + 1 + (uint64_t(uses) << kUsesShift);
+                    const bool recheck = (next >> kUsesShift) >= RECHECK_INTERVAL;
+                    if (recheck)
+                        next -= RECHECK_INTERVAL << kUsesShift;
+                    if (held->state.compare_exchange_weak(state, next, std::memory_order_acquire,
+                                                          std::memory_order_relaxed)) {
+                        // Still the index's connection: not dropped (and
+                        // perhaps reused elsewhere) since it was read.
+                        if (mHeld[index].load(std::memory_order_acquire) != held) {
+                            LetGo(held);
+                            break;
+                        }
+                        if (recheck)
+                            return Recheck(index, uses, held);
+                        return Lease(this, held);
+                    }
+                }
+            }
+        }
+        return AcquireLocked(index, uses);
+    }
 
     // Uses counted for an index (tests and diagnostics).
     uint64_t UseCount(uint16_t index);
 
 private:
+    static const uint64_t kHoldersMask = 0xFFFFFFFFu;
+    static const unsigned kUsesShift = 32;
+
+    Lease AcquireLocked(uint16_t index, uint32_t uses);
+    Lease Recheck(uint16_t index, uint32_t uses, Lease::Held* held);
     io_connect_t Lookup(uint16_t index, uint32_t uses, Lease::Held** held);
-    Lease::Held* Pin(uint16_t index, uint32_t uses, bool* refused);
-    bool CountUses(uint16_t index, uint32_t uses, const Lease::Held* held);
+    bool CountUses(uint16_t index, uint32_t uses, Lease::Held* held);
+    static bool Probe(io_connect_t connection);
     io_connect_t OpenConnection(uint16_t index);
     // Indexes follow the order of the driver's services: when a device
     // comes or goes, every cached connection is dropped so that each index
@@ -105,13 +150,19 @@ private:
     static void DeviceListChanged(void* refCon, io_iterator_t iterator);
     void DropLocked(uint32_t index);
     Lease::Held* NewHeld(io_connect_t connection);
-    void LetGo(Lease::Held* held);
+    void LetGo(Lease::Held* held) {
+        if ((held->state.fetch_sub(1, std::memory_order_acq_rel) & kHoldersMask) == 1)
+            Close(held);
+    }
+    void Close(Lease::Held* held);
 
     io_connect_t mConnections[kMaxNumDevices];
-    std::atomic<uint64_t> mUseCounts[kMaxNumDevices];
-    // Each cached connection with its count of holders (the map and the
-    // leases on it). A lease on a cached connection is taken without the
-    // lock; holder records are kept for reuse, never freed while the map lives.
+    // Uses of each index when its connection was dropped; a cached
+    // connection counts its own. Changed under the lock.
+    uint64_t mUseCounts[kMaxNumDevices];
+    // Each cached connection with its holders and recent uses. A lease on a
+    // cached connection is taken without the lock; holder records are kept
+    // for reuse, never freed while the map lives.
     std::atomic<Lease::Held*> mHeld[kMaxNumDevices];
     std::vector<Lease::Held*> mSpareHeld;
     PMutex mLock;

@@ -46,14 +46,6 @@ io_connect_t CZKR4MacDriverInterface::GetIOConnect() const {
     return gDeviceMap.GetConnection(_deviceIndex);
 }
 
-DeviceMap::Lease CZKR4MacDriverInterface::Connect() const {
-    // The test for a connection and the look-up for the call: two uses of
-    // the cached connection, counted in one look-up.
-    if (!_boardOpened)
-        return DeviceMap::Lease();
-    return gDeviceMap.Acquire(_deviceIndex, 2);
-}
-
 void CZKR4MacDriverInterface::LogFailure(uint32_t selector, const char* operation, kern_return_t kr,
                                          io_connect_t connection, const std::string& suffix,
                                          bool withConnection) const {
@@ -152,17 +144,25 @@ bool CZKR4MacDriverInterface::SetOverlappedMode(bool) {
     return false;
 }
 
+bool CZKR4MacDriverInterface::ReadRegisterRemote(uint32_t registerNumber, uint32_t* value, uint32_t mask,
+                                                 uint32_t shift) {
+    if (CZKR4DriverInterface::ReadRegister(registerNumber, value, mask, shift))
+        return true;
+    DisplayZKR4Error("ZKR4ReadRegisterRemote failed");
+    return false;
+}
+
 bool CZKR4MacDriverInterface::ReadRegister(uint32_t registerNumber, uint32_t* value, uint32_t mask, uint32_t shift) {
-    if (IsRemote()) {
-        if (CZKR4DriverInterface::ReadRegister(registerNumber, value, mask, shift))
-            return true;
-        DisplayZKR4Error("ZKR4ReadRegisterRemote failed");
-        return false;
-    }
-    uint64_t in[2] = {Zx(registerNumber), Zx(mask)};
+    if (IsRemote())
+        return ReadRegisterRemote(registerNumber, value, mask, shift);
+    // The most frequent request: the call pattern written out in place.
+    const uint64_t in[2] = {Zx(registerNumber), Zx(mask)};
     uint64_t out[1] = {0};
-    io_connect_t con = 0;
-    kern_return_t kr = CallScalar(kUserClientReadRegister, in, 2, out, 1, &con);
+    kern_return_t kr = kPresetFailure;
+    if (DeviceMap::Lease lease = Connect()) {
+        uint32_t count = 1;
+        kr = IOConnectCallScalarMethod(lease.Connection(), kUserClientReadRegister, in, 2, out, &count);
+    }
     if (value)
         *value = static_cast<uint32_t>(out[0]);
     return kr == KERN_SUCCESS;

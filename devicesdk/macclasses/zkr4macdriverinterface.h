@@ -148,9 +148,14 @@ public:
     virtual io_connect_t GetIOConnect() const;
 
 protected:
-    // One request's connection: looked up twice as every request does, and
-    // held open until the request returns.
-    DeviceMap::Lease Connect() const;
+    // Kept out of the local read's path.
+    __attribute__((noinline, cold)) bool ReadRegisterRemote(uint32_t registerNumber, uint32_t* value,
+                                                            uint32_t mask, uint32_t shift);
+    // One request's connection: looked up twice as every request does (two
+    // uses, counted in one look-up), and held open until the request returns.
+    DeviceMap::Lease Connect() const {
+        return _boardOpened ? gDeviceMap.Acquire(_deviceIndex, 2) : DeviceMap::Lease();
+    }
     kern_return_t CallScalar(uint32_t selector, const uint64_t* in, uint32_t inCount, uint64_t* out,
                              uint32_t outCount, io_connect_t* usedConnection) const;
     void LogFailure(uint32_t selector, const char* operation, kern_return_t kr, io_connect_t connection,

@@ -88,34 +88,68 @@ TEST_F(ConnectionMap, RequestsOnOneThreadSurviveResetsOnAnother) {
     CZKR4MacDriverInterface device;
     ASSERT_TRUE(device.Open(0));
     DriverLogCapture capture;
-    std::atomic<bool> stop{false};
+    std::atomic<int> running{3};
     std::atomic<int> failures{0};
     std::atomic<int> requests{0};
     std::atomic<int> resets{0};
-    std::thread worker([&] {
-        // At least 4000 requests, and on until many resets ran among them.
-        for (int i = 0; i < 4000 || resets.load() < 200; ++i) {
-            uint32_t value = 0;
-            if (!device.ReadRegister(50, &value) || value != static_cast<uint32_t>(device.DeviceID()))
-                ++failures;
-            if (!device.WriteRegister(10900, static_cast<uint32_t>(i)))
-                ++failures;
-            ++requests;
-        }
-        stop = true;
-    });
-    while (!stop) {
+    // Several threads share the device object's connection, so that holds,
+    // re-checks and probes of one run while others let go.
+    std::vector<std::thread> workers;
+    for (int w = 0; w < running.load(); ++w)
+        workers.emplace_back([&, w] {
+            // At least 4000 requests each, and on until many resets ran among them.
+            for (int i = 0; i < 4000 || resets.load() < 200; ++i) {
+                uint32_t value = 0;
+                if (!device.ReadRegister(50, &value) || value != static_cast<uint32_t>(device.DeviceID()))
+                    ++failures;
+                if (!device.WriteRegister(10900 + w, static_cast<uint32_t>(i)))
+                    ++failures;
+                ++requests;
+            }
+            --running;
+        });
+    while (running.load() > 0) {
         gDeviceMap.Reset();
         ++resets;
         std::this_thread::yield();
     }
-    worker.join();
+    for (std::thread& t : workers)
+        t.join();
     EXPECT_GE(resets.load(), 200);
-    EXPECT_GE(requests.load(), 4000);
+    EXPECT_GE(requests.load(), 3 * 4000);
     // A lookup right after a reset reopens the connection; no request may
     // land on a connection that was closed underneath it.
     EXPECT_EQ(failures.load(), 0);
     EXPECT_TRUE(capture.Errors().empty());
+}
+
+// Requests from many threads at once: every use is counted and the
+// connection is probed once for each multiple of ten the count passes.
+TEST_F(ConnectionMap, ConcurrentRequestsCountEveryUse) {
+    CZKR4MacDriverInterface device;
+    ASSERT_TRUE(device.Open(0));
+    const uint64_t before = gDeviceMap.UseCount(0);
+    // The stand-in's own counters: a recording hook would serialise the threads.
+    const uint64_t probesBefore = VyxIOKitCallCount(kUserClientGetStreamingApplication);
+    const uint64_t readsBefore = VyxIOKitCallCount(kUserClientReadRegister);
+    const int kThreads = 4, kReads = 20003;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < kReads; ++i) {
+                uint32_t value = 0;
+                if (!device.ReadRegister(50, &value))
+                    ++failures;
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(failures.load(), 0);
+    const uint64_t after = before + 2ull * kThreads * kReads;
+    EXPECT_EQ(gDeviceMap.UseCount(0), after);
+    EXPECT_EQ(VyxIOKitCallCount(kUserClientGetStreamingApplication) - probesBefore, after / 10 - before / 10);
+    EXPECT_EQ(VyxIOKitCallCount(kUserClientReadRegister) - readsBefore, uint64_t(kThreads) * kReads);
 }
 
 TEST_F(ConnectionMap, EveryTenthUseProbesTheConnection) {
@@ -232,6 +266,41 @@ TEST_F(ConnectionMap, EachOperationCountsTwoUses) {
         EXPECT_EQ(gDeviceMap.UseCount(0), before + 2 * op);
     }
     EXPECT_EQ(calls.Calls(kUserClientGetStreamingApplication).size(), size_t((before + 20) / 10 - before / 10));
+}
+
+// The probe of a request's fifth operation fails: that request is refused
+// without reaching the driver, every connection closes, and the next
+// operation reopens.
+TEST_F(ConnectionMap, ARequestWhoseProbeFailsClosesEveryConnection) {
+    io_connect_t other = gDeviceMap.GetConnection(0);
+    ASSERT_NE(other, 0u);
+    CZKR4MacDriverInterface device;
+    ASSERT_TRUE(device.Open(1));
+    const io_connect_t lost = gDeviceMap.GetConnection(1);
+    ASSERT_NE(lost, 0u);
+    // Up to one short of the next re-check.
+    uint32_t value = 0;
+    while ((gDeviceMap.UseCount(1) + 2) % 10 >= 2)
+        ASSERT_TRUE(device.ReadRegister(50, &value));
+    IOKitCalls calls([&](const VyxIOKitCall& call, kern_return_t* result) {
+        if (call.connection == lost && call.selector == kUserClientGetStreamingApplication) {
+            *result = kIOReturnOffline;
+            return true;
+        }
+        return false;
+    });
+    value = 1;
+    EXPECT_FALSE(device.ReadRegister(50, &value));
+    EXPECT_EQ(value, 0u);
+    EXPECT_EQ(calls.Calls(kUserClientGetStreamingApplication).size(), 1u);
+    EXPECT_TRUE(calls.Calls(kUserClientReadRegister).empty());
+    EXPECT_FALSE(Probe(other));
+    EXPECT_FALSE(Probe(lost));
+    ASSERT_TRUE(device.ReadRegister(50, &value));
+    EXPECT_EQ(value, static_cast<uint32_t>(device.DeviceID()));
+    const io_connect_t again = gDeviceMap.GetConnection(1);
+    EXPECT_NE(again, 0u);
+    EXPECT_NE(again, lost);
 }
 
 TEST_F(ConnectionMap, ADriverOfAnotherInterfaceVersionIsNeverUsed) {
