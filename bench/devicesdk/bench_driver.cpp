@@ -4,8 +4,10 @@
 // memory) and a 4-byte memcpy.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <vector>
 
 #include "zkr4macdriverinterface.h"
 
@@ -16,7 +18,9 @@ namespace {
 // Both read the same register with the same mask on the same connection of
 // the same simulated device. Both are warmed before timing, and the two take
 // turns at going first, so that neither always runs right after the clock
-// read or the other's batch.
+// read or the other's batch. The figures are medians of the batch times: on a
+// busy machine a batch during which the thread lost the processor would
+// otherwise count in full on one side.
 void ReadRegisterRequests(benchmark::State& state, uint32_t reg, uint32_t mask, uint32_t shift) {
     CZKR4MacDriverInterface device;
     if (!device.Open(0)) {
@@ -42,7 +46,9 @@ void ReadRegisterRequests(benchmark::State& state, uint32_t reg, uint32_t mask, 
     };
     sdkBatch();
     rawBatch();
-    double sdk = 0, raw = 0;
+    std::vector<double> sdk, raw;
+    sdk.reserve(1 << 16);
+    raw.reserve(1 << 16);
     bool sdkFirst = true;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
@@ -50,14 +56,23 @@ void ReadRegisterRequests(benchmark::State& state, uint32_t reg, uint32_t mask, 
         auto t1 = std::chrono::steady_clock::now();
         sdkFirst ? rawBatch() : sdkBatch();
         auto t2 = std::chrono::steady_clock::now();
-        sdk += std::chrono::duration<double>(sdkFirst ? t1 - t0 : t2 - t1).count();
-        raw += std::chrono::duration<double>(sdkFirst ? t2 - t1 : t1 - t0).count();
+        const double first = std::chrono::duration<double>(t1 - t0).count();
+        const double second = std::chrono::duration<double>(t2 - t1).count();
+        sdk.push_back(sdkFirst ? first : second);
+        raw.push_back(sdkFirst ? second : first);
         sdkFirst = !sdkFirst;
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kBatch);
-    if (raw > 0) state.counters["vs_raw_call"] = sdk / raw;
-    state.counters["sdk_ns"] = sdk * 1e9 / (double(state.iterations()) * kBatch);
-    state.counters["raw_ns"] = raw * 1e9 / (double(state.iterations()) * kBatch);
+    auto median = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    if (sdk.empty())
+        return;
+    const double sdkBatchTime = median(sdk), rawBatchTime = median(raw);
+    if (rawBatchTime > 0) state.counters["vs_raw_call"] = sdkBatchTime / rawBatchTime;
+    state.counters["sdk_ns"] = sdkBatchTime * 1e9 / kBatch;
+    state.counters["raw_ns"] = rawBatchTime * 1e9 / kBatch;
 }
 
 void BM_ReadRegisterRequest(benchmark::State& state) {
