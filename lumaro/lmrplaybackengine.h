@@ -94,6 +94,8 @@ public:
     void SetBitsLocked(size_t i, uint32_t open, uint32_t set) {
       m_open[i].store(open);
       m_set[i].store(set);
+      // Given back: a clear while it was held has nothing left to drop.
+      if (open == 0) m_flushed[i] = false;
     }
 
   private:

@@ -97,6 +97,30 @@ TEST(PlaybackPool, AFrameHeldDuringAClearComesBackFreeWhateverItsHolderSays) {
   EXPECT_EQ(pool.SetBits(IndexOf(pool, held)), 1u);
 }
 
+// The screen stage takes and gives back its frame by setting the bits under
+// the pool's lock. A frame it shows while a cue clears the pool must not drop
+// the next picture put into it (the cued frame would never reach the screen).
+TEST(PlaybackPool, AFrameTheScreenHeldDuringAClearTakesTheNextPicture) {
+  Pool pool(2);
+  Ready(pool, 0, 1, 4);
+  {
+    VyxAutoLock g(&pool.Lock());
+    pool.SetBitsLocked(0, 1, pool.SetBits(0));  // chosen for showing
+  }
+  pool.ClearAll();
+  EXPECT_TRUE(pool.Flushed(0));
+  {
+    VyxAutoLock g(&pool.Lock());
+    pool.SetBitsLocked(0, 0, 0);  // shown, given back
+  }
+  EXPECT_FALSE(pool.Flushed(0)) << "given back, it holds no stale work";
+  StreamsDataFrame* f = pool.OpenUnset(1, false);
+  ASSERT_EQ(f, pool.Frame(0));
+  f->SetFrameId(24);
+  pool.CloseSet(f, 1, true);
+  EXPECT_EQ(pool.SetBits(0), 1u) << "the cued picture is ready for the screen";
+}
+
 TEST(PlaybackPool, ClosingAFrameOneDoesNotHoldChangesNothing) {
   Pool pool(2);
   Pool other(1);
