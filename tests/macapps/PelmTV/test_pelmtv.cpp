@@ -98,8 +98,11 @@ TEST_F(Player, WindowSizeFollowsTheMovie) {
 }
 
 TEST_F(Player, ShuttleKeysAndSteps) {
-  MyPlayer* p = Open(MakeMovie(64, 48, 25, "25"));
+  // The movie plays on the clock between keys: a minute, shuttled from its middle, so a slow run
+  // cannot reach either end and stop.
+  MyPlayer* p = Open(MakeMovie(64, 48, 1500, "25"));
   MyMovieView* v = p->movieView();
+  v->gotoTime(v->movieDuration() / 2);
   const float forward[] = {1, 2, 4, 8, 8};
   for (float rate : forward) {
     v->keyDown(U"l");
@@ -112,10 +115,10 @@ TEST_F(Player, ShuttleKeysAndSteps) {
   }
   v->keyDown(U" ");
   EXPECT_EQ(v->movieRate(), 0);
-  // Holding K, L and J step one frame each (1001 units at 30000 / 1001 in the movie's scale).
+  // Holding K, L and J step one frame each.
   v->gotoTime(0);
   v->keyDown(U"k");
-  const TimeValue frame = v->movieDuration() / 25;
+  const TimeValue frame = v->movieDuration() / 1500;
   v->keyDown(U"l");
   EXPECT_EQ(v->movieRate(), 0);
   EXPECT_EQ(v->currentTime(), frame);
