@@ -8,10 +8,12 @@
 
 #include <QApplication>
 #include <algorithm>
+#include <chrono>
 #include <QSlider>
 #include <QTimer>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DPXAppLog.h"
@@ -107,6 +109,21 @@ protected:
             return {};
         return dpxtest::Load(file);
     }
+    // Which of the samples the device's output comes to show as `wanted`
+    // (a frame handed over is shown from a later interval of the device's
+    // own clock): `wanted` when it does, else the last one seen, -1 for none.
+    int DeviceShows(const std::vector<std::vector<uint8_t>>& samples, int wanted) {
+        int seen = -1;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::vector<uint8_t> shown = DeviceFrame();
+            const auto it = std::find(samples.begin(), samples.end(), shown);
+            seen = it == samples.end() ? -1 : int(it - samples.begin());
+            if (seen == wanted)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return seen;
+    }
     ZKR4FrameBufferFormat ChannelFormat() {
         ZKR4FrameBufferFormat format = ZKR4_FBF_10BIT_YCBCR;
         muxer->Card()->GetFrameBufferFormat(ZKR4_CHANNEL1, &format);
@@ -140,14 +157,14 @@ TEST_F(MoviePreviewOnDevice, TheDeviceShowsTheFrameTheSliderStandsAt) {
     EXPECT_TRUE(NextShownFrame() == samples[0]) << "the first frame";
     // The board takes the words as they are, in its big-endian RGB frame buffer.
     EXPECT_EQ(ChannelFormat(), ZKR4_FBF_10BIT_DPX);
-    EXPECT_TRUE(DeviceFrame() == samples[0]);
+    EXPECT_EQ(DeviceShows(samples, 0), 0);
 
     // Each slider position reaches the device.
     for (int frame : {2, 1}) {
         SCOPED_TRACE(frame);
         w->slider()->setValue(frame);
         EXPECT_TRUE(NextShownFrame() == samples[size_t(frame)]);
-        EXPECT_TRUE(DeviceFrame() == samples[size_t(frame)]);
+        EXPECT_EQ(DeviceShows(samples, frame), frame);
     }
 
     // "Off" stops the output; the output again shows the same frame.
