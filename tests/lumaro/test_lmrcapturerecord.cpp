@@ -45,6 +45,8 @@ struct RecordCase {
   const char* rate;
   int tolerance;  // 10-bit luma codes
 };
+// Names the case in test names (the default prints the object's bytes, pointers included).
+void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.name; }
 
 class CaptureRecord : public ModuleTest, public ::testing::WithParamInterface<RecordCase> {
 protected:

@@ -24,6 +24,8 @@ struct NativeCase {
   int16_t width, height;
   uint32_t rowBytes;
 };
+// Names the case in test names (the default prints the object's bytes, pointers included).
+void PrintTo(const NativeCase& c, std::ostream* os) { *os << c.mode; }
 
 class NativeFrames : public VelkoTest, public ::testing::WithParamInterface<NativeCase> {};
 

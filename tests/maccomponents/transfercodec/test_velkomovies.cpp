@@ -46,6 +46,8 @@ struct Case {
   OSType intermediate;
   double psnr;  // 0: equal
 };
+// Names the case in test names (the default prints the object's bytes, pointers included).
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 const OSType kTVOD = F("TVOD"), kKeyG = F("KeyG");
 

@@ -58,6 +58,8 @@ struct Case {
   bool exact;  // decoded to ARGB, equal to ffmpeg's
   double psnr;
 };
+// Names the case in test names (the default prints the object's bytes, pointers included).
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 // Two frames of each.
 const Case kCases[] = {

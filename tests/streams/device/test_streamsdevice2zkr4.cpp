@@ -278,6 +278,8 @@ struct CaptureCase {
   ZKR4FrameRate rate;
   uint32_t lines;
 };
+// Names the case in test names (the default prints the object's bytes, pointers included).
+void PrintTo(const CaptureCase& c, std::ostream* os) { *os << "format " << c.format << ", " << c.lines << " lines"; }
 
 class Capture : public Device2, public ::testing::WithParamInterface<CaptureCase> {};
 
