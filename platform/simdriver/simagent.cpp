@@ -34,21 +34,6 @@ void SleepMs(uint32_t ms) {
     }
 }
 
-// Whether the process has ended (a zombie nobody reaps has).
-bool ProcessGone(int32_t pid) {
-    if (pid <= 0)
-        return true;
-    if (kill(pid, 0) != 0 && errno == ESRCH)
-        return true;
-    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
-    if (!f)
-        return true;
-    char state = 0;
-    int matched = std::fscanf(f, "%*d (%*[^)]) %c", &state);
-    std::fclose(f);
-    return matched == 1 && (state == 'Z' || state == 'X');
-}
-
 }  // namespace
 
 std::string AgentLockPath() {
@@ -132,7 +117,7 @@ bool StopAgent(uint32_t timeoutMs, std::string* why) {
     }
     // Gone once its lock is free and the process has ended.
     for (uint32_t waited = 0; waited < timeoutMs; waited += 10) {
-        if (RunningAgentPid() == 0 && ProcessGone(pid))
+        if (RunningAgentPid() == 0 && (pid <= 0 || !ProcessIsAlive(pid)))
             return true;
         SleepMs(10);
     }

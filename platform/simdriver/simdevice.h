@@ -91,6 +91,7 @@ struct RingState {
     uint32_t audioSample;  // running audio sample count
     uint64_t cadenceBase;  // device frame of the ring's first step: frame 0 of its audio cadence
     uint32_t shownIdentifier;
+    int32_t holderPid;  // the process that set the ring up or started it
     RingSlot slots[kMaxRingFrames];
 };
 
@@ -244,6 +245,8 @@ RP188_STRUCT TimecodeForFrame(uint64_t frame, uint32_t rateCode);
 
 // Ownership and default device (simownership.cpp).
 Result OwnershipCall(Device& d, uint32_t selector, uint32_t code, int32_t pid, uint64_t* out);
+// Whether the process still runs (a zombie does not); true for 0 and less,
+// which name no particular process.
 bool ProcessIsAlive(int32_t pid);
 
 // Frame rings (simframering.cpp).

@@ -4,6 +4,10 @@
 // frame's timecode and its share of 48 kHz audio; a playout ring shows the
 // oldest queued frame. Steps are taken lazily, up to the clock's present,
 // whenever a ring is looked at, so a stepped clock drives rings exactly.
+// A ring belongs to the process that set it up or started it; once that
+// process has ended, the ring is free for the next one to set up.
+#include <unistd.h>
+
 #include <cstring>
 #include <initializer_list>
 
@@ -236,7 +240,8 @@ Result RingControl(Device& d, const void* commandBytes) {
         return kIOReturnBadArgument;
     switch (c.eCommand) {
     case eInitAutoCirc: {
-        if (r->state != ZKR4_AUTOCIRCULATE_DISABLED && r->state != ZKR4_AUTOCIRCULATE_INIT)
+        if (r->state != ZKR4_AUTOCIRCULATE_DISABLED && r->state != ZKR4_AUTOCIRCULATE_INIT &&
+            ProcessIsAlive(r->holderPid))
             return kIOReturnBusy;
         if (c.value1 < 0 || c.value2 < c.value1 || c.value2 - c.value1 + 1 > static_cast<int32_t>(kMaxRingFrames))
             return kIOReturnBadArgument;
@@ -253,12 +258,14 @@ Result RingControl(Device& d, const void* commandBytes) {
         uint32_t flags[8] = {c.flag1, c.flag2, c.flag3, c.flag4, c.flag5, c.flag6, c.flag7, c.flag8};
         std::memcpy(r->flags, flags, sizeof flags);
         r->lastFrame = FramesAt(s, now);
+        r->holderPid = getpid();
         return kIOReturnSuccess;
     }
     case eStartAutoCirc:
         if (r->state != ZKR4_AUTOCIRCULATE_INIT)
             return kIOReturnNotReady;
         r->state = ZKR4_AUTOCIRCULATE_STARTING;
+        r->holderPid = getpid();
         r->lastFrame = FramesAt(s, now);
         return kIOReturnSuccess;
     case eStopAutoCirc:

@@ -5,6 +5,9 @@
 #include <signal.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "simdevice.h"
 #include "vyxiokit.h"
@@ -16,7 +19,18 @@ namespace vyxsim {
 bool ProcessIsAlive(int32_t pid) {
     if (pid <= 0)
         return true;  // a claim for no particular process lasts until released
-    return kill(pid, 0) == 0 || errno == EPERM;
+    if (kill(pid, 0) != 0 && errno != EPERM)
+        return false;
+    // A zombie has ended: only its exit status waits for its parent.
+    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (!f)
+        return errno != ENOENT;
+    char line[512];
+    bool read = std::fgets(line, sizeof line, f) != nullptr;
+    std::fclose(f);
+    const char* name = read ? std::strrchr(line, ')') : nullptr;  // the name may hold parentheses
+    char state = name && name[1] == ' ' ? name[2] : 0;
+    return state != 'Z' && state != 'X';
 }
 
 namespace {

@@ -1,9 +1,11 @@
 // Stream ownership through the card: another process can neither clear nor
-// release nor take over a live process's claim.
+// release nor take over a live process's claim; what a killed process held
+// (its claim, its running playout ring) is free for the next.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
-
 
 #include "simdevices.h"
 #include "vyxtestenv.h"
@@ -21,7 +23,10 @@ protected:
         ASSERT_TRUE(card.Open(0));
         card.SetStreamingApplication(0, 0);
     }
-    void TearDown() override { card.SetStreamingApplication(0, 0); }
+    void TearDown() override {
+        card.AbortAutoCirculate(ZKR4CROSSPOINT_CHANNEL1);
+        card.SetStreamingApplication(0, 0);
+    }
     CZKR4Card card;
 };
 
@@ -84,6 +89,36 @@ TEST_F(CardOwnership, TheHolderAndThoseAfterAnExitedHolderMayChangeIt) {
     // Releasing in another process's name is refused even without an owner.
     EXPECT_FALSE(card.ReleaseStreamForApplication(kLumo, me + 1));
     EXPECT_TRUE(card.ReleaseStreamForApplication(kLumo, me));
+}
+
+// Takes the device for streaming and starts playout on channel 1, as a
+// player does, and returns whether all of it succeeded.
+bool StartPlayout(CZKR4Card& c, uint32_t code) {
+    return c.AcquireStreamForApplicationWithReference(code, int32_t(getpid())) &&
+           c.InitAutoCirculate(ZKR4CROSSPOINT_CHANNEL1, 0, 6, false, false, false, true) &&
+           c.StartAutoCirculate(ZKR4CROSSPOINT_CHANNEL1, 0);
+}
+
+TEST_F(CardOwnership, AProcessKilledWhilePlayingLeavesTheDeviceFree) {
+    const int player = vyxtest::StartHolder([] {
+        CZKR4Card other;
+        return other.Open(0) && StartPlayout(other, kDial);
+    });
+    ASSERT_GT(player, 0);
+    // While it plays, neither its claim nor its ring can be had.
+    EXPECT_FALSE(card.AcquireStreamForApplicationWithReference(kLumo, int32_t(getpid())));
+    EXPECT_FALSE(card.InitAutoCirculate(ZKR4CROSSPOINT_CHANNEL1, 0, 6, false, false, false, true));
+
+    ASSERT_EQ(kill(player, SIGKILL), 0);
+    ASSERT_EQ(waitpid(player, nullptr, 0), player);
+    EXPECT_TRUE(StartPlayout(card, kLumo));
+    uint32_t code = 0;
+    int32_t pid = 0;
+    ASSERT_TRUE(card.GetStreamingApplication(&code, &pid));
+    EXPECT_EQ(code, kLumo);
+    EXPECT_EQ(pid, int32_t(getpid()));
+    EXPECT_TRUE(card.StopAutoCirculate(ZKR4CROSSPOINT_CHANNEL1));
+    EXPECT_TRUE(card.ReleaseStreamForApplicationWithReference(kLumo, int32_t(getpid())));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <ftw.h>
 #include <stdexcept>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -111,6 +112,29 @@ int RunInChild(const std::function<int()>& body) {
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+}
+
+int StartHolder(const std::function<bool()>& body) {
+    int ready[2];
+    if (pipe(ready) != 0) return 0;
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(ready[0]);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        char ok = body() ? 1 : 0;
+        if (write(ready[1], &ok, 1) != 1 || !ok) _exit(1);
+        for (;;) pause();
+    }
+    close(ready[1]);
+    char ok = 0;
+    bool holding = pid > 0 && read(ready[0], &ok, 1) == 1 && ok;
+    close(ready[0]);
+    if (pid > 0 && !holding) {
+        kill(pid, SIGKILL);
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    return holding ? pid : 0;
 }
 
 }  // namespace vyxtest

@@ -27,4 +27,9 @@ std::string MakeTempFolder(const std::string& stem);
 // down the parent's environment.
 int RunInChild(const std::function<int()>& body);
 
+// Runs body in a forked child that, when body returns true, stays until it
+// is killed (it also dies with the test process). The child's process id,
+// or 0 when body returned false (the child is then reaped).
+int StartHolder(const std::function<bool()>& body);
+
 }  // namespace vyxtest

@@ -1,12 +1,14 @@
 // The component entry: the shared object and its open count, the dispatcher's
 // routing and error mapping, the client functions' word order, and the
 // output stream's Begin and End.
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 
 #include "votestutil.h"
+#include "vyxtestenv.h"
 
 using namespace votest;
 
@@ -199,6 +201,20 @@ TEST_F(Stream, ASecondProgramOnTheDeviceGetsInUse) {
   close(go[1]);
   close(done[0]);
   close(done[1]);
+}
+
+TEST_F(Stream, AProgramKilledWhilePlayingLeavesTheDeviceToTheNext) {
+  const int player = vyxtest::StartHolder([&] {
+    MakeMuxer();
+    return Open() == 0 && QTVideoOutputBegin(vo) == 0;
+  });
+  ASSERT_GT(player, 0);
+  kill(player, SIGKILL);
+  waitpid(player, nullptr, 0);
+  MakeMuxer();
+  ASSERT_EQ(Open(), 0);
+  EXPECT_EQ(QTVideoOutputBegin(vo), 0);
+  EXPECT_EQ(QTVideoOutputEnd(vo), 0);
 }
 
 }  // namespace

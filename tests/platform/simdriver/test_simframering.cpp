@@ -1,7 +1,11 @@
 // Frame rings run at each vertical interrupt: capture frames carry a moving
 // pattern, running timecode and 48 kHz audio; playout frames are shown in
 // order; transfers stay inside the host buffer and the frame buffer.
+#include <signal.h>
+#include <sys/wait.h>
+
 #include "simtestutil.h"
+#include "vyxtestenv.h"
 
 using namespace simtest;
 
@@ -223,6 +227,47 @@ TEST_F(FrameRingTest, CommandsFollowTheRingsState) {
     EXPECT_EQ(Simple(eTransferAutoCirculate, kInput1), kIOReturnBadArgument);  // wrong selector
     AUTOCIRCULATE_STATUS_STRUCT st;
     EXPECT_EQ(Status(mCon, 18, &st), kIOReturnBadArgument);
+}
+
+// A process that runs the playout ring of channel 1 on device 0 until it is
+// killed; 0 when it could not start it.
+pid_t StartRingHolder() {
+    return vyxtest::StartHolder([] {
+        io_connect_t con = OpenIndex(0);
+        AUTOCIRCULATE_DATA_64 init = Command(eInitAutoCirc, kChannel1);
+        init.value2 = 3;
+        return con && Control(con, init) == 0 && Control(con, Command(eStartAutoCirc, kChannel1)) == 0;
+    });
+}
+
+TEST_F(FrameRingTest, ARingLeftByAKilledProcessIsReleasedAtTheNextInit) {
+    // Reaped at once, or a zombie its parent has not reaped yet: either way
+    // it holds nothing.
+    for (bool reaped : {true, false}) {
+        SCOPED_TRACE(reaped ? "reaped" : "zombie");
+        pid_t holder = StartRingHolder();
+        ASSERT_GT(holder, 0);
+        NextFrame();
+        EXPECT_EQ(GetStatus(kChannel1).state, ZKR4_AUTOCIRCULATE_RUNNING);
+        // A live holder keeps its ring.
+        EXPECT_EQ(Init(kChannel1, 0, 7), kIOReturnBusy);
+        EXPECT_EQ(GetStatus(kChannel1).endFrame, 3);
+
+        ASSERT_EQ(kill(holder, SIGKILL), 0);
+        siginfo_t info;
+        ASSERT_EQ(waitid(P_PID, holder, &info, WEXITED | (reaped ? 0 : WNOWAIT)), 0);
+        ASSERT_EQ(Init(kChannel1, 0, 7), 0);
+        AUTOCIRCULATE_STATUS_STRUCT st = GetStatus(kChannel1);
+        EXPECT_EQ(st.state, ZKR4_AUTOCIRCULATE_INIT);
+        EXPECT_EQ(st.endFrame, 7);
+        EXPECT_EQ(st.bufferLevel, 0u);
+        ASSERT_EQ(Simple(eStartAutoCirc, kChannel1), 0);
+        NextFrame();
+        EXPECT_EQ(GetStatus(kChannel1).state, ZKR4_AUTOCIRCULATE_RUNNING);
+        ASSERT_EQ(Simple(eAbortAutoCirc, kChannel1), 0);
+        if (!reaped)
+            waitpid(holder, nullptr, 0);
+    }
 }
 
 }  // namespace
