@@ -322,6 +322,19 @@ void VtrSimulator::SetTransport(Transport t, double rate) {
     mPhase = 0;
 }
 
+void VtrSimulator::SelectLocked(uint8_t selection) {
+    // Tracks switched while the tape records: the frames from here on go
+    // onto a stretch of their own with the new selection.
+    if (mRecording && selection != mSegment.selection) {
+        if (mPosition > mSegment.start) {
+            mSegment.end = mPosition;
+            mRecorded.push_back(mSegment);
+        }
+        mSegment = RecordedSegment{mPosition, mPosition, (selection & 0x40) != 0, selection};
+    }
+    mSelection = selection;
+}
+
 void VtrSimulator::StartAutoEdit(bool preview) {
     mEditRun = AutoEditRun{};
     mEditRun.in = mIn;
@@ -451,7 +464,7 @@ std::vector<uint8_t> VtrSimulator::Answer(const Command& c) {
     case 0x4020: mInSet = false; return ack;
     case 0x4021: mOutSet = false; return ack;
     case 0x4030:
-        if (n >= 1) mSelection = c.data[0];
+        if (n >= 1) SelectLocked(c.data[0]);
         return ack;
     case 0x4031: if (n >= 4) mPreroll = tcData(0); return ack;
     case 0x4036: mTimerMode = n >= 1 && c.data[0] == 1; return ack;
@@ -583,7 +596,11 @@ bool VtrSimulator::OutSet() { return Locked(mOutSet); }
 
 uint8_t VtrSimulator::Selection() { return Locked(mSelection); }
 
-void VtrSimulator::SetSelection(uint8_t selection) { Locked(mSelection, selection); }
+void VtrSimulator::SetSelection(uint8_t selection) {
+    std::lock_guard<std::mutex> g(mLock);
+    AdvanceLocked();
+    SelectLocked(selection);
+}
 
 bool VtrSimulator::WaitFor(const std::function<bool(VtrSimulator&)>& done, uint32_t timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -65,11 +65,12 @@ struct Command {
     std::vector<uint8_t> data;
 };
 
-// A stretch of tape written by the deck: first frame and the frame after the last.
+// A stretch of tape written by the deck: first frame and the frame after the
+// last. A change of the edit preset while recording starts a new stretch.
 struct RecordedSegment {
     uint32_t start = 0, end = 0;
     bool insert = false;
-    uint8_t selection = 0;  // edit preset byte in force
+    uint8_t selection = 0;  // edit preset byte in force: 10 video, 01 and 02 audio 1 and 2
 };
 
 // One auto edit as the deck ran it.
@@ -123,7 +124,8 @@ public:
     bool InSet();
     bool OutSet();
     // Edit selection (status byte 5; default 53: insert, video, audio 1 and 2),
-    // as set by edit presets or on the deck's own panel.
+    // as set by edit presets or on the deck's own panel; it splits a recording
+    // in progress (see Recorded).
     uint8_t Selection();
     void SetSelection(uint8_t selection);
 
@@ -149,6 +151,7 @@ private:
     void StepFrame();
     void SetTransport(Transport t, double rate);
     void StartAutoEdit(bool preview);
+    void SelectLocked(uint8_t selection);
     void StatusBytes(uint8_t out[16]);
     uint64_t FrameUs() const;
     uint64_t RealNowUs();

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <fcntl.h>
+#include <iterator>
 #include <poll.h>
 #include <termios.h>
 #include <thread>
@@ -63,6 +64,20 @@ protected:
         return got;
     }
     Bytes Status() { return Ask({0x61, 0x20, 0x09}); }
+    // The deck of the auto-edit cases: parked at 500, cues at once, 60 frames
+    // of preroll and 10 of postroll.
+    void EditDeck() {
+        deck.SetPosition(500);
+        deck.SetCueRate(0);
+        deck.SetPrerollFrames(60);
+        deck.SetPostrollFrames(10);
+    }
+    // An in (14) or out (15) point preset with its time code.
+    static Bytes PointPreset(uint8_t which, uint32_t frame) {
+        uint8_t tc[4];
+        VtrSimulator::FrameToBcd(frame, TcRate::Ndf30, tc);
+        return {0x44, which, tc[0], tc[1], tc[2], tc[3]};
+    }
     uint32_t Ltc() {
         const Bytes r = Ask({0x61, 0x0C, 0x01});
         EXPECT_EQ(r.size(), 7u);
@@ -172,10 +187,7 @@ TEST_F(VtrSim, CueLandsStillOnTheFrame) {
 }
 
 TEST_F(VtrSim, AutoEditRecordsBetweenThePoints) {
-    deck.SetPosition(500);
-    deck.SetCueRate(0);
-    deck.SetPrerollFrames(60);
-    deck.SetPostrollFrames(10);
+    EditDeck();
     uint8_t in[4], out[4];
     VtrSimulator::FrameToBcd(900, TcRate::Ndf30, in);
     VtrSimulator::FrameToBcd(960, TcRate::Ndf30, out);
@@ -201,6 +213,45 @@ TEST_F(VtrSim, AutoEditRecordsBetweenThePoints) {
     EXPECT_EQ(deck.State(), Transport::Still);
     ASSERT_EQ(deck.AutoEdits().size(), 1u);
     EXPECT_EQ(deck.AutoEdits()[0].prerollStart, 840u);
+}
+
+TEST_F(VtrSim, RecordedStretchesCarryTheTracksSelectedWhileTheyWereWritten) {
+    EditDeck();
+    EXPECT_EQ(Ask(PointPreset(0x14, 900)), (Bytes{0x10, 0x01, 0x11}));
+    EXPECT_EQ(Ask(PointPreset(0x15, 960)), (Bytes{0x10, 0x01, 0x11}));
+    EXPECT_EQ(Ask({0x42, 0x30, 0x53, 0x03}), (Bytes{0x10, 0x01, 0x11}));
+    EXPECT_EQ(Ask({0x20, 0x42}), (Bytes{0x10, 0x01, 0x11}));
+    // Switched to the same tracks during the preroll: nothing is split.
+    clock->Advance(uint64_t(33367) * 30 + 10);
+    EXPECT_EQ(Ask({0x41, 0x30, 0x53}), (Bytes{0x10, 0x01, 0x11}));
+    // Thirty frames into the edit the preset goes to nothing selected.
+    clock->Advance(uint64_t(33367) * 60);
+    ASSERT_EQ(deck.Position(), 930u);
+    EXPECT_EQ(Ask({0x41, 0x30, 0x00}), (Bytes{0x10, 0x01, 0x11}));
+    clock->Advance(uint64_t(33367) * 100);
+    ASSERT_EQ(deck.State(), Transport::Still);
+
+    // A plain recording: video and audio 1, then audio 1 alone from the panel.
+    deck.SetSelection(0x51);
+    deck.SetPosition(2000);
+    EXPECT_EQ(Ask({0x20, 0x02}), (Bytes{0x10, 0x01, 0x11}));
+    clock->Advance(uint64_t(33367) * 20 + 10);
+    deck.SetSelection(0x41);
+    clock->Advance(uint64_t(33367) * 5);
+    EXPECT_EQ(Ask({0x20, 0x00}), (Bytes{0x10, 0x01, 0x11}));
+
+    struct Stretch {
+        uint32_t start, end;
+        uint8_t selection;
+    } expected[] = {{900, 930, 0x53}, {930, 960, 0x00}, {2000, 2020, 0x51}, {2020, 2025, 0x41}};
+    const auto rec = deck.Recorded();
+    ASSERT_EQ(rec.size(), std::size(expected));
+    for (size_t i = 0; i < rec.size(); ++i) {
+        EXPECT_EQ(rec[i].start, expected[i].start) << i;
+        EXPECT_EQ(rec[i].end, expected[i].end) << i;
+        EXPECT_EQ(rec[i].selection, expected[i].selection) << i;
+        EXPECT_EQ(rec[i].insert, (expected[i].selection & 0x40) != 0) << i;
+    }
 }
 
 TEST_F(VtrSim, FaultModes) {
