@@ -1,7 +1,8 @@
 // The edit-to-tape engine against the simulated VTR, reached as Lumaro
 // reaches it: the deck control on the card's RS-422 port, linked to the
 // deck's terminal. A silent deck ends the run offline; a capture from tape
-// records from the frame the deck passes the in-point.
+// records from the frame the deck passes the in-point; a print to tape
+// records the line's tracks.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -311,7 +312,7 @@ TEST_F(EditAgainstVtr, AnInsertEditPutsTheMarkInFrameOutAsTheDeckPassesTheInPoin
   engine.Connect(playback, 2);
   StreamsDataEdl edl;
   Line(edl, "00:01:00:00", "00:01:00:09");  // record in 1500, ten frames
-  edl.SetType(13, 1LL, 0);                  // video
+  edl.SetType(13, 3LL, 0);                  // video and audio 1
   StreamsDataEdit edit;
   edit.SetType(3, 2LL);
   edit.SetType(1, 2LL);
@@ -347,6 +348,11 @@ TEST_F(EditAgainstVtr, AnInsertEditPutsTheMarkInFrameOutAsTheDeckPassesTheInPoin
   ASSERT_FALSE(recorded.empty());
   EXPECT_EQ(recorded.front().start, 1500u);
   EXPECT_EQ(recorded.front().end - recorded.front().start, 10u) << "the out-point's frame is recorded too";
+  // The tracks chosen for the line stay selected through the whole edit:
+  // insert 40, video 10, audio 1 01.
+  EXPECT_EQ(recorded.size(), 1u) << "the selection never changed while the deck recorded";
+  EXPECT_EQ(int(recorded.front().selection), 0x51);
+  EXPECT_EQ(int(vtr.Selection()), 0x00) << "the edit preset is cleared once the edit is over";
   engine.Close();
   playback.Close();
   clip.Close();

@@ -13,9 +13,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 
 using namespace ext422test;
 
@@ -52,6 +54,8 @@ public:
     using CExt422::m_tcType;
     using CExt422::m_wDeviceType;
     using CExt422::m_status;
+    using CExt422::StartJobs;
+    using CExt422::m_jobLock;
 };
 
 std::string NewSection() { return "Zorvo\\External" + std::to_string(gSection++); }
@@ -636,6 +640,70 @@ TEST_F(Driver, StopCancelsARunningChainFirst) {
     EXPECT_EQ(ch->m_jobs[0].dwState, JOB_DONE);
     EXPECT_EQ(ch->m_jobs[0].pNextJob, nullptr);
     EXPECT_EQ(Sent(0x20, 0x00).size(), 1u);
+}
+
+TEST_F(Driver, TheClearEditJobWaitsUntilTheDeckStandsAtTheOutPoint) {
+    MakeOpen();
+    BringOnline();
+    const Bytes playing = {0x00, 0x01, 0, 0, 0, 0x53, 0, 0, 0}, still = {0x00, 0x00, 0x02, 0, 0, 0x53, 0, 0, 0},
+                stopped = {0x00, 0x20, 0, 0, 0, 0x53, 0, 0, 0};
+    const Bytes before = {0x00, 0x10, 0x00, 0x00}, after = {0x00, 0x14, 0x00, 0x00};  // frames 300 and 420
+    const uint32_t out = 400;
+    struct Case {
+        const char* what;
+        Bytes status, time;
+        bool clears;
+        int polls;  // status polls up to the clear, or made without one
+    } cases[] = {
+        {"playing through the edit", playing, before, false, 30},
+        {"still short of the out point: given up after the job's count", still, before, true, 21},
+        {"still after the postroll", still, after, true, 1},
+        {"stopped after the edit", stopped, after, true, 1},
+    };
+    const Bytes clear = WithSum({0x41, 0x30, 0x00});
+    // Status polls since the job started, up to the preset that selects nothing.
+    auto seen = [&](int& polls) {
+        polls = 0;
+        for (const Bytes& f : link.Written()) {
+            if (f == clear) return true;
+            polls += f[0] == 0x61 && f[1] == 0x20;
+        }
+        return false;
+    };
+    auto waitIdle = [&] {
+        for (int i = 0; i < 400 && ch->CurrentJob(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return ch->CurrentJob() == nullptr;
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(waitIdle());
+        {
+            std::lock_guard<std::recursive_mutex> g(ch->m_jobLock);
+            deck.status = c.status;
+            deck.time = c.time;
+            // What the last poll before the edit left: the still frame of the cue.
+            ch->Status()->dwCmd = MMODE_PAUSED;
+            link.Clear();
+            THREADJOB& job = ch->m_jobs[0];
+            job = THREADJOB{};
+            job.dwState = JOB_CLEAR_EDIT;
+            job.dwTargetEnd = out + 60;
+            job.lCount = 21;
+            ch->StartJobs();
+        }
+        int polls = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!seen(polls) && (c.clears || polls < c.polls) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(seen(polls), c.clears) << c.what;
+        if (c.clears) {
+            EXPECT_EQ(polls, c.polls) << c.what;
+            EXPECT_TRUE(waitIdle()) << c.what << ": the chain ends";
+        } else {
+            EXPECT_GE(polls, c.polls) << c.what;
+            EXPECT_NE(ch->CurrentJob(), nullptr) << c.what;
+        }
+        ch->m_stop(QB_FAIL);
+    }
 }
 
 TEST_F(Driver, DeleteNeedsAName) {

@@ -254,6 +254,42 @@ TEST_F(Deck, InsertEditBetweenPresetPointsThroughAutoEdit) {
     EXPECT_EQ(sim.Position(), 970u) << "postroll past the out point";
 }
 
+TEST_F(Deck, PrintToTapeRecordsTheChosenTracksAndClearsThePresetOnlyAfterTheEdit) {
+    // As during the edit engine's work loop nobody polls the deck here: the
+    // engine alone watches it until its job chain ends.
+    struct Case {
+        uint32_t video, audio;
+        uint8_t selection;  // insert 40, video 10, audio 1 and 2 01 and 02
+    } cases[] = {{1, 3, 0x53}, {1, 1, 0x51}};
+    sim.SetClock(std::make_shared<vyxvtr::SteadyClock>(2.0));
+    sim.SetPostrollFrames(10);
+    EXPECT_EQ(ch->setPreroll(1), 0u);
+    for (const Case& c : cases) {
+        sim.SetPosition(500);
+        MEDIACMD t = Block(MCMD_TRANSFER, MCF_TO_TAPE | MCF_POSITION | MCF_START | MCF_END | MCF_CHANNELS);
+        t.dwPosition = t.dwStart = 900;
+        t.dwEnd = 960;
+        t.dwVideoChannels = c.video;
+        t.dwAudioChannels = c.audio;
+        const size_t before = sim.Recorded().size();
+        ASSERT_EQ(extCmd(0, &t), 0u);
+        ASSERT_TRUE(sim.WaitFor([&](VtrSimulator& d) { return d.Recorded().size() > before && d.State() == Transport::Still; },
+                                20000));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (ch->CurrentJob() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(ch->CurrentJob(), nullptr) << "the chain ends once the edit has";
+        const auto rec = sim.Recorded();
+        ASSERT_EQ(rec.size(), before + 1) << "one stretch, the tracks never switched while recording";
+        EXPECT_EQ(rec.back().start, 900u);
+        EXPECT_EQ(rec.back().end, 960u);
+        EXPECT_TRUE(rec.back().insert);
+        EXPECT_EQ(int(rec.back().selection), int(c.selection)) << "video and the chosen audio tracks recorded";
+        EXPECT_EQ(int(sim.Selection()), 0x00) << "edit preset cleared after the edit";
+        EXPECT_EQ(sim.Position(), 970u);
+    }
+}
+
 TEST_F(Deck, RefusedCueFallsBackToTheInternalSeek) {
     sim.SetPosition(1000);
     sim.SetFault(Fault::Nak, -1, 0x2031);

@@ -57,6 +57,9 @@ enum : uint32_t {
     JOB_CLEAR_EDIT = 42,
 };
 
+// The clear-edit job of a transfer to tape ends this many frames past the out point.
+constexpr uint32_t kClearEditPastOut = 60;
+
 class CExt : public CZorvoSettings {
 public:
     explicit CExt(const char* section);

@@ -428,8 +428,19 @@ void CExt::EditStep(THREADJOB* job) {
         else qbOSSleep(10);
         return;
     case 42: {
+        // The deck is asked itself: while an edit runs nobody else need poll
+        // it, and the still frame left by the cue is not the end of the edit.
+        m_getMode();
+        m_getTime(nullptr);
         const MEDIACMD* s = Status();
+        bool over = false;
         if (s && (s->dwCmd == MMODE_STOPPED || s->dwCmd == MMODE_PAUSED)) {
+            // Halted at or past the out point the edit is over; halted short
+            // of it for the job's count of passes, the deck gave the edit up.
+            const bool pastOut = uint64_t(s->dwPosition) + kClearEditPastOut >= job->dwTargetEnd;
+            over = pastOut || --job->lCount <= 0;
+        }
+        if (over) {
             m_setEdit(0, 0, 0);
             FinishJob(job);
         } else {

@@ -217,7 +217,7 @@ uint32_t CExt422::m_transferToTape(MEDIACMD* cmd) {
         QueueJob(i++, JOB_EDIT_OFF, MEDIACMD_PLAYSPEED, T, U, 10, 0, m_dwEditFrames, false);
         QueueJob(i++, JOB_EDIT_STOP, MEDIACMD_PLAYSPEED, T, U, 10, 0, 0, false);
     }
-    QueueJob(i, JOB_CLEAR_EDIT, 0, 0, U + 60, 21, R);
+    QueueJob(i, JOB_CLEAR_EDIT, 0, 0, U + kClearEditPastOut, 21, R);
     StartJobs();
     return 0;
 }
