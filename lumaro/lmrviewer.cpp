@@ -126,7 +126,7 @@ LmrViewer::LmrViewer(QObject* bin, VyxSegmentControl* modeControl, QWidget* pare
   connect(m_dashboard, &LmrDashboard::setEditInfo, this, &LmrViewer::changedEditInfo);
   connect(m_transport, &LmrTransport::setEditInfo, this, &LmrViewer::changedEditInfo);
   if (m_bin != nullptr) connect(m_bin, SIGNAL(setEditInfo(LmrEditInfo)), this, SLOT(changedEditInfo(LmrEditInfo)));
-  connect(m_screen, &LmrVideoScreen::setEditInfo, this, &LmrViewer::changedEditInfo, Qt::QueuedConnection);
+  connect(m_screen, &LmrVideoScreen::setEditInfo, this, &LmrViewer::screenEditInfo, Qt::DirectConnection);
   connect(m_transport, &LmrTransport::getEditInfo, this, &LmrViewer::loadEditInfo);
   updateWhichModesEnabled();
 
@@ -432,6 +432,19 @@ void LmrViewer::updateEditInfo(LmrEditInfo info) { m_state->updateEditInfo(viewe
 void LmrViewer::handleLoggedClip(QVariantMap map) {
   emit newLoggedClip(map);
   if (m_modeSettings != nullptr) m_modeSettings->bumpTakeCount();
+}
+
+// On the writer's thread: the position goes to the GUI thread queued, with the
+// engine count of the moment; one whose engine has been closed since it was
+// sent is dropped there.
+void LmrViewer::screenEditInfo(const LmrEditInfo& info) {
+  const unsigned generation = m_state->engineGeneration;
+  QMetaObject::invokeMethod(
+      this,
+      [this, info, generation] {
+        if (generation == m_state->engineGeneration) changedEditInfo(info);
+      },
+      Qt::QueuedConnection);
 }
 
 void LmrViewer::passOn(const LmrEditInfo& info) {

@@ -101,6 +101,7 @@ protected:
   void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
+  void screenEditInfo(const LmrEditInfo& info);
   void passOn(const LmrEditInfo& info);
   void store(LMR::ViewerMode mode, const LmrEditInfo& info);
   void critical(const QString& title, const char* key, const char* text);

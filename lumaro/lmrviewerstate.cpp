@@ -70,6 +70,7 @@ LmrViewerState::LmrViewerState(StreamsIo* screenModule) {
   serialIo = nullptr;
   deckControl = nullptr;
   openClipOnCreate = true;
+  engineGeneration = 0;
   StreamsFourcc sowt(StreamsFourccCode('s', 'o', 'w', 't'));
   VyxAudioBase audio(48000, sowt.QueryBufferSize(1), 2, sowt.QueryBigEndian(), sowt.QueryFloat(), 1);
   media.SetType(7, audio);
@@ -305,6 +306,7 @@ StreamsErr LmrViewerState::CloseBase() {
     engine->Disconnect(6);
     delete engine;
     engine = nullptr;
+    ++engineGeneration;
   }
   if (clip != nullptr) CloseAndDelete(clip);
   if (engineMode == 3) ettActive = false;

@@ -123,6 +123,9 @@ public:
   bool openClipOnCreate;
   VyxLock lock;
   StreamsDataMedia media;
+  // Counts the engines closed: what an engine sent before it went carries an
+  // older count than what the engine in place sends.
+  std::atomic<unsigned> engineGeneration;
 
 private:
   StreamsErr SetBase(StreamsData& data);

@@ -1,16 +1,25 @@
 // The viewer state on the simulated devices: building and rebuilding the
 // module set, record routing by engine mode and deck flag, a live capture
-// through the viewer state, and the viewer operations.
+// through the viewer state, the viewer operations, and a viewer that goes
+// from the device's input to a clip.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "lmrcaptureengine.h"
 #include "lmrdatasingleton.h"
+#include "lmrframeslider.h"
 #include "lmrtestenv.h"
+#include "lmrtransport.h"
+#include "lmrvideoscreen.h"
+#include "lmrviewer.h"
 #include "lmrviewerstate.h"
 #include "streamsclip.h"
 #include "streamscontrol.h"
@@ -181,14 +190,17 @@ TEST_F(ViewerState, ChoosingADeviceBuildsTheModuleSet) {
   state.setDevice(serial);
   EXPECT_EQ(state.device(), device);
   EXPECT_EQ(state.engine, engine);
+  const unsigned generation = state.engineGeneration;
   EngineDataLumaro same;
   state.Query(same);
   EXPECT_EQ(state.Set(same), 0u);
   EXPECT_EQ(state.device(), device);
   EXPECT_EQ(state.engine, engine);
+  EXPECT_EQ(state.engineGeneration, generation);
 
   // Edit-to-tape mode, idle: the input is shown; the device record then says output.
   state.setMode(LMR::ViewerModeEditToTape);
+  EXPECT_NE(state.engineGeneration, generation);  // the capture engine was replaced
   EXPECT_EQ(state.commandRecord.QueryInt64(1), 3);
   ASSERT_NE(state.device(), nullptr);
   EXPECT_EQ(state.device()->QueryDirection(), 2);
@@ -380,6 +392,99 @@ TEST_F(ViewerState, EditInformationPerMode) {
   EXPECT_EQ(out.current(), 33);
   EXPECT_EQ(out.genre(), 2);
   EXPECT_TRUE(out.mouseDrag());
+}
+
+// A viewer on the model's device, its input carrying 1080i59.94.
+class ViewerOnDevice : public ModuleTest {
+protected:
+  void SetUp() override {
+    ModuleTest::SetUp();
+    lmrtest::ClearSettings();
+    folder = vyxtest::MakeTempFolder("viewer-device");
+    lmrtest::Store(QStringLiteral("prefs/capture_path"), QString::fromStdString(folder) + "/");
+    lmrtest::Store(QStringLiteral("prefs/load_clip_into_bin_after_capture"), 0);
+    LmrDataSingleton::instance();
+    LmrDataSingleton::setCapturing(false);
+    Feed(DEVICE_ID_TULQ4K, ZKR4_FORMAT_1080i_5994);
+    Probe(DEVICE_ID_TULQ4K);
+    ASSERT_TRUE(probe.WriteRegister(kRegDefaultVideoFormat, ZKR4_FORMAT_1080i_5994));
+  }
+  void TearDown() override {
+    viewer.reset();
+    LmrDataSingleton::setCapturing(false);
+    lmrtest::ClearSettings();
+    ModuleTest::TearDown();
+  }
+  // A frame's time on, and a moment for the engines' threads.
+  void Step() {
+    clock.Advance(1000000000ull / 30);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  // Runs the GUI thread's events until done() holds or the tries run out.
+  template <typename Predicate>
+  bool Until(Predicate done) {
+    for (int i = 0; i < 20000 && !done(); ++i) {
+      QCoreApplication::processEvents();
+      Step();
+    }
+    return done();
+  }
+  int Position() const { return viewer->transport()->shuttleCurrentFrame(); }
+
+  static const uint32_t kRegDefaultVideoFormat = 10273;
+  std::string folder;
+  std::unique_ptr<LmrViewer> viewer;
+};
+
+// The input's pictures still queued for the GUI thread when a clip is chosen
+// belong to an engine that is gone: they must not move the clip's slider.
+TEST_F(ViewerOnDevice, TheInputsQueuedPositionsDoNotMoveTheClipChosenAfterIt) {
+  const std::string movie = folder + "/clip.mov";
+  int status = -1;
+  lmrtest::Run("ffmpeg -v error -y -f lavfi -i testsrc2=s=1920x1080:r=30000/1001 -f lavfi -i "
+               "\"aevalsrc=0.1*sin(2*PI*1000*t):s=48000\" -t 2 -c:v prores_ks -profile:v 0 -c:a pcm_s24le '" +
+                   movie + "'",
+               &status);
+  ASSERT_EQ(status, 0) << "ffmpeg could not make the movie";
+  // The input's timecode counts the frames since the device came up: some
+  // minutes on, it lies far beyond the clip's frames.
+  clock.Advance(300ull * 1000000000ull);
+  viewer = std::make_unique<LmrViewer>(nullptr, nullptr, nullptr, Qt::WindowFlags(), IndexOf(DEVICE_ID_TULQ4K),
+                                       LMR::ViewerModeCapture);
+  ASSERT_EQ(viewer->viewerMode(), LMR::ViewerModeCapture);
+  std::atomic<int> reported{0};
+  std::atomic<long long> latest{-1};
+  QObject::connect(viewer->videoScreen(), &LmrVideoScreen::setEditInfo, [&](LmrEditInfo info) {
+    latest = info.current();
+    ++reported;
+  });
+  // The GUI thread runs no events meanwhile: every position stays queued.
+  for (int i = 0; i < 20000 && reported < 3; ++i) Step();
+  ASSERT_GE(reported.load(), 3);
+  const long long input = latest;
+
+  viewer->setViewerToPlaybackAndLoadClip(QString::fromStdString(movie));
+  ASSERT_EQ(viewer->viewerMode(), LMR::ViewerModePlayback);
+  LmrTransport* transport = viewer->transport();
+  const int first = transport->shuttleInFrame(), last = transport->shuttleOutFrame();
+  ASSERT_EQ(last - first + 1, 60);
+  ASSERT_GT(input, last) << "the input's timecode must lie beyond the clip";
+  ASSERT_EQ(Position(), first);
+  std::vector<int> moves;
+  QObject::connect(transport->frameSlider(), &QSlider::valueChanged, [&](int frame) { moves.push_back(frame); });
+  const int queued = reported;
+  // The clip's first picture is queued after everything the input sent.
+  ASSERT_TRUE(Until([&] { return reported > queued && latest == first; })) << latest;
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(moves, std::vector<int>()) << "the slider moved from frame " << first;
+  EXPECT_EQ(Position(), first);
+
+  // The clip's own positions still move it.
+  transport->play();
+  EXPECT_TRUE(Until([&] { return Position() > first + 5; })) << Position();
+  transport->pause();
+  viewer.reset();  // no engine reports to the counters above once they are gone
 }
 
 }  // namespace

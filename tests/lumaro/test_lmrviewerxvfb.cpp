@@ -154,8 +154,8 @@ TEST_F(ViewerOnDisplay, PlaybackMovesAsTheTransportSaysAndMetersTheTone) {
   ASSERT_EQ(transport->shuttleOutFrame() - transport->shuttleInFrame() + 1, 60);
   const int first = transport->shuttleInFrame(), last = transport->shuttleOutFrame();
   // What the capture engine sent before the switch is still queued for this
-  // thread (the input's sound and timecodes, which would move the slider);
-  // the clip's first picture comes after all of it.
+  // thread (the input's sound and timecodes: the viewer drops them, the lists
+  // here do not); the clip's first picture comes after all of it.
   ASSERT_TRUE(WaitFor([&] { return !positions.empty() && positions.back() == first; }, 8000));
   levels.clear();
   positions.clear();
