@@ -15,7 +15,7 @@ namespace {
 
 constexpr OSType F(const char (&s)[5]) { return VyxFourCC(s); }
 const OSType kR10k = F("R10k"), kR10g = F("R10g"), kv210 = F("v210"), k2vuy = F("2vuy"), kQrez = F("Qrez"),
-             kb64a = F("b64a"), kr4fl = F("r4fl"), kRaw = F("raw "), kBGRA = F("BGRA"), kPlmX = F("PlmX"),
+             kb64a = F("b64a"), kr4fl = F("r4fl"), kRaw = F("raw "), kPlmX = F("PlmX"),
              kVyxV = F("VyxV");
 const Fixed kGamma22 = 0x23333, kGamma2222 = 0x238e4;
 const int16_t kEchoPortParamsSelect = 256;

@@ -99,6 +99,7 @@ public:
     virtual uint32_t m_edit(uint32_t in, uint32_t out, uint32_t preview) = 0;
     virtual uint32_t m_preroll(uint32_t frames);
     virtual uint32_t m_setEdit(uint32_t, uint32_t, uint32_t) { return QB_FAIL; }
+    using CZorvoSettings::setPiconFrame;
     virtual uint32_t setPiconFrame(char*, uint32_t) { return QB_FAIL; }
     virtual uint32_t m_EditOn() { return 0; }
     virtual uint32_t m_EditOff() { return 0; }
