@@ -80,4 +80,13 @@ std::string Run(const std::string& command, int* status) {
   return out;
 }
 
+bool MakeToneMovie(const std::string& path, const std::string& length) {
+  int status = -1;
+  Run("ffmpeg -v error -y -f lavfi -i testsrc2=s=1920x1080:r=30000/1001 -f lavfi -i "
+      "\"aevalsrc=0.1*sin(2*PI*1000*t):s=48000\" " + length + " -c:v prores_ks -profile:v 0 -c:a pcm_s24le '" +
+          path + "'",
+      &status);
+  return status == 0;
+}
+
 }  // namespace lmrtest

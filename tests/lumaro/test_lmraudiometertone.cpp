@@ -41,12 +41,7 @@ print(' '.join(out))
 TEST(MeterTone, LevelOfAToneMovie) {
   const std::string dir = vyxtest::MakeTempFolder("tone");
   const std::string movie = dir + "/tone.mov";
-  int status = -1;
-  lmrtest::Run("ffmpeg -v error -y -f lavfi -i testsrc2=s=1920x1080:r=30000/1001 -f lavfi -i "
-               "\"aevalsrc=0.1*sin(2*PI*1000*t):s=48000\" -t 0.5 -c:v prores_ks -profile:v 0 -c:a pcm_s24le '" +
-                   movie + "'",
-               &status);
-  ASSERT_EQ(status, 0) << "ffmpeg could not make the movie";
+  ASSERT_TRUE(lmrtest::MakeToneMovie(movie, "-t 0.5")) << "ffmpeg could not make the movie";
 
   LMR::registerStreamsModules();
   StreamsClip clip;
@@ -80,6 +75,7 @@ TEST(MeterTone, LevelOfAToneMovie) {
   ASSERT_EQ(meters.count(), frames);
 
   std::ofstream(dir + "/levels.py") << kLevels;
+  int status = -1;
   lmrtest::Run("ffmpeg -v error -i '" + movie + "' -map 0:a -f s24le '" + dir + "/tone.raw'", &status);
   ASSERT_EQ(status, 0);
   std::istringstream expected(lmrtest::Run("python3 '" + dir + "/levels.py' '" + dir + "/tone.raw' " + sizes));

@@ -88,12 +88,8 @@ protected:
 
 TEST_F(PrintOnDisplay, TheClipGoesToTapeAtTheInPointAndTheViewerEndsInEditToTape) {
   const std::string movie = folder + "/print.mov";
-  int status = -1;
-  lmrtest::Run("ffmpeg -v error -y -f lavfi -i testsrc2=s=1920x1080:r=30000/1001 -f lavfi -i "
-               "\"aevalsrc=0.1*sin(2*PI*1000*t):s=48000\" -frames:v " + std::to_string(kClipFrames) +
-                   " -c:v prores_ks -profile:v 0 -c:a pcm_s24le " + Quote(movie),
-               &status);
-  ASSERT_EQ(status, 0) << "ffmpeg could not make the movie";
+  ASSERT_TRUE(lmrtest::MakeToneMovie(movie, "-frames:v " + std::to_string(kClipFrames)))
+      << "ffmpeg could not make the movie";
 
   // The bin, wired to the viewer as the main window wires it.
   bin = std::make_unique<LmrBrowser>();

@@ -440,12 +440,7 @@ protected:
 // belong to an engine that is gone: they must not move the clip's slider.
 TEST_F(ViewerOnDevice, TheInputsQueuedPositionsDoNotMoveTheClipChosenAfterIt) {
   const std::string movie = folder + "/clip.mov";
-  int status = -1;
-  lmrtest::Run("ffmpeg -v error -y -f lavfi -i testsrc2=s=1920x1080:r=30000/1001 -f lavfi -i "
-               "\"aevalsrc=0.1*sin(2*PI*1000*t):s=48000\" -t 2 -c:v prores_ks -profile:v 0 -c:a pcm_s24le '" +
-                   movie + "'",
-               &status);
-  ASSERT_EQ(status, 0) << "ffmpeg could not make the movie";
+  ASSERT_TRUE(lmrtest::MakeToneMovie(movie, "-t 2")) << "ffmpeg could not make the movie";
   // The input's timecode counts the frames since the device came up: some
   // minutes on, it lies far beyond the clip's frames.
   clock.Advance(300ull * 1000000000ull);

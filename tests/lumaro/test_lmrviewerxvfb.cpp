@@ -134,12 +134,7 @@ print('%.5f %.5f' % (min(levels), max(levels)))
 
 TEST_F(ViewerOnDisplay, PlaybackMovesAsTheTransportSaysAndMetersTheTone) {
   const std::string movie = folder + "/tone.mov";
-  int status = -1;
-  lmrtest::Run("ffmpeg -v error -y -f lavfi -i testsrc2=s=1920x1080:r=30000/1001 -f lavfi -i "
-               "\"aevalsrc=0.1*sin(2*PI*1000*t):s=48000\" -t 2 -c:v prores_ks -profile:v 0 -c:a pcm_s24le " +
-                   Quote(movie),
-               &status);
-  ASSERT_EQ(status, 0) << "ffmpeg could not make the movie";
+  ASSERT_TRUE(lmrtest::MakeToneMovie(movie, "-t 2")) << "ffmpeg could not make the movie";
   const std::string window = Show(LMR::ViewerModeCapture, "Viewer playback check");
   ASSERT_FALSE(window.empty());
   std::vector<int> positions;
@@ -183,6 +178,7 @@ TEST_F(ViewerOnDisplay, PlaybackMovesAsTheTransportSaysAndMetersTheTone) {
 
   // The tone reads on channel 1 as the level formula gives it, on no other.
   std::ofstream(folder + "/levels.py") << kToneLevels;
+  int status = -1;
   lmrtest::Run("ffmpeg -v error -i " + Quote(movie) + " -map 0:a -f s24le " + Quote(folder + "/tone.raw"), &status);
   ASSERT_EQ(status, 0);
   double low = 0, high = 0;
