@@ -100,7 +100,11 @@ int64_t ImportSamples(MediaRecord& dst, const MediaRecord& src, int64_t start, i
   std::map<int, int> refMap;
   for (uint32_t i = first; i <= last; ++i) {
     const Chunk* c = t.ChunkOf(i);
-    if (c == nullptr) return -1;
+    // A chunk naming a data reference or description the media lacks (a
+    // damaged file) is not imported.
+    if (c == nullptr || c->dataRef < 1 || size_t(c->dataRef) > src.dataRefs.size() || c->desc < 1 ||
+        size_t(c->desc) > src.descs.size())
+      return -1;
     const DataRef& ref = src.dataRefs[c->dataRef - 1];
     Chunk where;
     where.pending = c->pending;
@@ -116,6 +120,7 @@ int64_t ImportSamples(MediaRecord& dst, const MediaRecord& src, int64_t start, i
       where.offset = int64_t(pending.size());
       const int64_t off = t.OffsetOf(i);
       const uint32_t size = t.SizeOf(i);
+      if (off < 0 || uint64_t(off) + size > ref.pending.size()) return -1;
       pending.insert(pending.end(), ref.pending.begin() + off, ref.pending.begin() + off + size);
     } else {
       auto it = refMap.find(c->dataRef);
