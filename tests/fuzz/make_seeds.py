@@ -394,6 +394,50 @@ def opendml_seeds(path):
     return {"opendml-writer.avi": whole, "opendml-writer-count.avi": bytes(cut)}
 
 
+CODECS = ["apch", "apcn", "apcs", "apco", "ap4h", "ap4x", "dvc ", "dvcp", "dvpp", "dv5n", "dv5p", "dvh5", "dvh6",
+          "dvhp", "AVdv", "jpeg", "mjpa", "AVDJ", "mx3n", "mx5p", "ai12", "ai5q", "AVdn", "CFHD", "rle ", "tga ",
+          "tiff", "Shr3", "Shr6", "2vuy", "v210", "raw "]
+
+
+def codec_frames():
+    """One frame of each codec as ffmpeg encodes it, behind the header
+    fuzz_imagedecompress reads (codec, destination, width, height, extension
+    length). Needs ffmpeg; none without it."""
+    import shutil
+    import subprocess
+    if not shutil.which("ffmpeg"):
+        return {}
+    cases = [
+        ("prores_hq", "apch", 0, "64x32", "-c:v prores_ks -profile:v 3"),
+        ("prores_4444", "ap4h", 4, "64x32", "-c:v prores_ks -profile:v 4 -pix_fmt yuva444p10le"),
+        ("prores_proxy", "apco", 2, "64x32", "-c:v prores_ks -profile:v 0"),
+        ("dv_ntsc", "dvc ", 3, "720x480", "-c:v dvvideo -pix_fmt yuv411p -r 30000/1001"),
+        ("dnxhr", "AVdn", 2, "256x128", "-c:v dnxhd -profile:v dnxhr_lb -pix_fmt yuv422p"),
+        ("jpeg", "jpeg", 1, "64x32", "-c:v mjpeg -q:v 2"),
+        ("imx", "mx5p", 2, "720x608", "-c:v mpeg2video -g 1 -pix_fmt yuv422p -b:v 50M"),
+        ("cineform", "CFHD", 0, "64x32", "-c:v cfhd"),
+        ("animation", "rle ", 0, "32x16", "-c:v qtrle"),
+        ("targa", "tga ", 1, "32x16", "-c:v targa -pix_fmt bgra"),
+        ("tiff", "tiff", 0, "32x16", "-c:v tiff -pix_fmt rgb24"),
+        ("v210", "v210", 3, "48x8", "-c:v v210"),
+        ("2vuy", "2vuy", 2, "32x8", "-c:v rawvideo -pix_fmt uyvy422"),
+    ]
+    out = {}
+    for name, tag, dest, size, args in cases:
+        cmd = ("ffmpeg -nostdin -loglevel error -f lavfi -i testsrc2=size=%s:rate=25 -frames:v 1 %s -f rawvideo -"
+               % (size, args))
+        frame = subprocess.run(cmd.split(), capture_output=True).stdout
+        if not frame:
+            continue
+        w, h = (int(v) for v in size.split("x"))
+        out[name] = struct.pack("<BBHHH", CODECS.index(tag), dest, w - 1, h - 1, 0) + frame
+    # A description with extension atoms (fiel, colr, a broken one) in front of a ProRes frame.
+    if "prores_hq" in out:
+        ext = atom("fiel", b"\x02\x0e") + atom("colr", b"nclc" + struct.pack(">HHH", 1, 1, 1)) + b"\x00\x00\x00\x04pasp"
+        out["prores_extensions"] = out["prores_hq"][:6] + struct.pack("<H", len(ext)) + ext + out["prores_hq"][8:]
+    return out
+
+
 def write(folder, files):
     os.makedirs(folder, exist_ok=True)
     for name, data in files.items():
@@ -423,3 +467,4 @@ if __name__ == "__main__":
     write(os.path.join(root, "fuzz_avireader"), avi_reproducers())
     write(os.path.join(root, "fuzz_dpxheader"), dpx_reproducers())
     write(os.path.join(root, "fuzz_ext422reply"), {"empty": b""})
+    write(os.path.join(root, "fuzz_imagedecompress"), codec_frames())
