@@ -1,5 +1,6 @@
 // zorvovtrsim: runs the simulated 9-pin VTR on a pseudo-terminal until
-// interrupted, and prints the terminal a deck-control program should open.
+// interrupted, and prints the terminal a deck-control program should open and
+// each stretch of tape it records.
 #include "vyxvtrsim.h"
 
 #include <csignal>
@@ -15,6 +16,23 @@ namespace {
 
 volatile std::sig_atomic_t gStop = 0;
 void OnSignal(int) { gStop = 1; }
+
+std::string Timecode(uint32_t frame, int fps) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02u:%02u:%02u:%02u", frame / (3600u * fps) % 24u, frame / (60u * fps) % 60u,
+                  frame / fps % 60u, frame % fps);
+    return text;
+}
+
+// One line per stretch of tape the deck has finished writing.
+void PrintRecorded(const vyxvtr::RecordedSegment& r, int fps) {
+    std::string what = r.insert ? " insert" : "";
+    if (r.selection & 0x10) what += " video";
+    if (r.selection & 0x01) what += " audio1";
+    if (r.selection & 0x02) what += " audio2";
+    std::printf("recorded %s-%s (%u frames:%s)\n", Timecode(r.start, fps).c_str(), Timecode(r.end, fps).c_str(),
+                r.end - r.start, what.empty() ? " nothing selected" : what.c_str());
+}
 
 void Usage() {
     std::fprintf(stderr,
@@ -90,9 +108,13 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
-    size_t seen = 0;
+    size_t seen = 0, printed = 0;
+    const int fps = pal ? 25 : 30;
     while (!gStop) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const auto recorded = deck.Recorded();
+        for (; printed < recorded.size(); ++printed) PrintRecorded(recorded[printed], fps);
+        std::fflush(stdout);
         if (!verbose) continue;
         const auto got = deck.Received();
         for (; seen < got.size(); ++seen) {
@@ -103,6 +125,8 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     deck.Stop();
+    const auto recorded = deck.Recorded();
+    for (; printed < recorded.size(); ++printed) PrintRecorded(recorded[printed], fps);
     if (!link.empty()) unlink(link.c_str());
     return 0;
 }

@@ -1,0 +1,127 @@
+// The simulated VTR's command-line runner: the terminal it prints is the
+// deck's, and each stretch of tape it records is printed when it ends.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes WithSum(Bytes b) {
+    uint8_t s = 0;
+    for (uint8_t x : b) s = uint8_t(s + x);
+    b.push_back(s);
+    return b;
+}
+
+class Runner : public ::testing::Test {
+protected:
+    void SetUp() override {
+        int out[2];
+        ASSERT_EQ(pipe(out), 0);
+        pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            dup2(out[1], 1);
+            close(out[0]);
+            execl(ZORVOVTRSIM, ZORVOVTRSIM, "--tc", "01:00:10:00", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(out[1]);
+        stdoutFd = out[0];
+    }
+    void TearDown() override {
+        if (deckFd >= 0) close(deckFd);
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+        if (stdoutFd >= 0) close(stdoutFd);
+    }
+    // The next line the runner prints, or "" when none comes within 20 s.
+    std::string Line() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            const size_t nl = buffer.find('\n');
+            if (nl != std::string::npos) {
+                std::string line = buffer.substr(0, nl);
+                buffer.erase(0, nl + 1);
+                return line;
+            }
+            pollfd p{stdoutFd, POLLIN, 0};
+            if (poll(&p, 1, 100) > 0) {
+                char b[256];
+                const ssize_t n = read(stdoutFd, b, sizeof b);
+                if (n <= 0) return std::string();
+                buffer.append(b, size_t(n));
+            }
+        }
+        return std::string();
+    }
+    Bytes Ask(const Bytes& frame) {
+        const Bytes out = WithSum(frame);
+        EXPECT_EQ(write(deckFd, out.data(), out.size()), ssize_t(out.size()));
+        Bytes got;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd p{deckFd, POLLIN, 0};
+            if (poll(&p, 1, 10) > 0) {
+                uint8_t b[64];
+                const ssize_t n = read(deckFd, b, sizeof b);
+                if (n > 0) got.insert(got.end(), b, b + n);
+            }
+            if (got.size() >= 3 && got.size() >= size_t((got[0] & 0x0F) + 3)) break;
+        }
+        return got;
+    }
+
+    pid_t pid = -1;
+    int stdoutFd = -1, deckFd = -1;
+    std::string buffer;
+};
+
+TEST_F(Runner, PrintsItsTerminalAndEachRecordedStretch) {
+    std::smatch m;
+    const std::string first = Line();
+    ASSERT_TRUE(std::regex_match(first, m, std::regex("zorvovtrsim: deck on (/dev/pts/[0-9]+)"))) << first;
+    deckFd = open(m[1].str().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(deckFd, 0);
+    termios tio{};
+    tcgetattr(deckFd, &tio);
+    cfmakeraw(&tio);
+    tcsetattr(deckFd, TCSANOW, &tio);
+
+    const Bytes ack{0x10, 0x01, 0x11};
+    ASSERT_EQ(Ask({0x20, 0x02}), ack);  // record
+    // Wait until the tape has moved on, then stop.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    Bytes tc;
+    do {
+        tc = Ask({0x61, 0x0C, 0x01});  // LTC time sense: 74 04 frames seconds minutes hours
+    } while (tc.size() == 7 && tc[2] == 0x00 && std::chrono::steady_clock::now() < deadline);
+    ASSERT_EQ(tc.size(), 7u);
+    ASSERT_NE(tc[2], 0x00) << "the tape did not move while recording";
+    ASSERT_EQ(Ask({0x20, 0x00}), ack);  // stop
+
+    const std::string line = Line();
+    ASSERT_TRUE(std::regex_match(line, m,
+                                 std::regex("recorded 01:00:10:00-01:00:([0-9]{2}):([0-9]{2}) \\(([0-9]+) frames: "
+                                            "insert video audio1 audio2\\)")))
+        << line;
+    const int end = (std::stoi(m[1].str()) - 10) * 30 + std::stoi(m[2].str());
+    EXPECT_GT(end, 0);
+    EXPECT_EQ(std::stoi(m[3].str()), end);
+}
+
+}  // namespace
