@@ -1,6 +1,7 @@
 // The simulated VTR answered over its pseudo-terminal as a controller would
 // talk to it: frames written raw, answers read back and checked byte by byte.
 #include "vyxvtrsim.h"
+#include "ninepinline.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +18,8 @@ using namespace vyxvtr;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes WithSum(Bytes b) {
-    uint8_t s = 0;
-    for (uint8_t x : b) s = uint8_t(s + x);
-    b.push_back(s);
-    return b;
-}
+using ninepin::Bytes;
+using ninepin::WithSum;
 
 class VtrSim : public ::testing::Test {
 protected:
@@ -49,20 +44,7 @@ protected:
         EXPECT_EQ(write(fd, out.data(), out.size()), ssize_t(out.size()));
         return ReadReply(waitMs);
     }
-    Bytes ReadReply(int waitMs) {
-        Bytes got;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-        while (std::chrono::steady_clock::now() < deadline) {
-            pollfd p {fd, POLLIN, 0};
-            if (poll(&p, 1, 5) > 0) {
-                uint8_t b[64];
-                const ssize_t n = read(fd, b, sizeof b);
-                if (n > 0) got.insert(got.end(), b, b + n);
-            }
-            if (got.size() >= 3 && got.size() >= size_t((got[0] & 0x0F) + 3)) break;
-        }
-        return got;
-    }
+    Bytes ReadReply(int waitMs) { return ninepin::ReadReply(fd, waitMs); }
     Bytes Status() { return Ask({0x61, 0x20, 0x09}); }
     // The deck of the auto-edit cases: parked at 500, cues at once, 60 frames
     // of preroll and 10 of postroll.

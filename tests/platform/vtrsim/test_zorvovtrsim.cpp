@@ -14,16 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "ninepinline.h"
+
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes WithSum(Bytes b) {
-    uint8_t s = 0;
-    for (uint8_t x : b) s = uint8_t(s + x);
-    b.push_back(s);
-    return b;
-}
+using ninepin::Bytes;
 
 class Runner : public ::testing::Test {
 protected:
@@ -70,20 +65,9 @@ protected:
         return std::string();
     }
     Bytes Ask(const Bytes& frame) {
-        const Bytes out = WithSum(frame);
+        const Bytes out = ninepin::WithSum(frame);
         EXPECT_EQ(write(deckFd, out.data(), out.size()), ssize_t(out.size()));
-        Bytes got;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < deadline) {
-            pollfd p{deckFd, POLLIN, 0};
-            if (poll(&p, 1, 10) > 0) {
-                uint8_t b[64];
-                const ssize_t n = read(deckFd, b, sizeof b);
-                if (n > 0) got.insert(got.end(), b, b + n);
-            }
-            if (got.size() >= 3 && got.size() >= size_t((got[0] & 0x0F) + 3)) break;
-        }
-        return got;
+        return ninepin::ReadReply(deckFd, 10000);
     }
 
     pid_t pid = -1;
