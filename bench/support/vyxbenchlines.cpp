@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <set>
+#include <string>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -69,7 +72,7 @@ Buffer<uint16_t> TestFrame(uint32_t width) {
 
 uint32_t V210RowBytes(uint32_t width) { return (width + 47) / 48 * 48 * 8 / 3; }
 
-double Ratio(const std::function<void()>& ours, const std::function<void()>& yardstick) {
+Times BestTimes(const std::function<void()>& ours, const std::function<void()>& yardstick) {
     // About 20 ms a round for the slower of the two.
     const double probe = std::max(TimeRound(ours, 1), TimeRound(yardstick, 1));
     const int calls = std::max(2, int(0.02 / std::max(probe, 1e-9)));
@@ -85,7 +88,43 @@ double Ratio(const std::function<void()>& ours, const std::function<void()>& yar
             bestOurs = std::min(bestOurs, TimeRound(ours, calls));
         }
     }
-    return bestOurs / bestYardstick;
+    return {bestOurs, bestYardstick};
+}
+
+double Ratio(const std::function<void()>& ours, const std::function<void()>& yardstick) {
+    const Times t = BestTimes(ours, yardstick);
+    return t.ours / t.yardstick;
+}
+
+bool CheckOutput(benchmark::State& state, const char* what, const void* ours, const void* theirs, size_t bytes,
+                 int bits, unsigned tolerance, bool bigEndian, size_t first, size_t every) {
+    const auto* a = static_cast<const uint8_t*>(ours);
+    const auto* b = static_cast<const uint8_t*>(theirs);
+    unsigned worst = 0;
+    size_t differing = 0, at = 0;
+    const size_t size = bits == 16 ? 2 : 1, step = size * every;
+    size_t compared = 0;
+    for (size_t i = first * size; i + size <= bytes; i += step, ++compared) {
+        unsigned x = a[i], y = b[i];
+        if (size == 2) {
+            x = bigEndian ? (x << 8 | a[i + 1]) : (x | unsigned(a[i + 1]) << 8);
+            y = bigEndian ? (y << 8 | b[i + 1]) : (y | unsigned(b[i + 1]) << 8);
+        }
+        const unsigned d = x > y ? x - y : y - x;
+        if (d) ++differing;
+        if (d > worst) worst = d, at = i;
+    }
+    const bool ok = worst <= tolerance;
+    // Benchmark functions run more than once: the check prints once.
+    static std::set<std::string> printed;
+    if (printed.insert(what).second)
+        std::fprintf(stderr,
+                     "check %s: %s the yardstick's (largest difference %u at byte %zu, %zu of %zu samples differ; %u "
+                     "allowed)\n",
+                     what, ok ? (worst ? "within rounding of" : "equal to") : "DIFFERS from", worst, at, differing,
+                     compared, tolerance);
+    state.counters["max_diff"] = benchmark::Counter(double(worst));
+    return ok;
 }
 
 void ReportRatio(benchmark::State& state, const char* name, double ratio) {

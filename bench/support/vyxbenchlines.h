@@ -62,6 +62,21 @@ uint32_t V210RowBytes(uint32_t width);
 // by the best time of the yardstick: below 1, ours is faster. A loop against
 // itself gives 1.
 double Ratio(const std::function<void()>& ours, const std::function<void()>& yardstick);
+// The best seconds per call of each, measured as Ratio() does.
+struct Times {
+    double ours, yardstick;
+};
+Times BestTimes(const std::function<void()>& ours, const std::function<void()>& yardstick);
+
+// Compares our output with the yardstick's before anything is timed: the
+// largest difference between corresponding samples of `bits` (8 or 16,
+// little-endian 16-bit words unless bigEndian) over `bytes` bytes, on the
+// benchmark's line as counter "max_diff" and printed with the rounding the
+// two may differ by. Only every `every`-th sample from sample `first` counts
+// (one component of a packed layout). Answers whether the outputs agree
+// within it.
+bool CheckOutput(benchmark::State& state, const char* what, const void* ours, const void* theirs, size_t bytes,
+                 int bits, unsigned tolerance, bool bigEndian = false, size_t first = 0, size_t every = 1);
 // Puts the ratio on the benchmark's line as counter `name`.
 void ReportRatio(benchmark::State& state, const char* name, double ratio);
 

@@ -4,6 +4,8 @@
 #pragma once
 
 extern "C" {
+#include <libavutil/buffer.h>
+#include <libavutil/frame.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
@@ -19,9 +21,12 @@ extern "C" {
 namespace vyxbench {
 
 struct Sws {
-  // threads: libswscale's own slice threads (1: none).
+  // threads: libswscale's own slice threads (1: none). They run only through
+  // sws_scale_frame(): sws_scale() converts on the calling thread whatever
+  // the setting, so every conversion here goes through frames.
   Sws(int sw, int sh, AVPixelFormat from, int dw, int dh, AVPixelFormat to, int flags, int threads = 1)
-      : ctx(sws_alloc_context()), h(sh) {
+      : ctx(sws_alloc_context()), w(sw), h(sh), outW(dw), outH(dh), srcFormat(from), dstFormat(to),
+        src(av_frame_alloc()), dst(av_frame_alloc()) {
     av_opt_set_int(ctx, "srcw", sw, 0);
     av_opt_set_int(ctx, "srch", sh, 0);
     av_opt_set_int(ctx, "src_format", from, 0);
@@ -35,18 +40,62 @@ struct Sws {
       ctx = nullptr;
     }
   }
-  ~Sws() { sws_freeContext(ctx); }
+  ~Sws() {
+    av_frame_free(&src);
+    av_frame_free(&dst);
+    sws_freeContext(ctx);
+  }
   Sws(const Sws&) = delete;
   Sws& operator=(const Sws&) = delete;
-  void operator()(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep) const {
-    const uint8_t* s[4] = {src, nullptr, nullptr, nullptr};
-    int ss[4] = {srcStep, 0, 0, 0};
-    uint8_t* d[4] = {dst, nullptr, nullptr, nullptr};
-    int ds[4] = {dstStep, 0, 0, 0};
-    if (ctx) sws_scale(ctx, s, ss, 0, h, d, ds);
+  // Y'CbCr on either side in the BT.709 matrix (libswscale's default is
+  // BT.601), video range; RGB full range.
+  void UseBt709() {
+    if (!ctx) return;
+    int* inv;
+    int* table;
+    int srcRange, dstRange, brightness, contrast, saturation;
+    sws_getColorspaceDetails(ctx, &inv, &srcRange, &table, &dstRange, &brightness, &contrast, &saturation);
+    const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+    sws_setColorspaceDetails(ctx, bt709, srcRange, bt709, dstRange, brightness, contrast, saturation);
+  }
+  // One packed frame to another.
+  void operator()(const uint8_t* from, int srcStep, uint8_t* to, int dstStep) const {
+    const uint8_t* s[4] = {from, nullptr, nullptr, nullptr};
+    const int ss[4] = {srcStep, 0, 0, 0};
+    uint8_t* d[4] = {to, nullptr, nullptr, nullptr};
+    const int ds[4] = {dstStep, 0, 0, 0};
+    Scale(s, ss, d, ds);
+  }
+  // Planes in, planes out, on libswscale's threads. The frames borrow the
+  // caller's memory: a buffer that frees nothing stands for it, so that
+  // libswscale references the planes rather than copying them.
+  void Scale(const uint8_t* const s[4], const int ss[4], uint8_t* const d[4], const int ds[4]) const {
+    if (!ctx) return;
+    Borrow(src, s, ss, w, h, srcFormat);
+    Borrow(dst, d, ds, outW, outH, dstFormat);
+    sws_scale_frame(ctx, dst, src);
+    av_frame_unref(src);
+    av_frame_unref(dst);
   }
   SwsContext* ctx;
-  int h;
+  int w, h, outW, outH;
+  AVPixelFormat srcFormat, dstFormat;
+
+private:
+  static void Borrow(AVFrame* f, const uint8_t* const planes[4], const int steps[4], int fw, int fh,
+                     AVPixelFormat format) {
+    static uint8_t unused;
+    f->buf[0] = av_buffer_create(&unused, 1, [](void*, uint8_t*) {}, nullptr, 0);
+    for (int i = 0; i < 4; ++i) {
+      f->data[i] = const_cast<uint8_t*>(planes[i]);
+      f->linesize[i] = steps[i];
+    }
+    f->width = fw;
+    f->height = fh;
+    f->format = format;
+  }
+  AVFrame* src;
+  AVFrame* dst;
 };
 
 inline std::vector<uint8_t> VariedFrame(size_t bytes) {

@@ -17,6 +17,8 @@ extern "C" {
 }
 
 #include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "streamsdatavideoimage.h"
@@ -44,6 +46,15 @@ const char* RatioName(const char* stem, int threads) {
   return name.c_str();
 }
 
+// The ratio at this thread count, and the yardstick's own milliseconds per
+// frame beside it (they fall as its threads grow).
+void Report(benchmark::State& state, const char* stem, int threads, const std::function<void()>& ours,
+            const std::function<void()>& yardstick) {
+  const vyxbench::Times t = vyxbench::BestTimes(ours, yardstick);
+  vyxbench::ReportRatio(state, RatioName(stem, threads), t.ours / t.yardstick);
+  vyxbench::ReportRatio(state, RatioName("yardstick_ms", threads), t.yardstick * 1e3);
+}
+
 // One 2160p frame through the converter (without Tamsa), timed as the
 // benchmark's own loop.
 struct Frames {
@@ -60,22 +71,41 @@ struct Frames {
   void Ours() { conv.Convert(dst.data(), dstRow, t, src.data(), srcRow, f, kW, kH); }
 };
 
-void Convert(benchmark::State& state, const char* from, const char* to, AVPixelFormat peerFrom, AVPixelFormat peerTo) {
+// tolerance: the rounding by which our output and libswscale's may differ.
+// bt709: ours uses the BT.709 matrix at this size, so libswscale does too;
+// then ours takes each pair's chroma from its first pixel where libswscale
+// averages the pair, so only luma is compared.
+void Convert(benchmark::State& state, const char* from, const char* to, AVPixelFormat peerFrom, AVPixelFormat peerTo,
+             int bits, unsigned tolerance, bool bt709 = false) {
   Frames x(from, to);
   auto ours = [&] { x.Ours(); };
+  {
+    vyxbench::Sws sws(kW, kH, peerFrom, kW, kH, peerTo, SWS_POINT);
+    if (bt709) sws.UseBt709();
+    ours();
+    sws(x.src.data(), x.srcRow, x.theirs.data(), x.dstRow);
+    const std::string what = std::string(from) + " to " + to + " beside libswscale";
+    vyxbench::CheckOutput(state, what.c_str(), x.dst.data(), x.theirs.data(), x.dst.size(), bits, tolerance, false,
+                          bt709 ? 1 : 0, bt709 ? 2 : 1);
+  }
   for (auto _ : state) ours();
   for (int threads : kThreads) {
     vyxbench::PinnedTo pin(threads);
     vyxbench::Sws sws(kW, kH, peerFrom, kW, kH, peerTo, SWS_POINT, threads);
-    vyxbench::ReportRatio(state, RatioName("vs_swscale", threads),
-                          vyxbench::Ratio(ours, [&] { sws(x.src.data(), x.srcRow, x.theirs.data(), x.dstRow); }));
+    if (bt709) sws.UseBt709();
+    Report(state, "vs_swscale", threads, ours, [&] { sws(x.src.data(), x.srcRow, x.theirs.data(), x.dstRow); });
   }
 }
 
-void BM_Convert2vuyToBgra(benchmark::State& s) { Convert(s, "2vuy", "BGRA", AV_PIX_FMT_UYVY422, AV_PIX_FMT_BGRA); }
-void BM_ConvertBgraTo2vuy(benchmark::State& s) { Convert(s, "BGRA", "2vuy", AV_PIX_FMT_BGRA, AV_PIX_FMT_UYVY422); }
-// Our b48r is big-endian: so is the yardstick's output.
-void BM_ConvertBgraToRgb48(benchmark::State& s) { Convert(s, "BGRA", "b48r", AV_PIX_FMT_BGRA, AV_PIX_FMT_RGB48BE); }
+void BM_Convert2vuyToBgra(benchmark::State& s) { Convert(s, "2vuy", "BGRA", AV_PIX_FMT_UYVY422, AV_PIX_FMT_BGRA, 8, 2); }
+void BM_ConvertBgraTo2vuy(benchmark::State& s) {
+  Convert(s, "BGRA", "2vuy", AV_PIX_FMT_BGRA, AV_PIX_FMT_UYVY422, 8, 3, true);
+}
+// Our b48r words are little-endian, each 8-bit value shifted up 8 bits where
+// libswscale repeats it in the low byte: they differ by up to 255.
+void BM_ConvertBgraToRgb48(benchmark::State& s) {
+  Convert(s, "BGRA", "b48r", AV_PIX_FMT_BGRA, AV_PIX_FMT_RGB48LE, 16, 255);
+}
 
 // v210 to 2vuy: the yardstick decodes the v210 frame to planar 10-bit 4:2:2
 // and converts that to 2vuy.
@@ -98,12 +128,18 @@ void BM_ConvertV210To2vuy(benchmark::State& state) {
         if (avcodec_send_packet(dec, packet) < 0) return;
         if (avcodec_receive_frame(dec, planar) == 0) {
           uint8_t* d[4] = {x.theirs.data(), nullptr, nullptr, nullptr};
-          int ds[4] = {x.dstRow, 0, 0, 0};
-          sws_scale(sws.ctx, planar->data, planar->linesize, 0, kH, d, ds);
+          const int ds[4] = {x.dstRow, 0, 0, 0};
+          sws.Scale(planar->data, planar->linesize, d, ds);
           av_frame_unref(planar);
         }
       };
-      vyxbench::ReportRatio(state, RatioName("vs_v210dec_swscale", threads), vyxbench::Ratio(ours, yardstick));
+      if (threads == kThreads[0]) {
+        ours();
+        yardstick();
+        vyxbench::CheckOutput(state, "v210 to 2vuy beside the v210 decoder and libswscale", x.dst.data(),
+                              x.theirs.data(), x.dst.size(), 8, 1);
+      }
+      Report(state, "vs_v210dec_swscale", threads, ours, yardstick);
     }
     av_frame_free(&planar);
     av_packet_free(&packet);
@@ -126,8 +162,7 @@ void BM_ScaleNearest2160To1080Bgra(benchmark::State& state) {
   for (int threads : kThreads) {
     vyxbench::PinnedTo pin(threads);
     vyxbench::Sws sws(kW, kH, AV_PIX_FMT_BGRA, dw, dh, AV_PIX_FMT_BGRA, SWS_POINT, threads);
-    vyxbench::ReportRatio(state, RatioName("vs_swscale", threads),
-                          vyxbench::Ratio(ours, [&] { sws(src.data(), kW * 4, dst.data(), dw * 4); }));
+    Report(state, "vs_swscale", threads, ours, [&] { sws(src.data(), kW * 4, dst.data(), dw * 4); });
   }
 }
 
