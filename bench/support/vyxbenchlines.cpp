@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -96,21 +97,34 @@ double Ratio(const std::function<void()>& ours, const std::function<void()>& yar
     return t.ours / t.yardstick;
 }
 
+namespace {
+
+int64_t SampleAt(const uint8_t* p, const Samples& f) {
+    const int n = f.bits / 8;
+    uint64_t v = 0;
+    for (int k = 0; k < n; ++k) v |= uint64_t(p[f.bigEndian ? n - 1 - k : k]) << (8 * k);
+    if (f.floatScale > 0) {
+        const uint32_t bits = uint32_t(v);
+        float x;
+        std::memcpy(&x, &bits, 4);
+        return int64_t(std::floor(double(x) * f.floatScale));
+    }
+    if (f.isSigned && f.bits < 64 && (v >> (f.bits - 1)) & 1) return int64_t(v) - (int64_t(1) << f.bits);
+    return int64_t(v);
+}
+
+}  // namespace
+
 bool CheckOutput(benchmark::State& state, const char* what, const void* ours, const void* theirs, size_t bytes,
-                 int bits, unsigned tolerance, bool bigEndian, size_t first, size_t every) {
+                 Samples f, uint64_t tolerance) {
     const auto* a = static_cast<const uint8_t*>(ours);
     const auto* b = static_cast<const uint8_t*>(theirs);
-    unsigned worst = 0;
-    size_t differing = 0, at = 0;
-    const size_t size = bits == 16 ? 2 : 1, step = size * every;
-    size_t compared = 0;
-    for (size_t i = first * size; i + size <= bytes; i += step, ++compared) {
-        unsigned x = a[i], y = b[i];
-        if (size == 2) {
-            x = bigEndian ? (x << 8 | a[i + 1]) : (x | unsigned(a[i + 1]) << 8);
-            y = bigEndian ? (y << 8 | b[i + 1]) : (y | unsigned(b[i + 1]) << 8);
-        }
-        const unsigned d = x > y ? x - y : y - x;
+    uint64_t worst = 0;
+    size_t differing = 0, at = 0, compared = 0;
+    const size_t size = size_t(f.bits / 8), step = size * std::max<size_t>(f.every, 1);
+    for (size_t i = f.first * size; i + size <= bytes; i += step, ++compared) {
+        const int64_t x = SampleAt(a + i, f), y = SampleAt(b + i, f);
+        const uint64_t d = x > y ? uint64_t(x - y) : uint64_t(y - x);
         if (d) ++differing;
         if (d > worst) worst = d, at = i;
     }
@@ -119,10 +133,10 @@ bool CheckOutput(benchmark::State& state, const char* what, const void* ours, co
     static std::set<std::string> printed;
     if (printed.insert(what).second)
         std::fprintf(stderr,
-                     "check %s: %s the yardstick's (largest difference %u at byte %zu, %zu of %zu samples differ; %u "
-                     "allowed)\n",
-                     what, ok ? (worst ? "within rounding of" : "equal to") : "DIFFERS from", worst, at, differing,
-                     compared, tolerance);
+                     "check %s: %s the yardstick's (largest difference %llu at byte %zu, %zu of %zu samples differ; "
+                     "%llu allowed)\n",
+                     what, ok ? (worst ? "within rounding of" : "equal to") : "DIFFERS from", (unsigned long long)worst, at,
+                     differing, compared, (unsigned long long)tolerance);
     state.counters["max_diff"] = benchmark::Counter(double(worst));
     return ok;
 }

@@ -68,15 +68,24 @@ struct Times {
 };
 Times BestTimes(const std::function<void()>& ours, const std::function<void()>& yardstick);
 
+// How CheckOutput reads the samples it compares: `bits` 8, 16 or 32 wide,
+// signed or not, little-endian unless bigEndian; only every `every`-th
+// sample from sample `first` counts (one component of a packed layout).
+// floatScale above 0: 32-bit floats, compared as the integers they give
+// multiplied by it (rounded down).
+struct Samples {
+    int bits = 8;
+    bool isSigned = false, bigEndian = false;
+    size_t first = 0, every = 1;
+    double floatScale = 0;
+};
+
 // Compares our output with the yardstick's before anything is timed: the
-// largest difference between corresponding samples of `bits` (8 or 16,
-// little-endian 16-bit words unless bigEndian) over `bytes` bytes, on the
-// benchmark's line as counter "max_diff" and printed with the rounding the
-// two may differ by. Only every `every`-th sample from sample `first` counts
-// (one component of a packed layout). Answers whether the outputs agree
-// within it.
+// largest difference between corresponding samples over `bytes` bytes, on
+// the benchmark's line as counter "max_diff" and printed once with the
+// rounding the two may differ by. Answers whether they agree within it.
 bool CheckOutput(benchmark::State& state, const char* what, const void* ours, const void* theirs, size_t bytes,
-                 int bits, unsigned tolerance, bool bigEndian = false, size_t first = 0, size_t every = 1);
+                 Samples samples, uint64_t tolerance);
 // Puts the ratio on the benchmark's line as counter `name`.
 void ReportRatio(benchmark::State& state, const char* name, double ratio);
 

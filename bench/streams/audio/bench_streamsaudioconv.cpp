@@ -1,7 +1,11 @@
 // One second of 16-channel 48 kHz audio through the sample converter, each
 // beside libswresample doing the same conversion in the same iteration; the
 // counter ratio_to_swr is our time over libswresample's (below 1: faster),
-// the two run in alternating order.
+// the two run in alternating order. Float sources come in three data sets:
+// samples within full scale, samples up to twice beyond it, and in-range
+// samples with NaN among them. Before timing, our output is compared with
+// libswresample's: it rounds where we truncate (one step apart) and gives
+// NaN the lowest value where we give 0, so NaN samples are left out.
 // Conversions libswresample lacks (24-bit, big-endian) run against memcpy of
 // the output bytes.
 // Both sides read one source block and write targets of the same size placed
@@ -18,11 +22,17 @@ extern "C" {
 }
 
 #include <chrono>
+#include <deque>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "streamsaudio.h"
+#include "vyxbenchlines.h"
 
 namespace {
 
@@ -33,13 +43,29 @@ struct Format {
   AVSampleFormat swr;  // AV_SAMPLE_FMT_NONE when libswresample has none
 };
 
-// Bytes that start `offset` bytes into a page of their own, all 0x21.
+enum class Data { kInRange, kOverRange, kNaN };
+
+// Bytes that start `offset` bytes into a page of their own.
 class PageBlock {
 public:
   PageBlock(size_t bytes, size_t offset) {
     if (posix_memalign(&mBase, 4096, bytes + offset) != 0) throw std::bad_alloc();
     mData = static_cast<uint8_t*>(mBase) + offset;
     std::memset(mData, 0x21, bytes);
+  }
+  // Integer samples: every byte value, varied.
+  void FillVaried(size_t bytes) {
+    for (size_t i = 0; i < bytes; ++i) mData[i] = uint8_t(i * 31 + (i >> 12));
+  }
+  // Float words of a data set: varied values within ±0.99, within ±2.0, or
+  // within ±0.99 with every seventh a NaN.
+  void FillFloats(size_t words, Data data) {
+    for (size_t i = 0; i < words; ++i) {
+      const float unit = float(int32_t((i * 2654435761u) & 0xFFFF) - 32768) / 32768.0f;
+      float v = unit * (data == Data::kOverRange ? 2.0f : 0.99f);
+      if (data == Data::kNaN && i % 7 == 3) v = std::numeric_limits<float>::quiet_NaN();
+      std::memcpy(mData + 4 * i, &v, 4);
+    }
   }
   ~PageBlock() { std::free(mBase); }
   PageBlock(const PageBlock&) = delete;
@@ -59,11 +85,52 @@ double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
   return std::chrono::duration<double>(b - a).count();
 }
 
-void BM_Convert(benchmark::State& state, Format from, Format to) {
+// Sample index of frame i, channel c in a block of kRate frames.
+size_t Index(const Format& f, size_t i, unsigned int c) { return f.interleaved ? i * kChannels + c : c * kRate + i; }
+
+void Check(benchmark::State& state, const char* what, const PageBlock& source, const Format& from,
+           const PageBlock& ours, const PageBlock& theirs, const Format& to, size_t outBytes, Data data) {
+  // NaN samples: libswresample's output at them takes ours.
+  size_t nans = 0;
+  if (from.isFloat)
+    for (size_t i = 0; i < kRate; ++i)
+      for (unsigned int c = 0; c < kChannels; ++c) {
+        float v;
+        std::memcpy(&v, source.Data() + 4 * Index(from, i, c), 4);
+        if (v == v) continue;
+        std::memcpy(theirs.Data() + to.size * Index(to, i, c), ours.Data() + to.size * Index(to, i, c), to.size);
+        ++nans;
+      }
+  const std::string label = std::string(what) + (data == Data::kOverRange ? ", beyond full scale"
+                                                 : data == Data::kNaN ? ", " + std::to_string(nans) + " NaN left out"
+                                                                      : std::string());
+  vyxbench::Samples samples;
+  samples.bits = int(8 * to.size);
+  samples.isSigned = !to.isFloat;
+  uint64_t tolerance = 0;
+  if (from.isFloat && !to.isFloat) {
+    tolerance = 1;  // libswresample rounds, we truncate
+  } else if (!from.isFloat && from.size < to.size) {
+    // Widening, we fill the new low bytes from the source's low byte (full
+    // scale stays full scale) where libswresample leaves them 0; in float
+    // they can round up by a step of the source.
+    if (to.isFloat)
+      samples.floatScale = double(1u << (8 * from.size - 1)), tolerance = 1;
+    else
+      tolerance = (uint64_t(1) << (8 * (to.size - from.size))) - 1;
+  }
+  vyxbench::CheckOutput(state, label.c_str(), ours.Data(), theirs.Data(), outBytes, samples, tolerance);
+}
+
+void BM_Convert(benchmark::State& state, const char* what, Format from, Format to, Data data) {
   VyxAudioBase sf(kRate, from.size, kChannels, from.big, from.isFloat, from.interleaved);
   VyxAudioBase df(kRate, to.size, kChannels, to.big, to.isFloat, to.interleaved);
   const size_t inBytes = sf.GetRequiredBufferSize(kRate), outBytes = df.GetRequiredBufferSize(kRate);
   PageBlock source(inBytes, kSourceOffset), target(outBytes, kTargetOffset), theirs(outBytes, kTargetOffset);
+  if (from.isFloat)
+    source.FillFloats(inBytes / 4, data);
+  else
+    source.FillVaried(inBytes);
   StreamsAudioConv conv;
 
   SwrContext* swr = nullptr;
@@ -79,6 +146,16 @@ void BM_Convert(benchmark::State& state, Format from, Format to) {
   for (unsigned int c = 0; c < kChannels; ++c) {
     src[c] = source.Data() + (from.interleaved ? 0 : c * kRate * from.size);
     dst[c] = theirs.Data() + (to.interleaved ? 0 : c * kRate * to.size);
+  }
+
+  if (withSwr) {
+    conv.Convert(source.Data(), sf, target.Data(), df, kRate);
+    swr_convert(swr, dst, kRate, src, kRate);
+    Check(state, what, source, from, target, theirs, to, outBytes, data);
+  } else {
+    static bool printed = false;  // once, as the benchmark function runs more than once
+    if (!printed) std::fprintf(stderr, "check %s: no output to compare (the yardstick is a memcpy)\n", what);
+    printed = true;
   }
 
   double ours = 0, yardstick = 0;
@@ -118,12 +195,28 @@ const Format kS32{4, 0, 0, 1, AV_SAMPLE_FMT_S32}, kFlt{4, 0, 1, 1, AV_SAMPLE_FMT
 const Format kFltP{4, 0, 1, 0, AV_SAMPLE_FMT_FLTP};
 const Format kS24{3, 0, 0, 1, AV_SAMPLE_FMT_NONE}, kS32BE{4, 1, 0, 1, AV_SAMPLE_FMT_NONE};
 
-BENCHMARK_CAPTURE(BM_Convert, s16_to_s32, kS16, kS32)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Convert, s32_to_s16, kS32, kS16)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Convert, s16_to_flt, kS16, kFlt)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Convert, flt_to_s16, kFlt, kS16)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Convert, s16_to_s16p, kS16, kS16P)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Convert, fltp_to_s32, kFltP, kS32)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Convert, s24_to_s32be, kS24, kS32BE)->Unit(benchmark::kMillisecond);
+void Register() {
+  struct Case {
+    const char* name;
+    Format from, to;
+  };
+  const Case cases[] = {{"s16_to_s32", kS16, kS32},   {"s32_to_s16", kS32, kS16},   {"s16_to_flt", kS16, kFlt},
+                        {"flt_to_s16", kFlt, kS16},   {"flt_to_s32", kFlt, kS32},   {"s16_to_s16p", kS16, kS16P},
+                        {"fltp_to_s32", kFltP, kS32}, {"s24_to_s32be", kS24, kS32BE}};
+  const struct {
+    const char* suffix;
+    Data data;
+  } sets[] = {{"", Data::kInRange}, {"/over_range", Data::kOverRange}, {"/nan", Data::kNaN}};
+  for (const Case& c : cases)
+    for (const auto& set : sets) {
+      if (set.data != Data::kInRange && !c.from.isFloat) continue;
+      static std::deque<std::string> names;  // stays where it is as it grows
+      names.push_back(std::string("BM_Convert/") + c.name + set.suffix);
+      const char* name = names.back().c_str();
+      benchmark::RegisterBenchmark(name, BM_Convert, name, c.from, c.to, set.data)->Unit(benchmark::kMillisecond);
+    }
+}
+
+const int kRegistered = (Register(), 0);
 
 }  // namespace

@@ -85,8 +85,11 @@ void Convert(benchmark::State& state, const char* from, const char* to, AVPixelF
     ours();
     sws(x.src.data(), x.srcRow, x.theirs.data(), x.dstRow);
     const std::string what = std::string(from) + " to " + to + " beside libswscale";
-    vyxbench::CheckOutput(state, what.c_str(), x.dst.data(), x.theirs.data(), x.dst.size(), bits, tolerance, false,
-                          bt709 ? 1 : 0, bt709 ? 2 : 1);
+    vyxbench::Samples samples;
+    samples.bits = bits;
+    samples.first = bt709 ? 1 : 0;
+    samples.every = bt709 ? 2 : 1;
+    vyxbench::CheckOutput(state, what.c_str(), x.dst.data(), x.theirs.data(), x.dst.size(), samples, tolerance);
   }
   for (auto _ : state) ours();
   for (int threads : kThreads) {
@@ -137,7 +140,7 @@ void BM_ConvertV210To2vuy(benchmark::State& state) {
         ours();
         yardstick();
         vyxbench::CheckOutput(state, "v210 to 2vuy beside the v210 decoder and libswscale", x.dst.data(),
-                              x.theirs.data(), x.dst.size(), 8, 1);
+                              x.theirs.data(), x.dst.size(), {}, 1);
       }
       Report(state, "vs_v210dec_swscale", threads, ours, yardstick);
     }
