@@ -178,28 +178,26 @@ void ToFloat(const uint8_t* src, unsigned int srcStep, const int p[4], uint8_t* 
   ToFloatIn<false>(src, srcStep, p, dst, count, mask);
 }
 
-// Eight float words to 32-bit integers. Fixed, they are what the plain path
-// gives; unfixed, NaN and values from 2^31 up give 0x80000000 instead.
-template <bool Big, bool Fixed>
+// Eight float words to 32-bit integers, as the plain path gives them: NaN
+// and values from 2^31 up, which the conversion makes 0x80000000, are fixed
+// in the same pass.
+template <bool Big>
 inline __m256i FloatsToInts(const uint8_t* from) {
   const __m256 scale = _mm256_set1_ps(2147483648.0f);
   __m256i bits = Load(from);
   if (Big) bits = _mm256_shuffle_epi8(bits, Both(ByteSwapWords()));
   const __m256 scaled = _mm256_mul_ps(_mm256_castsi256_ps(bits), scale);
   __m256i v = _mm256_cvttps_epi32(scaled);
-  if (Fixed) {
-    // 0x80000000 flipped is 0x7FFFFFFF, the clipped high end; NaN is 0.
-    v = _mm256_xor_si256(v, _mm256_castps_si256(_mm256_cmp_ps(scaled, scale, _CMP_GE_OQ)));
-    v = _mm256_and_si256(v, _mm256_castps_si256(_mm256_cmp_ps(scaled, scaled, _CMP_ORD_Q)));
-  }
-  return v;
+  // 0x80000000 flipped is 0x7FFFFFFF, the clipped high end; NaN is 0.
+  v = _mm256_xor_si256(v, _mm256_castps_si256(_mm256_cmp_ps(scaled, scale, _CMP_GE_OQ)));
+  return _mm256_and_si256(v, _mm256_castps_si256(_mm256_cmp_ps(scaled, scaled, _CMP_ORD_Q)));
 }
 
 // Whole runs of float words to target samples, in the target layouts the
 // stores below handle: Wide (4-byte targets, 8 samples a run), Half (2-byte
 // targets, 16 samples a run) or Pairs (1 and 3 bytes, 8 samples a run, each
-// half's 16-byte store reaching into the next run). Answers the lowest
-// integer before fixing, so a caller sees whether fixing could change any.
+// half's 16-byte store reaching into the next run). Each run is read before
+// it is written, so the source may be the target.
 enum class Narrow { Wide, Half, Pairs };
 
 template <Narrow Kind>
@@ -207,45 +205,17 @@ constexpr size_t RunSamples() {
   return Kind == Narrow::Half ? 16 : 8;
 }
 
-template <Narrow Kind, bool Big, bool Fixed>
-inline __m256i FloatRuns(const uint8_t* src, uint8_t* dst, unsigned int dstStep, size_t runs, __m256i m) {
-  __m256i lowest = _mm256_setzero_si256();
+template <Narrow Kind, bool Big>
+void FloatBlocks(const uint8_t* src, uint8_t* dst, unsigned int dstStep, size_t runs, __m256i m) {
   for (size_t r = 0; r < runs; ++r, src += 4 * RunSamples<Kind>(), dst += RunSamples<Kind>() * dstStep) {
-    const __m256i a = FloatsToInts<Big, Fixed>(src);
-    if (!Fixed) lowest = _mm256_min_epi32(lowest, a);
+    const __m256i a = FloatsToInts<Big>(src);
     if (Kind == Narrow::Wide) {
       Store(dst, _mm256_shuffle_epi8(a, m));
     } else if (Kind == Narrow::Half) {
-      const __m256i b = FloatsToInts<Big, Fixed>(src + 32);
-      if (!Fixed) lowest = _mm256_min_epi32(lowest, b);
-      Store(dst, JoinEights(_mm256_shuffle_epi8(a, m), _mm256_shuffle_epi8(b, m)));
+      Store(dst, JoinEights(_mm256_shuffle_epi8(a, m), _mm256_shuffle_epi8(FloatsToInts<Big>(src + 32), m)));
     } else {
       Store2(dst, dst + 4 * dstStep, _mm256_shuffle_epi8(a, m));
     }
-  }
-  return lowest;
-}
-
-// Blocks of runs converted without fixing, each converted again fixed only
-// when it held a 0x80000000 (NaN, out of range, or -1.0 and below, which need
-// no fixing). A branch per vector would cost more than the fixing; converting
-// again needs the source as it was, so overlapping buffers are fixed as they go.
-template <Narrow Kind, bool Big>
-void FloatBlocks(const uint8_t* src, uint8_t* dst, unsigned int dstStep, size_t runs, __m256i m) {
-  const uintptr_t s = reinterpret_cast<uintptr_t>(src), d = reinterpret_cast<uintptr_t>(dst);
-  const size_t samples = runs * RunSamples<Kind>();
-  if (s < d + samples * dstStep + 16 && d < s + samples * 4) {
-    FloatRuns<Kind, Big, true>(src, dst, dstStep, runs, m);
-    return;
-  }
-  constexpr size_t kBlock = 256 / RunSamples<Kind>();
-  const __m256i flagged = _mm256_set1_epi32(std::numeric_limits<int32_t>::min());
-  for (size_t r = 0; r < runs; r += kBlock) {
-    const size_t n = std::min(kBlock, runs - r);
-    const __m256i lowest = FloatRuns<Kind, Big, false>(src, dst, dstStep, n, m);
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(lowest, flagged))) FloatRuns<Kind, Big, true>(src, dst, dstStep, n, m);
-    src += n * RunSamples<Kind>() * 4;
-    dst += n * RunSamples<Kind>() * dstStep;
   }
 }
 

@@ -195,8 +195,8 @@ TEST_F(AudioConvPaths, BlockedStepsMatchTheStepsOneAfterAnother) {
   }
 }
 
-// Float blocks run without the NaN and range fixes unless a block holds a
-// value that needs them: clean blocks, and one such value anywhere in one.
+// Float words that the conversion alone gets wrong (NaN, beyond full scale)
+// among clean ones: one anywhere in a block, and many in every block.
 std::vector<uint8_t> FloatWords(const std::vector<float>& v, bool big) {
   std::vector<uint8_t> b(v.size() * 4);
   for (size_t i = 0; i < v.size(); ++i) {
@@ -208,7 +208,7 @@ std::vector<uint8_t> FloatWords(const std::vector<float>& v, bool big) {
   return b;
 }
 
-TEST_F(AudioConvPaths, FloatBlocksWithOneValueToFixMatchThePlainPath) {
+TEST_F(AudioConvPaths, FloatWordsToFixMatchThePlainPath) {
   if (VectorPaths().empty()) GTEST_SKIP() << "no vector path on this processor";
   const unsigned int n = 1000;
   std::vector<float> clean(n);
@@ -225,6 +225,8 @@ TEST_F(AudioConvPaths, FloatBlocksWithOneValueToFixMatchThePlainPath) {
       inputs.push_back(clean);
       inputs.back()[i] = v;
     }
+  inputs.push_back(clean);
+  for (unsigned int i = 0; i < n; i += 3) inputs.back()[i] = odd[i % 9];
   for (const Format& from : {kFormats[7], kFormats[8]})
     for (const Format& to : kFormats) {
       if (to.isFloat) continue;
@@ -245,7 +247,7 @@ TEST_F(AudioConvPaths, FloatBlocksWithOneValueToFixMatchThePlainPath) {
 }
 
 // Converting a float block into its own bytes gives what a separate target
-// gets: the fixes cannot convert a block again once its source is overwritten.
+// gets.
 TEST_F(AudioConvPaths, FloatToIntegerInPlaceMatchesASeparateTarget) {
   const unsigned int n = 1000;
   const std::vector<uint8_t> in = Samples(kFormats[7], n * 4, 17);
