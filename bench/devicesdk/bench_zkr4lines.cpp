@@ -8,6 +8,7 @@
 // and destination alias modulo 4096.
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
 #include "vyxbenchlines.h"
@@ -56,6 +57,11 @@ void BM_PackV210(benchmark::State& state) {
     Run(state, size_t(Row(w)) * kLines, ours);
     vyxbench::MemcpyLines copy(Row(w));
     vyxbench::FFmpegV210 ffmpeg(w, true);
+    if (ffmpeg.Ok()) {
+        ours();
+        const std::string what = "SDK v210 pack, " + std::to_string(w) + " wide, beside FFmpeg's encoder";
+        ffmpeg.Check(state, what.c_str(), out.data(), out.size() * 4);
+    }
     vyxbench::ReportRatio(state, "vs_memcpy", vyxbench::Ratio(ours, [&] { copy(); }));
     if (ffmpeg.Ok()) vyxbench::ReportRatio(state, "vs_ffmpeg", vyxbench::Ratio(ours, [&] { ffmpeg(); }));
 }
@@ -71,6 +77,11 @@ void BM_UnpackV210(benchmark::State& state) {
     Run(state, size_t(Row(w)) * kLines, ours);
     vyxbench::MemcpyLines copy(Row(w));
     vyxbench::FFmpegV210 ffmpeg(w, false);
+    if (ffmpeg.Ok()) {
+        ours();
+        const std::string what = "SDK v210 unpack, " + std::to_string(w) + " wide, beside FFmpeg's decoder";
+        ffmpeg.Check(state, what.c_str(), out.data(), out.size() * 2);
+    }
     vyxbench::ReportRatio(state, "vs_memcpy", vyxbench::Ratio(ours, [&] { copy(); }));
     if (ffmpeg.Ok()) vyxbench::ReportRatio(state, "vs_ffmpeg", vyxbench::Ratio(ours, [&] { ffmpeg(); }));
 }

@@ -1,7 +1,11 @@
 // The scripting server under ab: requests per second and mean latency of
-// /app/size answered through the GUI thread, beside a bare handler that
-// answers the same bytes from its worker after the same 20 ms pause,
-// measured in the same run. Ratio = ours / bare.
+// /app/size answered through the GUI thread, beside a bare civetweb handler
+// that answers the same bytes from its worker, once after the same 20 ms
+// pause and once without it, measured in the same run. The pause hides what
+// the handler costs, so handler_ms is our mean latency less the pause and
+// handler_ratio sets it beside the bare handler without the pause (below 1:
+// ours is faster); ratio is our requests per second over the paused bare
+// handler's.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -40,11 +44,9 @@ double Field(const std::string& out, const char* label) {
   return at == std::string::npos ? 0 : std::stod(out.substr(at + std::string(label).size()));
 }
 
-// Runs ab against the port while the GUI thread serves.
-AbFigures RunAb(int port) {
-  auto run = std::async(std::launch::async, [port] {
-    std::string command = "ab -q -n " + std::to_string(kRequests) + " -c 20 http://127.0.0.1:" +
-                          std::to_string(port) + "/app/size 2>&1";
+// Runs a command's output while the GUI thread serves.
+std::string Serving(const std::string& command) {
+  auto run = std::async(std::launch::async, [command] {
     std::string out;
     if (FILE* pipe = popen(command.c_str(), "r")) {
       char buffer[4096];
@@ -56,7 +58,14 @@ AbFigures RunAb(int port) {
   });
   while (run.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  const std::string out = run.get();
+  return run.get();
+}
+
+std::string Url(int port) { return "http://127.0.0.1:" + std::to_string(port) + "/app/size"; }
+
+// Runs ab against the port while the GUI thread serves.
+AbFigures RunAb(int port) {
+  const std::string out = Serving("ab -q -n " + std::to_string(kRequests) + " -c 20 " + Url(port) + " 2>&1");
   AbFigures figures;
   figures.requestsPerSecond = Field(out, "Requests per second:");
   figures.meanMs = Field(out, "Time per request:");
@@ -68,10 +77,39 @@ const char kBareReply[] =
     "HTTP/1.0 200 OK\r\nContent-Length: 31\r\nContent-Type: application/json\r\n\r\n"
     "{\"value\": {\"w\": 1280,\"h\": 720}}";
 
+const int kPauseUs = 20000;
+
 int BareHandler(mg_connection* conn) {
   mg_write(conn, kBareReply, sizeof(kBareReply) - 1);
-  VyxTime::SleepInMicroseconds(20000);
+  VyxTime::SleepInMicroseconds(kPauseUs);
   return 1;
+}
+
+int BareHandlerWithoutPause(mg_connection* conn) {
+  mg_write(conn, kBareReply, sizeof(kBareReply) - 1);
+  return 1;
+}
+
+// The body of one reply, fetched with curl.
+std::string Reply(int port) { return Serving("curl -s " + Url(port)); }
+
+// ab's figures for a bare civetweb handler; body, when given, gets one reply
+// instead.
+AbFigures RunBare(int (*handler)(mg_connection*), std::string* body = nullptr) {
+  const std::string listening = "127.0.0.1:" + std::to_string(FreePort());
+  const char* options[] = {"listening_ports", listening.c_str(), nullptr};
+  mg_callbacks callbacks{};
+  callbacks.begin_request = handler;
+  AbFigures figures;
+  if (mg_context* context = mg_start(&callbacks, nullptr, options)) {
+    const int port = std::stoi(listening.substr(listening.find(':') + 1));
+    if (body)
+      *body = Reply(port);
+    else
+      figures = RunAb(port);
+    mg_stop(context);
+  }
+  return figures;
 }
 
 void BM_ScriptingAppSize(benchmark::State& state) {
@@ -84,22 +122,27 @@ void BM_ScriptingAppSize(benchmark::State& state) {
   LmrScriptingServer server(&target);
   QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
   for (auto _ : state) {
-    AbFigures ours, bare;
-    if (server.scriptingServerStart(FreePort())) ours = RunAb(server.port());
-    server.scriptingServerStop();
-
-    const std::string listening = "127.0.0.1:" + std::to_string(FreePort());
-    const char* options[] = {"listening_ports", listening.c_str(), nullptr};
-    mg_callbacks callbacks{};
-    callbacks.begin_request = BareHandler;
-    if (mg_context* context = mg_start(&callbacks, nullptr, options)) {
-      bare = RunAb(std::stoi(listening.substr(listening.find(':') + 1)));
-      mg_stop(context);
+    AbFigures ours;
+    std::string ourBody, bareBody;
+    RunBare(BareHandlerWithoutPause, &bareBody);
+    if (server.scriptingServerStart(FreePort())) {
+      ourBody = Reply(server.port());
+      // ab reads our replies: they must be the bare handler's.
+      std::fprintf(stderr, "check /app/size: our reply %s the bare handler's (%s)\n",
+                   ourBody == bareBody ? "equals" : "DIFFERS from", ourBody.c_str());
+      ours = RunAb(server.port());
     }
+    server.scriptingServerStop();
+    const AbFigures bare = RunBare(BareHandler), unpaused = RunBare(BareHandlerWithoutPause);
+    const double handlerMs = ours.meanMs - kPauseUs / 1000.0;
     state.counters["ours_req_per_s"] = ours.requestsPerSecond;
     state.counters["bare_req_per_s"] = bare.requestsPerSecond;
+    state.counters["unpaused_req_per_s"] = unpaused.requestsPerSecond;
     state.counters["ours_mean_ms"] = ours.meanMs;
     state.counters["bare_mean_ms"] = bare.meanMs;
+    state.counters["unpaused_mean_ms"] = unpaused.meanMs;
+    state.counters["handler_ms"] = handlerMs;
+    state.counters["handler_ratio"] = unpaused.meanMs > 0 ? handlerMs / unpaused.meanMs : 0;
     state.counters["ours_failed"] = static_cast<double>(ours.failed);
     state.counters["ratio"] = bare.requestsPerSecond > 0 ? ours.requestsPerSecond / bare.requestsPerSecond : 0;
   }

@@ -33,12 +33,20 @@ double TimeRound(const std::function<void()>& fn, int calls) {
     return Seconds(t0) / calls;
 }
 
+// The test line on every line, in planes: the yardsticks see our samples.
 void FillPlanar(AVFrame* frame, uint32_t width) {
-    for (int p = 0; p < 3; ++p)
-        for (int y = 0; y < kLines; ++y) {
-            uint16_t* row = reinterpret_cast<uint16_t*>(frame->data[p] + y * frame->linesize[p]);
-            for (uint32_t x = 0; x < (p ? width / 2 : width); ++x) row[x] = uint16_t(64 + (x * 5 + y) % 876);
+    const std::vector<uint16_t> line = TestLine(width);
+    for (int y = 0; y < kLines; ++y) {
+        auto* luma = reinterpret_cast<uint16_t*>(frame->data[0] + y * frame->linesize[0]);
+        auto* cb = reinterpret_cast<uint16_t*>(frame->data[1] + y * frame->linesize[1]);
+        auto* cr = reinterpret_cast<uint16_t*>(frame->data[2] + y * frame->linesize[2]);
+        for (uint32_t p = 0; p < width / 2; ++p) {
+            cb[p] = line[4 * p];
+            luma[2 * p] = line[4 * p + 1];
+            cr[p] = line[4 * p + 2];
+            luma[2 * p + 1] = line[4 * p + 3];
         }
+    }
 }
 
 AVFrame* PlanarFrame(uint32_t width) {
@@ -156,12 +164,30 @@ struct FFmpegV210::State {
     AVCodecContext* ctx = nullptr;
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
+    AVBufferRef* output = nullptr;  // the encoder's one packet buffer
     ~State() {
         av_packet_free(&packet);
         av_frame_free(&frame);
         avcodec_free_context(&ctx);
+        av_buffer_unref(&output);
     }
 };
+
+namespace {
+
+// Every packet of the encoder lands in the one buffer made at the start, as
+// ours writes into the caller's line: no allocation per call.
+int OneBuffer(AVCodecContext* ctx, AVPacket* packet, int) {
+    AVBufferRef* output = static_cast<AVBufferRef*>(ctx->opaque);
+    if (output == nullptr || size_t(packet->size) + AV_INPUT_BUFFER_PADDING_SIZE > output->size)
+        return AVERROR(EINVAL);
+    packet->buf = av_buffer_ref(output);
+    if (packet->buf == nullptr) return AVERROR(ENOMEM);
+    packet->data = packet->buf->data;
+    return 0;
+}
+
+}  // namespace
 
 FFmpegV210::FFmpegV210(uint32_t width, bool encode) : mState(new State) {
     State& s = *mState;
@@ -174,6 +200,11 @@ FFmpegV210::FFmpegV210(uint32_t width, bool encode) : mState(new State) {
     s.ctx->pix_fmt = AV_PIX_FMT_YUV422P10LE;
     s.ctx->time_base = AVRational{1, 25};
     s.ctx->thread_count = 1;
+    if (encode) {
+        s.output = av_buffer_alloc(int(V210RowBytes(width)) * kLines + AV_INPUT_BUFFER_PADDING_SIZE);
+        s.ctx->opaque = s.output;
+        s.ctx->get_encode_buffer = OneBuffer;
+    }
     if (avcodec_open2(s.ctx, codec, nullptr) < 0) {
         avcodec_free_context(&s.ctx);
         return;
@@ -193,8 +224,8 @@ FFmpegV210::FFmpegV210(uint32_t width, bool encode) : mState(new State) {
     for (int l = 0; l < kLines; ++l) {
         uint32_t* row = reinterpret_cast<uint32_t*>(s.packet->data + size_t(l) * V210RowBytes(width));
         std::memset(row, 0, V210RowBytes(width));
-        for (uint32_t n = 0, w = 0; n + 3 <= line.size(); n += 3, ++w)
-            row[w] = uint32_t(line[n]) | uint32_t(line[n + 1]) << 10 | uint32_t(line[n + 2]) << 20;
+        // Three samples a word; the line's last word may hold fewer.
+        for (size_t n = 0; n < line.size(); ++n) row[n / 3] |= uint32_t(line[n]) << (10 * (n % 3));
     }
 }
 
@@ -208,9 +239,44 @@ void FFmpegV210::operator()() {
         avcodec_send_frame(s.ctx, s.frame);
         while (avcodec_receive_packet(s.ctx, s.packet) == 0) av_packet_unref(s.packet);
     } else {
-        avcodec_send_packet(s.ctx, s.packet);
-        while (avcodec_receive_frame(s.ctx, s.frame) == 0) av_frame_unref(s.frame);
+        // The last frame stays until the next call, for Output().
+        av_frame_unref(s.frame);
+        if (avcodec_send_packet(s.ctx, s.packet) == 0) avcodec_receive_frame(s.ctx, s.frame);
     }
+}
+
+std::vector<uint8_t> FFmpegV210::Output() const {
+    const State& s = *mState;
+    const uint32_t width = uint32_t(s.ctx ? s.ctx->width : 0);
+    std::vector<uint8_t> out;
+    if (s.encode) {
+        // The packet's bytes are in the one buffer.
+        if (s.output) out.assign(s.output->data, s.output->data + size_t(V210RowBytes(width)) * kLines);
+        return out;
+    }
+    if (!s.frame->data[0]) return out;
+    out.resize(size_t(width) * 4 * kLines);
+    auto* to = reinterpret_cast<uint16_t*>(out.data());
+    for (int y = 0; y < kLines; ++y) {
+        const auto* luma = reinterpret_cast<const uint16_t*>(s.frame->data[0] + y * s.frame->linesize[0]);
+        const auto* cb = reinterpret_cast<const uint16_t*>(s.frame->data[1] + y * s.frame->linesize[1]);
+        const auto* cr = reinterpret_cast<const uint16_t*>(s.frame->data[2] + y * s.frame->linesize[2]);
+        for (uint32_t p = 0; p < width / 2; ++p, to += 4) {
+            to[0] = cb[p];
+            to[1] = luma[2 * p];
+            to[2] = cr[p];
+            to[3] = luma[2 * p + 1];
+        }
+    }
+    return out;
+}
+
+bool FFmpegV210::Check(benchmark::State& state, const char* what, const void* ours, size_t bytes) {
+    (*this)();
+    const std::vector<uint8_t> theirs = Output();
+    Samples samples;
+    samples.bits = mState->encode ? 32 : 16;
+    return CheckOutput(state, what, ours, theirs.data(), std::min(bytes, theirs.size()), samples, 0);
 }
 
 struct SwscaleToBgra::State {

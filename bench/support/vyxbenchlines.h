@@ -100,8 +100,9 @@ private:
     Buffer<uint8_t> mFrom, mTo;
 };
 
-// FFmpeg's v210 encoder (from planar 10-bit 4:2:2) or decoder over a frame of
-// width × kLines. The decoder gets one reference-counted packet, which it
+// FFmpeg's v210 encoder (from planar 10-bit 4:2:2 holding the test line) or
+// decoder over a frame of width × kLines. The encoder writes every packet
+// into one buffer made at the start. The decoder gets one reference-counted packet, which it
 // references rather than copies.
 class FFmpegV210 {
 public:
@@ -111,6 +112,13 @@ public:
     FFmpegV210& operator=(const FFmpegV210&) = delete;
     bool Ok() const;
     void operator()();
+    // After a call: the encoder's v210 lines, or the decoder's samples as
+    // 16-bit Cb Y Cr Y ... lines, kLines of them.
+    std::vector<uint8_t> Output() const;
+    // Runs once and compares the output with ours (bytes of v210 lines from
+    // an encoder, 16-bit sample lines from a decoder), exactly, as
+    // CheckOutput does.
+    bool Check(benchmark::State& state, const char* what, const void* ours, size_t bytes);
 
 private:
     struct State;

@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "vyxbenchlines.h"
@@ -55,6 +56,11 @@ void BM_PackV210(benchmark::State& state) {
     Run(state, size_t(row) * kLines, ours);
     vyxbench::MemcpyLines copy(row);
     vyxbench::FFmpegV210 ffmpeg(w, true);
+    if (ffmpeg.Ok()) {
+        ours();
+        const std::string what = "v210 pack, " + std::to_string(w) + " wide, beside FFmpeg's encoder";
+        ffmpeg.Check(state, what.c_str(), out.data(), out.size() * 4);
+    }
     vyxbench::ReportRatio(state, "vs_memcpy", vyxbench::Ratio(ours, [&] { copy(); }));
     if (ffmpeg.Ok()) vyxbench::ReportRatio(state, "vs_ffmpeg", vyxbench::Ratio(ours, [&] { ffmpeg(); }));
 }
@@ -71,6 +77,11 @@ void BM_UnpackV210(benchmark::State& state) {
     Run(state, size_t(row) * kLines, ours);
     vyxbench::MemcpyLines copy(row);
     vyxbench::FFmpegV210 ffmpeg(w, false);
+    if (ffmpeg.Ok()) {
+        ours();
+        const std::string what = "v210 unpack, " + std::to_string(w) + " wide, beside FFmpeg's decoder";
+        ffmpeg.Check(state, what.c_str(), out.data(), out.size() * 2);
+    }
     vyxbench::ReportRatio(state, "vs_memcpy", vyxbench::Ratio(ours, [&] { copy(); }));
     if (ffmpeg.Ok()) vyxbench::ReportRatio(state, "vs_ffmpeg", vyxbench::Ratio(ours, [&] { ffmpeg(); }));
 }
