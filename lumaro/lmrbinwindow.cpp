@@ -23,6 +23,7 @@
 #include "lmrbinmodel.h"
 #include "lmrbinview.h"
 #include "lmrdatasingleton.h"
+#include "lmrfilesafety.h"
 #include "lmrmediainfo.h"
 #include "lmrpreferences.h"
 #include "vyxcontrols.h"
@@ -348,31 +349,34 @@ QString LmrBrowser::currentBinFileDirectory() const {
   return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
-void LmrBrowser::saveBin() {
+QString LmrBrowser::binFileFilter() { return tr("Bin files (*.lmbin)"); }
+
+void LmrBrowser::saveBin() { saveBinIfNeeded(); }
+
+bool LmrBrowser::saveBinIfNeeded() {
   QString path = currentBinFilePath();
-  if (QFileInfo::exists(path)) {
-    saveBinFile(path);
-    return;
-  }
-  if (QFileInfo(path).isRelative() && listOfItemPaths().isEmpty()) return;
-  saveBinAs();
+  if (QFileInfo::exists(path)) return saveBinFile(path);
+  if (QFileInfo(path).isRelative() && listOfItemPaths().isEmpty()) return true;
+  return askAndSaveBin();
 }
 
-void LmrBrowser::saveBinAs() {
-  QString path =
-      m_prompts->saveBinPath(this, tr("Save Bin File"), currentBinFileDirectory(), tr("XML files (*.lmbin)"));
-  if (!path.isEmpty()) saveBinFile(path);
+void LmrBrowser::saveBinAs() { askAndSaveBin(); }
+
+bool LmrBrowser::askAndSaveBin() {
+  QString path = m_prompts->saveBinPath(this, tr("Save Bin File"), currentBinFileDirectory(), binFileFilter());
+  return path.isEmpty() || saveBinFile(path);
 }
 
 bool LmrBrowser::saveBinFile(const QString& path) {
   QFileInfo info(path);
   QDir().mkpath(info.absolutePath());
   QByteArray text = LMR::binFileText(listOfBinItems());
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  qint64 written = file.write(text);
-  file.close();
-  if (written <= 0 || file.error() != QFileDevice::NoError) return false;
+  QString error;
+  if (!LMR::writeFileSafely(path, text, &error)) {
+    m_prompts->inform(tr("The bin file \"%1\" could not be saved: %2").arg(QDir::toNativeSeparators(path), error),
+                      true);
+    return false;
+  }
   setBinNameFromPath(path);
   setCurrentBinFilePath(path);
   return true;
@@ -391,15 +395,28 @@ QStringList LmrBrowser::listOfItemPaths() {
 }
 
 void LmrBrowser::openBin() {
-  QString path =
-      m_prompts->openBinPath(this, tr("Open Bin File"), currentBinFileDirectory(), tr("XML files (*.lmbin)"));
+  QString path = m_prompts->openBinPath(this, tr("Open Bin File"), currentBinFileDirectory(), binFileFilter());
   if (path.isEmpty()) return;
   // A file that does not load must not become current: the next save would
   // write the present bin over it.
   if (loadBinFile(path, true))
     setCurrentBinFilePath(path);
   else
-    m_prompts->inform(tr("The bin file \"%1\" could not be opened.").arg(QDir::toNativeSeparators(path)), true);
+    m_prompts->inform(notOpenedText(path), true);
+}
+
+QString LmrBrowser::notOpenedText(const QString& path) {
+  return tr("The bin file \"%1\" could not be opened.").arg(QDir::toNativeSeparators(path));
+}
+
+void LmrBrowser::loadLastBinFile(const QString& path) {
+  if (loadBinFile(path, true) || !QFileInfo(path).isAbsolute() || !QFileInfo::exists(path)) return;
+  // Never saved over: the bin starts untitled and the file is set aside.
+  const QString kept = LMR::moveDamagedFileAside(path);
+  newUntitledBin();
+  QString text = notOpenedText(path);
+  if (!kept.isEmpty()) text += QLatin1Char('\n') + tr("It was kept as \"%1\".").arg(QDir::toNativeSeparators(kept));
+  m_prompts->inform(text, true);
 }
 
 bool LmrBrowser::loadBinFile(const QString& path, bool replace) {
@@ -439,7 +456,12 @@ void LmrBrowser::addItemWithMap(QVariantMap map) {
 }
 
 void LmrBrowser::newBin() {
-  saveBin();
+  // A bin whose save failed stays, so that nothing is lost.
+  if (!saveBinIfNeeded()) return;
+  newUntitledBin();
+}
+
+void LmrBrowser::newUntitledBin() {
   m_parts->view->removeAll();
   setCurrentBinFilePath(QStringLiteral("Untitled"));
   m_parts->binName->setText(QStringLiteral("Untitled"));
@@ -663,8 +685,8 @@ void LmrBrowser::handleLoggedClip(QVariantMap map) {
 
 void LmrBrowser::watchItem(QString filePath) {
   QString folder = QFileInfo(filePath).dir().path();
-  if (m_folderMonitor.directories().contains(folder)) return;
-  m_folderMonitor.addPath(folder);
+  if (m_watchedFolders.contains(folder)) return;
+  if (m_folderMonitor.addPath(folder) || m_folderMonitor.directories().contains(folder)) m_watchedFolders.insert(folder);
 }
 
 void LmrBrowser::unwatchItem(QString) {}

@@ -8,6 +8,7 @@
 #include <QTextCursor>
 #include <QTimer>
 #include <QList>
+#include <QSet>
 #include <QVariant>
 #include <QWidget>
 
@@ -88,6 +89,9 @@ public:
 
   // Bin files.
   bool loadBinFile(const QString& path, bool replace);
+  // The start's load of the last bin: a file that is there but does not
+  // load is moved aside, the user told, and the bin starts untitled.
+  void loadLastBinFile(const QString& path);
   bool saveBinFile(const QString& path);
   void setCurrentBinFilePath(const QString& path);
   QString currentBinFilePath() const;
@@ -192,9 +196,18 @@ private:
   QString columnText(LmrBrowserItem* item, int column) const;
   double rateOf(LmrBrowserItem* item) const;
   void setBinNameFromPath(const QString& path);
+  // saveBin's and saveBinAs's work; false when a write failed (the user was
+  // told), while a cancelled dialog is no failure.
+  bool saveBinIfNeeded();
+  bool askAndSaveBin();
+  void newUntitledBin();
+  static QString binFileFilter();
+  static QString notOpenedText(const QString& path);
 
   Parts* m_parts;
   QFileSystemWatcher m_folderMonitor;
+  // The monitor's folders, asked for once per added path.
+  QSet<QString> m_watchedFolders;
   QTimer m_fileTestTimer;
   bool m_selectionSync = true;
   LmrViewer* m_viewer = nullptr;

@@ -1,15 +1,15 @@
 // Selected clips as an FCPXML 1.0 event in the user's documents folder.
 #include <QApplication>
 #include <QDebug>
-#include <QFile>
+#include <QDir>
 #include <QMessageBox>
 #include <QStandardPaths>
-#include <QTextStream>
 
 #include "lmrbinitem.h"
 #include "lmrbinmodel.h"
 #include "lmrbinview.h"
 #include "lmrbinwindow.h"
+#include "lmrfilesafety.h"
 #include "vyxtimecode.h"
 
 namespace {
@@ -105,12 +105,6 @@ void LmrBrowser::createFcpxEvent() {
   QString eventName;
   if (!m_prompts->eventName(this, eventName) || eventName.isEmpty()) return;
 
-  QString path = fcpxEventPath();
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    qDebug() << "Open Failed";
-    return;
-  }
   QStringList formats;
   QList<int> formatOf;
   for (LmrBrowserItem* item : media) {
@@ -119,8 +113,10 @@ void LmrBrowser::createFcpxEvent() {
     if (!formats.contains(name)) formats << name;
     formatOf << int(formats.indexOf(name));
   }
-  QTextStream out(&file);
-  auto line = [&out](int indent, const QString& text) { out << QString(indent, QLatin1Char(' ')) << text << '\n'; };
+  QString out;
+  auto line = [&out](int indent, const QString& text) {
+    out += QString(indent, QLatin1Char(' ')) + text + QLatin1Char('\n');
+  };
   line(0, QStringLiteral("<fcpxml version=\"1.0\">"));
   line(4, QStringLiteral("<project name=\"%1\">").arg(xmlText(eventName)));
   line(8, QStringLiteral("<!-- Project Resources -->"));
@@ -140,8 +136,16 @@ void LmrBrowser::createFcpxEvent() {
     bool dropFrame = columnText(item, LMR::BrowserColumnDropFrame) == QLatin1String("Yes");
     long long scale = timeBase.GetFrameTimeScale();
     long long duration = timeBase.GetFrameDuration();
-    long long in = frameOf(columnText(item, LMR::BrowserColumnMarkIn), timeBase, dropFrame);
-    long long length = frameOf(columnText(item, LMR::BrowserColumnMediaDuration), timeBase, dropFrame);
+    auto frame = [&](int column) { return (long long)frameOf(columnText(item, column), timeBase, dropFrame); };
+    long long in = frame(LMR::BrowserColumnMarkIn);
+    // The marked range, both ends included; without a Mark Out up to the
+    // media's last frame, and without either the whole media's duration.
+    long long length = frame(LMR::BrowserColumnMediaDuration);
+    for (int column : {LMR::BrowserColumnMarkOut, LMR::BrowserColumnMediaOut}) {
+      if (columnText(item, column).isEmpty() || frame(column) < in) continue;
+      length = frame(column) - in + 1;
+      break;
+    }
     QString start = QStringLiteral("%1/%2s").arg(in * duration).arg(scale);
     QString span = QStringLiteral("%1/%2s").arg(length * duration).arg(scale);
     QString audioStart = QStringLiteral("%1/48000s").arg(scale != 0 ? (in * duration * 48000) / scale : 0);
@@ -161,7 +165,13 @@ void LmrBrowser::createFcpxEvent() {
   }
   line(4, QStringLiteral("</project>"));
   line(0, QStringLiteral("</fcpxml>"));
-  out.flush();
-  file.close();
+  const QString path = fcpxEventPath();
+  QString error;
+  if (!LMR::writeFileSafely(path, out.toUtf8(), &error)) {
+    qDebug() << "Open Failed";
+    m_prompts->inform(
+        tr("The event could not be written to \"%1\": %2").arg(QDir::toNativeSeparators(path), error), true);
+    return;
+  }
   m_launcher->openPath(path);
 }

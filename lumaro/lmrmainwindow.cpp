@@ -26,6 +26,7 @@
 #include "lmrbatchcapture.h"
 #include "lmrbinwindow.h"
 #include "lmrdatasingleton.h"
+#include "lmrfilesafety.h"
 #include "lmrlogwindow.h"
 #include "lmrpreferences.h"
 #include "lmrutils.h"
@@ -88,6 +89,7 @@ LmrMainWindow::LmrMainWindow(QSplashScreen* splash, QWidget* parent, Qt::WindowF
     settings.clear();
     settings.sync();
   }
+  LmrPreferences::logDroppedSettings();
   d_->splash = splash;
   setWindowTitle(term("full_app_name"));
   _logger = nullptr;
@@ -107,7 +109,7 @@ LmrMainWindow::LmrMainWindow(QSplashScreen* splash, QWidget* parent, Qt::WindowF
   LmrPreferences::instance(this)->setVisible(false);
   if (LmrPreferences::scriptingEnabled() && !server_->running()) scriptingServerStart();
   const QString lastBin = QSettings().value(term("prefs_last_bin_file"), QString()).toString();
-  if (d_->browser) d_->browser->loadBinFile(lastBin, true);
+  if (d_->browser) d_->browser->loadLastBinFile(lastBin);
 }
 
 LmrMainWindow::~LmrMainWindow() {
@@ -515,9 +517,12 @@ bool LmrMainWindow::saveWorkspace(QString path) {
   workspace.insert(QStringLiteral("workspace"), workspaceSettings());
   QVariantMap top;
   top.insert(term("workspace_file_rev_num"), workspace);
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  return file.write(Json::stringify(top)) > 0;
+  QString error;
+  if (LMR::writeFileSafely(path, Json::stringify(top), &error)) return true;
+  QMessageBox::warning(QApplication::activeWindow(), QCoreApplication::applicationName(),
+                       tr("The workspace could not be saved to \"%1\": %2").arg(QDir::toNativeSeparators(path), error),
+                       QMessageBox::Ok);
+  return false;
 }
 
 // ---- Help, about and Dialvo --------------------------------------------------

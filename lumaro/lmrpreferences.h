@@ -104,6 +104,12 @@ public:
   static void chooseImportPathDialog();
   // The codec pack's preferred decoders from the stored codec preferences.
   static void updatePreferredCodecsForFourccFromSettings();
+  // Says in the log which entries of a damaged settings file the store
+  // could not read and so drops at its next write; nothing for a sound file.
+  static void logDroppedSettings();
+  // The keys (or "line N" where there is no key) of an INI text that are not
+  // among the keys read from it.
+  static QStringList droppedSettings(const QByteArray& text, const QStringList& readKeys);
 
   const LmrPreferencesPrivate* widgets() const { return d; }
 

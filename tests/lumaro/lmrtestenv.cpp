@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPushButton>
 
 #include <clocale>
 #include <cstdlib>
@@ -87,6 +90,34 @@ bool MakeToneMovie(const std::string& path, const std::string& length) {
           path + "'",
       &status);
   return status == 0;
+}
+
+FileSizeLimit::FileSizeLimit(rlim_t bytes) {
+  getrlimit(RLIMIT_FSIZE, &m_old);
+  struct rlimit limit = m_old;
+  limit.rlim_cur = bytes;
+  EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  setrlimit(RLIMIT_FSIZE, &m_old);
+  std::signal(SIGXFSZ, m_oldHandler);
+}
+
+MessageBoxAnswerer::MessageBoxAnswerer() {
+  connect(&m_timer, &QTimer::timeout, this, [this] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    texts << box->text();
+    QAbstractButton* button = box->defaultButton();
+    if (button == nullptr) button = box->buttons().value(0);
+    if (button)
+      button->click();
+    else
+      box->reject();
+  });
+  m_timer.start(10);
 }
 
 }  // namespace lmrtest

@@ -3,8 +3,15 @@
 // table's settings keys filled.
 #pragma once
 
+#include <QObject>
 #include <QSettings>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <csignal>
 
 namespace lmrtest {
 
@@ -13,6 +20,32 @@ void ClearSettings();
 
 // Sets one stored value.
 void Store(const QString& key, const QVariant& value);
+
+// Holds this process's file-size limit at the given bytes, with SIGXFSZ
+// ignored, so that a write past it fails as on a full disk; both come back
+// when it goes.
+class FileSizeLimit {
+public:
+  explicit FileSizeLimit(rlim_t bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+  struct rlimit m_old {};
+  void (*m_oldHandler)(int) = SIG_DFL;
+};
+
+// Answers every modal message box that opens while it lives with its
+// default button, and keeps the boxes' texts.
+class MessageBoxAnswerer : public QObject {
+public:
+  MessageBoxAnswerer();
+  QStringList texts;
+
+private:
+  QTimer m_timer;
+};
 
 }  // namespace lmrtest
 

@@ -2,6 +2,7 @@
 // loading restores, and the current bin file in the settings.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QSettings>
 #include <QSignalSpy>
 
@@ -196,6 +197,98 @@ TEST_F(BinFile, AFailedWriteChangesNothing) {
   EXPECT_FALSE(bin->saveBinFile(home + QStringLiteral("/plain/inside.lmbin")));
   EXPECT_EQ(bin->currentBinFilePath(), good);
   EXPECT_EQ(bin->binName(), QStringLiteral("good"));
+}
+
+// A last bin that is there but does not load is moved aside whole, the user
+// is told where it went, and the bin starts untitled, so the quit's save
+// has nothing to write over.
+TEST_F(BinFile, ADamagedLastBinIsSetAsideAndTheBinStartsUntitled) {
+  struct Case {
+    const char* name;
+    QByteArray text;
+    bool badTaken;
+  } cases[] = {
+      {"missing its last bracket", "[{\"column_data\":[\"/m/a.mov\",\"a.mov\",\"{1}\"]}", false},
+      {"truncated", "[{\"column_data\":[\"/m/a.mo", false},
+      {"garbage", QByteArray("\x89PNG\r\n\x1a\n\0\0", 10), false},
+      {"not a list", "{}", false},
+      {"empty", "", false},
+      {"with an older damaged copy beside it", "[", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString folder = TempFolder("lastbin");
+    const QString path = WriteFile(folder + QStringLiteral("/Day 1.lmbin"), c.text);
+    if (c.badTaken) WriteFile(path + QStringLiteral(".bad"), "older");
+    const QString kept = path + (c.badTaken ? QStringLiteral(".bad.1") : QStringLiteral(".bad"));
+    bin->setCurrentBinFilePath(path);
+    AddClip(QStringLiteral("/m/before.mov"), {});
+    prompts.notices.clear();
+    bin->loadLastBinFile(path);
+    EXPECT_EQ(prompts.notices, QStringList{QStringLiteral("The bin file \"%1\" could not be opened.\n"
+                                                          "It was kept as \"%2\".")
+                                                .arg(path, kept)});
+    EXPECT_EQ(ReadFile(kept), c.text);
+    if (c.badTaken) {
+      EXPECT_EQ(ReadFile(path + QStringLiteral(".bad")), QByteArray("older"));
+    }
+    EXPECT_EQ(bin->currentBinFilePath(), QStringLiteral("Untitled"));
+    EXPECT_EQ(bin->binName(), QStringLiteral("Untitled"));
+    EXPECT_EQ(model->rowCount(), 0);
+    bin->saveBin();  // as at quit
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(ReadFile(kept), c.text);
+  }
+
+  // A bin that loads, and one that is not there, say nothing.
+  const QString good = home + QStringLiteral("/good.lmbin");
+  AddClip(QStringLiteral("/m/a.mov"), {});
+  ASSERT_TRUE(bin->saveBinFile(good));
+  prompts.notices.clear();
+  bin->loadLastBinFile(good);
+  bin->loadLastBinFile(home + QStringLiteral("/gone.lmbin"));
+  EXPECT_EQ(prompts.notices, QStringList());
+  EXPECT_EQ(model->rowCount(), 1);
+  EXPECT_EQ(bin->currentBinFilePath(), good);
+}
+
+// A save that fails part-way (a file-size limit standing in for a full disk)
+// leaves the old file byte for byte, leaves no temporary file beside it,
+// tells the user, and keeps the bin and its current file as they were; a new
+// bin after such a failure keeps the items.
+TEST_F(BinFile, AFailedSaveLeavesTheOldFileWhole) {
+  const QString folder = TempFolder("fullbin");
+  const QString path = folder + QStringLiteral("/big.lmbin");
+  for (int i = 0; i < 400; ++i)
+    AddClip(QStringLiteral("/Volumes/Media/Day %1/clip_%2.mov").arg(i / 100).arg(i),
+            {{LMR::BrowserColumnTape, QStringLiteral("T%1").arg(i % 7)},
+             {LMR::BrowserColumnMediaIn, QStringLiteral("01:00:00;00")},
+             {LMR::BrowserColumnMediaOut, QStringLiteral("01:00:10;00")}});
+  ASSERT_TRUE(bin->saveBinFile(path));
+  const QByteArray before = ReadFile(path);
+  ASSERT_GT(before.size(), 64 * 1024);
+  AddClip(QStringLiteral("/m/one more.mov"), {});
+  prompts.notices.clear();
+  {
+    lmrtest::FileSizeLimit limit(32 * 1024);
+    EXPECT_FALSE(bin->saveBinFile(path));
+    bin->saveBin();
+    bin->newBin();
+  }
+  EXPECT_EQ(ReadFile(path), before);
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("big.lmbin")});
+  ASSERT_EQ(prompts.notices.size(), 3);
+  for (const QString& notice : prompts.notices)
+    EXPECT_TRUE(notice.startsWith(QStringLiteral("The bin file \"%1\" could not be saved: ").arg(path))) << notice.toStdString();
+  EXPECT_EQ(model->rowCount(), 401);
+  EXPECT_EQ(bin->currentBinFilePath(), path);
+
+  // With room again the same save goes through, whole.
+  ASSERT_TRUE(bin->saveBinFile(path));
+  QVariantList items;
+  QString error;
+  ASSERT_TRUE(LMR::parseBinFileText(ReadFile(path), items, &error));
+  EXPECT_EQ(items.size(), 401);
 }
 
 TEST_F(BinFile, DialogFolders) {

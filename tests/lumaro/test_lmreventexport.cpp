@@ -2,6 +2,8 @@
 // decision list handed to batch capture.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "bintestsupport.h"
 #include "streamsdataedit.h"
 
@@ -155,6 +157,105 @@ TEST_F(EventExport, FormatsAssetsAndSkippedItems) {
   prompts.name.clear();
   bin->createFcpxEvent();
   EXPECT_FALSE(QFile::exists(LmrBrowser::fcpxEventPath()));
+}
+
+// The clip covers the marked range, both marks included: Mark Out - Mark In
+// + 1 frames; with no Mark Out it runs from Mark In to the media's last
+// frame (Media Out), so no clip reaches past its media.
+TEST_F(EventExport, TheClipLastsItsMarkedRange) {
+  struct Case {
+    const char* name;
+    const char* mediaIn;
+    const char* mediaOut;
+    const char* markIn;
+    const char* markOut;
+    const char* start;
+    const char* duration;
+    const char* audioStart;
+  } cases[] = {
+      // 25 fps, media 01:00:00:00 to 01:00:09:24 (250 frames).
+      {"both marks", "01:00:00:00", "01:00:09:24", "01:00:02:00", "01:00:05:24", "90050000/25000s",
+       "100000/25000s", "172896000/48000s"},
+      {"marks at the media's ends", "01:00:00:00", "01:00:09:24", "01:00:00:00", "01:00:09:24", "90000000/25000s",
+       "250000/25000s", "172800000/48000s"},
+      {"one frame marked", "01:00:00:00", "01:00:09:24", "01:00:03:00", "01:00:03:00", "90075000/25000s",
+       "1000/25000s", "172944000/48000s"},
+      {"only Mark In", "01:00:00:00", "01:00:09:24", "01:00:08:00", "", "90200000/25000s", "50000/25000s",
+       "173184000/48000s"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    model->removeAll();
+    const QString clip = Clip(QStringLiteral("/m/marked.mov"), QStringLiteral("1920x1080p"), QStringLiteral("25.00"),
+                              QStringLiteral("No"), QStringLiteral("1V, 2A"), QLatin1String(c.markIn),
+                              QStringLiteral("00:00:10:00"));
+    Item(clip)->setData(LMR::BrowserColumnMediaIn + 1, QLatin1String(c.mediaIn));
+    Item(clip)->setData(LMR::BrowserColumnMediaOut + 1, QLatin1String(c.mediaOut));
+    Item(clip)->setData(LMR::BrowserColumnMarkOut + 1, QLatin1String(c.markOut));
+    Select({clip});
+    bin->createFcpxEvent();
+    ASSERT_EQ(Lint(), 0);
+    EXPECT_EQ(XPath("string(//clip[1]/@start)"), c.start);
+    EXPECT_EQ(XPath("string(//clip[1]/@duration)"), c.duration);
+    EXPECT_EQ(XPath("concat(//clip[1]/video/@duration,' ',//clip[1]/video/audio/@duration)"),
+              std::string(c.duration) + " " + c.duration);
+    EXPECT_EQ(XPath("string(//clip[1]/video/audio/@start)"), c.audioStart);
+  }
+}
+
+// An event that cannot be written keeps the "Open Failed" line, names the
+// path to the user, starts nothing, and leaves an earlier event whole.
+TEST_F(EventExport, AFailedWriteIsShownAndKeepsTheOldEvent) {
+  const QString documents = home + QStringLiteral("/Documents");
+  const QString clip = Clip(QStringLiteral("/m/a.mov"), QStringLiteral("1920x1080p"), QStringLiteral("25.00"),
+                            QStringLiteral("No"), QStringLiteral("1V"), QStringLiteral("01:00:00:00"),
+                            QStringLiteral("00:00:10:00"));
+  Select({clip});
+  static QStringList debugLines;
+  debugLines.clear();
+  QtMessageHandler previous = qInstallMessageHandler(
+      [](QtMsgType, const QMessageLogContext&, const QString& text) { debugLines << text; });
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+  } cases[] = {
+      {"no documents folder", [&] { QDir(documents).removeRecursively(); }},
+      {"a file where the folder belongs", [&] { WriteFile(documents, "x"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(documents);
+    QDir(documents).removeRecursively();
+    c.arrange();
+    debugLines.clear();
+    prompts.notices.clear();
+    bin->createFcpxEvent();
+    EXPECT_EQ(debugLines, QStringList{QStringLiteral("Open Failed")});
+    ASSERT_EQ(prompts.notices.size(), 1);
+    EXPECT_TRUE(prompts.notices.at(0).startsWith(
+        QStringLiteral("The event could not be written to \"%1\": ").arg(LmrBrowser::fcpxEventPath())))
+        << prompts.notices.at(0).toStdString();
+  }
+  QFile::remove(documents);
+  QDir().mkpath(documents);
+  bin->createFcpxEvent();
+  const QByteArray old = ReadFile(LmrBrowser::fcpxEventPath());
+  ASSERT_FALSE(old.isEmpty());
+  for (int i = 0; i < 300; ++i)
+    AddClip(QStringLiteral("/m/more %1.mov").arg(i), {{LMR::BrowserColumnGenre, QStringLiteral("Video")},
+                                                      {LMR::BrowserColumnOnline, QStringLiteral("Yes")},
+                                                      {LMR::BrowserColumnRate, QStringLiteral("25.00")}});
+  view->selectAll();
+  prompts.notices.clear();
+  {
+    lmrtest::FileSizeLimit limit(16 * 1024);
+    bin->createFcpxEvent();
+  }
+  qInstallMessageHandler(previous);
+  EXPECT_EQ(ReadFile(LmrBrowser::fcpxEventPath()), old);
+  EXPECT_EQ(QDir(documents).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("FCPXEvent.fcpxml")});
+  EXPECT_EQ(prompts.notices.size(), 1);
+  EXPECT_EQ(launcher.opened.size(), 1);
 }
 
 TEST_F(EventExport, FormatNames) {

@@ -142,6 +142,110 @@ TEST_F(MainWindowTest, ClosingWritesOneLineOfSortedMembers) {
   EXPECT_EQ(again.initialViewerMode, 0);
 }
 
+static QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A last bin missing its closing bracket: the start tells the user and
+// starts untitled, the quit writes nothing over it, and the next start is
+// quiet.
+TEST_F(MainWindowTest, ADamagedLastBinSurvivesAStartAndAQuit) {
+  const QString folder = QString::fromStdString(vyxtest::MakeTempFolder("lastbin"));
+  const QString path = folder + QStringLiteral("/Shoot.lmbin");
+  QByteArray damaged = "[";
+  for (int i = 0; i < 3; ++i)
+    damaged += QByteArray(i ? "," : "") + "{\"column_data\":[\"/Media/clip" + QByteArray::number(i) +
+               ".mov\",\"clip.mov\",\"{00000000-0000-0000-0000-00000000000" + QByteArray::number(i) +
+               "}\",\"QuickTime Movie\",\"1920x1080p\",\"25.00\",\"No\",\"1V, 2A\"]}";
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(damaged);
+  }
+  lmrtest::Store(QStringLiteral("prefs/last_bin_file"), path);
+  lmrtest::MessageBoxAnswerer answerer;
+  {
+    LmrMainWindow window(nullptr);
+    EXPECT_EQ(answerer.texts, QStringList{QStringLiteral("The bin file \"%1\" could not be opened.\n"
+                                                         "It was kept as \"%1.bad\".")
+                                              .arg(path)});
+    EXPECT_EQ(window.browser()->binName(), QStringLiteral("Untitled"));
+    EXPECT_TRUE(window.browser()->listOfItemPaths().isEmpty());
+    window.show();
+    window.close();
+  }
+  EXPECT_EQ(ReadAll(path + QStringLiteral(".bad")), damaged);
+  EXPECT_FALSE(QFile::exists(path));
+  LmrMainWindow again(nullptr);
+  EXPECT_EQ(answerer.texts.size(), 1);
+  EXPECT_TRUE(again.browser()->listOfItemPaths().isEmpty());
+}
+
+// A workspace save that fails (a file-size limit standing in for a full
+// disk) keeps the old file byte for byte and says so.
+TEST_F(MainWindowTest, AFailedWorkspaceSaveKeepsTheOldFile) {
+  QByteArray old = R"({"0":{"workspace":{"w":400,"h":300,"x":40,"y":60,"viewer_mode":0,"padding":")";
+  old += QByteArray(8192, 'x') + "\"}}}";
+  WriteWorkspace(old);
+  lmrtest::MessageBoxAnswerer answerer;
+  LmrMainWindow window(nullptr);
+  {
+    lmrtest::FileSizeLimit limit(64);
+    EXPECT_FALSE(window.saveWorkspace(LmrMainWindow::workspacePath()));
+  }
+  EXPECT_EQ(ReadAll(LmrMainWindow::workspacePath()), old);
+  EXPECT_EQ(QDir(QFileInfo(LmrMainWindow::workspacePath()).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+            QStringList{QFileInfo(LmrMainWindow::workspacePath()).fileName()});
+  ASSERT_EQ(answerer.texts.size(), 1);
+  EXPECT_TRUE(answerer.texts.at(0).startsWith(
+      QStringLiteral("The workspace could not be saved to \"%1\": ").arg(LmrMainWindow::workspacePath())))
+      << answerer.texts.at(0).toStdString();
+  EXPECT_TRUE(window.saveWorkspace(LmrMainWindow::workspacePath()));
+  EXPECT_NE(ReadAll(LmrMainWindow::workspacePath()), old);
+}
+
+// A settings file with lines the store cannot read: the start keeps every
+// key it can read and names, once, in one log line, what it drops.
+TEST_F(MainWindowTest, ADamagedSettingsFileNamesWhatIsDropped) {
+  lmrtest::Store(QStringLiteral("prefs/capture_path"), QStringLiteral("/tmp/keep/"));
+  const QString file = QSettings().fileName();
+  {
+    QFile conf(file);
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    conf.write("[prefs]\ncapture_path=/tmp/keep/\n\x01\x02 not a setting\nimport_path=/tmp/in\n"
+               "\"half_quoted=1\nscripting_port_key=8181\n");
+  }
+  static QStringList lines;
+  lines.clear();
+  QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+    if (text.contains(QLatin1String("settings"))) lines << text;
+  });
+  {
+    LmrMainWindow window(nullptr);
+    LmrMainWindow second(nullptr);  // said once
+  }
+  qInstallMessageHandler(previous);
+  EXPECT_EQ(lines, QStringList{QStringLiteral("Damaged settings file %1: dropped line 3, prefs/\"half_quoted, "
+                                              "prefs/scripting_port_key")
+                                   .arg(file)});
+  EXPECT_EQ(LmrPreferences::capturePath(), QStringLiteral("/tmp/keep/"));
+  EXPECT_EQ(LmrPreferences::importPath(), QStringLiteral("/tmp/in"));
+
+  // What the store writes itself reads back whole, odd key texts included.
+  lmrtest::ClearSettings();
+  {
+    QSettings settings;
+    for (const char* key : {"prefs/preferred_codec_for_raw ", "prefs/preferred_toolkit_for_.mov", "plain",
+                            "General/x", "a b/c%d/e", "prefs/caf\u00e9", "viewer/[x]=y;z#"})
+      settings.setValue(QString::fromUtf8(key), 1);
+  }
+  QSettings settings;
+  QFile conf(file);
+  ASSERT_TRUE(conf.open(QIODevice::ReadOnly));
+  EXPECT_EQ(LmrPreferences::droppedSettings(conf.readAll(), settings.allKeys()), QStringList());
+}
+
 TEST_F(MainWindowTest, BinHidesAndComesBackAtItsWidth) {
   LmrMainWindow window(nullptr);
   window.show();
