@@ -25,10 +25,19 @@ public:
   // Value positions: 0 the path, column c of the bin at c + 1.
   static int valueForColumn(int column) { return column + 1; }
 
+  // Reads of values and children of all items so far (GUI thread only); how
+  // much of the tree an operation touches.
+  static quint64 reads() { return s_reads; }
+
 private:
+  static quint64 s_reads;
   QList<LmrBrowserItem*> m_children;
   QList<QVariant> m_data;
   LmrBrowserItem* m_parent;
+  // Where this item last stood among its parent's children. Children are
+  // only appended or taken out, so it never lies below the present row.
+  mutable int m_rowHint = 0;
+  bool m_isDetached = false;
   // Items taken out of the tree stay readable until their former parent goes.
   QList<LmrBrowserItem*> m_detached;
 };

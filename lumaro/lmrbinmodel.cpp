@@ -104,8 +104,54 @@ LmrBrowserItem* LmrBrowserModel::getItem(const QModelIndex& index) const {
 
 LmrBrowserItem* LmrBrowserModel::selectedItem(QModelIndex& index) { return index.isValid() ? getItem(index) : nullptr; }
 
+LmrBrowserModel::ItemIndex* LmrBrowserModel::indexFor(int position) {
+  if (position == 0) return &m_byPath;
+  if (position == 2) return &m_byId;
+  return nullptr;
+}
+
+void LmrBrowserModel::indexItem(LmrBrowserItem* item) {
+  for (int position : {0, 2}) {
+    const QVariant value = item->data(position);
+    if (value.typeId() == QMetaType::QString) (*indexFor(position))[value.toString()].append(item);
+  }
+}
+
+void LmrBrowserModel::unindexTree(LmrBrowserItem* item) {
+  for (int position : {0, 2}) {
+    const QVariant value = item->data(position);
+    if (value.typeId() != QMetaType::QString) continue;
+    ItemIndex& index = *indexFor(position);
+    auto found = index.find(value.toString());
+    if (found == index.end()) continue;
+    found->removeOne(item);
+    if (found->isEmpty()) index.erase(found);
+  }
+  for (int i = 0; i < item->childCount(); ++i) unindexTree(item->child(i));
+}
+
+void LmrBrowserModel::setItemPath(LmrBrowserItem* item, const QString& path) {
+  if (item == nullptr || item->data(0) == QVariant(path)) return;
+  const QVariant old = item->data(0);
+  if (old.typeId() == QMetaType::QString) {
+    auto found = m_byPath.find(old.toString());
+    if (found != m_byPath.end()) {
+      found->removeOne(item);
+      if (found->isEmpty()) m_byPath.erase(found);
+    }
+  }
+  item->setData(0, path);
+  m_byPath[path].append(item);
+}
+
 LmrBrowserItem* LmrBrowserModel::findExisting(LmrBrowserItem* start, int position, QVariant value) {
   if (start == nullptr) return nullptr;
+  ItemIndex* index = start == m_root && value.typeId() == QMetaType::QString ? indexFor(position) : nullptr;
+  if (index) {
+    // Only strings are indexed, and a string equals no other kind of value.
+    const QList<LmrBrowserItem*> found = index->value(value.toString());
+    return found.isEmpty() ? nullptr : found.first();
+  }
   for (int i = 0; i < start->childCount(); ++i) {
     LmrBrowserItem* child = start->child(i);
     if (child->data(position) == value) return child;
@@ -126,38 +172,50 @@ QModelIndex LmrBrowserModel::indexOf(LmrBrowserItem* item) const {
   return createIndex(item->row(), 0, item);
 }
 
-void LmrBrowserModel::appendItem(LmrBrowserItem* parent, LmrBrowserItem* item) {
+void LmrBrowserModel::appendItems(LmrBrowserItem* parent, const QList<LmrBrowserItem*>& items) {
+  if (items.isEmpty()) return;
   int row = parent->childCount();
-  beginInsertRows(indexOf(parent), row, row);
-  parent->appendChild(item);
+  beginInsertRows(indexOf(parent), row, row + int(items.size()) - 1);
+  for (LmrBrowserItem* item : items) parent->appendChild(item);
   endInsertRows();
+}
+
+QList<LmrBrowserItem*> LmrBrowserModel::buildItems(LmrBrowserItem* parent, const QStringList& paths, int depth,
+                                                   QList<LmrBrowserItem*>& probes) {
+  QList<LmrBrowserItem*> built;
+  for (const QString& path : paths) {
+    if (path.isEmpty()) continue;
+    QFileInfo info(path);
+    // Items built in this call are indexed already, so a path listed twice
+    // is added once.
+    if (m_byPath.contains(info.filePath())) continue;
+    const bool folder = info.isDir();
+    auto* item = new LmrBrowserItem(itemValues(path, folder), parent);
+    indexItem(item);
+    built << item;
+    if (!folder) {
+      probes << item;
+      continue;
+    }
+    if (depth >= maximumFolderDepth) continue;
+    QDir dir(info.absoluteFilePath() + QLatin1Char('/'));
+    QStringList entries;
+    const QFileInfoList list =
+        dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::Drives | QDir::NoDotAndDotDot, QDir::NoSort);
+    for (const QFileInfo& entry : list) entries << QDir::toNativeSeparators(entry.filePath());
+    const QList<LmrBrowserItem*> children = buildItems(item, entries, depth + 1, probes);
+    for (LmrBrowserItem* child : children) item->appendChild(child);
+  }
+  return built;
 }
 
 int LmrBrowserModel::addItems(QModelIndex parent, const QStringList* paths, int depth, bool selectRow) {
   if (paths == nullptr) return depth;
   LmrBrowserItem* target = getItem(parent);
-  for (const QString& path : *paths) {
-    if (path.isEmpty()) continue;
-    QFileInfo info(path);
-    if (findExisting(m_root, 0, info.filePath())) continue;
-    if (info.isDir()) {
-      auto* folder = new LmrBrowserItem(itemValues(path, true), target);
-      appendItem(target, folder);
-      if (depth < maximumFolderDepth) {
-        QDir dir(info.absoluteFilePath() + QLatin1Char('/'));
-        QStringList entries;
-        const QFileInfoList list =
-            dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::Drives | QDir::NoDotAndDotDot, QDir::NoSort);
-        for (const QFileInfo& entry : list) entries << QDir::toNativeSeparators(entry.filePath());
-        addItems(indexOf(folder), &entries, depth + 1, selectRow);
-      }
-    } else {
-      QList<QVariant> values = itemValues(path, false);
-      auto* file = new LmrBrowserItem(values, target);
-      appendItem(target, file);
-      if (m_loadFromDisk) checkFileAtPath(values.at(2).toString(), info.filePath(), selectRow);
-    }
-  }
+  QList<LmrBrowserItem*> probes;
+  appendItems(target, buildItems(target, *paths, depth, probes));
+  if (m_loadFromDisk)
+    for (LmrBrowserItem* item : probes) checkFileAtPath(item->data(2).toString(), item->data(0).toString(), selectRow);
   return depth;
 }
 
@@ -171,17 +229,29 @@ void LmrBrowserModel::checkFileAtPath(QString itemId, QString path, bool selectR
   QThreadPool::globalInstance()->start(probe, 0);
 }
 
-void LmrBrowserModel::addItemsWithData(QModelIndex parent, const QList<QVariant>& list) {
-  LmrBrowserItem* target = getItem(parent);
+QList<LmrBrowserItem*> LmrBrowserModel::buildItemsWithData(LmrBrowserItem* parent, const QList<QVariant>& list,
+                                                           QList<LmrBrowserItem*>& probes) {
+  QList<LmrBrowserItem*> built;
   for (const QVariant& element : list) {
     QList<QVariant> values;
     QVariantList children;
     if (!LMR::binItemFromElement(element, values, children)) continue;
-    auto* item = new LmrBrowserItem(values, target);
-    appendItem(target, item);
-    addItemsWithData(indexOf(item), children);
-    if (m_loadFromDisk) checkFileAtPath(values.at(2).toString(), values.at(0).toString(), false);
+    auto* item = new LmrBrowserItem(values, parent);
+    indexItem(item);
+    built << item;
+    for (LmrBrowserItem* child : buildItemsWithData(item, children, probes)) item->appendChild(child);
+    probes << item;
   }
+  return built;
+}
+
+void LmrBrowserModel::addItemsWithData(QModelIndex parent, const QList<QVariant>& list) {
+  LmrBrowserItem* target = getItem(parent);
+  QList<LmrBrowserItem*> probes;
+  appendItems(target, buildItemsWithData(target, list, probes));
+  if (m_loadFromDisk)
+    for (LmrBrowserItem* item : probes)
+      checkFileAtPath(item->data(2).toString(), item->data(0).toString(), false);
 }
 
 void LmrBrowserModel::removeSelected(QModelIndex& index) {
@@ -193,17 +263,22 @@ void LmrBrowserModel::removeSelected(QModelIndex& index) {
   if (row < 0) return;
   beginRemoveRows(indexOf(parentItem), row, row);
   parentItem->removeChildAt(row);
+  unindexTree(item);
   endRemoveRows();
 }
 
 void LmrBrowserModel::removeAll() {
-  while (rowCount(QModelIndex()) > 0) {
-    QModelIndex first = index(0, 0, QModelIndex());
-    removeSelected(first);
-  }
+  const int count = m_root->childCount();
+  if (count == 0) return;
+  beginRemoveRows(QModelIndex(), 0, count - 1);
+  while (m_root->childCount() > 0) m_root->removeChildAt(m_root->childCount() - 1);
+  m_byPath.clear();
+  m_byId.clear();
+  endRemoveRows();
 }
 
 QModelIndex LmrBrowserModel::indexForItem(LmrBrowserItem* item) {
+  if (item == nullptr || item == m_root) return QModelIndex();
   const QModelIndexList list = persistentIndexList();
   for (const QModelIndex& index : list) {
     if (index.internalPointer() == item) return index;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QAbstractItemModel>
+#include <QHash>
 #include <QSortFilterProxyModel>
 #include <QStringList>
 
@@ -34,6 +35,9 @@ public:
   void removeSelected(QModelIndex& index);
   void removeAll();
 
+  // Replaces an item's path (value 0), keeping the lookup by path in step.
+  void setItemPath(LmrBrowserItem* item, const QString& path);
+
   void setLoadFromDisk(bool on) { m_loadFromDisk = on; }
   bool loadFromDisk() const { return m_loadFromDisk; }
   QModelIndex indexForItem(LmrBrowserItem* item);
@@ -42,12 +46,27 @@ public:
   static const int maximumFolderDepth = 5;
 
 private:
-  void appendItem(LmrBrowserItem* parent, LmrBrowserItem* item);
+  // Items of the tree by the text of one value, in tree order.
+  using ItemIndex = QHash<QString, QList<LmrBrowserItem*>>;
+
+  // Appends the items below the parent with one insertion notification.
+  void appendItems(LmrBrowserItem* parent, const QList<LmrBrowserItem*>& items);
+  // Builds the items of a path list below the parent without notifying;
+  // files to probe are appended to probes.
+  QList<LmrBrowserItem*> buildItems(LmrBrowserItem* parent, const QStringList& paths, int depth,
+                                    QList<LmrBrowserItem*>& probes);
+  QList<LmrBrowserItem*> buildItemsWithData(LmrBrowserItem* parent, const QList<QVariant>& list,
+                                            QList<LmrBrowserItem*>& probes);
   QModelIndex indexOf(LmrBrowserItem* item) const;
+  ItemIndex* indexFor(int position);
+  void indexItem(LmrBrowserItem* item);
+  void unindexTree(LmrBrowserItem* item);
 
   LmrBrowserView* m_view;
   LmrBrowserItem* m_root;
   bool m_loadFromDisk;
+  ItemIndex m_byPath;
+  ItemIndex m_byId;
 };
 
 class LmrBrowserSortFilterProxyModel : public QSortFilterProxyModel {

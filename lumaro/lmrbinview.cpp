@@ -190,7 +190,7 @@ void LmrBrowserView::refreshIntoFromCache(QString itemId, QString path, QString 
     } else {
       item->setData(kValueOnline, QStringLiteral("No"));
     }
-    item->setData(0, path);
+    realModel()->setItemPath(item, path);
   }
   updateView();
 }
@@ -331,9 +331,8 @@ void LmrBrowserView::contextMenuEvent(QContextMenuEvent* event) {
     action->setData(data);
   };
   QString path = item->data(0).toString();
-  QString kind = QFileInfo(path).isDir() ? QStringLiteral("folder") : QStringLiteral("file");
-  entry(tr("Reveal %1 in ").arg(kind) + LMR::termDB.value(QStringLiteral("system_file_browser_name")),
-        "show_file_browser", path);
+  const QString browser = LMR::termDB.value(QStringLiteral("system_file_browser_name"), tr("File Manager"));
+  entry(tr("Show in %1").arg(browser), "show_file_browser", path);
   m_contextMenu->addSeparator();
   entry(tr("Delete Bin Item"), "delete_bin_item", QVariant());
   entry(tr("Delete Media..."), "delete_bin_media", QVariant());

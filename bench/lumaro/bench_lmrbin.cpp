@@ -2,11 +2,15 @@
 // them by a search text, saving the bin file and loading it again, each
 // beside the same work on a QStandardItemModel with the same rows (and
 // QJsonDocument on the same file), measured in the same run. The counter
-// "ratio" is ours over the yardstick.
+// "ratio" is ours over the yardstick. Then the bin window adding 10,000,
+// 20,000 and 40,000 files of one folder by path, until every file's media
+// probe has reported: "us_per_file" must not grow with the count.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QThreadPool>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -22,6 +26,7 @@
 #include "lmrbinitem.h"
 #include "lmrbinmodel.h"
 #include "lmrbinview.h"
+#include "lmrbinwindow.h"
 #include "vyxbenchhome.h"
 
 namespace {
@@ -213,5 +218,34 @@ void BM_BinLoad(benchmark::State& state) {
   Report(state, ours, yardstick);
 }
 BENCHMARK(BM_BinLoad)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Empty files in one folder, made once per count.
+QStringList ManyFiles(int count) {
+  const QString folder = BinPath("files") + QString::number(count);
+  QDir().mkpath(folder);
+  QStringList paths;
+  for (int i = 0; i < count; ++i) {
+    paths << folder + QStringLiteral("/take%1.wav").arg(i, 6, 10, QLatin1Char('0'));
+    if (!QFile::exists(paths.last())) WriteAll(paths.last(), QByteArray());
+  }
+  return paths;
+}
+
+void BM_BinAddFiles(benchmark::State& state) {
+  App();
+  const QStringList paths = ManyFiles(int(state.range(0)));
+  double seconds = 0;
+  for (auto _ : state) {
+    seconds += Seconds([&] {
+      LmrBrowser bin;
+      bin.addItemsWithPaths(&paths);
+      QThreadPool::globalInstance()->waitForDone();
+      QCoreApplication::processEvents();
+      benchmark::DoNotOptimize(bin.listOfItemPaths().size());
+    });
+  }
+  state.counters["us_per_file"] = benchmark::Counter(seconds * 1e6 / double(state.iterations()) / double(paths.size()));
+}
+BENCHMARK(BM_BinAddFiles)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -105,7 +105,7 @@ TEST_F(BinModel, FilesAndFoldersFromPaths) {
   LmrBrowserItem* five = model.findExisting(model.root(), 0, folder + QStringLiteral("/top/one/two/three/four/five"));
   ASSERT_NE(five, nullptr);
   EXPECT_EQ(five->childCount(), 0);
-  EXPECT_EQ(inserted.count(), 10);  // one notification per item
+  EXPECT_EQ(inserted.count(), 1);  // one notification for the list
 
   LmrBrowserItem* clip = model.findExisting(model.root(), 0, folder + QStringLiteral("/top/clip.mov"));
   ASSERT_NE(clip, nullptr);

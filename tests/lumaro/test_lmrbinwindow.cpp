@@ -118,11 +118,11 @@ TEST_F(BinWindow, ContextMenuEntriesAndActions) {
   };
   QStringList folderMenu = menuFor(0);
   ASSERT_EQ(folderMenu.size(), 7);
-  EXPECT_TRUE(folderMenu.at(0).startsWith(QStringLiteral("Reveal folder in "))) << folderMenu.at(0).toStdString();
+  EXPECT_EQ(folderMenu.at(0), QStringLiteral("Show in File Manager"));
   EXPECT_EQ(folderMenu.mid(1), (QStringList{"-", "Delete Bin Item", "Delete Media...", "-",
                                             "Export Final Cut Pro Event...", "Batch Capture..."}));
   QStringList fileMenu = menuFor(1);
-  EXPECT_TRUE(fileMenu.at(0).startsWith(QStringLiteral("Reveal file in ")));
+  EXPECT_EQ(fileMenu.at(0), QStringLiteral("Show in File Manager"));
   // The empty area: no entries.
   QContextMenuEvent below(QContextMenuEvent::Mouse, QPoint(10, view->viewport()->height() - 5), QPoint());
   QCoreApplication::sendEvent(view->viewport(), &below);
@@ -367,6 +367,53 @@ TEST_F(BinWindow, WatchedFoldersFollowVanishingFiles) {
   Select({media + QStringLiteral("/w/second.mov")});
   bin->deleteSelectedItems();
   EXPECT_EQ(bin->watchedFolders(), QStringList{media + QStringLiteral("/w")});
+}
+
+// Adding files and loading a bin touch each item a bounded number of times,
+// however many the bin holds: item reads per file stay level from 1,000 to
+// 4,000 files, probe reports included (a lookup that walks the tree reads
+// four times as much per file at four times the files).
+TEST_F(BinWindow, AddingFilesCostsTheSamePerFileAtAnySize) {
+  struct Case {
+    const char* name;
+    std::function<void(LmrBrowser&, const QStringList&)> add;
+  } cases[] = {
+      {"files by path", [](LmrBrowser& b, const QStringList& paths) { b.addItemsWithPaths(&paths); }},
+      {"a bin's items",
+       [](LmrBrowser& b, const QStringList& paths) {
+         QVariantList items;
+         for (const QString& path : paths) {
+           QVariantList values{path, QFileInfo(path).fileName(), QUuid::createUuid().toString()};
+           while (values.size() < 24) values << QVariant();
+           items << QVariantMap{{QStringLiteral("column_data"), values}};
+         }
+         b.addBinItems(items);
+       }},
+  };
+  auto files = [&](int count) {
+    const QString folder = TempFolder("manyfiles");
+    QStringList paths;
+    for (int i = 0; i < count; ++i)
+      paths << WriteFile(folder + QStringLiteral("/take%1.wav").arg(i, 5, 10, QLatin1Char('0')));
+    return paths;
+  };
+  const QStringList small = files(1000), large = files(4000);
+  for (const Case& c : cases) {
+    auto readsPerFile = [&](const QStringList& paths) {
+      LmrBrowser other;
+      other.setPrompts(&prompts);
+      const quint64 before = LmrBrowserItem::reads();
+      c.add(other, paths);
+      Settle();
+      EXPECT_EQ(other.listOfItemPaths().size(), paths.size()) << c.name;
+      LmrBrowserItem* last = other.getBinView()->itemMatchingPath(paths.last());
+      EXPECT_EQ(last ? last->data(LMR::BrowserColumnOnline + 1).toString() : QString(), QStringLiteral("Yes"))
+          << c.name;
+      return double(LmrBrowserItem::reads() - before) / double(paths.size());
+    };
+    const double few = readsPerFile(small), many = readsPerFile(large);
+    EXPECT_LT(many, 2 * few) << c.name << ": " << few << " reads per file at 1000, " << many << " at 4000";
+  }
 }
 
 class BinDeleting : public BinWindow {
