@@ -213,7 +213,7 @@ void populateTerminologyDB() {
                                                           term("company_legal_name")});
   lit("about_copyright_line2", "All rights reserved.");
 
-  lit("system_file_browser_name", "Finder");
+  lit("system_file_browser_name", "File Manager");
   lit("error_capture_path_not_on_drive",
       "The output path does not exist please check the capture settings and try again.");
   lit("error_capture_path_not_set", "Must set an output path in settings before capturing.");

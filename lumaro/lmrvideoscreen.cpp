@@ -260,7 +260,7 @@ void LmrVideoScreen::contextMenuEvent(QContextMenuEvent* event) {
       {"- Capture Update Rate -", kTitle, false},
       {"Full frame rate", kRateFirst, rate == 0},
       {"2 frames per sec", kRateFirst + 1, rate == 1},
-      {"1 frames per sec", kRateFirst + 2, rate == 2},
+      {"1 frame per sec", kRateFirst + 2, rate == 2},
       {"0 frames per sec", kRateFirst + 3, rate == 3},
   };
   for (const Entry& e : entries) {

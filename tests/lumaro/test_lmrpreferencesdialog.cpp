@@ -182,7 +182,7 @@ TEST_F(PreferencesDialog, ViewerPaneStoresAndAnnounces) {
   EXPECT_EQ(w->previewRate->currentText(), "0 frames per sec");
   EXPECT_FALSE(w->displayToDesktop->isChecked());
   EXPECT_EQ(Texts(w->previewRate),
-            (QStringList{"Full frame rate", "2 frames per sec", "1 frames per sec", "0 frames per sec"}));
+            (QStringList{"Full frame rate", "2 frames per sec", "1 frame per sec", "0 frames per sec"}));
   EXPECT_EQ(w->timecodeDisplay->width(), 130);
   EXPECT_TRUE(parent.calls.empty());
   EXPECT_EQ(Stored("viewer/timecode_source").toInt(), 7);  // building writes nothing
@@ -354,7 +354,7 @@ TEST_F(PreferencesDialog, TheSingletonRefreshesTheViewerControlsItIsAskedFor) {
 
   Store("viewer/canvas_rate_mode", 2);
   LmrPreferences::updateGuiFromPreference(LmrPrefrenceTypeCapturePreviewRate);
-  EXPECT_EQ(w->previewRate->currentText(), "1 frames per sec");
+  EXPECT_EQ(w->previewRate->currentText(), "1 frame per sec");
   EXPECT_EQ(owner->calls, (Calls{{1, 2}}));
   LmrPreferences::updateGuiFromPreference(LmrPrefrenceTypeCapturePreviewRate);
   EXPECT_EQ(owner->calls.size(), 1u);

@@ -88,7 +88,7 @@ TEST_F(PreferencesStore, TheNextProcessReadsWhatTheDialogStored) {
     w->displayToDesktop->click();
     w->displayToDesktop->click();
     Choose(w->timecodeDisplay, "Frames");
-    Choose(w->previewRate, "1 frames per sec");
+    Choose(w->previewRate, "1 frame per sec");
     Choose(w->deckTimecodeSource, "Dialvo Setting");
     Choose(w->deckTimecodeType, "LTC + VITC");
     Choose(w->deckTimebase, "Base 25");

@@ -339,7 +339,7 @@ TEST_F(Screen, ContextMenu) {
   ChooseFromMenu(screen, QStringLiteral("Enable Display"), &seen);
   EXPECT_EQ(seen, QStringList({"- Canvas Options -|100|0|0", "Enable Display|1000|1|1",
                                "- Capture Update Rate -|100|0|0", "Full frame rate|2000|1|0",
-                               "2 frames per sec|2001|1|0", "1 frames per sec|2002|1|1",
+                               "2 frames per sec|2001|1|0", "1 frame per sec|2002|1|1",
                                "0 frames per sec|2003|1|0"}));
   ASSERT_EQ(display.count(), 1);
   EXPECT_FALSE(display.at(0).at(0).toBool());
@@ -359,7 +359,7 @@ TEST_F(Screen, ContextMenu) {
   EXPECT_EQ(QSettings().value(QStringLiteral("viewer/draw_desktop")).toInt(), 1);
 
   // The entry already checked still stores its code and reports it.
-  ChooseFromMenu(screen, QStringLiteral("1 frames per sec"));
+  ChooseFromMenu(screen, QStringLiteral("1 frame per sec"));
   ChooseFromMenu(screen, QStringLiteral("0 frames per sec"));
   ASSERT_EQ(rates.count(), 2);
   EXPECT_EQ(rates.at(0).at(0).toInt(), 2);

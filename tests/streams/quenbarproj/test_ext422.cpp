@@ -927,6 +927,32 @@ TEST_F(Driver, HDCamSRInfoPicksTheTypeAndOpensTheFirstFile) {
 
 // ---- entry points ----
 
+// The port scan says in one line which ports did not open, and says it
+// again only when that changes, however often a scan runs.
+TEST(ExtEntry, PortScanListsTheUnavailablePortsOnce) {
+    char folder[QB_MAX_PATH];
+    qbOSGetConfigDir(folder, 0);
+    int master = -1, slave = -1;
+    char name[256];
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    const std::string link0 = std::string(folder) + "ttyS0";
+    ASSERT_EQ(symlink(name, link0.c_str()), 0);
+    const uint32_t saved = gdwComsAvailable, savedPorts = gdwPorts;
+    testing::internal::CaptureStdout();
+    for (int scan = 0; scan < 3; ++scan) {
+        gdwComsAvailable = 0;
+        FindAvailableComs(0xFFFFFFFFu);
+        EXPECT_EQ(gdwComsAvailable, 1u) << scan;
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Unable to open serial ports 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14\n");
+    unlink(link0.c_str());
+    close(slave);
+    close(master);
+    gdwComsAvailable = saved;
+    gdwPorts = savedPorts;
+}
+
 TEST(ExtEntry, TableAndCallbackRules) {
     CExt422::ResetCheckState();
     EXPECT_EQ(extInit(), 0);

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 uint32_t gdwComsAvailable = 0;
 uint32_t gdwPorts = 4;
@@ -64,17 +65,29 @@ CExt* extChannel(uint32_t index) { return index < EXT_CHANNELS ? arCExt[index] :
 uint32_t FindAvailableComs(uint32_t port) {
     if (gdwComsAvailable) return 0;
     gdwComsAvailable = 0;
+    std::string unavailable;
     for (uint32_t n = 1; n <= 15; ++n) {
-        const QBSERIAL h = qbOSSerialOpen(int(n));
+        const QBSERIAL h = qbOSSerialTryOpen(int(n));
         if (h) {
             gdwPorts = n;
             qbOSSerialClose(h);
             gdwComsAvailable |= 1u << (n - 1);
-        } else if (n == port) {
+            continue;
+        }
+        if (n == port) {
             gdwPorts = n;
             gdwComsAvailable |= 1u << (n - 1);
         }
+        unavailable += (unavailable.empty() ? "" : ", ") + std::to_string(n - 1);
     }
+    // One line for the whole scan, and only when it differs from the last
+    // one said: a scan that finds nothing runs again at every later query.
+    static std::string reported;
+    if (!unavailable.empty() && unavailable != reported) {
+        std::printf("Unable to open serial ports %s\n", unavailable.c_str());
+        std::fflush(stdout);
+    }
+    reported = unavailable;
     return 0;
 }
 

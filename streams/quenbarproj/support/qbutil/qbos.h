@@ -152,6 +152,8 @@ constexpr int QB_SERIAL_READ_TIMEOUT_MS = 1000;
 
 int qbOSSerialSetupSystem(int force);
 QBSERIAL qbOSSerialOpen(int port);
+// As qbOSSerialOpen, without the message when the port does not open.
+QBSERIAL qbOSSerialTryOpen(int port);
 int qbOSSerialSetup(QBSERIAL h, uint32_t baud, uint32_t dataBits, uint32_t parity, uint32_t stopBits);
 int qbOSSerialSetTimeOuts(QBSERIAL h, uint32_t t1, uint32_t t2, uint32_t t3, uint32_t t4, uint32_t t5);
 int qbOSSerialFlush(QBSERIAL h, int receive, int transmit);

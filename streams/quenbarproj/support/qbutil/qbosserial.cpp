@@ -97,31 +97,47 @@ int qbOSSerialSetupSystem(int force) {
     return 0;
 }
 
-QBSERIAL qbOSSerialOpen(int port) {
+namespace {
+
+// Opens a port's own device; a missing link leaves the port unavailable
+// rather than reaching whatever else the machine has. The path tried, if
+// any, in *path.
+QBSERIAL OpenSerial(int port, std::string* path) {
     qbOSSerialSetupSystem(0);
-    // A port opens only its own device: a missing link leaves the port
-    // unavailable rather than reaching whatever else the machine has.
-    std::string path;
+    path->clear();
     if (port >= 1) {
-        path = LinkName(ConfigFolder(), port - 1);
+        *path = LinkName(ConfigFolder(), port - 1);
     } else if (Exists("/dev/tty.Pelm Serial")) {
-        path = "/dev/tty.Pelm Serial";
+        *path = "/dev/tty.Pelm Serial";
     } else if (Exists("/dev/tty.RS422 Deck Control")) {
-        path = "/dev/tty.RS422 Deck Control";
+        *path = "/dev/tty.RS422 Deck Control";
     }
-    const int fd = path.empty() ? -1 : OpenPort(path);
-    if (fd < 0) {
-        std::printf("Unable to open serial port %d:\n", port >= 1 ? port - 1 : 0);
-        if (!path.empty()) std::printf("(%s) ", path.c_str());
-        std::fflush(stdout);
-        return 0;
-    }
+    const int fd = path->empty() ? -1 : OpenPort(*path);
+    if (fd < 0) return 0;
     ioctl(fd, TIOCEXCL);
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     const QBSERIAL h = QBSERIAL(fd) + 1;
     qbOSSerialSetup(h, 38400, 8, 1, 1);
     tcflush(fd, TCIOFLUSH);
     return h;
+}
+
+}  // namespace
+
+QBSERIAL qbOSSerialOpen(int port) {
+    std::string path;
+    const QBSERIAL h = OpenSerial(port, &path);
+    if (!h) {
+        std::printf("Unable to open serial port %d:\n", port >= 1 ? port - 1 : 0);
+        if (!path.empty()) std::printf("(%s) ", path.c_str());
+        std::fflush(stdout);
+    }
+    return h;
+}
+
+QBSERIAL qbOSSerialTryOpen(int port) {
+    std::string path;
+    return OpenSerial(port, &path);
 }
 
 int qbOSSerialSetup(QBSERIAL h, uint32_t baud, uint32_t dataBits, uint32_t parity, uint32_t stopBits) {
