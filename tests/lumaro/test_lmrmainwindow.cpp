@@ -223,7 +223,7 @@ TEST_F(MainWindowTest, ADamagedSettingsFileNamesWhatIsDropped) {
   });
   {
     LmrMainWindow window(nullptr);
-    LmrMainWindow second(nullptr);  // said once
+    LmrPreferences::logDroppedSettings();  // said once
   }
   qInstallMessageHandler(previous);
   EXPECT_EQ(lines, QStringList{QStringLiteral("Damaged settings file %1: dropped line 3, prefs/\"half_quoted, "

@@ -932,12 +932,17 @@ TEST_F(Driver, HDCamSRInfoPicksTheTypeAndOpensTheFirstFile) {
 TEST(ExtEntry, PortScanListsTheUnavailablePortsOnce) {
     char folder[QB_MAX_PATH];
     qbOSGetConfigDir(folder, 0);
+    const uint32_t saved = gdwComsAvailable, savedPorts = gdwPorts;
+    // A scan without the link first, whatever earlier scans said.
+    testing::internal::CaptureStdout();
+    gdwComsAvailable = 0;
+    FindAvailableComs(0xFFFFFFFFu);
+    testing::internal::GetCapturedStdout();
     int master = -1, slave = -1;
     char name[256];
     ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
     const std::string link0 = std::string(folder) + "ttyS0";
     ASSERT_EQ(symlink(name, link0.c_str()), 0);
-    const uint32_t saved = gdwComsAvailable, savedPorts = gdwPorts;
     testing::internal::CaptureStdout();
     for (int scan = 0; scan < 3; ++scan) {
         gdwComsAvailable = 0;
