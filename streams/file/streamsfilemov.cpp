@@ -179,7 +179,9 @@ CMovTrack* StreamsFileMov::AddTimecodeTrack(StreamsDataVideoImage& image, uint32
   e.frameDuration = static_cast<uint32_t>(rate.GetFrameDuration());
   if (e.frameDuration != 0)
     e.numberOfFrames = static_cast<uint8_t>(static_cast<int>(static_cast<float>(e.timeScale) / static_cast<float>(e.frameDuration) + 0.5f));
-  e.name = "Untitled";
+  // The track takes the tape's name; without one it stays untitled.
+  const std::string tape = m_media.QueryMetadata(11).QueryString(StreamsMetadataString_Tape);
+  e.name = tape.empty() ? "Untitled" : tape;
   t->stsd.timecodes.push_back(e);
   t->stsd.dataFormat = subtype;
   t->stsd.dataReferenceIndex = 1;

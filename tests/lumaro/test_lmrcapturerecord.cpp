@@ -92,6 +92,9 @@ TEST_P(CaptureRecord, FramesAudioAndTimecodeReachTheFile) {
   media.SetType(6, format.QueryTimebase());
   media.SetType(9, (long long)format.QueryInterlace());
   media.SetType(7, audio);
+  StreamsMetadata names;
+  names.Set("TAPE9", StreamsMetadataString_Tape);  // what the transport takes from the Tape field
+  media.SetType(11, names);
 
   LMR::registerStreamsModules();
   StreamsClip clip;
@@ -148,6 +151,7 @@ TEST_P(CaptureRecord, FramesAudioAndTimecodeReachTheFile) {
   EXPECT_EQ(FfProbe(path, "v:0", "stream=nb_read_frames", true), std::to_string(c.frames) + "\n");
   std::string timecode = FfProbe(path, "d:0", "stream_tags=timecode");
   EXPECT_EQ(timecode.size(), 12u) << timecode;
+  EXPECT_EQ(FfProbe(path, "d:0", "stream_tags=reel_name"), "TAPE9\n");
   // One mono track per channel.
   EXPECT_EQ(lmrtest::Run("ffprobe -v error -select_streams a -show_entries stream=index -of csv=p=0 '" + path +
                          "' | wc -l"),

@@ -745,12 +745,18 @@ TEST(StreamsFileMovWrite, FfprobeReadsWhatWeWrite) {
     const char* fieldOrder;
     const char* aspect;
     const char* timecodeText;
+    const char* tape;  // the media's tape name
+    const char* reel;  // the time-code track's name
   };
   const Case cases[] = {
-      {"v210", 1920, 1080, Rate(30000, 1001), 2, 1, 1, true, 107892, "v210", "30000/1001", "tb", "1:1", "01:00:00;00"},
-      {"2vuy", 720, 486, Rate(30000, 1001), 1, 10, 11, false, 0, "2vuy", "30000/1001", "bt", "10:11", "00:00:00:00"},
-      {"2vuy", 1280, 720, Rate(50, 1), 0, 1, 1, false, 90000, "2vuy", "50/1", "progressive", "1:1", "00:30:00:00"},
-      {"v210", 320, 240, Rate(25, 1), 0, 1, 1, false, 0, "v210", "25/1", "progressive", "1:1", "00:00:00:00"},
+      {"v210", 1920, 1080, Rate(30000, 1001), 2, 1, 1, true, 107892, "v210", "30000/1001", "tb", "1:1", "01:00:00;00",
+       "TAPE9", "TAPE9"},
+      {"2vuy", 720, 486, Rate(30000, 1001), 1, 10, 11, false, 0, "2vuy", "30000/1001", "bt", "10:11", "00:00:00:00", "",
+       "Untitled"},
+      {"2vuy", 1280, 720, Rate(50, 1), 0, 1, 1, false, 90000, "2vuy", "50/1", "progressive", "1:1", "00:30:00:00",
+       "Reel 12 B", "Reel 12 B"},
+      {"v210", 320, 240, Rate(25, 1), 0, 1, 1, false, 0, "v210", "25/1", "progressive", "1:1", "00:00:00:00", "",
+       "Untitled"},
   };
   const std::string dir = vyxtest::MakeTempFolder("movprobe");
   int n = 0;
@@ -766,6 +772,9 @@ TEST(StreamsFileMovWrite, FfprobeReadsWhatWeWrite) {
       StreamsDataMedia media;
       media.SetType(6, c.rate);
       media.SetType(9, c.field);
+      StreamsMetadata metadata;
+      metadata.Set(c.tape, StreamsMetadataString_Tape);
+      media.SetType(11, metadata);
       ASSERT_EQ(OpenMov(mov, io, true, &media), 0);
       Picture p;
       p.fourcc = c.fourcc, p.width = c.width, p.height = c.height, p.rate = c.rate, p.field = c.field;
@@ -792,6 +801,7 @@ TEST(StreamsFileMovWrite, FfprobeReadsWhatWeWrite) {
     EXPECT_EQ(Probe(path, "v:0", "stream=sample_aspect_ratio"), c.aspect) << path;
     EXPECT_EQ(Probe(path, "v:0", "stream=nb_frames"), "20");
     EXPECT_EQ(Probe(path, "d:0", "stream_tags=timecode"), c.timecodeText) << path;
+    EXPECT_EQ(Probe(path, "d:0", "stream_tags=reel_name"), c.reel) << path;
     EXPECT_EQ(Probe(path, "a:0", "stream=codec_name"), "pcm_s24le");
     EXPECT_EQ(Probe(path, "a:0", "stream=sample_rate"), "48000");
     EXPECT_EQ(Probe(path, "a:0", "stream=channels"), "2");
