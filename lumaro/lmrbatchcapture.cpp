@@ -40,6 +40,7 @@
 #include "streamspath.h"
 #include "vyxcontrols.h"
 #include "vyxtimebase.h"
+#include "vyxtimecode.h"
 #include "vyxvideoformat.h"
 
 #if __has_include("lmrviewer.h")
@@ -83,6 +84,41 @@ QString TextField(StreamsDataEdl* edl, int key, int row) {
   StreamsPath text;
   if (edl == nullptr || edl->QueryType(key, text, unsigned(row)) != 0) return QString();
   return LMR::streamsPathToQString(text);
+}
+
+// The engine takes an event's out point as its last frame; the out point of
+// a linear edit list is the first frame after the event.
+StreamsDataEdl WithLastFrames(const StreamsDataEdl& list, const VyxTimeBase& base) {
+  StreamsDataEdl edl(list);
+  const long long events = edl.QueryInt64(2);
+  for (long long row = 0; row < events; ++row) {
+    const QByteArray in = TextField(&edl, 14, int(row)).toUtf8(), out = TextField(&edl, 15, int(row)).toUtf8();
+    if (in.isEmpty() || out.isEmpty()) continue;
+    const bool drop = in.contains(';');
+    VyxTimeCode first, end;
+    first.Set(in.constData(), base, drop);
+    end.Set(out.constData(), base, drop);
+    if (end.QueryFrame() <= first.QueryFrame()) continue;
+    end.Set(end.QueryFrame() - 1);
+    char text[32] = {};
+    end.QueryString(text, base, drop);
+    StreamsPath last(text);
+    edl.SetType(15, last, unsigned(row));
+  }
+  return edl;
+}
+
+// Whether the reader that reads the file is that of linear edit lists.
+bool IsLinearEditList(StreamsBatch& batch, const StreamsPath& path) {
+  StreamsDataEdlFeatures formats;
+  if (batch.Query(formats) != 0) return false;
+  const long long rows = formats.QueryInt64(5);
+  for (long long i = 0; i < rows; ++i) {
+    StreamsPath extension;
+    if (formats.QueryType(1, extension, unsigned(i)) != 0 || !path.QueryIsExtension(extension)) continue;
+    return formats.QueryInt64(4, unsigned(i)) == 1;
+  }
+  return false;
 }
 
 }  // namespace
@@ -159,6 +195,7 @@ StreamsDataEdl* LmrBatchCapture::createEdl(const QString& fileName) {
   StreamsBatch batch;
   batch.Set(file);
   batch.Open();
+  m_outIsExclusive = IsLinearEditList(batch, path);
   batch.Read(*edl);
   batch.Close();
   return edl;
@@ -311,6 +348,10 @@ long long LmrBatchCapture::eligibleRow(long long row) const {
   return -1;
 }
 
+StreamsDataEdl LmrBatchCapture::engineList(const VyxTimeBase& base) const {
+  return m_outIsExclusive ? WithLastFrames(*m_edl, base) : StreamsDataEdl(*m_edl);
+}
+
 void LmrBatchCapture::itemSelected(QModelIndex selected) {
   m_clipLabel->setText(getFilePath(selected.row()));
   m_tapeLabel->setText(cellText(selected.row(), 2));
@@ -442,7 +483,8 @@ void LmrBatchCapture::captureNext(qint64 row) {
   // The row's last text from the engine, not the one of the last tick.
   if (m_viewerState != nullptr) m_viewerState->Query(*m_editStatus);
   updateRowStatus(int(row));
-  notifyItemUpdate(int(row));
+  // A row that failed keeps its status and gives the bin no clip.
+  if (edlStatusForRow(int(row)) == QLatin1String("Finished")) notifyItemUpdate(int(row));
   if (row + 1 < m_model->rowCount())
     m_view->setCurrentIndex(m_model->index(int(row + 1), 0));
   else
@@ -575,7 +617,11 @@ void LmrBatchCapture::startCapture() {
     m_model->setStatusForRow(int(row), QStringLiteral("Error"));
   }
 
-  state->Set(*m_edl);
+  StreamsDataProtocolSetting protocol;
+  bool matchDeck = false;
+  LMR::setProtocolSettingFromPrefs(&protocol, nullptr, &matchDeck);
+  StreamsDataEdl list = engineList(protocol.QueryTimeBase(1));
+  state->Set(list);
   state->Query(*m_editStatus);
   if (device.QueryInt64(1) < 0) {
     m_statusLabel->setText(QStringLiteral("Unable to obtain device"));
@@ -587,9 +633,6 @@ void LmrBatchCapture::startCapture() {
   mode.SetType(3, 1LL);
   state->Set(mode);
 
-  StreamsDataProtocolSetting protocol;
-  bool matchDeck = false;
-  LMR::setProtocolSettingFromPrefs(&protocol, nullptr, &matchDeck);
   state->Set(protocol);
   StreamsDataProtocolSetting deck;
   state->Query(deck);
@@ -641,8 +684,13 @@ void LmrBatchCapture::startCapture() {
   LMR::setPreferredToolkitsOnLib(state);
   m_editSettings->SetType(19, LmrPreferences::stopOnCaptureDroppedFrame() ? 1LL : 0LL);
   m_editSettings->SetTypeDouble(10, LmrPreferences::deckCaptureOffset());
+  // The clips take the tape's time code at their in points unless the
+  // preferences name the input's.
+  const bool tapeTime = LMR::timeSourceForMode(LMR::ViewerModeCapture, true) == LMR::ViewerTimecodeSourceDeck;
+  m_editSettings->SetType(11, tapeTime ? 1LL : 0LL);
 
-  state->Set(*m_edl);
+  list = engineList(deckBase);
+  state->Set(list);
   state->Set(*m_editSettings);
   state->Open();
   state->Query(*m_editStatus);

@@ -20,6 +20,7 @@ class QTimer;
 class StreamsDataEdit;
 class StreamsDataEditStatus;
 class StreamsDataEdl;
+class VyxTimeBase;
 class VyxPushButton;
 
 enum BatchCaptureAction { BatchCaptureActionNone = 0, BatchCaptureActionClip = 1, BatchCaptureActionTape = 2 };
@@ -116,6 +117,8 @@ private:
   QString cellText(int row, int column) const;
   void sendCommand(int command, long long row = -1);
   void stopBatch();
+  // The list as the engine takes it: out points are last frames.
+  StreamsDataEdl engineList(const VyxTimeBase& base) const;
   // The next row of the range from row on that may be captured; -1 if none.
   long long eligibleRow(long long row) const;
   // Removes what the engine wrote for a row: its movie, or the numbered
@@ -138,6 +141,8 @@ private:
   QLabel* m_clipLabel = nullptr;
   QLabel* m_tapeLabel = nullptr;
   bool m_listHandedIn = false;
+  // The list's out points are the first frames after the events.
+  bool m_outIsExclusive = false;
   StreamsDataEdl* m_edl = nullptr;
   StreamsDataEdit* m_editSettings = nullptr;
   StreamsDataEditStatus* m_editStatus = nullptr;

@@ -300,6 +300,7 @@ void EngineEdit::Entry() {
   work.edit = edit;
   const long long lines = edl.QueryInt64(2);
 
+  StreamsErr failed = 0;
   long long line = DoCallback(1);
   if (line < 0 || line >= lines) {
     endRun();
@@ -307,6 +308,7 @@ void EngineEdit::Entry() {
   }
   while (!m_closing.load()) {
     // The deck must be ready before a line.
+    bool offline = false;
     for (;;) {
       VyxTime::Sleep(300);
       if (m_closing.load()) break;
@@ -318,20 +320,26 @@ void EngineEdit::Entry() {
       if (!AskDeck(text.QueryString())) {
         AlterStatus(0, "Error Device offline", 0);
         result = 20;
+        offline = true;
         break;
       }
     }
-    if (result != 0 || m_closing.load()) break;
+    if (offline || m_closing.load()) break;
     m_lineFailed = false;
+    m_runEnds = false;
+    // The run's result is that of its last line unless an earlier one failed.
     StreamsErr lineResult = RunLine(int(line), kind, deck, framework, work);
     if (m_lineFailed && lineResult == 0) lineResult = 20;
-    if (lineResult != 0) result = lineResult;
+    if (m_lineFailed) failed = lineResult;
+    result = failed != 0 ? failed : lineResult;
     if (m_state.load() == kEditCancel) {
       DoCallback(3);
       m_state.store(kEditUndefined);
       break;
     }
-    if (result != 0 || m_closing.load()) break;
+    // A failed line keeps its texts and the next line is tried; only a line
+    // that can never be done (no clip name, no clip) ends the run.
+    if (m_runEnds || m_closing.load()) break;
     line = DoCallback(2);
     if (line < 0 || line >= lines) break;
   }
@@ -365,14 +373,14 @@ int EngineEdit::RunLine(int line, unsigned int kind, StreamsLib* deck, StreamsLi
     Log("Error: bad file name\n");
     AlterStatus(1, "Bad file name", line);
     AlterStatus(0, "Error bad file name", 0);
-    FailLine(line);
+    FailRun(line);
     return 3;
   }
   Log("Clip name: %s\n", path.QueryString().c_str());
   if (kind < 1 || kind > 5) {
     AlterStatus(1, "Error", line);
     AlterStatus(0, "Error", 0);
-    FailLine(line);
+    FailRun(line);
     return 3;
   }
   StreamsDataFile file;
@@ -386,14 +394,14 @@ int EngineEdit::RunLine(int line, unsigned int kind, StreamsLib* deck, StreamsLi
   StreamsErr r = clip->Open();
   if (r != 0) {
     AlterStatus(0, "Could not open clip", 0);
-    FailLine(line);
+    FailRun(line);
     return int(r);
   }
   r = framework->Connect(*clip, 2);
   if (r != 0) {
     AlterStatus(0, "Could not connect framework", 0);
     clip->Close();
-    FailLine(line);
+    FailRun(line);
     return int(r);
   }
 

@@ -110,14 +110,23 @@ public:
 
 private:
   static void EngineEditEntry(VyxThread* thread, void* context);
+  enum SearchKind { kNoSearch, kSearchToEdit, kSearchToCapture };
+  // The steps the operations share: leaving undefined, idle, and for those
+  // that cue the deck the begin, cue, search and preroll steps. True when
+  // the state was one of them.
+  bool SharedStep(int line, int32_t state, StreamsLib* deck, StreamsLib* framework, EngineEditWorkState& work,
+                  SearchKind search);
   int RunLine(int line, unsigned int kind, StreamsLib* deck, StreamsLib* framework, EngineEditWorkState& work);
   // Line texts (kind 1) of the current line and the status text (kind 0).
   void Texts(int line, const std::string& text);
   std::string TimeText(uint32_t frame, const EngineEditWorkState& work, bool dropForm);
   StreamsErr DeckTime(StreamsLib* deck, const EngineEditWorkState& work, long long* frame, long long* time);
   StreamsErr Command(StreamsLib* module, long long command);
-  // The line failed: its texts stay and the run ends with a failure.
+  // The line failed: its texts stay, the next line is tried and the run
+  // ends with a failure.
   void FailLine(int line) { m_lineFailed = true, (void)line; }
+  // The line failed in a way no further line can mend: the run ends.
+  void FailRun(int line) { FailLine(line), m_runEnds = true; }
   int Finished(int line, StreamsLib* deck, StreamsLib* framework, bool stopFramework, int sleepMs);
   // Asks whether to wait for the deck; false for Cancel, also when Close
   // comes first.
@@ -139,6 +148,7 @@ private:
 
   std::atomic<bool> m_closing{false};
   bool m_lineFailed = false;
+  bool m_runEnds = false;
   std::mutex m_questionLock;
   std::shared_ptr<EngineEditQuestion> m_question;
 };

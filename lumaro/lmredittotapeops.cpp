@@ -49,13 +49,30 @@ int EngineEdit::Finished(int line, StreamsLib* deck, StreamsLib* framework, bool
   return int(r);
 }
 
+bool EngineEdit::SharedStep(int line, int32_t state, StreamsLib* deck, StreamsLib* framework,
+                            EngineEditWorkState& work, SearchKind search) {
+  switch (state) {
+  case kEditUndefined: GotoNextState(kEditIdle); return true;
+  case kEditIdle: return true;
+  default: break;
+  }
+  if (search == kNoSearch) return false;
+  const bool capture = search == kSearchToCapture;
+  switch (state) {
+  case kEditBegin: EngineEditBegin(line, deck, work); return true;
+  case kEditGoToPreroll: EngineEditSearchForInpointMinusPreroll(line, deck, work); return true;
+  case kEditSearching: EngineEditSearchingForInpointMinusPreroll(line, deck, work, capture); return true;
+  case kEditPrerolling: EngineEditPrerolling(line, deck, work, framework, capture); return true;
+  default: return false;
+  }
+}
+
 int EngineEdit::EntryPrint(int line, unsigned int kind, StreamsLib* deck, StreamsLib* framework,
                            EngineEditWorkState& work) {
   const int32_t state = m_state.load();
   EditDebugPrintf(kind, unsigned(state), nullptr);
+  if (SharedStep(line, state, deck, framework, work, kNoSearch)) return 0;
   switch (state) {
-  case kEditUndefined: GotoNextState(kEditIdle); return 0;
-  case kEditIdle: return 0;
   case kEditBegin: {
     deck->Set(work.edit);
     Send(deck, 14);
@@ -105,13 +122,8 @@ int EngineEdit::EntryInsert(int line, unsigned int kind, StreamsLib* deck, Strea
                             EngineEditWorkState& work) {
   const int32_t state = m_state.load();
   EditDebugPrintf(kind, unsigned(state), nullptr);
+  if (SharedStep(line, state, deck, framework, work, kSearchToEdit)) return 0;
   switch (state) {
-  case kEditUndefined: GotoNextState(kEditIdle); return 0;
-  case kEditIdle: return 0;
-  case kEditBegin: EngineEditBegin(line, deck, work); return 0;
-  case kEditGoToPreroll: EngineEditSearchForInpointMinusPreroll(line, deck, work); return 0;
-  case kEditSearching: EngineEditSearchingForInpointMinusPreroll(line, deck, work, false); return 0;
-  case kEditPrerolling: EngineEditPrerolling(line, deck, work, framework, false); return 0;
   case kEditRecordingEdit: {
     long long frame = 0;
     StreamsErr r = DeckTime(deck, work, &frame, nullptr);
@@ -171,13 +183,8 @@ int EngineEdit::EntryExtract(int line, unsigned int kind, StreamsLib* deck, Stre
                              EngineEditWorkState& work) {
   const int32_t state = m_state.load();
   EditDebugPrintf(kind, unsigned(state), nullptr);
+  if (SharedStep(line, state, deck, framework, work, kSearchToCapture)) return 0;
   switch (state) {
-  case kEditUndefined: GotoNextState(kEditIdle); return 0;
-  case kEditIdle: return 0;
-  case kEditBegin: EngineEditBegin(line, deck, work); return 0;
-  case kEditGoToPreroll: EngineEditSearchForInpointMinusPreroll(line, deck, work); return 0;
-  case kEditSearching: EngineEditSearchingForInpointMinusPreroll(line, deck, work, true); return 0;
-  case kEditPrerolling: EngineEditPrerolling(line, deck, work, framework, true); return 0;
   case kEditCapturingSearch: {
     AlterStatus(2, nullptr, -1);
     long long frame = 0;
@@ -238,9 +245,8 @@ int EngineEdit::EntryExtract(int line, unsigned int kind, StreamsLib* deck, Stre
 int EngineEdit::EntryCapture(int line, unsigned int, StreamsLib* deck, StreamsLib* framework,
                              EngineEditWorkState& work) {
   const int32_t state = m_state.load();
+  if (SharedStep(line, state, deck, framework, work, kNoSearch)) return 0;
   switch (state) {
-  case kEditUndefined: GotoNextState(kEditIdle); return 0;
-  case kEditIdle: return 0;
   case kEditBegin: {
     const long long preroll = work.edit.QueryInt64(1);
     if (preroll != 0) Texts(line, "Prerolling");

@@ -20,6 +20,7 @@
 #include <condition_variable>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -138,7 +139,7 @@ public:
         callback(3, user);
         break;
       }
-      SetRowText(row, "Finished");
+      SetRowText(row, row == failRow ? "Seek failure" : "Finished");
       row = callback(2, user);
       answers.push_back(row);
     }
@@ -147,6 +148,7 @@ public:
       status.SetType(0, StreamsPath("Finished"));
       lastAnswers = answers;
     }
+    if (failRow >= 0) callback(4, user);
     finalAnswer = callback(0, user);
   }
 
@@ -164,6 +166,7 @@ public:
   std::vector<long long> asked, lastAnswers;
   std::map<long long, std::vector<std::string>> files;
   long long holdRow = -1;
+  long long failRow = -1;  // a row whose line fails; the run goes on and ends failed
   bool cancel = false, stop = false, released = false;
   EngineEditCallback callback = nullptr;
   long long user = 0;
@@ -535,6 +538,98 @@ TEST_F(BatchCapture, ADialogDeletedMidRunIsNeverCalledAgain) {
   EXPECT_EQ(state.finalAnswer.load(), -1);
   EXPECT_EQ(LmrBatchCapture::editCallbackStatic(2, user), -1);
   EXPECT_EQ(LmrBatchCapture::editCallbackStatic(1, 0), -1);
+}
+
+
+// What the engine is handed for a list: a linear edit list's out points
+// (the first frame after each event) become the events' last frames; the
+// table keeps the list's own text, and other lists go as they are.
+TEST_F(BatchCapture, TheEngineTakesTheLastFrameOfEachEvent) {
+  struct Case {
+    const char* name;
+    int deckTimebase;  // preferences row
+    const char* file;  // list file name, or null for a list handed in
+    const char* text;
+    std::vector<std::string> outs;  // out points the engine gets
+  } cases[] = {
+      {"edit list, 25", 2, "cut.edl",
+       "FCM: NON-DROP FRAME\n"
+       "001  TAPE1 V C  01:00:20:00 01:00:23:15 02:00:00:00 02:00:03:15\n"
+       "002  TAPE1 V C  01:00:30:00 01:00:33:00 02:00:03:15 02:00:06:15\n",
+       {"01:00:23:14", "01:00:32:24"}},
+      {"edit list, 29.97 drop frame", 4, "cut.EDL",
+       "FCM: DROP FRAME\n001  TAPE1 V C  01:00:59;00 01:01:00;02 02:00:00;00 02:00:01;02\n", {"01:00:59;29"}},
+      {"log list", 2, "log.ale",
+       "Heading\nFPS\t25\n\nColumn\nStart\tEnd\tTape\n\nData\n01:00:00:00\t01:00:00:04\tA\n", {"01:00:00:04"}},
+      {"list from the bin", 2, nullptr, "", {"01:00:10:00"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    lmrtest::Store(QStringLiteral("prefs/deck_timebase"), c.deckTimebase);
+    ScriptedState state;
+    std::unique_ptr<LmrBatchCapture> dialog;
+    if (c.file) {
+      const std::string list = folder.toStdString() + "/" + c.file;
+      std::ofstream(list) << c.text;
+      dialog.reset(new LmrBatchCapture(nullptr, &state, QString::fromStdString(list)));
+    } else {
+      StreamsDataEdl* edl = MakeList({{"a", "T1", nullptr, nullptr}});
+      StreamsPath in("01:00:00:00"), out("01:00:10:00");
+      edl->SetType(14, in, 0);
+      edl->SetType(15, out, 0);
+      dialog.reset(new LmrBatchCapture(nullptr, &state, edl));
+    }
+    const QString shown = dialog->model()->data(dialog->model()->index(0, 7)).toString();
+    Click(dialog->captureClipButton());
+    ASSERT_TRUE(PumpUntil([&] { return dialog->captureAction() == BatchCaptureActionNone; }));
+    state.Join();
+    std::lock_guard<std::mutex> g(state.m);
+    ASSERT_EQ(state.edl.QueryInt64(2), (long long)c.outs.size());
+    for (size_t row = 0; row < c.outs.size(); ++row) {
+      StreamsPath out;
+      state.edl.QueryType(15, out, unsigned(row));
+      EXPECT_EQ(out.QueryString(), c.outs[row]) << "row " << row;
+    }
+    EXPECT_EQ(dialog->model()->data(dialog->model()->index(0, 7)).toString(), shown) << "the table shows the list";
+  }
+}
+
+TEST_F(BatchCapture, ClipsTakeTheTapesTimeCodeUnlessThePreferencesNameTheInputs) {
+  struct Case {
+    int source;  // preferences row: 0 deck, 1 the input's own
+    long long key11;
+  } cases[] = {{0, 1}, {1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    lmrtest::Store(QStringLiteral("prefs/deck_timecode_source"), c.source);
+    ScriptedState state;
+    LmrBatchCapture dialog(nullptr, &state, MakeList({{"a", "T1", nullptr, nullptr}}));
+    Click(dialog.captureClipButton());
+    ASSERT_TRUE(PumpUntil([&] { return dialog.captureAction() == BatchCaptureActionNone; }));
+    state.Join();
+    std::lock_guard<std::mutex> g(state.m);
+    EXPECT_EQ(state.edit.QueryInt64(11), c.key11);
+  }
+}
+
+
+TEST_F(BatchCapture, AFailedRowKeepsItsStatusAndGivesTheBinNoClip) {
+  ScriptedState state;
+  state.failRow = 0;
+  LmrBatchCapture dialog(nullptr, &state,
+                         MakeList({{"a", "T1", nullptr, nullptr}, {"b", "T1", nullptr, nullptr},
+                                   {"c", "T1", nullptr, nullptr}}));
+  QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
+  BoxAnswerer boxes(QStringLiteral("Cancel"));
+  Click(dialog.captureTapeButton());
+  ASSERT_TRUE(PumpUntil([&] { return dialog.captureAction() == BatchCaptureActionNone; }));
+  state.Join();
+  EXPECT_EQ(state.asked, (std::vector<long long>{0, 1, 2}));
+  EXPECT_EQ(Names(bin), (QStringList{"b", "c"}));
+  EXPECT_EQ(dialog.model()->statusForRow(0), "Seek");
+  EXPECT_EQ(dialog.model()->statusForRow(2), "Finished");
+  EXPECT_TRUE(boxes.seen.isEmpty()) << "a failed batch ends without the completion message";
+  EXPECT_FALSE(LmrDataSingleton::batchCapturing());
 }
 
 }  // namespace

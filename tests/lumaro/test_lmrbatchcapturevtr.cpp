@@ -156,29 +156,40 @@ protected:
 
 }  // namespace
 
-TEST_F(BatchAgainstVtr, EachEventOfACmx3600ListBecomesAMovieOfItsSpan) {
-  const std::string list = WriteList("cut.edl",
-                                     "TITLE: CUT\nFCM: NON-DROP FRAME\n\n"
-                                     "001  TAPE1    V     C        00:01:00:00 00:01:00:10 01:00:00:00 01:00:00:10\n"
-                                     "* FROM CLIP NAME: first\n"
-                                     "002  TAPE1    V     C        00:01:04:00 00:01:04:15 01:00:00:10 01:00:00:25\n"
-                                     "* FROM CLIP NAME: second\n");
+// Three events of 90, 75 and 30 frames; a CMX3600 out point is the first
+// frame after its event.
+const char kThreeEvents[] =
+    "TITLE: CUT\nFCM: NON-DROP FRAME\n\n"
+    "001  TAPE1    V     C        01:00:20:00 01:00:23:15 02:00:00:00 02:00:03:15\n"
+    "* FROM CLIP NAME: first\n"
+    "002  TAPE1    V     C        01:00:30:00 01:00:33:00 02:00:03:15 02:00:06:15\n"
+    "* FROM CLIP NAME: second\n"
+    "003  TAPE1    V     C        01:00:40:00 01:00:41:05 02:00:06:15 02:00:07:20\n"
+    "* FROM CLIP NAME: third\n";
+
+TEST_F(BatchAgainstVtr, EachEventOfACmx3600ListBecomesAMovieOfItsLengthWithTheTapesTimeCode) {
+  const std::string list = WriteList("cut.edl", kThreeEvents);
   LmrBatchCapture dialog(nullptr, state.get(), QString::fromStdString(list));
-  ASSERT_EQ(dialog.model()->rowCount(), 2);
+  ASSERT_EQ(dialog.model()->rowCount(), 3);
   QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
   Run(dialog, dialog.captureTapeButton());
-  ASSERT_EQ(bin.size(), 2);
+  ASSERT_EQ(bin.size(), 3);
   EXPECT_EQ(bin.at(0).at(0).toMap().value("file_path").toString(), capture + "first.mov");
   EXPECT_EQ(bin.at(1).at(0).toMap().value("file_path").toString(), capture + "second.mov");
   EXPECT_EQ(bin.at(1).at(0).toMap().value("tape").toString(), "TAPE1");
-  // In to out inclusive: 11 and 16 frames.
-  EXPECT_EQ(FfProbe(capture + "first.mov", "stream=nb_read_frames"), "11\n");
-  EXPECT_EQ(FfProbe(capture + "second.mov", "stream=nb_read_frames"), "16\n");
-  // The clips keep the card's own time code: each starts at its first frame's.
-  ASSERT_EQ(firstTimecodes.size(), 2u);
-  EXPECT_EQ(FfProbe(capture + "first.mov", "stream_tags=timecode"), Timecode25(firstTimecodes[0]) + "\n");
-  EXPECT_EQ(FfProbe(capture + "second.mov", "stream_tags=timecode"), Timecode25(firstTimecodes[1]) + "\n");
-  EXPECT_EQ(dialog.model()->statusForRow(1), "Finished");
+  const struct {
+    const char* clip;
+    const char* frames;
+    const char* timecode;
+  } clips[] = {{"first.mov", "90\n", "01:00:20:00\n"},
+               {"second.mov", "75\n", "01:00:30:00\n"},
+               {"third.mov", "30\n", "01:00:40:00\n"}};
+  for (const auto& c : clips) {
+    SCOPED_TRACE(c.clip);
+    EXPECT_EQ(FfProbe(capture + c.clip, "stream=nb_read_frames"), c.frames);
+    EXPECT_EQ(FfProbe(capture + c.clip, "stream_tags=timecode"), c.timecode) << "the tape's time code";
+  }
+  EXPECT_EQ(dialog.model()->statusForRow(2), "Finished");
   EXPECT_FALSE(LmrDataSingleton::batchCapturing());
 }
 

@@ -61,8 +61,9 @@ public:
     if (c == 1) position = data.QueryInt64(2) - 40;  // lands a little short
     if (c == 7) moving = true;
     if (c == 12) moving = false;
-    if (c == 1 && stuck) moving = false;
-    if (c == 1 && !stuck) moving = true;
+    const bool stall = stuck || stuckCues > 0;
+    if (c == 1 && stuckCues > 0) --stuckCues;
+    if (c == 1) moving = !stall;
     return c == 22 ? answer22 : 0;
   }
   StreamsErr Set(StreamsData& data) override {
@@ -80,6 +81,7 @@ public:
   long long statusCode = 0, position = 0;
   int readyReads = -1;  // status reads before the deck goes local
   bool silent = false, timeFails = false, moving = false, stuck = false;
+  int stuckCues = 0;  // cues that stop short before the deck moves again
   StreamsErr answer22 = 0;
   long long t0 = 5000000;
   double periodUs = 40000;  // 25 frames per second
@@ -334,7 +336,7 @@ TEST_F(EditEngine, FailedLinesKeepTheirTextsAndFailTheRun) {
     }
     for (int i = 0; i < 2000 && !local.ended; ++i) VyxTime::Sleep(10);
     ASSERT_TRUE(local.ended);
-    EXPECT_EQ(local.codes, (std::vector<long long>{1, 4, 0}));
+    EXPECT_EQ(local.codes, (std::vector<long long>{1, 2, 4, 0})) << "the next line is asked for";
     StreamsDataEditStatus s;
     e.Query(s);
     EXPECT_EQ(Text(s, 0), c.text);
@@ -348,7 +350,84 @@ TEST_F(EditEngine, TheDeckAnswerToResumingCountsForALineThatWentWell) {
   Edit(5, 0);
   Line(0, "01:00:00:00", "01:00:00:24", "00:00:01:00");
   Run();
-  EXPECT_EQ(Codes(), (std::vector<long long>{1, 4, 0}));
+  EXPECT_EQ(Codes(), (std::vector<long long>{1, 2, 4, 0}));
+}
+
+TEST_F(EditEngine, AFailedLineLeavesTheNextLinesToBeDoneAndFailsTheRun) {
+  struct Case {
+    const char* name;
+    int failing;  // the line whose cue stops short
+  } cases[] = {{"first line", 0}, {"last line", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StandInDeck d;
+    StandInFramework fw;
+    EngineEdit e;
+    e.Connect(d, 1);
+    e.Connect(fw, 2);
+    Calls local;
+    local.nextLines = {1, 2};
+    StreamsDataEdl list;
+    const char* ins[] = {"00:00:10:00", "00:00:20:00", "00:00:30:00"};
+    const char* outs[] = {"00:00:10:09", "00:00:20:09", "00:00:30:09"};
+    for (unsigned int line = 0; line < 3; ++line) {
+      StreamsPath in(ins[line]), out(outs[line]), dur(""), folder(dir.c_str());
+      StreamsPath clip(("line" + std::to_string(line) + ".mov").c_str());
+      list.SetType(14, in, line);
+      list.SetType(15, out, line);
+      list.SetType(12, dur, line);
+      list.SetType(4, clip, line);
+      list.SetType(17, folder, line);
+    }
+    StreamsDataEdit ed;
+    ed.SetType(3, 4LL);
+    ed.SetType(1, 1LL);
+    ed.SetType(5, (long long)Vyx_FrameRate2500);
+    ed.SetTypeDouble(10, 0.0);
+    e.Set(list);
+    e.Set(ed);
+    StreamsDataMedia media = Media();
+    e.Set(media);
+    // The deck stalls on the failing line's cue only.
+    if (c.failing == 0) d.stuckCues = 1;
+    std::atomic<bool> lastLine{false};
+    std::thread watch;
+    if (c.failing == 2)
+      watch = std::thread([&] {
+        for (int i = 0; i < 6000 && !local.ended; ++i) {
+          {
+            std::lock_guard<std::mutex> g(local.lock);
+            if (local.next == 2 && !lastLine) {
+              std::lock_guard<std::mutex> dg(d.lock);
+              d.stuckCues = 1;
+              lastLine = true;
+            }
+          }
+          VyxTime::Sleep(1);
+        }
+      });
+    std::thread begin([&] {
+      VyxTime::Sleep(20);
+      StreamsDataControl b(1, 7LL);
+      b.SetType(11, (long long)(intptr_t)&Callback);
+      b.SetType(12, (long long)(intptr_t)&local);
+      e.Write(b);
+    });
+    e.Open();
+    begin.join();
+    for (int i = 0; i < 6000 && !local.ended; ++i) VyxTime::Sleep(10);
+    if (watch.joinable()) watch.join();
+    ASSERT_TRUE(local.ended);
+    EXPECT_EQ(local.codes, (std::vector<long long>{1, 2, 2, 2, 4, 0}));
+    StreamsDataEditStatus s;
+    e.Query(s);
+    for (int line = 0; line < 3; ++line)
+      EXPECT_EQ(Text(s, 2, line), line == c.failing ? "Seek failure" : "Finished") << "line " << line;
+    int records = 0;
+    for (long long command : fw.Commands()) records += command == 13;
+    EXPECT_EQ(records, 2) << "the two good lines were recorded";
+    e.Close();
+  }
 }
 
 TEST_F(EditEngine, ABadClipNameIsTriedOnceAndFailsTheRun) {
