@@ -153,9 +153,12 @@ int MoveFrame(const uint8_t* src, uint32_t sw, uint32_t sh, uint32_t srb, uint8_
   return 0;
 }
 
-int CutAndMoveFrame(const uint8_t* src, uint32_t, uint32_t, uint32_t srb, uint8_t* dst, uint32_t, uint32_t dh,
+// The top-left part of a larger frame; of a smaller one, only the rows and
+// row bytes it has.
+int CutAndMoveFrame(const uint8_t* src, uint32_t, uint32_t sh, uint32_t srb, uint8_t* dst, uint32_t, uint32_t dh,
                     uint32_t drb) {
-  for (uint32_t r = 0; r < dh; ++r) std::memcpy(dst + size_t(r) * drb, src + size_t(r) * srb, drb);
+  const uint32_t rows = std::min(sh, dh), len = std::min(srb, drb);
+  for (uint32_t r = 0; r < rows; ++r) std::memcpy(dst + size_t(r) * drb, src + size_t(r) * srb, len);
   return 0;
 }
 

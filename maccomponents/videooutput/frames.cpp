@@ -1,8 +1,10 @@
 // Frame intake (BandDecompress and its queues) and the hand-over of queued
 // records to the muxer's frames, with Busy and Flush.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "frameutils.h"
 #include "videooutput.h"
 #include "zkr4prores.h"
 #include "zkr4utils.h"
@@ -84,6 +86,26 @@ int32_t VideoOutput::BandDecompress(DecompressRecord* record) {
   if (record->halfSizeExpansion) Log(7, "QuarterSqueeze = true\n");
   record->proResOutput = muxer_->CanDoProRes() && (geo0 || geo1 || IsProResSource(record->sourceFormat));
   record->qrezSource = record->sourceFormat == VyxFourCC("Qrez") && muxer_->CanDoQrezExpansion();
+
+  // A ProRes frame goes to the device as it is, or not at all. Any other
+  // picture has rows and holds every row it claims: the copies and the
+  // conversions read them all.
+  if (IsProResSource(record->sourceFormat)) {
+    if (!record->proResOutput) {
+      Log(4, "VideoOutput::BandDecompress ProRes frame on an output that takes none\n");
+      return paramErr;
+    }
+  } else {
+    const uint32_t minRow = GetRowBytesForFormat(record->sourceFormat, record->sourceWidth);
+    const uint64_t lastRow = std::max(minRow, record->sourceRowBytes);
+    if (record->sourceWidth == 0 || record->sourceHeight == 0 || record->sourceData == nullptr ||
+        uint64_t(record->sourceRowBytes) * (record->sourceHeight - 1) + lastRow > record->sourceSize) {
+      Log(4, "VideoOutput::BandDecompress '%s' %ux%u frame of %u bytes is short of its rows\n",
+          FourChars(record->sourceFormat).text, unsigned(record->sourceWidth), unsigned(record->sourceHeight),
+          unsigned(record->sourceSize));
+      return codecSizeErr;
+    }
+  }
 
   if (record->dvcProHDSqueeze) {
     local.videoOutFormat = ZKR4_FBF_8BIT_DVCPRO;

@@ -74,6 +74,26 @@ TEST(FrameUtilities, MoveFrameCopiesTheSmallerNaturalRow) {
   EXPECT_EQ(dst[4096 + 3839], 1);
 }
 
+TEST(FrameUtilities, CutAndMoveTakesTheTopLeftOfALargerFrameAndNoMoreThanASmallerOneHolds) {
+  // Larger: 4096x4 rows of 16384 bytes into 3840x3 rows of 15360.
+  std::vector<uint8_t> big(16384 * 4);
+  for (size_t i = 0; i < big.size(); ++i) big[i] = uint8_t(i / 16384 + 1);
+  std::vector<uint8_t> dst(15360 * 3, 0);
+  CutAndMoveFrame(big.data(), 4096, 4, 16384, dst.data(), 3840, 3, 15360);
+  EXPECT_EQ(dst[0], 1);
+  EXPECT_EQ(dst[15359], 1);
+  EXPECT_EQ(dst[2 * 15360 + 15359], 3);
+  // Smaller: 2 rows of 100 bytes, exactly allocated, into 3 rows of 15360:
+  // only what the source holds is copied, the rest is left as it was.
+  std::vector<uint8_t> small(200, 7);
+  std::vector<uint8_t> out(15360 * 3, 0);
+  CutAndMoveFrame(small.data(), 25, 2, 100, out.data(), 3840, 3, 15360);
+  EXPECT_EQ(out[99], 7);
+  EXPECT_EQ(out[100], 0);
+  EXPECT_EQ(out[15360 + 99], 7);
+  EXPECT_EQ(out[2 * 15360], 0);
+}
+
 TEST(FrameUtilities, CentringPadsWithBlack) {
   std::vector<uint8_t> src(4 * 2 * 2, 0x33), dst(8 * 2 * 6, 0);
   MoveAndCenterFrame(src.data(), 4, 2, 8, dst.data(), 8, 6, 16, F("2vuy"));

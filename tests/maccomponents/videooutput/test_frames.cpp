@@ -169,6 +169,40 @@ TEST_F(Frames, DeviceGoneAndDeviceErrorRefuseFrames) {
   EXPECT_EQ(Object().BandDecompress(&r), -50);
 }
 
+TEST_F(Frames, APictureShortOfItsRowsOrWithoutRowsIsRefused) {
+  struct Case {
+    const char* name;
+    uint32_t size, rowBytes, width, height;
+    bool data;
+    OSType format;
+    int32_t result;
+  } cases[] = {
+      {"whole", kBytes, 1440, 720, 486, true, VyxFourCC("2vuy"), 0},
+      {"last row unpadded", 1440 * 485 + 1440, 1440, 720, 486, true, VyxFourCC("2vuy"), 0},
+      {"one byte short", kBytes - 1, 1440, 720, 486, true, VyxFourCC("2vuy"), codecSizeErr},
+      {"rows past the data", kBytes, 2880, 720, 486, true, VyxFourCC("2vuy"), codecSizeErr},
+      {"no rows", kBytes, 1440, 720, 0, true, VyxFourCC("2vuy"), codecSizeErr},
+      {"no width", kBytes, 1440, 0, 486, true, VyxFourCC("2vuy"), codecSizeErr},
+      {"no data", kBytes, 1440, 720, 486, false, VyxFourCC("2vuy"), codecSizeErr},
+      {"unknown format short", 100, 1440, 720, 486, true, VyxFourCC("yuvs"), codecSizeErr},
+      {"prores on an output without it", kBytes, 0, 720, 486, true, VyxFourCC("apch"), paramErr},
+  };
+  for (const Case& c : cases) {
+    DecompressRecord r = Record(0, false);
+    r.sourceSize = c.size;
+    r.sourceRowBytes = c.rowBytes;
+    r.sourceWidth = c.width;
+    r.sourceHeight = c.height;
+    r.sourceFormat = c.format;
+    if (!c.data) r.sourceData = nullptr;
+    EXPECT_EQ(Object().BandDecompress(&r), c.result) << c.name;
+    muxer->RunFrameCycle();
+  }
+  // Only the two whole pictures went on and completed.
+  muxer->RunFrameCycle();
+  EXPECT_EQ(completed.size(), 2u);
+}
+
 TEST_F(Frames, AtDoubleRateEveryOtherFrameIsSkippedAndCarried) {
   for (int i = 0; i < 4; ++i) {
     DecompressRecord r = Record(i, true, 2 * 65536);
