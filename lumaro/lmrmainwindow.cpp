@@ -31,6 +31,7 @@
 #include "lmrpreferences.h"
 #include "lmrutils.h"
 #include "lmrviewer.h"
+#include "lmrwindowsize.h"
 #include "streamsdataedit.h"
 #include "streamsdevicefactory.h"
 #include "vyxcontrols.h"
@@ -94,6 +95,9 @@ LmrMainWindow::LmrMainWindow(QSplashScreen* splash, QWidget* parent, Qt::WindowF
   setWindowTitle(term("full_app_name"));
   _logger = nullptr;
   server_ = std::make_unique<LmrScriptingServer>(this);
+  // Started by the program (with a splash), requests wait until the event
+  // loop runs: a command served before it, such as a quit, would be lost.
+  if (splash) server_->holdRequests(true);
 
   if (!loadWorkspace(workspacePath())) {
     resize(LMR::Size::workspaceDefault);
@@ -438,6 +442,12 @@ LmrBatchCapture* LmrMainWindow::replaceBatchCapture(LmrBatchCapture* dialog) {
 
 void LmrMainWindow::setModeSegment(int segment) { d_->modeSegment->setCurrentSegment(segment); }
 
+void LmrMainWindow::closeMainWindow() {
+  close();
+  // Another window left open (a message box) would keep the process alive.
+  QCoreApplication::quit();
+}
+
 bool LmrMainWindow::saveBinToDisk() {
   if (d_->browser) d_->browser->saveBin();
   return true;
@@ -481,7 +491,7 @@ void LmrMainWindow::setupWithWorkspaceSettings(QVariantMap settings) {
   if (settings.contains(QStringLiteral("viewer_width"))) viewerWidth = read("viewer_width", viewerWidth);
 
   if (w > 0 && h > 0)
-    resize(w, h);
+    LMR::resizeWithinAvailableScreen(this, w, h);
   else
     resize(LMR::Size::workspaceDefault);
   if (x >= 0 && y >= 0)

@@ -81,7 +81,7 @@ class LmrMainWindow : public QMainWindow, public LmrScriptTarget {
   void viewerModeSegmentChanged(int mode) override;
   void setModeSegment(int segment) override;
   void setViewerSettingsVisible(bool visible) override { emit viewerSettingsVisibilityRequested(visible); }
-  void closeMainWindow() override { close(); }
+  void closeMainWindow() override;
   bool hasBrowser() const override;
   void addItemsWithPaths(const QStringList& paths) override;
   QStringList listOfItemPaths() const override;

@@ -1,14 +1,20 @@
 #include "lmrscriptingserver.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDebug>
+#include <QDialog>
+#include <QEvent>
 #include <QHostAddress>
+#include <QMessageBox>
 #include <QMetaObject>
 #include <QThread>
+#include <QUrl>
 #include <QWidget>
 
 #include <civetweb.h>
 
+#include "lmrwindowsize.h"
 #include "vyxsystemtime.h"
 
 const char* const kLmrScriptingDefaultAddress = "127.0.0.1";
@@ -20,6 +26,7 @@ struct LmrScriptingServer::Request {
   QString method;
   QString params;
   State state = Waiting;
+  bool posted = false;  // handed to the GUI thread
 };
 
 namespace {
@@ -29,17 +36,39 @@ const char kForbidden[] = "HTTP/1.0 403 Forbidden\r\nContent-Length: 0\r\nConten
 int begin_request_handler(mg_connection* conn) {
   const mg_request_info* info = mg_get_request_info(conn);
   auto* server = static_cast<LmrScriptingServer*>(info->user_data);
-  if (server->refusedAsWebRequest(mg_get_header(conn, "Origin"), mg_get_header(conn, "Sec-Fetch-Site"),
-                                  mg_get_header(conn, "Host"))) {
+  LmrRequestHeaders headers;
+  for (int i = 0; i < info->num_headers && i < int(sizeof info->http_headers / sizeof info->http_headers[0]); ++i)
+    headers.append({QByteArray(info->http_headers[i].name), QByteArray(info->http_headers[i].value)});
+  if (server->refusedAsWebRequest(headers)) {
     mg_write(conn, kForbidden, sizeof(kForbidden) - 1);
     return 1;
   }
   const char* uri = info->local_uri ? info->local_uri : info->request_uri;
-  const QStringList pieces = QString::fromUtf8(uri ? uri : "").split(QLatin1Char('/'));
-  auto piece = [&pieces](int i) { return i < pieces.size() ? pieces.at(i) : QString(); };
-  server->handleServerCommand(conn, piece(1), piece(2), piece(3));
+  QString group, method, params;
+  splitRequestPath(QString::fromUtf8(uri ? uri : ""), group, method, params);
+  server->handleServerCommand(conn, group, method, params);
   return 1;
 }
+
+// While a command runs, a modal box it opens is closed at once and its text
+// logged: a request never waits for someone to click.
+class ModalBoxDismisser : public QObject {
+ public:
+  ModalBoxDismisser() { QCoreApplication::instance()->installEventFilter(this); }
+  ~ModalBoxDismisser() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      auto* dialog = qobject_cast<QDialog*>(watched);
+      if (dialog != nullptr && dialog->isModal()) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        qDebug().noquote() << "Scripting command closed a box:" << (box ? box->text() : dialog->windowTitle());
+        QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
 
 int toIntOrZero(const QString& text) { return text.toInt(); }
 
@@ -127,7 +156,10 @@ bool LmrScriptingServer::scriptingServerStart(int port, const QString& address) 
   const QString hostText = host.protocol() == QAbstractSocket::IPv6Protocol ? QStringLiteral("[%1]").arg(address_)
                                                                             : address_;
   const QByteArray listening = QStringLiteral("%1:%2").arg(hostText).arg(port).toLatin1();
-  const char* options[] = {"listening_ports", listening.constData(), nullptr};
+  // Few workers, and a request head that must arrive within a few seconds:
+  // clients that send slowly cannot hold every worker for long.
+  const char* options[] = {"listening_ports", listening.constData(), "num_threads", "20",
+                           "request_timeout_ms", "5000", nullptr};
   mg_callbacks callbacks{};
   callbacks.begin_request = begin_request_handler;
   {
@@ -156,28 +188,80 @@ void LmrScriptingServer::scriptingServerStop() {
   gMongooseContext = nullptr;
 }
 
-bool LmrScriptingServer::refusedAsWebRequest(const char* origin, const char* fetchSite, const char* host) const {
-  if (origin) return true;
-  if (fetchSite && qstricmp(fetchSite, "none") != 0) return true;
-  if (!host) return false;
-  const QString text = QString::fromLatin1(host).trimmed().toLower();
+namespace {
+
+// host:port naming the server that listens on address:port.
+bool ownAuthority(const QString& authority, int port, const QString& address) {
+  const QString text = authority.trimmed().toLower();
   const int colon = text.lastIndexOf(QLatin1Char(':'));
-  if (colon < 0 || text.mid(colon + 1) != QString::number(port_)) return true;
+  if (colon < 0 || text.mid(colon + 1) != QString::number(port)) return false;
   QString name = text.left(colon);
-  if (name == QLatin1String("localhost") || name == QLatin1String("127.0.0.1")) return false;
+  if (name == QLatin1String("localhost") || name == QLatin1String("127.0.0.1")) return true;
   if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']'))) name = name.mid(1, name.size() - 2);
   const QHostAddress named(name);
-  const QHostAddress listening(address_);
-  if (named.isNull()) return name != address_.toLower();
+  const QHostAddress listening(address);
+  if (named.isNull()) return name == address.toLower();
   // A literal address reaches this server only when it listens there; names
   // other than its own are what a rebound web page sends.
-  if (named == listening || named.isLoopback()) return false;
-  return !(listening == QHostAddress::AnyIPv4 || listening == QHostAddress::AnyIPv6 || listening == QHostAddress::Any);
+  if (named == listening || named.isLoopback()) return true;
+  return listening == QHostAddress::AnyIPv4 || listening == QHostAddress::AnyIPv6 || listening == QHostAddress::Any;
+}
+
+}  // namespace
+
+bool refusedAsWebRequest(const LmrRequestHeaders& headers, int port, const QString& address) {
+  int hosts = 0;
+  for (const auto& header : headers) {
+    const QByteArray& name = header.first;
+    const QByteArray& value = header.second;
+    if (qstricmp(name.constData(), "Origin") == 0) return true;
+    if (qstricmp(name.constData(), "Sec-Fetch-Site") == 0 && qstricmp(value.trimmed().constData(), "none") != 0)
+      return true;
+    if (qstricmp(name.constData(), "Host") == 0) {
+      if (++hosts > 1 || !ownAuthority(QString::fromLatin1(value), port, address)) return true;
+    }
+    if (qstricmp(name.constData(), "Referer") == 0) {
+      // Only a page of this server's own origin may be named.
+      const QUrl page(QString::fromLatin1(value.trimmed()), QUrl::StrictMode);
+      if (!page.isValid() || page.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0 ||
+          page.host().isEmpty() || !page.userInfo().isEmpty())
+        return true;
+      const QString host =
+          page.host().contains(QLatin1Char(':')) ? QStringLiteral("[%1]").arg(page.host()) : page.host();
+      if (!ownAuthority(QStringLiteral("%1:%2").arg(host).arg(page.port(80)), port, address)) return true;
+    }
+  }
+  return false;
+}
+
+void splitRequestPath(const QString& path, QString& group, QString& method, QString& params) {
+  const QStringList pieces = path.split(QLatin1Char('/'));
+  auto piece = [&pieces](int i) { return i < pieces.size() ? pieces.at(i) : QString(); };
+  group = piece(1);
+  method = piece(2);
+  params = piece(3);
+}
+
+bool LmrScriptingServer::refusedAsWebRequest(const LmrRequestHeaders& headers) const {
+  return ::refusedAsWebRequest(headers, port_, address_);
 }
 
 int LmrScriptingServer::pendingRequests() {
   std::lock_guard<std::mutex> lock(mutex_);
   return static_cast<int>(pending_.size());
+}
+
+void LmrScriptingServer::holdRequests(bool hold) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  holding_ = hold;
+  if (!hold)
+    for (const auto& request : pending_) post(request);
+}
+
+void LmrScriptingServer::post(const std::shared_ptr<Request>& request) {
+  if (request->posted) return;
+  request->posted = true;
+  QMetaObject::invokeMethod(this, [this, request] { answer(request); }, Qt::QueuedConnection);
 }
 
 void LmrScriptingServer::handleServerCommand(void* conn, QString group, QString method, QString params) {
@@ -190,7 +274,7 @@ void LmrScriptingServer::handleServerCommand(void* conn, QString group, QString 
     std::unique_lock<std::mutex> lock(mutex_);
     if (!accepting_) return;
     pending_.push_back(request);
-    QMetaObject::invokeMethod(this, [this, request] { answer(request); }, Qt::QueuedConnection);
+    if (!holding_) post(request);
     answered_.wait(lock, [&request] { return request->state != Request::Waiting; });
     if (request->state == Request::Dropped) return;
   }
@@ -202,7 +286,11 @@ void LmrScriptingServer::answer(const std::shared_ptr<Request>& request) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (request->state != Request::Waiting) return;
   }
-  const QByteArray body = serverCommand(request->group, request->method, request->params).toUtf8();
+  QByteArray body;
+  {
+    const ModalBoxDismisser dismisser;
+    body = serverCommand(request->group, request->method, request->params).toUtf8();
+  }
   QByteArray reply = "HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) +
                      "\r\nContent-Type: application/json\r\n\r\n" + body;
   {
@@ -231,7 +319,8 @@ QString LmrScriptingServer::serverCommandApp(QString method, QString params) {
   QWidget* window = target_->mainWindowWidget();
   if (method == QLatin1String("set_size")) {
     int w = 0, h = 0;
-    if (!params.isEmpty() && window && parsePair(params, QLatin1Char('x'), w, h)) window->resize(w, h);
+    if (!params.isEmpty() && window && parsePair(params, QLatin1Char('x'), w, h))
+      LMR::resizeWithinAvailableScreen(window, w, h);
   } else if (method == QLatin1String("set_position")) {
     int x = 0, y = 0;
     if (!params.isEmpty() && window && parsePair(params, QLatin1Char(','), x, y)) window->move(x, y);
@@ -324,7 +413,7 @@ QString LmrScriptingServer::serverCommandPrefs(QString method, QString params) {
   if (!prefs) return QString();
   if (method == QLatin1String("set_size")) {
     int w = 0, h = 0;
-    if (!params.isEmpty() && parsePair(params, QLatin1Char('x'), w, h)) prefs->resize(w, h);
+    if (!params.isEmpty() && parsePair(params, QLatin1Char('x'), w, h)) LMR::resizeWithinAvailableScreen(prefs, w, h);
   } else if (method == QLatin1String("set_position")) {
     int x = 0, y = 0;
     if (!params.isEmpty() && parsePair(params, QLatin1Char(','), x, y)) prefs->move(x, y);

@@ -3,7 +3,10 @@
 // and the answer is a short JSON object.
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPoint>
 #include <QSize>
 #include <QString>
@@ -74,6 +77,17 @@ QString boolToJson(bool value);
 QString qstringlistToJson(QStringList list);
 QString qstringToJson(QString text, bool nullForEmpty);
 
+// A request's header lines, name and value, as they came.
+using LmrRequestHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+// True for requests a web page sends to the server on address:port: Origin,
+// Sec-Fetch-Site other than none, a Host or Referer naming another server,
+// two Hosts.
+bool refusedAsWebRequest(const LmrRequestHeaders& headers, int port, const QString& address);
+// The category, command and value of a decoded request path
+// (/category/command/value; missing pieces empty, further ones ignored).
+void splitRequestPath(const QString& path, QString& group, QString& method, QString& params);
+
 // The listening address when the user set none.
 extern const char* const kLmrScriptingDefaultAddress;
 
@@ -95,11 +109,14 @@ class LmrScriptingServer : public QObject {
   // Requests whose workers wait for the GUI thread.
   int pendingRequests();
 
+  // While held, requests wait in their workers without reaching the GUI
+  // thread; releasing hands them over in the order they came.
+  void holdRequests(bool hold);
+
   // Worker thread: hands the request to the GUI thread and waits for its answer.
   void handleServerCommand(void* conn, QString group, QString method, QString params);
-  // True for requests a web page sends (Origin, Sec-Fetch-Site other than
-  // none, or a Host other than this server's own names).
-  bool refusedAsWebRequest(const char* origin, const char* fetchSite, const char* host) const;
+  // refusedAsWebRequest for this server's address and port.
+  bool refusedAsWebRequest(const LmrRequestHeaders& headers) const;
 
   // GUI thread: dispatch by category; the reply body.
   QString serverCommand(QString group, QString method, QString params);
@@ -113,6 +130,7 @@ class LmrScriptingServer : public QObject {
  private:
   struct Request;
   void answer(const std::shared_ptr<Request>& request);
+  void post(const std::shared_ptr<Request>& request);
   void switchToCaptureMode();
 
   LmrScriptTarget* target_;
@@ -123,5 +141,6 @@ class LmrScriptingServer : public QObject {
   std::mutex mutex_;
   std::condition_variable answered_;
   bool accepting_ = false;
+  bool holding_ = false;
   std::list<std::shared_ptr<Request>> pending_;
 };

@@ -1,6 +1,7 @@
 // Lumaro's entry point: services up in a fixed order, a splash screen while
 // the main window is built, the event loop, then teardown in reverse.
 #include <QCoreApplication>
+#include <QMetaObject>
 #include <QPixmap>
 #include <QSplashScreen>
 
@@ -36,5 +37,8 @@ int main(int argc, char** argv) {
   app.installEventFilter(&window);
   window.show();
   splash.finish(&window);
+  // Requests held since the server started are answered once the loop runs.
+  QMetaObject::invokeMethod(
+      &window, [&window] { window.scriptingServer()->holdRequests(false); }, Qt::QueuedConnection);
   return app.exec();
 }

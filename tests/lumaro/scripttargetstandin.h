@@ -25,6 +25,7 @@ class ScriptTargetStandIn : public LmrScriptTarget {
   void deviceMenuChanged(QAction* action) override {
     calls << QStringLiteral("device:%1:%2").arg(action->text()).arg(action->data().toInt());
     device = action->data().toInt();
+    if (onDevice) onDevice();
   }
   void setBinVisible(bool visible) override { bin = visible; }
   bool binVisible() const override { return bin; }
@@ -81,4 +82,5 @@ class ScriptTargetStandIn : public LmrScriptTarget {
   QStringList items;
   QStringList calls;
   std::function<void()> onClose;
+  std::function<void()> onDevice;
 };

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
 #include <QSettings>
@@ -109,6 +110,29 @@ TEST_F(MainWindowTest, WorkspaceFileShapesTheWindow) {
     }
     EXPECT_EQ(window.binVisible(), c.splitter.value(0, 1) != 0) << label;
     EXPECT_EQ(LmrMainWindow::loggerControl(), nullptr);
+  }
+}
+
+TEST_F(MainWindowTest, WorkspaceSizeStaysWithinTheScreen) {
+  const QSize area = QGuiApplication::primaryScreen()->availableGeometry().size();
+  struct Case {
+    const char* file;
+    QSize size;
+  } cases[] = {
+      {R"({"0":{"workspace":{"w":30000,"h":30000,"x":0,"y":0}}})", area},
+      {R"({"0":{"workspace":{"w":2147483647,"h":300,"x":0,"y":0}}})", QSize(area.width(), 300)},
+      {R"({"0":{"workspace":{"w":400,"h":300,"x":0,"y":0}}})", QSize(400, 300)},
+  };
+  for (const Case& c : cases) {
+    WriteWorkspace(c.file);
+    LmrMainWindow window(nullptr);
+    EXPECT_EQ(window.size(), c.size) << c.file;
+    // What is saved back stays as small.
+    ASSERT_TRUE(window.saveWorkspace(LmrMainWindow::workspacePath()));
+    QFile file(LmrMainWindow::workspacePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains("\"w\":" + QByteArray::number(c.size.width()) + ",")) << text.toStdString();
   }
 }
 
@@ -318,10 +342,18 @@ TEST_F(MainWindowTest, ScriptingServerRunsWhenEnabledAndQuitSavesTheWorkspace) {
       QApplication::processEvents(QEventLoop::AllEvents, 5);
     return done.get();
   };
-  get("/app/set_size/1280x720");
+  // No larger than the screen (or the window's own minimum, when that is larger).
+  const QSize area = QGuiApplication::primaryScreen()->availableGeometry().size();
+  get("/app/set_size/2147483647x2147483647");
+  EXPECT_LE(window.width(), std::max(area.width(), window.minimumWidth()));
+  EXPECT_LE(window.height(), std::max(area.height(), window.minimumHeight()));
+  get("/app/set_size/700x500");
+  const QSize shown = window.size();
+  const std::string body = "{\"value\": {\"w\": " + std::to_string(shown.width()) +
+                           ",\"h\": " + std::to_string(shown.height()) + "}}";
   const std::string size = get("/app/size");
-  EXPECT_NE(size.find("Content-Length: 31\r\n"), std::string::npos) << size;
-  EXPECT_NE(size.find("\r\n\r\n{\"value\": {\"w\": 1280,\"h\": 720}}"), std::string::npos) << size;
+  EXPECT_NE(size.find("Content-Length: " + std::to_string(body.size()) + "\r\n"), std::string::npos) << size;
+  EXPECT_NE(size.find("\r\n\r\n" + body), std::string::npos) << size;
   EXPECT_NE(get("/app/device_index").find("{\"value\": " + std::to_string(window.deviceIndex()) + "}"),
             std::string::npos);
 
@@ -339,7 +371,7 @@ TEST_F(MainWindowTest, ScriptingServerRunsWhenEnabledAndQuitSavesTheWorkspace) {
   EXPECT_FALSE(window.isVisible());
   QFile file(LmrMainWindow::workspacePath());
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  EXPECT_TRUE(file.readAll().contains("\"w\":1280"));
+  EXPECT_TRUE(file.readAll().contains("\"w\":" + QByteArray::number(shown.width()) + ","));
 
   // Unticking the preference stops the server; ticking starts it again.
   VyxCheckBox* enable = nullptr;
@@ -350,6 +382,86 @@ TEST_F(MainWindowTest, ScriptingServerRunsWhenEnabledAndQuitSavesTheWorkspace) {
   EXPECT_FALSE(window.scriptingServer()->running());
   enable->setChecked(true);
   EXPECT_TRUE(window.scriptingServer()->running());
+}
+
+// A main window serving scripting on a free loopback port.
+class ScriptedMainWindow : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    port = probe.serverPort();
+    probe.close();
+    lmrtest::Store(QStringLiteral("prefs/scripting_enable_key"), 1);
+    lmrtest::Store(QStringLiteral("prefs/scripting_port_key"), port);
+  }
+  std::future<std::string> Send(const std::string& path) {
+    return std::async(std::launch::async, [this, path] {
+      return lmrtest::Run("curl -sS -i --max-time 30 'http://127.0.0.1:" + std::to_string(port) + path + "' 2>&1");
+    });
+  }
+  static QWidget* VisibleBox() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (qobject_cast<QMessageBox*>(widget) && widget->isVisible()) return widget;
+    return nullptr;
+  }
+  int port = 0;
+};
+
+TEST_F(ScriptedMainWindow, NoDeviceOverScriptingOpensNoBox) {
+  LmrMainWindow window(nullptr);
+  window.show();
+  ASSERT_TRUE(window.scriptingServer()->running());
+  // A box left open would hold the request; this closes one late and counts it.
+  int held = 0;
+  QTimer late;
+  late.setInterval(25000);
+  QObject::connect(&late, &QTimer::timeout, [&held] {
+    if (QWidget* box = VisibleBox()) {
+      ++held;
+      box->close();
+    }
+  });
+  late.start();
+  for (const char* path : {"/app/set_device_index/0", "/app/set_device_index/-1"}) {
+    auto reply = Send(path);
+    while (reply.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready)
+      QApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_NE(reply.get().find("HTTP/1.0 200 OK\r\n"), std::string::npos) << path;
+  }
+  EXPECT_EQ(held, 0);
+  EXPECT_EQ(window.deviceIndex(), -1);
+  EXPECT_EQ(VisibleBox(), nullptr);
+}
+
+TEST_F(ScriptedMainWindow, QuitEndsTheEventLoopWhileABoxIsOpen) {
+  LmrMainWindow window(nullptr);
+  window.show();
+  ASSERT_TRUE(window.scriptingServer()->running());
+  std::future<std::string> quit;
+  // A box the user opened, with its own event loop, and the quit sent then.
+  QTimer::singleShot(0, [] {
+    QMessageBox::information(nullptr, QStringLiteral("Lumaro"), QStringLiteral("A box"), QMessageBox::Ok);
+  });
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (!VisibleBox()) return;
+    poll.stop();
+    quit = Send("/app/quit");
+  });
+  poll.start();
+  // Only a loop that never ends meets this.
+  QTimer never;
+  never.setSingleShot(true);
+  QObject::connect(&never, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+  never.start(60000);
+  EXPECT_EQ(QApplication::exec(), 0);
+  ASSERT_TRUE(quit.valid());
+  // The reply was written before the loop ended.
+  EXPECT_NE(quit.get().find("HTTP/1.0 200 OK\r\n"), std::string::npos);
+  EXPECT_FALSE(window.isVisible());
 }
 
 TEST_F(MainWindowTest, LogWindowOpensFromShowLogger) {

@@ -1,9 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMessageBox>
+#include <QScreen>
 #include <QTcpServer>
 #include <QThread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <string>
@@ -62,6 +72,31 @@ std::string Header(const Reply& reply, const std::string& name) {
   if (at == std::string::npos) return std::string();
   at += name.size() + 4;
   return reply.head.substr(at, reply.head.find("\r\n", at) - at);
+}
+
+// Sends the bytes as they stand and reads until the server closes.
+std::string RawExchange(int port, const std::string& request) {
+  auto done = std::async(std::launch::async, [port, request] {
+    std::string reply;
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval limit{20, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size())) {
+      char buffer[4096];
+      ssize_t n;
+      while ((n = recv(fd, buffer, sizeof buffer, 0)) > 0) reply.append(buffer, size_t(n));
+    }
+    close(fd);
+    return reply;
+  });
+  while (done.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  return done.get();
 }
 
 class ScriptingServerTest : public ::testing::Test {
@@ -262,6 +297,90 @@ TEST_F(ScriptingServerTest, CaptureTakesClipNamesOnlyAndSwitchesToCaptureMode) {
   EXPECT_EQ(target.mode, 0);
 }
 
+TEST_F(ScriptingServerTest, SizesStayWithinTheScreen) {
+  const QSize area = QGuiApplication::primaryScreen()->availableGeometry().size();
+  ASSERT_FALSE(area.isEmpty());
+  Get("/app/set_size/2147483647x2147483647");
+  EXPECT_EQ(target.window.size(), area);
+  Get("/prefs/set_size/30000x200");
+  EXPECT_EQ(target.prefs.size(), QSize(area.width(), 200));
+  Get("/app/set_size/300x200");
+  EXPECT_EQ(Get("/app/size").body, "{\"value\": {\"w\": 300,\"h\": 200}}");
+}
+
+TEST_F(ScriptingServerTest, HeldRequestsWaitUntilReleased) {
+  server.holdRequests(true);
+  auto clients = std::async(std::launch::async, [this] {
+    return lmrtest::Run("curl -sS --max-time 20 'http://127.0.0.1:" + std::to_string(port) +
+                        "/viewer/goto_frame/1' && curl -sS --max-time 20 'http://127.0.0.1:" +
+                        std::to_string(port) + "/viewer/goto_frame/2'");
+  });
+  for (int i = 0; i < 4000 && server.pendingRequests() < 1; ++i) {
+    QCoreApplication::processEvents();
+    QThread::msleep(5);
+  }
+  ASSERT_EQ(server.pendingRequests(), 1);
+  // Whatever was handed to the GUI thread has run by now.
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(target.calls.isEmpty());
+  server.holdRequests(false);
+  while (clients.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  EXPECT_EQ(target.calls, QStringList({"frame:1", "frame:2"}));
+}
+
+TEST_F(ScriptingServerTest, ModalBoxOfACommandDoesNotHoldTheRequest) {
+  QString shown;
+  target.onDevice = [&shown] {
+    QMessageBox::information(nullptr, QStringLiteral("Lumaro"), QStringLiteral("No device"), QMessageBox::Ok);
+    shown = QStringLiteral("returned");
+  };
+  Reply reply = Get("/app/set_device_index/-1");
+  EXPECT_EQ(reply.rc, 0) << reply.head;
+  EXPECT_EQ(Header(reply, "Content-Length"), "0");
+  EXPECT_EQ(shown, "returned");
+  EXPECT_EQ(target.device, -1);
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    EXPECT_FALSE(qobject_cast<QMessageBox*>(widget) && widget->isVisible());
+}
+
+TEST_F(ScriptingServerTest, MoreSlowClientsThanWorkersDoNotStopTheServer) {
+  // Each sends a byte of its request head now and then and never ends it;
+  // only the server's time-out for the head frees their workers.
+  std::atomic<bool> done{false};
+  std::atomic<int> connected{0};
+  auto slow = std::async(std::launch::async, [this, &done, &connected] {
+    std::vector<int> sockets;
+    for (int i = 0; i < 55; ++i) {
+      const int fd = socket(AF_INET, SOCK_STREAM, 0);
+      sockaddr_in address{};
+      address.sin_family = AF_INET;
+      address.sin_port = htons(uint16_t(port));
+      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        continue;
+      }
+      send(fd, "GET /app/size HTTP/1.1\r\nX-Slow: ", 32, MSG_NOSIGNAL);
+      sockets.push_back(fd);
+    }
+    connected = int(sockets.size());
+    for (int round = 0; round < 240 && !done; ++round) {
+      pollfd idle{-1, 0, 0};
+      poll(&idle, 0, 250);
+      for (int fd : sockets) send(fd, "x", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
+    for (int fd : sockets) close(fd);
+  });
+  for (int i = 0; i < 4000 && connected == 0; ++i) QThread::msleep(5);
+  ASSERT_EQ(connected, 55);
+  Reply reply = Get("/app/size");
+  done = true;
+  slow.get();
+  EXPECT_EQ(reply.rc, 0) << reply.head;
+  EXPECT_EQ(reply.body, "{\"value\": {\"w\": 1280,\"h\": 720}}");
+}
+
 TEST_F(ScriptingServerTest, QuitClosesTheWindowThenAnswers) {
   Reply reply = Get("/app/quit");
   EXPECT_EQ(reply.rc, 0);
@@ -284,6 +403,15 @@ TEST_F(ScriptingServerTest, WebPageRequestsAreRefused) {
       {"-H 'Sec-Fetch-Site: none'", "HTTP/1.0 200 OK"},
       {"-H 'Host: localhost:" + std::to_string(port) + "'", "HTTP/1.0 200 OK"},
       {"-H 'Host: LocalHost:" + std::to_string(port) + "'", "HTTP/1.0 200 OK"},
+      // What an <img> of another page sends: a Referer alone.
+      {"-H 'Referer: http://example.com/page.html'", "HTTP/1.0 403 Forbidden"},
+      {"-H 'referer: http://127.0.0.1/page.html'", "HTTP/1.0 403 Forbidden"},
+      {"-H 'Referer: http://127.0.0.1:1/'", "HTTP/1.0 403 Forbidden"},
+      {"-H 'Referer: https://127.0.0.1:" + std::to_string(port) + "/'", "HTTP/1.0 403 Forbidden"},
+      {"-H 'Referer: http://evil@127.0.0.1:" + std::to_string(port) + "/'", "HTTP/1.0 403 Forbidden"},
+      {"-H 'Referer: not a page'", "HTTP/1.0 403 Forbidden"},
+      {"-H 'Referer: http://127.0.0.1:" + std::to_string(port) + "/app/size'", "HTTP/1.0 200 OK"},
+      {"-H 'Referer: http://localhost:" + std::to_string(port) + "/'", "HTTP/1.0 200 OK"},
       {"", "HTTP/1.0 200 OK"},
   };
   for (const Case& c : cases) {
@@ -291,6 +419,23 @@ TEST_F(ScriptingServerTest, WebPageRequestsAreRefused) {
     Reply reply = Fetch(port, "/app/quit", c.headers);
     EXPECT_EQ(reply.head.substr(0, reply.head.find("\r\n")), c.status) << c.headers;
     EXPECT_EQ(target.calls.isEmpty(), std::string(c.status).find("403") != std::string::npos) << c.headers;
+  }
+  // Two Host lines, as a rebinding page may send them (curl sends one).
+  const std::string own = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+  struct Raw {
+    std::string hosts;
+    const char* status;
+  } raws[] = {
+      {own, "HTTP/1.0 200 OK"},
+      {own + own, "HTTP/1.0 403 Forbidden"},
+      {own + "Host: evil.example:" + std::to_string(port) + "\r\n", "HTTP/1.0 403 Forbidden"},
+      {"Host: evil.example:" + std::to_string(port) + "\r\n" + own, "HTTP/1.0 403 Forbidden"},
+  };
+  for (const Raw& r : raws) {
+    target.calls.clear();
+    const std::string reply = RawExchange(port, "GET /app/quit HTTP/1.1\r\n" + r.hosts + "\r\n");
+    EXPECT_EQ(reply.substr(0, reply.find("\r\n")), r.status) << r.hosts;
+    EXPECT_EQ(target.calls.isEmpty(), std::string(r.status).find("403") != std::string::npos) << r.hosts;
   }
 }
 

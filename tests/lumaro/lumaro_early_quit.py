@@ -1,0 +1,83 @@
+#!/usr/bin/env python3
+"""Starts lumaro offscreen with the scripting server enabled and sends
+/app/quit the moment the server accepts a connection, twenty times (up to
+the first that fails): every quit is answered and ends the process with
+code 0.
+
+usage: lumaro_early_quit.py <lumaro>"""
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+LUMARO = sys.argv[1]
+ROUNDS = 20
+failures = []
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def quit_at_once(port, proc, deadline):
+    """Connects as soon as the port takes connections and sends the quit."""
+    while time.monotonic() < deadline and proc.poll() is None:
+        try:
+            conn = socket.create_connection(("127.0.0.1", port), timeout=1)
+        except OSError:
+            time.sleep(0.005)
+            continue
+        with conn:
+            conn.sendall(b"GET /app/quit HTTP/1.0\r\n\r\n")
+            conn.settimeout(max(1.0, deadline - time.monotonic()))
+            reply = b""
+            try:
+                while True:
+                    data = conn.recv(4096)
+                    if not data:
+                        break
+                    reply += data
+            except OSError:
+                pass
+            return reply
+    return None
+
+
+for round_ in range(1, ROUNDS + 1):
+    home = tempfile.mkdtemp(prefix="lumaro-quit-")
+    port = free_port()
+    config = os.path.join(home, ".config", "Vyx")
+    os.makedirs(config)
+    with open(os.path.join(config, "Lumaro.conf"), "w") as f:
+        f.write(f"[prefs]\nscripting_enable_key=1\nscripting_port_key={port}\n")
+    env = dict(os.environ, HOME=home, QT_QPA_PLATFORM="offscreen", VYX_SHARED_ROOT=os.path.join(home, "shared"),
+               VYX_SIM_AGENT="0", XDG_CONFIG_HOME=os.path.join(home, ".config"),
+               XDG_DATA_HOME=os.path.join(home, ".local", "share"))
+    log = open(os.path.join(home, "lumaro.log"), "w")
+    proc = subprocess.Popen([LUMARO], env=env, stdout=log, stderr=subprocess.STDOUT)
+    deadline = time.monotonic() + 120
+    reply = quit_at_once(port, proc, deadline)
+    try:
+        code = proc.wait(timeout=max(1.0, deadline - time.monotonic()))
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+        code = None
+    log.close()
+    ok = reply is not None and reply.startswith(b"HTTP/1.0 200 OK\r\n") and code == 0
+    print(("ok    " if ok else "FAIL  ") + f"round {round_}: reply {reply[:17] if reply else reply!r}, exit {code}",
+          flush=True)
+    if not ok:
+        failures.append(round_)
+        print(open(log.name, errors="replace").read()[-1500:], flush=True)
+    shutil.rmtree(home, ignore_errors=True)
+    if failures:
+        break
+
+print(f"early quit: {round_ - len(failures)} of {ROUNDS} rounds ended as asked")
+sys.exit(1 if failures else 0)
