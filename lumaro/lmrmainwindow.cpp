@@ -361,6 +361,9 @@ void LmrMainWindow::deviceMenuChanged(QAction* action) {
 
 void LmrMainWindow::changeDeviceTo(int index, bool force) {
   if ((LmrPreferences::holdDeviceWhenInBackground() || LmrDataSingleton::capturing()) && !force) return;
+  // A recording ends before its device goes: the rebuilt clip would be
+  // opened for writing over it.
+  if (LmrDataSingleton::capturing() && d_->viewer) d_->viewer->stop(QString());
   if (d_->viewer) d_->viewer->startupDevice(index);
   deviceIndex_ = index;
   if (deviceIndex_ == -1 && !sbNotifiedOfNullDevice) {
@@ -454,6 +457,8 @@ bool LmrMainWindow::saveBinToDisk() {
 }
 
 void LmrMainWindow::closeEvent(QCloseEvent* event) {
+  // The recording is finished (and reaches the bin) before the device goes.
+  if (LmrDataSingleton::capturing() && d_->viewer) d_->viewer->stop(QString());
   saveWorkspace(workspacePath());
   saveBinToDisk();
   event->accept();

@@ -1,6 +1,7 @@
 #include "lmrviewer.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -378,9 +379,12 @@ void LmrViewer::stop(QString) {
     QString captured = LMR::streamsPathToQString(written);
     if (captured.isEmpty()) captured = m_state->clipPath();
     m_state->setClipPath(QString());
-    const bool intoViewer = LmrPreferences::loadClipIntoViewerAfterCapture();
+    // Nothing recorded (a movie without a frame is removed): no clip to show.
+    const bool made = QFileInfo::exists(captured);
+    if (!made) qWarning().noquote() << "No frame was recorded; no clip was made:" << captured;
+    const bool intoViewer = made && LmrPreferences::loadClipIntoViewerAfterCapture();
     if (intoViewer) setViewerToPlaybackAndLoadClip(captured);
-    if (LmrPreferences::loadClipIntoBinAfterCapture()) {
+    if (made && LmrPreferences::loadClipIntoBinAfterCapture()) {
       QVariantMap map;
       m_transport->buildClipRecord(map);
       // The bin names the file that was written: the capture set-up may

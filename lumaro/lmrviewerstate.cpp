@@ -1,5 +1,8 @@
 #include "lmrviewerstate.h"
 
+#include <QDebug>
+#include <QFile>
+
 #include <cstring>
 
 #include "lmrcaptureengine.h"
@@ -396,6 +399,22 @@ StreamsErr LmrViewerState::setClip(StreamsPath path, int engineMode) {
   return Set(file);
 }
 
+StreamsErr LmrViewerState::closeRecordedClip() {
+  const bool movie = clip != nullptr && (clip->QueryGenre() & StreamsClip::kGenreWrites) &&
+                     (clip->QueryGenre() & StreamsClip::kGenreMovie) && !(clip->QueryGenre() & StreamsClip::kGenreSequence);
+  StreamsPath path;
+  commandRecord.QueryType(2, path);
+  const StreamsErr result = closeClip();
+  StreamsDataFrameworkStatus status;
+  if (movie && engine != nullptr && engine->Query(status) == 0 && status.QueryInt64(8) == 0) {
+    // A movie without a frame has no track: no file is better than one no
+    // player opens.
+    const QString file = LMR::streamsPathToQString(path);
+    if (QFile::remove(file)) qWarning().noquote() << "No frame was recorded; the empty movie was removed:" << file;
+  }
+  return result;
+}
+
 StreamsErr LmrViewerState::closeClip() {
   if (clip == nullptr) return 15;
   if (engine != nullptr) {
@@ -554,7 +573,7 @@ StreamsErr LmrViewerState::WriteBase(StreamsData& data) {
   if (engineMode == 2 && deckFlag == 0) {
     WriteDeck(data);
     result = engine->Write(data);
-    if (c == 12) closeClip();
+    if (c == 12) closeRecordedClip();
   } else if (engineMode == 2 && deckFlag == 1) {
     result = WriteDeck(data);
     if (result != 0 && editEngine != nullptr) {

@@ -68,6 +68,9 @@ public:
   StreamsErr setFormat();
   StreamsErr setClip(StreamsPath path, int engineMode);
   StreamsErr closeClip();
+  // Closes the clip at the end of a recording; a movie the engine wrote no
+  // frame into is removed.
+  StreamsErr closeRecordedClip();
   StreamsDevice* device();
   StreamsDevice* deviceIfAcquired();
   void loadPersistantSettings() {}

@@ -12,6 +12,7 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QTcpServer>
+#include <QThread>
 #include <QTimer>
 
 #include <fstream>
@@ -382,6 +383,58 @@ TEST_F(MainWindowTest, ScriptingServerRunsWhenEnabledAndQuitSavesTheWorkspace) {
   EXPECT_FALSE(window.scriptingServer()->running());
   enable->setChecked(true);
   EXPECT_TRUE(window.scriptingServer()->running());
+}
+
+TEST_F(MainWindowTest, RecordingEndsAsAMovieOrLeavesNoFile) {
+  const QString folder = QString::fromStdString(vyxtest::MakeTempFolder("capture"));
+  lmrtest::Store(QStringLiteral("prefs/capture_path"), folder + QLatin1Char('/'));
+  LmrMainWindow window(nullptr);
+  window.show();
+  window.viewerModeSegmentChanged(0);
+  ASSERT_EQ(window.viewerMode(), 0);
+  ASSERT_GE(window.deviceIndex(), 0);
+  ASSERT_GT(window.deviceCount(), 1);
+  auto movies = [&folder] { return QDir(folder).entryList({QStringLiteral("*.mov")}, QDir::Files); };
+  auto written = [&window] {
+    StreamsDataFrameworkStatus status;
+    window.viewer()->viewerState()->Query(status);
+    return status.QueryInt64(8);
+  };
+
+  // The device unplugged: a recording that gets no frame leaves no file and
+  // no bin item.
+  const size_t plugged = simtest::InstalledDeviceCount();
+  for (size_t device = 0; device < plugged; ++device) ASSERT_TRUE(simtest::Unplug(device));
+  window.crashRecord();
+  ASSERT_TRUE(LmrDataSingleton::capturing());
+  window.stop(QString());
+  EXPECT_TRUE(movies().isEmpty()) << movies().join(' ').toStdString();
+  EXPECT_TRUE(window.listOfItemPaths().isEmpty());
+  for (size_t device = 0; device < plugged; ++device) ASSERT_TRUE(simtest::Replug(device));
+  window.deviceMenuChanged(window.deviceMenu()->actionAt(0));
+
+  // Switching the device while recording ends the recording; the movie keeps
+  // what was recorded and reaches the bin.
+  window.crashRecord();
+  ASSERT_TRUE(LmrDataSingleton::capturing());
+  for (int i = 0; i < 20000 && written() < 3; ++i) {
+    QApplication::processEvents();
+    QThread::msleep(1);
+  }
+  ASSERT_GE(written(), 3);
+  QAction other(deviceNameForIndex(1), &window);
+  other.setData(1);
+  window.deviceMenuChanged(&other);
+  EXPECT_FALSE(LmrDataSingleton::capturing());
+  const QStringList kept = movies();
+  ASSERT_EQ(kept.size(), 1) << kept.join(' ').toStdString();
+  const std::string path = (folder + QLatin1Char('/') + kept.first()).toStdString();
+  // What ffprobe finds: the recorded stretch (here its sound; no video codec
+  // is at hand offscreen).
+  const std::string duration =
+      lmrtest::Run("ffprobe -v error -show_entries format=duration -of default=nw=1:nk=1 '" + path + "' 2>&1");
+  EXPECT_GT(std::atof(duration.c_str()), 0.0) << duration;
+  EXPECT_TRUE(window.listOfItemPaths().contains(QString::fromStdString(path)));
 }
 
 // A main window serving scripting on a free loopback port.
