@@ -374,7 +374,8 @@ TEST_F(ScriptingServerTest, MoreSlowClientsThanWorkersDoNotStopTheServer) {
   });
   for (int i = 0; i < 4000 && connected == 0; ++i) QThread::msleep(5);
   ASSERT_EQ(connected, 55);
-  Reply reply = Get("/app/size");
+  // Well within the library's default head time-out of 30 s, well past ours.
+  Reply reply = Fetch(port, "/app/size", "--max-time 25");
   done = true;
   slow.get();
   EXPECT_EQ(reply.rc, 0) << reply.head;
