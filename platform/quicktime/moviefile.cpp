@@ -194,9 +194,9 @@ bool BuildTable(RawTrack& raw, MediaRecord& media) {
   if (unit == 0 && raw.sizes.size() < total) raw.sampleCount = uint32_t(raw.sizes.size());
   uint32_t assigned = 0;
   const size_t entries = raw.stsc.size() / 3;
+  // The stsc entry in force for chunk c + 1; it only moves forward.
+  size_t e = 0;
   for (size_t c = 0; c < raw.chunkOffsets.size() && assigned < raw.sampleCount; ++c) {
-    // The stsc entry in force for chunk c + 1.
-    size_t e = 0;
     while (e + 1 < entries && raw.stsc[(e + 1) * 3] <= c + 1) ++e;
     if (entries == 0 || raw.stsc[e * 3] > c + 1) return false;
     const uint32_t per = raw.stsc[e * 3 + 1];

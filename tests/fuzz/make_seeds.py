@@ -253,6 +253,34 @@ def movies():
     }
 
 
+def large_tables():
+    """Movies whose tables have an entry per chunk or sample: a reader that
+    walks one table again for each entry of another takes hours on them."""
+    mvhd = atom("mvhd", words(0, 0, 0, 600, 60) + bytes(80))
+    mdat = atom("mdat", bytes(range(256)) * 2)
+    desc = atom("stsd", words(0, 1) + image_entry("2vuy", 8, 2))
+
+    def movie(stbl, edits):
+        hdlr = atom("hdlr", words(0, 0x6D686C72, int.from_bytes(b"vide", "big"), 0, 0, 0) + b"\0")
+        elst = atom("edts", atom("elst", words(0, len(edits)) + b"".join(words(*e) for e in edits)))
+        mdia = atom("mdia", atom("mdhd", words(0, 0, 0, 25, 100) + bytes(4)) + hdlr + atom("minf", atom("stbl", stbl)))
+        return atom("ftyp", b"qt  \0\0\0\0qt  ") + mdat + atom("moov", mvhd + atom("trak", atom("tkhd", bytes(84)) + elst + mdia))
+
+    n = 120000
+    stsc = table("stsc", n, *[w for i in range(n) for w in (i + 1, 1, 1)])
+    per_chunk = movie(desc + table("stts", 1, n, 1) + stsc + table("stsz", 32, n)
+                      + table("stco", n, *[40 + (i % 15) * 32 for i in range(n)]), [(n, 0, 0x10000)])
+    chunks = 16000
+    samples = chunks * 3 // 2
+    every = movie(desc + table("stts", samples, *[w for i in range(samples) for w in (1, 1 + i % 2)])
+                  + table("stsc", chunks, *[w for i in range(chunks) for w in (i + 1, 1 + i % 2, 1)])
+                  + table("stsz", 0, samples, *[16 + i % 16 for i in range(samples)])
+                  + atom("co64", words(0, chunks) + b"".join(struct.pack(">Q", 40 + (i % 15) * 32) for i in range(chunks)))
+                  + table("stss", samples // 2, *range(1, samples, 2)),
+                  [(1, i, 0x10000) for i in range(samples)])
+    return {"stsc-entry-per-chunk.mov": per_chunk, "entry-per-sample.mov": every}
+
+
 def tga_reproducers():
     head = bytearray(18)
     head[2] = 2
@@ -463,6 +491,7 @@ if __name__ == "__main__":
     write(os.path.join(root, "fuzz_qberr"), error_log())
     write(os.path.join(root, "fuzz_preferences"), preference_files())
     write(os.path.join(root, "fuzz_movreader"), movies())
+    write(os.path.join(root, "fuzz_moviefile"), large_tables())
     write(os.path.join(root, "fuzz_tgareader"), tga_reproducers())
     write(os.path.join(root, "fuzz_avireader"), avi_reproducers())
     write(os.path.join(root, "fuzz_dpxheader"), dpx_reproducers())
