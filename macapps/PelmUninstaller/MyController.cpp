@@ -17,9 +17,6 @@
 
 #include <syslog.h>
 
-#ifndef VYX_SUITE_LIBDIR
-#define VYX_SUITE_LIBDIR "/usr/local/lib/vyx"
-#endif
 #ifndef VYX_REMOVER_PATH
 #define VYX_REMOVER_PATH "/usr/local/libexec/vyx/pelm-uninstall-remover"
 #endif
@@ -56,9 +53,8 @@ QString ParentOf(const QString& path) {
 static void InitResources() { Q_INIT_RESOURCE(PelmUninstaller); }
 
 pelm::Roots MyController::SystemRoots() {
-    pelm::Roots roots;
-    roots.sharedRoot = vyxplatform::SharedRoot();
-    roots.libDir = VYX_SUITE_LIBDIR;
+    // What the remover run by pkexec will find, and the user's own files.
+    pelm::Roots roots = pelm::SystemRoots();
     roots.home = vyxplatform::HomeFolder();
     return roots;
 }
@@ -85,6 +81,7 @@ void MyController::init() {
 void MyController::initPathNameTable() {
     const pelm::Scan scan = pelm::ScanInventory(m_roots);
     for (const std::string& path : scan.displayList) m_FullPathNameArray << QString::fromStdString(path);
+    m_displayRemoved = scan.displayRemoved;
     m_ShortPathNameArray = scan.removalList;
     m_removalIsUsers = scan.removalIsUsers;
 }
@@ -113,7 +110,8 @@ QWidget* MyController::buildScreen1() {
 QWidget* MyController::buildScreen2() {
     auto* screen = new QWidget;
     auto* layout = new QVBoxLayout(screen);
-    layout->addWidget(new QLabel(tr("These files of the suite were found and will be removed:")));
+    layout->addWidget(new QLabel(tr("These files of the suite were found and will be removed, "
+                                    "except those marked as kept:")));
     m_textView2 = new QTextEdit;
     m_textView2->setObjectName(QStringLiteral("textView2"));
     m_textView2->setReadOnly(true);
@@ -187,7 +185,8 @@ void MyController::initPathNameView() {
             cursor.insertText(parent + QStringLiteral("\n"), folderFormat);
             previousParent = parent;
         }
-        cursor.insertText(QStringLiteral("   ") + path.mid(path.lastIndexOf('/') + 1) + QStringLiteral("\n"),
+        const QString kept = m_displayRemoved[size_t(i)] ? QString() : tr("  (kept)");
+        cursor.insertText(QStringLiteral("   ") + path.mid(path.lastIndexOf('/') + 1) + kept + QStringLiteral("\n"),
                           entryFormat);
     }
     if (m_FullPathNameArray.isEmpty()) cursor.insertText(tr("No Pelm files found"), folderFormat);
@@ -235,7 +234,7 @@ void MyController::uninstall2() {
 }
 
 void MyController::systemRemovalFinished(int exitCode, bool crashed) {
-    const QString output = QString::fromUtf8(m_remover->readAllStandardOutput());
+    const QByteArray output = m_remover->readAllStandardOutput();
     m_remover->deleteLater();
     m_remover = nullptr;
     setBusy(false);
@@ -244,12 +243,14 @@ void MyController::systemRemovalFinished(int exitCode, bool crashed) {
         emit uninstallFinished();
         return;
     }
-    for (const QString& line : output.split('\n', Qt::SkipEmptyParts)) {
-        const QStringList fields = line.split('\t');
-        if (fields.size() >= 3 && fields.first() == QLatin1String("failed")) {
-            Log(QStringLiteral("Failed to remove file: %1, %2").arg(fields.at(2), fields.at(1)));
-            m_failures << fields.at(1) + QStringLiteral(": ") + fields.at(2);
-        }
+    for (const QByteArray& line : output.split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() < 3 || fields.first() != "failed") continue;
+        const auto field = [&fields](int i) {
+            return QString::fromUtf8(pelm::DecodeField(fields.at(i).toStdString()));
+        };
+        Log(QStringLiteral("Failed to remove file: %1, %2").arg(field(2), field(1)));
+        m_failures << field(1) + QStringLiteral(": ") + field(2);
     }
     if (crashed || (exitCode != 0 && m_failures.isEmpty())) {
         Log(QStringLiteral("Failed to remove file: status=%1, the remover").arg(exitCode));

@@ -60,6 +60,7 @@ private:
 
     pelm::Roots m_roots;
     QStringList m_FullPathNameArray;                    // display list
+    std::vector<bool> m_displayRemoved;                 // parallel to it: removed, not kept
     std::vector<pelm::Location> m_ShortPathNameArray;   // removal list
     std::vector<bool> m_removalIsUsers;
     QTabWidget* m_tabView = nullptr;

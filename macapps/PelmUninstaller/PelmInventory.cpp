@@ -7,8 +7,13 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#ifndef VYX_SUITE_LIBDIR
+#define VYX_SUITE_LIBDIR "/usr/local/lib/vyx"
+#endif
 
 namespace pelm {
 namespace {
@@ -163,18 +168,11 @@ std::vector<std::string> SplitPath(const std::string& relative) {
     return parts;
 }
 
-// Opens a folder below its anchor one component at a time, refusing links and
-// other file systems. -1 on failure (errno set).
-int OpenFolder(const Location& folder, dev_t* device = nullptr) {
-    int fd = open(folder.anchor.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    struct stat st {};
-    if (fstat(fd, &st) != 0) {
-        close(fd);
-        return -1;
-    }
-    const dev_t anchorDevice = st.st_dev;
-    for (const std::string& part : SplitPath(folder.relative)) {
+// Opens the folder at relative below the open folder fd one component at a
+// time without following links (nor leaving the device, when one is given);
+// closes fd. -1 on failure (errno set).
+int OpenBelow(int fd, const std::string& relative, const dev_t* device = nullptr) {
+    for (const std::string& part : SplitPath(relative)) {
         if (part == "." || part == "..") {
             close(fd);
             errno = EINVAL;
@@ -188,14 +186,38 @@ int OpenFolder(const Location& folder, dev_t* device = nullptr) {
             return -1;
         }
         fd = next;
-        if (fstat(fd, &st) != 0 || st.st_dev != anchorDevice) {
+        struct stat st {};
+        if (device && (fstat(fd, &st) != 0 || st.st_dev != *device)) {
             close(fd);
             errno = EXDEV;
             return -1;
         }
     }
-    if (device) *device = anchorDevice;
     return fd;
+}
+
+// Opens an anchor: its root as it stands, the part below without links.
+int OpenAnchor(const Location& folder) {
+    const bool staged = !folder.root.empty() && folder.anchor.compare(0, folder.root.size(), folder.root) == 0;
+    const int fd = open(staged ? folder.root.c_str() : folder.anchor.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || !staged) return fd;
+    return OpenBelow(fd, folder.anchor.substr(folder.root.size()));
+}
+
+// Opens a folder below its anchor one component at a time, refusing links and
+// other file systems. -1 on failure (errno set).
+int OpenFolder(const Location& folder, dev_t* device = nullptr) {
+    const int fd = OpenAnchor(folder);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        close(fd);
+        return -1;
+    }
+    const dev_t anchorDevice = st.st_dev;
+    const int opened = OpenBelow(fd, folder.relative, &anchorDevice);
+    if (opened >= 0 && device) *device = anchorDevice;
+    return opened;
 }
 
 // The names in an open folder, sorted; the descriptor stays open.
@@ -233,7 +255,7 @@ std::vector<std::string> MatchingNames(const std::string& prefix, const Location
 }
 
 Location Below(const Location& folder, const std::string& name) {
-    return {folder.anchor, folder.relative.empty() ? name : folder.relative + "/" + name};
+    return {folder.anchor, folder.relative.empty() ? name : folder.relative + "/" + name, folder.root};
 }
 
 bool Exists(const Location& folder) {
@@ -296,6 +318,13 @@ const std::vector<InventoryRow>& InventoryTable() {
     return table;
 }
 
+Roots SystemRoots() {
+    Roots roots;
+    roots.sharedRoot = vyxplatform::DefaultSharedRoot();
+    roots.libDir = VYX_SUITE_LIBDIR;
+    return roots;
+}
+
 bool LocateFolder(const Roots& roots, const std::string& macFolder, Location* out) {
     std::string mapped;
     std::string anchor;
@@ -305,6 +334,7 @@ bool LocateFolder(const Roots& roots, const std::string& macFolder, Location* ou
         // The folder is removed as a whole: anchor it at its parent.
         out->anchor = roots.fsRoot + roots.libDir.substr(0, slash);
         out->relative = roots.libDir.substr(slash + 1) + macFolder.substr(std::strlen(kLibDirFolder));
+        out->root = roots.fsRoot;
         return true;
     }
     if (IsUsersFolder(macFolder)) {
@@ -318,14 +348,15 @@ bool LocateFolder(const Roots& roots, const std::string& macFolder, Location* ou
         mapped = roots.fsRoot + mapped;
     }
     if (anchor.empty() || anchor[0] != '/') return false;
+    const std::string root = IsUsersFolder(macFolder) ? std::string() : roots.fsRoot;
     if (mapped == anchor) {
-        *out = {anchor, {}};
+        *out = {anchor, {}, root};
         return true;
     }
     if (mapped.compare(0, anchor.size() + 1, anchor + "/") != 0) return false;  // no Linux counterpart
     std::string relative = mapped.substr(anchor.size() + 1);
     while (!relative.empty() && relative.back() == '/') relative.pop_back();
-    *out = {anchor, relative};
+    *out = {anchor, relative, root};
     return true;
 }
 
@@ -390,6 +421,15 @@ Scan ScanInventory(const Roots& roots) {
         }
         }
     }
+    // A shown path goes when it or a folder holding it is on the removal list.
+    std::set<std::string> removed;
+    for (const Location& entry : scan.removalList) removed.insert(entry.path());
+    for (const std::string& path : scan.displayList) {
+        bool goes = false;
+        for (size_t end = path.size(); !goes && end != std::string::npos && end > 0; end = path.rfind('/', end - 1))
+            goes = removed.count(path.substr(0, end)) > 0;
+        scan.displayRemoved.push_back(goes);
+    }
     return scan;
 }
 
@@ -402,7 +442,7 @@ bool RemoveEntry(const Location& entry, bool dryRun, const std::function<void(co
     std::string parentRelative;
     for (size_t i = 0; i + 1 < parts.size(); ++i) parentRelative += (i ? "/" : "") + parts[i];
     dev_t device = 0;
-    const int parent = OpenFolder({entry.anchor, parentRelative}, &device);
+    const int parent = OpenFolder({entry.anchor, parentRelative, entry.root}, &device);
     if (parent < 0) {
         if (errno == ENOENT) return true;
         report({entry.path(), false, Describe(errno)});
@@ -416,6 +456,74 @@ bool RemoveEntry(const Location& entry, bool dryRun, const std::function<void(co
     const bool ok = RemoveBelow(parent, parts.back(), entry.path(), device, dryRun, report);
     close(parent);
     return ok;
+}
+
+namespace {
+
+// The length of the valid UTF-8 sequence at s[i] (0 when there is none).
+size_t Utf8Length(const std::string& s, size_t i) {
+    const auto byte = [&s](size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = byte(i);
+    size_t n = 0;
+    unsigned char low = 0x80, high = 0xBF;  // range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) n = 2;
+    else if (c >= 0xE0 && c <= 0xEF) n = 3, low = c == 0xE0 ? 0xA0 : 0x80, high = c == 0xED ? 0x9F : 0xBF;
+    else if (c >= 0xF0 && c <= 0xF4) n = 4, low = c == 0xF0 ? 0x90 : 0x80, high = c == 0xF4 ? 0x8F : 0xBF;
+    if (n == 0 || i + n > s.size()) return 0;
+    if (byte(i + 1) < low || byte(i + 1) > high) return 0;
+    for (size_t k = 2; k < n; ++k)
+        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
+    return n;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+std::string EncodeField(const std::string& field) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (size_t i = 0; i < field.size();) {
+        const unsigned char c = static_cast<unsigned char>(field[i]);
+        if (c == '\\') {
+            out += "\\\\";
+            ++i;
+        } else if (c >= 0x20 && c < 0x7F) {
+            out += char(c);
+            ++i;
+        } else if (const size_t n = c >= 0x80 ? Utf8Length(field, i) : 0) {
+            out.append(field, i, n);
+            i += n;
+        } else {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string DecodeField(const std::string& encoded) {
+    std::string out;
+    for (size_t i = 0; i < encoded.size(); ++i) {
+        if (encoded[i] == '\\' && i + 1 < encoded.size() && encoded[i + 1] == '\\') {
+            out += '\\';
+            ++i;
+        } else if (encoded[i] == '\\' && i + 3 < encoded.size() && encoded[i + 1] == 'x' &&
+                   HexDigit(encoded[i + 2]) >= 0 && HexDigit(encoded[i + 3]) >= 0) {
+            out += char(HexDigit(encoded[i + 2]) * 16 + HexDigit(encoded[i + 3]));
+            i += 3;
+        } else {
+            out += encoded[i];
+        }
+    }
+    return out;
 }
 
 }  // namespace pelm

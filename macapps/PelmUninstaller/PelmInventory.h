@@ -36,6 +36,9 @@ const std::vector<InventoryRow>& InventoryTable();
 struct Location {
     std::string anchor;
     std::string relative;  // empty for the anchor itself; no "." or ".." parts
+    // The start of the anchor opened as it stands (the staged root); the rest
+    // of the anchor is opened without following links. Empty: all of it.
+    std::string root;
     std::string path() const { return relative.empty() ? anchor : anchor + "/" + relative; }
 };
 
@@ -47,11 +50,16 @@ struct Roots {
     std::string home;        // empty: the user's own rows are left out
 };
 
+// The places the remover run by pkexec scans: the fixed shared root (never
+// the one of the environment) and the suite's library folder; no home.
+Roots SystemRoots();
+
 // The Location of a Mac folder under the roots, or false when it has none.
 bool LocateFolder(const Roots& roots, const std::string& macFolder, Location* out);
 
 struct Scan {
     std::vector<std::string> displayList;  // every path found, in table order
+    std::vector<bool> displayRemoved;      // parallel to displayList: goes with the removal list
     std::vector<Location> removalList;
     std::vector<bool> removalIsUsers;  // parallel to removalList: the user's own file
 };
@@ -72,5 +80,12 @@ struct RemovalReport {
     std::string error;  // empty when removed or listed
 };
 bool RemoveEntry(const Location& entry, bool dryRun, const std::function<void(const RemovalReport&)>& report);
+
+// A field of the remover's tab-separated output lines: a backslash, a control
+// character and every byte that is not part of valid UTF-8 are written as
+// "\\" or "\xHH", so a file name can hold neither a tab nor a line end.
+std::string EncodeField(const std::string& field);
+// The bytes EncodeField was given (a malformed escape is kept as it stands).
+std::string DecodeField(const std::string& encoded);
 
 }  // namespace pelm

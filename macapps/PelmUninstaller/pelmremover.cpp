@@ -1,7 +1,8 @@
 // The suite's remover, run as the administrator through pkexec by
 // PelmUninstaller. It takes no paths: it removes what its own inventory finds
 // in the system folders and the suite's library folder, one line of output per
-// result ("removed", "would remove" or "failed" with the reason, tab-separated).
+// result ("removed", "would remove" or "failed" with the reason, tab-separated,
+// each field encoded by pelm::EncodeField).
 //
 //   pelm-uninstall-remover [--dry-run] [--root <folder>]
 //
@@ -18,10 +19,6 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
-
-#ifndef VYX_SUITE_LIBDIR
-#define VYX_SUITE_LIBDIR "/usr/local/lib/vyx"
-#endif
 
 namespace {
 
@@ -48,7 +45,6 @@ int main(int argc, char** argv) {
     if (privileged) {
         if (!root.empty()) std::fprintf(stderr, "pelm-uninstall-remover: --root is ignored under pkexec\n");
         root.clear();
-        unsetenv(vyxplatform::kSharedRootVariable);
     }
     if (!root.empty()) {
         struct stat st {};
@@ -60,19 +56,20 @@ int main(int argc, char** argv) {
         if (root == "/") root.clear();
     }
 
-    pelm::Roots roots;
-    roots.fsRoot = root;
-    roots.sharedRoot = vyxplatform::SharedRoot();
-    roots.libDir = VYX_SUITE_LIBDIR;
     // The user's own files are the user's to remove: no home folder here.
+    pelm::Roots roots = pelm::SystemRoots();
+    roots.fsRoot = root;
+    if (!privileged) roots.sharedRoot = vyxplatform::SharedRoot();
     const pelm::Scan scan = pelm::ScanInventory(roots);
 
     bool allGone = true;
     for (size_t i = 0; i < scan.removalList.size(); ++i) {
         if (scan.removalIsUsers[i]) continue;
         allGone &= pelm::RemoveEntry(scan.removalList[i], dryRun, [dryRun](const pelm::RemovalReport& r) {
-            if (!r.error.empty()) std::printf("failed\t%s\t%s\n", r.path.c_str(), r.error.c_str());
-            else std::printf("%s\t%s\n", dryRun ? "would remove" : "removed", r.path.c_str());
+            const std::string path = pelm::EncodeField(r.path);
+            if (!r.error.empty())
+                std::printf("failed\t%s\t%s\n", path.c_str(), pelm::EncodeField(r.error).c_str());
+            else std::printf("%s\t%s\n", dryRun ? "would remove" : "removed", path.c_str());
         });
     }
     std::fflush(stdout);

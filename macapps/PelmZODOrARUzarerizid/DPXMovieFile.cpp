@@ -44,7 +44,8 @@ DPXMovieFile::~DPXMovieFile() {
 
 bool DPXMovieFile::openSequence(const std::string& path) {
     int code = kFileCodeNone;
-    std::unique_ptr<MyFrameFile> file = openFileAtPath(path, &code);
+    m_unreadableLayout.clear();
+    std::unique_ptr<MyFrameFile> file = openFileAtPath(path, &code, &m_unreadableLayout);
     if (!file) {
         m_openError = "Error: couldn't open file";
         return false;

@@ -82,6 +82,8 @@ public:
 
     MyAppController* m_controller;
     std::string m_openError;
+    // Set when the opened file was refused for its samples alone.
+    std::string m_unreadableLayout;
 
     int m_frameCount = 0;
     std::atomic<int> m_inFrame{0};

@@ -124,6 +124,10 @@ bool DPXMovieWindow::openFile(const QString& path) {
 
     if (!m_document->openSequence(path.toStdString())) {
         description()->setText(QString::fromStdString(m_document->m_openError));
+        if (!m_document->m_unreadableLayout.empty())
+            showAlert("Error", QString("The file %1 cannot be translated: it holds %2. Only 10-bit RGB files "
+                                       "(DPX packing 1, Cineon packing 5) can be read.")
+                                   .arg(path, QString::fromStdString(m_document->m_unreadableLayout)));
         translateButton()->setEnabled(false);
         m_slider->setEnabled(false);
         return false;

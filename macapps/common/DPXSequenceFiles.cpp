@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "DPXAppLog.h"
@@ -46,7 +47,8 @@ std::string DPXPathWithoutExtension(const std::string& name) {
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
-std::unique_ptr<MyFrameFile> DPXSequenceFiles::openFileAtPath(const std::string& path, int* fileCode) {
+std::unique_ptr<MyFrameFile> DPXSequenceFiles::openFileAtPath(const std::string& path, int* fileCode,
+                                                              std::string* unreadable) {
     *fileCode = kFileCodeNone;
     struct stat info;
     if (stat(path.c_str(), &info) != 0) {
@@ -79,8 +81,16 @@ std::unique_ptr<MyFrameFile> DPXSequenceFiles::openFileAtPath(const std::string&
     else
         reader.reset(new MyCineonFile(path, kind->bigEndian));
     m_endian = kind->bigEndian ? 1 : 0;
-    if (!reader->fileOK())
+    if (!reader->headerOK())
         return nullptr;
+    if (!reader->tenBitRGB()) {
+        char text[160];
+        std::snprintf(text, sizeof text, "%u-bit samples, packing %u", reader->bitDepth(), reader->packing());
+        if (unreadable)
+            *unreadable = text;
+        DPXAppLog("Can't read file %s - it holds %s; only 10-bit RGB is read\n", path.c_str(), text);
+        return nullptr;
+    }
     *fileCode = kind->code;
     return reader;
 }

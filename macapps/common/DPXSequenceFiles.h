@@ -22,8 +22,11 @@ enum : int { kFileCodeNone = 0, kFileCodeDPX = 1, kFileCodeCineon = 2 };
 class DPXSequenceFiles {
 public:
     // A usable reader for the file and its code (1 DPX, 2 Cineon), or null
-    // with code 0. Records the file's byte order in m_endian.
-    std::unique_ptr<MyFrameFile> openFileAtPath(const std::string& path, int* fileCode);
+    // with code 0. Records the file's byte order in m_endian. A file refused
+    // only for its samples gives their bit depth and packing in *unreadable
+    // ("16-bit samples, packing 0").
+    std::unique_ptr<MyFrameFile> openFileAtPath(const std::string& path, int* fileCode,
+                                                std::string* unreadable = nullptr);
 
     // Fills the folder, base name, frame list and the opened file's index;
     // the number of frames.

@@ -13,6 +13,8 @@ namespace {
 
 constexpr uint32_t kMaxFrameSide = 4096;
 constexpr uint32_t kCineonMagic = 0x802A5FD7;
+constexpr size_t kDPXElement0 = offsetof(DPXHeader, imageInfo) + offsetof(DPXImageInfoHeader, imageElement);
+static_assert(kDPXElement0 == 780, "the first image element of a DPX header");
 
 // Reads exactly size bytes at offset unless the file ends first; the count read.
 size_t ReadAt(int fd, uint8_t* to, size_t size, uint64_t offset) {
@@ -102,7 +104,26 @@ uint64_t MyFrameFile::frameBytes() const {
     return static_cast<uint64_t>(m_frameWidth) * static_cast<uint64_t>(m_frameHeight) * 4;
 }
 
-bool MyFrameFile::fileOK() const {
+bool MyFrameFile::fileOK() const { return headerOK() && tenBitRGB(); }
+
+unsigned MyFrameFile::bitDepth() const { return headerRead() ? m_headerData[m_layout.bitDepthAt] : 0; }
+
+unsigned MyFrameFile::packing() const {
+    if (!headerRead())
+        return 0;
+    const uint8_t* p = m_headerData.data() + m_layout.packingAt;
+    if (!m_layout.wordPacking)
+        return p[0];
+    return m_isBigEndian ? unsigned(p[0]) << 8 | p[1] : unsigned(p[1]) << 8 | p[0];
+}
+
+bool MyFrameFile::tenBitRGB() const {
+    if (!headerRead() || bitDepth() != 10 || packing() != m_layout.tenBitPacking)
+        return false;
+    return m_layout.descriptorAt == 0 || m_headerData[m_layout.descriptorAt] == m_layout.rgbDescriptor;
+}
+
+bool MyFrameFile::headerOK() const {
     if (!headerRead() || headerWord(0) != m_layout.magic)
         return false;
     if (m_frameWidth > kMaxFrameSide || m_frameHeight > kMaxFrameSide)
@@ -161,7 +182,10 @@ MyDPXFile::MyDPXFile(const std::string& path, bool isBigEndian)
     : MyFrameFile(path, isBigEndian,
                   Layout{kDPXMagic, offsetof(DPXFileInfoHeader, filename), sizeof(DPXFileInfoHeader::filename),
                          offsetof(DPXHeader, imageInfo) + offsetof(DPXImageInfoHeader, pixelsPerLine),
-                         offsetof(DPXHeader, imageInfo) + offsetof(DPXImageInfoHeader, numLines), "dpx"}) {}
+                         offsetof(DPXHeader, imageInfo) + offsetof(DPXImageInfoHeader, numLines), "dpx",
+                         kDPXElement0 + offsetof(DPXImageElementHeader, bitDepth),
+                         kDPXElement0 + offsetof(DPXImageElementHeader, packing), true, 1,
+                         kDPXElement0 + offsetof(DPXImageElementHeader, descriptor), 50}) {}
 
 uint32_t MyDPXFile::timecode() const {
     if (!headerRead() || m_dataOffset < kHeaderBytes)
@@ -171,4 +195,4 @@ uint32_t MyDPXFile::timecode() const {
 }
 
 MyCineonFile::MyCineonFile(const std::string& path, bool isBigEndian)
-    : MyFrameFile(path, isBigEndian, Layout{kCineonMagic, 32, 100, 200, 204, "Cineon"}) {}
+    : MyFrameFile(path, isBigEndian, Layout{kCineonMagic, 32, 100, 200, 204, "Cineon", 198, 681, false, 5, 0, 0}) {}

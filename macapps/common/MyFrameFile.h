@@ -30,9 +30,17 @@ public:
     MyFrameFile(const MyFrameFile&) = delete;
     MyFrameFile& operator=(const MyFrameFile&) = delete;
 
-    // Header read whole, magic of the kind, at most 4096 x 4096 and a file
-    // large enough for width x height x 4 bytes.
+    // Header read whole, magic of the kind, at most 4096 x 4096, a file
+    // large enough for width x height x 4 bytes, and 10-bit RGB samples
+    // three to a word (headerOK without the last).
     bool fileOK() const;
+    bool headerOK() const;
+    // The first element's sample layout as the header gives it, and whether
+    // it is the one the readers take (DPX: RGB, 10 bits, packing 1; Cineon:
+    // 10 bits, packing 5). Both read 0 without a whole header.
+    unsigned bitDepth() const;
+    unsigned packing() const;
+    bool tenBitRGB() const;
     // The header's file-name field ("" without a whole header).
     std::string filename() const;
     uint64_t filesize() const { return m_fileSize; }
@@ -63,6 +71,12 @@ protected:
         size_t widthAt;
         size_t heightAt;
         const char* kindName;  // as the messages name the kind
+        size_t bitDepthAt;     // a byte
+        size_t packingAt;
+        bool wordPacking;      // packing is 16 bits wide, else a byte
+        unsigned tenBitPacking;
+        size_t descriptorAt;   // a byte, 0: not checked
+        unsigned rgbDescriptor;
     };
 
     MyFrameFile(const std::string& path, bool isBigEndian, const Layout& layout);

@@ -37,8 +37,10 @@ std::string HomeFolder() {
 
 std::string SharedRoot() {
     if (const char* root = std::getenv(kSharedRootVariable); root && *root) return root;
-    return "/var/lib/vyx";
+    return DefaultSharedRoot();
 }
+
+std::string DefaultSharedRoot() { return "/var/lib/vyx"; }
 
 bool SharedRootWritable() {
     const std::string root = SharedRoot();

@@ -33,6 +33,8 @@ std::string MapFolderWith(const std::string& macPath, const std::string& sharedR
 // process its own). The suite never makes it; an installation does, writable
 // by the users' group.
 std::string SharedRoot();
+// The shared root when the variable is not set.
+std::string DefaultSharedRoot();
 const char* const kSharedRootVariable = "VYX_SHARED_ROOT";
 
 // True when the shared root exists and the caller may make and change files

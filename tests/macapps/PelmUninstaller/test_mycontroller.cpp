@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -164,6 +165,80 @@ TEST_F(MyControllerTest, UninstallRemovesSystemAndOwnFiles) {
     // The lists are not rescanned.
     window->backButton3();
     EXPECT_TRUE(list().contains("libGribo.so"));
+}
+
+// The list is what goes: rows marked kept stay, every other row is removed.
+TEST_F(MyControllerTest, ListedOnlyRowsAreMarkedKept) {
+    const std::string easy =
+        shared + "/Application Support/Final Cut Pro System Support/Custom Settings/Vyx Generic Easy Setups";
+    const std::string files[] = {shared + "/Receipts/com.vyx.pkg.fcp.pkg", shared + "/Receipts/com.vyx.pkg.lumaro.pkg",
+                                 easy + "/1080/Vyx 1080i.easysetup", shared + "/QuickTime/libVelko.so"};
+    for (const std::string& f : files) MakeFile(f);
+    open().continue1();
+    const QString shown = list();
+    EXPECT_TRUE(shown.contains("   com.vyx.pkg.fcp.pkg  (kept)\n")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("   com.vyx.pkg.lumaro.pkg\n")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("   Vyx 1080i.easysetup\n")) << shown.toStdString();
+    // With the Easy Setups folder twice: as a match in Custom Settings and as itself.
+    ASSERT_EQ(window->displayList().size(), 6);
+    uninstall();
+    ASSERT_TRUE(window->failures().isEmpty()) << window->failures().join("\n").toStdString();
+    window->backButton3();
+    for (const QString& path : window->displayList()) {
+        const QString name = path.mid(path.lastIndexOf('/') + 1);
+        const bool kept = list().contains("   " + name + "  (kept)\n");
+        EXPECT_EQ(Exists(path.toStdString()), kept) << path.toStdString();
+    }
+}
+
+// The window lists what the remover run by pkexec finds, which is never
+// steered by the environment's shared root.
+TEST_F(MyControllerTest, ListIsTheScanOfThePrivilegedRemover) {
+    MakeFile(vyxplatform::SharedRoot() + "/QuickTime/libVidora.so");
+    window = std::make_unique<MyController>(MyController::SystemRoots());
+    QStringList system;
+    for (size_t i = 0; i < window->removalList().size(); ++i)
+        if (window->removalList()[i].anchor != MyController::SystemRoots().home)
+            system << QString::fromStdString(window->removalList()[i].path());
+    for (const QString& path : window->displayList())
+        EXPECT_FALSE(path.startsWith(QString::fromStdString(vyxplatform::SharedRoot()))) << path.toStdString();
+    QProcess remover;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PKEXEC_UID", "1000");
+    remover.setProcessEnvironment(env);
+    remover.start(PELM_REMOVER, {"--dry-run"});
+    ASSERT_TRUE(remover.waitForFinished(60000));
+    QStringList listed;
+    for (const QByteArray& line : remover.readAllStandardOutput().split('\n'))
+        if (line.startsWith("would remove\t")) listed << QString::fromUtf8(pelm::DecodeField(line.mid(13).toStdString()));
+    // The remover reports every item below an entry; the entries themselves are among them.
+    for (const QString& path : system) EXPECT_TRUE(listed.contains(path)) << path.toStdString();
+    for (const QString& path : listed) {
+        bool under = false;
+        for (const QString& entry : system) under |= path == entry || path.startsWith(entry + "/");
+        EXPECT_TRUE(under) << path.toStdString();
+    }
+}
+
+// Names holding the remover's separators and invalid UTF-8 are removed and
+// reported as themselves: none can make up a failure.
+TEST_F(MyControllerTest, FileNamesCannotForgeTheRemoversReport) {
+    const std::string qt = shared + "/QuickTime/";
+    const std::string names[] = {"libGribo\nfailed\t/etc/passwd\tspoofed", "libVelko\tfailed\tx\ty",
+                                 "libFelsk\xff\xfe\\x0a", "libVidora\r\nfailed\t/a\tb\n"};
+    for (const std::string& name : names) MakeFile(qt + name);
+    open().continue1();
+    uninstall();
+    EXPECT_EQ(window->currentScreen(), 2);
+    EXPECT_TRUE(window->failures().isEmpty()) << window->failures().join("|").toStdString();
+    for (const std::string& name : names) EXPECT_FALSE(Exists(qt + name)) << name;
+
+    // A real failure names the file as it is, tab, line end and bad bytes included.
+    MakeFile(qt + "libGribo.so");
+    open().continue1();
+    window->setRemoverCommand({"sh", "-c", "printf 'failed\\t/q/lib\\\\x0aGribo\\\\x09\\\\xff\\tBusy\\n'; exit 1"});
+    uninstall();
+    EXPECT_EQ(window->failures(), QStringList{QString::fromUtf8("/q/lib\nGribo\t\xff: Busy")});
 }
 
 TEST_F(MyControllerTest, RefusedOrUnstartableRemoverRemovesNothing) {

@@ -210,7 +210,7 @@ TEST_F(InventoryTest, RemovalWalksWithoutFollowingLinks) {
 
     std::vector<pelm::RemovalReport> reports;
     const auto collect = [&](const pelm::RemovalReport& r) { reports.push_back(r); };
-    const Location entry{shared, "Application Support/Vyx"};
+    const Location entry{shared, "Application Support/Vyx", {}};
 
     // A dry run reports every item and removes nothing.
     ASSERT_TRUE(pelm::RemoveEntry(entry, true, collect));
@@ -239,7 +239,7 @@ TEST_F(InventoryTest, RemovalRefusesALinkAlongThePath) {
     MakeFile(outside + "/libVidora.so");
     ASSERT_EQ(symlink(outside.c_str(), (shared + "/QuickTime").c_str()), 0);
     std::vector<pelm::RemovalReport> reports;
-    EXPECT_FALSE(pelm::RemoveEntry({shared, "QuickTime/libVidora.so"}, false,
+    EXPECT_FALSE(pelm::RemoveEntry({shared, "QuickTime/libVidora.so", {}}, false,
                                    [&](const pelm::RemovalReport& r) { reports.push_back(r); }));
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_FALSE(reports[0].removed);
@@ -248,19 +248,81 @@ TEST_F(InventoryTest, RemovalRefusesALinkAlongThePath) {
 
     // An entry that is itself a link goes as a link.
     ASSERT_EQ(symlink(outside.c_str(), (shared + "/com.vyx.link").c_str()), 0);
-    EXPECT_TRUE(pelm::RemoveEntry({shared, "com.vyx.link"}, false, [](const pelm::RemovalReport&) {}));
+    EXPECT_TRUE(pelm::RemoveEntry({shared, "com.vyx.link", {}}, false, [](const pelm::RemovalReport&) {}));
     EXPECT_FALSE(Exists(shared + "/com.vyx.link"));
     EXPECT_TRUE(Exists(outside + "/libVidora.so"));
 
     // Never the anchor itself, nor a way out of it.
     for (const char* relative : {"", "QuickTime/..", ".."}) {
         reports.clear();
-        EXPECT_FALSE(pelm::RemoveEntry({shared, relative}, true,
+        EXPECT_FALSE(pelm::RemoveEntry({shared, relative, {}}, true,
                                        [&](const pelm::RemovalReport& r) { reports.push_back(r); }))
             << relative;
         EXPECT_EQ(reports.size(), 1u) << relative;
     }
     EXPECT_TRUE(Exists(shared));
+}
+
+// With a staged root, a folder between the root and an anchor that is a link
+// leads nowhere: nothing outside the root is listed or removed.
+TEST_F(InventoryTest, AnchorsBelowAStagedRootAreNotFollowedThroughLinks) {
+    const struct {
+        const char* link;    // below the staged root
+        const char* target;  // what the outside folder holds
+        const char* mac;     // the folder holding it
+    } cases[] = {
+        {"var/lib/vyx", "QuickTime/libVidora.so", "/Library/QuickTime"},
+        {"var", "lib/vyx/QuickTime/libVidora.so", "/Library/QuickTime"},
+        {"usr/lib", "vyx/libDNxHDCodec64.so", "<libdir>"},
+        {"usr", "lib/vyx/libDNxHDCodec64.so", "<libdir>"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        roots.fsRoot = root + "/fs" + std::to_string(++n);
+        const std::string outside = root + "/outside" + std::to_string(n);
+        MakeFile(outside + "/" + c.target);
+        const std::string link = roots.fsRoot + "/" + c.link;
+        ASSERT_TRUE(vyxplatform::MakeFolders(link.substr(0, link.find_last_of('/'))));
+        ASSERT_EQ(symlink(outside.c_str(), link.c_str()), 0);
+        const pelm::Scan scan = pelm::ScanInventory(roots);
+        EXPECT_TRUE(scan.displayList.empty()) << c.link << ": " << scan.displayList.front();
+        EXPECT_TRUE(scan.removalList.empty()) << c.link;
+        const Location folder = Folder(c.mac);
+        const std::string name = std::string(c.target).substr(std::string(c.target).find_last_of('/') + 1);
+        std::vector<pelm::RemovalReport> reports;
+        EXPECT_FALSE(pelm::RemoveEntry(Location{folder.anchor, folder.relative + "/" + name, folder.root}, false,
+                                       [&](const pelm::RemovalReport& r) { reports.push_back(r); }))
+            << c.link;
+        EXPECT_EQ(reports.size(), 1u) << c.link;
+        EXPECT_TRUE(Exists(outside + "/" + c.target)) << c.link;
+    }
+}
+
+
+// The remover's output fields: whatever bytes a name holds, its field holds
+// no tab, line end or invalid UTF-8 and decodes to the same bytes.
+TEST(RemoverOutputTest, FieldsHoldNoSeparatorAndDecodeToTheName) {
+    const struct {
+        std::string name;
+        std::string encoded;
+    } cases[] = {
+        {"libGribo.so", "libGribo.so"},
+        {"libGribo\nfailed\t/etc/passwd\tspoofed", "libGribo\\x0afailed\\x09/etc/passwd\\x09spoofed"},
+        {"back\\slash \\x41", "back\\\\slash \\\\x41"},
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xac", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xac"},  // valid UTF-8 stays
+        {"bad\xff\xfe", "bad\\xff\\xfe"},
+        {"cut\xe2\x82", "cut\\xe2\\x82"},                 // a sequence cut short
+        {"long\xc0\xaf", "long\\xc0\\xaf"},               // an overlong slash
+        {"surrogate\xed\xa0\x80", "surrogate\\xed\\xa0\\x80"},
+        {std::string("nul\0del\x7f\r", 9), "nul\\x00del\\x7f\\x0d"},
+    };
+    for (const auto& c : cases) {
+        const std::string field = pelm::EncodeField(c.name);
+        EXPECT_EQ(field, c.encoded) << c.encoded;
+        EXPECT_EQ(pelm::DecodeField(field), c.name) << c.encoded;
+    }
+    // What no encoder writes is read as it stands.
+    for (const std::string odd : {"\\", "a\\x4", "\\xzz", "\\q"}) EXPECT_EQ(pelm::DecodeField(odd), odd);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Starts PelmUninstaller under a virtual X server over a staged shared root
-and home: screen 1 as saved by --screenshot, then screen 2 (reached with the
-Continue button's key) with the found entries in dark blue under their
-folders in black. Screenshots go to the artifact folder; nothing is removed.
+"""Starts PelmUninstaller under a virtual X server over a staged home (and a
+shared root named by VYX_SHARED_ROOT, which the window ignores as the
+privileged remover does): screen 1 as saved by --screenshot, then screen 2
+(reached with the Continue button's key) with the found entries in dark blue
+under their folders in black. Screenshots go to the artifact folder; nothing
+is removed.
 
 usage: uninstaller_xvfb_check.py <PelmUninstaller> <artifact folder>
 Runs inside xvfb-run (DISPLAY set)."""
@@ -55,6 +57,7 @@ for path in ("QuickTime/libVidora.so", "QuickTime/libVelko.so", "Applications/Di
              "Application Support/Vyx/Firmware/a.bit"):
     make(os.path.join(shared, path))
 make(os.path.join(home, ".config", "Vyx", "Dialvo.conf"))
+make(os.path.join(home, ".local", "share", "Vyx", "Simulator", "devices.conf"))
 before = subprocess.run(["find", top], capture_output=True, text=True).stdout
 
 shot1 = os.path.join(ARTIFACTS, "pelmuninstaller-screen1.png")
@@ -80,7 +83,7 @@ if found:
     rgb = pixels(shot2)
     blue = sum(map(dark_blue, rgb))
     black = sum(1 for p in rgb if max(p) <= 12)
-    check(blue > 40, f"screen 2 lists the entries in dark blue ({blue} pixels)")
+    check(blue >= 10, f"screen 2 lists the entries in dark blue ({blue} pixels)")
     check(black > 40, f"and their folders in black ({black} pixels)")
     subprocess.run(["xdotool", "key", "--window", window, "alt+q"], env=env, timeout=20)
 try:
