@@ -154,6 +154,22 @@ TEST_F(DPXMovieWindowTest, UnusableFileLeavesTheWindowWithoutTranslation) {
     EXPECT_FALSE(w.slider()->isEnabled());
 }
 
+TEST_F(DPXMovieWindowTest, SixteenBitFileIsRefusedWithAnAlert) {
+    if (!dpxtest::Have("convert"))
+        GTEST_SKIP() << "ImageMagick is missing";
+    const std::string path = m_dir + "/deep_0001.dpx";
+    bool ok = false;
+    dpxtest::Shell("convert -size 64x32 gradient:red-blue -depth 16 " + dpxtest::Quote(path), &ok);
+    ASSERT_TRUE(ok);
+    DPXMovieWindow w(&m_controller, nullptr);
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    EXPECT_FALSE(w.openFile(QString::fromStdString(path)));
+    EXPECT_EQ(w.lastAlert(), QString("Error\nThe file %1 cannot be translated: it holds 16-bit samples, packing 0. "
+                                     "Only 10-bit RGB files (DPX packing 1, Cineon packing 5) can be read.")
+                                 .arg(QString::fromStdString(path)));
+    EXPECT_FALSE(w.translateButton()->isEnabled());
+}
+
 TEST_F(DPXMovieWindowTest, Screenshot) {
     for (int i = 0; i < 4; ++i)
         WriteDpx(m_dir + "/shot_000" + std::to_string(i) + ".dpx", 720, 486, 2048, 200 + 200 * unsigned(i), 600,

@@ -69,6 +69,8 @@ std::vector<uint8_t> MakeCineon(uint32_t width, uint32_t height, bool big, size_
     put(4, 2048);
     put(200, width);
     put(204, height);
+    bytes[198] = 10;  // bits per sample, three 10-bit samples a word
+    bytes[681] = 5;
     std::memcpy(&bytes[32], "frame.cin", 9);
     bytes.resize(2048 + pixelBytes, 0x5A);
     return bytes;
@@ -81,6 +83,15 @@ protected:
         const std::string path = m_dir + "/" + name;
         EXPECT_TRUE(dpxtest::Save(path, bytes));
         return path;
+    }
+    // The file an outside tool makes with the command (%s: its path); "" on failure.
+    std::string Make(const std::string& name, const char* make) {
+        const std::string path = m_dir + "/" + name;
+        char command[512];
+        std::snprintf(command, sizeof command, make, Quote(path).c_str());
+        bool ok = false;
+        Shell(command, &ok);
+        return ok ? path : std::string();
     }
     std::string m_dir;
     DPXSequenceFiles m_seq;
@@ -108,12 +119,8 @@ TEST_F(DPXFrameFiles, FilesOfOutsideToolsReadAsTheToolsDecodeThem) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = m_dir + "/" + c.name;
-        char command[512];
-        std::snprintf(command, sizeof command, c.make, Quote(path).c_str());
-        bool ok = false;
-        Shell(command, &ok);
-        ASSERT_TRUE(ok) << command;
+        const std::string path = Make(c.name, c.make);
+        ASSERT_FALSE(path.empty()) << c.make;
 
         m_seq.m_endian = c.big ? 0 : 1;
         int code = -1;
@@ -154,6 +161,43 @@ TEST_F(DPXFrameFiles, FilesOfOutsideToolsReadAsTheToolsDecodeThem) {
             EXPECT_EQ(tc, c.hasTimecode ? 0u : 0xFFFFFFFFu);
         }
     }
+}
+
+// Files whose samples are not 10-bit RGB three to a word are refused, with
+// their bit depth and packing; their sizes alone would pass.
+TEST_F(DPXFrameFiles, FilesOfOtherBitDepthsOrPackingsAreRefused) {
+    if (!dpxtest::HaveAll())
+        GTEST_SKIP() << "ffmpeg, ImageMagick or oiiotool is missing";
+    const struct {
+        const char* name;
+        const char* make;  // %s is the output path
+        const char* layout;
+    } cases[] = {
+        {"im8.dpx", "convert -size 64x32 gradient:red-blue -depth 8 %s", "8-bit samples, packing 0"},
+        {"im16.dpx", "convert -size 64x32 gradient:red-blue -depth 16 %s", "16-bit samples, packing 0"},
+        {"im8.cin", "convert -size 64x32 gradient:green-red -depth 8 %s", "8-bit samples, packing 5"},
+        {"oi8.dpx", "oiiotool --pattern checker 64x32 3 -d uint8 -o %s", "8-bit samples, packing 1"},
+        {"oi16.dpx", "oiiotool --pattern checker 64x32 3 -d uint16 -o %s", "16-bit samples, packing 1"},
+        {"oi12.dpx", "oiiotool --pattern checker 64x32 3 -d uint12 -o %s", "12-bit samples, packing 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Make(c.name, c.make);
+        ASSERT_FALSE(path.empty()) << c.make;
+        LogCapture log;
+        int code = -1;
+        std::string unreadable;
+        EXPECT_EQ(m_seq.openFileAtPath(path, &code, &unreadable), nullptr);
+        EXPECT_EQ(code, kFileCodeNone);
+        EXPECT_EQ(unreadable, c.layout);
+        EXPECT_TRUE(log.Has("Can't read file " + path + " - it holds " + c.layout + "; only 10-bit RGB is read\n"))
+            << log.All();
+    }
+    // A 10-bit RGBA DPX has four samples a pixel: refused as well.
+    std::vector<uint8_t> rgba = MakeDpx(16, 8, true, 2048, 0, 16 * 8 * 4);
+    rgba[800] = 51;
+    int code = -1;
+    EXPECT_EQ(m_seq.openFileAtPath(Put("rgba.dpx", rgba), &code), nullptr);
 }
 
 TEST_F(DPXFrameFiles, UsableOnlyWithAWholeHeaderAPlausibleSizeAndEnoughBytes) {
