@@ -200,7 +200,8 @@ void EEPresetsController::applyPreset(QAction* item) {
 void EEPresetsController::renamePreset(QAction* item) {
     const int index = presetIndexOf(item);
     if (index < 0 || index >= m_presets.size()) return;
-    const std::optional<QString> name = poseNameDialog(m_presets.at(index).value(QStringLiteral("name")).toString());
+    const std::optional<QString> name =
+        poseNameDialog(m_presets.at(index).value(QStringLiteral("name")).toString(), true);
     if (!name) return;
     m_presets[index].insert(QStringLiteral("name"), *name);
     presetsChanged();
@@ -221,7 +222,7 @@ bool EEPresetsController::presetNameExists(const QString& name) const {
     return false;
 }
 
-std::optional<QString> EEPresetsController::poseNameDialog(const QString& suggestion) {
+std::optional<QString> EEPresetsController::poseNameDialog(const QString& suggestion, bool suggestionIsOwnName) {
     QDialog* panel = namingPanel();
     QLineEdit* field = ViewWithTag<QLineEdit>(panel, kNameFieldTag);
     field->setText(suggestion);
@@ -235,7 +236,7 @@ std::optional<QString> EEPresetsController::poseNameDialog(const QString& sugges
         panel->hide();
         if (answer == 0) break;
         const QString name = field->text();
-        if (!presetNameExists(name) || name == suggestion) {
+        if (!presetNameExists(name) || (suggestionIsOwnName && name == suggestion)) {
             result = name;
             break;
         }

@@ -68,8 +68,10 @@ public:
     void renamePreset(QAction* item);
     void deletePreset(QAction* item);
     bool presetNameExists(const QString& name) const;
-    // Asks for a name; none when the user cancels.
-    std::optional<QString> poseNameDialog(const QString& suggestion);
+    // Asks for a name; none when the user cancels. A name another preset has
+    // is refused, unless it is the suggestion and that is the renamed
+    // preset's own name.
+    std::optional<QString> poseNameDialog(const QString& suggestion, bool suggestionIsOwnName = false);
     void controlTextDidChange();
     void dismissModalWindow(int tag);
     // True when the default button was pressed.

@@ -226,6 +226,25 @@ TEST_F(PresetsTest, RenameKeepsNamesUnique) {
     EXPECT_EQ(StoredNames(), (QStringList{"C", "B"}));
 }
 
+// The suggested name of a new preset is refused when another preset has it.
+TEST_F(PresetsTest, SavingUnderATakenSuggestedNameAsksAgain) {
+    WritePresets({{"HD-1080 29.97  8bit YUV", "pal", 25, "pr"}});
+    open();
+    QString suggested, alert, info;
+    AnswerNextModal([&](QWidget* panel) {
+        suggested = panel->findChild<QLineEdit*>()->text();
+        calctest::TypeName(suggested)(panel);
+    });
+    AnswerNextModal(calctest::ReadAlert(&alert, &info));
+    AnswerNextModal(calctest::TypeName("HD-1080 new"));
+    save();
+    EXPECT_EQ(calctest::TakeAnsweredCount(), 3);
+    EXPECT_EQ(suggested, "HD-1080 29.97  8bit YUV");
+    EXPECT_EQ(alert, QString::fromUtf8("A Video preset named \u201CHD-1080 29.97  8bit YUV\u201D already exists."));
+    EXPECT_EQ(StoredNames(), (QStringList{"HD-1080 29.97  8bit YUV", "HD-1080 new"}));
+    EXPECT_EQ(shown(), "HD-1080 new");
+}
+
 TEST_F(PresetsTest, DeleteAsksFirst) {
     WritePresets({{"A", "pal", 25, "pr"}, {"B", "hd1080", 29, "yuv8b"}});
     open();
