@@ -122,6 +122,8 @@ void VideoOutput::PreprocessFrame(DecompressRecord* r) {
   };
 
   if (r->sourceFormat == VyxFourCC("Qrez") && df == k2vuy && !muxer_->CanDoQrezExpansion()) {
+    // The quarter covers the top left only: the rest must not keep an older frame.
+    makeBlackFrame(df, dst, dw, rb, dh, 0);
     MoveFrame(src, sw / 2, sh / 2, srb, dst, dw / 2, dh / 2, rb, k2vuy);
   } else if (sw == 640 && sh == 480 && dw == 720 && dh == 486) {
     makeBlackFrame(df, dst, dw, rb, dh, 0);

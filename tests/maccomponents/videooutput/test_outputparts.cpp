@@ -254,6 +254,43 @@ TEST_F(Parts, A640x480V210SourceIsCentredOnA486LineFrame) {
   EXPECT_EQ((word(484, 112) >> 10) & 0x3FF, 64u);
 }
 
+// Without the device's Qrez expansion the quarter picture goes top left and
+// the rest of the frame is black, whatever the buffer held before.
+TEST_F(Parts, AQrezFrameLeavesBlackBesideAndBelowItsQuarter) {
+  Start("525i29.97   8 Bit");
+  muxer->SetCapability(QLW::Mux::Brisa::kCapQrezExpansion, false);
+  std::vector<uint8_t> full(1440 * 486, 0x55), quarter(1440 * 486, 0);
+  for (size_t i = 0; i < quarter.size(); i += 2) quarter[i] = 0x80, quarter[i + 1] = 0xEB;  // white
+  DecompressRecord r = Record();
+  r.sourceWidth = r.frameBufferWidth = 720;
+  r.sourceHeight = r.frameBufferHeight = 486;
+  r.sourceRowBytes = r.frameBufferRowBytes = 1440;
+  r.frameBufferFormat = VyxFourCC("2vuy");
+  r.frameBufferSize = r.vancFrameSize = 1440 * 486;
+  r.vancFrameHeight = 486;
+  r.ioChannelCount = 1;
+  r.isAsync = 1;
+  // A whole frame of something else first, then the Qrez frame into the same buffer.
+  for (const auto& [data, format] : {std::pair{full.data(), "2vuy"}, std::pair{quarter.data(), "Qrez"}}) {
+    r.sourceData = data;
+    r.sourceFormat = VyxFourCC(format);
+    Object().PreprocessFrame(&r);
+    ASSERT_NE(r.frameBuffer, nullptr) << format;
+  }
+  int white = 0, black = 0, other = 0;
+  for (uint32_t line = 0; line < 486; ++line)
+    for (uint32_t x = 0; x < 720; ++x) {
+      const uint8_t y = r.frameBuffer[line * 1440 + 2 * x + 1], c = r.frameBuffer[line * 1440 + 2 * x];
+      const bool inQuarter = line < 243 && x < 360;
+      if (inQuarter && y == 0xEB && c == 0x80) ++white;
+      else if (!inQuarter && y == 0x10 && c == 0x80) ++black;
+      else ++other;
+    }
+  EXPECT_EQ(white, 360 * 243);
+  EXPECT_EQ(black, 720 * 486 - 360 * 243);
+  EXPECT_EQ(other, 0);
+}
+
 TEST_F(Parts, AProResFrameLargerThanTheBufferFailsAlone) {
   Start("525i29.97   8 Bit");
   ASSERT_EQ(QTVideoOutputBegin(vo), 0);
