@@ -4,6 +4,7 @@
 #include <QSettings>
 #include <QStringList>
 
+#include "lmredittotape.h"
 #include "lmrpreferences.h"
 #include "lmrutils.h"
 #include "streamsclip.h"
@@ -50,6 +51,8 @@ void setPreferredToolkitsOnLib(StreamsLib* module) {
 }
 
 void setPreferredToolkitsOnClip(StreamsClip* clip) { setPreferredToolkitsOnLib(clip); }
+
+void setPreferredToolkitsOnEdit(EngineEdit* edit) { setPreferredToolkitsOnLib(edit); }
 
 void setOverridesOnLib(StreamsLib* module) {
   if (module == nullptr) return;

@@ -17,7 +17,6 @@ QString settingsKeyForExt(QString extension);
 QString preferredToolkitForExt(QString extension);
 void setPreferredToolkitsOnLib(StreamsLib* module);
 void setPreferredToolkitsOnClip(StreamsClip* clip);
-// Defined with the edit-to-tape engine.
 void setPreferredToolkitsOnEdit(EngineEdit* edit);
 
 void setOverridesOnLib(StreamsLib* module);

@@ -4,7 +4,6 @@
 // quits. --device <index> picks the device (0 by default).
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QKeyEvent>
 #include <QScreen>
 #include <QTimer>
 
@@ -13,22 +12,6 @@
 #include "MyVideoOut.h"
 #include "videooutput.h"
 #include "vyxmuxer.h"
-
-namespace {
-
-// Key presses in a document window go to its movie view.
-class KeyRouter : public QObject {
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::ShortcutOverride) {
-      auto* player = qobject_cast<MyPlayer*>(watched);
-      if (player && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab) event->accept();
-    }
-    return QObject::eventFilter(watched, event);
-  }
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

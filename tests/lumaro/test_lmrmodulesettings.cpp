@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "lmredittotape.h"
 #include "lmrmodulesettings.h"
 #include "lmrtestenv.h"
 #include "streamsdatadevice.h"
@@ -64,6 +65,16 @@ TEST_F(ModuleSettings, ToolkitsReplaceTheModulesList) {
   EXPECT_EQ(Entry(module.record, 7, 1), "wav");
   LMR::setPreferredToolkitsOnLib(nullptr);
   LMR::setPreferredToolkitsOnClip(nullptr);
+  LMR::setPreferredToolkitsOnEdit(nullptr);
+
+  // The edit-to-tape engine keeps the list in its clip record.
+  EngineEdit edit;
+  LMR::setPreferredToolkitsOnEdit(&edit);
+  StreamsDataClip kept;
+  edit.Query(kept);
+  ASSERT_EQ(kept.QueryInt64(8), 2);
+  EXPECT_EQ(Entry(kept, 6, 0), "StreamsFileMov");
+  EXPECT_EQ(Entry(kept, 7, 1), "wav");
 
   // Callers on several threads at once each see the whole list.
   std::vector<std::thread> threads;
