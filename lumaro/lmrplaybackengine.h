@@ -172,6 +172,8 @@ public:
   FrameArray& QueryReadFrames() { return m_readFrames; }
   FrameArray& QueryOutFrames() { return m_outFrames; }
   FrameArray& QueryScreenFrames() { return m_screenFrames; }
+  // Prints the read, out (once per stage and combined) and screen pools.
+  void ShowAllBuffers();
 
   // The thread loops.
   void DoReadThread();

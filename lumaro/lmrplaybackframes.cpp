@@ -186,6 +186,14 @@ void EnginePlayback::FrameArray::DumpFrameArray(const char* name) {
   std::fputs(line.c_str(), stdout);
 }
 
+void EnginePlayback::ShowAllBuffers() {
+  m_readFrames.DumpFrameArray("read");
+  m_outFrames.DumpFrameArray("dma-");
+  m_outFrames.DumpFrameArray("gui-");
+  m_outFrames.DumpFrameArray("comb");
+  m_screenFrames.DumpFrameArray("scrn");
+}
+
 void EnginePlayback::InitFrameArray(FrameArray& array) {
   for (size_t i = 0; i < array.Count(); ++i) {
     array.Frame(i)->AddData(new StreamsDataVideoImage(), false);

@@ -105,3 +105,6 @@ done
 cp $M/arrow-up.png $M/sort-up.png; cp $M/arrow-down.png $M/sort-down.png
 convert -size 64x64 xc:none -fill '#ddba07' -draw 'circle 32,32 32,4' $M/logo.png
 convert -size 128x128 xc:none -fill '#ddba07' -draw 'circle 64,64 64,8' $M/logo-large.png
+# The maker's logos: on light backgrounds, and for black ones.
+convert -size 120x40 xc:none -font DejaVu-Sans-Bold -pointsize 30 -fill '#1e1e1e' -gravity center -annotate +0+0 'Vyx' $M/vyxlogo.png
+convert -size 120x40 xc:none -font DejaVu-Sans-Bold -pointsize 30 -fill '#f0f0f0' -gravity center -annotate +0+0 'Vyx' $M/vyxlogo_for_on_black.png

@@ -78,6 +78,26 @@ TEST_F(StyleTest, SheetsByLook) {
     EXPECT_EQ(VyxStyle::getVyxLookName("/*\nNAME=x\n"), "x");
 }
 
+// The maker's two logos are in the kit's tree, one for light and one for black grounds.
+TEST_F(StyleTest, MakerLogos) {
+    const QImage light(":/vyxapp/media/vyxlogo.png"), dark(":/vyxapp/media/vyxlogo_for_on_black.png");
+    ASSERT_FALSE(light.isNull());
+    ASSERT_FALSE(dark.isNull());
+    EXPECT_EQ(light.size(), dark.size());
+    // The darkest opaque pixel of the one and the lightest of the other.
+    auto extreme = [](const QImage& image, bool darkest) {
+        int best = darkest ? 255 : 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.alpha() == 255) best = darkest ? std::min(best, c.lightness()) : std::max(best, c.lightness());
+            }
+        return best;
+    };
+    EXPECT_LT(extreme(light, true), 64);
+    EXPECT_GT(extreme(dark, false), 192);
+}
+
 TEST_F(StyleTest, ColorWithName) {
     struct Case {
         const char* look;

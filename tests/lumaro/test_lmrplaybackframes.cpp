@@ -2,6 +2,9 @@
 // skipping, flushing and strict order.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "lmrplaybackengine.h"
 
 namespace {
@@ -168,4 +171,23 @@ TEST(PlaybackPool, TwoStagesOnOneFrame) {
   out.CloseSet(gui, 2, false);
   EXPECT_EQ(out.SetBits(0), 0u);
   EXPECT_EQ(out.OpenBits(0), 0u);
+}
+
+TEST(PlaybackPool, TheEngineShowsEachPoolOnALine) {
+  EnginePlayback engine;
+  EnginePlayback::FrameArray& out = engine.QueryOutFrames();
+  StreamsDataFrame* f = out.OpenUnset(3, false);
+  f->SetFrameId(7);
+  out.CloseSet(f, 3, 1, true);
+  testing::internal::CaptureStdout();
+  engine.ShowAllBuffers();
+  std::fflush(stdout);
+  const std::string shown = testing::internal::GetCapturedStdout();
+  std::string outLine = "(7,0,1,0)";
+  for (size_t i = 1; i < 10; ++i) outLine += "(0,0,0,0)";
+  std::string readLine, screenLine;
+  for (size_t i = 0; i < 10; ++i) readLine += "(0,0,0,0)";
+  for (size_t i = 0; i < 8; ++i) screenLine += "(0,0,0,0)";
+  EXPECT_EQ(shown, "read-" + readLine + "\ndma--" + outLine + "\ngui--" + outLine + "\ncomb-" + outLine +
+                       "\nscrn-" + screenLine + "\n");
 }

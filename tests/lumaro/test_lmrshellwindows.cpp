@@ -180,7 +180,19 @@ TEST_F(ShellWindowsTest, ShellPicturesHaveTheirSizes) {
     QSize size;
   } pictures[] = {{":/resources/media/splash.png", {857, 708}},   {":/resources/media/icon-48.png", {48, 48}},
                   {":/resources/media/capture-48.png", {48, 48}}, {":/resources/media/playback-48.png", {48, 48}},
-                  {":/resources/media/dialvo-48.png", {48, 48}}};
+                  {":/resources/media/dialvo-48.png", {48, 48}},  {":/resources/media/back-24x24.png", {24, 24}},
+                  {":/resources/media/forward-24x24.png", {24, 24}}, {":/resources/media/go-to-in-24x24.png", {24, 24}},
+                  {":/resources/media/go-to-out-24x24.png", {24, 24}}, {":/resources/media/loop-24x24.png", {24, 24}},
+                  {":/resources/media/noloop-24x24.png", {24, 24}}, {":/resources/media/pause-24x24.png", {24, 24}},
+                  {":/resources/media/play-24x24.png", {24, 24}},   {":/resources/media/stop-24x24.png", {24, 24}},
+                  {":/resources/media/record-bright-23x23.png", {23, 23}},
+                  {":/resources/media/record-dim-23x23.png", {23, 23}},
+                  {":/resources/media/step-backward-16.png", {16, 16}},
+                  {":/resources/media/step-forward-16.png", {16, 16}},
+                  {":/resources/media/step-backward-32.png", {32, 32}},
+                  {":/resources/media/step-forward-32.png", {32, 32}}, {":/resources/media/close-32.png", {32, 32}},
+                  {":/resources/media/info-32.png", {32, 32}},      {":/resources/media/info-italic-32.png", {32, 32}},
+                  {":/resources/media/shade-32.png", {32, 32}}};
   for (const auto& p : pictures) EXPECT_EQ(QImage(QString::fromLatin1(p.path)).size(), p.size) << p.path;
 }
 
