@@ -271,9 +271,9 @@ TEST_F(Parts, AQrezFrameLeavesBlackBesideAndBelowItsQuarter) {
   r.ioChannelCount = 1;
   r.isAsync = 1;
   // A whole frame of something else first, then the Qrez frame into the same buffer.
-  for (const auto& [data, format] : {std::pair{full.data(), "2vuy"}, std::pair{quarter.data(), "Qrez"}}) {
+  for (const auto& [data, format] : {std::pair{full.data(), VyxFourCC("2vuy")}, std::pair{quarter.data(), VyxFourCC("Qrez")}}) {
     r.sourceData = data;
-    r.sourceFormat = VyxFourCC(format);
+    r.sourceFormat = format;
     Object().PreprocessFrame(&r);
     ASSERT_NE(r.frameBuffer, nullptr) << format;
   }
