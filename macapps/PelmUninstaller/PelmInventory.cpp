@@ -14,14 +14,28 @@
 #ifndef VYX_SUITE_LIBDIR
 #define VYX_SUITE_LIBDIR "/usr/local/lib/vyx"
 #endif
+#ifndef VYX_SUITE_PREFIX
+#define VYX_SUITE_PREFIX "/usr/local"
+#endif
+#ifndef VYX_INSTALL_BINDIR_NAME
+#define VYX_INSTALL_BINDIR_NAME "bin"
+#endif
+#ifndef VYX_INSTALL_HELPERDIR_NAME
+#define VYX_INSTALL_HELPERDIR_NAME "libexec/vyx"
+#endif
+#ifndef VYX_INSTALL_POLICYDIR_NAME
+#define VYX_INSTALL_POLICYDIR_NAME "share/polkit-1/actions"
+#endif
 
 namespace pelm {
 namespace {
 
 using P = Policy;
 
-// The suite's library folder, a Linux addition to the Mac folders.
+// The suite's library folder and its install prefix, Linux additions to the
+// Mac folders.
 const char kLibDirFolder[] = "<libdir>";
+const char kPrefixFolder[] = "<prefix>";
 
 const char kFcpSettings[] = "/Library/Application Support/Final Cut Pro System Support/Custom Settings";
 const char kMediaCore[] = "/Library/Application Support/Adobe/Common/Plug-ins";
@@ -144,8 +158,19 @@ std::vector<InventoryRow> BuildTable() {
     row(kLibDirFolder, "", P::ListedOnly);
     row("/Library/Frameworks", "Vyx", P::ListedOnly);
     row("/Library/Frameworks", "Pelm", P::ListedOnly);
-    // The suite's own library folder on Linux goes as a whole.
+    // The suite's own library folder on Linux goes as a whole, then the
+    // programs, the policy and the helpers; the remover (a helper) and the
+    // uninstaller itself go last.
     row(kLibDirFolder, "", P::FolderRemoved);
+    const std::string bin = std::string(kPrefixFolder) + "/" VYX_INSTALL_BINDIR_NAME;
+    for (const char* program : {"dialvo", "lumaro", "PelmTV", "PelmZODOrARUzarerizid", "PelmREVuDEREviveradaz",
+                                "PelmDataRateCalculator"})
+        row(bin, program, P::ListedAndRemoved, true);
+    row(std::string(kPrefixFolder) + "/" VYX_INSTALL_POLICYDIR_NAME, "com.vyx.pelmuninstaller.policy",
+        P::ListedAndRemoved, true);
+    row(std::string(kPrefixFolder) + "/" VYX_INSTALL_HELPERDIR_NAME, "", P::ListedOnly);
+    row(std::string(kPrefixFolder) + "/" VYX_INSTALL_HELPERDIR_NAME, "", P::FolderRemoved);
+    row(bin, "PelmUninstaller", P::ListedAndRemoved, true);
     // The user's own settings and data: removed as the user, not by the
     // administrator's remover.
     row("~/Library/Preferences", "Vyx", P::ListedAndRemoved, true);
@@ -322,6 +347,7 @@ Roots SystemRoots() {
     Roots roots;
     roots.sharedRoot = vyxplatform::DefaultSharedRoot();
     roots.libDir = VYX_SUITE_LIBDIR;
+    roots.prefix = VYX_SUITE_PREFIX;
     return roots;
 }
 
@@ -336,6 +362,13 @@ bool LocateFolder(const Roots& roots, const std::string& macFolder, Location* ou
         out->relative = roots.libDir.substr(slash + 1) + macFolder.substr(std::strlen(kLibDirFolder));
         out->root = roots.fsRoot;
         return true;
+    }
+    if (macFolder.compare(0, std::strlen(kPrefixFolder), kPrefixFolder) == 0) {
+        if (roots.prefix.empty() || roots.prefix[0] != '/') return false;
+        out->anchor = roots.fsRoot + (roots.prefix == "/" ? std::string() : roots.prefix);
+        out->relative = macFolder.substr(std::strlen(kPrefixFolder) + 1);
+        out->root = roots.fsRoot;
+        return !out->anchor.empty();
     }
     if (IsUsersFolder(macFolder)) {
         if (roots.home.empty()) return false;

@@ -47,6 +47,7 @@ struct Roots {
     std::string fsRoot;      // prepended to every folder ("" for the real root)
     std::string sharedRoot;  // the Mac "/Library" and the other system folders
     std::string libDir;      // the suite's library folder ("<libdir>/vyx")
+    std::string prefix;      // where the programs, helpers and policy went; empty: left out
     std::string home;        // empty: the user's own rows are left out
 };
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "vyxinstalled.h"
 #include "vyxplatform.h"
 #include "vyxquicktime.h"
 
@@ -187,6 +188,7 @@ Registry& Loaded() {
     VyxRegisterSystemClock();
     VyxRegisterBaseVideoOutput();
     LoadFolder(vyxplatform::MapFolder("/Library/QuickTime"));
+    LoadFolder(vyxplatform::InstalledLibraryPath("QuickTime"));
     if (const char* extra = std::getenv("VYX_QUICKTIME_COMPONENTS")) LoadFolder(extra);
   }
   return r;

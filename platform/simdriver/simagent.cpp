@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "simdevice.h"
+#include "vyxinstalled.h"
 #include "vyxplatform.h"
 
 extern char** environ;
@@ -46,6 +47,10 @@ std::string AgentProgramPath() {
     const char* named = std::getenv(kAgentVariable);
     if (named && *named && std::strcmp(named, "0") != 0)
         return named;
+    // An installed suite's own agent, else the one of the build.
+    const std::string installed = vyxplatform::InstalledHelperPath("zkr4simagent");
+    if (!installed.empty())
+        return installed;
 #ifdef VYX_SIM_AGENT_PROGRAM
     return VYX_SIM_AGENT_PROGRAM;
 #else

@@ -263,6 +263,21 @@ TEST_F(InventoryTest, RemovalRefusesALinkAlongThePath) {
     EXPECT_TRUE(Exists(shared));
 }
 
+// The programs, helpers and policy below the install prefix are the suite's
+// by name; the remover's folder and the uninstaller go last.
+TEST_F(InventoryTest, InstalledProgramsHelpersAndPolicyGoLast) {
+    roots.prefix = "/usr";
+    const std::string usr = roots.fsRoot + "/usr";
+    for (const char* f : {"/bin/lumaro", "/bin/PelmUninstaller", "/bin/lumaro-old", "/bin/other",
+                          "/libexec/vyx/pelm-uninstall-remover", "/libexec/vyx/zkr4simagent", "/libexec/other",
+                          "/share/polkit-1/actions/com.vyx.pelmuninstaller.policy", "/lib/vyx/libtamsa.so"})
+        MakeFile(usr + f);
+    const std::vector<std::string> removed = Paths(pelm::ScanInventory(roots).removalList);
+    EXPECT_EQ(removed, (std::vector<std::string>{usr + "/lib/vyx", usr + "/bin/lumaro",
+                                                 usr + "/share/polkit-1/actions/com.vyx.pelmuninstaller.policy",
+                                                 usr + "/libexec/vyx", usr + "/bin/PelmUninstaller"}));
+}
+
 // With a staged root, a folder between the root and an anchor that is a link
 // leads nowhere: nothing outside the root is listed or removed.
 TEST_F(InventoryTest, AnchorsBelowAStagedRootAreNotFollowedThroughLinks) {

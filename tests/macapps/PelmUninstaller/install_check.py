@@ -1,0 +1,181 @@
+#!/usr/bin/env python3
+"""Installs the whole suite into a staging root (DESTDIR=... cmake --install),
+checks that every deliverable and the helpers its programs need are in place
+and that no installed program or library refers to the build folder, starts
+the installed Dialvo (which starts the installed simulated-driver agent) and
+the installed Lumaro offscreen on the simulated devices, then runs the
+installed remover with --root on the staging root: nothing the install put in
+place is left, and a foreign file in each folder it shared survives.
+
+usage: install_check.py <build folder> <cmake> <install prefix>"""
+import json
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+BUILD, CMAKE, PREFIX = sys.argv[1:4]
+failures = []
+
+
+def check(ok, what):
+    print(("ok    " if ok else "FAIL  ") + what, flush=True)
+    if not ok:
+        failures.append(what)
+
+
+def find(root):
+    out = subprocess.run(["find", root, "-mindepth", "1"], capture_output=True, text=True, check=True).stdout
+    return set(out.splitlines())
+
+
+def wait_for(predicate, seconds):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.2)
+    return predicate()
+
+
+top = tempfile.mkdtemp(prefix="vyx-install-")
+stage = os.path.join(top, "stage")
+prefix = stage + PREFIX
+home = os.path.join(top, "home")
+os.makedirs(home)
+env = {k: v for k, v in os.environ.items() if k not in ("VYX_SIM_AGENT", "VYX_QUICKTIME_COMPONENTS", "PKEXEC_UID",
+                                                        "LD_LIBRARY_PATH", "XDG_CONFIG_HOME", "XDG_DATA_HOME")}
+env.update(HOME=home, VYX_SHARED_ROOT=os.path.join(top, "shared"), QT_QPA_PLATFORM="offscreen")
+
+install = subprocess.run([CMAKE, "--install", BUILD], env=dict(env, DESTDIR=stage), capture_output=True, text=True)
+check(install.returncode == 0, "cmake --install into the staging root" + (f": {install.stderr[-2000:]}"
+                                                                           if install.returncode else ""))
+installed = {p for p in find(stage) if not os.path.isdir(p) or os.path.islink(p)}
+
+deliverables = [
+    "bin/dialvo", "bin/lumaro", "bin/PelmTV", "bin/PelmZODOrARUzarerizid", "bin/PelmREVuDEREviveradaz",
+    "bin/PelmDataRateCalculator", "bin/PelmUninstaller",
+    "lib/vyx/libtamsa.so", "lib/vyx/libvyxquicktime.so", "lib/vyx/libDNxHDCodec64.so",
+    "lib/vyx/QuickTime/libVelko.so", "lib/vyx/QuickTime/libGribo.so", "lib/vyx/QuickTime/libFelsk.so",
+    "libexec/vyx/zkr4sim", "libexec/vyx/zkr4simagent", "libexec/vyx/zorvovtrsim", "libexec/vyx/zkr4nub",
+    "libexec/vyx/pelm-uninstall-remover", "share/polkit-1/actions/com.vyx.pelmuninstaller.policy",
+]
+for d in deliverables:
+    check(os.path.join(prefix, d) in installed, "installed: " + d)
+
+# Installed programs and libraries find their libraries below the staging
+# root, never in the build folder.
+build = os.path.realpath(BUILD)
+for path in sorted(installed):
+    with open(path, "rb") as f:
+        if f.read(4) != b"\x7fELF":
+            continue
+    dynamic = subprocess.run(["readelf", "-d", path], capture_output=True, text=True).stdout
+    check(build not in dynamic, "no run path into the build folder: " + path[len(stage):])
+    linked = subprocess.run(["ldd", path], capture_output=True, text=True, env=env).stdout
+    missing = [line.strip() for line in linked.splitlines() if "not found" in line]
+    check(not missing and build not in linked, f"its libraries are found: {path[len(stage):]} {missing}")
+
+# Dialvo on the simulated devices starts the installed agent.
+lock = os.path.join(home, ".local", "share", "Vyx", "Simulator", "agent.lock")
+
+
+def agent_pid():
+    try:
+        with open(lock) as f:
+            text = f.read().strip()
+        return int(text) if text and os.path.exists(f"/proc/{int(text)}") else 0
+    except (OSError, ValueError):
+        return 0
+
+
+dialvo_log = open(os.path.join(top, "dialvo.log"), "w")
+dialvo = subprocess.Popen([os.path.join(prefix, "bin", "dialvo")], env=env, stdout=dialvo_log,
+                          stderr=subprocess.STDOUT)
+pid = wait_for(agent_pid, 120)
+check(pid != 0, "the installed Dialvo starts the simulated driver's agent")
+if pid:
+    exe = os.path.realpath(f"/proc/{pid}/exe")
+    check(exe == os.path.realpath(os.path.join(prefix, "libexec", "vyx", "zkr4simagent")),
+          f"the agent is the installed one: {exe}")
+check(dialvo.poll() is None, "Dialvo runs")
+dialvo.send_signal(signal.SIGTERM)
+try:
+    dialvo.wait(timeout=60)
+except subprocess.TimeoutExpired:
+    dialvo.kill()
+    dialvo.wait()
+
+# Lumaro answers its scripting server and quits over it.
+with socket.socket() as s:
+    s.bind(("127.0.0.1", 0))
+    port = s.getsockname()[1]
+os.makedirs(os.path.join(home, ".config", "Vyx"), exist_ok=True)
+with open(os.path.join(home, ".config", "Vyx", "Lumaro.conf"), "w") as f:
+    f.write(f"[prefs]\nscripting_enable_key=1\nscripting_port_key={port}\n")
+
+
+def get(path):
+    try:
+        with urllib.request.urlopen(f"http://127.0.0.1:{port}{path}", timeout=5) as reply:
+            return reply.read()
+    except OSError:
+        return None
+
+
+lumaro_log = open(os.path.join(top, "lumaro.log"), "w")
+lumaro = subprocess.Popen([os.path.join(prefix, "bin", "lumaro")], env=env, stdout=lumaro_log,
+                          stderr=subprocess.STDOUT)
+size = wait_for(lambda: get("/app/size") if lumaro.poll() is None else b"ended", 180)
+check(size is not None and size != b"ended" and "value" in json.loads(size),
+      f"the installed Lumaro answers /app/size: {size!r}")
+get("/app/quit")
+try:
+    check(lumaro.wait(timeout=60) == 0, "/app/quit ends the installed Lumaro")
+except subprocess.TimeoutExpired:
+    lumaro.kill()
+    lumaro.wait()
+    check(False, "/app/quit ends the installed Lumaro")
+pid = agent_pid()
+if pid:
+    os.kill(pid, signal.SIGTERM)
+    wait_for(lambda: not os.path.exists(f"/proc/{pid}"), 30)
+for log in (dialvo_log, lumaro_log):
+    log.close()
+if failures:
+    for log in (dialvo_log, lumaro_log):
+        print(open(log.name, errors="replace").read()[-1500:], flush=True)
+
+# Foreign files in each folder the suite shares with others.
+foreign = [os.path.join(prefix, p) for p in ("bin/other-tool", "lib/libother.so", "libexec/other-helper",
+                                             "share/polkit-1/actions/org.other.policy")]
+for path in foreign:
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        f.write("keep")
+remover = os.path.join(prefix, "libexec", "vyx", "pelm-uninstall-remover")
+shutil.copy(remover, os.path.join(top, "remover-copy"))  # what runs goes too: keep a copy for a second look
+run = subprocess.run([remover, "--root", stage], capture_output=True, text=True, env=env)
+check(run.returncode == 0, f"the remover's run exit {run.returncode}: {run.stdout[-1500:]} {run.stderr[-500:]}")
+lines = run.stdout.splitlines()
+check(len(lines) >= 2 and lines[-2] == "removed\t" + os.path.join(prefix, "libexec", "vyx")
+      and lines[-1] == "removed\t" + os.path.join(prefix, "bin", "PelmUninstaller"),
+      f"the remover and the uninstaller go last: {lines[-2:]}")
+left = {p for p in installed if os.path.lexists(p)}
+check(not left, f"nothing the install put in place is left: {sorted(left)[:10]}")
+for folder in ("lib/vyx", "libexec/vyx"):
+    check(not os.path.lexists(os.path.join(prefix, folder)), "the suite's folder is gone: " + folder)
+for path in foreign:
+    check(os.path.exists(path), "survives: " + path[len(stage):])
+again = subprocess.run([os.path.join(top, "remover-copy"), "--root", stage], capture_output=True, text=True, env=env)
+check(again.returncode == 0 and again.stdout == "", f"a second run finds nothing: {again.stdout!r}")
+
+shutil.rmtree(top, ignore_errors=True)
+print("FAILED: " + ", ".join(failures) if failures else "all checks passed", flush=True)
+sys.exit(1 if failures else 0)
