@@ -1,8 +1,10 @@
 // Converter routes at 1080 and 2160 lines, each beside a yardstick doing the
-// same work in the same iteration: libswscale where it has the pair, memcpy
-// of the output bytes where it has not, timed by the thread's processor
-// time. Counters: Mpx_per_s (ours) and
-// ratio (our time over the yardstick's, below 1: faster). 1080p60 needs
+// same work: libswscale where it has the pair (as many threads as ours),
+// memcpy of the output bytes on one thread where it has not. Both run in
+// turn, the process pinned to 1 and then 4 processors (the converter spreads
+// a frame's rows over the worker pool). Counters per processor count:
+// Mpx_per_s (ours) and ratio (our time over the yardstick's, below 1:
+// faster). libswscale's output is compared with ours before timing. 1080p60 needs
 // 124 Mpx/s, 2160p59.94 497. The ProRes case compresses HQ 1080 frames
 // through the frame compressor beside libavcodec's encoder fed directly.
 #include <benchmark/benchmark.h>
@@ -17,10 +19,13 @@ extern "C" {
 
 #include <chrono>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "formatconverter.h"
 #include "qtsequences.h"
+#include "vyxbenchlines.h"
 #include "vyxbenchsws.h"
 
 namespace {
@@ -29,14 +34,6 @@ constexpr OSType F(const char (&s)[5]) { return VyxFourCC(s); }
 
 double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
   return std::chrono::duration<double>(b - a).count();
-}
-
-// The routes run on one thread: its processor time keeps the comparison fair
-// on a busy machine.
-double ThreadSeconds() {
-  timespec t;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + t.tv_nsec * 1e-9;
 }
 
 uint32_t RowBytes(OSType f, uint32_t w) {
@@ -51,7 +48,35 @@ uint32_t RowBytes(OSType f, uint32_t w) {
 struct Route {
   OSType from, to;
   AVPixelFormat swsFrom, swsTo;  // AV_PIX_FMT_NONE: memcpy is the yardstick
+  unsigned tolerance;            // our bytes beside libswscale's
+  size_t first, every;           // the bytes compared
 };
+
+std::string Code(OSType t) {
+  if (t == 32) return "ARGB";
+  return std::string{char(t >> 24), char(t >> 16), char(t >> 8), char(t)};
+}
+
+std::string Name(const Route& r) { return Code(r.from) + "_to_" + Code(r.to); }
+
+// A 2vuy or ARGB frame whose chroma is the same along each row: 2vuy keeps
+// varied luma, ARGB rows are one colour.
+std::vector<uint8_t> FlatChromaFrame(OSType f, uint32_t w, uint32_t h, uint32_t rowBytes) {
+  std::vector<uint8_t> frame(size_t(rowBytes) * h);
+  for (uint32_t y = 0; y < h; ++y) {
+    uint8_t* row = frame.data() + size_t(y) * rowBytes;
+    for (uint32_t x = 0; x < w; ++x) {
+      if (f == F("2vuy")) {
+        row[2 * x] = uint8_t(x % 2 ? 16 + (y * 7) % 224 : 16 + (y * 3) % 224);
+        row[2 * x + 1] = uint8_t(16 + (x * 13 + y) % 219);
+      } else {
+        uint8_t* px = row + 4 * x;
+        px[0] = 255, px[1] = uint8_t(y * 5), px[2] = uint8_t(y * 11 + 40), px[3] = uint8_t(y * 3 + 90);
+      }
+    }
+  }
+  return frame;
+}
 
 void BM_Route(benchmark::State& state, Route r) {
   const uint32_t h = uint32_t(state.range(0)), w = h == 2160 ? 3840 : 1920;
@@ -64,30 +89,47 @@ void BM_Route(benchmark::State& state, Route r) {
   conv.SetDestinationType(r.to);
   conv.LoadTables();
   const bool withSws = r.swsFrom != AV_PIX_FMT_NONE;
-  vyxbench::Sws sws(int(w), int(h), withSws ? r.swsFrom : AV_PIX_FMT_UYVY422, int(w), int(h),
-                    withSws ? r.swsTo : AV_PIX_FMT_UYVY422, SWS_BILINEAR | SWS_ACCURATE_RND);
-  double ours = 0, yardstick = 0;
-  for (auto _ : state) {
-    const double t0 = ThreadSeconds();
-    conv.CConvertFrame(src.data(), w, h, srb, dst.data(), w, h, drb);
-    benchmark::ClobberMemory();
-    const double t1 = ThreadSeconds();
-    if (withSws)
-      sws(src.data(), int(srb), theirs.data(), int(drb));
-    else
-      std::memcpy(theirs.data(), dst.data(), size_t(drb) * dstH);
-    benchmark::ClobberMemory();
-    const double t2 = ThreadSeconds();
-    ours += t1 - t0;
-    yardstick += t2 - t1;
+  auto ours = [&] { conv.CConvertFrame(src.data(), w, h, srb, dst.data(), w, h, drb); };
+  const auto swsAt = [&](int threads) {
+    return std::make_unique<vyxbench::Sws>(int(w), int(h), withSws ? r.swsFrom : AV_PIX_FMT_UYVY422, int(w), int(h),
+                                           withSws ? r.swsTo : AV_PIX_FMT_UYVY422, SWS_BILINEAR | SWS_ACCURATE_RND,
+                                           threads);
+  };
+  if (withSws) {
+    // Chroma flat along each row: the two interpolate chroma between pairs
+    // differently, which is not what is compared.
+    const std::vector<uint8_t> flat = FlatChromaFrame(r.from, w, h, srb);
+    conv.CConvertFrame(flat.data(), w, h, srb, dst.data(), w, h, drb);
+    (*swsAt(1))(flat.data(), int(srb), theirs.data(), int(drb));
+    const std::string what = Name(r) + " at " + std::to_string(h) + " lines beside libswscale";
+    vyxbench::Samples bytes;
+    bytes.first = r.first;
+    bytes.every = r.every;
+    vyxbench::CheckOutput(state, what.c_str(), dst.data(), theirs.data(), dst.size(), bytes, r.tolerance);
   }
-  state.counters["Mpx_per_s"] = ours > 0 ? double(w) * h * double(state.iterations()) / ours / 1e6 : 0;
-  state.counters["ratio"] = yardstick > 0 ? ours / yardstick : 0;
+  for (auto _ : state) ours();
+  for (int threads : {1, 4}) {
+    vyxbench::PinnedTo pin(threads);
+    const std::unique_ptr<vyxbench::Sws> sws = swsAt(threads);
+    const auto yardstick = [&] {
+      if (withSws)
+        (*sws)(src.data(), int(srb), theirs.data(), int(drb));
+      else
+        std::memcpy(theirs.data(), dst.data(), size_t(drb) * dstH);
+    };
+    const vyxbench::Times t = vyxbench::BestTimes(ours, yardstick);
+    const std::string n = std::to_string(threads) + "t";
+    state.counters["Mpx_per_s_" + n] = double(w) * h / t.ours / 1e6;
+    state.counters["ratio_" + n] = t.ours / t.yardstick;
+  }
 }
 
 const Route kRoutes[] = {
-    {F("2vuy"), 32, AV_PIX_FMT_UYVY422, AV_PIX_FMT_ARGB},
-    {32, F("2vuy"), AV_PIX_FMT_ARGB, AV_PIX_FMT_UYVY422},
+    // libswscale's fixed-point rounding.
+    {F("2vuy"), 32, AV_PIX_FMT_UYVY422, AV_PIX_FMT_ARGB, 3, 0, 1},
+    // Luma only: our filter gives each row's first pair mid-grey as the
+    // chroma before it.
+    {32, F("2vuy"), AV_PIX_FMT_ARGB, AV_PIX_FMT_UYVY422, 1, 1, 2},
     {F("v210"), 32, AV_PIX_FMT_NONE, AV_PIX_FMT_NONE},
     {32, F("v210"), AV_PIX_FMT_NONE, AV_PIX_FMT_NONE},
     {F("2vuy"), F("v210"), AV_PIX_FMT_NONE, AV_PIX_FMT_NONE},
@@ -102,20 +144,8 @@ const Route kRoutes[] = {
 
 void Register() {
   for (const Route& r : kRoutes) {
-    char name[64];
-    auto code = [](OSType t, char* out) {
-      if (t == 32) {
-        std::strcpy(out, "ARGB");
-        return;
-      }
-      for (int i = 0; i < 4; ++i) out[i] = char(t >> (24 - 8 * i));
-      out[4] = 0;
-    };
-    char a[8], b[8];
-    code(r.from, a);
-    code(r.to, b);
-    std::snprintf(name, sizeof name, "BM_Route/%s_to_%s", a, b);
-    benchmark::RegisterBenchmark(name, BM_Route, r)->Arg(1080)->Arg(2160)->Unit(benchmark::kMillisecond);
+    const std::string name = "BM_Route/" + Name(r);
+    benchmark::RegisterBenchmark(name.c_str(), BM_Route, r)->Arg(1080)->Arg(2160)->Unit(benchmark::kMillisecond);
   }
 }
 

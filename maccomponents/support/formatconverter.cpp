@@ -1,6 +1,7 @@
 #include "formatconverter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "framebuffer.h"
 #include "frameutils.h"
 #include "testpatterns.h"
+#include "vyxdispatch.h"
 
 namespace {
 
@@ -27,6 +29,28 @@ bool Temporary(std::vector<uint8_t>& frame, uint32_t w, uint32_t h) {
   } catch (const std::bad_alloc&) {
     return false;
   }
+}
+
+// Rows a band holds when a frame's rows are spread over the worker pool.
+constexpr uint32_t kBandRows = 16;
+
+// The frame's rows in bands over the worker pool, each band the same routine
+// over its own rows (routine(src, dst, rows) for the band's first rows), so
+// the frame is what one call over all rows gives. Strides that are not a
+// multiple of 16 bytes stay on one call: the routines round them down (to
+// whole words, or 16 bytes for float pixels).
+template <class Routine>
+int InBands(const uint8_t* src, uint32_t srb, uint8_t* dst, uint32_t drb, uint32_t rows, Routine routine) {
+  const uint32_t bands = (rows + kBandRows - 1) / kBandRows;
+  if (bands < 2 || srb % 16 != 0 || drb % 16 != 0) return routine(src, dst, rows);
+  std::atomic<int> result{0};
+  dispatch_apply(bands, dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0), [&](size_t band) {
+    const uint32_t first = uint32_t(band) * kBandRows;
+    const int r = routine(src + size_t(first) * srb, dst + size_t(first) * drb, std::min(kBandRows, rows - first));
+    int none = 0;
+    if (r != 0) result.compare_exchange_strong(none, r);
+  });
+  return result.load();
 }
 
 }  // namespace
@@ -189,15 +213,25 @@ int16_t CFormatConverter::Dispatch(const uint8_t* src, uint32_t sw, uint32_t sh,
   const LookUpTable& t = table;
   const bool f = chromaFilter;
   std::vector<uint8_t> temp;
+  // Row-by-row routines at equal sizes take their rows in bands.
+  const auto banded = [&](uint32_t rows, auto routine) {
+    return int16_t(InBands(src, srb, dst, drb, rows, routine));
+  };
 
   if (IsARGB(s)) {
     if (IsARGB(d)) return int16_t(ConvertARGBToARGB(src, sw, sh, srb, dst, dw, dh, drb, scaler, alphaComposite));
     if (d == kBGRA) return int16_t(ConvertARGBToBGRA(src, sw, sh, srb, dst, dw, dh, drb, scaler, alphaComposite));
-    if (d == k2vuy) return int16_t(TranslateARGBTo2vuy(src, dst, mw, mh, srb, drb, m, t, f));
-    if (d == kv210) return int16_t(TranslateARGBTov210(src, dst, mw, mh, srb, drb, m, t, f, alphaComposite));
+    if (d == k2vuy) return banded(mh, [&](const uint8_t* from, uint8_t* to, uint32_t rows) {
+      return TranslateARGBTo2vuy(from, to, mw, rows, srb, drb, m, t, f);
+    });
+    if (d == kv210) return banded(mh, [&](const uint8_t* from, uint8_t* to, uint32_t rows) {
+      return TranslateARGBTov210(from, to, mw, rows, srb, drb, m, t, f, alphaComposite);
+    });
     if (IsRGB10(d))
-      return int16_t(TranslateARGBToRGB10(src, dst, sw, sh, srb, drb, sourceBlack, sourceWhite, destinationBlack,
-                                          destinationWhite, 0, rgb10Endian));
+      return banded(sh, [&](const uint8_t* from, uint8_t* to, uint32_t rows) {
+      return TranslateARGBToRGB10(from, to, sw, rows, srb, drb, sourceBlack, sourceWhite, destinationBlack,
+                                          destinationWhite, 0, rgb10Endian);
+    });
     if (d == kQrez) {
       if (!Temporary(temp, sw, sh)) return -108;
       TranslateARGBTo2vuy(src, temp.data(), mw, mh, srb, 2 * sw, m, t, f);
@@ -218,15 +252,27 @@ int16_t CFormatConverter::Dispatch(const uint8_t* src, uint32_t sw, uint32_t sh,
     return kFormatPairNotHandled;
   }
   if (s == k2vuy) {
-    if (IsARGB(d)) return int16_t(Translate2vuyToARGB(src, dst, mw, mh, srb, drb, m, t, f));
+    if (IsARGB(d)) return banded(mh, [&](const uint8_t* from, uint8_t* to, uint32_t rows) {
+      return Translate2vuyToARGB(from, to, mw, rows, srb, drb, m, t, f);
+    });
     if (d == kb64a) return Translate2vuyToB64A(src, dst, mw, mh, srb, drb, m, t, f), int16_t(0);
     if (IsRGB10(d))
-      return int16_t(Translate2vuyToRGB10(src, dst, mw, mh, srb, drb, m, t, destinationBlack, destinationWhite, f, 0,
-                                          rgb10Endian));
-    if (d == kv210) return int16_t(Translate2vuyTov210(src, dst, sw, sh, srb, drb));
-    if (d == kv216) return int16_t(Translate2vuyTov216(src, dst, mw, mh, srb, drb));
-    if (d == kr408) return int16_t(Translate2vuyToR408(src, dst, mw, mh, srb, drb, f));
-    if (d == kr4fl) return int16_t(Translate2vuyToR4fl(src, dst, mw, mh, srb, drb, f));
+      return banded(mh, [&](const uint8_t* from, uint8_t* to, uint32_t rows) {
+      return Translate2vuyToRGB10(from, to, mw, rows, srb, drb, m, t, destinationBlack, destinationWhite, f, 0,
+                                          rgb10Endian);
+    });
+    if (d == kv210) return banded(sh, [&](const uint8_t* from, uint8_t* to, uint32_t rows) {
+      return Translate2vuyTov210(from, to, sw, rows, srb, drb);
+    });
+    if (d == kv216) return banded(mh, [&](const uint8_t* from, uint8_t* to, uint32_t rows) {
+      return Translate2vuyTov216(from, to, mw, rows, srb, drb);
+    });
+    if (d == kr408) return banded(mh, [&](const uint8_t* from, uint8_t* to, uint32_t rows) {
+      return Translate2vuyToR408(from, to, mw, rows, srb, drb, f);
+    });
+    if (d == kr4fl) return banded(mh, [&](const uint8_t* from, uint8_t* to, uint32_t rows) {
+      return Translate2vuyToR4fl(from, to, mw, rows, srb, drb, f);
+    });
     if (d == kQrez) return int16_t(Translate2vuyToQrez(src, dst, mw, mh, srb, drb, interlaced));
     if (d == k2vuy) {
       if (sw == dw && sh == dh) return int16_t(Translate2vuyTo2vuy(src, dst, dw, dh, srb, drb));
@@ -254,10 +300,16 @@ int16_t CFormatConverter::Dispatch(const uint8_t* src, uint32_t sw, uint32_t sh,
     return kFormatPairNotHandled;
   }
   if (s == kv210) {
-    if (IsARGB(d)) return int16_t(Translatev210ToARGB(src, dst, mw, mh, srb, drb, m, t, f));
-    if (d == kb64a) return int16_t(Translatev210ToB64A(src, dst, mw, mh, srb, drb, m, t, f));
+    if (IsARGB(d)) return banded(mh, [&](const uint8_t* from, uint8_t* to, uint32_t rows) {
+      return Translatev210ToARGB(from, to, mw, rows, srb, drb, m, t, f);
+    });
+    if (d == kb64a) return banded(mh, [&](const uint8_t* from, uint8_t* to, uint32_t rows) {
+      return Translatev210ToB64A(from, to, mw, rows, srb, drb, m, t, f);
+    });
     if (d == k2vuy) {
-      if (sw == dw && sh == dh) return int16_t(Translatev210To2vuy(src, dst, dw, dh, srb, drb));
+      if (sw == dw && sh == dh) return banded(dh, [&](const uint8_t* from, uint8_t* to, uint32_t rows) {
+      return Translatev210To2vuy(from, to, dw, rows, srb, drb);
+    });
       return int16_t(Scalev210To2vuy(src, sw, sh, srb, dst, dw, dh, drb));
     }
     if (d == kv210) {
@@ -267,22 +319,34 @@ int16_t CFormatConverter::Dispatch(const uint8_t* src, uint32_t sw, uint32_t sh,
     return kFormatPairNotHandled;
   }
   if (s == kv216) {
-    if (d == k2vuy) return int16_t(Translatev216To2vuy(src, dst, mw, mh, srb, drb));
+    if (d == k2vuy) return banded(mh, [&](const uint8_t* from, uint8_t* to, uint32_t rows) {
+      return Translatev216To2vuy(from, to, mw, rows, srb, drb);
+    });
     return 0;
   }
   if (s == kb64a) {
     if (IsARGB(d))
-      return int16_t(TranslateB64AToARGB(src, dst, mw, mh, srb, drb, sourceBlack, sourceWhite, destinationBlack,
-                                         destinationWhite));
-    if (d == k2vuy) return int16_t(TranslateB64ATo2vuy(src, dst, mw, mh, srb, drb, m, t, f));
-    if (d == kv210) return int16_t(TranslateB64ATov210(src, dst, mw, mh, srb, drb, m, t, f));
+      return banded(mh, [&](const uint8_t* from, uint8_t* to, uint32_t rows) {
+      return TranslateB64AToARGB(from, to, mw, rows, srb, drb, sourceBlack, sourceWhite, destinationBlack,
+                                         destinationWhite);
+    });
+    if (d == k2vuy) return banded(mh, [&](const uint8_t* from, uint8_t* to, uint32_t rows) {
+      return TranslateB64ATo2vuy(from, to, mw, rows, srb, drb, m, t, f);
+    });
+    if (d == kv210) return banded(mh, [&](const uint8_t* from, uint8_t* to, uint32_t rows) {
+      return TranslateB64ATov210(from, to, mw, rows, srb, drb, m, t, f);
+    });
     if (IsRGB10(d))
-      return int16_t(TranslateB64AToRGB10(src, dst, mw, mh, srb, drb, sourceBlack, sourceWhite, destinationBlack,
-                                          destinationWhite, 0, rgb10Endian));
+      return banded(mh, [&](const uint8_t* from, uint8_t* to, uint32_t rows) {
+      return TranslateB64AToRGB10(from, to, mw, rows, srb, drb, sourceBlack, sourceWhite, destinationBlack,
+                                          destinationWhite, 0, rgb10Endian);
+    });
     return kFormatPairNotHandled;
   }
   if (s == kr408) {
-    if (d == k2vuy) return int16_t(TranslateR408To2vuy(src, dst, mw, mh, srb, drb, f));
+    if (d == k2vuy) return banded(mh, [&](const uint8_t* from, uint8_t* to, uint32_t rows) {
+      return TranslateR408To2vuy(from, to, mw, rows, srb, drb, f);
+    });
     if (d == kQrez) {
       if (!Temporary(temp, sw, sh)) return -108;
       const int r = TranslateR408To2vuy(src, temp.data(), mw, mh, srb, 2 * sw, f);
@@ -296,7 +360,9 @@ int16_t CFormatConverter::Dispatch(const uint8_t* src, uint32_t sw, uint32_t sh,
       return TranslateR4flToRGB10(src, dst, mw, mh, srb, drb, m, t, destinationBlack, destinationWhite, 0,
                                   rgb10Endian),
              int16_t(0);
-    if (d == k2vuy) return int16_t(TranslateR4flTo2vuy(src, dst, mw, mh, srb, drb, f));
+    if (d == k2vuy) return banded(mh, [&](const uint8_t* from, uint8_t* to, uint32_t rows) {
+      return TranslateR4flTo2vuy(from, to, mw, rows, srb, drb, f);
+    });
     return kFormatPairNotHandled;
   }
   if (s == kQrez) {
@@ -322,6 +388,11 @@ int16_t CFormatConverter::Dispatch(const uint8_t* src, uint32_t sw, uint32_t sh,
     return kFormatPairNotHandled;
   }
   if (IsRGB10(s)) {
+    if (IsARGB(d) && sw == dw && sh == dh)
+      return banded(sh, [&](const uint8_t* from, uint8_t* to, uint32_t rows) {
+        return ConvertRGB10ToARGB(from, sw, rows, srb, to, dw, rows, drb, &t, sourceBlack, sourceWhite,
+                                  destinationBlack, destinationWhite, rgb10Endian);
+      });
     if (IsARGB(d))
       return int16_t(ConvertRGB10ToARGB(src, sw, sh, srb, dst, dw, dh, drb, &t, sourceBlack, sourceWhite,
                                         destinationBlack, destinationWhite, rgb10Endian));
@@ -329,19 +400,26 @@ int16_t CFormatConverter::Dispatch(const uint8_t* src, uint32_t sw, uint32_t sh,
       return int16_t(TranslateRGB10ToBGRA(src, sw, sh, srb, dst, dw, dh, drb, &t, sourceBlack, sourceWhite,
                                           destinationBlack, destinationWhite, 0, rgb10Endian));
     if (d == kb64a)
-      return int16_t(TranslateRGB10ToB64A(src, dst, sw, sh, srb, drb, sourceBlack, sourceWhite, destinationBlack,
-                                          destinationWhite, 0, rgb10Endian));
+      return banded(sh, [&](const uint8_t* from, uint8_t* to, uint32_t rows) {
+      return TranslateRGB10ToB64A(from, to, sw, rows, srb, drb, sourceBlack, sourceWhite, destinationBlack,
+                                          destinationWhite, 0, rgb10Endian);
+    });
     if (d == k2vuy)
-      return int16_t(
-          TranslateRGB10To2vuy(src, dst, mw, mh, srb, drb, m, t, sourceBlack, sourceWhite, f, 0, rgb10Endian));
+      return banded(mh, [&](const uint8_t* from, uint8_t* to, uint32_t rows) {
+      return TranslateRGB10To2vuy(from, to, mw, rows, srb, drb, m, t, sourceBlack, sourceWhite, f, 0, rgb10Endian);
+    });
     if (d == kv210)
-      return int16_t(
-          TranslateRGB10Tov210(src, dst, mw, mh, srb, drb, m, t, sourceBlack, sourceWhite, f, 0, rgb10Endian));
+      return banded(mh, [&](const uint8_t* from, uint8_t* to, uint32_t rows) {
+      return TranslateRGB10Tov210(from, to, mw, rows, srb, drb, m, t, sourceBlack, sourceWhite, f, 0, rgb10Endian);
+    });
     if (d == kv216)
-      return int16_t(
-          TranslateRGB10Tov216(src, dst, sw, sh, srb, drb, m, t, f, sourceBlack, sourceWhite, 0, rgb10Endian));
+      return banded(sh, [&](const uint8_t* from, uint8_t* to, uint32_t rows) {
+      return TranslateRGB10Tov216(from, to, sw, rows, srb, drb, m, t, f, sourceBlack, sourceWhite, 0, rgb10Endian);
+    });
     if (d == kr4fl)
-      return int16_t(TranslateRGB10ToR4fl(src, dst, sw, sh, srb, drb, m, t, sourceBlack, sourceWhite, 0, rgb10Endian));
+      return banded(sh, [&](const uint8_t* from, uint8_t* to, uint32_t rows) {
+      return TranslateRGB10ToR4fl(from, to, sw, rows, srb, drb, m, t, sourceBlack, sourceWhite, 0, rgb10Endian);
+    });
     if (IsRGB10(d) || d == kn302) return int16_t(MoveFrame(src, sw, sh, srb, dst, dw, dh, drb, s));
     return kFormatPairNotHandled;
   }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "formatconverter.h"
 #include "pixeltestutil.h"
 
@@ -153,6 +157,69 @@ TEST(FormatConverter, ScalingPathsAreNamedByCanScale) {
   EXPECT_TRUE(q.FormatConverterCanScale(1, 2, 3, 4));
   CFormatConverter r = Converter(F("R10k"), F("BGRA"));
   EXPECT_TRUE(r.FormatConverterCanScale(1920, 1080, 960, 540));
+}
+
+// Bytes of one row of w pixels.
+uint32_t RowBytes(OSType f, uint32_t w) {
+  switch (f) {
+    case F("2vuy"): return 2 * w;
+    case F("v210"): return (w + 47) / 48 * 128;
+    case F("b64a"): return 8 * w;
+    case F("r4fl"): return 16 * w;
+    default: return 4 * w;
+  }
+}
+
+std::string Code(OSType t) {
+  if (t == 32) return "ARGB";
+  return std::string{char(t >> 24), char(t >> 16), char(t >> 8), char(t)};
+}
+
+// A frame's rows go to the worker pool in bands: the frame must be what the
+// rows converted one at a time give, at odd widths, row counts that leave a
+// short last band, padded rows and buffers off word boundaries.
+TEST(FormatConverter, AWholeFrameIsItsRowsConvertedOneAtATime) {
+  const OSType k32 = 32;
+  const struct {
+    OSType from, to;
+  } routes[] = {{F("2vuy"), k32},       {k32, F("2vuy")},       {F("v210"), k32},       {k32, F("v210")},
+                {F("2vuy"), F("v210")}, {F("v210"), F("2vuy")}, {F("R10k"), F("2vuy")}, {F("R10k"), F("v210")},
+                {F("R10k"), k32},       {k32, F("R10k")},       {F("b64a"), F("2vuy")}, {F("b64a"), k32},
+                {F("b64a"), F("v210")}, {F("b64a"), F("R10k")}, {F("v210"), F("b64a")}, {F("2vuy"), F("R10k")},
+                {F("2vuy"), F("v216")}, {F("v216"), F("2vuy")}, {F("2vuy"), F("r408")}, {F("r408"), F("2vuy")},
+                {F("2vuy"), F("r4fl")}, {F("r4fl"), F("2vuy")}, {F("R10k"), F("b64a")}, {F("R10k"), F("v216")},
+                {F("R10k"), F("r4fl")}};
+  const uint32_t kRows = 37;
+  for (const auto& r : routes)
+    for (uint32_t w : {1283u, 96u})
+      for (bool filter : {true, false}) {
+        CFormatConverter c = Converter(r.from, r.to);
+        c.SetChromaFilter(filter);
+        // Padded rows of 16-byte multiples (the routines round strides down
+        // to whole words or 16 bytes).
+        const uint32_t srb = (RowBytes(r.from, w) + 15) / 16 * 16 + 32, drb = (RowBytes(r.to, w) + 15) / 16 * 16 + 16;
+        // One byte in, so no row starts on a word boundary.
+        std::vector<uint8_t> src(size_t(srb) * kRows + 1), whole(size_t(drb) * kRows + 1, 0x5A);
+        for (size_t i = 0; i < src.size(); ++i) src[i] = uint8_t(i * 131 + (i >> 7));
+        if (r.from == F("r4fl"))
+          for (size_t i = 1; i + 4 <= src.size(); i += 4) {
+            const float v = float((i / 4) % 97) / 96.0f;
+            std::memcpy(&src[i], &v, 4);
+          }
+        std::vector<uint8_t> byRow = whole;
+        const std::string where = Code(r.from) + " to " + Code(r.to) + ", " + std::to_string(w) + " wide" +
+                                  (filter ? ", filtered" : "");
+        ASSERT_EQ(c.CConvertFrame(src.data() + 1, w, kRows, srb, whole.data() + 1, w, kRows, drb), 0) << where;
+        for (uint32_t y = 0; y < kRows; ++y)
+          ASSERT_EQ(c.CConvertFrame(src.data() + 1 + size_t(y) * srb, w, 1, srb, byRow.data() + 1 + size_t(y) * drb,
+                                    w, 1, drb),
+                    0)
+              << where;
+        size_t first = 0;
+        while (first < whole.size() && whole[first] == byRow[first]) ++first;
+        EXPECT_EQ(first, whole.size()) << where << ": first difference at row " << (first - 1) / drb << ", byte "
+                                       << (first - 1) % drb << " of " << drb;
+      }
 }
 
 }  // namespace
