@@ -1,9 +1,80 @@
 #include "lmrfilesafety.h"
 
 #include <QFile>
+#include <QList>
 #include <QSaveFile>
+#include <QSet>
+#include <QStringList>
+
+namespace {
+
+// A key or group name as the settings store's INI files spell it: "%XX"
+// and "%UXXXX" escapes, and a backslash for a slash.
+QString iniUnescaped(const QString& text) {
+  QString out;
+  for (int i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    if (c == QLatin1Char('\\')) {
+      out += QLatin1Char('/');
+      continue;
+    }
+    bool ok = false;
+    if (c == QLatin1Char('%') && text.mid(i + 1, 1) == QLatin1String("U")) {
+      const uint code = text.mid(i + 2, 4).toUInt(&ok, 16);
+      if (ok && text.mid(i + 2, 4).size() == 4) {
+        out += QChar(char16_t(code));
+        i += 5;
+        continue;
+      }
+    } else if (c == QLatin1Char('%')) {
+      const uint code = text.mid(i + 1, 2).toUInt(&ok, 16);
+      if (ok && text.mid(i + 1, 2).size() == 2) {
+        out += QChar(char16_t(code));
+        i += 2;
+        continue;
+      }
+    }
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace
 
 namespace LMR {
+
+QStringList unreadSettingsEntries(const QByteArray& text, const QStringList& readKeys) {
+  QStringList dropped;
+  const QSet<QString> read(readKeys.begin(), readKeys.end());
+  QSet<QString> seen;
+  QString group;
+  const QList<QByteArray> lines = text.split('\n');
+  for (int n = 0; n < lines.size(); ++n) {
+    const QString line = QString::fromUtf8(lines.at(n)).trimmed();
+    if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#'))) continue;
+    if (line.startsWith(QLatin1Char('['))) {
+      // "[General]" holds the keys of no group, "[%General]" the group "General".
+      const QString name = line.mid(1).section(QLatin1Char(']'), 0, 0).trimmed();
+      group = name == QLatin1String("General")    ? QString()
+              : name == QLatin1String("%General") ? QStringLiteral("General")
+                                                  : iniUnescaped(name);
+      continue;
+    }
+    const qsizetype equals = line.indexOf(QLatin1Char('='));
+    if (equals < 0) {
+      dropped << QStringLiteral("line %1").arg(n + 1);
+      continue;
+    }
+    QString key = iniUnescaped(line.left(equals).trimmed());
+    if (!group.isEmpty()) key = group + QLatin1Char('/') + key;
+    if (!read.contains(key) && !seen.contains(key)) {
+      seen.insert(key);
+      dropped << key;
+    }
+  }
+  return dropped;
+}
+
 
 bool writeFileSafely(const QString& path, const QByteArray& bytes, QString* error) {
   QSaveFile file(path);

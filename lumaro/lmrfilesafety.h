@@ -1,9 +1,11 @@
 // Writing the files Lumaro keeps for the user so that a failed write never
-// costs the old file, and setting aside a file that could not be read.
+// costs the old file, setting aside a file that could not be read, and
+// finding what the settings store could not read of its file.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace LMR {
 
@@ -16,5 +18,10 @@ bool writeFileSafely(const QString& path, const QByteArray& bytes, QString* erro
 // Renames a file that failed to load to path.bad, or path.bad.N when that
 // is taken, and returns the new path; empty when it could not be moved.
 QString moveDamagedFileAside(const QString& path);
+
+// The entries of a settings file's INI text that are not among the keys the
+// settings store read from it: their keys, or "line N" for a line that names
+// no key.
+QStringList unreadSettingsEntries(const QByteArray& text, const QStringList& readKeys);
 
 }  // namespace LMR

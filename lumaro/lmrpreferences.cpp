@@ -21,6 +21,7 @@
 #include <algorithm>
 
 #include "lmrdatasingleton.h"
+#include "lmrfilesafety.h"
 #include "lmrmodulesettings.h"
 #include "lmrutils.h"
 #include "streamsclip.h"
@@ -31,68 +32,6 @@
 #include "vyxcontrols.h"
 #include "vyxsystemtime.h"
 
-namespace {
-
-// A key or group name as the settings store's INI files spell it: "%XX"
-// and "%UXXXX" escapes, and a backslash for a slash.
-QString iniUnescaped(const QString& text) {
-  QString out;
-  for (int i = 0; i < text.size(); ++i) {
-    const QChar c = text.at(i);
-    if (c == QLatin1Char('\\')) {
-      out += QLatin1Char('/');
-      continue;
-    }
-    bool ok = false;
-    if (c == QLatin1Char('%') && text.mid(i + 1, 1) == QLatin1String("U")) {
-      const uint code = text.mid(i + 2, 4).toUInt(&ok, 16);
-      if (ok && text.mid(i + 2, 4).size() == 4) {
-        out += QChar(char16_t(code));
-        i += 5;
-        continue;
-      }
-    } else if (c == QLatin1Char('%')) {
-      const uint code = text.mid(i + 1, 2).toUInt(&ok, 16);
-      if (ok && text.mid(i + 1, 2).size() == 2) {
-        out += QChar(char16_t(code));
-        i += 2;
-        continue;
-      }
-    }
-    out += c;
-  }
-  return out;
-}
-
-}  // namespace
-
-QStringList LmrPreferences::droppedSettings(const QByteArray& text, const QStringList& readKeys) {
-  QStringList dropped;
-  QString group;
-  const QList<QByteArray> lines = text.split('\n');
-  for (int n = 0; n < lines.size(); ++n) {
-    const QString line = QString::fromUtf8(lines.at(n)).trimmed();
-    if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#'))) continue;
-    if (line.startsWith(QLatin1Char('['))) {
-      // "[General]" holds the keys of no group, "[%General]" the group "General".
-      const QString name = line.mid(1).section(QLatin1Char(']'), 0, 0).trimmed();
-      group = name == QLatin1String("General")    ? QString()
-              : name == QLatin1String("%General") ? QStringLiteral("General")
-                                                  : iniUnescaped(name);
-      continue;
-    }
-    const qsizetype equals = line.indexOf(QLatin1Char('='));
-    if (equals < 0) {
-      dropped << QStringLiteral("line %1").arg(n + 1);
-      continue;
-    }
-    QString key = iniUnescaped(line.left(equals).trimmed());
-    if (!group.isEmpty()) key = group + QLatin1Char('/') + key;
-    if (!readKeys.contains(key) && !dropped.contains(key)) dropped << key;
-  }
-  return dropped;
-}
-
 void LmrPreferences::logDroppedSettings() {
   // The store's status tells of a damaged file only to the first reader in
   // the process, so the file is read here again.
@@ -100,7 +39,7 @@ void LmrPreferences::logDroppedSettings() {
   QSettings settings;
   QFile file(settings.fileName());
   if (logged || !file.open(QIODevice::ReadOnly)) return;
-  const QStringList dropped = droppedSettings(file.readAll(), settings.allKeys());
+  const QStringList dropped = LMR::unreadSettingsEntries(file.readAll(), settings.allKeys());
   if (dropped.isEmpty()) return;
   logged = true;
   qWarning().noquote()

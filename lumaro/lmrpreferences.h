@@ -107,9 +107,6 @@ public:
   // Says in the log which entries of a damaged settings file the store
   // could not read and so drops at its next write; nothing for a sound file.
   static void logDroppedSettings();
-  // The keys (or "line N" where there is no key) of an INI text that are not
-  // among the keys read from it.
-  static QStringList droppedSettings(const QByteArray& text, const QStringList& readKeys);
 
   const LmrPreferencesPrivate* widgets() const { return d; }
 

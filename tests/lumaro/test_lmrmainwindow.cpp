@@ -21,6 +21,7 @@
 #include "lmrbatchcapture.h"
 #include "lmrbinwindow.h"
 #include "lmrdatasingleton.h"
+#include "lmrfilesafety.h"
 #include "lmreditinfo.h"
 #include "lmrlogwindow.h"
 #include "lmrmainwindow.h"
@@ -268,7 +269,7 @@ TEST_F(MainWindowTest, ADamagedSettingsFileNamesWhatIsDropped) {
   QSettings settings;
   QFile conf(file);
   ASSERT_TRUE(conf.open(QIODevice::ReadOnly));
-  EXPECT_EQ(LmrPreferences::droppedSettings(conf.readAll(), settings.allKeys()), QStringList());
+  EXPECT_EQ(LMR::unreadSettingsEntries(conf.readAll(), settings.allKeys()), QStringList());
 }
 
 TEST_F(MainWindowTest, BinHidesAndComesBackAtItsWidth) {
