@@ -7,6 +7,9 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "vyxtimecode.h"
 
 namespace {
@@ -16,10 +19,24 @@ const char* const kFramesPattern = "[\\ ]*[0-9]{0,7}[\\ ]*[Ff]*";
 const int kTimecodeLength = 11;
 const int kFramesLength = 9;
 
+// Digit groups read from the right as frames, seconds, minutes and hours, as
+// the base library reads them, but held at the last frame of 23:59:59, so
+// that a long group cannot wrap the count.
 int ParseTimecode(const QString& text, const VyxTimeBase& timeBase, bool dropFrame) {
+  VyxTimeCode second, last;
+  second.SetHmsf(0, 0, 1, 0, timeBase, false);
+  const int64_t perSecond = second.QueryFrame();
+  last.SetHmsf(23, 59, 59, perSecond > 0 ? uint32_t(perSecond - 1) : 0, timeBase, dropFrame);
+  const int64_t lastFrame = last.QueryFrame();
+  const QStringList groups = text.split(QRegularExpression(QStringLiteral("[^0-9]+")), Qt::SkipEmptyParts);
+  const int64_t weights[] = {1, perSecond, 60 * perSecond, 3600 * perSecond};
+  int64_t nominal = 0;
+  for (int i = 0; i < groups.size() && i < 4; ++i)
+    nominal += groups[groups.size() - 1 - i].left(9).toLongLong() * weights[i];
+  if (nominal > 2 * lastFrame) return int(lastFrame);  // far beyond the day, drops or not
   VyxTimeCode code;
   code.Set(text.toUtf8().constData(), timeBase, dropFrame);
-  return int(code.QueryFrame());
+  return int(std::min<int64_t>(code.QueryFrame(), lastFrame));
 }
 
 }  // namespace
