@@ -42,6 +42,7 @@ void LmrAudioChannelGroup::setChannelCount(int channels) {
     meter->setToolTip(tr("<b>Audio Meter %1</b><br>Click to enable/disable").arg(i + 1));
     // After the scale, before the closing stretch.
     m_layout->insertWidget(1 + i, meter, 0, Qt::AlignBottom);
+    meter->show();  // laid out at once, not once a queued show has run
     connect(meter, &LmrAudioMeter::mouseDown, this, &LmrAudioChannelGroup::meterDown);
     connect(meter, &LmrAudioMeter::mouseUp, this, &LmrAudioChannelGroup::meterUp);
     connect(meter, &LmrAudioMeter::mouseMove, this, &LmrAudioChannelGroup::meterMouseMoved);
@@ -57,6 +58,7 @@ void LmrAudioChannelGroup::setChannelCount(int channels) {
       m_pairs.append(pair);
     }
   }
+  m_layout->activate();  // the new meters in place before the buttons go over them
   placePairButtons();
 }
 

@@ -1,6 +1,7 @@
 #include "lmraudiometer.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
@@ -37,6 +38,18 @@ const int kBarTop = 3;
 
 QPixmap* Load(const char* name) {
   return new QPixmap(QStringLiteral(":/resources/media/") + QString::fromLatin1(name));
+}
+
+// Columns a channel number leaves free on its partner's side, where a
+// pairing button draws its "+" over the gap between the two meters.
+const int kPlusRoom = 5;
+
+// The font made smaller until the text fits the room.
+void FitLabelFont(QFont& font, const QString& text, int room) {
+  for (int pixels = QFontInfo(font).pixelSize(); pixels > 6; --pixels) {
+    if (QFontMetrics(font).horizontalAdvance(text) <= room) return;
+    font.setPixelSize(pixels - 1);
+  }
 }
 
 }  // namespace
@@ -232,9 +245,12 @@ void LmrAudioMeter::paintEvent(QPaintEvent* event) {
     if (m_textHeight < 0) m_textHeight = QFontMetrics(font).height();
     QRect label(0, imageHeight + 5, width(), m_textHeight);
     if (label.intersects(repaint)) {
+      // Clear of the side the partner's "+" is drawn on.
+      const QRect room = m_index % 2 == 0 ? label.adjusted(1, 0, -kPlusRoom, 0) : label.adjusted(kPlusRoom, 0, -1, 0);
+      FitLabelFont(font, m_text, room.width());
       painter.setFont(font);
       painter.setPen(LmrAudioMeterTextColour(m_down, m_over || m_pairHilite, m_on));
-      painter.drawText(label, Qt::AlignCenter, m_text);
+      painter.drawText(room, Qt::AlignCenter, m_text);
     }
   }
 }

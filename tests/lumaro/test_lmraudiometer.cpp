@@ -3,6 +3,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <vector>
+
 #include "lmraudiochannelgroup.h"
 #include "lmraudiometer.h"
 #include "lmraudiometerpair.h"
@@ -237,6 +239,58 @@ TEST_F(Group, Layout) {
   group->setChannelCount(4);
   EXPECT_NE(group->pairButton(1), nullptr);
   EXPECT_EQ(group->meter(3)->text(), QStringLiteral("4"));
+}
+
+// Sixteen channels: the two-digit numbers and the pairs' "+" between them
+// stay apart. Along the label band, ink runs that hold the gap between two
+// partners are the "+" alone; no other run crosses into a second meter.
+TEST_F(Group, ChannelNumbersFromNineUpKeepApart) {
+  group->setChannelCount(16);
+  group->setPairingEnabled(true);
+  group->setPairedAll(true);
+  for (int i = 0; i < 16; ++i) group->setOn(i, true);
+  QPalette dark = group->palette();
+  dark.setColor(QPalette::Window, QColor(20, 20, 20));
+  group->setPalette(dark);
+  group->setAutoFillBackground(true);
+  QCoreApplication::processEvents();  // the new meters laid out, the buttons placed
+  const QImage shot = lmrtest::Shot(group.get(), QStringLiteral("audiometer-sixteen"));
+  const QColor background(shot.pixel(group->meter(0)->geometry().center().x(), 162));
+  std::vector<bool> ink(size_t(shot.width()), false);
+  for (int x = 0; x < shot.width(); ++x)
+    for (int y = 161; y < 174; ++y) {
+      const QColor c(shot.pixel(x, y));
+      if (qAbs(c.red() - background.red()) + qAbs(c.green() - background.green()) > 60) ink[size_t(x)] = true;
+    }
+  auto meterAt = [&](int x) {
+    for (int i = 0; i < 16; ++i)
+      if (group->meter(i)->geometry().left() <= x && x <= group->meter(i)->geometry().right()) return i;
+    return -1;  // a gap
+  };
+  int runs = 0, pluses = 0;
+  for (int x = group->meter(0)->geometry().left(); x < shot.width();) {
+    if (!ink[size_t(x)]) {
+      ++x;
+      continue;
+    }
+    int end = x;
+    while (end + 1 < shot.width() && ink[size_t(end + 1)]) ++end;
+    ++runs;
+    const int first = meterAt(x), last = meterAt(end);
+    SCOPED_TRACE(testing::Message() << "ink from x " << x << " to " << end);
+    if (first == last) {
+      EXPECT_GE(first, 0);
+    } else {
+      ++pluses;
+      // Across the gap of a pair: only the "+", a few columns wide.
+      EXPECT_EQ(first % 2, 0);
+      EXPECT_EQ(last, first + 1);
+      EXPECT_LE(end - x + 1, 9);
+    }
+    x = end + 1;
+  }
+  EXPECT_EQ(pluses, 8);
+  EXPECT_GE(runs, 16 + 8);
 }
 
 TEST_F(Group, Clicks) {
