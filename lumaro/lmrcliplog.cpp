@@ -126,7 +126,10 @@ void buildClipRecord(LmrViewerState* state, CaptureSettings settings, QVariantMa
   map[QStringLiteral("media_in")] = TimecodeText(capture.markIn, timeBase, dropFrame);
   map[QStringLiteral("mark_out")] = QString();
   map[QStringLiteral("media_out")] = TimecodeText(capture.markOut, timeBase, dropFrame);
-  map[QStringLiteral("mark_duration")] = TimecodeText(duration, timeBase, dropFrame);
+  // The marks, duration included, are left to the file the capture writes:
+  // the bin fills empty marks from it, and a duration kept from the log
+  // would disagree with the recorded in and out.
+  map[QStringLiteral("mark_duration")] = QString();
   map[QStringLiteral("media_duration")] = TimecodeText(duration, timeBase, dropFrame);
   map[QStringLiteral("online")] = QStringLiteral("No");
   const BrowserFileGenre genre =

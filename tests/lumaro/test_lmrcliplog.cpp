@@ -130,7 +130,9 @@ TEST_F(ClipLog, AVideoAndSixteenChannelClip) {
   EXPECT_EQ(At(map, "drop_frame"), "No");
   EXPECT_EQ(At(map, "media_in"), "00:00:00:00");
   EXPECT_EQ(At(map, "media_out"), "00:00:09:29");
-  EXPECT_EQ(At(map, "mark_duration"), "00:00:10:00");
+  // Left, as both marks are, to the recorded file.
+  EXPECT_TRUE(map.contains(QStringLiteral("mark_duration")));
+  EXPECT_TRUE(At(map, "mark_duration").isEmpty());
   EXPECT_EQ(At(map, "media_duration"), "00:00:10:00");
   EXPECT_EQ(At(map, "genre"), "Audio-Video");
   EXPECT_EQ(At(map, "online"), "No");
