@@ -289,21 +289,23 @@ void LmrDashboard::updateTimecodeEdit(QString) {
       if (value > (playback ? in : 0)) value -= 1;
     }
   }
-  if (mode == LMR::ViewerModeEditToTape) {
-    StreamsDataMedia media;
-    m_state->Query(media);
-    VyxTimeBase clipBase;
-    media.QueryType(6, clipBase);
-    bool clipDrop = media.QueryInt64(21) != 0;
-    VyxTimeBase deckBase;
-    bool deckDrop = false, automatic = false;
-    actualDeckValues(m_state, deckBase, deckDrop, automatic);
-    emit newClipRateText(rateText(clipBase, clipDrop));
-    emit newDeckRateText(rateText(deckBase, deckDrop));
-  }
+  if (mode == LMR::ViewerModeEditToTape) emitRateTexts();
   LmrEditInfo info(EditInfoSourceDashboard, kind, value, -1);
   info.setMouseDrag(QApplication::mouseButtons() != Qt::NoButton);
   emit setEditInfo(info);
+}
+
+void LmrDashboard::emitRateTexts() {
+  StreamsDataMedia media;
+  m_state->Query(media);
+  VyxTimeBase clipBase;
+  media.QueryType(6, clipBase);
+  bool clipDrop = media.QueryInt64(21) != 0;
+  VyxTimeBase deckBase;
+  bool deckDrop = false, automatic = false;
+  actualDeckValues(m_state, deckBase, deckDrop, automatic);
+  emit newClipRateText(rateText(clipBase, clipDrop));
+  emit newDeckRateText(rateText(deckBase, deckDrop));
 }
 
 void LmrDashboard::showFrame(LmrTimeCodeEdit* field, long long frame) {
@@ -409,6 +411,9 @@ void LmrDashboard::updateEditInfo(LmrEditInfo info) {
     framework.SetType(19, info.mediaIn());
     framework.SetType(20, info.mediaOut());
     m_state->Set(framework);
+    // The rates are shown as soon as a clip or the mode is taken, not only
+    // once a field is edited.
+    if (tape) emitRateTexts();
     break;
   }
   default:

@@ -69,6 +69,7 @@ protected slots:
   void timerTick();
 
 private:
+  void emitRateTexts();
   void initMainInterface();
   void showFrame(LmrTimeCodeEdit* field, long long frame);
   void mirrorTexts();

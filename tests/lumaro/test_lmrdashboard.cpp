@@ -233,6 +233,22 @@ TEST_F(Dashboard, EditToTapeRateTexts) {
   ASSERT_EQ(deck.count(), 1);
   EXPECT_EQ(deck.at(0).at(0).toString(), QStringLiteral("25.00 NDF"));
   EXPECT_EQ(Last().changed(), EditInfoChangedMarkInKeepDuration);
+
+  // A clip or the mode taken in edit to tape shows both rates at once,
+  // before any field is edited; other modes send none.
+  for (EditInfoChanged kind : {EditInfoChangedClip, EditInfoChangedMode}) {
+    clip.clear();
+    deck.clear();
+    board->updateEditInfo(LmrEditInfo(EditInfoSourceViewer, kind, 1, LMR::ViewerModeEditToTape,
+                                      QStringLiteral("/clips/a.mov"), 0, 99, 0, 99, false, VyxTimeBase(30000, 1000)));
+    ASSERT_EQ(clip.count(), 1) << kind;
+    EXPECT_EQ(clip.at(0).at(0).toString(), QStringLiteral("29.97 DF"));
+    ASSERT_EQ(deck.count(), 1) << kind;
+    EXPECT_EQ(deck.at(0).at(0).toString(), QStringLiteral("25.00 NDF"));
+  }
+  clip.clear();
+  Clip(LMR::ViewerModePlayback, 0, 99, 0, 99);
+  EXPECT_EQ(clip.count(), 0);
 }
 
 TEST_F(Dashboard, AppliedRecords) {
