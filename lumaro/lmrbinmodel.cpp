@@ -221,7 +221,7 @@ int LmrBrowserModel::addItems(QModelIndex parent, const QStringList* paths, int 
 
 void LmrBrowserModel::checkFileAtPath(QString itemId, QString path, bool selectRow) {
   QFileInfo info(path);
-  if (info.isDir()) return;
+  if (info.isDir() || LMR::isSpecialFile(path)) return;
   auto* probe = new LmrBrowserInfoRunnable(itemId, info.filePath(), selectRow);
   if (m_view)
     QObject::connect(probe, &LmrBrowserInfoRunnable::refreshInfoAtPath, m_view, &LmrBrowserView::refreshInfoAtPath,

@@ -375,7 +375,7 @@ void LmrBrowserView::dropEvent(QDropEvent* event) {
 }
 
 bool LmrBrowserView::isSupportedFileType(QFileInfo& info) {
-  if (!info.exists()) return false;
+  if (!info.exists() || LMR::isSpecialFile(info.filePath())) return false;
   if (info.isDir()) {
     QString sequence = findSequenceFileInDirectory(info.filePath());
     if (!sequence.isEmpty()) {

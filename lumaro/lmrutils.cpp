@@ -1,5 +1,6 @@
 #include "lmrutils.h"
 
+#include <QFile>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGuiApplication>
@@ -11,6 +12,8 @@
 
 #include <cmath>
 #include <cstring>
+
+#include <sys/stat.h>
 
 #include "lmrpreferences.h"
 #include "streamsdynlib.h"
@@ -232,6 +235,12 @@ QString removeFileNameSequenceNumber(QString name) {
 bool isSequenceFileName(const QString& name) {
   static const QRegularExpression sequence(QStringLiteral("(\\.dpx+$)|(\\.bmp+$)|(\\.tga+$)|(\\.png+$)"));
   return sequence.match(name).hasMatch();
+}
+
+bool isSpecialFile(const QString& path) {
+  struct stat st;
+  if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0) return false;
+  return !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
 }
 
 VyxTimeBase timebaseForRate(double rate) {

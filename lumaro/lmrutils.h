@@ -138,6 +138,10 @@ bool getFreeTotalSpace(const QString& path, double& freeSpace, double& totalSpac
 QString addFileNameSequenceNumber(QString name);
 QString removeFileNameSequenceNumber(QString name);
 bool isSequenceFileName(const QString& name);
+// True when the path names something that is there but is neither a regular
+// file nor a folder (a named pipe, a device, a socket): opening it for media
+// could wait for good.
+bool isSpecialFile(const QString& path);
 
 VyxTimeBase timebaseForRate(double rate);
 int frameForTimecode(QString timecode, double rate);

@@ -229,6 +229,9 @@ void LmrViewer::loadDropFrameForMode(LMR::ViewerMode mode, LmrEditInfo& info, bo
 }
 
 void LmrViewer::setFileToPlay(QString path) {
+  // A pipe or a device would hold the GUI thread in its open: no clip instead.
+  if (LMR::isSpecialFile(path)) path.clear();
+  m_keyFrameSent = -1;
   const LMR::ViewerMode mode = viewerMode();
   const QString old = m_state->clipPath();
   if (old != path) setOffsetForPath(old, mode, m_transport->getFrameShuttleValue());
@@ -262,6 +265,7 @@ void LmrViewer::setViewerToPlayback() {
 }
 
 void LmrViewer::setViewerToPlaybackAndLoadClip(QString path) {
+  if (LMR::isSpecialFile(path)) return;
   StreamsDataFile file;
   StreamsPath streamsPath = LMR::qstringToStreamsPath(path);
   file.SetType(1, streamsPath);
@@ -671,6 +675,8 @@ void LmrViewer::timerTick() {
 
 void LmrViewer::keyPressEvent(QKeyEvent* event) {
   const int cur = m_transport->shuttleCurrentFrame();
+  // Keys pressed faster than the engine reports count from the frame sent.
+  const int pageFrom = m_keyFrameSent >= 0 && cur == m_keyFrameFrom ? m_keyFrameSent : cur;
   const Qt::KeyboardModifiers modifiers = QApplication::keyboardModifiers();
   const bool shift = modifiers.testFlag(Qt::ShiftModifier);
   const bool kHeld = m_heldKeys.value(Qt::Key_K, false);
@@ -678,10 +684,10 @@ void LmrViewer::keyPressEvent(QKeyEvent* event) {
   switch (key) {
     case Qt::Key_Space: m_transport->playPause(); break;
     case Qt::Key_Escape: stop(QString()); break;
-    case Qt::Key_Home: gotoFrame(0); break;
-    case Qt::Key_End: gotoFrame(m_transport->shuttleOutFrame()); break;
-    case Qt::Key_PageUp: gotoFrame(qMax(0, cur - 10)); break;
-    case Qt::Key_PageDown: gotoFrame(qMax(0, cur + 10)); break;
+    case Qt::Key_Home: gotoFrameFromKey(0, cur); break;
+    case Qt::Key_End: gotoFrameFromKey(m_transport->shuttleOutFrame(), cur); break;
+    case Qt::Key_PageUp: gotoFrameFromKey(qMax(0, pageFrom - 10), cur); break;
+    case Qt::Key_PageDown: gotoFrameFromKey(qMax(0, pageFrom + 10), cur); break;
     case Qt::Key_Left:
       if (shift) {
         m_transport->play();
@@ -737,6 +743,12 @@ void LmrViewer::keyPressEvent(QKeyEvent* event) {
       break;
   }
   if (key != 0 && key != Qt::Key_unknown) m_heldKeys.insert(key, true);
+}
+
+void LmrViewer::gotoFrameFromKey(int frame, int sliderFrame) {
+  m_keyFrameSent = frame;
+  m_keyFrameFrom = sliderFrame;
+  gotoFrame(frame);
 }
 
 void LmrViewer::keyReleaseEvent(QKeyEvent* event) {

@@ -101,6 +101,7 @@ protected:
   void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
+  void gotoFrameFromKey(int frame, int sliderFrame);
   void screenEditInfo(const LmrEditInfo& info);
   void passOn(const LmrEditInfo& info);
   void store(LMR::ViewerMode mode, const LmrEditInfo& info);
@@ -120,6 +121,10 @@ private:
   bool m_deckPosition;
   LmrViewerState* m_state;
   QHash<int, bool> m_heldKeys;
+  // The frame the last Home, End or page key sent, and the slider's frame
+  // then: until the slider moves, further page keys count from the frame sent.
+  int m_keyFrameSent = -1;
+  int m_keyFrameFrom = -1;
   QThread* m_deckThread;
   QTimer* m_timer;
 };

@@ -392,6 +392,7 @@ StreamsErr LmrViewerState::setFormat() {
 
 StreamsErr LmrViewerState::setClip(StreamsPath path, int engineMode) {
   if (engine == nullptr) return 15;
+  if (LMR::isSpecialFile(LMR::streamsPathToQString(path))) path = StreamsPath();
   StreamsDataFile file;
   file.SetType(1, path);
   file.SetType(2, engineMode == 2 ? 1LL : 0LL);

@@ -121,3 +121,45 @@ MessageBoxAnswerer::MessageBoxAnswerer() {
 }
 
 }  // namespace lmrtest
+
+#include <chrono>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace lmrtest {
+
+PipeGuard::PipeGuard(const std::string& path) : path_(path) {
+  made_ = ::mkfifo(path.c_str(), 0600) == 0;
+  if (!made_) return;
+  watch_ = std::thread([this] {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!done_.wait_for(lock, std::chrono::seconds(30), [this] { return ending_; })) Release();
+  });
+}
+
+PipeGuard::~PipeGuard() {
+  if (watch_.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ending_ = true;
+    }
+    done_.notify_all();
+    watch_.join();
+  }
+  Release();
+  if (made_) ::unlink(path_.c_str());
+}
+
+// Opening the write end without waiting succeeds only while a reader is in
+// its open; closing it again gives that reader an end of file.
+void PipeGuard::Release() {
+  if (!made_) return;
+  const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  released_ = true;
+  ::close(fd);
+}
+
+}  // namespace lmrtest

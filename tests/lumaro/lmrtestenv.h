@@ -60,3 +60,32 @@ std::string Run(const std::string& command, int* status = nullptr);
 // whether ffmpeg made it.
 bool MakeToneMovie(const std::string& path, const std::string& length);
 }  // namespace lmrtest
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace lmrtest {
+// A named pipe at `path` that no one writes. Should a reader still be held
+// in its open when the guard goes or a generous deadline passes, the guard
+// opens the write end once so that the reader goes on, and says so in
+// `released`: a test that checks it does not hang on the fault it shows.
+class PipeGuard {
+public:
+  explicit PipeGuard(const std::string& path);
+  ~PipeGuard();
+  bool made() const { return made_; }
+  bool released() const { return released_; }
+
+private:
+  void Release();
+  std::string path_;
+  bool made_ = false;
+  std::atomic<bool> released_{false};
+  std::mutex mutex_;
+  std::condition_variable done_;
+  bool ending_ = false;
+  std::thread watch_;
+};
+}  // namespace lmrtest

@@ -200,10 +200,14 @@ TEST_F(BinWindow, SupportedFilesAndSequenceFolders) {
   EXPECT_EQ(LmrBrowserView::findSequenceFileInDirectory(media + QStringLiteral("/mixed/")),
             media + QStringLiteral("/mixed/c.bmp"));
   EXPECT_EQ(LmrBrowserView::findSequenceFileInDirectory(media + QStringLiteral("/none")), QString());
+  // A named pipe is refused without being opened (the open would wait).
+  lmrtest::PipeGuard pipe((media + QStringLiteral("/pipe.edl")).toStdString());
+  ASSERT_TRUE(pipe.made());
   struct Case {
     QString path;
     bool supported;
   } cases[] = {{empty, false},
+               {media + QStringLiteral("/pipe.edl"), false},
                {WriteFile(media + QStringLiteral("/x.Ale"), "Heading\n"), true},
                {WriteFile(media + QStringLiteral("/junk.mov"), "not a movie"), false},
                {media + QStringLiteral("/missing.edl"), false}};
@@ -211,6 +215,7 @@ TEST_F(BinWindow, SupportedFilesAndSequenceFolders) {
     QFileInfo info(c.path);
     EXPECT_EQ(LmrBrowserView::isSupportedFileType(info), c.supported) << c.path.toStdString();
   }
+  EXPECT_FALSE(pipe.released());
 }
 
 TEST_F(BinWindow, DoubleClicksAndTheSelectionEcho) {

@@ -308,7 +308,7 @@ TEST_F(Viewer, KeyboardCommands) {
   };
   const Case cases[] = {
       {Qt::Key_PageUp, Qt::NoModifier, {{1, 0, 0, 100}}},
-      {Qt::Key_PageDown, Qt::NoModifier, {{1, 14, 0, 100}}},
+      {Qt::Key_PageDown, Qt::NoModifier, {{1, 10, 0, 100}}},  // from the 0 just sent: the slider still shows 4
       {Qt::Key_Home, Qt::NoModifier, {{1, 0, 0, 100}}},
       {Qt::Key_End, Qt::NoModifier, {{1, 299, 0, 100}}},
       {Qt::Key_Up, Qt::NoModifier, {{2, -1, 0, 100}}},
@@ -328,6 +328,18 @@ TEST_F(Viewer, KeyboardCommands) {
     Key(c.key, c.modifiers);
     EXPECT_EQ(state->Sent(), c.sent) << QKeySequence(c.key).toString().toStdString();
   }
+  // Page keys faster than the engine reports: each counts from the frame
+  // the last one sent; once the slider moves, from the slider.
+  viewer->transport()->setShuttleFrame(40, true);
+  state->Clear();
+  for (int i = 0; i < 3; ++i) Key(Qt::Key_PageDown);
+  Key(Qt::Key_PageUp);
+  EXPECT_EQ(state->Sent(), (Sent{{1, 50, 0, 100}, {1, 60, 0, 100}, {1, 70, 0, 100}, {1, 60, 0, 100}}));
+  viewer->transport()->setShuttleFrame(100, true);
+  state->Clear();
+  Key(Qt::Key_PageUp);
+  EXPECT_EQ(state->Sent(), (Sent{{1, 90, 0, 100}}));
+
   // J and L step while K is held.
   Press(Qt::Key_K);
   state->Clear();
@@ -389,6 +401,27 @@ TEST_F(Viewer, EditInformationRouting) {
   EXPECT_EQ(state->clipPath(), "/clips/b.mov");
   viewer->itemRemovedFromBin(QStringLiteral("/clips/b.mov"));
   EXPECT_EQ(state->clipPath(), QString());
+}
+
+// A named pipe chosen as a clip, over the scripting server or from the bin:
+// nothing opens it (the open would wait for a writer), and no clip is loaded.
+TEST_F(Viewer, APipeIsNeverOpenedAsAClip) {
+  const std::string folder = vyxtest::MakeTempFolder("viewer-pipe");
+  const QString clip = QString::fromStdString(folder) + "/clip.mov";
+  lmrtest::PipeGuard pipe(clip.toStdString());
+  ASSERT_TRUE(pipe.made());
+  viewer->setFileToPlay(QStringLiteral("/clips/a.mov"));
+  state->Clear();
+  viewer->setViewerToPlaybackAndLoadClip(clip);
+  EXPECT_FALSE(pipe.released()) << "the load waited in the pipe's open";
+  EXPECT_EQ(viewer->loadedFilePath(), "/clips/a.mov");
+  EXPECT_NE(state->guiStates[1].clipPath, clip);
+
+  emit bin.setEditInfo(LmrEditInfo(EditInfoSourceBin, EditInfoChangedClip, 1, 1, clip, 0, 299, 0, 299, false,
+                                   VyxTimeBase(25, 1)));
+  EXPECT_EQ(viewer->loadedFilePath(), QString());
+  for (const std::string& set : state->sets) EXPECT_EQ(set.find("clip.mov"), std::string::npos) << set;
+  EXPECT_FALSE(pipe.released());
 }
 
 TEST_F(Viewer, ChildrenInTheirPlaces) {
