@@ -20,13 +20,13 @@ const int kTimecodeLength = 11;
 const int kFramesLength = 9;
 
 // Digit groups read from the right as frames, seconds, minutes and hours, as
-// the base library reads them, but held at the last frame of 23:59:59, so
-// that a long group cannot wrap the count.
+// the base library reads them, but held at the last frame of hour 24 (the
+// end a drag stops at), so that a long group cannot wrap the count.
 int ParseTimecode(const QString& text, const VyxTimeBase& timeBase, bool dropFrame) {
   VyxTimeCode second, last;
   second.SetHmsf(0, 0, 1, 0, timeBase, false);
   const int64_t perSecond = second.QueryFrame();
-  last.SetHmsf(23, 59, 59, perSecond > 0 ? uint32_t(perSecond - 1) : 0, timeBase, dropFrame);
+  last.SetHmsf(24, 59, 59, perSecond > 0 ? uint32_t(perSecond - 1) : 0, timeBase, dropFrame);
   const int64_t lastFrame = last.QueryFrame();
   const QStringList groups = text.split(QRegularExpression(QStringLiteral("[^0-9]+")), Qt::SkipEmptyParts);
   const int64_t weights[] = {1, perSecond, 60 * perSecond, 3600 * perSecond};

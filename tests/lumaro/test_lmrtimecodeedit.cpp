@@ -65,8 +65,9 @@ TEST(TimeCodeEdit, TypedTimecode) {
 }
 
 // Groups longer than their unit (the pattern takes seven digits each) name
-// times past the day; they end at its last frame and never wrap the count.
-TEST(TimeCodeEdit, LongGroupsEndAtTheLastFrameOfTheDay) {
+// times far past the day; they end at the last frame of hour 24, where a
+// drag stops too, and never wrap the count.
+TEST(TimeCodeEdit, LongGroupsEndAtTheLastFrameOfHour24) {
   struct Case {
     const char* typed;
     bool dropFrame;
@@ -75,15 +76,15 @@ TEST(TimeCodeEdit, LongGroupsEndAtTheLastFrameOfTheDay) {
     int frame;
     const char* shown;
   };
-  // 24 hours are 2592000 frames at 30, 2589408 at 29.97 drop frame.
+  // 25 hours are 2700000 frames at 30, 2697300 at 29.97 drop frame.
   const Case cases[] = {
-      {"1234567:1:1", false, k30, -1, 2591999, "23:59:59:29"},
-      {"9999999:9999", false, k30, -1, 2591999, "23:59:59:29"},
-      {"25:00:00:00", false, k30, -1, 2591999, "23:59:59:29"},
-      {"1234567;1;1", true, k2997, -1, 2589407, "23:59:59;29"},
+      {"1234567:1:1", false, k30, -1, 2699999, "00:59:59:29"},
+      {"9999999:9999", false, k30, -1, 2699999, "00:59:59:29"},
+      {"25:00:00:00", false, k30, -1, 2699999, "00:59:59:29"},
+      {"1234567;1;1", true, k2997, -1, 2697299, "00:59:59;29"},
       {"1234567:1:1", false, k30, 100, 100, "00:00:03:10"},
-      {"23:59:59:29", false, k30, -1, 2591999, "23:59:59:29"},
-      {"1439:59:29", false, k30, -1, 2591999, "23:59:59:29"},  // minutes only
+      {"24:59:59:29", false, k30, -1, 2699999, "00:59:59:29"},  // the text wraps its hours, the count not
+      {"1499:59:29", false, k30, -1, 2699999, "00:59:59:29"},  // minutes only
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -91,7 +92,7 @@ TEST(TimeCodeEdit, LongGroupsEndAtTheLastFrameOfTheDay) {
     edit.setDropFrame(c.dropFrame);
     edit.setTimeBase(c.timeBase);
     edit.setMaxFrame(c.max);
-    EXPECT_EQ(edit.translateTextToFrame(QString::fromLatin1(c.typed)), c.max == -1 ? c.frame : 2591999);
+    EXPECT_EQ(edit.translateTextToFrame(QString::fromLatin1(c.typed)), c.max == -1 ? c.frame : 2699999);
     Enter(edit, QString::fromLatin1(c.typed));
     EXPECT_EQ(edit.frame(), c.frame);
     EXPECT_EQ(edit.text(), QString::fromLatin1(c.shown));
