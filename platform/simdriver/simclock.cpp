@@ -1,5 +1,7 @@
 #include "simclock.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <ctime>
 
@@ -18,6 +20,20 @@ void MonotonicClock::SleepUntilNs(uint64_t timeNs) {
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
     }
 }
+
+namespace {
+std::atomic<uint32_t> gClocks{0};
+}  // namespace
+
+// A forked child's copy of a clock stays on its parent's time line, where it
+// stood at the fork.
+Clock::Clock() : mTimeline(static_cast<uint64_t>(getpid()) << 32 | ++gClocks) {}
+
+uint64_t Clock::Timeline() const { return mTimeline; }
+
+SteppedClock::SteppedClock() : SteppedClock(MonotonicClock().NowNs()) {}
+
+SteppedClock::SteppedClock(uint64_t startNs) : mNow(startNs) {}
 
 void SteppedClock::SleepUntilNs(uint64_t timeNs) {
     uint64_t now = mNow.load();

@@ -51,9 +51,12 @@ void InitShared(DeviceShared* s, const SimModel& model, const uint32_t* inputFor
     s->present = 1;
     for (uint32_t i = 0; i < kMaxInputs; i++)
         s->inputFormats[i] = inputFormats ? inputFormats[i] : 0;
-    uint64_t now = CurrentClock().NowNs();
+    Clock& clock = CurrentClock();
+    uint64_t now = clock.NowNs();
     s->createdNs = now;
     s->epochNs = now;
+    s->timeline = clock.Timeline();
+    s->timelineNs = now;
     InitFlashChips(*s);
 }
 

@@ -119,6 +119,10 @@ struct DeviceShared {
     uint32_t rateCode;
     uint32_t interlaced;
     uint64_t createdNs;
+    // The clock every time here runs on (Clock::Timeline) and, for a stepped
+    // one, the latest time a call read on it.
+    uint64_t timeline;
+    uint64_t timelineNs;
 
     uint64_t changeSequence;
     uint64_t dmaCounts[8];
@@ -239,6 +243,14 @@ void SetVideoTiming(DeviceShared& s, uint64_t nowNs);
 uint64_t FramesAt(const DeviceShared& s, uint64_t nowNs);
 uint64_t FrameStartNs(const DeviceShared& s, uint64_t frame);
 uint32_t InterruptCount(Device& d, uint32_t kind, uint64_t nowNs);
+// Puts the device on the calling process's clock before a call: its times
+// move onto that clock, the frame count going on from where it stood. A
+// device on a stepped clock of another live process stays on it, and the
+// call is refused (kIOReturnNotPermitted, the reason in *why).
+Result FollowTimeline(Device& d, std::string* why);
+// The present on the calling process's clock, kept as the latest time of the
+// device's time line when that is a stepped clock's.
+uint64_t DeviceNow(DeviceShared& s);
 Result WaitForInterrupt(Device& d, uint32_t kind, uint32_t timeoutMs, uint64_t* occurred);
 Result WaitForChangeEvent(Device& d, uint32_t timeoutMs, uint64_t* occurred);
 RP188_STRUCT TimecodeForFrame(uint64_t frame, uint32_t rateCode);

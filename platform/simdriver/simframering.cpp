@@ -231,7 +231,7 @@ void RingsCatchUp(Device& d, uint64_t nowNs) {
 Result RingControl(Device& d, const void* commandBytes) {
     AUTOCIRCULATE_DATA_64 c;
     std::memcpy(&c, commandBytes, sizeof c);
-    uint64_t now = CurrentClock().NowNs();
+    uint64_t now = DeviceNow(*d.Shared());
     DeviceLock lock(d);
     RingsCatchUp(d, now);
     DeviceShared& s = *d.Shared();
@@ -308,7 +308,7 @@ Result RingControl(Device& d, const void* commandBytes) {
 }
 
 Result RingStatus(Device& d, uint32_t crosspoint, void* out) {
-    uint64_t now = CurrentClock().NowNs();
+    uint64_t now = DeviceNow(*d.Shared());
     DeviceLock lock(d);
     RingsCatchUp(d, now);
     RingState* r = RingOf(d, crosspoint);
@@ -348,7 +348,7 @@ Result RingTransfer(Device& d, const void* commandBytes, void* resultBytes) {
     if (!ReadRoutingTable(c.eCommand == eTransferAutoCirculate ? 0 : c.pointer3, &routing))
         return kIOReturnBadArgument;
 
-    uint64_t now = CurrentClock().NowNs();
+    uint64_t now = DeviceNow(*d.Shared());
     DeviceLock lock(d);
     RingsCatchUp(d, now);
     DeviceShared& s = *d.Shared();
@@ -443,7 +443,7 @@ Result RingFrameStamp(Device& d, const void* commandBytes) {
     if (c.pointer1 == 0)
         return kIOReturnBadArgument;
     FRAME_STAMP_STRUCT* stamp = reinterpret_cast<FRAME_STAMP_STRUCT*>(static_cast<uintptr_t>(c.pointer1));
-    uint64_t now = CurrentClock().NowNs();
+    uint64_t now = DeviceNow(*d.Shared());
     DeviceLock lock(d);
     RingsCatchUp(d, now);
     DeviceShared& s = *d.Shared();

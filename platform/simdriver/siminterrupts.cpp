@@ -1,8 +1,11 @@
 // Vertical interrupts, interrupt counts, change events and waits. Nothing
 // ticks: counts are computed from the clock and the programmed frame rate,
 // so any number of processes agree on them and a stepped clock drives them.
+#include <unistd.h>
+
 #include <cerrno>
 #include <ctime>
+#include <string>
 
 #include "simclock.h"
 #include "simdevice.h"
@@ -161,7 +164,70 @@ bool WaitForCounter(Device& d, const uint64_t* counter, uint64_t deadlineNs) {
     return moved;
 }
 
+// A time of the old time line, which stood at `last`, on the new one, which
+// stands at `now`; times from before the new one began are its start.
+uint64_t Moved(uint64_t t, uint64_t last, uint64_t now) {
+    if (t >= last)
+        return now + (t - last);
+    return last - t < now ? now - (last - t) : 0;
+}
+
+void MoveTimes(DeviceShared& s, uint64_t last, uint64_t now) {
+    s.baseFrames = FramesAt(s, last);
+    s.epochNs = now;
+    s.createdNs = Moved(s.createdNs, last, now);
+    for (RingState& r : s.rings) {
+        r.startNs = Moved(r.startNs, last, now);
+        for (RingSlot& slot : r.slots)
+            slot.timeNs = Moved(slot.timeNs, last, now);
+    }
+    for (UartState& u : s.uarts)
+        u.txDoneNs = Moved(u.txDoneNs, last, now);
+}
+
+int32_t ProcessOf(uint64_t timeline) { return static_cast<int32_t>(timeline >> 32); }
+
+void NoteSteppedTime(DeviceShared& s, uint64_t now) {
+    uint64_t seen = __atomic_load_n(&s.timelineNs, __ATOMIC_RELAXED);
+    while (seen < now &&
+           !__atomic_compare_exchange_n(&s.timelineNs, &seen, now, true, __ATOMIC_RELAXED, __ATOMIC_RELAXED)) {
+    }
+}
+
 }  // namespace
+
+Result FollowTimeline(Device& d, std::string* why) {
+    Clock& clock = CurrentClock();
+    const uint64_t mine = clock.Timeline();
+    DeviceShared& s = *d.Shared();
+    if (__atomic_load_n(&s.timeline, __ATOMIC_ACQUIRE) != mine) {
+        DeviceLock lock(d);
+        const uint64_t theirs = s.timeline;
+        if (theirs != mine) {
+            const int32_t holder = ProcessOf(theirs);
+            if (theirs != 0 && holder != getpid() && ProcessIsAlive(holder)) {
+                if (why)
+                    *why = "device '" + d.Serial() + "' runs on the stepped clock of process " +
+                           std::to_string(holder) + "; it is not read on another clock while that process runs";
+                return kIOReturnNotPermitted;
+            }
+            const uint64_t last = theirs != 0 ? s.timelineNs : MonotonicClock().NowNs();
+            const uint64_t now = clock.NowNs();
+            MoveTimes(s, last, now);
+            s.timelineNs = now;
+            __atomic_store_n(&s.timeline, mine, __ATOMIC_RELEASE);
+        }
+    }
+    return kIOReturnSuccess;
+}
+
+uint64_t DeviceNow(DeviceShared& s) {
+    Clock& clock = CurrentClock();
+    const uint64_t now = clock.NowNs();
+    if (!clock.IsSystemClock())
+        NoteSteppedTime(s, now);
+    return now;
+}
 
 void SetVideoTiming(DeviceShared& s, uint64_t nowNs) {
     s.baseFrames = FramesAt(s, nowNs);
@@ -213,7 +279,12 @@ uint32_t InterruptCount(Device& d, uint32_t kind, uint64_t nowNs) {
 
 Result WaitForInterrupt(Device& d, uint32_t kind, uint32_t timeoutMs, uint64_t* occurred) {
     Clock& clock = CurrentClock();
-    uint64_t now = clock.NowNs();
+    uint64_t now = DeviceNow(*d.Shared());
+    // A stepped clock jumps to the end of the sleep: the device's time line with it.
+    struct NoteEnd {
+        DeviceShared& s;
+        ~NoteEnd() { DeviceNow(s); }
+    } noteEnd{*d.Shared()};
     uint64_t deadline = now + static_cast<uint64_t>(timeoutMs) * 1000000ull;
     *occurred = 0;
     if (kind >= eNumInterruptTypes)
@@ -260,8 +331,9 @@ Result WaitForInterrupt(Device& d, uint32_t kind, uint32_t timeoutMs, uint64_t* 
 }
 
 Result WaitForChangeEvent(Device& d, uint32_t timeoutMs, uint64_t* occurred) {
-    uint64_t deadline = CurrentClock().NowNs() + static_cast<uint64_t>(timeoutMs) * 1000000ull;
+    uint64_t deadline = DeviceNow(*d.Shared()) + static_cast<uint64_t>(timeoutMs) * 1000000ull;
     *occurred = WaitForCounter(d, &d.Shared()->changeSequence, deadline) ? 1 : 0;
+    DeviceNow(*d.Shared());  // past a stepped clock's sleep
     return kIOReturnSuccess;
 }
 

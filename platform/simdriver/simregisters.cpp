@@ -129,11 +129,11 @@ void AfterWrite(Device& d, uint32_t reg, uint32_t oldValue, uint32_t newValue) {
     switch (reg) {
     case kRegGlobalControl:
         if ((oldValue ^ newValue) & 0x4003FFu)  // rate, geometry or standard changed
-            SetVideoTiming(s, CurrentClock().NowNs());
+            SetVideoTiming(s, DeviceNow(s));
         break;
     case kVRegProgressivePicture:
         if (oldValue != newValue)
-            SetVideoTiming(s, CurrentClock().NowNs());
+            SetVideoTiming(s, DeviceNow(s));
         break;
     case kRegFlashControl:
     case kRegFlashWriteData:
@@ -208,7 +208,7 @@ void ResetRegisters(Device& d) {
     ResetUarts(s);
     s.regs[kRegGlobalControl] = 4;  // 1080i 29.97
     FlashPowerOn(s);
-    SetVideoTiming(s, CurrentClock().NowNs());
+    SetVideoTiming(s, DeviceNow(s));
 }
 
 }  // namespace vyxsim

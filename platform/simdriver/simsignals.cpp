@@ -128,7 +128,7 @@ bool SignalStatusValue(Device& d, uint32_t reg, uint32_t* value) {
     const DeviceShared& s = *d.Shared();
     switch (reg) {
     case kRegFlashProgram: *value = s.regs[reg] | kFPGALoadedBit; return true;
-    case kRegLineCount: *value = LineCount(s, CurrentClock().NowNs()); return true;
+    case kRegLineCount: *value = LineCount(s, DeviceNow(*d.Shared())); return true;
     case kRegInputStatus:
         // Bits 16 to 23 describe the reference input; 24 to 27 are settings.
         *value = (s.regs[reg] & 0x0F000000u) | ReferenceBits(s);
@@ -145,7 +145,7 @@ bool SignalStatusValue(Device& d, uint32_t reg, uint32_t* value) {
     for (uint32_t i = 0; i < 8; i++)
         for (uint32_t w = 0; w < 3; w++)
             if (kTimecodeRegs[i][w] == reg) {
-                *value = TimecodeWord(s, i, w, CurrentClock().NowNs(), reg);
+                *value = TimecodeWord(s, i, w, DeviceNow(*d.Shared()), reg);
                 return true;
             }
     return false;

@@ -114,7 +114,7 @@ uint64_t UartTransmitterEmptyNs(Device& d, uint32_t kind) {
 
 void UartCatchUp(Device& d) {
     DeviceLock lock(d);
-    uint64_t now = CurrentClock().NowNs();
+    uint64_t now = DeviceNow(*d.Shared());
     for (uint32_t p = 0; p < kNumUarts; p++)
         Drain(d, p, now);
 }
@@ -123,7 +123,7 @@ bool UartRegisterValue(Device& d, uint32_t reg, uint32_t* value) {
     DeviceShared& s = *d.Shared();
     int port = PortOfRegister(reg, &PortRegisters::control);
     if (port >= 0) {
-        Drain(d, uint32_t(port), CurrentClock().NowNs());
+        Drain(d, uint32_t(port), DeviceNow(*d.Shared()));
         const UartState& u = s.uarts[port];
         *value = (s.regs[reg] & ~(kUartTransmitterDone | kUartByteWaiting | kUartPresent)) |
                  (u.txCount ? 0u : kUartTransmitterDone) | (u.rxCount ? kUartByteWaiting : 0u) | kUartPresent;
@@ -160,7 +160,7 @@ void UartRegisterWritten(Device& d, uint32_t reg, uint32_t value) {
         Send(d, uint32_t(port), uint8_t(value));
         return;
     }
-    uint64_t now = CurrentClock().NowNs();
+    uint64_t now = DeviceNow(*d.Shared());
     Drain(d, uint32_t(port), now);
     if (u.txCount >= u.txFifo) {
         u.txLost++;  // the hardware's FIFO overflows the same way

@@ -125,6 +125,11 @@ public:
         Device& d = *mDevice;
         if (!__atomic_load_n(&d.Shared()->present, __ATOMIC_ACQUIRE))
             return kIOReturnOffline;
+        std::string why;
+        if (Result r = FollowTimeline(d, &why)) {
+            LogOnce(why);
+            return r;
+        }
         uint64_t out[2] = {0, 0};
         Result r = Serve(d, selector, input, inputStruct, out, outputStruct);
         for (uint32_t i = 0; i < m.scalarOutputs; i++)
@@ -180,7 +185,7 @@ private:
             if (in[0] > 0xFFFFFFFFu || in[2] > 0xFFFFFFFFu)
                 return kIOReturnBadArgument;
             DeviceLock lock(d);
-            RingsCatchUp(d, CurrentClock().NowNs());  // rings step at the old rate up to now
+            RingsCatchUp(d, DeviceNow(*d.Shared()));  // rings step at the old rate up to now
             Result r = WriteRegisterLocked(d, static_cast<uint32_t>(in[0]), static_cast<uint32_t>(in[1]),
                                            static_cast<uint32_t>(in[2]));
             d.Broadcast();
@@ -225,7 +230,7 @@ private:
         case kUserClientGetInterruptCount:
             if (in[0] >= 41)
                 return kIOReturnBadArgument;
-            out[0] = InterruptCount(d, static_cast<uint32_t>(in[0]), CurrentClock().NowNs());
+            out[0] = InterruptCount(d, static_cast<uint32_t>(in[0]), DeviceNow(*d.Shared()));
             return kIOReturnSuccess;
         case kUserClientWaitForChangeEvent:
             if (in[0] > 0xFFFFFFFFu)

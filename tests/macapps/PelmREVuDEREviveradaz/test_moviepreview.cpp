@@ -41,10 +41,14 @@ protected:
     static void SetUpTestSuite() { translatortest::EnterApplication(); }
     void SetUp() override {
         votest::VideoOutputTest::SetUp();
+        // zkr4sim reads the device in another process, on the system clock;
+        // the muxer's frame thread runs the output intervals on it.
+        vyxsim::SetClock(nullptr);
         SetDPXAppLogSink([](const std::string&) {});
         votest::TestMuxer& m = MakeMuxer();
         m.applySettings = true;
         m.SetRecordPixels(true);
+        m.SetFrameThreadEnabled(true);
         // The output lists 'R10k' under its modes only with the decompressor there.
         velko::RegisterTransferCodec();
         QLW::VO::Brisa::RegisterVideoOutput();
@@ -114,7 +118,8 @@ protected:
     // own clock): `wanted` when it does, else the last one seen, -1 for none.
     int DeviceShows(const std::vector<std::vector<uint8_t>>& samples, int wanted) {
         int seen = -1;
-        for (int attempt = 0; attempt < 100; ++attempt) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
             const std::vector<uint8_t> shown = DeviceFrame();
             const auto it = std::find(samples.begin(), samples.end(), shown);
             seen = it == samples.end() ? -1 : int(it - samples.begin());

@@ -115,7 +115,15 @@ std::string Shell(const std::string& command) {
   return out;
 }
 
-class DeviceFrames : public VideoOutputTest {};
+// zkr4sim reads the shown frame in another process, on the system clock: the
+// device runs on that clock here too.
+class DeviceFrames : public VideoOutputTest {
+protected:
+  void SetUp() override {
+    VideoOutputTest::SetUp();
+    vyxsim::SetClock(nullptr);
+  }
+};
 
 TEST_F(DeviceFrames, Line21CaptionsInTheShownFrameReadBackByReadeia608) {
   TestMuxer& m = MakeMuxer();

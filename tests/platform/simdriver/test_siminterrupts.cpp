@@ -1,8 +1,12 @@
 // Vertical interrupts at the programmed frame rate (fields when interlaced),
-// waits and their time-outs, interrupt counts, change events, driver time.
+// waits and their time-outs, interrupt counts, change events, driver time,
+// and the one time line a device keeps across clocks and processes.
+#include <unistd.h>
+
 #include <thread>
 
 #include "simtestutil.h"
+#include "vyxtestenv.h"
 #include "zkr4enums.h"
 
 using namespace simtest;
@@ -131,6 +135,82 @@ TEST_F(InterruptTest, DriverTimeFollowsTheClock) {
     ASSERT_EQ(Scalar(c, kUserClientGetTime, {}, t1, 2), 0);
     uint64_t a = (t0[0] << 32) | t0[1], b = (t1[0] << 32) | t1[1];
     EXPECT_EQ(b - a, 50000000u);  // 100 ns units
+}
+
+TEST_F(InterruptTest, ASteppedClockStartsAtTheSystemClock) {
+    vyxsim::SteppedClock stepped;
+    EXPECT_LE(stepped.NowNs(), vyxsim::MonotonicClock().NowNs());
+    EXPECT_GT(stepped.NowNs(), 0u);
+}
+
+// A device left far ahead on a stepped clock, by this process or by one that
+// has ended, goes on from its frame count on the system clock.
+TEST_F(InterruptTest, ADeviceLeftOnASteppedClockGoesOnOnTheSystemClock) {
+    const uint64_t kAhead = 1000000ull * 1000000000ull;  // eleven days
+    const uint32_t kFramesAhead = 29970000;              // at 29.97 frames a second
+    struct Case {
+        const char* name;
+        bool inChild;
+    } cases[] = {{"this process", false}, {"a process that ended", true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        vyxsim::SetClock(nullptr);
+        io_connect_t c = Open(0);
+        ASSERT_NE(c, 0u);
+        auto runAhead = [&] {
+            vyxsim::SteppedClock stepped;
+            vyxsim::SetClock(&stepped);
+            io_connect_t own = OpenIndex(0);
+            bool ok = own && Write(own, kVRegProgressivePicture, 1) == 0 && Write(own, 0, Progressive1080(4)) == 0;
+            uint64_t before = 0, after = 0;
+            ok = ok && Scalar(own, kUserClientGetInterruptCount, {uint64_t(eOutput1)}, &before, 1) == 0;
+            stepped.Advance(kAhead);
+            ok = ok && Scalar(own, kUserClientGetInterruptCount, {uint64_t(eOutput1)}, &after, 1) == 0 &&
+                 after - before >= kFramesAhead;
+            if (own)
+                IOServiceClose(own);
+            vyxsim::SetClock(nullptr);
+            return ok;
+        };
+        if (k.inChild)
+            ASSERT_EQ(vyxtest::RunInChild([&] { return runAhead() ? 0 : 1; }), 0);
+        else
+            ASSERT_TRUE(runAhead());
+        const uint32_t ahead = Count(c, eOutput1);
+        EXPECT_GE(ahead, kFramesAhead) << "the frame count goes on from where it stood";
+        EXPECT_EQ(Wait(c, eOutput1, 30000), 1u) << "vertical interrupts come on the system clock";
+        EXPECT_GT(Count(c, eOutput1), ahead);
+        SetUp();
+    }
+}
+
+// While the process of a device's stepped clock runs, another process is
+// refused the device and told why.
+TEST_F(InterruptTest, ADeviceOnAnotherProcesssSteppedClockIsRefused) {
+    UseSteppedClock();
+    io_connect_t c = Open(0);
+    ASSERT_NE(c, 0u);
+    ASSERT_EQ(Write(c, 0, Progressive1080(4)), 0);
+    mClock.Advance(1000000000ull);
+    EXPECT_EQ(vyxtest::RunInChild([] {
+                  vyxsim::SetClock(nullptr);
+                  io_connect_t other = OpenIndex(0);
+                  uint64_t count = 0;
+                  return other && Scalar(other, kUserClientGetInterruptCount, {uint64_t(eOutput1)}, &count, 1) ==
+                                      kIOReturnNotPermitted
+                             ? 0
+                             : 1;
+              }),
+              0);
+    const CommandRun run = RunCommand(std::string(ZKR4SIM_PATH) + " frame sim0 1 /dev/null 2>&1");
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find("device 'sim0' runs on the stepped clock of process " + std::to_string(getpid())),
+              std::string::npos)
+        << run.output;
+    // This process goes on on its clock.
+    const uint32_t before = Count(c, eOutput1);
+    EXPECT_EQ(Wait(c, eOutput1, 100), 1u);
+    EXPECT_EQ(Count(c, eOutput1), before + 1);
 }
 
 TEST_F(InterruptTest, RealClockVerticalWaitsAt2997ComeAboutThirtyTimesASecond) {
