@@ -575,6 +575,11 @@ void VtrSimulator::ClearReceived() {
 
 size_t VtrSimulator::Rejected() { return Locked(mRejected); }
 
+size_t VtrSimulator::Unsent() {
+    std::lock_guard<std::mutex> g(mLock);
+    return mPending.size();
+}
+
 std::vector<RecordedSegment> VtrSimulator::Recorded() {
     std::lock_guard<std::mutex> g(mLock);
     AdvanceLocked();

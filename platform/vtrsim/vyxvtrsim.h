@@ -117,6 +117,7 @@ public:
     std::vector<Command> Received();
     void ClearReceived();
     size_t Rejected();  // frames with a bad checksum
+    size_t Unsent();    // answers not on the line yet (late ones waiting)
     std::vector<RecordedSegment> Recorded();
     std::vector<AutoEditRun> AutoEdits();
     uint32_t InPoint();

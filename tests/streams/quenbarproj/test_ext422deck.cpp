@@ -159,24 +159,31 @@ TEST_F(Deck, CueLandsOnTheFrame) {
 }
 
 TEST_F(Deck, PlayFollowsTimecodeAndStopHolds) {
+    // The tape moves only when the test moves the deck's clock.
+    auto clock = std::make_shared<vyxvtr::ManualClock>();
+    sim.SetClock(clock);
+    const uint64_t kFrameUs = 33367;
     sim.SetPosition(1000);
     EXPECT_EQ(Play(0, false), 0u);
-    ASSERT_TRUE(PollFor([](const MEDIACMD& s) { return s.dwCmd == MMODE_PLAYING && s.dwPosition > 1010; }, 3000));
+    ASSERT_TRUE(PollFor([](const MEDIACMD& s) { return s.dwCmd == MMODE_PLAYING; }, 5000));
     for (int i = 0; i < 10; ++i) {
+        const uint32_t before = sim.Position();
+        clock->Advance(kFrameUs * 3);
+        EXPECT_GT(sim.Position(), before) << "the tape plays";
         MEDIACMD t = Block(MCMD_REFRESH_TC);
         extCmd(0, &t);
-        const uint32_t deck = sim.Position(), seen = State().dwPosition;
-        EXPECT_LE(deck - seen, 1u) << "the status follows the tape within a frame";
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(State().dwPosition, sim.Position()) << "the status follows the tape";
     }
     const MEDIACMD playing = State();
     EXPECT_EQ(playing.lSpeed, 65520);
     EXPECT_EQ(StopDeck(), 0u);
     EXPECT_EQ(sim.State(), Transport::Stop);
-    Poll(100);
+    ASSERT_TRUE(PollFor([](const MEDIACMD& s) { return s.dwCmd == MMODE_STOPPED; }, 5000));
     const uint32_t held = State().dwPosition;
-    EXPECT_EQ(State().dwCmd, MMODE_STOPPED);
-    Poll(200);
+    EXPECT_EQ(sim.Position(), held);
+    // A second of the deck's time later the tape still stands there.
+    clock->Advance(kFrameUs * 30);
+    Poll(50);
     EXPECT_EQ(State().dwPosition, held);
     EXPECT_EQ(sim.Position(), held);
 }
@@ -369,7 +376,8 @@ TEST_F(Deck, LateAnswersInsideAndOutsideTheReplyWindow) {
     extCmd(0, &m);
     EXPECT_EQ(ch->LineErrors(), 1u);
     EXPECT_EQ(State().dwCmd, MMODE_NO_ANSWER);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+    // Once the late answer is on the line, the next command flushes it.
+    ASSERT_TRUE(sim.WaitFor([](VtrSimulator& d) { return d.Unsent() == 0; }, 20000));
     EXPECT_EQ(Cue(800), 0u);
     ASSERT_TRUE(PollFor([](const MEDIACMD& s) { return s.dwCmd == MMODE_PAUSED && s.dwPosition == 800; }, 5000));
     EXPECT_EQ(ch->LineErrors(), 0u);

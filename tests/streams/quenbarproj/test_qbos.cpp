@@ -322,7 +322,7 @@ TEST_F(Serial, ASilentDeckTimesOut) {
     EXPECT_EQ(n, 0u);
     EXPECT_EQ(qbOSSerialGetStat(port, 1), 0u);
     ASSERT_EQ(write(master, "ab", 2), 2);
-    usleep(20000);
+    for (int i = 0; i < 30000 && qbOSSerialGetStat(port, 1) < 2; ++i) usleep(1000);
     EXPECT_EQ(qbOSSerialGetStat(port, 1), 2u);
     EXPECT_EQ(qbOSSerialFlush(port, 1, 0), 0);
     EXPECT_EQ(qbOSSerialGetStat(port, 1), 0u);
