@@ -66,7 +66,10 @@ public:
       d.SetType(14, deviceFormat);
       return 0;
     }
-    if (d.IsSameId("StreamsDataEditStatus")) return status.Query(d);
+    if (d.IsSameId("StreamsDataEditStatus")) {
+      ++statusReads;
+      return status.Query(d);
+    }
     if (d.IsSameId("StreamsDataProtocolSetting")) return protocol.Query(d);
     if (d.IsSameId("StreamsDataMedia")) return mediaRecord.Query(d);
     return 3;
@@ -111,6 +114,11 @@ public:
   }
   void Join() {
     if (worker.joinable()) worker.join();
+  }
+  // Times the dialog has read the engine's row texts.
+  int StatusReads() {
+    std::lock_guard<std::mutex> g(m);
+    return statusReads;
   }
   void SetRowText(long long row, const char* text) {
     std::lock_guard<std::mutex> g(m);
@@ -168,6 +176,7 @@ public:
   long long holdRow = -1;
   long long failRow = -1;  // a row whose line fails; the run goes on and ends failed
   bool cancel = false, stop = false, released = false;
+  int statusReads = 0;
   EngineEditCallback callback = nullptr;
   long long user = 0;
   std::atomic<long long> finalAnswer{-2};
@@ -347,7 +356,8 @@ TEST_F(BatchCapture, OneClipEndsIdleWithoutAMessageOnTheNextRow) {
   state.SetRowText(1, "Capturing 01:00:00:00");
   ASSERT_TRUE(PumpUntil([&] { return dialog.model()->statusForRow(1) == "Capturing"; }));
   state.SetRowText(1, "Pending capture");
-  QTest::qWait(300);
+  const int reads = state.StatusReads();
+  ASSERT_TRUE(PumpUntil([&] { return state.StatusReads() >= reads + 3; })) << "the dialog reads the row texts";
   EXPECT_EQ(dialog.model()->statusForRow(1), "Capturing");
   EXPECT_EQ(dialog.statusLabel()->text(), "Finished");
 }

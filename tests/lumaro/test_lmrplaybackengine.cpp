@@ -164,32 +164,40 @@ TEST(PlaybackTransport, DelayedStarts) {
   e.Connect(device, 1);
   StreamsDataFramework f = Framework(0, 100);
   e.Set(f);
-  const long long now = (long long)VyxTime::GetSystemMicroseconds();
+  auto now = [] { return (long long)VyxTime::GetSystemMicroseconds(); };
+  // Once the start time has passed and the delay thread no longer waits,
+  // a start it was to make would have been made.
+  auto startTimePassed = [&](long long start) {
+    return WaitUntil([&] { return now() > start && !e.QuerySettings().delayedStart; }, 30000);
+  };
 
   // A start time in the past lets the device run at once.
-  StreamsDataControl past = Control(8, 0, 100, now - 1000000);
+  StreamsDataControl past = Control(8, 0, 100, now() - 1000000);
   e.Write(past);
   EXPECT_TRUE(WaitUntil([&] { return device.Count(28) == 1; }));
 
   // Stop ends a delayed start still waiting: only Stop's own run remains.
-  StreamsDataControl later = Control(8, 0, 100, now + 400000);
-  e.Write(later);
+  // The start lies far enough ahead that the stop always comes before it.
+  const long long later = now() + 2000000;
+  StreamsDataControl delayed = Control(8, 0, 100, later);
+  e.Write(delayed);
   const long long before = device.Count(28);
   StreamsDataControl stop = Control(12);
   e.Write(stop);
   EXPECT_EQ(device.Count(28), before + 1);
-  VyxTime::Sleep(600);
+  ASSERT_TRUE(startTimePassed(later));
   EXPECT_EQ(device.Count(28), before + 1) << "the cancelled start never let the device run";
 
-  // A new play replaces a waiting one.
-  const long long soon = (long long)VyxTime::GetSystemMicroseconds() + 400000;
-  StreamsDataControl delayed = Control(8, 0, 100, soon);
-  e.Write(delayed);
+  // A new play replaces a waiting one: only its own run comes.
+  const long long soon = now() + 2000000;
+  StreamsDataControl replaced = Control(8, 0, 100, soon);
+  e.Write(replaced);
+  const long long beforePlay = device.Count(28);
   StreamsDataControl atOnce = Control(7);
   e.Write(atOnce);
-  const long long afterPlay = device.Count(28);
-  VyxTime::Sleep(600);
-  EXPECT_EQ(device.Count(28), afterPlay);
+  EXPECT_EQ(device.Count(28), beforePlay + 1);
+  ASSERT_TRUE(startTimePassed(soon));
+  EXPECT_EQ(device.Count(28), beforePlay + 1);
 }
 
 TEST(PlaybackTransport, OnlyChangesAfterTheFirstDroppedCountAreReported) {
@@ -281,7 +289,9 @@ TEST_F(Pipeline, ACueWhileFramesAreBufferedIsTheOnlyFrameThatFollows) {
       << testing::PrintToString(screen.Shown()) << ", device controls "
       << testing::PrintToString(device.Locked(device.controls)) << ", device output "
       << testing::PrintToString(device.Locked(device.shown));
-  VyxTime::Sleep(100);
+  // Nothing follows it over the next output intervals.
+  const long long verticals = device.Count(21);
+  ASSERT_TRUE(WaitUntil([&] { return device.Count(21) >= verticals + 10; }));
   Frames written = device.Locked(device.written);
   ASSERT_FALSE(written.empty());
   EXPECT_EQ(written.back(), 17);

@@ -167,9 +167,16 @@ TEST_F(ViewerOnDisplay, PlaybackMovesAsTheTransportSaysAndMetersTheTone) {
       << Position();
   Shot(window, "viewer-playing.png");
   transport->pause();
-  QTest::qWait(300);
+  // Paused, the position settles within some of the device's output
+  // intervals and then holds over many more.
+  auto verticalsPass = [&](uint32_t n) {
+    uint32_t start = 0, now = 0;
+    probe.GetOutputVerticalInterruptCount(start);
+    return WaitFor([&] { return probe.GetOutputVerticalInterruptCount(now) && now >= start + n; }, 20000);
+  };
+  ASSERT_TRUE(verticalsPass(15));
   const int paused = Position();
-  QTest::qWait(300);
+  ASSERT_TRUE(verticalsPass(15));
   EXPECT_EQ(Position(), paused);
   transport->stepForward();
   EXPECT_TRUE(WaitFor([&] { return Position() == paused + 1; }, 3000)) << Position();
@@ -232,7 +239,7 @@ TEST_F(ViewerOnDisplay, PlaybackMovesAsTheTransportSaysAndMetersTheTone) {
   transport->play();
   ASSERT_TRUE(WaitFor([&] { return Position() == last; }, 8000)) << Position();
   EXPECT_TRUE(WaitFor([&] { return !transport->isPlaying(); }, 3000));
-  QTest::qWait(300);
+  ASSERT_TRUE(verticalsPass(15));
   EXPECT_EQ(Position(), last);
   transport->loop(true, true);
   ASSERT_TRUE(transport->isLoopEnabled());
