@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driverlogcapture.h"
+#include "simclock.h"
 #include "simdevices.h"
 #include "zkr4macdriverinterface.h"
 
@@ -28,27 +29,30 @@ protected:
         simtest::InstallDefaultDevices();
         ASSERT_TRUE(device.Open(0));
     }
+    void TearDown() override { vyxsim::SetClock(nullptr); }
     CZKR4MacDriverInterface device;
 };
 
 TEST_F(DriverInterrupts, VerticalInterruptsArriveAtTheFrameRate) {
+    vyxsim::SteppedClock clock;
+    vyxsim::SetClock(&clock);
     ProgramOutput(device, ZKR4_STANDARD_1080p, ZKR4_FRAMERATE_2997);
     uint32_t before = 0, after = 0;
     ASSERT_TRUE(device.GetInterruptCount(eOutput1, &before));
     uint32_t* handle = nullptr;
     device.ConfigureSubscription(true, eOutput1, handle);
+    // One second of the driver's clock: 29.97 frames, and the wait begun
+    // just before its end may land just after it.
     int arrived = 0;
-    auto start = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(1)) {
+    const uint64_t end = clock.NowNs() + 1000000000ull;
+    while (clock.NowNs() < end) {
         if (device.WaitForInterrupt(eOutput1, 200))
             ++arrived;
     }
     ASSERT_TRUE(device.GetInterruptCount(eOutput1, &after));
-    // About 30 in a second; the bounds only rule out a wrong rate.
-    EXPECT_GE(arrived, 20);
-    EXPECT_LE(arrived, 40);
-    EXPECT_GE(after - before, 20u);
-    EXPECT_LE(after - before, 42u);
+    EXPECT_GE(arrived, 29);
+    EXPECT_LE(arrived, 31);
+    EXPECT_EQ(after - before, static_cast<uint32_t>(arrived));
     EXPECT_EQ(device.EventCount(eOutput1), static_cast<uint32_t>(arrived));
 }
 

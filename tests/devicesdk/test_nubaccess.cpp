@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -389,11 +390,13 @@ TEST(NubClientFailures, MalformedRepliesAndClosedPeers) {
 
 TEST(NubClientFailures, LateReplyIsNotTakenForTheNextAnswer) {
     int count = 0;
+    std::atomic<bool> staleSent{false};
     ScriptedPeer peer([&](int fd, const ZKR4NubPkt&) {
         if (++count == 1) {
             std::this_thread::sleep_for(std::chrono::milliseconds(kNubReplyTimeoutMs + 400));
             const auto stale = ReadReply(1);
             SendRaw(fd, stale.data(), stale.size());
+            staleSent = true;
         } else {
             const auto fresh = ReadReply(2);
             SendRaw(fd, fresh.data(), fresh.size());
@@ -403,7 +406,9 @@ TEST(NubClientFailures, LateReplyIsNotTakenForTheNextAnswer) {
     ASSERT_EQ(ZKR4ConnectToNub(peer.Host().c_str(), &s), 0);
     uint32_t value = 0;
     EXPECT_EQ(ZKR4ReadRegisterRemote(s, 7, 3, 1, &value, 0xFFFFFFFF, 0), kNubTimeout);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));  // the late reply arrives meanwhile
+    // The late reply arrives before the next question goes out.
+    for (int i = 0; i < 30000 && !staleSent; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(staleSent);
     EXPECT_EQ(ZKR4ReadRegisterRemote(s, 7, 3, 1, &value, 0xFFFFFFFF, 0), 0);
     EXPECT_EQ(value, 2u);
     close(s);

@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -395,6 +398,30 @@ namespace {
 
 class VyxPersistenceScopeTest : public VyxPersistenceTest {};
 
+// Whether the process holds a file lock taken with flock: a writer holds its
+// folder's turn while it waits for the write lock.
+bool HoldsFlock(pid_t pid) {
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line)) {
+        std::istringstream fields(line);
+        std::string number, kind, mode, access, holder;
+        if (fields >> number >> kind >> mode >> access >> holder && kind == "FLOCK" &&
+            holder == std::to_string(pid))
+            return true;
+    }
+    return false;
+}
+
+// Polls until the condition holds or a generous limit passes.
+bool Eventually(const std::function<bool()>& condition) {
+    for (int i = 0; i < 30000; ++i) {
+        if (condition()) return true;
+        usleep(1000);
+    }
+    return condition();
+}
+
 // Inside a write scope the writes share one transaction: the scope's own
 // reads see them, another connection (the sqlite3 tool) sees them only after
 // the scope commits, and one scope serves several store objects of the file.
@@ -463,7 +490,7 @@ TEST_F(VyxPersistenceScopeTest, OtherProcessWaitsForTheScope) {
         ASSERT_TRUE(SetInt("A", "1", "k", 1));
         (void)!write(ready[1], "x", 1);
         close(ready[1]);
-        usleep(50 * 1000);
+        EXPECT_TRUE(Eventually([&] { return HoldsFlock(pid); })) << "the other process waits for its turn";
         ASSERT_TRUE(SetInt("A", "1", "k", 3));
     }
     int status = 0;

@@ -359,7 +359,7 @@ TEST_F(NubServer, StopEndsAWaitInProgress) {
     ASSERT_GE(fd, 0);
     const auto wait = Query(kNubWaitIntQuery, 16, {{8, 0}, {12, 0xFFFFFFFFu}});
     ASSERT_TRUE(SendBytes(fd, wait.data(), wait.size()));
-    std::this_thread::sleep_for(50ms);  // let the wait begin
+    ASSERT_TRUE(Eventually([&] { return backend->waitCalls == 1; })) << "the wait begins";
     auto stopped = std::async(std::launch::async, [&] { server.Stop(); });
     EXPECT_EQ(stopped.wait_for(20s), std::future_status::ready);
     backend->release = true;  // only a server that failed the test still waits
@@ -385,9 +385,13 @@ TEST_F(NubServer, OutOfDescriptorsTheServerPausesAndRecovers) {
     sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
     ASSERT_TRUE(Eventually([&] { return server.AcceptFailures() > 0; }));
-    std::this_thread::sleep_for(500ms);
-    // Retrying at once would have failed many thousand times by now.
-    EXPECT_LT(server.AcceptFailures(), 50u);
+    // The server goes on trying, pausing between tries: retrying at once, it
+    // would fail many thousand times in the time it takes to fail thrice more.
+    const auto since = std::chrono::steady_clock::now();
+    const uint64_t first = server.AcceptFailures();
+    ASSERT_TRUE(Eventually([&] { return server.AcceptFailures() >= first + 3; }));
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since);
+    EXPECT_LT(server.AcceptFailures() - first, uint64_t(took.count()) / 5 + 10) << "in " << took.count() << " ms";
 
     for (int fd : fillers) close(fd);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
