@@ -235,7 +235,12 @@ void LmrViewer::setFileToPlay(QString path) {
   const LMR::ViewerMode mode = viewerMode();
   const QString old = m_state->clipPath();
   if (old != path) setOffsetForPath(old, mode, m_transport->getFrameShuttleValue());
+  // The engine settings, with the range the dashboard has just given them,
+  // go on to the engine a new clip gets.
+  StreamsDataFramework framework;
+  m_state->Query(framework);
   m_state->setClipPath(path);
+  m_state->Set(framework);  // before the cue, which the range bounds
   LMR::setPreferredToolkitsOnLib(m_state);
   LMR::setOverridesOnLib(m_state);
   StreamsDataClip clip;
@@ -249,8 +254,6 @@ void LmrViewer::setFileToPlay(QString path) {
         getOffsetForPath(m_state->clipPath(), mode, int(m_state->guiStates[int(mode) % 3].markIn));
     if (mode == LMR::ViewerModePlayback) gotoFrame(offset);
   }
-  StreamsDataFramework framework;
-  m_state->Query(framework);
   framework.SetType(16, m_transport->isLoopEnabled() ? -1LL : 0LL);
   framework.SetType(21, 1LL);
   m_state->Set(framework);
@@ -282,6 +285,12 @@ void LmrViewer::setViewerToPlaybackAndLoadClip(QString path) {
   clip.Close();
   const long long frameCount = media.QueryInt64(5);
   const long long start = media.QueryInt64(10);
+  // Already in playback or edit to tape no mode switch loads the clip: it
+  // goes through as a whole clip, as one from the bin does, and the clip it
+  // replaces keeps its position.
+  const LMR::ViewerMode mode = viewerMode();
+  const bool staying = mode == LMR::ViewerModePlayback || mode == LMR::ViewerModeEditToTape;
+  if (staying) setOffsetForPath(m_state->clipPath(), mode, m_transport->getFrameShuttleValue());
   ViewerModeGUIState& playback = m_state->guiStates[LMR::ViewerModePlayback];
   playback.markIn = start;
   playback.markOut = start + frameCount - 1;
@@ -292,6 +301,12 @@ void LmrViewer::setViewerToPlaybackAndLoadClip(QString path) {
   playback.clipPath = path;
   setOffsetForPath(path, LMR::ViewerModePlayback, int(start));
   setViewerToPlayback();
+  if (!staying) return;
+  LmrEditInfo clipInfo(EditInfoSourceViewer, EditInfoChangedClip, int(LMR::BrowserFileGenreAudioVideo), int(mode),
+                       path, playback.mediaIn, playback.mediaOut, playback.markIn, playback.markOut, playback.dropFrame,
+                       playback.timeBase);
+  clipInfo.setVideoFcc(playback.videoFcc);
+  changedEditInfo(clipInfo);
 }
 
 QString LmrViewer::loadedFilePath() const { return m_state->clipPath(); }

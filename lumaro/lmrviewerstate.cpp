@@ -464,7 +464,11 @@ StreamsErr LmrViewerState::ModeChange(StreamsData& record) {
   StreamsErr result = commandRecord.Set(record);
   CommandValues(mode1, deck1, path1);
   bool newMode = mode0 != mode1 || deck0 != deck1;
-  if (newMode) setMode(int(mode1), int(deck1));
+  // A new clip for the playback engine gets a new engine, as a mode change
+  // does: the old one reopened on it stayed idle, and what the old one
+  // reported of its clip counts as an engine that is gone.
+  const bool playsClips = mode1 == 1 || (mode1 == 3 && deck1 == 0);
+  if (newMode || (path0 != path1 && playsClips && engine != nullptr)) setMode(int(mode1), int(deck1));
   if (path0 != path1 || newMode) result = Rebuild(mode1, deck1, path1, false);
   return result;
 }

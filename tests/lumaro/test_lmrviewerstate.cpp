@@ -25,6 +25,7 @@
 #include "streamscontrol.h"
 #include "streamsdatacontrol.h"
 #include "streamsdatadevice.h"
+#include "streamsdataframework.h"
 #include "streamsdatamedia.h"
 #include "streamsdevice.h"
 #include "streamsdevicefactory.h"
@@ -430,6 +431,27 @@ protected:
     return done();
   }
   int Position() const { return viewer->transport()->shuttleCurrentFrame(); }
+  // A 1080 29.97 ProRes movie of one colour, with a second of tone.
+  static bool SolidMovie(const std::string& path, const char* colour, int frames) {
+    int status = -1;
+    lmrtest::Run("ffmpeg -v error -y -f lavfi -i color=c=" + std::string(colour) +
+                     ":s=1920x1080:r=30000/1001 -f lavfi -i sine=f=1000:r=48000:d=1 -frames:v " +
+                     std::to_string(frames) + " -c:v prores_ks -profile:v 0 -c:a pcm_s24le '" + path + "'",
+                 &status);
+    return status == 0;
+  }
+  // The grey in the middle of the picture the engine last drew on the
+  // viewer's screen.
+  long long EngineStatus(int key) {
+    StreamsDataFrameworkStatus status;
+    viewer->viewerState()->Query(status);
+    return status.QueryInt64(key);
+  }
+  int ScreenGrey() {
+    LmrVideoScreen* screen = viewer->videoScreen();
+    const QImage shot = screen->grab().toImage();
+    return shot.isNull() ? -1 : qGray(shot.pixel(shot.width() / 2, shot.height() / 2));
+  }
 
   static const uint32_t kRegDefaultVideoFormat = 10273;
   std::string folder;
@@ -478,6 +500,64 @@ TEST_F(ViewerOnDevice, TheInputsQueuedPositionsDoNotMoveTheClipChosenAfterIt) {
   // The clip's own positions still move it.
   transport->play();
   EXPECT_TRUE(Until([&] { return Position() > first + 5; })) << Position();
+  transport->pause();
+  viewer.reset();  // no engine reports to the counters above once they are gone
+}
+
+// A clip chosen while the viewer plays another reaches the playback engine,
+// whether it comes over the scripting server or from the bin: the engine
+// draws its pictures and plays it, and what the old clip left queued does
+// not move its slider.
+TEST_F(ViewerOnDevice, AClipChosenInPlaybackReachesTheEngine) {
+  const std::string black = folder + "/black.mov", white = folder + "/white.mov";
+  ASSERT_TRUE(SolidMovie(black, "black", 60)) << "ffmpeg could not make the movie";
+  ASSERT_TRUE(SolidMovie(white, "white", 20));
+  viewer = std::make_unique<LmrViewer>(nullptr, nullptr, nullptr, Qt::WindowFlags(), IndexOf(DEVICE_ID_TULQ4K),
+                                       LMR::ViewerModeCapture);
+  std::atomic<int> reported{0};
+  std::atomic<long long> latest{-1};
+  QObject::connect(viewer->videoScreen(), &LmrVideoScreen::setEditInfo, [&](LmrEditInfo info) {
+    latest = info.current();
+    ++reported;
+  });
+  LmrTransport* transport = viewer->transport();
+  viewer->setViewerToPlaybackAndLoadClip(QString::fromStdString(black));
+  ASSERT_EQ(viewer->viewerMode(), LMR::ViewerModePlayback);
+  ASSERT_EQ(transport->shuttleOutFrame() - transport->shuttleInFrame() + 1, 60);
+  ASSERT_TRUE(Until([&] { return ScreenGrey() >= 0 && ScreenGrey() < 40; })) << ScreenGrey();
+
+  // The black clip plays on while the GUI thread runs no events: its
+  // positions, most beyond the white clip's last frame, stay queued.
+  transport->play();
+  ASSERT_TRUE(Until([&] { return latest > 2; })) << latest << " state " << EngineStatus(9) << " at " << EngineStatus(0);
+  for (int i = 0; i < 20000 && latest <= 30; ++i) Step();
+  ASSERT_GT(latest.load(), 30);
+
+  // Over the scripting server.
+  viewer->setViewerToPlaybackAndLoadClip(QString::fromStdString(white));
+  EXPECT_EQ(viewer->loadedFilePath(), QString::fromStdString(white));
+  const int first = transport->shuttleInFrame();
+  ASSERT_EQ(transport->shuttleOutFrame() - first + 1, 20);
+  ASSERT_EQ(Position(), first);
+  std::vector<int> moves;
+  QObject::connect(transport->frameSlider(), &QSlider::valueChanged, [&](int frame) { moves.push_back(frame); });
+  EXPECT_TRUE(Until([&] { return ScreenGrey() > 215; })) << "the screen still shows " << ScreenGrey();
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(moves, std::vector<int>()) << "the slider moved from frame " << first;
+  transport->play();
+  EXPECT_TRUE(Until([&] { return Position() > first + 5; })) << Position();
+  transport->pause();
+
+  // From the bin, as a double-click sends it.
+  viewer->setViewerToPlayback();
+  viewer->changedEditInfo(LmrEditInfo(EditInfoSourceBin, EditInfoChangedClip, 1, LMR::ViewerModePlayback,
+                                      QString::fromStdString(black), 0, 59, 0, 59, false, VyxTimeBase(30000, 1001)));
+  EXPECT_EQ(viewer->loadedFilePath(), QString::fromStdString(black));
+  EXPECT_EQ(transport->shuttleOutFrame() - transport->shuttleInFrame() + 1, 60);
+  EXPECT_TRUE(Until([&] { return ScreenGrey() >= 0 && ScreenGrey() < 40; })) << ScreenGrey();
+  transport->play();
+  EXPECT_TRUE(Until([&] { return Position() > 5; })) << Position();
   transport->pause();
   viewer.reset();  // no engine reports to the counters above once they are gone
 }
