@@ -235,7 +235,8 @@ bool CZKR4Card::SetFrameBufferSize(ZKR4Framesize size) {
 
 bool CZKR4Card::SetFrameBufferSize(ZKR4Channel, ZKR4Framesize size) {
     uint32_t perChannel = 0;
-    ReadRegister(kRegGlobalControl2, &perChannel, 0x20000, 17);
+    if (!ReadRegister(kRegGlobalControl2, &perChannel, 0x20000, 17))
+        return false;  // which register holds the size is unknown
     uint32_t s = uint32_t(size);
     if (perChannel == 1) {
         if (s > 15)

@@ -51,7 +51,8 @@ bool CZKR4Card::SetVideoHOffset(int32_t offset) {
         return false;
     int32_t target = Target(ZKR4DeviceNeedsRoutingSetup(id), nominal, offset, minimum, maximum);
     uint32_t word = 0;
-    ReadOutputTimingControl(&word, ZKR4_CHANNEL1);
+    if (!ReadOutputTimingControl(&word, ZKR4_CHANNEL1))
+        return false;  // the other half is unknown: nothing is written
     int32_t current = int32_t(word & 0xFFFF);
     uint32_t high = word & 0xFFFF0000u;
     if (current == target)
@@ -93,7 +94,8 @@ bool CZKR4Card::SetVideoVOffset(int32_t offset) {
         return false;
     int32_t target = Target(ZKR4DeviceNeedsRoutingSetup(id), nominal, offset, minimum, maximum);
     uint32_t word = 0;
-    ReadOutputTimingControl(&word, ZKR4_CHANNEL1);
+    if (!ReadOutputTimingControl(&word, ZKR4_CHANNEL1))
+        return false;
     return WriteOutputTimingControl((word & 0xFFFF) | (uint32_t(target) << 16), ZKR4_CHANNEL1);
 }
 

@@ -85,7 +85,8 @@ void CZKR4VidProc::DisableVidProc() {
 void CZKR4VidProc::SetCh1VidProcMode(ZKR4Ch1VidProcMode mode) {
     static const uint32_t kModeCodes[3] = {5, 9, 1};
     uint32_t control = 0;
-    ReadVideoProcessingControl(&control);
+    if (!ReadVideoProcessingControl(&control))
+        return;  // a word not read is not written back
     control &= ~kCh1ModeBits;
     if (mode >= 0 && mode <= 2)
         control |= kModeCodes[mode];
@@ -105,7 +106,8 @@ ZKR4Ch1VidProcMode CZKR4VidProc::GetCh1VidProcMode() {
 
 void CZKR4VidProc::SetCh2OutputMode(ZKR4Ch2OutputMode mode) {
     uint32_t control = 0;
-    ReadVideoProcessingControl(&control);
+    if (!ReadVideoProcessingControl(&control))
+        return;  // a word not read is not written back
     control &= ~kCh2OutputBits;
     if (mode == 1)
         control |= 0x100;
@@ -122,7 +124,8 @@ ZKR4Ch2OutputMode CZKR4VidProc::GetCh2OutputMode() {
 
 void CZKR4VidProc::SetCrosspointField(uint32_t shift, ZKR4Crosspoint crosspoint) {
     uint32_t value = 0;
-    ReadVideoProcessingControlCrosspoint(&value);
+    if (!ReadVideoProcessingControlCrosspoint(&value))
+        return;  // a word not read is not written back
     value &= ~(0xFu << shift);
     value |= uint32_t(crosspoint) << shift;
     WriteVideoProcessingControlCrosspoint(value);
@@ -145,7 +148,8 @@ ZKR4Crosspoint CZKR4VidProc::GetBackgroundKeyCrosspoint() { return GetCrosspoint
 
 void CZKR4VidProc::SetSplitMode(ZKR4SplitMode mode) {
     uint32_t value = 0;
-    ReadSplitControl(&value);
+    if (!ReadSplitControl(&value))
+        return;  // a word not read is not written back
     value = (value & ~kSplitModeBits) | (uint32_t(mode) << 30);
     WriteSplitControl(value);
 }
@@ -164,7 +168,8 @@ void CZKR4VidProc::SetSplitParameters(int32_t position, int32_t softness) {
         return;  // slit modes
     SplitRaster r = RasterFor(mode, frame, false);
     uint32_t value = 0;
-    ReadSplitControl(&value);
+    if (!ReadSplitControl(&value))
+        return;  // a word not read is not written back
     value &= kSplitModeBits;
 
     const uint32_t size = r.size;
@@ -193,7 +198,8 @@ void CZKR4VidProc::SetSlitParameters(int32_t start, int32_t width) {
         return;  // split modes
     SplitRaster r = RasterFor(mode, frame, true);
     uint32_t value = 0;
-    ReadSplitControl(&value);
+    if (!ReadSplitControl(&value))
+        return;  // a word not read is not written back
     value &= kSplitModeBits;
 
     // Products wrap as 32-bit words do.

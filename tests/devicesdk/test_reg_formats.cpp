@@ -235,6 +235,34 @@ TEST(FormatMapping, StatusByte) {
         EXPECT_EQ(uint32_t(card.GetZKR4VideoFormat(c.status, c.high)), c.format) << int(c.status);
 }
 
+// A setter that changes part of a register it read first: when that read
+// fails the rest of the word is unknown, so nothing is written.
+TEST_F(RegFormats, ASetterWhoseReadFailsWritesNothing) {
+    const struct {
+        const char* name;
+        uint32_t deviceID, failedRegister;
+        bool (*set)(CZKR4Card&);
+    } cases[] = {
+        {"horizontal offset", DEVICE_ID_TULQ4K, 14, [](CZKR4Card& c) { return c.SetVideoHOffset(-7); }},
+        {"horizontal offset, one step", DEVICE_ID_TULQ4K, 14, [](CZKR4Card& c) { return c.SetVideoHOffset(11); }},
+        {"vertical offset", DEVICE_ID_TULQ4K, 14, [](CZKR4Card& c) { return c.SetVideoVOffset(-4); }},
+        {"per-channel frame buffer size", DEVICE_ID_FENWY88, 267,
+         [](CZKR4Card& c) { return c.SetFrameBufferSize(ZKR4_CHANNEL3, ZKR4Framesize(3)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(simtest::OpenModel(card, c.deviceID));
+        ASSERT_TRUE(card.SetVideoFormat(ZKR4_FORMAT_1080i_5994));
+        ASSERT_TRUE(card.SetVideoHOffset(10));
+        ASSERT_TRUE(card.WriteRegister(267, 1, 0x20000, 17));
+        vyxsim::FailRegister(c.failedRegister, true, false);
+        simtest::StartRecord();
+        EXPECT_FALSE(c.set(card));
+        EXPECT_EQ(simtest::WrittenRegisters(), std::vector<uint32_t>{});
+        vyxsim::ClearRegisterFailures();
+    }
+}
+
 }  // namespace
 
 // A getter whose register read fails reports it and leaves its output as it

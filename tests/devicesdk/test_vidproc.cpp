@@ -183,12 +183,38 @@ TEST_F(VidProc, DefaultAndDisabledSetUps) {
     EXPECT_EQ(Reg(kRegVidProc), 0x300u | 5u);
     EXPECT_EQ(Reg(kRegMix), 0x10000u);
 
-    // Failed reads are read as 0 and the writes go on.
+    // A failed read is read as 0, and the setter that needed it writes nothing.
     vyxsim::FailRegister(kRegXpt, true, false);
     vp.SetBackgroundKeyCrosspoint(ZKR4Crosspoint(7));
     EXPECT_EQ(vp.GetBackgroundKeyCrosspoint(), ZKR4Crosspoint(0));
     vyxsim::ClearRegisterFailures();
-    EXPECT_EQ(Reg(kRegXpt), 0x7000u);
+    EXPECT_EQ(Reg(kRegXpt), 0xFFFF1010u);
+}
+
+// Setters that change a field of a word they read: a failed read writes
+// nothing back.
+TEST_F(VidProc, ASetterWhoseReadFailsWritesNothing) {
+    const struct {
+        const char* name;
+        uint32_t reg;
+        void (*set)(CZKR4VidProc&);
+    } cases[] = {
+        {"channel 1 mode", kRegVidProc, [](CZKR4VidProc& v) { v.SetCh1VidProcMode(ZKR4Ch1VidProcMode(1)); }},
+        {"channel 2 output", kRegVidProc, [](CZKR4VidProc& v) { v.SetCh2OutputMode(ZKR4Ch2OutputMode(2)); }},
+        {"crosspoint", kRegXpt, [](CZKR4VidProc& v) { v.SetBackgroundKeyCrosspoint(ZKR4CROSSPOINT_INPUT2); }},
+        {"split mode", kRegSplit, [](CZKR4VidProc& v) { v.SetSplitMode(ZKR4SplitMode(1)); }},
+        {"split parameters", kRegSplit, [](CZKR4VidProc& v) { v.SetSplitParameters(0x8000, 0x1000); }},
+    };
+    ASSERT_TRUE(vp.SetVideoFormat(ZKR4_FORMAT_1080i_5994));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(vp.WriteSplitControl(0));  // a split mode
+        vyxsim::FailRegister(c.reg, true, false);
+        simtest::StartRecord();
+        c.set(vp);
+        EXPECT_EQ(simtest::WrittenRegisters(), std::vector<uint32_t>{});
+        vyxsim::ClearRegisterFailures();
+    }
 }
 
 }  // namespace
