@@ -451,6 +451,9 @@ StreamsErr StreamsFileAvi::ReadVideo(StreamsData& image) {
   const long long rowBytes = StreamsFourcc(fourcc).QueryBufferSize(static_cast<unsigned int>(width));
   if (n < 0 || n >= static_cast<long long>(m_header->video.size())) return 3;
   const frameCacheEntry& entry = m_header->video[static_cast<size_t>(n)];
+  // An uncompressed frame needs every byte of its picture: a shorter chunk
+  // is a short read. Compressed frames keep their own sizes.
+  if (rowBytes > 0 && static_cast<long long>(entry.size) < rowBytes * height) return 3;
   const long long size = std::max<long long>(rowBytes * height, entry.size);
   StreamsErr err = image.SetType(10, size);
   if (err != 0) return err;

@@ -348,6 +348,44 @@ TEST(StreamsFileAviRead, IndexSizesPastTheFile) {
   }
 }
 
+// A frame chunk shorter than its picture: an uncompressed frame is refused
+// as a short read (ffmpeg refuses it too), a compressed one is its chunk.
+TEST(StreamsFileAviRead, ShortFrameChunks) {
+  const struct {
+    const char* fourcc;
+    int width, height;
+    size_t whole;  // bytes of the first frame
+    StreamsErr shortResult;
+  } cases[] = {
+      {"2vuy", 640, 480, 640 * 2 * 480, 3},
+      {"BGRA", 320, 240, 320 * 4 * 240, 3},
+      {"apcn", 640, 480, 40000, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fourcc);
+    MemoryEndpoint io;
+    StreamsFileAvi writer;
+    StreamsDataMedia media = MediaFor(c.fourcc, c.width, c.height, nullptr);
+    ASSERT_EQ(OpenAvi(writer, io, true, &media), 0);
+    const std::vector<uint8_t> whole = Frame(c.whole, 1), part = Frame(12 * 1024, 2);
+    ASSERT_EQ(WriteFrame(writer, whole), 0);
+    ASSERT_EQ(WriteFrame(writer, part), 0);
+    ASSERT_EQ(writer.Close(), 0);
+    MemoryEndpoint in;
+    in.bytes = io.bytes;
+    StreamsFileAvi avi;
+    ASSERT_EQ(OpenAvi(avi, in, false, nullptr), 0);
+    StreamsErr err = -1;
+    EXPECT_EQ(ReadFrame(avi, 0, &err), whole);
+    EXPECT_EQ(err, 0);
+    const std::vector<uint8_t> read = ReadFrame(avi, 1, &err);
+    EXPECT_EQ(err, c.shortResult);
+    if (c.shortResult == 0) {
+      EXPECT_EQ(read, part);
+    }
+  }
+}
+
 class StreamsFileAviPeer : public ::testing::Test {
 protected:
   void SetUp() override {
