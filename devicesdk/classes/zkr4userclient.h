@@ -50,6 +50,8 @@ enum ZKR4UserClientSelector : uint32_t {
 // model (e.g. "VyxDriver_Tulq4K"), which derives from that class.
 inline constexpr char kZKR4DriverServiceClassName[] = "VyxZKR4Driver";
 inline constexpr char kZKR4DriverModelClassPrefix[] = "VyxDriver_";
+// Registry property of a device's service: its serial number, a string.
+inline constexpr char kZKR4DriverSerialNumberKey[] = "SerialNumber";
 // The generic driver classes of this and of the next generation; no
 // simulated device has them.
 inline constexpr char kZKR4GenericDriverClassName[] = "VyxZKR4GenericDriver";

@@ -8,6 +8,7 @@
 #include <syslog.h>
 
 #include "zkr4macdriverinterface.h"
+#include "zkr4userclient.h"
 
 std::atomic<uint64_t> gErrorLogging{~uint64_t(0)};
 
@@ -234,7 +235,7 @@ uint64_t DeviceMap::UseCount(uint16_t index) {
     return held ? held->rechecked.load() + (held->state.load() >> kUsesShift) : mUseCounts[index];
 }
 
-DeviceMap::Lease::Held* DeviceMap::NewHeld(io_connect_t connection) {
+DeviceMap::Lease::Held* DeviceMap::NewHeld(io_connect_t connection, uint64_t device) {
     Lease::Held* held;
     if (!mSpareHeld.empty()) {
         held = mSpareHeld.back();
@@ -243,6 +244,7 @@ DeviceMap::Lease::Held* DeviceMap::NewHeld(io_connect_t connection) {
         held = new Lease::Held;
     }
     held->connection.store(connection, std::memory_order_relaxed);
+    held->device.store(device, std::memory_order_relaxed);
     held->rechecked.store(0, std::memory_order_relaxed);
     held->state.store(1, std::memory_order_release);
     return held;
@@ -368,6 +370,13 @@ io_connect_t DeviceMap::GetConnection(uint16_t index) {
     return Lookup(index, 1, nullptr);
 }
 
+DeviceMap::Lease DeviceMap::Look(uint16_t index) {
+    FollowDeviceList();
+    Lease::Held* held = nullptr;
+    Lookup(index, 1, &held);
+    return held ? Lease(this, held) : Lease();
+}
+
 // A request that opens its connection, or met a reset.
 DeviceMap::Lease DeviceMap::AcquireLocked(uint16_t index, uint32_t uses) {
     if (index >= kMaxNumDevices)
@@ -406,7 +415,8 @@ io_connect_t DeviceMap::Lookup(uint16_t index, uint32_t uses, Lease::Held** held
 
     // Opening runs without the lock: the bus-quiet wait can take seconds and
     // must not hold up requests on devices that are already connected.
-    io_connect_t fresh = OpenConnection(index);
+    uint64_t device = 0;
+    io_connect_t fresh = OpenConnection(index, &device);
     if (fresh == 0)
         return 0;
 
@@ -422,7 +432,7 @@ io_connect_t DeviceMap::Lookup(uint16_t index, uint32_t uses, Lease::Held** held
     } else {
         counted -= counted != 0;  // opening was the first use
         mConnections[index] = fresh;
-        mHeld[index].store(NewHeld(fresh), std::memory_order_release);
+        mHeld[index].store(NewHeld(fresh, device), std::memory_order_release);
         char body[80];
         std::snprintf(body, sizeof body, "Device %u opened, con=0x%08" PRIx32, index, fresh);
         ZKR4WriteDriverDebugLine("GetConnection", body);
@@ -432,7 +442,7 @@ io_connect_t DeviceMap::Lookup(uint16_t index, uint32_t uses, Lease::Held** held
     return handOut();
 }
 
-io_connect_t DeviceMap::OpenConnection(uint16_t index) {
+io_connect_t DeviceMap::OpenConnection(uint16_t index, uint64_t* device) {
     if (!mHaveMasterPort)
         return 0;
     if (!WaitForBusToSettle()) {
@@ -462,6 +472,7 @@ io_connect_t DeviceMap::OpenConnection(uint16_t index) {
     if (service == 0)
         return 0;
 
+    *device = DeviceIdentity(service);
     io_connect_t connection = 0;
     kr = IOServiceOpen(service, mach_task_self(), 0, &connection);
     IOObjectRelease(service);
@@ -476,6 +487,27 @@ io_connect_t DeviceMap::OpenConnection(uint16_t index) {
         return 0;
     }
     return connection;
+}
+
+uint64_t DeviceMap::DeviceIdentity(io_service_t service) {
+    CFStringRef key = CFStringCreateWithCString(kCFAllocatorDefault, kZKR4DriverSerialNumberKey,
+                                                kCFStringEncodingASCII);
+    CFTypeRef value = IORegistryEntryCreateCFProperty(service, key, kCFAllocatorDefault, 0);
+    CFRelease(key);
+    if (!value)
+        return 0;
+    char serial[256] = "";
+    const bool named = CFGetTypeID(value) == CFStringGetTypeID() &&
+                       CFStringGetCString(static_cast<CFStringRef>(value), serial, sizeof serial,
+                                          kCFStringEncodingUTF8);
+    CFRelease(value);
+    if (!named || serial[0] == 0)
+        return 0;
+    // FNV-1a of the serial; never 0, which means "unknown".
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (const char* c = serial; *c; ++c)
+        hash = (hash ^ uint8_t(*c)) * 0x100000001b3ull;
+    return hash ? hash : 1;
 }
 
 bool DeviceMap::ConnectionIsStillOkay(uint16_t index) {

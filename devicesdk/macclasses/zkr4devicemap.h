@@ -73,6 +73,8 @@ public:
         Lease(const Lease&) = delete;
         Lease& operator=(const Lease&) = delete;
         io_connect_t Connection() const { return mConnection; }
+        // Which device the connection reaches (0 when the driver names none).
+        uint64_t Device() const { return mHeld ? mHeld->device.load(std::memory_order_relaxed) : 0; }
         explicit operator bool() const { return mConnection != 0; }
 
         // A cached connection. One word holds its holders (the map while it
@@ -84,6 +86,7 @@ public:
             std::atomic<uint64_t> state;
             std::atomic<uint64_t> rechecked;
             std::atomic<io_connect_t> connection;
+            std::atomic<uint64_t> device;  // the identity of the device it reaches
         };
 
     private:
@@ -125,6 +128,15 @@ public:
         return AcquireLocked(index, uses);
     }
 
+    // A look-up as GetConnection makes it (one use, after a look at the
+    // device list), held as a lease: it tells which device the index is now.
+    Lease Look(uint16_t index);
+
+    // The identity of a device's service: the same for the same device at
+    // any index and after it was unplugged and plugged again, another for
+    // any other device; 0 when the driver gives none.
+    static uint64_t DeviceIdentity(io_service_t service);
+
     // Uses counted for an index (tests and diagnostics).
     uint64_t UseCount(uint16_t index);
 
@@ -137,7 +149,7 @@ private:
     io_connect_t Lookup(uint16_t index, uint32_t uses, Lease::Held** held);
     bool CountUses(uint16_t index, uint32_t uses, Lease::Held* held);
     static bool Probe(io_connect_t connection);
-    io_connect_t OpenConnection(uint16_t index);
+    io_connect_t OpenConnection(uint16_t index, uint64_t* device);
     // Indexes follow the order of the driver's services: when a device
     // comes or goes, every cached connection is dropped so that each index
     // reopens on the device that is now there. Every look-up through
@@ -149,7 +161,7 @@ private:
     void FollowDeviceList(bool recheck = false);
     static void DeviceListChanged(void* refCon, io_iterator_t iterator);
     void DropLocked(uint32_t index);
-    Lease::Held* NewHeld(io_connect_t connection);
+    Lease::Held* NewHeld(io_connect_t connection, uint64_t device);
     void LetGo(Lease::Held* held) {
         if ((held->state.fetch_sub(1, std::memory_order_acq_rel) & kHoldersMask) == 1)
             Close(held);

@@ -43,7 +43,8 @@ io_connect_t CZKR4MacDriverInterface::GetIOConnect() const {
     // not borrow device 0's connection.
     if (!_boardOpened)
         return 0;
-    return gDeviceMap.GetConnection(_deviceIndex);
+    DeviceMap::Lease lease = gDeviceMap.Look(_deviceIndex);
+    return lease.Device() == _deviceIdentity ? lease.Connection() : 0;
 }
 
 void CZKR4MacDriverInterface::LogFailure(uint32_t selector, const char* operation, kern_return_t kr,
@@ -102,7 +103,9 @@ bool CZKR4MacDriverInterface::Open(uint16_t deviceIndex, bool displayError, ZKR4
             ZKR4WriteDriverDebugLine("Open", body);
         }
     } else {
-        _boardOpened = gDeviceMap.GetConnection(deviceIndex) != 0;
+        DeviceMap::Lease lease = gDeviceMap.Look(deviceIndex);
+        _boardOpened = bool(lease);
+        _deviceIdentity = lease.Device();
     }
 
     if (_boardOpened) {
@@ -127,6 +130,7 @@ bool CZKR4MacDriverInterface::Close() {
         return CloseRemote();
     _boardOpened = false;
     _deviceIndex = 0;
+    _deviceIdentity = 0;
     return true;
 }
 

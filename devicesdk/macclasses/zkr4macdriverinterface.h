@@ -145,7 +145,12 @@ public:
     static const char* GetIOServiceName();
     static void SetDebugLogging(uint64_t mask);
 
+    // The connection of the object's device: 0 when another device now
+    // holds its index.
     virtual io_connect_t GetIOConnect() const;
+    // The device a local open reached (0 when closed, remote, or the driver
+    // names none): requests go to that device only.
+    uint64_t DeviceIdentity() const { return _deviceIdentity; }
 
 protected:
     // Kept out of the local read's path.
@@ -153,14 +158,24 @@ protected:
                                                             uint32_t mask, uint32_t shift);
     // One request's connection: looked up twice as every request does (two
     // uses, counted in one look-up), and held open until the request returns.
+    // Another device at the index is not this object's: its requests fail
+    // as on a device that is offline, until its own device is back there.
     DeviceMap::Lease Connect() const {
-        return _boardOpened ? gDeviceMap.Acquire(_deviceIndex, 2) : DeviceMap::Lease();
+        if (!_boardOpened)
+            return DeviceMap::Lease();
+        DeviceMap::Lease lease = gDeviceMap.Acquire(_deviceIndex, 2);
+        if (lease.Device() != _deviceIdentity)
+            return DeviceMap::Lease();
+        return lease;
     }
     kern_return_t CallScalar(uint32_t selector, const uint64_t* in, uint32_t inCount, uint64_t* out,
                              uint32_t outCount, io_connect_t* usedConnection) const;
     void LogFailure(uint32_t selector, const char* operation, kern_return_t kr, io_connect_t connection,
                     const std::string& suffix = std::string(), bool withConnection = true) const;
     bool ScalarRequest(uint32_t selector, const char* operation, const uint64_t* in, uint32_t inCount);
+
+private:
+    uint64_t _deviceIdentity = 0;
 };
 
 #endif  // ZKR4MACDRIVERINTERFACE_H

@@ -370,6 +370,17 @@ boolean_t IOObjectConformsTo(io_object_t object, const io_name_t className) {
     return std::find(chain.begin(), chain.end(), className) != chain.end();
 }
 
+CFTypeRef IORegistryEntryCreateCFProperty(io_registry_entry_t entry, CFStringRef key, CFAllocatorRef allocator,
+                                          IOOptionBits) {
+    Service s;
+    char name[64] = "";
+    if (!key || !ServiceOf(entry, &s) || s.level != 0 ||
+        !CFStringGetCString(key, name, sizeof name, kCFStringEncodingASCII) ||
+        std::strcmp(name, kZKR4DriverSerialNumberKey) != 0)
+        return nullptr;
+    return CFStringCreateWithCString(allocator, s.serial.c_str(), kCFStringEncodingASCII);
+}
+
 kern_return_t IOServiceOpen(io_service_t service, task_port_t, uint32_t type, io_connect_t* connect) {
     Counts().opens++;
     if (!connect)

@@ -104,6 +104,11 @@ kern_return_t IORegistryEntryGetName(io_registry_entry_t entry, io_name_t name);
 kern_return_t IORegistryEntryGetParentEntry(io_registry_entry_t entry, const io_name_t plane,
                                             io_registry_entry_t* parent);
 boolean_t IOObjectConformsTo(io_object_t object, const io_name_t className);
+// A property of an entry, owned by the caller; null when the entry has none.
+// A device's service has the driver's serial-number property (a string that
+// names that device, kept while it is unplugged and plugged again).
+CFTypeRef IORegistryEntryCreateCFProperty(io_registry_entry_t entry, CFStringRef key, CFAllocatorRef allocator,
+                                          IOOptionBits options);
 
 // User-client connections.
 kern_return_t IOServiceOpen(io_service_t service, task_port_t owningTask, uint32_t type, io_connect_t* connect);

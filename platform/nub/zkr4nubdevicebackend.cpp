@@ -13,7 +13,7 @@ ZKR4NubDeviceBackend::ZKR4NubDeviceBackend() = default;
 
 ZKR4NubDeviceBackend::~ZKR4NubDeviceBackend() {
     std::lock_guard<std::mutex> lock(mMutex);
-    for (auto& entry : mDevices) entry.second->Close();
+    for (auto& entry : mDevices) entry.second.device->Close();
 }
 
 std::vector<ZKR4DiscoverBoardEntry> ZKR4NubDeviceBackend::Inventory() {
@@ -35,18 +35,27 @@ std::vector<ZKR4DiscoverBoardEntry> ZKR4NubDeviceBackend::Inventory() {
 
 int32_t ZKR4NubDeviceBackend::Open(uint16_t deviceIndex, uint16_t deviceType) {
     if (deviceIndex >= kMaxDevices) return INVALID_NUB_HANDLE;
-    std::lock_guard<std::mutex> lock(mMutex);
-    if (mDevices.count(deviceIndex)) return deviceIndex;
     auto device = std::make_shared<CZKR4MacDriverInterface>();
     if (!device->Open(deviceIndex, false, ZKR4DeviceType(deviceType), nullptr)) return INVALID_NUB_HANDLE;
-    mDevices[deviceIndex] = device;
-    return deviceIndex;
+    std::lock_guard<std::mutex> lock(mMutex);
+    // A handle names one device: the same device at the index shares it, and
+    // another device there gets a handle of its own, so that a client of the
+    // one before never reaches it.
+    for (const auto& entry : mDevices)
+        if (entry.second.index == deviceIndex && entry.second.device->DeviceIdentity() == device->DeviceIdentity()) {
+            device->Close();
+            return entry.first;
+        }
+    int32_t handle = deviceIndex;
+    if (mDevices.count(handle)) handle = mNextHandle++;
+    mDevices[handle] = Entry{deviceIndex, device};
+    return handle;
 }
 
 std::shared_ptr<CZKR4MacDriverInterface> ZKR4NubDeviceBackend::Device(int32_t handle) {
     std::lock_guard<std::mutex> lock(mMutex);
     const auto it = mDevices.find(handle);
-    return it == mDevices.end() ? nullptr : it->second;
+    return it == mDevices.end() ? nullptr : it->second.device;
 }
 
 bool ZKR4NubDeviceBackend::IsValidHandle(int32_t handle) { return Device(handle) != nullptr; }

@@ -31,6 +31,13 @@ public:
 private:
     std::shared_ptr<CZKR4MacDriverInterface> Device(int32_t handle);
 
+    struct Entry {
+        uint16_t index;
+        std::shared_ptr<CZKR4MacDriverInterface> device;  // bound to the device it opened
+    };
     std::mutex mMutex;
-    std::map<int32_t, std::shared_ptr<CZKR4MacDriverInterface>> mDevices;  // handle = device index
+    // The first device opened at an index has the index as its handle; a
+    // device found there later has a handle above every index.
+    std::map<int32_t, Entry> mDevices;
+    int32_t mNextHandle = ZKR4_NUB_MAX_BOARDS;
 };

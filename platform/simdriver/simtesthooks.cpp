@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "simdevice.h"
+#include "vyxsimdriver.h"
+#include "zkr4userclient.h"
 
 namespace vyxsim {
 
@@ -131,6 +133,34 @@ bool ResetDeviceRegisters(const std::string& serial) {
     DeviceLock lock(*d);
     ResetRegisters(*d);
     return true;
+}
+
+bool PeekDeviceRegister(const std::string& serial, uint32_t reg, uint32_t* value) {
+    std::unique_ptr<UserClient> client;
+    if (OpenUserClient(serial, &client) != 0)
+        return false;
+    const uint64_t in[2] = {reg, 0xFFFFFFFF};
+    uint64_t out[1] = {0};
+    uint32_t count = 1;
+    if (client->Call(kUserClientReadRegister, in, 2, nullptr, 0, out, &count, nullptr, nullptr) != 0)
+        return false;
+    *value = uint32_t(out[0]);
+    return true;
+}
+
+bool SetDevicePlugged(const std::string& serial, bool plugged) {
+    DeviceListLock lock;
+    if (!lock.Locked())
+        return false;
+    std::vector<InstalledDevice> all = InstalledDevices(false);
+    bool found = false;
+    for (InstalledDevice& d : all)
+        if (d.serial == serial) {
+            d.plugged = plugged;
+            found = true;
+        }
+    std::string error;
+    return found && SaveInstalledDevices(all, &error);
 }
 
 }  // namespace vyxsim

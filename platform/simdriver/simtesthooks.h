@@ -48,6 +48,15 @@ bool SetOlderFamilyFlash(const std::string& serial, uint32_t chip0ID, uint32_t c
 // not open in this process.
 bool ResetDeviceRegisters(const std::string& serial);
 
+// A register of the plugged device of that serial, read on a user client
+// of its own (past every device object of the process); false when the
+// device cannot be reached.
+bool PeekDeviceRegister(const std::string& serial, uint32_t reg, uint32_t* value);
+
+// Plugs or unplugs the installed device of that serial, as the tool's plug
+// and unplug commands do (without a process of its own).
+bool SetDevicePlugged(const std::string& serial, bool plugged);
+
 // Decides one register call: records it and tells whether it must fail.
 // Called by the register file with the device lock held.
 bool InjectRegisterFailure(bool write, uint32_t reg, uint32_t value, uint32_t mask);

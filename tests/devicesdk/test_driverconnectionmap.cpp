@@ -14,6 +14,7 @@
 #include "driverlogcapture.h"
 #include "iokitcalls.h"
 #include "simdevices.h"
+#include "simtesthooks.h"
 #include "vyxsimdriver.h"
 #include "zkr4devicemap.h"
 #include "zkr4macdriverinterface.h"
@@ -233,24 +234,55 @@ TEST_F(ConnectionMap, ConnectionsFollowTheDeviceList) {
     }
 }
 
-// A device kept open while another comes back in front of it reaches the
-// device now at its index by the re-check of its fifth operation at the latest.
-TEST_F(ConnectionMap, AnOpenDeviceFollowsByItsNextRecheck) {
+// A register of the device of a serial, read past every device object.
+uint32_t DeviceRegister(const std::string& serial, uint32_t reg) {
+    uint32_t value = 0;
+    return vyxsim::PeekDeviceRegister(serial, reg, &value) ? value : 0;
+}
+
+// A device object is bound to the device it was opened on. While another
+// device holds its index every request fails, as on a device that is offline,
+// and writes nothing; once its own device is back at that index its requests
+// reach it again, by the re-check of the fifth operation at the latest.
+TEST_F(ConnectionMap, AnOpenDeviceNeverReachesAnotherDevice) {
     const std::vector<vyxsim::InstalledDevice> devices = vyxsim::InstalledDevices(true);
-    ASSERT_GE(devices.size(), 2u);
-    ASSERT_NE(devices[0].deviceID, devices[1].deviceID);
-    ASSERT_EQ(simtest::Tool("unplug " + devices[0].serial), 0);
-    CZKR4MacDriverInterface device;
-    ASSERT_TRUE(device.Open(0));
-    uint32_t id = 0;
-    ASSERT_TRUE(device.ReadRegister(50, &id));
-    EXPECT_EQ(id, devices[1].deviceID);
-    ASSERT_EQ(simtest::Tool("plug " + devices[0].serial), 0);
-    for (int op = 1; op <= 5; ++op)
-        device.ReadRegister(50, &id);
-    EXPECT_EQ(id, devices[0].deviceID);
-    ASSERT_TRUE(device.ReadRegister(50, &id));
-    EXPECT_EQ(id, devices[0].deviceID);
+    ASSERT_EQ(devices.size(), 2u);
+    const std::string first = devices[0].serial, second = devices[1].serial;
+    CZKR4MacDriverInterface objects[2];
+    for (uint16_t i = 0; i < 2; ++i)
+        ASSERT_TRUE(objects[i].Open(i));
+    const std::string serials[2] = {first, second};
+    struct Step {
+        std::string command;
+        bool reaches[2];  // objects on index 0 and 1 reach their own device
+    } steps[] = {
+        {"unplug " + first, {false, false}},  // second moves to index 0
+        {"add pelm3g simx", {false, false}},  // simx takes index 1
+        {"plug " + first, {true, true}},
+        {"unplug " + second, {true, false}},  // simx moves to index 1
+        {"remove simx", {true, false}},
+        {"plug " + second, {true, true}},
+    };
+    uint32_t marker = 0x100;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.command);
+        ASSERT_EQ(simtest::Tool(step.command), 0);
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            ++marker;
+            bool wrote = false;
+            for (int op = 0; op < 10 && !(wrote && step.reaches[i]); ++op)
+                wrote = objects[i].WriteRegister(14, marker) || wrote;
+            EXPECT_EQ(wrote, step.reaches[i]);
+            uint32_t id = 0;
+            EXPECT_EQ(objects[i].ReadRegister(50, &id), step.reaches[i]);
+            EXPECT_EQ(objects[i].GetIOConnect() != 0, step.reaches[i]);
+            // No other device got the write, whatever index it is at now.
+            for (const vyxsim::InstalledDevice& d : vyxsim::InstalledDevices(true))
+                EXPECT_EQ(DeviceRegister(d.serial, 14) == marker, step.reaches[i] && d.serial == serials[i])
+                    << d.serial;
+        }
+    }
 }
 
 // A driver operation is two uses of the cached connection, counted in one

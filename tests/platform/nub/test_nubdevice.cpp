@@ -3,11 +3,14 @@
 #include "zkr4macdriverinterface.h"
 #include "zkr4nubdevicebackend.h"
 #include "zkr4nubserver.h"
+#include "simtesthooks.h"
+#include "vyxsimdriver.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -25,6 +28,20 @@ protected:
     ZKR4NubServer server{backend};
     std::string host;
 };
+
+uint32_t DeviceRegister(const std::string& serial, uint32_t reg) {
+    uint32_t value = 0;
+    return vyxsim::PeekDeviceRegister(serial, reg, &value) ? value : 0;
+}
+
+// Writes until one succeeds, within the operations a device object needs to
+// see that the device list changed.
+bool WritesWithin(CZKR4MacDriverInterface& device, uint32_t value) {
+    for (int op = 0; op < 10; ++op)
+        if (device.WriteRegister(14, value))
+            return true;
+    return false;
+}
 
 TEST_F(RemoteDevice, RegistersOfSimulatedDevicesOverTheNetwork) {
     CZKR4MacDriverInterface local;
@@ -77,6 +94,41 @@ TEST_F(RemoteDevice, InventoryListsTheSimulatedDevices) {
     ASSERT_TRUE(local.Open(1, false, DEVICETYPE_ZKR4, nullptr));
     EXPECT_EQ(boards[1].boardID, uint32_t(local.DeviceID()));
     EXPECT_NE(std::string(boards[1].boardDesc), "");
+}
+
+// A remote handle is bound to the device it was opened on: once another
+// device holds its index nothing reaches that device through it, a client
+// that opens the index then gets the device there under a handle of its
+// own, and the first handle reaches its device again when it is back.
+TEST_F(RemoteDevice, AHandleNeverReachesAnotherDevice) {
+    const std::vector<vyxsim::InstalledDevice> devices = vyxsim::InstalledDevices(true);
+    ASSERT_EQ(devices.size(), 2u);
+    const std::string first = devices[0].serial, second = devices[1].serial;
+    CZKR4MacDriverInterface before;
+    ASSERT_TRUE(before.Open(0, false, DEVICETYPE_ZKR4, host.c_str()));
+    ASSERT_TRUE(before.WriteRegister(14, 0x101));
+    EXPECT_EQ(DeviceRegister(first, 14), 0x101u);
+
+    ASSERT_TRUE(vyxsim::SetDevicePlugged(first, false));
+    EXPECT_FALSE(WritesWithin(before, 0x202));
+    uint32_t id = 0;
+    EXPECT_FALSE(before.ReadRegister(50, &id));
+    EXPECT_NE(DeviceRegister(second, 14), 0x202u);
+
+    CZKR4MacDriverInterface after;
+    ASSERT_TRUE(after.Open(0, false, DEVICETYPE_ZKR4, host.c_str()));
+    ASSERT_TRUE(after.ReadRegister(50, &id));
+    EXPECT_EQ(id, devices[1].deviceID);
+    ASSERT_TRUE(after.WriteRegister(14, 0x303));
+    EXPECT_EQ(DeviceRegister(second, 14), 0x303u);
+    EXPECT_FALSE(WritesWithin(before, 0x202));
+
+    ASSERT_TRUE(vyxsim::SetDevicePlugged(first, true));
+    EXPECT_TRUE(WritesWithin(before, 0x404));
+    EXPECT_EQ(DeviceRegister(first, 14), 0x404u);
+    EXPECT_FALSE(WritesWithin(after, 0x505));
+    EXPECT_NE(DeviceRegister(first, 14), 0x505u);
+    EXPECT_EQ(DeviceRegister(second, 14), 0x303u);
 }
 
 }  // namespace
