@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,20 +59,41 @@ std::string AgentProgramPath() {
 #endif
 }
 
+namespace {
+
+// HOME, opened for its lock; -1 when there is none.
+int OpenHome() {
+    const char* home = std::getenv("HOME");
+    return home && *home ? open(home, O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+}
+
+// Whether the lock file's path still names the file open on fd.
+bool AtLockPath(int fd) {
+    struct stat now {}, mine {};
+    return fd >= 0 && stat(AgentLockPath().c_str(), &now) == 0 && fstat(fd, &mine) == 0 &&
+           now.st_ino == mine.st_ino && now.st_dev == mine.st_dev && now.st_size > 0;
+}
+
+}  // namespace
+
 int32_t RunningAgentPid() {
-    int fd = open(AgentLockPath().c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    int home = OpenHome();
+    if (home < 0)
         return 0;
-    int32_t pid = 0;
     // A lock that can be taken is held by nobody.
-    if (flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    const bool held = flock(home, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    close(home);
+    if (!held)
+        return 0;
+    int32_t pid = -1;  // running, its number not (or no longer) written
+    int fd = open(AgentLockPath().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
         char text[32] = {0};
         ssize_t n = pread(fd, text, sizeof text - 1, 0);
-        pid = n > 0 ? static_cast<int32_t>(std::strtol(text, nullptr, 10)) : 0;
-        if (pid <= 0)
-            pid = -1;  // running, its number not written yet
+        if (n > 0 && std::strtol(text, nullptr, 10) > 0)
+            pid = static_cast<int32_t>(std::strtol(text, nullptr, 10));
+        close(fd);
     }
-    close(fd);
     return pid;
 }
 
@@ -113,22 +135,29 @@ bool StartAgent(std::string* why) {
 
 bool StopAgent(uint32_t timeoutMs, std::string* why) {
     int32_t pid = RunningAgentPid();
-    if (pid == 0)
-        return true;
-    if (pid > 0 && kill(pid, SIGTERM) != 0 && errno != ESRCH) {
-        if (why)
-            *why = "cannot stop the agent (process " + std::to_string(pid) + "): " + std::strerror(errno);
-        return false;
-    }
-    // Gone once its lock is free and the process has ended.
-    for (uint32_t waited = 0; waited < timeoutMs; waited += 10) {
-        if (RunningAgentPid() == 0 && (pid <= 0 || !ProcessIsAlive(pid)))
+    int32_t signalled = 0;
+    // An agent whose lock file went writes it again: it is stopped once it
+    // names itself.
+    for (uint32_t waited = 0;; waited += 10) {
+        if (pid > 0 && pid != signalled) {
+            if (kill(pid, SIGTERM) != 0 && errno != ESRCH) {
+                if (why)
+                    *why = "cannot stop the agent (process " + std::to_string(pid) + "): " + std::strerror(errno);
+                return false;
+            }
+            signalled = pid;
+        }
+        // Gone once its lock is free and the process has ended.
+        if (pid == 0 && (signalled == 0 || !ProcessIsAlive(signalled)))
             return true;
+        if (waited >= timeoutMs)
+            break;
         SleepMs(10);
+        pid = RunningAgentPid();
     }
     if (why)
-        *why = "the agent (process " + std::to_string(pid) + ") did not stop";
-    return RunningAgentPid() == 0;
+        *why = "the agent (process " + std::to_string(signalled ? signalled : pid) + ") did not stop";
+    return false;
 }
 
 namespace {
@@ -153,13 +182,37 @@ void AutoStartAgent() {
 
 AgentLock::~AgentLock() {
     if (mFd >= 0) {
-        if (ftruncate(mFd, 0) != 0) {
+        if (AtLockPath(mFd) && ftruncate(mFd, 0) != 0) {
         }
-        close(mFd);  // releases the lock
+        close(mFd);
     }
+    if (mHomeFd >= 0)
+        close(mHomeFd);  // releases the lock
 }
 
 bool AgentLock::Acquire(std::string* why) {
+    int home = OpenHome();
+    if (home < 0) {
+        if (why)
+            *why = std::string("cannot open HOME: ") + std::strerror(errno);
+        return false;
+    }
+    if (flock(home, LOCK_EX | LOCK_NB) != 0) {
+        if (why)
+            *why = errno == EWOULDBLOCK ? "an agent runs already" : std::string("HOME: ") + std::strerror(errno);
+        close(home);
+        return false;
+    }
+    mHomeFd = home;
+    if (!WriteLockFile(why)) {
+        close(mHomeFd);
+        mHomeFd = -1;
+        return false;
+    }
+    return true;
+}
+
+bool AgentLock::WriteLockFile(std::string* why) {
     std::string path = AgentLockPath();
     std::string folderError = MakeFolderOf(path);
     if (!folderError.empty()) {
@@ -173,12 +226,6 @@ bool AgentLock::Acquire(std::string* why) {
             *why = "cannot open " + path + ": " + std::strerror(errno);
         return false;
     }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (why)
-            *why = errno == EWOULDBLOCK ? "an agent runs already" : path + ": " + std::strerror(errno);
-        close(fd);
-        return false;
-    }
     std::string text = std::to_string(getpid()) + "\n";
     if (ftruncate(fd, 0) != 0 || pwrite(fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) {
         if (why)
@@ -186,8 +233,17 @@ bool AgentLock::Acquire(std::string* why) {
         close(fd);
         return false;
     }
+    if (mFd >= 0)
+        close(mFd);
     mFd = fd;
     return true;
+}
+
+void AgentLock::Keep() {
+    if (mHomeFd < 0)
+        return;
+    if (!AtLockPath(mFd))
+        WriteLockFile(nullptr);
 }
 
 }  // namespace vyxsim

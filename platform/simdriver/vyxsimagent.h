@@ -8,7 +8,7 @@
 
 namespace vyxsim {
 
-// The lock file the running agent holds (its process id inside), and its log.
+// The lock file of the running agent (its process id inside), and its log.
 std::string AgentLockPath();
 std::string AgentLogPath();
 
@@ -34,6 +34,9 @@ void AutoStartAgent();
 void DisableAgentAutoStart();
 
 // The lock the agent takes at start-up: false when another agent holds it.
+// The lock is on HOME itself, so that no file removed under it (the data
+// folder with the lock file) lets a second agent start; the lock file names
+// the agent's process.
 class AgentLock {
 public:
     AgentLock() = default;
@@ -41,8 +44,12 @@ public:
     AgentLock(const AgentLock&) = delete;
     AgentLock& operator=(const AgentLock&) = delete;
     bool Acquire(std::string* why);
+    // Writes the lock file again when it was removed or replaced.
+    void Keep();
 
 private:
+    bool WriteLockFile(std::string* why);
+    int mHomeFd = -1;
     int mFd = -1;
 };
 

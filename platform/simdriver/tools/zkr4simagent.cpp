@@ -131,6 +131,9 @@ int main(int argc, char** argv) {
         // A test's temporary home that is gone takes its agent with it.
         if (!HomeExists())
             break;
+        // The data folder may have gone with the lock file: it names this
+        // agent again, and HOME's lock keeps every other agent out meanwhile.
+        lock.Keep();
         agent.Follow(InstalledDevices(true));
         timespec wait{0, kFollowIntervalNs};
         int got = sigtimedwait(&stopSignals, nullptr, &wait);

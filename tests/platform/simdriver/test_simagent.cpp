@@ -12,8 +12,11 @@
 #include <thread>
 
 #include "simagenttask.h"
+#include "simtesthooks.h"
 #include "simtestutil.h"
+#include "vyxplatform.h"
 #include "vyxsimagent.h"
+#include "vyxiokittest.h"
 #include "vyxtestenv.h"
 #include "zkr4card.h"
 
@@ -119,6 +122,64 @@ TEST_F(AgentTest, TaskOpensOnlyItsOwnDevice) {
     EXPECT_TRUE(right.WaitForVertical());
 }
 
+// Unplugs sim0 just before the n-th user-client call from now.
+struct UnplugAtCall {
+    static bool Hook(void* context, const VyxIOKitCall&, kern_return_t*) {
+        UnplugAtCall* self = static_cast<UnplugAtCall*>(context);
+        if (++self->calls == self->at)
+            self->unplugged = vyxsim::SetDevicePlugged("sim0", false);
+        return false;
+    }
+    explicit UnplugAtCall(uint32_t n) : at(n) { VyxIOKitSetCallHook(&Hook, this); }
+    ~UnplugAtCall() { VyxIOKitSetCallHook(nullptr, nullptr); }
+    uint32_t at;
+    uint32_t calls = 0;
+    bool unplugged = false;
+};
+
+// sim0 goes at every point of a frame of its services in turn, and sim1
+// takes its index: the frame's writes never reach sim1, and the task sees
+// that its device is gone.
+TEST_F(AgentTest, AFrameNeverWritesIntoTheDeviceThatTakesItsIndex) {
+    {
+        CZKR4Card sim0(0), sim1(1);
+        EnableServices(sim0);
+        EnableServices(sim1);
+        // Genlock: sim0 to its video input, sim1 free running.
+        ASSERT_TRUE(sim0.WriteRegister(kVRegInputSelect, 0));
+        ASSERT_TRUE(sim0.WriteRegister(kVRegDisplayReference, 2));
+        ASSERT_TRUE(sim1.WriteRegister(kVRegDisplayReference, 0));
+        ASSERT_TRUE(sim1.WriteRegister(0, ZKR4_REFERENCE_FREERUN, kReferenceMask, kReferenceShift));
+    }
+    uint32_t sim1Before = 0;
+    ASSERT_TRUE(vyxsim::PeekDeviceRegister("sim1", 0, &sim1Before));
+    vyxsim::EveryFrameTask task("sim0", 0);
+    uint32_t frameCalls = 0;
+    {
+        ASSERT_TRUE(task.Open());
+        UnplugAtCall count(0);
+        task.RunFrame();
+        frameCalls = count.calls;
+    }
+    ASSERT_GT(frameCalls, 1u);
+    for (uint32_t round = 0; round < 140; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(vyxsim::SetDevicePlugged("sim0", true));
+        ASSERT_TRUE(Eventually([&] { return task.Open(); }));
+        ASSERT_TRUE(task.StillItsDevice());
+        {
+            UnplugAtCall unplug(1 + round % frameCalls);
+            task.RunFrame();
+            ASSERT_TRUE(unplug.unplugged);
+        }
+        EXPECT_FALSE(task.StillItsDevice());
+        uint32_t sim1After = 0;
+        ASSERT_TRUE(vyxsim::PeekDeviceRegister("sim1", 0, &sim1After));
+        ASSERT_EQ(sim1After, sim1Before);
+    }
+    ASSERT_TRUE(vyxsim::SetDevicePlugged("sim0", true));
+}
+
 TEST_F(AgentTest, FollowsDevicesThatComeAndGo) {
     vyxsim::SimAgent agent;
     auto follow = [&] { agent.Follow(vyxsim::InstalledDevices(true)); };
@@ -213,6 +274,25 @@ TEST_F(AgentTest, OpeningADeviceStartsTheAgent) {
         EXPECT_EQ(vyxsim::RunningAgentPid() > 0, c.starts);
     }
     EXPECT_TRUE(vyxsim::StopAgent(10000, nullptr));
+}
+
+// The data folder (with the agent's lock file) removed while the agent
+// runs: the next device open starts no second agent, the agent names itself
+// again, and "agent stop" ends it.
+TEST_F(AgentTest, OneAgentPerHomeWhenItsDataFolderGoes) {
+    ToolRun started = Tool("agent start");
+    ASSERT_EQ(started.status, 0) << started.output;
+    const int32_t pid = vyxsim::RunningAgentPid();
+    ASSERT_GT(pid, 0);
+    const std::string folder = vyxplatform::MapFolder("~/Library/Application Support/Vyx");
+    ASSERT_EQ(RunCommand("rm -rf '" + folder + "'").status, 0);
+    CommandRun open = RunCommand(std::string("env -u VYX_SIM_AGENT ") + LISTSERVICES_PATH + " 2>&1");
+    EXPECT_EQ(open.status, 0) << open.output;
+    EXPECT_TRUE(Eventually([&] { return vyxsim::RunningAgentPid() == pid; })) << vyxsim::RunningAgentPid();
+    ToolRun stopped = Tool("agent stop");
+    EXPECT_EQ(stopped.status, 0) << stopped.output;
+    EXPECT_TRUE(Ended(pid));
+    EXPECT_EQ(vyxsim::RunningAgentPid(), 0);
 }
 
 TEST_F(AgentTest, ToolErrors) {
