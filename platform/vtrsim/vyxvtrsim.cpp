@@ -227,6 +227,7 @@ void VtrSimulator::Handle(const std::vector<uint8_t>& frame) {
     case Fault::BadChecksum: answer.back() = uint8_t(answer.back() + 1); break;
     case Fault::Late: due += uint64_t(mLateMs) * 1000; break;
     case Fault::Silence: return;
+    case Fault::StrayByte: answer.insert(answer.begin(), mStrayByte); break;
     }
     mPending.push_back({due, answer});
 }
@@ -461,6 +462,12 @@ std::vector<uint8_t> VtrSimulator::Answer(const Command& c) {
     case 0x4015:
         if (n >= 4) { mOut = tcData(0); mOutSet = true; } else mOutSet = false;
         return ack;
+    case 0x4016:
+        if (n >= 4) { mAudioIn = tcData(0); mAudioInSet = true; } else mAudioInSet = false;
+        return ack;
+    case 0x4017:
+        if (n >= 4) { mAudioOut = tcData(0); mAudioOutSet = true; } else mAudioOutSet = false;
+        return ack;
     case 0x4020: mInSet = false; return ack;
     case 0x4021: mOutSet = false; return ack;
     case 0x4030:
@@ -563,6 +570,8 @@ void VtrSimulator::SetNakError(uint8_t error) { Locked(mNakError, error); }
 
 void VtrSimulator::SetLateMs(uint32_t ms) { Locked(mLateMs, ms); }
 
+void VtrSimulator::SetStrayByte(uint8_t byte) { Locked(mStrayByte, byte); }
+
 std::vector<Command> VtrSimulator::Received() {
     std::lock_guard<std::mutex> g(mLock);
     return mReceived;
@@ -598,6 +607,14 @@ uint32_t VtrSimulator::OutPoint() { return Locked(mOut); }
 bool VtrSimulator::InSet() { return Locked(mInSet); }
 
 bool VtrSimulator::OutSet() { return Locked(mOutSet); }
+
+uint32_t VtrSimulator::AudioInPoint() { return Locked(mAudioIn); }
+
+uint32_t VtrSimulator::AudioOutPoint() { return Locked(mAudioOut); }
+
+bool VtrSimulator::AudioInSet() { return Locked(mAudioInSet); }
+
+bool VtrSimulator::AudioOutSet() { return Locked(mAudioOutSet); }
 
 uint8_t VtrSimulator::Selection() { return Locked(mSelection); }
 

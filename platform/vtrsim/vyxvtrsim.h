@@ -52,6 +52,7 @@ enum class Fault {
     BadChecksum,  // answer with the checksum off by one
     Late,         // answer after the late delay
     Silence,      // answer nothing
+    StrayByte,    // one stray byte on the line just before the answer
 };
 
 // What the deck is doing.
@@ -113,6 +114,7 @@ public:
     void SetFault(Fault fault, int count = -1, uint16_t command = 0);
     void SetNakError(uint8_t error);
     void SetLateMs(uint32_t ms);
+    void SetStrayByte(uint8_t byte);  // what a StrayByte fault puts on the line (default 0F)
 
     std::vector<Command> Received();
     void ClearReceived();
@@ -124,6 +126,11 @@ public:
     uint32_t OutPoint();
     bool InSet();
     bool OutSet();
+    // Audio in and out points (audio in and out data presets).
+    uint32_t AudioInPoint();
+    uint32_t AudioOutPoint();
+    bool AudioInSet();
+    bool AudioOutSet();
     // Edit selection (status byte 5; default 53: insert, video, audio 1 and 2),
     // as set by edit presets or on the deck's own panel; it splits a recording
     // in progress (see Recorded).
@@ -184,6 +191,7 @@ private:
     uint16_t mFaultCommand = 0;
     uint8_t mNakError = 0x01;
     uint32_t mLateMs = 200;
+    uint8_t mStrayByte = 0x0F;
 
     uint16_t mDeviceType = 0x2025;
     TcRate mRate = TcRate::Ndf30;
@@ -196,6 +204,8 @@ private:
     bool mLocal = false, mCassetteOut = false, mAutoMode = false, mTimerMode = false;
     uint32_t mIn = 0, mOut = 0;
     bool mInSet = false, mOutSet = false;
+    uint32_t mAudioIn = 0, mAudioOut = 0;
+    bool mAudioInSet = false, mAudioOutSet = false;
     uint32_t mPreroll = 150, mPostroll = 60;
     double mCueRate = 50;
     uint32_t mCueTarget = 0;

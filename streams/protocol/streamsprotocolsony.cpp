@@ -95,24 +95,48 @@ StreamsErr StreamsProtocolSony::Command(int group, int second, const uint8_t* da
   StreamsErr r = Transfer(io, true, frame, count + 3, nullptr);
   if (r != 0) return r;
 
-  uint8_t reply[kMaxFrame] = {};
-  long long head = 0, tail = 0;
-  r = Transfer(io, false, reply, 2, &head);
-  if (r != 0) return r;
-  const unsigned int n = reply[0] & 0x0F;
-  if (head == 2) {
-    r = Transfer(io, false, reply + 2, n + 1, &tail);
+  // The reply is the first whole frame with a good checksum on the line:
+  // bytes in front of it (a stray byte, the rest of an earlier reply) are
+  // dropped, so that they cost no more than the command they met.
+  uint8_t line[kMaxLine] = {};
+  size_t have = 0;
+  bool quiet = false;
+  auto fill = [&](size_t want) {
+    while (have < want && !quiet) {
+      long long got = 0;
+      r = Transfer(io, false, line + have, static_cast<unsigned int>(want - have), &got);
+      if (r != 0) return false;
+      if (got <= 0) quiet = true;
+      have += static_cast<size_t>(got > 0 ? got : 0);
+    }
+    return have >= want;
+  };
+  size_t at = 0;
+  bool whole = false, valid = false;
+  for (size_t start = 0; start + 2 <= kMaxLine && !valid; ++start) {
+    const bool header = fill(start + 2);
     if (r != 0) return r;
+    if (!header) break;
+    const size_t length = (line[start] & 0x0F) + 3u;
+    if (start + length > kMaxLine || !fill(start + length)) {
+      if (r != 0) return r;
+      continue;  // a frame longer than the line holds: the header was no header
+    }
+    uint8_t check = 0;
+    for (size_t i = start; i + 1 < start + length; ++i) check = static_cast<uint8_t>(check + line[i]);
+    valid = check == line[start + length - 1];
+    if (valid || !whole) at = start;
+    whole = true;
   }
+  const uint8_t* reply = line + at;
+  const unsigned int n = reply[0] & 0x0F;
   if (replyGroup) *replyGroup = reply[0] >> 4;
   if (replySecond) *replySecond = reply[1];
   if (replyData) std::memcpy(replyData, reply + 2, n);
   if (replyCount) *replyCount = n;
-  // A deck that sent nothing, or less than a whole frame, gave no reply.
-  if (head != 2 || tail != static_cast<long long>(n) + 1) return 7;
-  uint8_t check = 0;
-  for (unsigned int i = 0; i < 2 + n; ++i) check = static_cast<uint8_t>(check + reply[i]);
-  if (check != reply[2 + n]) return 7;
+  // A deck that sent nothing, less than a whole frame or no frame that adds
+  // up gave no reply.
+  if (!valid) return 7;
   // A negative acknowledgement (11 12 error) means the deck refused the command.
   return reply[0] == 0x11 && reply[1] == 0x12 ? 7 : 0;
 }

@@ -10,7 +10,7 @@
 
 class StreamsProtocolSony : public StreamsProtocol {
 public:
-  enum { kMaxData = 15, kMaxFrame = 18 };
+  enum { kMaxData = 15, kMaxFrame = 18, kMaxLine = 2 * kMaxFrame };
   // Availability codes written by CheckDeviceAvailability.
   enum {
     kReady = 0,

@@ -8,6 +8,7 @@
 
 #include "ptyendpoint.h"
 #include "streamsdatacontrol.h"
+#include "streamsdataedit.h"
 #include "streamsprotocolquenbar.h"
 #include "streamsprotocolsony.h"
 #include "vyxsystemtime.h"
@@ -120,6 +121,60 @@ TEST_F(WithVtr, ACommandTheDeckRefusesFails) {
   EXPECT_TRUE(Becomes(Transport::Play));
   EXPECT_EQ(sony.Write(record), 0u);
   EXPECT_TRUE(Becomes(Transport::Record));
+}
+
+// The edit set-up the print to tape sends: every preset it makes is one
+// the deck takes, the audio in and out points among them.
+TEST_F(WithVtr, EditSetUpPresetsTheDeck) {
+  StreamsProtocolSony sony;
+  sony.Connect(*endpoint, 1);
+  ASSERT_EQ(sony.Open(), 0u);
+  deck.SetCueRate(0);
+  const long long in = (3600 + 10) * 30LL, out = in + 90;  // 01:00:10:00 and three seconds on
+  StreamsDataEdit edit;
+  edit.SetType(1, 3LL);  // preroll seconds
+  edit.SetType(3, 2LL);  // insert
+  edit.SetType(4, 1LL);  // preview
+  edit.SetType(5, static_cast<long long>(Vyx_FrameRate2997));
+  edit.SetType(15, in);
+  edit.SetType(16, out);
+  edit.SetType(18, 0x07LL);  // video, audio 1 and 2
+  ASSERT_EQ(sony.Set(edit), 0u);
+  StreamsDataControl setUp = Control(14);
+  ASSERT_EQ(sony.Write(setUp), 0u);
+  EXPECT_TRUE(deck.InSet());
+  EXPECT_TRUE(deck.OutSet());
+  EXPECT_TRUE(deck.AudioInSet());
+  EXPECT_TRUE(deck.AudioOutSet());
+  EXPECT_EQ(deck.InPoint(), uint32_t(in));
+  EXPECT_EQ(deck.OutPoint(), uint32_t(out));
+  EXPECT_EQ(deck.AudioInPoint(), uint32_t(in));
+  EXPECT_EQ(deck.AudioOutPoint(), uint32_t(out));
+  ASSERT_EQ(deck.AutoEdits().size(), 1u);
+  EXPECT_TRUE(deck.AutoEdits()[0].preview);
+}
+
+// A stray byte on the line in front of a reply, or left there between two
+// commands, costs no command but the one it met: the ones after it run.
+TEST_F(WithVtr, AStrayByteCostsNoMoreThanOneCommand) {
+  StreamsProtocolSony sony;
+  sony.Connect(*endpoint, 1);
+  ASSERT_EQ(sony.Open(), 0u);
+  deck.SetCueRate(0);
+  deck.SetPosition(900);
+  for (uint8_t stray : {uint8_t(0x00), uint8_t(0x0F), uint8_t(0x10), uint8_t(0x74), uint8_t(0xFF)}) {
+    SCOPED_TRACE(int(stray));
+    deck.SetStrayByte(stray);
+    deck.SetFault(vyxvtr::Fault::StrayByte, 1);
+    StreamsDataControl play = Control(7);
+    sony.Write(play);  // may fail: the byte met its reply
+    StreamsDataControl stop = Control(12);
+    EXPECT_EQ(sony.Write(stop), 0u);
+    EXPECT_TRUE(Becomes(Transport::Stop));
+    StreamsDataControl time = Control(4);
+    EXPECT_EQ(sony.Read(time), 0u);
+    EXPECT_EQ(time.QueryInt64(2), deck.Position());
+  }
 }
 
 namespace {
