@@ -89,36 +89,118 @@ bool AnyOf(uint32_t value, std::initializer_list<uint32_t> set) {
     return false;
 }
 
+// Bytes of one line of the frame-buffer format; 0 for formats that are not
+// drawn (compressed and raw ones).
+uint64_t LinePitch(uint32_t format, uint32_t width) {
+    switch (format) {
+    case ZKR4_FBF_10BIT_YCBCR:
+    case ZKR4_FBF_10BIT_YCBCR_DPX: return (width + 47) / 48 * 128;  // 6 pixels in 16 bytes
+    case ZKR4_FBF_8BIT_YCBCR:
+    case ZKR4_FBF_8BIT_YCBCR_YUY2: return width * 2ull;
+    case ZKR4_FBF_24BIT_RGB:
+    case ZKR4_FBF_24BIT_BGR: return width * 3ull;
+    case ZKR4_FBF_48BIT_RGB: return width * 6ull;
+    case ZKR4_FBF_ARGB:
+    case ZKR4_FBF_RGBA:
+    case ZKR4_FBF_ABGR:
+    case ZKR4_FBF_10BIT_RGB:
+    case ZKR4_FBF_10BIT_DPX:
+    case ZKR4_FBF_10BIT_DPX_LITTLEENDIAN:
+    case ZKR4_FBF_10BIT_RGB_PACKED: return width * 4ull;
+    default: return 0;
+    }
+}
+
+uint32_t ByteSwap(uint32_t w) { return __builtin_bswap32(w); }
+
+// Repeats a group of bytes along a line.
+void FillLine(uint8_t* line, uint64_t pitch, const void* group, size_t size) {
+    for (uint64_t x = 0; x + size <= pitch; x += size)
+        std::memcpy(line + x, group, size);
+}
+
+// One line of a grey picture, luma given in the 10-bit video range (64 to
+// 940) with neutral chroma, in the layout of the frame-buffer format. RGB
+// formats carry full-range RGB, the range the input's YCbCr converts to.
+void GreyLine(uint32_t format, uint8_t* line, uint64_t pitch, uint32_t level) {
+    const uint32_t above = level > 940 ? 876 : level < 64 ? 0 : level - 64;
+    const uint32_t g10 = (above * 1023 + 438) / 876, g8 = (above * 255 + 438) / 876;
+    const uint32_t g16 = (above * 65535 + 438) / 876;
+    const uint8_t y8 = uint8_t(level >> 2);
+    switch (format) {
+    case ZKR4_FBF_10BIT_YCBCR:
+    case ZKR4_FBF_10BIT_YCBCR_DPX: {
+        uint32_t w[4] = {512 | (level << 10) | (512u << 20), level | (512u << 10) | (level << 20),
+                         512 | (level << 10) | (512u << 20), level | (512u << 10) | (level << 20)};
+        if (format == ZKR4_FBF_10BIT_YCBCR_DPX)
+            for (uint32_t& word : w)
+                word = ByteSwap(word << 2);
+        FillLine(line, pitch, w, sizeof w);
+        break;
+    }
+    case ZKR4_FBF_8BIT_YCBCR: {
+        const uint8_t q[4] = {128, y8, 128, y8};
+        FillLine(line, pitch, q, 4);
+        break;
+    }
+    case ZKR4_FBF_8BIT_YCBCR_YUY2: {
+        const uint8_t q[4] = {y8, 128, y8, 128};
+        FillLine(line, pitch, q, 4);
+        break;
+    }
+    case ZKR4_FBF_ARGB:  // B G R A
+    case ZKR4_FBF_ABGR:  // R G B A
+    case ZKR4_FBF_RGBA: {  // A R G B
+        const uint8_t grey = uint8_t(g8);
+        uint8_t q[4] = {grey, grey, grey, grey};
+        q[format == ZKR4_FBF_RGBA ? 0 : 3] = 0xFF;
+        FillLine(line, pitch, q, 4);
+        break;
+    }
+    case ZKR4_FBF_24BIT_RGB:
+    case ZKR4_FBF_24BIT_BGR: std::memset(line, int(g8), pitch); break;
+    case ZKR4_FBF_48BIT_RGB: {
+        const uint16_t w[3] = {uint16_t(g16), uint16_t(g16), uint16_t(g16)};
+        FillLine(line, pitch, w, sizeof w);
+        break;
+    }
+    case ZKR4_FBF_10BIT_RGB: {
+        const uint32_t w = g10 | (g10 << 10) | (g10 << 20);
+        FillLine(line, pitch, &w, 4);
+        break;
+    }
+    case ZKR4_FBF_10BIT_DPX:
+    case ZKR4_FBF_10BIT_DPX_LITTLEENDIAN: {
+        uint32_t w = (g10 << 22) | (g10 << 12) | (g10 << 2);
+        if (format == ZKR4_FBF_10BIT_DPX)
+            w = ByteSwap(w);  // big-endian words
+        FillLine(line, pitch, &w, 4);
+        break;
+    }
+    case ZKR4_FBF_10BIT_RGB_PACKED: {
+        const uint32_t hi = g10 >> 2, lo = g10 & 3;
+        const uint32_t w = hi | (hi << 8) | (hi << 16) | (lo << 24) | (lo << 26) | (lo << 28);
+        FillLine(line, pitch, &w, 4);
+        break;
+    }
+    default: break;
+    }
+}
+
 // Writes frame n of the moving pattern: horizontal bands of grey that move
-// down eight lines a frame.
+// down eight lines a frame, in the frame-buffer format programmed.
 void RenderPattern(const DeviceShared& s, uint8_t* frame, uint64_t frameSize, uint64_t n) {
     Raster r = RasterOf(s);
     uint32_t format = PixelFormat(s);
-    uint64_t pitch;
-    if (format == 0)
-        pitch = (r.width + 47) / 48 * 128;  // 10-bit YCbCr, 6 pixels in 16 bytes
-    else if (format == 1 || format == 5)
-        pitch = r.width * 2ull;
-    else
-        pitch = r.width * 4ull;
+    uint64_t pitch = LinePitch(format, r.width);
+    if (pitch == 0)
+        return;
     uint64_t lines = r.lines;
     if (lines * pitch > frameSize)
         lines = frameSize / pitch;
     for (uint64_t y = 0; y < lines; y++) {
-        uint8_t* line = frame + y * pitch;
         uint32_t level = 64 + static_cast<uint32_t>((y + n * 8) % 876);  // 10-bit video range
-        if (format == 0) {
-            uint32_t w[4] = {512 | (level << 10) | (512u << 20), level | (512u << 10) | (level << 20),
-                             512 | (level << 10) | (512u << 20), level | (512u << 10) | (level << 20)};
-            for (uint64_t x = 0; x + 16 <= pitch; x += 16)
-                std::memcpy(line + x, w, 16);
-        } else if (format == 1) {
-            uint8_t q[4] = {128, static_cast<uint8_t>(level >> 2), 128, static_cast<uint8_t>(level >> 2)};
-            for (uint64_t x = 0; x + 4 <= pitch; x += 4)
-                std::memcpy(line + x, q, 4);
-        } else {
-            std::memset(line, static_cast<int>(level >> 2), pitch);
-        }
+        GreyLine(format, frame + y * pitch, pitch, level);
     }
 }
 

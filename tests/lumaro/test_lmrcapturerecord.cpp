@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <sstream>
@@ -142,6 +143,46 @@ TEST_P(CaptureRecord, FramesAudioAndTimecodeReachTheFile) {
                            pattern + "'"),
               std::to_string(c.frames) + "\n")
         << lmrtest::Run("ls '" + dir + "'");
+    // The picture of the v210 capture, as full-range RGB: each image reads
+    // alike in ImageMagick and OpenImageIO, and its luma back from RGB
+    // follows the moving pattern.
+    std::istringstream names(lmrtest::Run("ls '" + dir + "' | sort"));
+    long long previous = -1;
+    int files = 0;
+    for (std::string name; std::getline(names, name); ++files) {
+      SCOPED_TRACE(name);
+      const std::string file = dir + "/" + name;
+      const std::string column = " 1x" + std::to_string(c.height) + "+" + std::to_string(c.width / 2) + "+0 ";
+      const std::string im = lmrtest::Run("convert '" + file + "' -crop" + column + "-depth 16 -endian LSB rgb:-");
+      ASSERT_EQ(im.size(), size_t(c.height) * 6);
+      std::istringstream oiio(lmrtest::Run("oiiotool '" + file + "' --cut" + column + "--dumpdata"));
+      std::vector<int> fromOiio;
+      for (std::string line; std::getline(oiio, line);) {
+        const size_t colon = line.find("):");
+        int r = -1, g = -1, b = -1;
+        if (line.find("Pixel (") != std::string::npos && colon != std::string::npos &&
+            std::sscanf(line.c_str() + colon + 2, "%d %d %d", &r, &g, &b) == 3)
+          fromOiio.push_back(r == g && g == b ? r : -1);
+      }
+      ASSERT_EQ(fromOiio.size(), size_t(c.height));
+      auto tenBit = [](int v16) { return (v16 * 1023 + 32767) / 65535; };
+      auto luma = [](int g10) { return 64 + (g10 * 876 + 511) / 1023; };
+      const uint16_t* rgb = reinterpret_cast<const uint16_t*>(im.data());
+      const int first = luma(tenBit(rgb[0]));
+      if (previous >= 0) {
+        EXPECT_EQ(first, 64 + (previous - 64 + 8) % 876);
+      }
+      previous = first;
+      int bad = 0;
+      for (int y = 0; y < c.height; ++y) {
+        const int expected = 64 + (y + (first - 64)) % 876;
+        const uint16_t* px = rgb + 3 * size_t(y);
+        if (px[0] != px[1] || px[1] != px[2] || luma(tenBit(px[0])) != expected) ++bad;
+        if (tenBit(fromOiio[size_t(y)]) != tenBit(px[0])) ++bad;
+      }
+      EXPECT_EQ(bad, 0);
+    }
+    EXPECT_EQ(files, c.frames);
     return;
   }
   EXPECT_EQ(FfProbe(path, "v:0", "stream=codec_tag_string"), std::string(c.tag) + "\n");
