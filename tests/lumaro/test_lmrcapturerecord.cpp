@@ -146,16 +146,20 @@ TEST_P(CaptureRecord, FramesAudioAndTimecodeReachTheFile) {
     // The picture of the v210 capture, as full-range RGB: each image reads
     // alike in ImageMagick and OpenImageIO, and its luma back from RGB
     // follows the moving pattern.
-    std::istringstream names(lmrtest::Run("ls '" + dir + "' | sort"));
+    std::istringstream names(lmrtest::Run("ls '" + dir + "' | grep '^clip.*[.]dpx$' | sort"));
     long long previous = -1;
     int files = 0;
     for (std::string name; std::getline(names, name); ++files) {
       SCOPED_TRACE(name);
       const std::string file = dir + "/" + name;
       const std::string column = " 1x" + std::to_string(c.height) + "+" + std::to_string(c.width / 2) + "+0 ";
-      const std::string im = lmrtest::Run("convert '" + file + "' -crop" + column + "-depth 16 -endian LSB rgb:-");
+      // The file says linear RGB: ImageMagick is told to keep the code values.
+      const std::string im = lmrtest::Run("convert '" + file + "' -set colorspace sRGB -crop" + column +
+                                          "-depth 16 -endian LSB rgb:-");
       ASSERT_EQ(im.size(), size_t(c.height) * 6);
-      std::istringstream oiio(lmrtest::Run("oiiotool '" + file + "' --cut" + column + "--dumpdata"));
+      const std::string cut = dir + "/column.dpx";
+      lmrtest::Run("oiiotool '" + file + "' --cut" + column + "-o '" + cut + "'");
+      std::istringstream oiio(lmrtest::Run("oiiotool --dumpdata '" + cut + "'"));
       std::vector<int> fromOiio;
       for (std::string line; std::getline(oiio, line);) {
         const size_t colon = line.find("):");
