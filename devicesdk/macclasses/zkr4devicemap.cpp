@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <poll.h>
 #include <syslog.h>
 
@@ -503,10 +504,14 @@ uint64_t DeviceMap::DeviceIdentity(io_service_t service) {
     CFRelease(value);
     if (!named || serial[0] == 0)
         return 0;
-    // FNV-1a of the serial; never 0, which means "unknown".
+    // Another model under the same serial is another device.
+    io_name_t model = "";
+    IORegistryEntryGetName(service, model);
+    // FNV-1a of the serial and the model; never 0, which means "unknown".
     uint64_t hash = 0xcbf29ce484222325ull;
-    for (const char* c = serial; *c; ++c)
-        hash = (hash ^ uint8_t(*c)) * 0x100000001b3ull;
+    for (const char* text : {static_cast<const char*>(serial), "/", static_cast<const char*>(model)})
+        for (const char* c = text; *c; ++c)
+            hash = (hash ^ uint8_t(*c)) * 0x100000001b3ull;
     return hash ? hash : 1;
 }
 

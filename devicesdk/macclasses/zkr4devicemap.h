@@ -132,9 +132,10 @@ public:
     // device list), held as a lease: it tells which device the index is now.
     Lease Look(uint16_t index);
 
-    // The identity of a device's service: the same for the same device at
-    // any index and after it was unplugged and plugged again, another for
-    // any other device; 0 when the driver gives none.
+    // The identity of a device's service (its serial and model): the same
+    // for the same device at any index and after it was unplugged and
+    // plugged again, another for any other device; 0 when the driver gives
+    // none.
     static uint64_t DeviceIdentity(io_service_t service);
 
     // Uses counted for an index (tests and diagnostics).

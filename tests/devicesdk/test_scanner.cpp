@@ -183,12 +183,12 @@ TEST_F(Scanner, FollowsDevicesThatComeAndGo) {
             EXPECT_EQ(uint32_t(info.deviceID), now[i].deviceID);
             EXPECT_EQ(info.serialNumber, SimSerialNumber(now[i].serial));
         }
-        if (now.empty()) {
-            uint32_t value = 0;
-            EXPECT_FALSE(held.ReadRegister(50, &value));
-        } else {
-            EXPECT_EQ(held.GetSerialNumber(), SimSerialNumber(now[0].serial));
-        }
+        // The card held open reaches its own device only, while that is at
+        // its index (a device of another model under its serial is another).
+        const bool own = !now.empty() && now[0].serial == first && now[0].deviceID == start[0].deviceID;
+        uint32_t value = 0;
+        EXPECT_EQ(held.ReadRegister(50, &value), own);
+        EXPECT_EQ(held.GetSerialNumber(), own ? SimSerialNumber(first) : 0u);
     }
     EXPECT_EQ(simtest::Tool("reset"), 0);
 }
