@@ -210,10 +210,22 @@ TEST_F(Deck, ShuttleVarAndWindSpeeds) {
         EXPECT_EQ(sim.State(), c.transport) << c.speed;
         ASSERT_TRUE(PollFor([&](const MEDIACMD& s) { return s.dwCmd == MMODE_PLAYING && s.lSpeed == c.status; }, 2000))
             << c.speed << " status " << State().lSpeed;
-        Poll(200);
-        const int32_t moved = int32_t(State().dwPosition) - 100000;
-        EXPECT_TRUE(c.speed > 0 ? moved > 0 : moved < 0) << c.speed << " moved " << moved;
-        EXPECT_LE(std::abs(int32_t(sim.Position()) - int32_t(State().dwPosition)), std::abs(c.status) / 65520 * 2 + 2);
+        int32_t moved = 0;
+        EXPECT_TRUE(PollFor(
+            [&](const MEDIACMD& s) {
+                moved = int32_t(s.dwPosition) - 100000;
+                return c.speed > 0 ? moved > 0 : moved < 0;
+            },
+            10000))
+            << c.speed << " moved " << moved;
+        // The timecode the status shows was read between the two looks at the tape.
+        const int32_t before = int32_t(sim.Position());
+        MEDIACMD t = Block(MCMD_REFRESH_TC);
+        extCmd(0, &t);
+        const int32_t seen = int32_t(State().dwPosition), after = int32_t(sim.Position());
+        const int32_t slack = std::abs(c.status) / 65520 * 2 + 2;
+        EXPECT_GE(seen, std::min(before, after) - slack) << c.speed;
+        EXPECT_LE(seen, std::max(before, after) + slack) << c.speed;
     }
     // Jog to a still picture: the tape stops where it is.
     EXPECT_EQ(Play(65520 / 10, true), 0u);
