@@ -69,7 +69,8 @@ def wait_until(predicate, seconds):
 
 
 def main_window():
-    found = wait_until(lambda: windows(r"Vyx Dialvo"), 15)
+    # A loaded machine (or the sanitizer build) may take a while to map it.
+    found = wait_until(lambda: windows(r"Vyx Dialvo"), 60)
     return next(iter(found.values())) if found else None
 
 
@@ -199,6 +200,7 @@ def stop(app):
 
 run(ZKR4SIM, "reset")
 log = open(os.path.join(ARTIFACTS, "dialvo-preset-xvfb.log"), "wb")
+saved = None  # the setting the first run saved, once it ran
 app = start()
 try:
     wid = main_window()
@@ -248,7 +250,7 @@ finally:
 app = start()
 try:
     wid = main_window()
-    if check(wid is not None, "dialvo starts again"):
+    if check(wid is not None, "dialvo starts again") and saved is not None:
         check(setting_is(1 - saved), "the setting is still %s after the restart" % (1 - saved))
         show_pane(wid, PANE_PRESETS, presets_shown)
         grab(wid, "dialvo-preset-4-restarted.png")
