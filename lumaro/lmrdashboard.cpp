@@ -373,8 +373,11 @@ void LmrDashboard::updateEditInfo(LmrEditInfo info) {
     break;
   }
   case EditInfoChangedCurrent:
-    for (LmrTimeCodeEdit* edit : {m_inField, m_outField, m_durationField})
-      if (edit->timeBase() != info.timeBase() || edit->dropFrame() != info.dropFrame()) render(edit, info);
+    // The capture marks are deck time code; they are redrawn by the viewer's
+    // time base records only, never by a position.
+    if (m_state->getMode() != LMR::ViewerModeCapture)
+      for (LmrTimeCodeEdit* edit : {m_inField, m_outField, m_durationField})
+        if (edit->timeBase() != info.timeBase() || edit->dropFrame() != info.dropFrame()) render(edit, info);
     m_currentField->setFrame(int(info.current()));
     m_currentField->setTimeBase(info.timeBase());
     m_currentField->setDropFrame(info.dropFrame());

@@ -583,8 +583,12 @@ void LmrViewer::changedEditInfo(LmrEditInfo info) {
       r.setMode(LMR::ViewerModeCapture);
       loadDropFrameForMode(LMR::ViewerModeCapture, r, true);
       passOn(r);
+      // The VTR marks take a rate only from the deck: the input's own time
+      // code, shown while the deck is away, would redraw them in its mode.
+      const bool deckTime =
+          LMR::timeSourceForMode(LMR::ViewerModeCapture, m_state->deckOnline) == LMR::ViewerTimecodeSourceDeck;
       const ViewerModeGUIState& capture = m_state->guiStates[LMR::ViewerModeCapture];
-      if (r.dropFrame() != capture.dropFrame || !(r.timeBase() == capture.timeBase)) {
+      if (deckTime && (r.dropFrame() != capture.dropFrame || !(r.timeBase() == capture.timeBase))) {
         r.setChanged(EditInfoChangedTimeBase);
         store(m, r);
         toDashboard(r);

@@ -536,6 +536,47 @@ TEST_F(Viewer, TickFollowsTheDeckInEditToTape) {
   EXPECT_EQ(board->currentField()->frame(), 600);
 }
 
+// The VTR marks of a capture are in the deck's time code: positions of an
+// input whose own time code is drop frame, arriving while the deck goes
+// offline and comes back, redraw neither their text nor their frames.
+TEST_F(Viewer, CaptureMarksKeepTheDecksTimeCode) {
+  state->hasSerialPort = true;
+  state->deckTimeBase = VyxTimeBase(30000, 1001);
+  state->deckDropFrame = false;
+  Capture();
+  LmrDashboard* board = viewer->dashboard();
+  auto deck = [&](bool online) {
+    board->setDeckStatus(online ? QStringLiteral("Ok") : QString(), online ? 0 : 3);
+    QMetaObject::invokeMethod(board, "timerTick");
+    ASSERT_EQ(state->deckOnline, online);
+  };
+  auto position = [&](long long frame) {
+    LmrEditInfo info(EditInfoSourceScreen, EditInfoChangedCurrent, frame, -1);
+    info.setTimeBase(VyxTimeBase(30000, 1001));
+    info.setDropFrame(true);
+    viewer->changedEditInfo(info);
+  };
+  deck(true);
+  position(100);
+  board->inField()->setText(QStringLiteral("01:01:10:00"));
+  board->outField()->setText(QStringLiteral("01:01:12:00"));
+  // 30 frames a second counted without drops.
+  const int in = (3600 + 60 + 10) * 30, out = in + 2 * 30;
+  ASSERT_EQ(board->inField()->frame(), in);
+  ASSERT_EQ(board->outField()->frame(), out);
+  for (bool online : {false, true, false, true}) {
+    SCOPED_TRACE(online ? "online" : "offline");
+    deck(online);
+    position(200);
+    EXPECT_EQ(board->inField()->text(), QStringLiteral("01:01:10:00"));
+    EXPECT_EQ(board->outField()->text(), QStringLiteral("01:01:12:00"));
+    EXPECT_EQ(board->inField()->frame(), in);
+    EXPECT_EQ(board->outField()->frame(), out);
+    EXPECT_STREQ(state->markInText, "01:01:10:00");
+    EXPECT_STREQ(state->markOutText, "01:01:12:00");
+  }
+}
+
 // The tape-record button follows the dashboard's deck state at the tick that
 // changes it: a print can start as soon as the deck shows remote control, and
 // a deck gone local leaves the engine record alone.
