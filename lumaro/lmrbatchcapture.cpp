@@ -234,6 +234,12 @@ void LmrBatchCapture::initMainInterface() {
   m_view->horizontalHeader()->setHighlightSections(false);
   m_view->verticalHeader()->setHighlightSections(false);
   m_view->verticalHeader()->setDefaultSectionSize(24);
+  // The looks pad header sections and give them sort arrows, whose height the
+  // style sheet takes off every vertical section's text room: the numbers of
+  // 24-pixel rows would be centred in a sliver and cut at the top.
+  m_view->verticalHeader()->setStyleSheet(
+      QStringLiteral("QHeaderView::section { padding-top: 0px; padding-bottom: 0px; }"
+                     "QHeaderView::up-arrow, QHeaderView::down-arrow { image: none; width: 0px; height: 0px; }"));
 
   connect(m_view, &LmrBatchTableView::itemSelected, this, &LmrBatchCapture::itemSelected);
   connect(this, &LmrBatchCapture::signalCaptureNext, this, &LmrBatchCapture::captureNext);

@@ -1,18 +1,22 @@
 // The batch capture dialog against a scripted edit engine behind a viewer
 // state: ranges, rows reported to the bin, the next-tape prompts, cancels,
 // clip names that would leave the capture folder, the records sent at the
-// start, and a dialog deleted while the engine still runs.
+// start, a dialog deleted while the engine still runs, and the row numbers
+// under every look.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -33,6 +37,7 @@
 #include "lmrenginedata.h"
 #include "lmrtestenv.h"
 #include "lmrutils.h"
+#include "lmrwidgettest.h"
 #include "lmrviewerstate.h"
 #include "streamsdatacontrol.h"
 #include "streamsdatadevice.h"
@@ -41,6 +46,7 @@
 #include "streamsdataprotocol.h"
 #include "streamspath.h"
 #include "vyxcontrols.h"
+#include "vyxstyle.h"
 #include "vyxtestenv.h"
 #include "vyxvideoformat.h"
 
@@ -643,3 +649,81 @@ TEST_F(BatchCapture, AFailedRowKeepsItsStatusAndGivesTheBinNoClip) {
 }
 
 }  // namespace
+
+namespace {
+
+// First and last picture rows within [top, bottom] that hold ink: a pixel of
+// columns [2, ref) far from the pixel of column ref on the same row (section
+// borders and background gradients stay below the threshold).
+std::pair<int, int> InkRows(const QImage& image, int top, int bottom, int ref) {
+  int first = -1, last = -1;
+  for (int y = top; y <= bottom; ++y) {
+    const QColor back(image.pixel(ref, y));
+    for (int x = 2; x < ref; ++x) {
+      const QColor c(image.pixel(x, y));
+      if (qAbs(c.red() - back.red()) + qAbs(c.green() - back.green()) + qAbs(c.blue() - back.blue()) > 150) {
+        if (first < 0) first = y;
+        last = y;
+        break;
+      }
+    }
+  }
+  return {first, last};
+}
+
+}  // namespace
+
+// The numbers of a long list under every look: the vertical header asks for
+// no more than the row height and draws "120" as tall as the font draws it
+// unclipped, clear of the section's top and bottom edges.
+TEST_F(BatchCapture, RowNumbersShowWholeUnderEveryLook) {
+  const QString before = QApplication::style()->name();
+  const struct {
+    VyxStyleLook look;
+    const char* name;
+  } looks[] = {{VyxStyleLookGrey, "grey"}, {VyxStyleLookDark, "dark"}, {VyxStyleLookSlate, "slate"}};
+  for (const auto& l : looks) {
+    SCOPED_TRACE(l.name);
+    VyxStyle* style = new VyxStyle(l.look);
+    QApplication::setStyle(style);
+    qApp->setStyleSheet(style->getStyleSheet());
+    StreamsDataEdl* edl = new StreamsDataEdl;
+    for (unsigned int i = 0; i < 120; ++i) {
+      StreamsPath name(QStringLiteral("clip%1").arg(i).toUtf8().constData()), tape("T1");
+      edl->SetType(4, name, i);
+      edl->SetType(9, tape, i);
+    }
+    ScriptedState state;
+    LmrBatchCapture dialog(nullptr, &state, edl);
+    dialog.show();
+    LmrBatchTableView* view = dialog.tableView();
+    view->scrollToBottom();
+    QCoreApplication::processEvents();
+    QHeaderView* header = view->verticalHeader();
+    ASSERT_EQ(header->count(), 120);
+    EXPECT_EQ(header->sectionSize(119), 24);
+    EXPECT_LE(header->sizeHint().height(), 24);
+
+    const QImage shot = lmrtest::Shot(header, QStringLiteral("batchcapture-rows-%1").arg(l.name));
+    const int top = header->sectionViewportPosition(119);
+    ASSERT_GE(top, 0);
+    const auto ink = InkRows(shot, top, top + 23, shot.width() - 3);
+    ASSERT_GE(ink.first, 0);
+
+    QFontMetrics metrics(header->font());
+    QImage alone(metrics.horizontalAdvance("120") + 8, metrics.height() + 8, QImage::Format_ARGB32);
+    alone.fill(Qt::white);
+    {
+      QPainter p(&alone);
+      p.setFont(header->font());
+      p.setPen(Qt::black);
+      p.drawText(4, 4 + metrics.ascent(), QStringLiteral("120"));
+    }
+    const auto whole = InkRows(alone, 0, alone.height() - 1, alone.width() - 1);
+    EXPECT_EQ(ink.second - ink.first, whole.second - whole.first);
+    EXPECT_GT(ink.first, top + 1);
+    EXPECT_LT(ink.second, top + 22);
+  }
+  qApp->setStyleSheet(QString());
+  QApplication::setStyle(before);
+}
