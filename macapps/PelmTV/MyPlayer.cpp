@@ -367,6 +367,7 @@ void MyPlayer::buildDrawer() {
   line(&m_markInInfo, "markInInfo");
   line(&m_markOutInfo, "markOutInfo");
   line(&m_selectDurationInfo, "selectDurationInfo");
+  line(&m_timeDiffText, "timeDiffText");
   layout->addWidget(m_progressIndicator);
   layout->addStretch();
   m_drawer->setWidget(view);
@@ -382,6 +383,29 @@ QString MyPlayer::durationInfo() const { return m_durationInfo->text(); }
 QString MyPlayer::markInInfo() const { return m_markInInfo->text(); }
 QString MyPlayer::markOutInfo() const { return m_markOutInfo->text(); }
 QString MyPlayer::selectDurationInfo() const { return m_selectDurationInfo->text(); }
+QString MyPlayer::timeDiffText() const { return m_timeDiffText->text(); }
+
+void MyPlayer::updateDebugTimeDiffDisplay() {
+  if (m_myMovie == nullptr || m_movieView == nullptr) return;
+  Movie movie = m_myMovie->QTMovie();
+  auto frameTime = [this] {
+    return m_videoOut != nullptr && m_bVideoOutRunning ? m_videoOut->GetCurrentFrameTime() : 0u;
+  };
+  // Two frame times in a row that agree, the movie time read between them.
+  uint32_t frame = frameTime();
+  TimeValue movieTime = GetMovieTime(movie, nullptr);
+  for (int tries = 0; tries < 1000; ++tries) {
+    const uint32_t again = frameTime();
+    if (again == frame) break;
+    frame = again;
+    movieTime = GetMovieTime(movie, nullptr);
+  }
+  const OSType visual = VisualMediaCharacteristic;
+  TimeValue start = -1;
+  GetMovieNextInterestingTime(movie, nextTimeMediaSample | nextTimeEdgeOK, 1, &visual, movieTime, -0x10000, &start,
+                              nullptr);
+  m_timeDiffText->setText(Printf("%d", int(int64_t(frame) - int64_t(start))));
+}
 
 void MyPlayer::setMovieInfo() {
   if (m_myMovie == nullptr) return;

@@ -80,6 +80,10 @@ public:
 
   void setMovieInfo();
   void updateInfoWindow();
+  // The output's frame time less the start of the movie's frame at its
+  // current time, in the drawer's debug line.
+  void updateDebugTimeDiffDisplay();
+  QString timeDiffText() const;
   bool infoDrawerOpen() const;
   void startTimerWithPeriod(double seconds);
   void stopTimer();
@@ -130,7 +134,8 @@ private:
   MyMovieView* m_movieView = nullptr;
   QDockWidget* m_drawer = nullptr;
   QLabel *m_codecInfo = nullptr, *m_durationInfo = nullptr, *m_formatInfo = nullptr, *m_timecodeInfo = nullptr,
-         *m_moreInfo = nullptr, *m_markInInfo = nullptr, *m_markOutInfo = nullptr, *m_selectDurationInfo = nullptr;
+         *m_moreInfo = nullptr, *m_markInInfo = nullptr, *m_markOutInfo = nullptr, *m_selectDurationInfo = nullptr,
+         *m_timeDiffText = nullptr;
   QProgressBar* m_progressIndicator = nullptr;
   QMutex m_startupLock;
   QTimer* m_timer = nullptr;
