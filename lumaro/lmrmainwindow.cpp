@@ -32,6 +32,7 @@
 #include "lmrutils.h"
 #include "lmrviewer.h"
 #include "lmrwindowsize.h"
+#include "lmrworkspacefile.h"
 #include "streamsdataedit.h"
 #include "streamsdevicefactory.h"
 #include "vyxcontrols.h"
@@ -471,41 +472,30 @@ bool LmrMainWindow::loadWorkspace(QString path) {
   QFile file(path);
   QByteArray bytes;
   if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
-  QString error;
-  const QVariant parsed = Json::parse(bytes, &error);
-  if (parsed.isNull()) {
-    qDebug().noquote() << "Failed to parse workspace file: " + error;
+  const LMR::WorkspaceValues values = LMR::parseWorkspace(bytes, term("workspace_file_rev_num"));
+  if (!values.parsed) {
+    qDebug().noquote() << "Failed to parse workspace file: " + values.error;
     return false;
   }
-  const QVariantMap top = parsed.toMap();
-  const QVariantMap revision = top.value(term("workspace_file_rev_num")).toMap();
-  setupWithWorkspaceSettings(revision.value(QStringLiteral("workspace")).toMap());
+  setupWithWorkspaceSettings(values);
   LMR::forceWindowOntoMainScreenIfOff(this);
   return true;
 }
 
-void LmrMainWindow::setupWithWorkspaceSettings(QVariantMap settings) {
-  auto read = [&settings](const char* key, int absent) {
-    const QString name = QString::fromLatin1(key);
-    return settings.contains(name) ? settings.value(name).toInt() : absent;
-  };
-  const int x = read("x", -1), y = read("y", -1), w = read("w", -1), h = read("h", -1);
-  const int mode = read("viewer_mode", 0);
-  const bool prefsVisible = read("prefs_visible", 0) == 1;
-  if (settings.contains(QStringLiteral("bin_width"))) binWidth = read("bin_width", binWidth);
-  if (settings.contains(QStringLiteral("viewer_width"))) viewerWidth = read("viewer_width", viewerWidth);
-
-  if (w > 0 && h > 0)
-    LMR::resizeWithinAvailableScreen(this, w, h);
+void LmrMainWindow::setupWithWorkspaceSettings(const LMR::WorkspaceValues& values) {
+  binWidth = values.binWidth.value_or(binWidth);
+  viewerWidth = values.viewerWidth.value_or(viewerWidth);
+  if (values.width && values.height)
+    LMR::resizeWithinAvailableScreen(this, *values.width, *values.height);
   else
     resize(LMR::Size::workspaceDefault);
-  if (x >= 0 && y >= 0)
-    move(x, y);
+  if (values.x && values.y)
+    move(*values.x, *values.y);
   else
     LMR::centerWindowOntoMainScreen(this);
   if (QScreen* screen = this->screen()) LMR::centerWidgetInRectIfOutside(screen->availableGeometry(), this);
-  if (prefsVisible) openPreferences();
-  initialViewerMode = qBound(0, mode, 2);
+  if (values.prefsVisible) openPreferences();
+  initialViewerMode = values.viewerMode;
 }
 
 QVariantMap LmrMainWindow::workspaceSettings() {

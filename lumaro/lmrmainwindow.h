@@ -12,6 +12,10 @@
 #include "lmrscriptingserver.h"
 #include "lmrutils.h"
 
+namespace LMR {
+struct WorkspaceValues;
+}
+
 class QAction;
 class QLineEdit;
 class QSplashScreen;
@@ -52,7 +56,7 @@ class LmrMainWindow : public QMainWindow, public LmrScriptTarget {
   bool loadWorkspace(QString path);
   bool saveWorkspace(QString path);
   QVariantMap workspaceSettings();
-  void setupWithWorkspaceSettings(QVariantMap settings);
+  void setupWithWorkspaceSettings(const LMR::WorkspaceValues& values);
   static QString workspacePath();
 
   void scriptingServerStart();

@@ -91,6 +91,7 @@ TEST_F(MainWindowTest, WorkspaceFileShapesTheWindow) {
       {R"({"0":{"workspace":{"w":400,"h":300,"x":40,"y":60,"viewer_mode":-1}}})", {400, 300}, false, {40, 60}, 0, {}},
       {R"({"0":{"workspace":{"w":400,"h":300,"x":40,"y":60,"viewer_mode":7}}})", {400, 300}, false, {40, 60}, 2, {}},
       {R"({"0":{"workspace":{"w":400,"h":300,"x":5000,"y":60}}})", {400, 300}, true, {}, 0, {}},
+      {R"({"0":{"workspace":{"w":400,"h":300,"x":4294967336,"y":60}}})", {400, 300}, true, {}, 0, {}},
       {R"({"0":{"workspace":{"w":400,"h":300,"x":40,"y":60,"logger_visible":1,"bin_width":0,"viewer_width":390}}})",
        {400, 300}, false, {40, 60}, 0, {0, 390}},
   };
@@ -123,6 +124,7 @@ TEST_F(MainWindowTest, WorkspaceSizeStaysWithinTheScreen) {
   } cases[] = {
       {R"({"0":{"workspace":{"w":30000,"h":30000,"x":0,"y":0}}})", area},
       {R"({"0":{"workspace":{"w":2147483647,"h":300,"x":0,"y":0}}})", QSize(area.width(), 300)},
+      {R"({"0":{"workspace":{"w":4294967696,"h":300,"x":0,"y":0}}})", QSize(area.width(), 300)},
       {R"({"0":{"workspace":{"w":400,"h":300,"x":0,"y":0}}})", QSize(400, 300)},
   };
   for (const Case& c : cases) {
