@@ -99,19 +99,13 @@ int qbOSSerialSetupSystem(int force) {
 
 namespace {
 
-// Opens a port's own device; a missing link leaves the port unavailable
-// rather than reaching whatever else the machine has. The path tried, if
-// any, in *path.
+// Opens a port's own device, its link in the engine's folder; a missing
+// link, or port 0, which has none, leaves the port unavailable rather than
+// reaching whatever device the machine has. The path tried, if any, in *path.
 QBSERIAL OpenSerial(int port, std::string* path) {
     qbOSSerialSetupSystem(0);
     path->clear();
-    if (port >= 1) {
-        *path = LinkName(ConfigFolder(), port - 1);
-    } else if (Exists("/dev/tty.Pelm Serial")) {
-        *path = "/dev/tty.Pelm Serial";
-    } else if (Exists("/dev/tty.RS422 Deck Control")) {
-        *path = "/dev/tty.RS422 Deck Control";
-    }
+    if (port >= 1) *path = LinkName(ConfigFolder(), port - 1);
     const int fd = path->empty() ? -1 : OpenPort(*path);
     if (fd < 0) return 0;
     ioctl(fd, TIOCEXCL);
