@@ -390,6 +390,11 @@ std::vector<uint8_t> VtrSimulator::Answer(const Command& c) {
     auto tcData = [&](size_t from) -> uint32_t {
         return n >= from + 4 ? BcdToFrame(&c.data[from], mRate) : 0;
     };
+    // An in, out or audio point preset: its time code, or none without one.
+    auto preset = [&](uint32_t& point, bool& set) {
+        set = n >= 4;
+        if (set) point = tcData(0);
+    };
     auto timeReply = [&](uint8_t code, uint32_t frame, bool withUb) {
         std::vector<uint8_t> r = {uint8_t(withUb ? 0x78 : 0x74), code};
         uint8_t tc[4];
@@ -456,18 +461,10 @@ std::vector<uint8_t> VtrSimulator::Answer(const Command& c) {
     case 0x4004: mTcPreset = tcData(0); return ack;
     case 0x4010: mIn = mPosition; mInSet = true; return ack;
     case 0x4011: mOut = mPosition; mOutSet = true; return ack;
-    case 0x4014:
-        if (n >= 4) { mIn = tcData(0); mInSet = true; } else mInSet = false;
-        return ack;
-    case 0x4015:
-        if (n >= 4) { mOut = tcData(0); mOutSet = true; } else mOutSet = false;
-        return ack;
-    case 0x4016:
-        if (n >= 4) { mAudioIn = tcData(0); mAudioInSet = true; } else mAudioInSet = false;
-        return ack;
-    case 0x4017:
-        if (n >= 4) { mAudioOut = tcData(0); mAudioOutSet = true; } else mAudioOutSet = false;
-        return ack;
+    case 0x4014: preset(mIn, mInSet); return ack;
+    case 0x4015: preset(mOut, mOutSet); return ack;
+    case 0x4016: preset(mAudioIn, mAudioInSet); return ack;
+    case 0x4017: preset(mAudioOut, mAudioOutSet); return ack;
     case 0x4020: mInSet = false; return ack;
     case 0x4021: mOutSet = false; return ack;
     case 0x4030:
