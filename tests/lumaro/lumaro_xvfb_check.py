@@ -212,16 +212,24 @@ def run():
         check(value("/viewer/frames") == frames, "the viewer counts the frames ffprobe counts")
 
     # ---- The same with the keyboard --------------------------------------------------
-    window = subprocess.run(["xdotool", "search", "--name", "Lumaro"], env=env, capture_output=True,
-                            text=True).stdout.split()
+    window = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "Lumaro"], env=env,
+                            capture_output=True, text=True).stdout.split()
     check(bool(window), "the main window is on the X display")
-    if window:
-        xdotool("windowactivate", "--sync", window[-1])
-        xdotool("windowfocus", "--sync", window[-1])
-    xdotool("key", "ctrl+1")
-    check(wait_for(lambda: value("/viewer/mode") == "capture"), "Ctrl+1 selects capture")
+
+    # Without a window manager the keyboard goes to the window given the
+    # focus; which of the windows named Lumaro is the main one is found by
+    # the key taking effect (a few rounds, as a window may not take the
+    # focus at once).
+    def ctrl1_in(w):
+        xdotool("windowactivate", "--sync", w)  # refused without a window manager
+        xdotool("windowfocus", "--sync", w)
+        xdotool("key", "ctrl+1")
+        return wait_for(lambda: value("/viewer/mode") == "capture", 5)
+
+    main = next((w for _ in range(3) for w in reversed(window) if ctrl1_in(w)), None)
+    check(main is not None, "Ctrl+1 selects capture")
     # A click into the picture gives the viewer the keyboard.
-    xdotool("mousemove", "--window", window[-1] if window else "0", "700", "300", "click", "1")
+    xdotool("mousemove", "--window", main or (window[-1] if window else "0"), "700", "300", "click", "1")
     started = time.monotonic()
     xdotool("key", "ctrl+r")
     time.sleep(1)
