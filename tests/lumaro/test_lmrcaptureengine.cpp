@@ -250,7 +250,8 @@ TEST_F(Engine, WithoutARecordTargetFramesArePreviewedAndDropped) {
   ASSERT_TRUE(Eventually([&] { return device.Pending() == 0 && Status(0) == 105; }));
   EXPECT_TRUE(Eventually([&] { return screen.shown > 0; }));
   EXPECT_TRUE(clip.Copy().empty());
-  EXPECT_EQ(Status(9), 1);
+  // The engine reports idle once its threads have handed the last frame on.
+  EXPECT_TRUE(Eventually([&] { return Status(9) == 1; })) << Status(9);
   engine.Close();
 }
 
