@@ -285,7 +285,8 @@ TEST_F(AgentTest, OneAgentPerHomeWhenItsDataFolderGoes) {
     const int32_t pid = vyxsim::RunningAgentPid();
     ASSERT_GT(pid, 0);
     const std::string folder = vyxplatform::MapFolder("~/Library/Application Support/Vyx");
-    ASSERT_EQ(RunCommand("rm -rf '" + folder + "'").status, 0);
+    // The running agent may write into the folder while rm walks it; rm again until it is gone.
+    ASSERT_TRUE(Eventually([&] { return RunCommand("rm -rf '" + folder + "' 2>/dev/null").status == 0; }));
     CommandRun open = RunCommand(std::string("env -u VYX_SIM_AGENT ") + LISTSERVICES_PATH + " 2>&1");
     EXPECT_EQ(open.status, 0) << open.output;
     EXPECT_TRUE(Eventually([&] { return vyxsim::RunningAgentPid() == pid; })) << vyxsim::RunningAgentPid();
