@@ -193,23 +193,49 @@ inline __m256i FloatsToInts(const uint8_t* from) {
   return _mm256_and_si256(v, _mm256_castps_si256(_mm256_cmp_ps(scaled, scaled, _CMP_ORD_Q)));
 }
 
+// Eight float words, scaled to 32-bit integers, with NaN made 0 and values
+// from 2^31 up lowered to the largest float below it: their 16 high bits are
+// the plain path's (0x7FFF at the top; 2^31 and below converts to 0x80000000).
+template <bool Big>
+inline __m256i FloatsToHighHalves(const uint8_t* from) {
+  __m256i bits = Load(from);
+  if (Big) bits = _mm256_shuffle_epi8(bits, Both(ByteSwapWords()));
+  __m256 scaled = _mm256_mul_ps(_mm256_castsi256_ps(bits), _mm256_set1_ps(2147483648.0f));
+  scaled = _mm256_and_ps(scaled, _mm256_cmp_ps(scaled, scaled, _CMP_ORD_Q));
+  scaled = _mm256_min_ps(scaled, _mm256_set1_ps(2147483520.0f));
+  return _mm256_srai_epi32(_mm256_cvttps_epi32(scaled), 16);
+}
+
 // Whole runs of float words to target samples, in the target layouts the
 // stores below handle: Wide (4-byte targets, 8 samples a run), Half (2-byte
-// targets, 16 samples a run) or Pairs (1 and 3 bytes, 8 samples a run, each
-// half's 16-byte store reaching into the next run). Each run is read before
-// it is written, so the source may be the target.
-enum class Narrow { Wide, Half, Pairs };
+// targets, 16 samples a run), High (2-byte targets holding the integers' high
+// bytes in order, 32 samples a run) or Pairs (1 and 3 bytes, 8 samples a run,
+// each half's 16-byte store reaching into the next run). Same (Wide) keeps
+// the integers' bytes as they are. Each run is read before it is written, so
+// the source may be the target.
+enum class Narrow { Wide, Same, Half, High, Pairs };
 
 template <Narrow Kind>
 constexpr size_t RunSamples() {
-  return Kind == Narrow::Half ? 16 : 8;
+  return Kind == Narrow::High ? 32 : Kind == Narrow::Half ? 16 : 8;
 }
 
 template <Narrow Kind, bool Big>
 void FloatBlocks(const uint8_t* src, uint8_t* dst, unsigned int dstStep, size_t runs, __m256i m) {
   for (size_t r = 0; r < runs; ++r, src += 4 * RunSamples<Kind>(), dst += RunSamples<Kind>() * dstStep) {
+    if (Kind == Narrow::High) {
+      // packs keeps each 128-bit half's order; the permute puts the halves
+      // back in sample order.
+      const __m256i a = _mm256_packs_epi32(FloatsToHighHalves<Big>(src), FloatsToHighHalves<Big>(src + 32));
+      const __m256i b = _mm256_packs_epi32(FloatsToHighHalves<Big>(src + 64), FloatsToHighHalves<Big>(src + 96));
+      Store(dst, _mm256_permute4x64_epi64(a, 0xD8));
+      Store(dst + 32, _mm256_permute4x64_epi64(b, 0xD8));
+      continue;
+    }
     const __m256i a = FloatsToInts<Big>(src);
-    if (Kind == Narrow::Wide) {
+    if (Kind == Narrow::Same) {
+      Store(dst, a);
+    } else if (Kind == Narrow::Wide) {
       Store(dst, _mm256_shuffle_epi8(a, m));
     } else if (Kind == Narrow::Half) {
       Store(dst, JoinEights(_mm256_shuffle_epi8(a, m), _mm256_shuffle_epi8(FloatsToInts<Big>(src + 32), m)));
@@ -231,8 +257,15 @@ void FromFloatIn(const uint8_t* src, uint8_t* dst, unsigned int dstStep, const i
   size_t done = 0;
   if (dstStep == 4) {
     const size_t runs = Runs(count, 8, 8);
-    FloatBlocks<Narrow::Wide, Big>(src, dst, dstStep, runs, m);
+    if (p[0] == 0 && p[1] == 1 && p[2] == 2 && p[3] == 3)
+      FloatBlocks<Narrow::Same, Big>(src, dst, dstStep, runs, m);
+    else
+      FloatBlocks<Narrow::Wide, Big>(src, dst, dstStep, runs, m);
     done = runs * 8;
+  } else if (dstStep == 2 && p[0] == 2 && p[1] == 3) {
+    const size_t runs = Runs(count, 32, 32);
+    FloatBlocks<Narrow::High, Big>(src, dst, dstStep, runs, m);
+    done = runs * 32;
   } else if (dstStep == 2) {
     const size_t runs = Runs(count, 16, 16);
     FloatBlocks<Narrow::Half, Big>(src, dst, dstStep, runs, m);

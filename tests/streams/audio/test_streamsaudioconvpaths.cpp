@@ -246,6 +246,63 @@ TEST_F(AudioConvPaths, FloatWordsToFixMatchThePlainPath) {
     }
 }
 
+// Float values where truncating, clipping and NaN handling part ways, each
+// filling whole vectors and mixed in turn, at every byte offset of source and
+// target and for lengths around the vector widths: the vector paths give the
+// plain path's bytes.
+TEST_F(AudioConvPaths, SpecialFloatsOnUnalignedBlocksMatchThePlainPath) {
+  if (VectorPaths().empty()) GTEST_SKIP() << "no vector path on this processor";
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  float negNan = -nan, sigNan;
+  const uint32_t sigNanBits = 0x7F800001u;
+  std::memcpy(&sigNan, &sigNanBits, 4);
+  const float special[] = {1.0f, -1.0f, std::nextafter(1.0f, 2.0f), std::nextafter(1.0f, 0.0f),
+                           std::nextafter(-1.0f, -2.0f), std::nextafter(-1.0f, 0.0f), inf, -inf, nan, negNan, sigNan,
+                           0.0f, -0.0f, 3e9f, -3e9f, 1e38f, -1e38f, 2.0f, -2.0f,
+                           std::numeric_limits<float>::denorm_min(), -std::numeric_limits<float>::denorm_min(), 1e-40f,
+                           -1e-40f, std::numeric_limits<float>::min(), -std::numeric_limits<float>::min(),
+                           // tiny negatives: truncated to zero at 32 bits, not floored at 16
+                           -0.25f / 2147483648.0f, -1.0f / 2147483648.0f, -1.5f / 2147483648.0f,
+                           -65536.5f / 2147483648.0f, -1.0f / 32768.0f, -1.0f / 65536.0f, 1.0f / 32768.0f,
+                           0.5f, -0.5f, 0.99999f, -0.99999f};
+  std::vector<std::vector<float>> fills;
+  for (float v : special) fills.push_back({v});
+  fills.push_back(std::vector<float>(std::begin(special), std::end(special)));
+  const unsigned int lengths[] = {1, 7, 9, 15, 17, 31, 33, 63, 65, 100, 257};
+  const Format s16 = kFormats[1], s16be = kFormats[2], s24 = kFormats[3], s32 = kFormats[5], s32be = kFormats[6];
+  for (const Format& from : {kFormats[7], kFormats[8]})
+    for (const Format& to : {s16, s16be, s24, s32, s32be, kFormats[0]})
+      for (size_t fill = 0; fill < fills.size(); ++fill)
+        for (unsigned int n : lengths)
+          for (size_t srcOffset : {0, 1, 2, 3})
+            for (size_t dstOffset : {0, 1, 2, 3, 8, 17, 30}) {
+              std::vector<float> values(n);
+              for (unsigned int i = 0; i < n; ++i) values[i] = fills[fill][i % fills[fill].size()];
+              const std::vector<uint8_t> words = FloatWords(values, from.big);
+              std::vector<uint8_t> src(srcOffset + words.size());
+              std::memcpy(src.data() + srcOffset, words.data(), words.size());
+              const size_t outBytes = size_t(n) * to.size;
+              VyxAudioBase sf(48000, 4, 1, from.big, 1, 1), df(48000, to.size, 1, to.big, 0, 1);
+              auto run = [&](Path path) {
+                std::vector<uint8_t> dst(dstOffset + outBytes + 32, 0xA5);
+                EXPECT_TRUE(UsePath(path));
+                StreamsAudioConv conv;
+                EXPECT_TRUE(conv.Convert(src.data() + srcOffset, sf, dst.data() + dstOffset, df, n));
+                return dst;
+              };
+              const std::vector<uint8_t> reference = run(Path::Plain);
+              for (Path path : VectorPaths()) {
+                const std::vector<uint8_t> vector = run(path);
+                if (vector != reference) {
+                  ADD_FAILURE() << from.name << " to " << to.name << ", fill " << fill << ", " << n << " samples, source +"
+                                << srcOffset << ", target +" << dstOffset << " " << sse_detail::PathName(path);
+                  return;
+                }
+              }
+            }
+}
+
 // Converting a float block into its own bytes gives what a separate target
 // gets.
 TEST_F(AudioConvPaths, FloatToIntegerInPlaceMatchesASeparateTarget) {
