@@ -24,7 +24,9 @@ extern "C" {
 #include <vector>
 
 #include "formatconverter.h"
+#include "pixelvector.h"
 #include "qtsequences.h"
+#include "standaloneroutines.h"
 #include "vyxbenchlines.h"
 #include "vyxbenchsws.h"
 
@@ -41,6 +43,9 @@ uint32_t RowBytes(OSType f, uint32_t w) {
     case F("2vuy"): return 2 * w;
     case F("v210"): return (w + 47) / 48 * 128;
     case F("b64a"): return 8 * w;
+    case F("v216"): return 4 * w;
+    case F("r4fl"): return 16 * w;
+    case F("Qrez"): return w;
     default: return 4 * w;
   }
 }
@@ -48,8 +53,10 @@ uint32_t RowBytes(OSType f, uint32_t w) {
 struct Route {
   OSType from, to;
   AVPixelFormat swsFrom, swsTo;  // AV_PIX_FMT_NONE: memcpy is the yardstick
-  unsigned tolerance;            // our bytes beside libswscale's
-  size_t first, every;           // the bytes compared
+  unsigned tolerance = 0;        // our bytes beside libswscale's
+  size_t first = 0, every = 1;   // the bytes compared
+  bool half = false;             // the source is half the destination's size
+  bool composite = false;        // alpha compositing on
 };
 
 std::string Code(OSType t) {
@@ -57,7 +64,7 @@ std::string Code(OSType t) {
   return std::string{char(t >> 24), char(t >> 16), char(t >> 8), char(t)};
 }
 
-std::string Name(const Route& r) { return Code(r.from) + "_to_" + Code(r.to); }
+std::string Name(const Route& r);
 
 // A 2vuy or ARGB frame whose chroma is the same along each row: 2vuy keeps
 // varied luma, ARGB rows are one colour.
@@ -80,16 +87,22 @@ std::vector<uint8_t> FlatChromaFrame(OSType f, uint32_t w, uint32_t h, uint32_t 
 
 void BM_Route(benchmark::State& state, Route r) {
   const uint32_t h = uint32_t(state.range(0)), w = h == 2160 ? 3840 : 1920;
-  const uint32_t srb = RowBytes(r.from, w), drb = RowBytes(r.to, w);
+  const uint32_t sw = r.half ? w / 2 : w, sh = r.half ? h / 2 : h;
+  const uint32_t srb = RowBytes(r.from, sw), drb = RowBytes(r.to, w);
   const uint32_t dstH = r.to == F("Qrez") ? h / 2 : h;
-  const std::vector<uint8_t> src = vyxbench::VariedFrame(size_t(srb) * h);
+  std::vector<uint8_t> src = vyxbench::VariedFrame(size_t(srb) * sh);
+  if (r.from == F("v210") || r.from == F("R10k")) {
+    // Keep the unused top bits of each word clear, as real frames have them.
+    for (size_t i = 0; i + 4 <= src.size(); i += 4) src[i + (r.from == F("v210") ? 3 : 0)] &= 0x3f;
+  }
   std::vector<uint8_t> dst(size_t(drb) * h), theirs(size_t(drb) * h);
   CFormatConverter conv;
   conv.SetSourceType(r.from);
   conv.SetDestinationType(r.to);
+  conv.SetAlphaComposite(r.composite);
   conv.LoadTables();
   const bool withSws = r.swsFrom != AV_PIX_FMT_NONE;
-  auto ours = [&] { conv.CConvertFrame(src.data(), w, h, srb, dst.data(), w, h, drb); };
+  auto ours = [&] { conv.CConvertFrame(src.data(), sw, sh, srb, dst.data(), w, h, drb); };
   const auto swsAt = [&](int threads) {
     return std::make_unique<vyxbench::Sws>(int(w), int(h), withSws ? r.swsFrom : AV_PIX_FMT_UYVY422, int(w), int(h),
                                            withSws ? r.swsTo : AV_PIX_FMT_UYVY422, SWS_BILINEAR | SWS_ACCURATE_RND,
@@ -106,6 +119,17 @@ void BM_Route(benchmark::State& state, Route r) {
     bytes.first = r.first;
     bytes.every = r.every;
     vyxbench::CheckOutput(state, what.c_str(), dst.data(), theirs.data(), dst.size(), bytes, r.tolerance);
+  } else {
+    // No outside routine does this pair: the plain routine's bytes are the reference.
+    const vyxpix::VectorPath active = vyxpix::ActiveVectorPath();
+    vyxpix::UseVectorPath(vyxpix::VectorPath::kPlain);
+    ours();
+    theirs = dst;
+    vyxpix::UseVectorPath(active);
+    std::fill(dst.begin(), dst.end(), 0);
+    ours();
+    const std::string what = Name(r) + " at " + std::to_string(h) + " lines beside the plain routine";
+    vyxbench::CheckOutput(state, what.c_str(), dst.data(), theirs.data(), dst.size(), vyxbench::Samples{}, 0);
   }
   for (auto _ : state) ours();
   for (int threads : {1, 4}) {
@@ -140,9 +164,118 @@ const Route kRoutes[] = {
     {32, F("R10k"), AV_PIX_FMT_NONE, AV_PIX_FMT_NONE},
     {F("b64a"), F("2vuy"), AV_PIX_FMT_NONE, AV_PIX_FMT_NONE},
     {F("2vuy"), F("Qrez"), AV_PIX_FMT_NONE, AV_PIX_FMT_NONE},
+    {F("Qrez"), F("2vuy"), AV_PIX_FMT_NONE, AV_PIX_FMT_NONE},
+    {F("v216"), F("2vuy"), AV_PIX_FMT_NONE, AV_PIX_FMT_NONE},
+    {F("2vuy"), F("v216"), AV_PIX_FMT_NONE, AV_PIX_FMT_NONE},
+    {F("2vuy"), F("r408"), AV_PIX_FMT_NONE, AV_PIX_FMT_NONE},
+    {F("r408"), F("2vuy"), AV_PIX_FMT_NONE, AV_PIX_FMT_NONE},
+    {F("2vuy"), F("r4fl"), AV_PIX_FMT_NONE, AV_PIX_FMT_NONE},
+    {F("r4fl"), F("2vuy"), AV_PIX_FMT_NONE, AV_PIX_FMT_NONE},
+    {F("v210"), F("v210"), AV_PIX_FMT_NONE, AV_PIX_FMT_NONE, 0, 0, 1, true},
+    {F("v210"), F("2vuy"), AV_PIX_FMT_NONE, AV_PIX_FMT_NONE, 0, 0, 1, true},
+    {F("BGRA"), F("R10k"), AV_PIX_FMT_NONE, AV_PIX_FMT_NONE},
+    {F("R10k"), F("BGRA"), AV_PIX_FMT_NONE, AV_PIX_FMT_NONE},
+    {F("R10k"), F("b64a"), AV_PIX_FMT_NONE, AV_PIX_FMT_NONE},
+    {F("b64a"), F("R10k"), AV_PIX_FMT_NONE, AV_PIX_FMT_NONE},
+    {F("b64a"), 32, AV_PIX_FMT_NONE, AV_PIX_FMT_NONE},
+    {32, F("BGRA"), AV_PIX_FMT_NONE, AV_PIX_FMT_NONE},
+    {32, 32, AV_PIX_FMT_NONE, AV_PIX_FMT_NONE, 0, 0, 1, false, true},
+    {F("RawA"), 32, AV_PIX_FMT_NONE, AV_PIX_FMT_NONE},
+    {F("RawA"), F("2vuy"), AV_PIX_FMT_NONE, AV_PIX_FMT_NONE},
+    {F("RawA"), F("v210"), AV_PIX_FMT_NONE, AV_PIX_FMT_NONE},
 };
 
+std::string Name(const Route& r) {
+  std::string n = Code(r.from) + "_to_" + Code(r.to);
+  if (r.half) n += "_scaled";
+  if (r.composite) n += "_composite";
+  return n;
+}
+
+// The stand-alone routines, called directly on a frame of the routine's
+// source format; checked against the plain routine as above.
+struct Standalone {
+  const char* name;
+  OSType from, to;
+  bool half;
+  int (*run)(const uint8_t*, uint32_t, uint32_t, uint32_t, uint8_t*, uint32_t, uint32_t, uint32_t);
+};
+
+LookUpTable GammaTable() {
+  LookUpTable t;
+  MakeGammaLUT(t, 144179, 117964, true);
+  return t;
+}
+
+const Standalone kStandalone[] = {
+    {"2vuy_gamma", F("2vuy"), F("2vuy"), false,
+     [](const uint8_t* s, uint32_t w, uint32_t h, uint32_t srb, uint8_t* d, uint32_t, uint32_t, uint32_t drb) {
+       static const LookUpTable t = GammaTable();
+       return Translate2vuyGamma(s, d, w, h, srb, drb, t);
+     }},
+    {"ARGB_gamma", 32, 32, false,
+     [](const uint8_t* s, uint32_t w, uint32_t h, uint32_t srb, uint8_t* d, uint32_t, uint32_t, uint32_t drb) {
+       static const LookUpTable t = GammaTable();
+       return TranslateGammaARGB8_CPU(s, d, w, h, srb, drb, t);
+     }},
+    {"v210_to_r408", F("v210"), F("r408"), false,
+     [](const uint8_t* s, uint32_t w, uint32_t h, uint32_t srb, uint8_t* d, uint32_t, uint32_t, uint32_t drb) {
+       return Translatev210ToR408(s, d, w, h, srb, drb);
+     }},
+    {"r408_to_v210", F("r408"), F("v210"), false,
+     [](const uint8_t* s, uint32_t w, uint32_t h, uint32_t srb, uint8_t* d, uint32_t, uint32_t, uint32_t drb) {
+       return TranslateR408Tov210(s, d, w, h, srb, drb);
+     }},
+    {"R10k_to_ARGB_multiLUT", F("R10k"), 32, false,
+     [](const uint8_t* s, uint32_t sw, uint32_t sh, uint32_t srb, uint8_t* d, uint32_t dw, uint32_t dh,
+        uint32_t drb) {
+       static const LookUpTable r = GammaTable(), g = GammaTable(), b = GammaTable();
+       return TranslateRGB10ToARGBMultiLUT_CPU(s, sw, sh, srb, d, dw, dh, drb, &r, &g, &b, 1);
+     }},
+    {"QuickScale2vuy_half", F("2vuy"), F("2vuy"), true,
+     [](const uint8_t* s, uint32_t sw, uint32_t sh, uint32_t srb, uint8_t* d, uint32_t dw, uint32_t dh,
+        uint32_t drb) {
+       // Source twice the destination: the benchmark's "half" is read the other way here.
+       return QuickScale2vuy(s, sw, sh, srb, d, dw, dh, drb);
+     }},
+};
+
+void BM_Standalone(benchmark::State& state, Standalone r) {
+  const uint32_t h = uint32_t(state.range(0)), w = h == 2160 ? 3840 : 1920;
+  // QuickScale2vuy reads a frame twice the size it writes.
+  const uint32_t sw = r.half ? 2 * w : w, sh = r.half ? 2 * h : h;
+  const uint32_t srb = RowBytes(r.from, sw), drb = RowBytes(r.to, w);
+  std::vector<uint8_t> src = vyxbench::VariedFrame(size_t(srb) * sh);
+  if (r.from == F("v210") || r.from == F("R10k")) {
+    for (size_t i = 0; i + 4 <= src.size(); i += 4) src[i + (r.from == F("v210") ? 3 : 0)] &= 0x3f;
+  }
+  std::vector<uint8_t> dst(size_t(drb) * h), theirs(size_t(drb) * h);
+  auto ours = [&] { r.run(src.data(), sw, sh, srb, dst.data(), w, h, drb); };
+  const vyxpix::VectorPath active = vyxpix::ActiveVectorPath();
+  vyxpix::UseVectorPath(vyxpix::VectorPath::kPlain);
+  ours();
+  theirs = dst;
+  vyxpix::UseVectorPath(active);
+  std::fill(dst.begin(), dst.end(), 0);
+  ours();
+  const std::string what = std::string(r.name) + " at " + std::to_string(h) + " lines beside the plain routine";
+  vyxbench::CheckOutput(state, what.c_str(), dst.data(), theirs.data(), dst.size(), vyxbench::Samples{}, 0);
+  for (auto _ : state) ours();
+  for (int threads : {1, 4}) {
+    vyxbench::PinnedTo pin(threads);
+    const auto yardstick = [&] { std::memcpy(theirs.data(), dst.data(), dst.size()); };
+    const vyxbench::Times t = vyxbench::BestTimes(ours, yardstick);
+    const std::string n = std::to_string(threads) + "t";
+    state.counters["Mpx_per_s_" + n] = double(w) * h / t.ours / 1e6;
+    state.counters["ratio_" + n] = t.ours / t.yardstick;
+  }
+}
+
 void Register() {
+  for (const Standalone& r : kStandalone) {
+    const std::string name = std::string("BM_Standalone/") + r.name;
+    benchmark::RegisterBenchmark(name.c_str(), BM_Standalone, r)->Arg(1080)->Arg(2160)->Unit(benchmark::kMillisecond);
+  }
   for (const Route& r : kRoutes) {
     const std::string name = "BM_Route/" + Name(r);
     benchmark::RegisterBenchmark(name.c_str(), BM_Route, r)->Arg(1080)->Arg(2160)->Unit(benchmark::kMillisecond);

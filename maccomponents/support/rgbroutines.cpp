@@ -6,6 +6,7 @@
 #include "frameutils.h"
 #include "pixelroutines.h"
 #include "pixelsupport.h"
+#include "rowbands.h"
 
 using namespace vyxpix;
 
@@ -43,14 +44,16 @@ void EightBitToRGB10(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, int32_t 
                      int32_t dw, int32_t order, bool bgra) {
   int32_t t[256];
   LevelTable(t, 256, sb, Step(dw - db, sw - sb), db, 1023);
-  for (U32 y = 0; y < h; ++y) {
-    const uint8_t* s = src + size_t(y) * (bgra ? srb : Down4(srb));
-    uint8_t* d = dst + size_t(y) * (bgra ? drb : Down4(drb));
-    for (U32 x = 0; x < w; ++x, s += 4, d += 4) {
-      const int r = bgra ? s[2] : s[1], g = bgra ? s[1] : s[2], b = bgra ? s[0] : s[3];
-      WriteRGB10(d, (uint32_t(t[r]) << 22) | (uint32_t(t[g]) << 12) | (uint32_t(t[b]) << 2), order);
+  InRowBands(h, [&](U32 first, U32 end) {
+    for (U32 y = first; y < end; ++y) {
+      const uint8_t* s = src + size_t(y) * (bgra ? srb : Down4(srb));
+      uint8_t* d = dst + size_t(y) * (bgra ? drb : Down4(drb));
+      for (U32 x = 0; x < w; ++x, s += 4, d += 4) {
+        const int r = bgra ? s[2] : s[1], g = bgra ? s[1] : s[2], b = bgra ? s[0] : s[3];
+        WriteRGB10(d, (uint32_t(t[r]) << 22) | (uint32_t(t[g]) << 12) | (uint32_t(t[b]) << 2), order);
+      }
     }
-  }
+  });
 }
 
 // 10-bit RGB to 8 bits with nearest-neighbour scaling; argb chooses the
@@ -73,34 +76,37 @@ void RGB10ToEight(CSrc src, U32 sw, U32 sh, U32 srb, Dst dst, U32 dw, U32 dh, U3
       d[0] = b, d[1] = g, d[2] = r, d[3] = 255;
     }
   };
-  uint64_t yPos = 0;
-  for (U32 r = 0; r < dh; ++r, yPos += yStep) {
-    const uint8_t* s = src + size_t(yPos >> 16) * Down4(srb);
-    uint8_t* d = dst + size_t(r) * Down4(drb);
-    uint64_t x = 0;
-    for (U32 p = 0; p < dw / 2; ++p, x += 2 * uint64_t(xStep)) {
-      put(d + 8 * size_t(p), ReadRGB10(s + 4 * size_t(x >> 16), order));
-      put(d + 8 * size_t(p) + 4, ReadRGB10(s + 4 * size_t((x + xStep) >> 16), order));
+  InRowBands(dh, [&](U32 first, U32 end) {
+    for (U32 r = first; r < end; ++r) {
+      const uint8_t* s = src + size_t((uint64_t(r) * yStep) >> 16) * Down4(srb);
+      uint8_t* d = dst + size_t(r) * Down4(drb);
+      uint64_t x = 0;
+      for (U32 p = 0; p < dw / 2; ++p, x += 2 * uint64_t(xStep)) {
+        put(d + 8 * size_t(p), ReadRGB10(s + 4 * size_t(x >> 16), order));
+        put(d + 8 * size_t(p) + 4, ReadRGB10(s + 4 * size_t((x + xStep) >> 16), order));
+      }
+      if (dw & 1) put(d + 4 * size_t(dw - 1), ReadRGB10(s + 4 * size_t((uint64_t(2 * (dw / 2)) * xStep) >> 16), order));
     }
-    if (dw & 1) put(d + 4 * size_t(dw - 1), ReadRGB10(s + 4 * size_t((uint64_t(2 * (dw / 2)) * xStep) >> 16), order));
-  }
+  });
 }
 
 }  // namespace
 
 int TranslateARGBToARGBComposite(CSrc src, U32 sw, U32 sh, U32 srb, Dst dst, U32 dw, U32 dh, U32 drb) {
   const U32 w = std::min(sw, dw), h = std::min(sh, dh);
-  for (U32 y = 0; y < h; ++y) {
-    const uint8_t* s = src + size_t(y) * Down4(srb);
-    uint8_t* d = dst + size_t(y) * Down4(drb);
-    for (U32 x = 0; x < w; ++x, s += 4, d += 4) {
-      const double a = s[0] / 255.0;
-      d[0] = 255;
-      d[1] = uint8_t(s[1] * a + 0.5);
-      d[2] = uint8_t(s[2] * a + 0.5);
-      d[3] = uint8_t(s[3] * a + 0.5);
+  InRowBands(h, [&](U32 first, U32 end) {
+    for (U32 y = first; y < end; ++y) {
+      const uint8_t* s = src + size_t(y) * Down4(srb);
+      uint8_t* d = dst + size_t(y) * Down4(drb);
+      for (U32 x = 0; x < w; ++x, s += 4, d += 4) {
+        const double a = s[0] / 255.0;
+        d[0] = 255;
+        d[1] = uint8_t(s[1] * a + 0.5);
+        d[2] = uint8_t(s[2] * a + 0.5);
+        d[3] = uint8_t(s[3] * a + 0.5);
+      }
     }
-  }
+  });
   return 0;
 }
 
@@ -127,11 +133,13 @@ int ConvertARGBToARGB(CSrc src, U32 sw, U32 sh, U32 srb, Dst dst, U32 dw, U32 dh
 
 int ConvertARGBToBGRA(CSrc src, U32 sw, U32 sh, U32 srb, Dst dst, U32 dw, U32 dh, U32 drb, ComponentInstance, bool) {
   const U32 w = std::min(sw, dw), h = std::min(sh, dh);
-  for (U32 y = 0; y < h; ++y) {
-    const uint8_t* s = src + size_t(y) * srb;
-    uint8_t* d = dst + size_t(y) * drb;
-    for (U32 x = 0; x < w; ++x) StoreLE32(d + 4 * x, LoadBE32(s + 4 * x));
-  }
+  InRowBands(h, [&](U32 first, U32 end) {
+    for (U32 y = first; y < end; ++y) {
+      const uint8_t* s = src + size_t(y) * srb;
+      uint8_t* d = dst + size_t(y) * drb;
+      for (U32 x = 0; x < w; ++x) StoreLE32(d + 4 * x, LoadBE32(s + 4 * x));
+    }
+  });
   return 0;
 }
 
@@ -163,19 +171,21 @@ int TranslateRGB10ToB64A(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, int3
                          int32_t dw, uint8_t, int32_t order) {
   int32_t t[1024];
   LevelTable(t, 1024, sb, Step(dw - db, sw - sb, 14), db, 65535, 14);
-  for (U32 y = 0; y < h; ++y) {
-    const uint8_t* s = src + size_t(y) * Down4(srb);
-    uint8_t* d = dst + size_t(y) * Down4(drb);
-    for (U32 x = 0; x < w; ++x, s += 4, d += 8) {
-      const uint32_t word = ReadRGB10(s, order);
-      const uint32_t v[4] = {65535, uint32_t(t[word >> 22]), uint32_t(t[(word >> 12) & 1023]),
-                             uint32_t(t[(word >> 2) & 1023])};
-      for (int k = 0; k < 4; ++k) {
-        d[2 * k] = uint8_t(v[k] >> 8);
-        d[2 * k + 1] = uint8_t(v[k]);
+  InRowBands(h, [&](U32 first, U32 end) {
+    for (U32 y = first; y < end; ++y) {
+      const uint8_t* s = src + size_t(y) * Down4(srb);
+      uint8_t* d = dst + size_t(y) * Down4(drb);
+      for (U32 x = 0; x < w; ++x, s += 4, d += 8) {
+        const uint32_t word = ReadRGB10(s, order);
+        const uint32_t v[4] = {65535, uint32_t(t[word >> 22]), uint32_t(t[(word >> 12) & 1023]),
+                               uint32_t(t[(word >> 2) & 1023])};
+        for (int k = 0; k < 4; ++k) {
+          d[2 * k] = uint8_t(v[k] >> 8);
+          d[2 * k + 1] = uint8_t(v[k]);
+        }
       }
     }
-  }
+  });
   return 0;
 }
 
@@ -184,14 +194,16 @@ int TranslateB64AToRGB10(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, int3
   int32_t t[4097];
   LevelTable(t, 4096, sb >> 4, Step(dw - db, (sw - sb) >> 4), db, 1023);
   t[4096] = t[4095];
-  for (U32 y = 0; y < h; ++y) {
-    const uint8_t* s = src + size_t(y) * Down4(srb);
-    uint8_t* d = dst + size_t(y) * Down4(drb);
-    for (U32 x = 0; x < w; ++x, s += 8, d += 4) {
-      auto at = [&](int k) { return t[((uint32_t(s[2 * k]) << 8 | s[2 * k + 1]) + 8) >> 4]; };
-      WriteRGB10(d, (uint32_t(at(1)) << 22) | (uint32_t(at(2)) << 12) | (uint32_t(at(3)) << 2), order);
+  InRowBands(h, [&](U32 first, U32 end) {
+    for (U32 y = first; y < end; ++y) {
+      const uint8_t* s = src + size_t(y) * Down4(srb);
+      uint8_t* d = dst + size_t(y) * Down4(drb);
+      for (U32 x = 0; x < w; ++x, s += 8, d += 4) {
+        auto at = [&](int k) { return t[((uint32_t(s[2 * k]) << 8 | s[2 * k + 1]) + 8) >> 4]; };
+        WriteRGB10(d, (uint32_t(at(1)) << 22) | (uint32_t(at(2)) << 12) | (uint32_t(at(3)) << 2), order);
+      }
     }
-  }
+  });
   return 0;
 }
 
@@ -201,47 +213,55 @@ int TranslateB64AToARGB(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, int32
   int32_t t[1025];
   LevelTable(t, 1024, sb >> 6, Step(dw - db, (sw - sb) >> 6), db, 255);
   t[1024] = t[1023];
-  for (U32 y = 0; y < h; ++y) {
-    const uint8_t* s = src + size_t(y) * Down4(srb);
-    uint8_t* d = dst + size_t(y) * Down4(drb);
-    for (U32 x = 0; x < w; ++x, s += 8, d += 4)
-      for (int k = 0; k < 4; ++k) d[k] = uint8_t(t[(uint32_t(Get16(s + 2 * k)) + 32) >> 6]);
-  }
+  InRowBands(h, [&](U32 first, U32 end) {
+    for (U32 y = first; y < end; ++y) {
+      const uint8_t* s = src + size_t(y) * Down4(srb);
+      uint8_t* d = dst + size_t(y) * Down4(drb);
+      for (U32 x = 0; x < w; ++x, s += 8, d += 4)
+        for (int k = 0; k < 4; ++k) d[k] = uint8_t(t[(uint32_t(Get16(s + 2 * k)) + 32) >> 6]);
+    }
+  });
   return 0;
 }
 
 int TranslateAlphaToRGB(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, uint8_t) {
-  for (U32 y = 0; y < h; ++y) {
-    const uint8_t* s = src + size_t(y) * Down4(srb);
-    uint8_t* d = dst + size_t(y) * Down4(drb);
-    for (U32 x = 0; x < w; ++x) std::memset(d + 4 * x, s[4 * x], 4);
-  }
+  InRowBands(h, [&](U32 first, U32 end) {
+    for (U32 y = first; y < end; ++y) {
+      const uint8_t* s = src + size_t(y) * Down4(srb);
+      uint8_t* d = dst + size_t(y) * Down4(drb);
+      for (U32 x = 0; x < w; ++x) std::memset(d + 4 * x, s[4 * x], 4);
+    }
+  });
   return 0;
 }
 
 int TranslateAlphaTo2vuy(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, uint8_t) {
-  for (U32 y = 0; y < h; ++y) {
-    const uint8_t* s = src + size_t(y) * Down4(srb);
-    uint8_t* d = dst + size_t(y) * Down4(drb);
-    for (U32 p = 0; p < w / 2; ++p) {
-      d[4 * p] = 128;
-      d[4 * p + 1] = uint8_t(s[8 * p] * 0.8588235294117647 + 16.5);
-      d[4 * p + 2] = 128;
-      d[4 * p + 3] = uint8_t(s[8 * p + 4] * 0.8588235294117647 + 16.5);
+  InRowBands(h, [&](U32 first, U32 end) {
+    for (U32 y = first; y < end; ++y) {
+      const uint8_t* s = src + size_t(y) * Down4(srb);
+      uint8_t* d = dst + size_t(y) * Down4(drb);
+      for (U32 p = 0; p < w / 2; ++p) {
+        d[4 * p] = 128;
+        d[4 * p + 1] = uint8_t(s[8 * p] * 0.8588235294117647 + 16.5);
+        d[4 * p + 2] = 128;
+        d[4 * p + 3] = uint8_t(s[8 * p + 4] * 0.8588235294117647 + 16.5);
+      }
     }
-  }
+  });
   return 0;
 }
 
 int TranslateAlphaTov210(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, uint8_t) {
-  for (U32 y = 0; y < h; ++y) {
-    const uint8_t* s = src + size_t(y) * Down4(srb);
-    uint8_t* row = dst + size_t(y) * Down4(drb);
-    auto luma = [&](U32 x) { return std::min(1023, int((s[4 * x] * 4) * 0.8588235294117647 + 64.0 + 0.5)); };
-    for (U32 p = 0; p < w / 2; ++p) {
-      uint8_t* cursor = row + 16 * (p / 3) + 4 * (p % 3);
-      writeV210PixelPair(cursor, 2 * p, 512, luma(2 * p), 512, luma(2 * p + 1));
+  InRowBands(h, [&](U32 first, U32 end) {
+    for (U32 y = first; y < end; ++y) {
+      const uint8_t* s = src + size_t(y) * Down4(srb);
+      uint8_t* row = dst + size_t(y) * Down4(drb);
+      auto luma = [&](U32 x) { return std::min(1023, int((s[4 * x] * 4) * 0.8588235294117647 + 64.0 + 0.5)); };
+      for (U32 p = 0; p < w / 2; ++p) {
+        uint8_t* cursor = row + 16 * (p / 3) + 4 * (p % 3);
+        writeV210PixelPair(cursor, 2 * p, 512, luma(2 * p), 512, luma(2 * p + 1));
+      }
     }
-  }
+  });
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "frameutils.h"
 #include "pixelsupport.h"
 #include "qtluts.h"
+#include "rowbands.h"
 
 using namespace vyxpix;
 
@@ -198,25 +199,27 @@ int QuickScale2vuy(CSrc src, U32 sw, U32 sh, U32 srb, Dst dst, U32 dw, U32 dh, U
   if (dw == 0 || dh == 0 || sw == 0 || sh == 0) return 0;
   const uint32_t xStep = uint32_t(double(sw) / double(dw) * 65536.0);
   const double yScale = double(sh) / double(dh);
-  for (U32 r = 0; r < dh; ++r) {
-    // Enlargements reach past the last row: they show the last one.
-    const U32 row = std::min(U32(r * yScale + 0.5), sh - 1);
-    const uint8_t* s = src + size_t(row) * Down4(srb);
-    uint8_t* d = dst + size_t(r) * Down4(drb);
-    uint64_t x = 0;
-    for (U32 p = 0; p < dw / 2; ++p) {
-      const U32 a = std::min(U32(x >> 16), sw - 1);
-      const uint8_t* pa = s + 4 * (a / 2);
-      x += xStep;
-      const U32 b = std::min(U32(x >> 16), sw - 1);
-      const uint8_t* pb = s + 4 * (b / 2);
-      x += xStep;
-      d[4 * p] = pa[0];
-      d[4 * p + 1] = pa[(a & 1) ? 3 : 1];
-      d[4 * p + 2] = pa[2];
-      d[4 * p + 3] = pb[(b & 1) ? 3 : 1];
+  InRowBands(dh, [&](U32 first, U32 end) {
+    for (U32 r = first; r < end; ++r) {
+      // Enlargements reach past the last row: they show the last one.
+      const U32 row = std::min(U32(r * yScale + 0.5), sh - 1);
+      const uint8_t* s = src + size_t(row) * Down4(srb);
+      uint8_t* d = dst + size_t(r) * Down4(drb);
+      uint64_t x = 0;
+      for (U32 p = 0; p < dw / 2; ++p) {
+        const U32 a = std::min(U32(x >> 16), sw - 1);
+        const uint8_t* pa = s + 4 * (a / 2);
+        x += xStep;
+        const U32 b = std::min(U32(x >> 16), sw - 1);
+        const uint8_t* pb = s + 4 * (b / 2);
+        x += xStep;
+        d[4 * p] = pa[0];
+        d[4 * p + 1] = pa[(a & 1) ? 3 : 1];
+        d[4 * p + 2] = pa[2];
+        d[4 * p + 3] = pb[(b & 1) ? 3 : 1];
+      }
     }
-  }
+  });
   return 0;
 }
 
@@ -289,104 +292,116 @@ int32_t ConvertQrezToR408(CSrc src, U32 sw, U32 sh, U32 srb, Dst dst, U32 dw, U3
 }
 
 int Translate2vuyGamma(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, const LookUpTable& t, uint8_t) {
-  auto g = [&t](uint8_t s) { return uint8_t(std::clamp(int(t[s] + 0.5), 0, 255)); };
-  for (U32 y = 0; y < h; ++y) {
-    const uint8_t* s = src + size_t(y) * Down4(srb);
-    uint8_t* d = dst + size_t(y) * Down4(drb);
-    for (U32 p = 0; p < w / 2; ++p) {
-      d[4 * p] = s[4 * p];
-      d[4 * p + 1] = g(s[4 * p + 1]);
-      d[4 * p + 2] = s[4 * p + 2];
-      d[4 * p + 3] = g(s[4 * p + 3]);
+  uint8_t e[256];
+  for (int i = 0; i < 256; ++i) e[i] = uint8_t(std::clamp(int(t[i] + 0.5), 0, 255));
+  auto g = [&e](uint8_t s) { return e[s]; };
+  InRowBands(h, [&](U32 first, U32 end) {
+    for (U32 y = first; y < end; ++y) {
+      const uint8_t* s = src + size_t(y) * Down4(srb);
+      uint8_t* d = dst + size_t(y) * Down4(drb);
+      for (U32 p = 0; p < w / 2; ++p) {
+        d[4 * p] = s[4 * p];
+        d[4 * p + 1] = g(s[4 * p + 1]);
+        d[4 * p + 2] = s[4 * p + 2];
+        d[4 * p + 3] = g(s[4 * p + 3]);
+      }
     }
-  }
+  });
   return 0;
 }
 
 int TranslateGammaARGB8_CPU(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, const LookUpTable& t) {
-  auto g = [&t](uint8_t s) { return uint8_t(std::clamp(int(t[s] + 0.5), 0, 255)); };
-  for (U32 y = 0; y < h; ++y) {
-    const uint8_t* s = src + size_t(y) * Down4(srb);
-    uint8_t* d = dst + size_t(y) * Down4(drb);
-    for (U32 x = 0; x < w; ++x) {
-      d[4 * x] = s[4 * x];
-      for (int k = 1; k < 4; ++k) d[4 * x + k] = g(s[4 * x + k]);
+  uint8_t e[256];
+  for (int i = 0; i < 256; ++i) e[i] = uint8_t(std::clamp(int(t[i] + 0.5), 0, 255));
+  auto g = [&e](uint8_t s) { return e[s]; };
+  InRowBands(h, [&](U32 first, U32 end) {
+    for (U32 y = first; y < end; ++y) {
+      const uint8_t* s = src + size_t(y) * Down4(srb);
+      uint8_t* d = dst + size_t(y) * Down4(drb);
+      for (U32 x = 0; x < w; ++x) {
+        d[4 * x] = s[4 * x];
+        for (int k = 1; k < 4; ++k) d[4 * x + k] = g(s[4 * x + k]);
+      }
     }
-  }
+  });
   return 0;
 }
 
 int Translatev210ToR408(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, uint8_t) {
   auto eight = [](uint16_t s) { return std::min((s + 2) >> 2, 255); };
   const U32 groups = (w + 5) / 6;
-  for (U32 y = 0; y < h; ++y) {
-    const uint8_t* row = src + size_t(y) * Down4(srb);
-    uint8_t* d = dst + size_t(y) * Down4(drb);
-    for (U32 g = 0; g < groups; ++g) {
-      uint16_t v[12], n[12];
-      UnpackV210Group(row + 16 * g, v);
-      const bool last = g + 1 == groups;
-      if (!last) UnpackV210Group(row + 16 * (g + 1), n);
-      const U32 pixels = std::min<U32>(6, w - 6 * g);
-      for (U32 k = 0; k < pixels; ++k) {
-        const U32 pair = k / 2;
-        int cb = eight(v[4 * pair]), cr = eight(v[4 * pair + 2]);
-        if (k & 1) {
-          // The odd pixels average with the following pair; the group's last
-          // one with the next group's first, or its own at the row's end.
-          if (pair < 2) {
-            cb = (cb + eight(v[4 * pair + 4]) + 1) >> 1;
-            cr = (cr + eight(v[4 * pair + 6]) + 1) >> 1;
-          } else if (!last) {
-            cb = (cb + eight(n[0]) + 1) >> 1;
-            cr = (cr + eight(n[2]) + 1) >> 1;
+  InRowBands(h, [&](U32 first, U32 end) {
+    for (U32 y = first; y < end; ++y) {
+      const uint8_t* row = src + size_t(y) * Down4(srb);
+      uint8_t* d = dst + size_t(y) * Down4(drb);
+      for (U32 g = 0; g < groups; ++g) {
+        uint16_t v[12], n[12];
+        UnpackV210Group(row + 16 * g, v);
+        const bool last = g + 1 == groups;
+        if (!last) UnpackV210Group(row + 16 * (g + 1), n);
+        const U32 pixels = std::min<U32>(6, w - 6 * g);
+        for (U32 k = 0; k < pixels; ++k) {
+          const U32 pair = k / 2;
+          int cb = eight(v[4 * pair]), cr = eight(v[4 * pair + 2]);
+          if (k & 1) {
+            // The odd pixels average with the following pair; the group's last
+            // one with the next group's first, or its own at the row's end.
+            if (pair < 2) {
+              cb = (cb + eight(v[4 * pair + 4]) + 1) >> 1;
+              cr = (cr + eight(v[4 * pair + 6]) + 1) >> 1;
+            } else if (!last) {
+              cb = (cb + eight(n[0]) + 1) >> 1;
+              cr = (cr + eight(n[2]) + 1) >> 1;
+            }
           }
+          const int luma = eight(v[2 * k + 1]);
+          uint8_t* px = d + 4 * (6 * g + k);
+          px[0] = uint8_t(cr);
+          px[1] = uint8_t(cb);
+          px[2] = uint8_t(std::max(luma - 16, 0));
+          px[3] = 255;
         }
-        const int luma = eight(v[2 * k + 1]);
-        uint8_t* px = d + 4 * (6 * g + k);
-        px[0] = uint8_t(cr);
-        px[1] = uint8_t(cb);
-        px[2] = uint8_t(std::max(luma - 16, 0));
-        px[3] = 255;
       }
     }
-  }
+  });
   return 0;
 }
 
 int TranslateR408Tov210(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, uint8_t) {
   const U32 groups = (w + 5) / 6;
-  for (U32 y = 0; y < h; ++y) {
-    const uint8_t* row = src + size_t(y) * Down4(srb);
-    uint8_t* d = dst + size_t(y) * Down4(drb);
-    int prevCb = -1, prevCr = -1;
-    for (U32 g = 0; g < groups; ++g) {
-      // A short last group reads a copy padded with black pixels.
-      uint8_t px[6][4];
-      for (U32 k = 0; k < 6; ++k) {
-        if (6 * g + k < w) {
-          std::memcpy(px[k], row + 4 * (6 * g + k), 4);
-        } else {
-          px[k][0] = 128, px[k][1] = 128, px[k][2] = 0, px[k][3] = 255;
+  InRowBands(h, [&](U32 first, U32 end) {
+    for (U32 y = first; y < end; ++y) {
+      const uint8_t* row = src + size_t(y) * Down4(srb);
+      uint8_t* d = dst + size_t(y) * Down4(drb);
+      int prevCb = -1, prevCr = -1;
+      for (U32 g = 0; g < groups; ++g) {
+        // A short last group reads a copy padded with black pixels.
+        uint8_t px[6][4];
+        for (U32 k = 0; k < 6; ++k) {
+          if (6 * g + k < w) {
+            std::memcpy(px[k], row + 4 * (6 * g + k), 4);
+          } else {
+            px[k][0] = 128, px[k][1] = 128, px[k][2] = 0, px[k][3] = 255;
+          }
         }
+        uint16_t s[12];
+        for (U32 pair = 0; pair < 3; ++pair) {
+          const uint8_t* a = px[2 * pair];
+          const uint8_t* b = px[2 * pair + 1];
+          const int beforeCb = pair == 0 ? (prevCb < 0 ? a[1] : prevCb) : px[2 * pair - 1][1];
+          const int beforeCr = pair == 0 ? (prevCr < 0 ? a[0] : prevCr) : px[2 * pair - 1][0];
+          auto luma = [](uint8_t yy) { return uint16_t(yy >= 240 ? 1023 : 4 * yy + 64); };
+          s[4 * pair] = uint16_t(beforeCb + 2 * a[1] + b[1]);
+          s[4 * pair + 1] = luma(a[2]);
+          s[4 * pair + 2] = uint16_t(beforeCr + 2 * a[0] + b[0]);
+          s[4 * pair + 3] = luma(b[2]);
+        }
+        prevCb = px[5][1];
+        prevCr = px[5][0];
+        PackV210Group(d + 16 * g, s);
       }
-      uint16_t s[12];
-      for (U32 pair = 0; pair < 3; ++pair) {
-        const uint8_t* a = px[2 * pair];
-        const uint8_t* b = px[2 * pair + 1];
-        const int beforeCb = pair == 0 ? (prevCb < 0 ? a[1] : prevCb) : px[2 * pair - 1][1];
-        const int beforeCr = pair == 0 ? (prevCr < 0 ? a[0] : prevCr) : px[2 * pair - 1][0];
-        auto luma = [](uint8_t yy) { return uint16_t(yy >= 240 ? 1023 : 4 * yy + 64); };
-        s[4 * pair] = uint16_t(beforeCb + 2 * a[1] + b[1]);
-        s[4 * pair + 1] = luma(a[2]);
-        s[4 * pair + 2] = uint16_t(beforeCr + 2 * a[0] + b[0]);
-        s[4 * pair + 3] = luma(b[2]);
-      }
-      prevCb = px[5][1];
-      prevCr = px[5][0];
-      PackV210Group(d + 16 * g, s);
     }
-  }
+  });
   return 0;
 }
 
@@ -408,17 +423,18 @@ int TranslateRGB10ToARGBMultiLUT_CPU(CSrc src, U32 sw, U32 sh, U32 srb, Dst dst,
     d[3] = eb[(w >> 2) & 1023];
   };
   auto read = [order](const uint8_t* p) { return order ? LoadBE32(p) : LoadLE32(p); };
-  uint64_t yPos = 0;
-  for (U32 r = 0; r < dh; ++r, yPos += yStep) {
-    const uint8_t* s = src + size_t(yPos >> 16) * Down4(srb);
-    uint8_t* d = dst + size_t(r) * Down4(drb);
-    uint64_t x = 0;
-    for (U32 p = 0; p < dw / 2; ++p, x += 2 * uint64_t(xStep)) {
-      put(d + 8 * size_t(p), read(s + 4 * size_t(x >> 16)));
-      put(d + 8 * size_t(p) + 4, read(s + 4 * size_t((x + xStep) >> 16)));
+  InRowBands(dh, [&](U32 first, U32 end) {
+    for (U32 r = first; r < end; ++r) {
+      const uint8_t* s = src + size_t((uint64_t(r) * yStep) >> 16) * Down4(srb);
+      uint8_t* d = dst + size_t(r) * Down4(drb);
+      uint64_t x = 0;
+      for (U32 p = 0; p < dw / 2; ++p, x += 2 * uint64_t(xStep)) {
+        put(d + 8 * size_t(p), read(s + 4 * size_t(x >> 16)));
+        put(d + 8 * size_t(p) + 4, read(s + 4 * size_t((x + xStep) >> 16)));
+      }
+      if (dw & 1) put(d + 4 * size_t(dw - 1), read(s + 4 * size_t((uint64_t(2 * (dw / 2)) * xStep) >> 16)));
     }
-    if (dw & 1) put(d + 4 * size_t(dw - 1), read(s + 4 * size_t((uint64_t(2 * (dw / 2)) * xStep) >> 16)));
-  }
+  });
   return 0;
 }
 

@@ -1,0 +1,69 @@
+// AVX2 kernels of the repacking routines: four doubles at a time with the
+// plain routine's operations in its order (no fused multiply-add).
+#include <immintrin.h>
+
+#include "repackvector.h"
+
+namespace vyxpix {
+
+namespace {
+
+inline __m256d Load4(const uint8_t* p) {
+  int32_t v;
+  __builtin_memcpy(&v, p, 4);
+  return _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(v)));
+}
+inline __m256d Load4(const double* p) { return _mm256_loadu_pd(p); }
+
+inline uint8_t Byte(double v) {
+  const int i = int(v);
+  return uint8_t(i < 0 ? 0 : i > 255 ? 255 : i);
+}
+
+template <typename T>
+void HalfBandRow(const T* const* a, const T* const* b, const double* h, int pairs, const T* c, double hc, bool twice,
+                 uint8_t* out, uint32_t n) {
+  uint32_t i = 0;
+  const __m256d half = _mm256_set1_pd(0.5), two = _mm256_set1_pd(2.0), centre = _mm256_set1_pd(hc);
+  for (; i + 8 <= n; i += 8) {
+    __m256d lo = _mm256_setzero_pd(), hi = _mm256_setzero_pd();
+    for (int p = 0; p < pairs; ++p) {
+      const __m256d k = _mm256_set1_pd(h[p]);
+      lo = _mm256_add_pd(lo, _mm256_mul_pd(k, _mm256_add_pd(Load4(a[p] + i), Load4(b[p] + i))));
+      hi = _mm256_add_pd(hi, _mm256_mul_pd(k, _mm256_add_pd(Load4(a[p] + i + 4), Load4(b[p] + i + 4))));
+    }
+    if (c) {
+      lo = _mm256_add_pd(lo, _mm256_mul_pd(centre, Load4(c + i)));
+      hi = _mm256_add_pd(hi, _mm256_mul_pd(centre, Load4(c + i + 4)));
+    }
+    if (twice) {
+      lo = _mm256_mul_pd(two, lo);
+      hi = _mm256_mul_pd(two, hi);
+    }
+    const __m128i l = _mm256_cvttpd_epi32(_mm256_add_pd(lo, half));
+    const __m128i u = _mm256_cvttpd_epi32(_mm256_add_pd(hi, half));
+    // Signed saturation to 16 bits, then unsigned to 8: the clamp to 0..255.
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(l, u), _mm_setzero_si128());
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), bytes);
+  }
+  for (; i < n; ++i) {
+    double s = 0;
+    for (int p = 0; p < pairs; ++p) s += h[p] * (double(a[p][i]) + double(b[p][i]));
+    if (c) s += hc * double(c[i]);
+    out[i] = Byte((twice ? 2.0 * s : s) + 0.5);
+  }
+}
+
+}  // namespace
+
+void HalfBandRowAvx2(const uint8_t* const* a, const uint8_t* const* b, const double* h, int pairs, const uint8_t* c,
+                     double hc, bool twice, uint8_t* out, uint32_t n) {
+  HalfBandRow(a, b, h, pairs, c, hc, twice, out, n);
+}
+
+void HalfBandRowAvx2(const double* const* a, const double* const* b, const double* h, int pairs, const double* c,
+                     double hc, bool twice, uint8_t* out, uint32_t n) {
+  HalfBandRow(a, b, h, pairs, c, hc, twice, out, n);
+}
+
+}  // namespace vyxpix

@@ -1,0 +1,18 @@
+// Vector kernels of the repacking and RGB-to-RGB routines (AVX2), used when
+// ActiveVectorPath() is kAVX2; each gives the plain routine's bits.
+#pragma once
+
+#include <cstdint>
+
+namespace vyxpix {
+
+// One row of a half-band filter over n samples:
+// out[i] = Byte(f * (sum over p < pairs of h[p] * (a[p][i] + b[p][i]) [+ hc * c[i]]) + 0.5),
+// the sum taken from 0 in that order, the centre term only when c is given,
+// f 2 when twice; Byte truncates and clamps to 0..255.
+void HalfBandRowAvx2(const uint8_t* const* a, const uint8_t* const* b, const double* h, int pairs, const uint8_t* c,
+                     double hc, bool twice, uint8_t* out, uint32_t n);
+void HalfBandRowAvx2(const double* const* a, const double* const* b, const double* h, int pairs, const double* c,
+                     double hc, bool twice, uint8_t* out, uint32_t n);
+
+}  // namespace vyxpix
