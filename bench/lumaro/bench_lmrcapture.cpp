@@ -1,16 +1,31 @@
 // Recording 2160p 59.94 from a simulated device through the capture engine
-// into a movie, uncompressed (v210) and ProRes 422 HQ: frames per second,
-// dropped-frame events and CPU time per frame, beside a memcpy of the same
-// bytes and FFmpeg's ProRes encoder on the same number of frames, measured
-// in the same run. The encoder runs in-process on the device's picture made
-// beforehand (grey bands moving eight lines a frame), with as many slice
-// threads as the engine has encoding threads, and only its encode is timed.
-// After recording, the movie's first frame is compared with that picture. The stepped clock moves a frame whenever the engine has
-// taken the last one, so the figures are what the pipeline can do.
+// into a movie.
+//
+// Uncompressed (v210): the device runs on the system clock at 59.94 fps and
+// the engine records 90 frames into a movie on a tmpfs folder (/dev/shm when
+// it is one, else the private home). Reported: frames per second, dropped-
+// frame events, CPU time of the process per frame, beside a plain write()
+// of as many frames of the device's picture to a file in the same folder
+// (the yardstick, with that folder's write bandwidth). Before timing, a short
+// recording is read back with ffmpeg and each of its frames compared with
+// the device's picture of that frame.
+//
+// ProRes 422 HQ: the stepped clock moves a frame whenever the engine has
+// taken the last one, so the figures are what the pipeline can do, beside a
+// memcpy of the same bytes and FFmpeg's ProRes encoder on the same number of
+// frames, measured in the same run. The encoder runs in-process on the
+// device's picture made beforehand (grey bands moving eight lines a frame),
+// with as many slice threads as the engine has encoding threads, and only
+// its encode is timed. After recording, the movie's first frame is compared
+// with that picture.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/resource.h>
+#include <sys/statfs.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -177,35 +192,38 @@ int FirstFrameDifference(const std::string& path) {
   return worst;
 }
 
-void Record(benchmark::State& state, const char* code) {
-  vyxsim::SteppedClock clock;
-  vyxsim::SetClock(&clock);
+// The first 4K simulated device, opened for capture at 2160p59.94; null
+// (with the reason) when there is none or it does not open.
+std::unique_ptr<StreamsDevice> OpenDevice(const char*& failure) {
   long long index = FourKDevice();
   std::unique_ptr<StreamsDevice> device(index >= 0 ? StreamsDeviceFactory::CreateComponent(unsigned(index), true)
                                                    : nullptr);
   if (!device) {
-    vyxsim::SetClock(nullptr);
-    state.SkipWithError("no 4K simulated device");
-    return;
+    failure = "no 4K simulated device";
+    return nullptr;
   }
-  Vyx_VideoFormat format = VyxVideoFormatZkr4(ZKR4_FORMAT_4x1920x1080p_5994).Query();
   StreamsDataDevice record;
   record.SetType(1, index);
   record.SetType(3, 0x42454E43LL);
   record.SetType(4, 2LL);
   record.SetType(5, 13LL);
   record.SetType(6, 1LL);
-  record.SetType(7, (long long)format);
+  record.SetType(7, (long long)VyxVideoFormatZkr4(ZKR4_FORMAT_4x1920x1080p_5994).Query());
   device->Set(record);
   StreamsDataControl init(1, 34);
   if (device->Open(true) != 0 || device->Write(init) != 0) {
-    vyxsim::SetClock(nullptr);
-    state.SkipWithError("device did not open");
-    return;
+    failure = "device did not open";
+    return nullptr;
   }
-  VyxVideoFormat video(format);
+  return device;
+}
+
+// The clip's media: 3840x2160 in the given code at the device's rate, with
+// the device's audio as 24-bit interleaved PCM.
+StreamsDataMedia ClipMedia(StreamsDevice& device, const char* code) {
+  VyxVideoFormat video(VyxVideoFormatZkr4(ZKR4_FORMAT_4x1920x1080p_5994).Query());
   StreamsDataDeviceFeatures features;
-  device->Query(features);
+  device.Query(features);
   VyxAudioBase audio = features.QueryAudioBase(7);
   audio.SetSize(3);
   audio.SetInterleaved(1);
@@ -215,6 +233,21 @@ void Record(benchmark::State& state, const char* code) {
   media.SetType(14, 2160LL);
   media.SetType(6, video.QueryTimebase());
   media.SetType(7, audio);
+  return media;
+}
+
+void Record(benchmark::State& state, const char* code) {
+  vyxsim::SteppedClock clock;
+  vyxsim::SetClock(&clock);
+  const char* failure = nullptr;
+  std::unique_ptr<StreamsDevice> device = OpenDevice(failure);
+  if (!device) {
+    vyxsim::SetClock(nullptr);
+    state.SkipWithError(failure);
+    return;
+  }
+  VyxVideoFormat video(VyxVideoFormatZkr4(ZKR4_FORMAT_4x1920x1080p_5994).Query());
+  StreamsDataMedia media = ClipMedia(*device, code);
   StreamsPack* pack = LmrDataSingleton::getPointerToPack();
 
   double fps = 0, drops = 0, cpuPerFrame = 0;
@@ -290,7 +323,218 @@ void Record(benchmark::State& state, const char* code) {
   }
 }
 
-void BM_Record2160p5994V210(benchmark::State& state) { Record(state, "v210"); }
+const int kV210Frames = 90, kCheckFrames = 8, kStreamMs = 1000;
+const int kRowBytes = kWidth / 48 * 128;
+
+// The device's picture in v210 at a shift: line y is grey at luma
+// 64 + (y + shift) mod 876 with Cb = Cr = 512 (frame n has shift 8n).
+void V210Picture(uint8_t* frame, long long shift) {
+  for (int y = 0; y < kHeight; ++y) {
+    const uint32_t level = uint32_t(64 + (y + shift) % 876);
+    const uint32_t even = 512u | (level << 10) | (512u << 20), odd = level | (512u << 10) | (level << 20);
+    auto* words = reinterpret_cast<uint32_t*>(frame + size_t(y) * kRowBytes);
+    for (int i = 0; i < kRowBytes / 4; i += 2) {
+      words[i] = even;
+      words[i + 1] = odd;
+    }
+  }
+}
+
+// A new folder on tmpfs: under /dev/shm when that is one, else under the
+// private home.
+std::string TmpfsFolder() {
+  struct statfs fs {};
+  const bool shm = statfs("/dev/shm", &fs) == 0 && fs.f_type == TMPFS_MAGIC;
+  std::string pattern = (shm ? std::string("/dev/shm") : gHome.Path()) + "/bench_lmrcapture.XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  return mkdtemp(name.data()) != nullptr ? std::string(name.data()) : gHome.Path();
+}
+
+struct RecordFigures {
+  long long written = 0, drops = 0;
+  double seconds = 0, cpu = 0;
+};
+
+// Records frames frames into a movie at path while the device runs on the
+// system clock: from record start until the last frame is written.
+RecordFigures RecordMovie(StreamsDevice& device, StreamsDataMedia& media, const std::string& path, int frames) {
+  RecordFigures figures;
+  StreamsPack* pack = LmrDataSingleton::getPointerToPack();
+  StreamsClip clip;
+  StreamsDataFile file;
+  StreamsPath target(path.c_str());
+  file.SetType(1, target);
+  file.SetType(2, 1LL);
+  clip.Set(file);
+  clip.Set(media);
+  clip.Connect(*pack, 7);
+  if (clip.Open() != 0) { std::fprintf(stderr, "clip open failed\n"); return figures; }
+  {
+    EngineCapture engine;
+    engine.Connect(device, 1);
+    engine.Connect(clip, 2);
+    engine.Connect(*pack, 7);
+    engine.Set(media);
+    engine.Open();
+    // The engine streams before a recording starts, as in the application:
+    // every frame it hands on has been filled once.
+    const auto streaming = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStreamMs);
+    while (Status(engine, 0) == 0 || std::chrono::steady_clock::now() < streaming)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    StreamsDataControl start(1, 13);
+    start.SetType(3, (long long)frames);
+    start.SetType(13, 3LL);  // no preview
+    const double cpu0 = CpuSeconds();
+    const auto t0 = std::chrono::steady_clock::now();
+    const auto deadline = t0 + std::chrono::milliseconds(2000 + 50 * frames);
+    engine.Write(start);
+    while (Status(engine, 8) < frames && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    figures.written = Status(engine, 8);
+    figures.drops = Status(engine, 1); std::fprintf(stderr, "dbg written %lld status9 %lld key0 %lld key5 %lld\n", figures.written, Status(engine,9), Status(engine,0), Status(engine,5));
+    StreamsDataControl stop(1, 12);
+    engine.Write(stop);
+    engine.Close();
+    clip.Close();
+    figures.cpu = CpuSeconds() - cpu0;
+  }
+  return figures;
+}
+
+struct MovieCheck {
+  long long frames = 0, matching = 0, gaps = 0, missing = 0;
+  bool ordered = true;
+};
+
+// The movie's video frames as stored (ffmpeg copies them out untouched):
+// how many there are, how many equal the device's picture at the shift
+// their first line shows, whether those shifts follow the device's frames
+// in order, and the gaps between them (device frames not recorded).
+MovieCheck CheckMovie(const std::string& path) {
+  MovieCheck check;
+  const std::string command = "ffmpeg -v error -i '" + path + "' -map 0:v:0 -c copy -f rawvideo - 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return check;
+  std::vector<uint8_t> got(kFrameBytes), want(kFrameBytes);
+  long long last = -1;
+  while (fread(got.data(), 1, kFrameBytes, pipe) == kFrameBytes) {
+    uint32_t first;
+    std::memcpy(&first, got.data(), 4);
+    const long long shift = (static_cast<long long>((first >> 10) & 0x3FF) - 64 + 876) % 876;
+    V210Picture(want.data(), shift);
+    check.matching += std::memcmp(got.data(), want.data(), kFrameBytes) == 0;
+    if (last >= 0) {
+      // Frames step 8 lines; a short recording never wraps past 876 lines.
+      const long long step = (shift - last + 876) % 876;
+      if (step == 0 || step % 8 != 0) {
+        check.ordered = false;
+      } else if (step != 8) {
+        ++check.gaps;
+        check.missing += step / 8 - 1;
+      }
+    }
+    last = shift;
+    ++check.frames;
+  }
+  pclose(pipe);
+  return check;
+}
+
+struct WriteFigures {
+  double seconds = 0, cpu = 0;
+  bool ok = false;
+};
+
+// The yardstick: a plain write() of frames frames of the device's picture
+// (four made beforehand, taken in turn), one call per frame continued after
+// a short write, to a new file in folder, closed; then the file is removed.
+WriteFigures PlainWrite(const std::string& folder, int frames) {
+  WriteFigures figures;
+  std::vector<std::vector<uint8_t>> pictures(4, std::vector<uint8_t>(kFrameBytes));
+  for (size_t i = 0; i < pictures.size(); ++i) V210Picture(pictures[i].data(), long(8 * i));
+  const std::string path = folder + "/plain.v210";
+  const double cpu0 = CpuSeconds();
+  const auto t0 = std::chrono::steady_clock::now();
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  figures.ok = fd >= 0;
+  for (int n = 0; figures.ok && n < frames; ++n) {
+    const uint8_t* p = pictures[size_t(n) % pictures.size()].data();
+    size_t left = kFrameBytes;
+    while (left > 0) {
+      const ssize_t done = ::write(fd, p, left);
+      if (done <= 0) {
+        figures.ok = false;
+        break;
+      }
+      p += done;
+      left -= size_t(done);
+    }
+  }
+  if (fd >= 0) ::close(fd);
+  figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  figures.cpu = CpuSeconds() - cpu0;
+  ::unlink(path.c_str());
+  return figures;
+}
+
+void BM_Record2160p5994V210(benchmark::State& state) {
+  vyxsim::SetClock(nullptr);
+  const char* failure = nullptr;
+  std::unique_ptr<StreamsDevice> device = OpenDevice(failure);
+  if (!device) {
+    state.SkipWithError(failure);
+    return;
+  }
+  StreamsDataMedia media = ClipMedia(*device, "v210");
+  const std::string folder = TmpfsFolder();
+  const std::string movie = folder + "/bench_v210.mov";
+
+  const RecordFigures short_run = RecordMovie(*device, media, movie, kCheckFrames);
+  const MovieCheck check = CheckMovie(movie);
+  std::remove(movie.c_str());
+  const bool good = short_run.written == kCheckFrames && check.frames == kCheckFrames &&
+                    check.matching == check.frames && check.ordered;
+  std::fprintf(stderr,
+               "check v210 movie in %s: %lld of %d frames recorded, %lld read back, %lld of them equal to the device's "
+               "picture of their frame, %s, %lld gaps: %s\n",
+               folder.c_str(), short_run.written, kCheckFrames, check.frames, check.matching,
+               check.ordered ? "in order" : "OUT OF ORDER", check.gaps, good ? "matches" : "DIFFERS");
+  state.counters["check_ok"] = good ? 1 : 0;
+
+  RecordFigures ours;
+  MovieCheck recorded;
+  WriteFigures plain;
+  // A device's capture stops with the engine that ran it: each recording
+  // opens its own.
+  device->Close();
+  device = OpenDevice(failure);
+  for (auto _ : state) {
+    if (!device) break;
+    ours = RecordMovie(*device, media, movie, kV210Frames);
+    state.PauseTiming();
+    recorded = CheckMovie(movie);
+    state.ResumeTiming();
+    std::remove(movie.c_str());
+    plain = PlainWrite(folder, kV210Frames);
+  }
+  if (device) device->Close();
+  if (folder != gHome.Path()) ::rmdir(folder.c_str());
+
+  const double oursPerFrame = ours.written > 0 ? ours.cpu / double(ours.written) : 0;
+  const double plainPerFrame = plain.ok ? plain.cpu / kV210Frames : 0;
+  state.counters["frames"] = double(ours.written);
+  state.counters["fps"] = ours.seconds > 0 ? double(ours.written) / ours.seconds : 0;
+  // Device frames between the first and the last recorded one that are not
+  // in the movie, and the engine's own count of dropped-frame events.
+  state.counters["drops"] = double(recorded.missing);
+  state.counters["drop_events"] = double(ours.drops);
+  state.counters["cpu_ms_per_frame"] = oursPerFrame * 1000;
+  state.counters["write_ms_per_frame"] = plainPerFrame * 1000;
+  state.counters["write_GBps"] = plain.ok && plain.seconds > 0 ? double(kFrameBytes) * kV210Frames / plain.seconds / 1e9 : 0;
+  state.counters["x_write"] = plainPerFrame > 0 ? oursPerFrame / plainPerFrame : 0;
+}
 BENCHMARK(BM_Record2160p5994V210)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Record2160p5994ProResHQ(benchmark::State& state) { Record(state, "apch"); }
