@@ -1,14 +1,18 @@
 // Recording 2160p 59.94 from a simulated device through the capture engine
 // into a movie.
 //
-// Uncompressed (v210): the device runs on the system clock at 59.94 fps and
-// the engine records 90 frames into a movie on a tmpfs folder (/dev/shm when
-// it is one, else the private home). Reported: frames per second, dropped-
-// frame events, CPU time of the process per frame, beside a plain write()
-// of as many frames of the device's picture to a file in the same folder
-// (the yardstick, with that folder's write bandwidth). Before timing, a short
-// recording is read back with ffmpeg and each of its frames compared with
-// the device's picture of that frame.
+// Uncompressed (v210): the device runs on the system clock at 59.94 fps; the
+// engine streams for a second, as it does in the application before a
+// recording, then records 90 frames into a movie in a folder on tmpfs
+// (/dev/shm; the private home when that is not tmpfs). Reported: CPU time
+// of the process per written frame, frames per second from record start to
+// the last frame written, drops (device frames missing between the first
+// and the last recorded frame, from reading the movie back) and the engine's
+// dropped-frame events, beside the yardstick: a plain write() of as many
+// frames of the device's picture to a file in the same folder, with that
+// folder's write bandwidth. Before timing, a short recording is read back
+// with ffmpeg and each of its frames compared with the device's picture of
+// that frame.
 //
 // ProRes 422 HQ: the stepped clock moves a frame whenever the engine has
 // taken the last one, so the figures are what the pipeline can do, beside a
@@ -369,7 +373,7 @@ RecordFigures RecordMovie(StreamsDevice& device, StreamsDataMedia& media, const 
   clip.Set(file);
   clip.Set(media);
   clip.Connect(*pack, 7);
-  if (clip.Open() != 0) { std::fprintf(stderr, "clip open failed\n"); return figures; }
+  if (clip.Open() != 0) return figures;
   {
     EngineCapture engine;
     engine.Connect(device, 1);
@@ -393,7 +397,7 @@ RecordFigures RecordMovie(StreamsDevice& device, StreamsDataMedia& media, const 
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     figures.written = Status(engine, 8);
-    figures.drops = Status(engine, 1); std::fprintf(stderr, "dbg written %lld status9 %lld key0 %lld key5 %lld\n", figures.written, Status(engine,9), Status(engine,0), Status(engine,5));
+    figures.drops = Status(engine, 1);
     StreamsDataControl stop(1, 12);
     engine.Write(stop);
     engine.Close();
