@@ -56,7 +56,7 @@ StreamsErr StreamsIoFile::Set(StreamsData& data) {
 
 StreamsErr StreamsIoFile::Open() {
   StreamsIo::Open();
-  if (m_file.IsOpen()) return 5;
+  if (m_file.IsOpen() || m_writer.IsOpen()) return 5;
   const bool write = m_settings.QueryBool(2);
   const bool read = m_settings.QueryBool(3);
   std::string path;
@@ -65,6 +65,12 @@ StreamsErr StreamsIoFile::Open() {
   if (write) {
     const size_t sep = path.find_last_of('/');
     if (sep != std::string::npos && sep > 0) ::mkdir(path.substr(0, sep).c_str(), 0744);
+  }
+  if (write && !read) {
+    if (!m_writer.Open(path)) return 5;
+    m_openedPath = path;
+    m_openedForWrite = true;
+    return 0;
   }
   uint32_t flags = 0;
   if (read && write)
@@ -89,18 +95,31 @@ StreamsErr StreamsIoFile::Open() {
 }
 
 StreamsErr StreamsIoFile::Close() {
-  const bool wasOpen = m_file.IsOpen();
-  if (wasOpen) m_file.Close();
+  const bool writer = m_writer.IsOpen();
+  const bool wasOpen = writer || m_file.IsOpen();
+  // Bytes the writer still held that did not reach the file fail the close.
+  const bool written = !writer || m_writer.Close();
+  if (m_file.IsOpen()) m_file.Close();
   if (wasOpen && m_openedForWrite && m_settings.QueryBool(7)) VyxFileIO::Delete(m_openedPath);
   m_openedPath.clear();
   m_openedForWrite = false;
   StreamsIo::Close();
-  return 0;
+  return written ? 0 : 5;
 }
 
 StreamsErr StreamsIoFile::Control(StreamsData& control) {
-  if (!m_file.IsOpen()) return 5;
   const long long value = control.QueryInt64(2);
+  if (m_writer.IsOpen()) {
+    switch (control.QueryInt(1)) {
+      case 1: return m_writer.Seek(value, SEEK_SET) ? 0 : 5;
+      case 2: return m_writer.Seek(value, SEEK_CUR) ? 0 : 5;
+      case 3: return m_writer.Seek(value, SEEK_END) ? 0 : 5;
+      case 4: control.SetType(2, m_writer.Tell()); return 0;
+      case 5: control.SetType(2, m_settings.QueryInt64(6)); return 0;
+      default: return 5;
+    }
+  }
+  if (!m_file.IsOpen()) return 5;
   switch (control.QueryInt(1)) {
     case 1: return m_file.Seek(value, eVyxFileFromStart) == VyxStatusSuccess ? 0 : 5;
     case 2: return m_file.Seek(value, eVyxFileFromCurrent) == VyxStatusSuccess ? 0 : 5;
@@ -135,9 +154,14 @@ StreamsErr StreamsIoFile::Read(StreamsData& data) {
 
 StreamsErr StreamsIoFile::Write(StreamsData& data) {
   if (!data.IsSameId("StreamsDataBuffer")) return 3;
-  if (!m_file.IsOpen()) return 5;
   void* address = data.QueryPointer(2);
   const long long size = TransferSize(data);
+  if (m_writer.IsOpen()) {
+    const bool all = address && size > 0 && m_writer.Write(address, size_t(size));
+    data.SetType(4, all ? size : 0LL);
+    return all ? 0 : 5;
+  }
+  if (!m_file.IsOpen()) return 5;
   uint32_t done = 0;
   if (address && size > 0) done = m_file.Write(address, static_cast<uint32_t>(size));
   data.SetType(4, static_cast<long long>(done));

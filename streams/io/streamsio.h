@@ -6,6 +6,7 @@
 
 #include "streamsdatamedia.h"
 #include "streamslib.h"
+#include "streamsiowritefile.h"
 #include "vyxfileio.h"
 
 class StreamsIo : public StreamsLib {
@@ -25,7 +26,8 @@ public:
 
 // One file on disk, named by the path of its file record (key 1) and opened
 // for writing (key 2, the containing folder is made first), reading (key 3)
-// or both (writes then go to the end of the file). Open records the status
+// or both (writes then go to the end of the file). A file opened only for
+// writing is written as a StreamsIoWriteFile. Open records the status
 // change time, modification time and size of a file opened for reading in
 // keys 4 to 6. With key 7 set, Close deletes a file that was opened for
 // writing; a file opened only for reading is never deleted. Paths longer
@@ -51,6 +53,7 @@ private:
 
   StreamsDataFile m_settings;
   VyxFileIO m_file;
+  StreamsIoWriteFile m_writer;
   std::string m_openedPath;  // the path as opened, for delete on close
   bool m_openedForWrite = false;
 };
