@@ -10,7 +10,9 @@
 // and the last recorded frame, from reading the movie back) and the engine's
 // dropped-frame events, beside the yardstick: a plain write() of as many
 // frames of the device's picture to a file in the same folder, with that
-// folder's write bandwidth. Before timing, a short recording is read back
+// folder's write bandwidth. The simulated card's own CPU per frame (making
+// its picture and copying it out of its ring, which real hardware does
+// without the CPU) is measured on its own and shown beside. Before timing, a short recording is read back
 // with ffmpeg and each of its frames compared with the device's picture of
 // that frame.
 //
@@ -51,9 +53,11 @@ extern "C" {
 #include "lmrdatasingleton.h"
 #include "simclock.h"
 #include "streamsclip.h"
+#include "streamsdatablip.h"
 #include "streamsdatacontrol.h"
 #include "streamsdatadevice.h"
 #include "streamsdatamedia.h"
+#include "streamsdatavideoimage.h"
 #include "streamsdevice.h"
 #include "streamsdevicefactory.h"
 #include "streamsfourcc.h"
@@ -446,6 +450,36 @@ MovieCheck CheckMovie(const std::string& path) {
   return check;
 }
 
+// The simulated card's own share: CPU per frame of reading frames frames
+// straight from the device (its picture made, then copied out of its ring)
+// into one frame record, at the device's pace.
+double CardCpuPerFrame(StreamsDevice& device, int frames) {
+  StreamsDataFrame frame;
+  frame.AddData(new StreamsDataVideoImage, false);
+  frame.AddData(new StreamsDataBlip, false);
+  StreamsDataControl start(1, 7), stop(1, 12);
+  device.Write(start);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(3000 + 50 * frames);
+  auto readFrames = [&](int count) {
+    int read = 0;
+    while (read < count && std::chrono::steady_clock::now() < deadline) {
+      if (device.Read(frame) == 0)
+        ++read;
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return read;
+  };
+  // The frame's memory is filled once before the clock starts, as the
+  // engine's frames are by the time it records.
+  readFrames(2);
+  const double cpu0 = CpuSeconds();
+  const int read = readFrames(frames);
+  const double cpu = CpuSeconds() - cpu0;
+  device.Write(stop);
+  return read > 0 ? cpu / read : 0;
+}
+
 struct WriteFigures {
   double seconds = 0, cpu = 0;
   bool ok = false;
@@ -523,6 +557,13 @@ void BM_Record2160p5994V210(benchmark::State& state) {
     std::remove(movie.c_str());
     plain = PlainWrite(folder, kV210Frames);
   }
+  std::fprintf(stderr, "check v210 movie of the timed run: %lld of %d frames recorded, %lld read back, %lld equal to the "
+               "device's picture of their frame, %s, %lld device frames missing\n",
+               ours.written, kV210Frames, recorded.frames, recorded.matching, recorded.ordered ? "in order" : "OUT OF ORDER",
+               recorded.missing);
+  if (device) device->Close();
+  device = OpenDevice(failure);
+  const double card = device ? CardCpuPerFrame(*device, kV210Frames) : 0;
   if (device) device->Close();
   if (folder != gHome.Path()) ::rmdir(folder.c_str());
 
@@ -538,6 +579,9 @@ void BM_Record2160p5994V210(benchmark::State& state) {
   state.counters["write_ms_per_frame"] = plainPerFrame * 1000;
   state.counters["write_GBps"] = plain.ok && plain.seconds > 0 ? double(kFrameBytes) * kV210Frames / plain.seconds / 1e9 : 0;
   state.counters["x_write"] = plainPerFrame > 0 ? oursPerFrame / plainPerFrame : 0;
+  // Without the simulated card's work, which real hardware does by DMA.
+  state.counters["card_ms_per_frame"] = card * 1000;
+  state.counters["x_write_less_card"] = plainPerFrame > 0 ? (oursPerFrame - card) / plainPerFrame : 0;
 }
 BENCHMARK(BM_Record2160p5994V210)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
