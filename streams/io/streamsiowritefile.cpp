@@ -43,7 +43,19 @@ bool StreamsIoWriteFile::Open(const std::string& path) {
   }
   if (m_fd < 0) m_fd = ::open(path.c_str(), flags, 0666);
   if (m_fd < 0) return false;
-  m_dropBehind = !m_direct && !OnTmpfs(m_fd);
+  // tmpfs may take O_DIRECT, but its pages are the file: going through the
+  // buffer would only add a copy.
+  const bool tmpfs = OnTmpfs(m_fd);
+  if (m_direct && tmpfs) {
+    const int opened = fcntl(m_fd, F_GETFL);
+    if (opened < 0 || fcntl(m_fd, F_SETFL, opened & ~O_DIRECT) != 0) {
+      ::close(m_fd);
+      m_fd = -1;
+      return false;
+    }
+    m_direct = false;
+  }
+  m_dropBehind = !m_direct && !tmpfs;
   return true;
 }
 

@@ -1,8 +1,8 @@
 // A file written front to back in large pieces, as a capture writes its
 // movie or frame files. Where the filesystem takes O_DIRECT the bytes go
 // through an aligned buffer straight to the device, so the page cache holds
-// no second copy of them; a filesystem that refuses it (tmpfs, for one) gets
-// plain write() calls from the caller's memory, and on filesystems other
+// no second copy of them; tmpfs, and a filesystem that refuses O_DIRECT,
+// get plain write() calls from the caller's memory, and on filesystems other
 // than tmpfs the written range is started to disk and dropped from the page
 // cache behind the writer. A seek ends the direct mode: what follows goes
 // through the page cache at the position asked for.
