@@ -15,7 +15,7 @@
 
 namespace {
 
-std::string Contents(const std::string& path) {
+std::string WrittenBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -109,7 +109,7 @@ TEST(StreamsIoWriteFile, WritesExactlyTheBytes) {
       }
       EXPECT_EQ((long long)expected.size(), file.Size());
       EXPECT_TRUE(file.Close());
-      const std::string got = Contents(path);
+      const std::string got = WrittenBytes(path);
       ASSERT_EQ(expected.size(), got.size());
       EXPECT_TRUE(got == expected) << "the bytes differ";
       std::remove(path.c_str());
@@ -129,7 +129,7 @@ TEST(StreamsIoWriteFile, SeekBeforeTheStartAndClosedFile) {
   EXPECT_FALSE(file.Seek(-1, SEEK_SET));
   EXPECT_EQ(3, file.Tell());
   EXPECT_TRUE(file.Close());
-  EXPECT_EQ("abc", Contents(path));
+  EXPECT_EQ("abc", WrittenBytes(path));
 }
 
 // In a child process: the file size limit set, a write that ends short of
@@ -159,7 +159,7 @@ TEST(StreamsIoWriteFile, ShortWritesAreNotTakenForDone) {
     SCOPED_TRACE(direct ? "direct allowed" : "through the page cache");
     const std::string path = dir + (direct ? "/direct" : "/buffered");
     EXPECT_EXIT(WritePastLimit(path, direct, bytes, limit), ::testing::ExitedWithCode(0), "");
-    const std::string got = Contents(path);
+    const std::string got = WrittenBytes(path);
     EXPECT_LE((long long)got.size(), limit);
     ASSERT_GE((long long)got.size(), limit - 100);
     EXPECT_TRUE(got == bytes.substr(0, got.size()));
