@@ -239,6 +239,10 @@ void EngineCapture::DoModifyThread(int index) {
           out->SetFrameTime((long long)VyxTime::GetSystemCounter());
           MarkFrameReady(out, m_writeArray.Lock());
         } else {
+          // A frame dropped while nothing records still trades contents with
+          // the write frame, so that every image's memory has been filled
+          // once before a recording needs it.
+          if (result == 15) SwapContents(in, out);
           MarkFrame(in, m_guiArray.Lock(), CaptureFrameUnused);
           MarkFrame(out, m_writeArray.Lock(), CaptureFrameUnused);
         }
