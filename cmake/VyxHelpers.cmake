@@ -6,6 +6,11 @@ function(vyx_add_gtest name)
   cmake_parse_arguments(ARG "" "TIMEOUT;TEST_PREFIX" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE vyx_test_main ${ARG_LIBS})
+  # The programs share the test main's precompiled gtest and standard headers;
+  # a precompiled header serves only code built with the same -fPIC/-fPIE
+  # choice, and the test main (a library) and Qt's users are built with -fPIC.
+  target_compile_options(${name} PRIVATE -fPIC)
+  target_precompile_headers(${name} REUSE_FROM vyx_test_main)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
