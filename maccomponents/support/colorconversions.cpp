@@ -108,28 +108,46 @@ bool UseVectorPath(VectorPath path) {
 }
 }  // namespace vyxpix
 
+namespace {
+// The identity table over 0..top - 1; the top entry may repeat the one below.
+bool IsLinear(const LookUpTable& t, int top) {
+  for (int i = 0; i < top; ++i)
+    if (t[i] != i) return false;
+  return t[top] == top || t[top] == top - 1;
+}
+}  // namespace
+
 int Translate2vuyToARGB(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, const ColorMatrix& m,
                         const LookUpTable& t, bool filter, uint8_t) {
   const U32 pairs = w / 2;
   const bool avx2 = ActiveVectorPath() == VectorPath::kAVX2;
+  const bool linear = avx2 && IsLinear(t, 256);
   for (U32 y = 0; y < h; ++y) {
-    const uint8_t* s = src + size_t(y) * Down4(srb);
-    uint8_t* d = dst + size_t(y) * Down4(drb);
-    U32 p = 0;
-    if (avx2) {
-      p = Rows2vuyToARGBAvx2(s, d, pairs, m, t, filter);
-      s += 4 * size_t(p);
-      d += 8 * size_t(p);
-    }
-    for (; p < pairs; ++p, s += 4, d += 8) {
-      double cb = s[0] - 128.0, cr = s[2] - 128.0;
-      PutARGB(d, Decode(m, cb, s[1] - 16.0, cr), t);
-      if (filter && p + 1 < pairs) {
-        cb = 0.5 * cb + 0.5 * (s[4] - 128.0);
-        cr = 0.5 * cr + 0.5 * (s[6] - 128.0);
+    const uint8_t* row = src + size_t(y) * Down4(srb);
+    uint8_t* out = dst + size_t(y) * Down4(drb);
+    auto plain = [&](U32 p, U32 end) {
+      const uint8_t* s = row + 4 * size_t(p);
+      uint8_t* d = out + 8 * size_t(p);
+      for (; p < end; ++p, s += 4, d += 8) {
+        double cb = s[0] - 128.0, cr = s[2] - 128.0;
+        PutARGB(d, Decode(m, cb, s[1] - 16.0, cr), t);
+        if (filter && p + 1 < pairs) {
+          cb = 0.5 * cb + 0.5 * (s[4] - 128.0);
+          cr = 0.5 * cr + 0.5 * (s[6] - 128.0);
+        }
+        PutARGB(d + 4, Decode(m, cb, s[3] - 16.0, cr), t);
       }
-      PutARGB(d + 4, Decode(m, cb, s[3] - 16.0, cr), t);
+    };
+    if (linear) {
+      for (U32 p = 0; p < pairs;) {
+        p += Rows2vuyToARGBLinearAvx2(row + 4 * size_t(p), out + 8 * size_t(p), pairs - p, m, t, filter);
+        const U32 end = std::min(pairs, p + 4);
+        plain(p, end);
+        p = end;
+      }
+      continue;
     }
+    plain(avx2 ? Rows2vuyToARGBAvx2(row, out, pairs, m, t, filter) : 0, pairs);
   }
   return 0;
 }
@@ -169,12 +187,38 @@ int Translatev210ToARGB(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, const
   // The vector path works from a row of samples on the stack.
   const U32 kMaxVectorWidth = 8192;
   if (ActiveVectorPath() == VectorPath::kAVX2 && w <= kMaxVectorWidth) {
-    uint16_t samples[2 * kMaxVectorWidth + 12];
+    uint16_t samples[2 * kMaxVectorWidth + 24];
     uint8_t average[kMaxVectorWidth / 2];
     for (U32 p = 0; p < pairs; ++p) average[p] = V210Averages(filter, p, pairs, w);
+    const bool linear = IsLinear(t, 1024);
     for (U32 y = 0; y < h; ++y) {
       const uint8_t* row = src + size_t(y) * Down4(srb);
-      for (U32 g = 0; g < (pairs + 2) / 3; ++g) UnpackV210Group(row + 16 * g, samples + 12 * g);
+      const U32 groups = (pairs + 2) / 3;
+      UnpackV210RowAvx2(row, samples, groups);
+      if (linear) {
+        std::fill(samples + 12 * groups, samples + 12 * groups + 12, uint16_t(0));
+        uint8_t* out = dst + size_t(y) * Down4(drb);
+        for (U32 p = 0; p < pairs;) {
+          p += Rowv210ToARGBLinearAvx2(samples + 4 * size_t(p), out + 8 * size_t(p), pairs - p, average + p, m, t);
+          for (const U32 end = std::min(pairs, p + 4); p < end; ++p) {
+            const uint16_t* q = samples + 4 * size_t(p);
+            double cb = q[0] - 512.0, cr = q[2] - 512.0;
+            for (int k = 0; k < 2; ++k) {
+              if (k == 1 && average[p]) {
+                cb = 0.5 * cb + 0.5 * (q[4] - 512.0);
+                cr = 0.5 * cr + 0.5 * (q[6] - 512.0);
+              }
+              const Rgb c = Decode(m, cb, q[1 + 2 * k] - 64.0, cr);
+              uint8_t* px = out + 8 * size_t(p) + 4 * k;
+              px[0] = 255;
+              px[1] = Reduce10(Interp(t, c.r, 1024));
+              px[2] = Reduce10(Interp(t, c.g, 1024));
+              px[3] = Reduce10(Interp(t, c.b, 1024));
+            }
+          }
+        }
+        continue;
+      }
       Rowv210ToARGBAvx2(samples, dst + size_t(y) * Down4(drb), pairs, average, m, t);
       if (pairs & 1) {
         // The odd last pair: the plain rule.

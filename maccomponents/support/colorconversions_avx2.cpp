@@ -4,6 +4,7 @@
 #include <immintrin.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "pixelroutines.h"
 #include "pixelvector.h"
@@ -12,13 +13,34 @@ namespace vyxpix {
 
 namespace {
 
-// Entry 0 below 0, entry `top` from `top` on, else the interpolation.
-inline __m256d Interp(const LookUpTable& t, __m256d v, int top = 256) {
+// Entry 0 below 0, entry `top` from `top` on, else the interpolation, with
+// the entries n and n + 1 gathered from the table.
+struct Gathered {
+  const LookUpTable& t;
+  void Entries(__m128i lo, int, __m256d& a, __m256d& b) const {
+    const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    a = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), t.entries, lo, all, 8);
+    b = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), t.entries + 1, lo, all, 8);
+  }
+};
+// The identity table: entry n is n below `top`; entry `top` is the table's.
+struct Identity {
+  const LookUpTable& t;
+  void Entries(__m128i lo, int top, __m256d& a, __m256d& b) const {
+    a = _mm256_cvtepi32_pd(lo);
+    const __m128i n = _mm_add_epi32(lo, _mm_set1_epi32(1));
+    const __m256d atTop = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_cmpeq_epi32(n, _mm_set1_epi32(top))));
+    b = _mm256_blendv_pd(_mm256_cvtepi32_pd(n), _mm256_set1_pd(t[top]), atTop);
+  }
+};
+
+template <typename Look>
+inline __m256d Interp(const Look& look, __m256d v, int top = 256) {
+  const LookUpTable& t = look.t;
   const __m128i i = _mm256_cvttpd_epi32(v);
   const __m128i lo = _mm_max_epi32(_mm_min_epi32(i, _mm_set1_epi32(top - 1)), _mm_setzero_si128());
-  const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-  const __m256d a = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), t.entries, lo, all, 8);
-  const __m256d b = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), t.entries + 1, lo, all, 8);
+  __m256d a, b;
+  look.Entries(lo, top, a, b);
   const __m256d f = _mm256_sub_pd(v, _mm256_cvtepi32_pd(i));
   __m256d r = _mm256_add_pd(_mm256_mul_pd(f, b), _mm256_mul_pd(_mm256_sub_pd(_mm256_set1_pd(1.0), f), a));
   const __m256d below = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_cmplt_epi32(i, _mm_setzero_si128())));
@@ -52,60 +74,228 @@ inline __m256d Row(const ColorMatrix& m, int r, __m256d cb, __m256d y, __m256d c
                        _mm256_mul_pd(_mm256_set1_pd(m.m[r][2]), cr));
 }
 
+// Two pairs of a 2vuy row (q) that have a next pair, into d.
+template <typename Look>
+inline void Two2vuyPairs(const uint8_t* q, uint8_t* d, const ColorMatrix& m, const Look& look, bool filter) {
+  const __m256d half = _mm256_set1_pd(0.5), c128 = _mm256_set1_pd(128.0), c16 = _mm256_set1_pd(16.0);
+  const __m256d odd = _mm256_castsi256_pd(_mm256_set_epi64x(-1, 0, -1, 0));
+  // Lanes are the four pixels.
+  const __m256d cbOwn = _mm256_sub_pd(_mm256_set_pd(q[4], q[4], q[0], q[0]), c128);
+  const __m256d crOwn = _mm256_sub_pd(_mm256_set_pd(q[6], q[6], q[2], q[2]), c128);
+  __m256d cb = cbOwn, cr = crOwn;
+  if (filter) {
+    const __m256d cbNext = _mm256_sub_pd(_mm256_set_pd(q[8], q[8], q[4], q[4]), c128);
+    const __m256d crNext = _mm256_sub_pd(_mm256_set_pd(q[10], q[10], q[6], q[6]), c128);
+    cb = _mm256_blendv_pd(cbOwn, _mm256_add_pd(_mm256_mul_pd(half, cbOwn), _mm256_mul_pd(half, cbNext)), odd);
+    cr = _mm256_blendv_pd(crOwn, _mm256_add_pd(_mm256_mul_pd(half, crOwn), _mm256_mul_pd(half, crNext)), odd);
+  }
+  const __m256d y = _mm256_sub_pd(_mm256_set_pd(q[7], q[5], q[3], q[1]), c16);
+  const __m128i b = Byte(Interp(look, Row(m, 0, cb, y, cr)));
+  const __m128i g = Byte(Interp(look, Row(m, 1, cb, y, cr)));
+  const __m128i r = Byte(Interp(look, Row(m, 2, cb, y, cr)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), Pack(r, g, b));
+}
+
+// Two pairs of unpacked v210 samples (q); `hasNext` says whether the second
+// pair has a next one.
+template <typename Look>
+inline void Twov210Pairs(const uint16_t* q, uint8_t* d, const uint8_t* average, bool hasNext, const ColorMatrix& m,
+                         const Look& look) {
+  const __m256d half = _mm256_set1_pd(0.5), c512 = _mm256_set1_pd(512.0), c64 = _mm256_set1_pd(64.0);
+  // Lanes are the four pixels; the odd ones may take the next pair's chroma too.
+  const __m256d cbOwn = _mm256_sub_pd(_mm256_set_pd(q[4], q[4], q[0], q[0]), c512);
+  const __m256d crOwn = _mm256_sub_pd(_mm256_set_pd(q[6], q[6], q[2], q[2]), c512);
+  const __m256d cbNext = _mm256_sub_pd(_mm256_set_pd(hasNext ? q[8] : q[4], 0, q[4], 0), c512);
+  const __m256d crNext = _mm256_sub_pd(_mm256_set_pd(hasNext ? q[10] : q[6], 0, q[6], 0), c512);
+  const __m256d mask = _mm256_castsi256_pd(_mm256_set_epi64x(average[1] ? -1 : 0, 0, average[0] ? -1 : 0, 0));
+  const __m256d cb =
+      _mm256_blendv_pd(cbOwn, _mm256_add_pd(_mm256_mul_pd(half, cbOwn), _mm256_mul_pd(half, cbNext)), mask);
+  const __m256d cr =
+      _mm256_blendv_pd(crOwn, _mm256_add_pd(_mm256_mul_pd(half, crOwn), _mm256_mul_pd(half, crNext)), mask);
+  const __m256d y = _mm256_sub_pd(_mm256_set_pd(q[7], q[5], q[3], q[1]), c64);
+  const __m128i b = Reduce10(Interp(look, Row(m, 0, cb, y, cr), 1024));
+  const __m128i g = Reduce10(Interp(look, Row(m, 1, cb, y, cr), 1024));
+  const __m128i r = Reduce10(Interp(look, Row(m, 2, cb, y, cr), 1024));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), Pack(r, g, b));
+}
+
 }  // namespace
 
 // Converts pairs [0, pairs) of one row where every pair has a next one.
 U32 Rows2vuyToARGBAvx2(const uint8_t* s, uint8_t* d, U32 pairs, const ColorMatrix& m, const LookUpTable& t,
                        bool filter) {
   U32 p = 0;
-  const __m256d half = _mm256_set1_pd(0.5), c128 = _mm256_set1_pd(128.0), c16 = _mm256_set1_pd(16.0);
-  const __m256d odd = _mm256_castsi256_pd(_mm256_set_epi64x(-1, 0, -1, 0));
-  for (; p + 2 < pairs; p += 2) {
-    const uint8_t* q = s + 4 * p;
-    // Lanes are pixels 2p .. 2p + 3.
-    const __m256d cbOwn = _mm256_sub_pd(_mm256_set_pd(q[4], q[4], q[0], q[0]), c128);
-    const __m256d crOwn = _mm256_sub_pd(_mm256_set_pd(q[6], q[6], q[2], q[2]), c128);
-    __m256d cb = cbOwn, cr = crOwn;
-    if (filter) {
-      const __m256d cbNext = _mm256_sub_pd(_mm256_set_pd(q[8], q[8], q[4], q[4]), c128);
-      const __m256d crNext = _mm256_sub_pd(_mm256_set_pd(q[10], q[10], q[6], q[6]), c128);
-      cb = _mm256_blendv_pd(cbOwn, _mm256_add_pd(_mm256_mul_pd(half, cbOwn), _mm256_mul_pd(half, cbNext)), odd);
-      cr = _mm256_blendv_pd(crOwn, _mm256_add_pd(_mm256_mul_pd(half, crOwn), _mm256_mul_pd(half, crNext)), odd);
-    }
-    const __m256d y = _mm256_sub_pd(_mm256_set_pd(q[7], q[5], q[3], q[1]), c16);
-    const __m128i b = Byte(Interp(t, Row(m, 0, cb, y, cr)));
-    const __m128i g = Byte(Interp(t, Row(m, 1, cb, y, cr)));
-    const __m128i r = Byte(Interp(t, Row(m, 2, cb, y, cr)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8 * p), Pack(r, g, b));
-  }
+  for (; p + 2 < pairs; p += 2) Two2vuyPairs(s + 4 * p, d + 8 * p, m, Gathered{t}, filter);
   return p;
 }
 
 U32 Rowv210ToARGBAvx2(const uint16_t* s, uint8_t* d, U32 pairs, const uint8_t* average, const ColorMatrix& m,
                       const LookUpTable& t) {
   U32 p = 0;
-  const __m256d half = _mm256_set1_pd(0.5), c512 = _mm256_set1_pd(512.0), c64 = _mm256_set1_pd(64.0);
-  for (; p + 1 < pairs; p += 2) {
-    const uint16_t* q = s + 4 * p;
-    // Lanes are pixels 2p .. 2p + 3; the odd ones may take the next pair's chroma too.
-    const __m256d cbOwn = _mm256_sub_pd(_mm256_set_pd(q[4], q[4], q[0], q[0]), c512);
-    const __m256d crOwn = _mm256_sub_pd(_mm256_set_pd(q[6], q[6], q[2], q[2]), c512);
-    const bool lastHasNext = p + 2 < pairs;
-    const __m256d cbNext = _mm256_sub_pd(_mm256_set_pd(lastHasNext ? q[8] : q[4], 0, q[4], 0), c512);
-    const __m256d crNext = _mm256_sub_pd(_mm256_set_pd(lastHasNext ? q[10] : q[6], 0, q[6], 0), c512);
-    const __m256d mask =
-        _mm256_castsi256_pd(_mm256_set_epi64x(average[p + 1] ? -1 : 0, 0, average[p] ? -1 : 0, 0));
-    const __m256d cb =
-        _mm256_blendv_pd(cbOwn, _mm256_add_pd(_mm256_mul_pd(half, cbOwn), _mm256_mul_pd(half, cbNext)), mask);
-    const __m256d cr =
-        _mm256_blendv_pd(crOwn, _mm256_add_pd(_mm256_mul_pd(half, crOwn), _mm256_mul_pd(half, crNext)), mask);
-    const __m256d y = _mm256_sub_pd(_mm256_set_pd(q[7], q[5], q[3], q[1]), c64);
-    const __m128i b = Reduce10(Interp(t, Row(m, 0, cb, y, cr), 1024));
-    const __m128i g = Reduce10(Interp(t, Row(m, 1, cb, y, cr), 1024));
-    const __m128i r = Reduce10(Interp(t, Row(m, 2, cb, y, cr), 1024));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8 * p), Pack(r, g, b));
+  for (; p + 1 < pairs; p += 2) Twov210Pairs(s + 4 * p, d + 8 * p, average + p, p + 2 < pairs, m, Gathered{t});
+  return p;
+}
+
+}  // namespace vyxpix
+
+// --- Linear tables in single precision ---------------------------------------------------
+//
+// With the identity table the plain routines' result is the matrix result
+// rounded, so eight lanes of floats give the same bytes wherever the value
+// lies clear of a rounding step by more than single precision can be off
+// (a few 1e-4 at most for these magnitudes). A group with a lane closer than
+// that goes through the double-precision body instead.
+
+namespace vyxpix {
+
+namespace {
+
+struct Coefficients {
+  __m256 k[3][3];
+  explicit Coefficients(const ColorMatrix& m) {
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) k[r][c] = _mm256_set1_ps(float(m.m[r][c]));
+  }
+  __m256 Row(int r, __m256 a, __m256 b, __m256 c) const {
+    return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(k[r][0], a), _mm256_mul_ps(k[r][1], b)),
+                         _mm256_mul_ps(k[r][2], c));
+  }
+};
+
+// Lanes of x (already scaled so that steps fall on whole numbers) within
+// `eps` of a whole number.
+inline __m256 NearStep(__m256 x, __m256 eps) {
+  const __m256 d = _mm256_sub_ps(x, _mm256_round_ps(x, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+  const __m256 a = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), d);
+  return _mm256_cmp_ps(a, eps, _CMP_LT_OQ);
+}
+
+inline __m256i Clamp(__m256i v, int top) {
+  return _mm256_max_epi32(_mm256_min_epi32(v, _mm256_set1_epi32(top)), _mm256_setzero_si256());
+}
+
+inline __m256i PackARGB(__m256i r, __m256i g, __m256i b) {
+  return _mm256_or_si256(_mm256_or_si256(_mm256_set1_epi32(255), _mm256_slli_epi32(r, 8)),
+                         _mm256_or_si256(_mm256_slli_epi32(g, 16), _mm256_slli_epi32(b, 24)));
+}
+
+// Eight samples as floats from eight 16-bit lanes.
+inline __m256 Floats(__m128i v16) { return _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(v16)); }
+
+// Pixels of four pairs from their stream of samples Cb Y0 Cr Y1 (16-bit) and
+// the next pair's: luma, and chroma with the odd lanes averaged where `odd`
+// is set.
+struct Pixels {
+  __m256 cb, y, cr;
+};
+inline Pixels Spread(__m256i four, __m256i next, __m256 odd, float cOff, float yOff) {
+  // four: 16 samples of pairs 0..3, pairs 0 and 1 in the low half; next:
+  // the same shifted by one pair.
+  const __m256i yIdx = _mm256_setr_epi8(2, 3, 6, 7, 10, 11, 14, 15, -1, -1, -1, -1, -1, -1, -1, -1, 2, 3, 6, 7, 10,
+                                        11, 14, 15, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m256i cbIdx = _mm256_setr_epi8(0, 1, 0, 1, 8, 9, 8, 9, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 0, 1, 8, 9, 8,
+                                         9, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m256i crIdx = _mm256_setr_epi8(4, 5, 4, 5, 12, 13, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1, 4, 5, 4, 5, 12,
+                                         13, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
+  auto lanes = [](__m256i v, __m256i idx) {
+    const __m256i s = _mm256_shuffle_epi8(v, idx);
+    // low 64 bits of each half: four samples each.
+    return Floats(_mm256_castsi256_si128(_mm256_permute4x64_epi64(s, 0x08)));
+  };
+  const __m256 c = _mm256_set1_ps(cOff), half = _mm256_set1_ps(0.5f);
+  Pixels p;
+  p.y = _mm256_sub_ps(lanes(four, yIdx), _mm256_set1_ps(yOff));
+  const __m256 cbOwn = _mm256_sub_ps(lanes(four, cbIdx), c), crOwn = _mm256_sub_ps(lanes(four, crIdx), c);
+  const __m256 cbNext = _mm256_sub_ps(lanes(next, cbIdx), c), crNext = _mm256_sub_ps(lanes(next, crIdx), c);
+  p.cb = _mm256_blendv_ps(cbOwn, _mm256_add_ps(_mm256_mul_ps(half, cbOwn), _mm256_mul_ps(half, cbNext)), odd);
+  p.cr = _mm256_blendv_ps(crOwn, _mm256_add_ps(_mm256_mul_ps(half, crOwn), _mm256_mul_ps(half, crNext)), odd);
+  return p;
+}
+
+}  // namespace
+
+U32 Rows2vuyToARGBLinearAvx2(const uint8_t* s, uint8_t* d, U32 pairs, const ColorMatrix& m, const LookUpTable& t,
+                              bool filter) {
+  const Coefficients k(m);
+  const __m256 odd = filter ? _mm256_castsi256_ps(_mm256_setr_epi32(0, -1, 0, -1, 0, -1, 0, -1)) : _mm256_setzero_ps();
+  const __m256 round = _mm256_set1_ps(0.5f), eps = _mm256_set1_ps(1.0f / 2048);
+  U32 p = 0;
+  for (; p + 4 < pairs; p += 4) {
+    const uint8_t* q = s + 4 * size_t(p);
+    // Pairs p..p+3 and p+1..p+4, widened to 16-bit samples.
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    int32_t nextWord;
+    std::memcpy(&nextWord, q + 16, 4);
+    const __m128i hi = _mm_alignr_epi8(_mm_cvtsi32_si128(nextWord), lo, 4);
+    const __m256i four = _mm256_cvtepu8_epi16(lo), next = _mm256_cvtepu8_epi16(hi);
+    const Pixels px = Spread(four, next, odd, 128.0f, 16.0f);
+    const __m256 b = _mm256_add_ps(k.Row(0, px.cb, px.y, px.cr), round);
+    const __m256 g = _mm256_add_ps(k.Row(1, px.cb, px.y, px.cr), round);
+    const __m256 r = _mm256_add_ps(k.Row(2, px.cb, px.y, px.cr), round);
+    const __m256 near = _mm256_or_ps(_mm256_or_ps(NearStep(b, eps), NearStep(g, eps)), NearStep(r, eps));
+    if (_mm256_movemask_ps(near)) {
+      Two2vuyPairs(q, d + 8 * size_t(p), m, Identity{t}, filter);
+      Two2vuyPairs(q + 8, d + 8 * size_t(p) + 16, m, Identity{t}, filter);
+      continue;
+    }
+    const __m256i out = PackARGB(Clamp(_mm256_cvttps_epi32(r), 255), Clamp(_mm256_cvttps_epi32(g), 255),
+                                 Clamp(_mm256_cvttps_epi32(b), 255));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 8 * size_t(p)), out);
   }
   return p;
+}
+
+U32 Rowv210ToARGBLinearAvx2(const uint16_t* s, uint8_t* d, U32 pairs, const uint8_t* average, const ColorMatrix& m,
+                            const LookUpTable& t) {
+  const Coefficients k(m);
+  // Steps of the 8-bit result: every fourth 10-bit value.
+  const __m256 two = _mm256_set1_ps(2.0f), quarter = _mm256_set1_ps(0.25f), eps = _mm256_set1_ps(1.0f / 2048);
+  U32 p = 0;
+  for (; p + 4 <= pairs; p += 4) {
+    const uint16_t* q = s + 4 * size_t(p);
+    const __m256i four = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+    // The row's samples run on past the last pair (zeros), so pair p + 4 can be read.
+    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 4));
+    // average[] holds 0 or 1 per pair: set the pairs' odd lanes.
+    int32_t four8;
+    std::memcpy(&four8, average + p, 4);
+    const __m256i a64 = _mm256_slli_epi64(_mm256_cvtepu8_epi64(_mm_cvtsi32_si128(four8)), 32);
+    const __m256 odd = _mm256_castsi256_ps(_mm256_cmpgt_epi32(a64, _mm256_setzero_si256()));
+    const Pixels px = Spread(four, next, odd, 512.0f, 64.0f);
+    const __m256 b = _mm256_add_ps(k.Row(0, px.cb, px.y, px.cr), two);
+    const __m256 g = _mm256_add_ps(k.Row(1, px.cb, px.y, px.cr), two);
+    const __m256 r = _mm256_add_ps(k.Row(2, px.cb, px.y, px.cr), two);
+    const __m256 near = _mm256_or_ps(_mm256_or_ps(NearStep(_mm256_mul_ps(b, quarter), eps),
+                                                  NearStep(_mm256_mul_ps(g, quarter), eps)),
+                                     NearStep(_mm256_mul_ps(r, quarter), eps));
+    if (_mm256_movemask_ps(near)) {
+      Twov210Pairs(q, d + 8 * size_t(p), average + p, true, m, Identity{t});
+      Twov210Pairs(q + 8, d + 8 * size_t(p) + 16, average + p + 2, p + 4 < pairs, m, Identity{t});
+      continue;
+    }
+    auto eight = [](__m256 v) { return _mm256_srli_epi32(Clamp(_mm256_cvttps_epi32(v), 1023), 2); };
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 8 * size_t(p)), PackARGB(eight(r), eight(g), eight(b)));
+  }
+  return p;
+}
+
+void UnpackV210RowAvx2(const uint8_t* row, uint16_t* samples, U32 groups) {
+  const __m128i ten = _mm_set1_epi32(1023);
+  const __m128i loAB = _mm_setr_epi8(0, 1, 2, 3, -1, -1, 4, 5, 6, 7, -1, -1, 8, 9, 10, 11);
+  const __m128i loC = _mm_setr_epi8(-1, -1, -1, -1, 0, 1, -1, -1, -1, -1, 4, 5, -1, -1, -1, -1);
+  const __m128i hiAB = _mm_setr_epi8(-1, -1, 12, 13, 14, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i hiC = _mm_setr_epi8(8, 9, -1, -1, -1, -1, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
+  for (U32 g = 0; g < groups; ++g, row += 16, samples += 12) {
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
+    // Per word: the first two samples as 16-bit halves, and the third.
+    const __m128i ab =
+        _mm_or_si128(_mm_and_si128(w, ten), _mm_slli_epi32(_mm_and_si128(_mm_srli_epi32(w, 10), ten), 16));
+    const __m128i c = _mm_and_si128(_mm_srli_epi32(w, 20), ten);
+    const __m128i first = _mm_or_si128(_mm_shuffle_epi8(ab, loAB), _mm_shuffle_epi8(c, loC));
+    const __m128i last = _mm_or_si128(_mm_shuffle_epi8(ab, hiAB), _mm_shuffle_epi8(c, hiC));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(samples), first);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(samples + 8), last);
+  }
 }
 
 }  // namespace vyxpix

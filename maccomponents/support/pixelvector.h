@@ -24,4 +24,16 @@ U32 Rows2vuyToARGBAvx2(const uint8_t* src, uint8_t* dst, U32 pairs, const ColorM
 U32 Rowv210ToARGBAvx2(const uint16_t* samples, uint8_t* dst, U32 pairs, const uint8_t* average, const ColorMatrix& m,
                       const LookUpTable& t);
 
+// The same for an identity table (t), four pairs at a time in single
+// precision where that is sure to round as the plain routine does; they
+// return how many pairs they did and leave the rest to the plain routine.
+U32 Rows2vuyToARGBLinearAvx2(const uint8_t* src, uint8_t* dst, U32 pairs, const ColorMatrix& m, const LookUpTable& t,
+                             bool filter);
+// Reads one pair beyond `pairs` from `samples`.
+U32 Rowv210ToARGBLinearAvx2(const uint16_t* samples, uint8_t* dst, U32 pairs, const uint8_t* average,
+                            const ColorMatrix& m, const LookUpTable& t);
+
+// UnpackV210Group over a row of groups.
+void UnpackV210RowAvx2(const uint8_t* row, uint16_t* samples, U32 groups);
+
 }  // namespace vyxpix

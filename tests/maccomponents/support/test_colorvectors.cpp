@@ -1,0 +1,118 @@
+// The vector paths of the Y'CbCr <-> RGB routines give the plain routine's
+// bits: odd widths, padded rows, unaligned buffers, both matrices, the
+// identity table (single-precision path), a gamma table and a table one entry
+// off the identity (which must not be taken for it).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "pixeltestutil.h"
+#include "pixelvector.h"
+#include "qtluts.h"
+
+namespace {
+
+using Call = std::function<void(const uint8_t*, uint8_t*, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb,
+                                const ColorMatrix&, const LookUpTable&, bool filter)>;
+
+struct Route {
+  const char* name;
+  uint32_t (*srcRow)(uint32_t w);
+  uint32_t (*dstRow)(uint32_t w);
+  bool rgbSource;  // encode matrix and an 8-bit or 10-bit table
+  bool tenBitTable;
+  Call call;
+};
+
+uint32_t Bytes2(uint32_t w) { return 2 * w; }
+uint32_t Bytes4(uint32_t w) { return 4 * w; }
+uint32_t V210(uint32_t w) { return V210RowBytes(w); }
+
+const Route kRoutes[] = {
+    {"2vuy to ARGB", Bytes2, Bytes4, false, false,
+     [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb, const ColorMatrix& m,
+        const LookUpTable& t, bool f) { Translate2vuyToARGB(s, d, w, h, srb, drb, m, t, f); }},
+    {"v210 to ARGB", V210, Bytes4, false, true,
+     [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb, const ColorMatrix& m,
+        const LookUpTable& t, bool f) { Translatev210ToARGB(s, d, w, h, srb, drb, m, t, f); }},
+};
+
+// Bytes that keep no pattern across rows or pairs.
+std::vector<uint8_t> Noise(size_t n, uint32_t seed) {
+  std::vector<uint8_t> v(n);
+  uint32_t x = seed * 2654435761u + 1;
+  for (auto& b : v) {
+    x = x * 1664525u + 1013904223u;
+    b = uint8_t(x >> 24);
+  }
+  return v;
+}
+
+struct Tables {
+  LookUpTable linear8, linear10, gamma8, gamma10, bent8, bent10;
+  Tables() {
+    linear8 = linear10 = Linear();
+    // MakeLinearLUT's top entry for 8 bits is 256; the repeat of entry 255
+    // is the other form an identity table takes.
+    linear8[256] = 255;
+    MakeGammaLUT(gamma8, 144179, 117964, true);
+    MakeGammaLUT(gamma10, 144179, 117964, false);
+    bent8 = bent10 = Linear();
+    bent8[200] = 201;
+    bent10[700] = 699.5;
+  }
+};
+
+TEST(ColorVectorPaths, EveryRouteGivesThePlainBits) {
+  if (!vyxpix::UseVectorPath(vyxpix::VectorPath::kAVX2)) GTEST_SKIP() << "no AVX2";
+  const Tables tables;
+  const uint32_t widths[] = {1, 2, 3, 6, 8, 9, 10, 14, 16, 18, 46, 50, 358, 1923, 4100};
+  for (const Route& r : kRoutes) {
+    const LookUpTable* ts[] = {r.tenBitTable ? &tables.linear10 : &tables.linear8,
+                               r.tenBitTable ? &tables.gamma10 : &tables.gamma8,
+                               r.tenBitTable ? &tables.bent10 : &tables.bent8};
+    const ColorMatrix* ms[] = {r.rgbSource ? &kRec601Encode : &kRec601Decode,
+                               r.rgbSource ? &kRec709Encode : &kRec709Decode};
+    for (uint32_t w : widths)
+      for (uint32_t offset : {0u, 1u, 3u})
+        for (const LookUpTable* t : ts)
+          for (const ColorMatrix* m : ms)
+            for (bool filter : {true, false}) {
+              SCOPED_TRACE(testing::Message() << r.name << " width " << w << " offset " << offset << " table "
+                                              << (t - ts[0]) << " filter " << filter);
+              const uint32_t h = 3, srb = r.srcRow(w) + 20, drb = r.dstRow(w) + 36;
+              const std::vector<uint8_t> src = Noise(size_t(srb) * h + offset, w + offset);
+              std::vector<uint8_t> plain(size_t(drb) * h + offset, 0xEE), vector(plain);
+              vyxpix::UseVectorPath(vyxpix::VectorPath::kPlain);
+              r.call(src.data() + offset, plain.data() + offset, w, h, srb, drb, *m, *t, filter);
+              vyxpix::UseVectorPath(vyxpix::VectorPath::kAVX2);
+              r.call(src.data() + offset, vector.data() + offset, w, h, srb, drb, *m, *t, filter);
+              ASSERT_EQ(plain, vector);
+            }
+  }
+}
+
+// A whole UHD frame of noise through the identity table: enough values land
+// next to a rounding step that the single-precision path has to hand groups
+// back to the plain routine many times over.
+TEST(ColorVectorPaths, AFrameOfNoiseThroughTheIdentityTableGivesThePlainBits) {
+  if (!vyxpix::UseVectorPath(vyxpix::VectorPath::kAVX2)) GTEST_SKIP() << "no AVX2";
+  const Tables tables;
+  for (const Route& r : kRoutes) {
+    SCOPED_TRACE(r.name);
+    const uint32_t w = 3840, h = 64, srb = r.srcRow(w), drb = r.dstRow(w);
+    const std::vector<uint8_t> src = Noise(size_t(srb) * h, 7);
+    std::vector<uint8_t> plain(size_t(drb) * h), vector(plain.size());
+    const LookUpTable& t = r.tenBitTable ? tables.linear10 : tables.linear8;
+    const ColorMatrix& m = r.rgbSource ? kRec709Encode : kRec709Decode;
+    vyxpix::UseVectorPath(vyxpix::VectorPath::kPlain);
+    r.call(src.data(), plain.data(), w, h, srb, drb, m, t, true);
+    vyxpix::UseVectorPath(vyxpix::VectorPath::kAVX2);
+    r.call(src.data(), vector.data(), w, h, srb, drb, m, t, true);
+    ASSERT_EQ(plain, vector);
+  }
+}
+
+}  // namespace
