@@ -1,5 +1,5 @@
-// AVX2 path of the 2vuy to ARGB conversion: four pixels at a time with the
-// plain routine's operations in the plain routine's order (no fused
+// AVX2 paths of the Y'CbCr <-> RGB conversions. The double-precision bodies
+// use the plain routine's operations in the plain routine's order (no fused
 // multiply-add), so that both give the same bits.
 #include <immintrin.h>
 
