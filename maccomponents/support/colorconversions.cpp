@@ -109,11 +109,15 @@ bool UseVectorPath(VectorPath path) {
 }  // namespace vyxpix
 
 namespace {
+// Entry n is n for n < count.
+bool IsIdentity(const LookUpTable& t, int count) {
+  for (int i = 0; i < count; ++i)
+    if (t[i] != i) return false;
+  return true;
+}
 // The identity table over 0..top - 1; the top entry may repeat the one below.
 bool IsLinear(const LookUpTable& t, int top) {
-  for (int i = 0; i < top; ++i)
-    if (t[i] != i) return false;
-  return t[top] == top || t[top] == top - 1;
+  return IsIdentity(t, top) && (t[top] == top || t[top] == top - 1);
 }
 }  // namespace
 
@@ -396,23 +400,42 @@ inline void PairChroma(Chroma mode, const Ycc& a, const Ycc& b, double& prevCb, 
   prevCr = b.cr;
 }
 
-// Runs an RGB source row by row into pairs of encoded pixels (10-bit scale
-// when ten is set); emit(pair index, cb, y0, cr, y1) writes them.
+// Runs pairs [first, end) of row y of an RGB source into pairs of encoded
+// pixels (10-bit scale when ten is set); emit(row, pair index, cb, y0, cr, y1)
+// writes them. The previous pair's odd chroma is worked out afresh when the
+// run starts inside the row.
+template <typename Read, typename Emit>
+void EncodePairs(U32 y, U32 first, U32 end, const ColorMatrix& m, bool ten, Chroma mode, const Read& read,
+                 const Emit& emit) {
+  const double yOff = ten ? 64.0 : 16.0, cOff = ten ? 512.0 : 128.0;
+  double prevCb = cOff, prevCr = cOff;
+  if (first > 0) {
+    double b, g, r;
+    read(y, 2 * first - 1, b, g, r);
+    const Ycc c = Encode(m, b, g, r, yOff, cOff);
+    prevCb = c.cb;
+    prevCr = c.cr;
+  }
+  for (U32 p = first; p < end; ++p) {
+    double b0, g0, r0, b1, g1, r1;
+    read(y, 2 * p, b0, g0, r0);
+    read(y, 2 * p + 1, b1, g1, r1);
+    const Ycc a = Encode(m, b0, g0, r0, yOff, cOff), c = Encode(m, b1, g1, r1, yOff, cOff);
+    double cb, cr;
+    PairChroma(mode, a, c, prevCb, prevCr, cb, cr);
+    emit(y, p, cb, a.y, cr, c.y);
+  }
+}
+
 template <typename Read, typename Emit>
 void EncodeRows(U32 w, U32 h, const ColorMatrix& m, bool ten, Chroma mode, Read read, Emit emit) {
-  const double yOff = ten ? 64.0 : 16.0, cOff = ten ? 512.0 : 128.0;
-  for (U32 y = 0; y < h; ++y) {
-    double prevCb = cOff, prevCr = cOff;
-    for (U32 p = 0; p < w / 2; ++p) {
-      double b0, g0, r0, b1, g1, r1;
-      read(y, 2 * p, b0, g0, r0);
-      read(y, 2 * p + 1, b1, g1, r1);
-      const Ycc a = Encode(m, b0, g0, r0, yOff, cOff), c = Encode(m, b1, g1, r1, yOff, cOff);
-      double cb, cr;
-      PairChroma(mode, a, c, prevCb, prevCr, cb, cr);
-      emit(y, p, cb, a.y, cr, c.y);
-    }
-  }
+  for (U32 y = 0; y < h; ++y) EncodePairs(y, 0, w / 2, m, ten, mode, read, emit);
+}
+
+// A callable as the vector paths' fallback.
+template <typename F>
+PairsFallback Fallback(F& f) {
+  return {[](void* c, U32 first, U32 end) { (*static_cast<F*>(c))(first, end); }, &f};
 }
 
 inline void Put2vuy(uint8_t* d, double cb, double y0, double cr, double y1) {
@@ -450,34 +473,64 @@ struct Rgb10Reader {
 
 int TranslateARGBTo2vuy(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, const ColorMatrix& m,
                         const LookUpTable& t, bool filter, uint8_t) {
-  EncodeRows(
-      w, h, m, false, filter ? Chroma::kThreeTap : Chroma::kEven,
-      [&](U32 y, U32 x, double& b, double& g, double& r) {
-        const uint8_t* px = src + size_t(y) * Down4(srb) + 4 * size_t(x);
-        r = t[px[1]];
-        g = t[px[2]];
-        b = t[px[3]];
-      },
-      [&](U32 y, U32 p, double cb, double y0, double cr, double y1) {
-        Put2vuy(dst + size_t(y) * Down4(drb) + 4 * size_t(p), cb, y0, cr, y1);
-      });
+  const Chroma mode = filter ? Chroma::kThreeTap : Chroma::kEven;
+  auto read = [&](U32 y, U32 x, double& b, double& g, double& r) {
+    const uint8_t* px = src + size_t(y) * Down4(srb) + 4 * size_t(x);
+    r = t[px[1]];
+    g = t[px[2]];
+    b = t[px[3]];
+  };
+  auto emit = [&](U32 y, U32 p, double cb, double y0, double cr, double y1) {
+    Put2vuy(dst + size_t(y) * Down4(drb) + 4 * size_t(p), cb, y0, cr, y1);
+  };
+  if (ActiveVectorPath() == VectorPath::kAVX2 && IsIdentity(t, 256)) {
+    for (U32 y = 0; y < h; ++y) {
+      auto plain = [&](U32 first, U32 end) { EncodePairs(y, first, end, m, false, mode, read, emit); };
+      const U32 done = RowARGBToYccLinearAvx2(src + size_t(y) * Down4(srb), dst + size_t(y) * Down4(drb), nullptr,
+                                              w / 2, m, filter, false, Fallback(plain));
+      plain(done, w / 2);
+    }
+    return 0;
+  }
+  EncodeRows(w, h, m, false, mode, read, emit);
   return 0;
 }
 
 int TranslateARGBTov210(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, const ColorMatrix& m,
                         const LookUpTable& t, bool filter, bool composite, uint8_t) {
-  EncodeRows(
-      w, h, m, true, filter ? Chroma::kThreeTap : Chroma::kEven,
-      [&](U32 y, U32 x, double& b, double& g, double& r) {
-        const uint8_t* px = src + size_t(y) * Down4(srb) + 4 * size_t(x);
-        const double k = composite ? px[0] / 255.0 * 4.0 : 4.0;
-        r = t[px[1]] * k;
-        g = t[px[2]] * k;
-        b = t[px[3]] * k;
-      },
-      [&](U32 y, U32 p, double cb, double y0, double cr, double y1) {
-        PutV210Pair(dst + size_t(y) * Down4(drb), p, cb, y0, cr, y1);
-      });
+  const Chroma mode = filter ? Chroma::kThreeTap : Chroma::kEven;
+  auto read = [&](U32 y, U32 x, double& b, double& g, double& r) {
+    const uint8_t* px = src + size_t(y) * Down4(srb) + 4 * size_t(x);
+    const double k = composite ? px[0] / 255.0 * 4.0 : 4.0;
+    r = t[px[1]] * k;
+    g = t[px[2]] * k;
+    b = t[px[3]] * k;
+  };
+  auto emit = [&](U32 y, U32 p, double cb, double y0, double cr, double y1) {
+    PutV210Pair(dst + size_t(y) * Down4(drb), p, cb, y0, cr, y1);
+  };
+  // The vector path works through a row of samples on the stack.
+  const U32 kMaxVectorWidth = 8192;
+  if (ActiveVectorPath() == VectorPath::kAVX2 && IsIdentity(t, 256) && w <= kMaxVectorWidth) {
+    uint16_t samples[2 * kMaxVectorWidth];
+    auto sample = [&](U32, U32 p, double cb, double y0, double cr, double y1) {
+      uint16_t* q = samples + 4 * size_t(p);
+      q[0] = uint16_t(Clamp10(cb + 0.5)), q[1] = uint16_t(Clamp10(y0 + 0.5));
+      q[2] = uint16_t(Clamp10(cr + 0.5)), q[3] = uint16_t(Clamp10(y1 + 0.5));
+    };
+    for (U32 y = 0; y < h; ++y) {
+      auto plain = [&](U32 first, U32 end) { EncodePairs(y, first, end, m, true, mode, read, sample); };
+      const U32 done = RowARGBToYccLinearAvx2(src + size_t(y) * Down4(srb), nullptr, samples, w / 2, m, filter,
+                                              composite, Fallback(plain));
+      // Whole groups of six pixels from the samples, the rest as the plain routine writes it.
+      uint8_t* row = dst + size_t(y) * Down4(drb);
+      const U32 groups = done / 3;
+      for (U32 g = 0; g < groups; ++g) PackV210Group(row + 16 * g, samples + 12 * g);
+      EncodePairs(y, 3 * groups, w / 2, m, true, mode, read, emit);
+    }
+    return 0;
+  }
+  EncodeRows(w, h, m, true, mode, read, emit);
   return 0;
 }
 

@@ -298,4 +298,89 @@ void UnpackV210RowAvx2(const uint8_t* row, uint16_t* samples, U32 groups) {
   }
 }
 
+// --- ARGB to Y'CbCr through the identity table --------------------------------------------
+
+namespace {
+
+// Pixels 0..7 of x's lanes in pairs: the even lanes and the odd lanes, four each.
+inline __m128 EvenLanes(__m256 x) {
+  return _mm256_castps256_ps128(_mm256_permutevar8x32_ps(x, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
+}
+inline __m128 OddLanes(__m256 x) {
+  return _mm256_castps256_ps128(_mm256_permutevar8x32_ps(x, _mm256_setr_epi32(1, 3, 5, 7, 1, 3, 5, 7)));
+}
+
+// The pairs' chroma from the pixels' (c): the even pixel's, or the three-tap
+// blend with the previous pair's odd pixel (carry holds it in every lane and
+// moves on to this group's last).
+inline __m128 PairChroma(__m256 c, bool filter, __m128& carry) {
+  const __m128 even = EvenLanes(c), odd = OddLanes(c);
+  const __m128 prev = _mm_blend_ps(_mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(odd), 4)), carry, 1);
+  carry = _mm_shuffle_ps(odd, odd, 0xFF);
+  if (!filter) return even;
+  return _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(0.5f), even), _mm_mul_ps(_mm_set1_ps(0.25f), prev)),
+                    _mm_mul_ps(_mm_set1_ps(0.25f), odd));
+}
+
+inline __m128 NearStep128(__m128 x, __m128 eps) {
+  const __m128 d = _mm_sub_ps(x, _mm_round_ps(x, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+  return _mm_cmplt_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), d), eps);
+}
+
+inline __m128i Clamp128(__m128i v, int top) {
+  return _mm_max_epi32(_mm_min_epi32(v, _mm_set1_epi32(top)), _mm_setzero_si128());
+}
+
+}  // namespace
+
+U32 RowARGBToYccLinearAvx2(const uint8_t* s, uint8_t* d8, uint16_t* d10, U32 pairs, const ColorMatrix& m,
+                           bool filter, bool composite, const PairsFallback& plain) {
+  const Coefficients k(m);
+  const bool ten = d10 != nullptr;
+  const float scale = ten ? 4.0f : 1.0f;
+  const __m256 yOff = _mm256_set1_ps(ten ? 64.5f : 16.5f), cOff = _mm256_set1_ps(ten ? 512.0f : 128.0f);
+  const __m128 round = _mm_set1_ps(0.5f);
+  const __m256 eps = _mm256_set1_ps(ten ? 1.0f / 1024 : 1.0f / 2048);
+  const __m128 eps4 = _mm256_castps256_ps128(eps);
+  const __m256i byte = _mm256_set1_epi32(255);
+  __m128 carryCb = _mm_set1_ps(ten ? 512.0f : 128.0f), carryCr = carryCb;
+  U32 p = 0;
+  for (; p + 4 <= pairs; p += 4) {
+    const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 8 * size_t(p)));
+    // Bytes A R G B: the little-endian word is A | R << 8 | G << 16 | B << 24.
+    __m256 r = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(px, 8), byte));
+    __m256 g = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(px, 16), byte));
+    __m256 b = _mm256_cvtepi32_ps(_mm256_srli_epi32(px, 24));
+    __m256 f = _mm256_set1_ps(scale);
+    if (composite)
+      f = _mm256_mul_ps(_mm256_div_ps(_mm256_cvtepi32_ps(_mm256_and_si256(px, byte)), _mm256_set1_ps(255.0f)), f);
+    r = _mm256_mul_ps(r, f), g = _mm256_mul_ps(g, f), b = _mm256_mul_ps(b, f);
+    const __m256 y = _mm256_add_ps(k.Row(1, b, g, r), yOff);
+    const __m128 cb = _mm_add_ps(PairChroma(_mm256_add_ps(k.Row(0, b, g, r), cOff), filter, carryCb), round);
+    const __m128 cr = _mm_add_ps(PairChroma(_mm256_add_ps(k.Row(2, b, g, r), cOff), filter, carryCr), round);
+    const int hit = _mm256_movemask_ps(NearStep(y, eps)) |
+                    _mm_movemask_ps(_mm_or_ps(NearStep128(cb, eps4), NearStep128(cr, eps4)));
+    if (hit) {
+      plain(p, p + 4);
+      continue;
+    }
+    const int top = ten ? 1023 : 255;
+    const __m256i yi = Clamp(_mm256_cvttps_epi32(y), top);
+    const __m128i y0 = _mm_castps_si128(EvenLanes(_mm256_castsi256_ps(yi)));
+    const __m128i y1 = _mm_castps_si128(OddLanes(_mm256_castsi256_ps(yi)));
+    const __m128i cbi = Clamp128(_mm_cvttps_epi32(cb), top), cri = Clamp128(_mm_cvttps_epi32(cr), top);
+    if (ten) {
+      // Per pair Cb Y0 Cr Y1 as 16-bit samples.
+      const __m128i lo = _mm_or_si128(cbi, _mm_slli_epi32(y0, 16)), hi = _mm_or_si128(cri, _mm_slli_epi32(y1, 16));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d10 + 4 * size_t(p)), _mm_unpacklo_epi32(lo, hi));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d10 + 4 * size_t(p) + 8), _mm_unpackhi_epi32(lo, hi));
+    } else {
+      const __m128i word = _mm_or_si128(_mm_or_si128(cbi, _mm_slli_epi32(y0, 8)),
+                                        _mm_or_si128(_mm_slli_epi32(cri, 16), _mm_slli_epi32(y1, 24)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d8 + 4 * size_t(p)), word);
+    }
+  }
+  return p;
+}
+
 }  // namespace vyxpix

@@ -33,6 +33,20 @@ U32 Rows2vuyToARGBLinearAvx2(const uint8_t* src, uint8_t* dst, U32 pairs, const 
 U32 Rowv210ToARGBLinearAvx2(const uint16_t* samples, uint8_t* dst, U32 pairs, const uint8_t* average,
                             const ColorMatrix& m, const LookUpTable& t);
 
+// The plain routine for pairs [first, end) of the row a vector path works on.
+struct PairsFallback {
+  void (*run)(void* context, U32 first, U32 end);
+  void* context;
+  void operator()(U32 first, U32 end) const { run(context, first, end); }
+};
+
+// ARGB to Y'CbCr through an identity table, four pairs at a time in single
+// precision; a group with a value too near a rounding step goes to `plain`.
+// Writes 2vuy bytes to d8, or, when d10 is given, 10-bit samples Cb Y0 Cr Y1
+// per pair. Returns the pairs done (whole groups of four).
+U32 RowARGBToYccLinearAvx2(const uint8_t* src, uint8_t* d8, uint16_t* d10, U32 pairs, const ColorMatrix& m,
+                           bool filter, bool composite, const PairsFallback& plain);
+
 // UnpackV210Group over a row of groups.
 void UnpackV210RowAvx2(const uint8_t* row, uint16_t* samples, U32 groups);
 

@@ -37,6 +37,15 @@ const Route kRoutes[] = {
     {"v210 to ARGB", V210, Bytes4, false, true,
      [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb, const ColorMatrix& m,
         const LookUpTable& t, bool f) { Translatev210ToARGB(s, d, w, h, srb, drb, m, t, f); }},
+    {"ARGB to 2vuy", Bytes4, Bytes2, true, false,
+     [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb, const ColorMatrix& m,
+        const LookUpTable& t, bool f) { TranslateARGBTo2vuy(s, d, w, h, srb, drb, m, t, f); }},
+    {"ARGB to v210", Bytes4, V210, true, false,
+     [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb, const ColorMatrix& m,
+        const LookUpTable& t, bool f) { TranslateARGBTov210(s, d, w, h, srb, drb, m, t, f, false); }},
+    {"ARGB to v210 premultiplied", Bytes4, V210, true, false,
+     [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb, const ColorMatrix& m,
+        const LookUpTable& t, bool f) { TranslateARGBTov210(s, d, w, h, srb, drb, m, t, f, true); }},
 };
 
 // Bytes that keep no pattern across rows or pairs.
