@@ -1,5 +1,6 @@
 // Converter routes at 1080 and 2160 lines, each beside a yardstick doing the
-// same work: libswscale where it has the pair (as many threads as ours),
+// same work: libswscale where it has the pair (as many threads as ours), with
+// FFmpeg's v210 decoder or encoder where one side is v210,
 // memcpy of the output bytes on one thread where it has not. Both run in
 // turn, the process pinned to 1 and then 4 processors (the converter spreads
 // a frame's rows over the worker pool). Counters per processor count:
@@ -17,8 +18,10 @@ extern "C" {
 
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +62,61 @@ struct Route {
   bool composite = false;        // alpha compositing on
 };
 
+// A v210 side goes through FFmpeg's v210 decoder or encoder and planar 10-bit
+// 4:2:2, the codec on as many slice threads as libswscale.
+bool ViaV210Codec(const Route& r) { return r.swsFrom == AV_PIX_FMT_YUV422P10LE || r.swsTo == AV_PIX_FMT_YUV422P10LE; }
+
+class V210Codec {
+public:
+  V210Codec(uint32_t w, uint32_t h, bool encode, int threads) {
+    const AVCodec* codec = encode ? avcodec_find_encoder(AV_CODEC_ID_V210) : avcodec_find_decoder(AV_CODEC_ID_V210);
+    ctx = avcodec_alloc_context3(codec);
+    ctx->width = int(w);
+    ctx->height = int(h);
+    ctx->pix_fmt = AV_PIX_FMT_YUV422P10LE;
+    ctx->time_base = AVRational{1001, 60000};
+    ctx->thread_count = threads;
+    ctx->thread_type = FF_THREAD_SLICE;
+    if (avcodec_open2(ctx, codec, nullptr) < 0) avcodec_free_context(&ctx);
+    planar = av_frame_alloc();
+    planar->format = AV_PIX_FMT_YUV422P10LE;
+    planar->width = int(w);
+    planar->height = int(h);
+    av_frame_get_buffer(planar, 0);
+    packet = av_packet_alloc();
+    rowBytes = RowBytes(F("v210"), w);
+    rows = h;
+  }
+  ~V210Codec() {
+    av_packet_free(&packet);
+    av_frame_free(&planar);
+    avcodec_free_context(&ctx);
+  }
+  V210Codec(const V210Codec&) = delete;
+  V210Codec& operator=(const V210Codec&) = delete;
+  // Decoder: the v210 frame given once, referenced by the packet from then on.
+  void Load(const uint8_t* v210) {
+    av_packet_unref(packet);
+    av_new_packet(packet, int(size_t(rowBytes) * rows));
+    std::memcpy(packet->data, v210, size_t(rowBytes) * rows);
+  }
+  void Decode() {
+    if (ctx && avcodec_send_packet(ctx, packet) == 0) avcodec_receive_frame(ctx, planar);
+  }
+  // Encoder: planar into v210 rows (the packet's own buffer).
+  void Encode(uint8_t* v210) {
+    if (!ctx || avcodec_send_frame(ctx, planar) != 0) return;
+    AVPacket* out = av_packet_alloc();
+    if (avcodec_receive_packet(ctx, out) == 0)
+      std::memcpy(v210, out->data, std::min<size_t>(size_t(out->size), size_t(rowBytes) * rows));
+    av_packet_free(&out);
+  }
+  AVCodecContext* ctx = nullptr;
+  AVFrame* planar = nullptr;
+  AVPacket* packet = nullptr;
+  uint32_t rowBytes = 0, rows = 0;
+};
+
 std::string Code(OSType t) {
   if (t == 32) return "ARGB";
   return std::string{char(t >> 24), char(t >> 16), char(t >> 8), char(t)};
@@ -70,6 +128,22 @@ std::string Name(const Route& r);
 // varied luma, ARGB rows are one colour.
 std::vector<uint8_t> FlatChromaFrame(OSType f, uint32_t w, uint32_t h, uint32_t rowBytes) {
   std::vector<uint8_t> frame(size_t(rowBytes) * h);
+  if (f == F("v210")) {
+    // The 2vuy pattern on the 10-bit scale, packed three samples a word.
+    std::vector<uint16_t> samples(2 * size_t(w) + 6);
+    for (uint32_t y = 0; y < h; ++y) {
+      for (uint32_t x = 0; x < w; ++x) {
+        samples[2 * x] = uint16_t(4 * (x % 2 ? 16 + (y * 7) % 224 : 16 + (y * 3) % 224) + y % 4);
+        samples[2 * x + 1] = uint16_t(4 * (16 + (x * 13 + y) % 219) + x % 4);
+      }
+      uint8_t* row = frame.data() + size_t(y) * rowBytes;
+      for (uint32_t k = 0; k + 2 < samples.size() && 4 * (k / 3) + 4 <= rowBytes; k += 3) {
+        const uint32_t word = uint32_t(samples[k]) | uint32_t(samples[k + 1]) << 10 | uint32_t(samples[k + 2]) << 20;
+        std::memcpy(row + 4 * (k / 3), &word, 4);
+      }
+    }
+    return frame;
+  }
   for (uint32_t y = 0; y < h; ++y) {
     uint8_t* row = frame.data() + size_t(y) * rowBytes;
     for (uint32_t x = 0; x < w; ++x) {
@@ -101,24 +175,66 @@ void BM_Route(benchmark::State& state, Route r) {
   conv.SetDestinationType(r.to);
   conv.SetAlphaComposite(r.composite);
   conv.LoadTables();
-  const bool withSws = r.swsFrom != AV_PIX_FMT_NONE;
+  const bool withSws = r.swsFrom != AV_PIX_FMT_NONE, viaV210 = ViaV210Codec(r);
   auto ours = [&] { conv.CConvertFrame(src.data(), sw, sh, srb, dst.data(), w, h, drb); };
   const auto swsAt = [&](int threads) {
     return std::make_unique<vyxbench::Sws>(int(w), int(h), withSws ? r.swsFrom : AV_PIX_FMT_UYVY422, int(w), int(h),
                                            withSws ? r.swsTo : AV_PIX_FMT_UYVY422, SWS_BILINEAR | SWS_ACCURATE_RND,
                                            threads);
   };
+  // The yardstick's whole route: libswscale alone, or with the v210 codec before or after it.
+  const auto theirsAt = [&](const vyxbench::Sws& scaler, V210Codec* codec) -> std::function<void(const uint8_t*)> {
+    const vyxbench::Sws* sws = &scaler;
+    if (!viaV210) return [&, sws](const uint8_t* from) { (*sws)(from, int(srb), theirs.data(), int(drb)); };
+    if (r.from == F("v210"))
+      return [&, sws, codec](const uint8_t* from) {
+        if (from) codec->Load(from);
+        codec->Decode();
+        const uint8_t* planes[4] = {codec->planar->data[0], codec->planar->data[1], codec->planar->data[2], nullptr};
+        const int steps[4] = {codec->planar->linesize[0], codec->planar->linesize[1], codec->planar->linesize[2], 0};
+        uint8_t* out[4] = {theirs.data(), nullptr, nullptr, nullptr};
+        const int outSteps[4] = {int(drb), 0, 0, 0};
+        sws->Scale(planes, steps, out, outSteps);
+      };
+    return [&, sws, codec](const uint8_t* from) {
+      const uint8_t* in[4] = {from, nullptr, nullptr, nullptr};
+      const int inSteps[4] = {int(srb), 0, 0, 0};
+      uint8_t* planes[4] = {codec->planar->data[0], codec->planar->data[1], codec->planar->data[2], nullptr};
+      const int steps[4] = {codec->planar->linesize[0], codec->planar->linesize[1], codec->planar->linesize[2], 0};
+      sws->Scale(in, inSteps, planes, steps);
+      codec->Encode(theirs.data());
+    };
+  };
   if (withSws) {
     // Chroma flat along each row: the two interpolate chroma between pairs
     // differently, which is not what is compared.
     const std::vector<uint8_t> flat = FlatChromaFrame(r.from, w, h, srb);
     conv.CConvertFrame(flat.data(), w, h, srb, dst.data(), w, h, drb);
-    (*swsAt(1))(flat.data(), int(srb), theirs.data(), int(drb));
-    const std::string what = Name(r) + " at " + std::to_string(h) + " lines beside libswscale";
+    const auto sws = swsAt(1);
+    const auto codec = viaV210 ? std::make_unique<V210Codec>(w, h, r.to == F("v210"), 1) : nullptr;
+    theirsAt(*sws, codec.get())(flat.data());
+    const std::string what = Name(r) + " at " + std::to_string(h) + " lines beside " +
+                             (viaV210 ? "libswscale and FFmpeg's v210 codec" : "libswscale");
     vyxbench::Samples bytes;
     bytes.first = r.first;
     bytes.every = r.every;
-    vyxbench::CheckOutput(state, what.c_str(), dst.data(), theirs.data(), dst.size(), bytes, r.tolerance);
+    if (r.to == F("v210")) {
+      // Compared as the 10-bit samples the words hold.
+      auto unpack = [&](const std::vector<uint8_t>& v) {
+        std::vector<uint16_t> out;
+        for (size_t i = 0; i + 4 <= v.size(); i += 4) {
+          uint32_t word;
+          std::memcpy(&word, v.data() + i, 4);
+          for (int k = 0; k < 3; ++k) out.push_back(uint16_t((word >> (10 * k)) & 1023));
+        }
+        return out;
+      };
+      const std::vector<uint16_t> a = unpack(dst), b = unpack(theirs);
+      bytes.bits = 16;
+      vyxbench::CheckOutput(state, what.c_str(), a.data(), b.data(), 2 * a.size(), bytes, r.tolerance);
+    } else {
+      vyxbench::CheckOutput(state, what.c_str(), dst.data(), theirs.data(), dst.size(), bytes, r.tolerance);
+    }
   } else {
     // No outside routine does this pair: the plain routine's bytes are the reference.
     const vyxpix::VectorPath active = vyxpix::ActiveVectorPath();
@@ -135,9 +251,12 @@ void BM_Route(benchmark::State& state, Route r) {
   for (int threads : {1, 4}) {
     vyxbench::PinnedTo pin(threads);
     const std::unique_ptr<vyxbench::Sws> sws = swsAt(threads);
+    const auto codec = viaV210 ? std::make_unique<V210Codec>(w, h, r.to == F("v210"), threads) : nullptr;
+    const auto route = withSws ? theirsAt(*sws, codec.get()) : nullptr;
+    if (viaV210 && r.from == F("v210")) codec->Load(src.data());
     const auto yardstick = [&] {
       if (withSws)
-        (*sws)(src.data(), int(srb), theirs.data(), int(drb));
+        route(viaV210 && r.from == F("v210") ? nullptr : src.data());
       else
         std::memcpy(theirs.data(), dst.data(), size_t(drb) * dstH);
     };
@@ -154,8 +273,12 @@ const Route kRoutes[] = {
     // Luma only: our filter gives each row's first pair mid-grey as the
     // chroma before it.
     {32, F("2vuy"), AV_PIX_FMT_ARGB, AV_PIX_FMT_UYVY422, 1, 1, 2},
-    {F("v210"), 32, AV_PIX_FMT_NONE, AV_PIX_FMT_NONE},
-    {32, F("v210"), AV_PIX_FMT_NONE, AV_PIX_FMT_NONE},
+    // FFmpeg's v210 decoder to planar 10-bit, libswscale on to ARGB; our
+    // 10-bit to 8-bit step adds 2 and drops two bits.
+    {F("v210"), 32, AV_PIX_FMT_YUV422P10LE, AV_PIX_FMT_ARGB, 3, 0, 1},
+    // libswscale to planar 10-bit, FFmpeg's v210 encoder; 10-bit samples,
+    // luma only as for 2vuy.
+    {32, F("v210"), AV_PIX_FMT_ARGB, AV_PIX_FMT_YUV422P10LE, 2, 1, 2},
     {F("2vuy"), F("v210"), AV_PIX_FMT_NONE, AV_PIX_FMT_NONE},
     {F("v210"), F("2vuy"), AV_PIX_FMT_NONE, AV_PIX_FMT_NONE},
     {F("R10k"), F("2vuy"), AV_PIX_FMT_NONE, AV_PIX_FMT_NONE},
