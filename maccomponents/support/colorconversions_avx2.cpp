@@ -383,4 +383,74 @@ U32 RowARGBToYccLinearAvx2(const uint8_t* s, uint8_t* d8, uint16_t* d10, U32 pai
   return p;
 }
 
+// --- 10-bit RGB to Y'CbCr through the identity table, in double precision ------------------
+
+U32 RowRGB10ToYccAvx2(const uint8_t* s, uint8_t* d, U32 pairs, const ColorMatrix& m, bool filter, int32_t black,
+                      int32_t white, int32_t order, int bits) {
+  __m256d k[3][3];
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) k[r][c] = _mm256_set1_pd(m.m[r][c]);
+  auto row = [&](int r, __m256d b, __m256d g, __m256d rr, __m256d off) {
+    return _mm256_add_pd(
+        _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(k[r][0], b), _mm256_mul_pd(k[r][1], g)), _mm256_mul_pd(k[r][2], rr)),
+        off);
+  };
+  const bool stretch = white - black != 1023;
+  const __m256d blackD = _mm256_set1_pd(double(black)), scale = _mm256_set1_pd(1023.0 / (white - black));
+  const __m256d yOff = _mm256_set1_pd(64.0), cOff = _mm256_set1_pd(512.0);
+  const __m128i swap = _mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
+  const __m128i ten = _mm_set1_epi32(1023);
+  const __m128d half = _mm_set1_pd(0.5), quarter = _mm_set1_pd(0.25);
+  __m128d carryCb = _mm_set1_pd(512.0), carryCr = carryCb;
+  // The pairs' chroma from four pixels' values, as the plain routine blends it.
+  auto chroma = [&](__m256d c, __m128d& carry) {
+    const __m128d even = _mm256_castpd256_pd128(_mm256_permute4x64_pd(c, 0x08));
+    const __m128d odd = _mm256_castpd256_pd128(_mm256_permute4x64_pd(c, 0x0D));
+    const __m128d prev = _mm_unpacklo_pd(carry, odd);
+    carry = _mm_unpackhi_pd(odd, odd);
+    if (!filter) return even;
+    return _mm_add_pd(_mm_add_pd(_mm_mul_pd(half, even), _mm_mul_pd(quarter, prev)), _mm_mul_pd(quarter, odd));
+  };
+  U32 p = 0;
+  for (; p + 2 <= pairs; p += 2) {
+    __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8 * size_t(p)));
+    if (order) w = _mm_shuffle_epi8(w, swap);
+    __m256d r = _mm256_cvtepi32_pd(_mm_srli_epi32(w, 22));
+    __m256d g = _mm256_cvtepi32_pd(_mm_and_si128(_mm_srli_epi32(w, 12), ten));
+    __m256d b = _mm256_cvtepi32_pd(_mm_and_si128(_mm_srli_epi32(w, 2), ten));
+    if (stretch) {
+      r = _mm256_mul_pd(_mm256_sub_pd(r, blackD), scale);
+      g = _mm256_mul_pd(_mm256_sub_pd(g, blackD), scale);
+      b = _mm256_mul_pd(_mm256_sub_pd(b, blackD), scale);
+    }
+    const __m256d y = row(1, b, g, r, yOff);
+    const __m128d cb = chroma(row(0, b, g, r, cOff), carryCb), cr = chroma(row(2, b, g, r, cOff), carryCr);
+    const __m128d y0 = _mm256_castpd256_pd128(_mm256_permute4x64_pd(y, 0x08));
+    const __m128d y1 = _mm256_castpd256_pd128(_mm256_permute4x64_pd(y, 0x0D));
+    // Lanes: the two pairs' Cb, Y0, Cr, Y1 as 32-bit integers, pair by pair.
+    const __m256d v = _mm256_setr_m128d(_mm_unpacklo_pd(cb, y0), _mm_unpacklo_pd(cr, y1));
+    const __m256d u = _mm256_setr_m128d(_mm_unpackhi_pd(cb, y0), _mm_unpackhi_pd(cr, y1));
+    if (bits == 8) {
+      const __m256d q = _mm256_set1_pd(0.25), h = _mm256_set1_pd(0.5);
+      const __m128i a = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(v, q), h));
+      const __m128i c = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(u, q), h));
+      const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(a, c), _mm_setzero_si128());
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 4 * size_t(p)), bytes);
+    } else if (bits == 10) {
+      const __m256d h = _mm256_set1_pd(0.5);
+      auto clamp = [&](__m128i x) { return _mm_max_epi32(_mm_min_epi32(x, ten), _mm_setzero_si128()); };
+      const __m128i a = clamp(_mm256_cvttpd_epi32(_mm256_add_pd(v, h)));
+      const __m128i c = clamp(_mm256_cvttpd_epi32(_mm256_add_pd(u, h)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(reinterpret_cast<uint16_t*>(d) + 4 * size_t(p)),
+                       _mm_packus_epi32(a, c));
+    } else {
+      const __m256d sixtyFour = _mm256_set1_pd(64.0), h = _mm256_set1_pd(0.5);
+      const __m128i a = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(v, sixtyFour), h));
+      const __m128i c = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(u, sixtyFour), h));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8 * size_t(p)), _mm_packus_epi32(a, c));
+    }
+  }
+  return p;
+}
+
 }  // namespace vyxpix

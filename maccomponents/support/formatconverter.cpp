@@ -255,7 +255,9 @@ int16_t CFormatConverter::Dispatch(const uint8_t* src, uint32_t sw, uint32_t sh,
     if (IsARGB(d)) return banded(mh, [&](const uint8_t* from, uint8_t* to, uint32_t rows) {
       return Translate2vuyToARGB(from, to, mw, rows, srb, drb, m, t, f);
     });
-    if (d == kb64a) return Translate2vuyToB64A(src, dst, mw, mh, srb, drb, m, t, f), int16_t(0);
+    if (d == kb64a) return banded(mh, [&](const uint8_t* from, uint8_t* to, uint32_t rows) {
+      return Translate2vuyToB64A(from, to, mw, rows, srb, drb, m, t, f);
+    });
     if (IsRGB10(d))
       return banded(mh, [&](const uint8_t* from, uint8_t* to, uint32_t rows) {
       return Translate2vuyToRGB10(from, to, mw, rows, srb, drb, m, t, destinationBlack, destinationWhite, f, 0,

@@ -47,6 +47,13 @@ struct PairsFallback {
 U32 RowARGBToYccLinearAvx2(const uint8_t* src, uint8_t* d8, uint16_t* d10, U32 pairs, const ColorMatrix& m,
                            bool filter, bool composite, const PairsFallback& plain);
 
+// 10-bit RGB to Y'CbCr through an identity table, in double precision with
+// the plain routine's operations (same bits), two pairs at a time: bits 8
+// writes 2vuy bytes, 10 the 16-bit samples Cb Y0 Cr Y1 per pair, 16 v216.
+// Returns the pairs done.
+U32 RowRGB10ToYccAvx2(const uint8_t* src, uint8_t* dst, U32 pairs, const ColorMatrix& m, bool filter, int32_t black,
+                      int32_t white, int32_t byteOrder, int bits);
+
 // UnpackV210Group over a row of groups.
 void UnpackV210RowAvx2(const uint8_t* row, uint16_t* samples, U32 groups);
 

@@ -4,6 +4,7 @@
 // off the identity (which must not be taken for it).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -46,6 +47,25 @@ const Route kRoutes[] = {
     {"ARGB to v210 premultiplied", Bytes4, V210, true, false,
      [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb, const ColorMatrix& m,
         const LookUpTable& t, bool f) { TranslateARGBTov210(s, d, w, h, srb, drb, m, t, f, true); }},
+    // 10-bit RGB: SMPTE levels (stretched to full range), full range, both byte orders.
+    {"R10k to 2vuy", Bytes4, Bytes2, true, true,
+     [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb, const ColorMatrix& m,
+        const LookUpTable& t, bool f) { TranslateRGB10To2vuy(s, d, w, h, srb, drb, m, t, 64, 940, f, 0, 1); }},
+    {"R10g to 2vuy, host order", Bytes4, Bytes2, true, true,
+     [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb, const ColorMatrix& m,
+        const LookUpTable& t, bool f) { TranslateRGB10To2vuy(s, d, w, h, srb, drb, m, t, 0, 1023, f, 0, 0); }},
+    {"R10k to v210", Bytes4, V210, true, true,
+     [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb, const ColorMatrix& m,
+        const LookUpTable& t, bool f) { TranslateRGB10Tov210(s, d, w, h, srb, drb, m, t, 64, 940, f, 0, 1); }},
+    {"R10g to v210, host order", Bytes4, V210, true, true,
+     [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb, const ColorMatrix& m,
+        const LookUpTable& t, bool f) { TranslateRGB10Tov210(s, d, w, h, srb, drb, m, t, 0, 1023, f, 0, 0); }},
+    {"R10k to v216", Bytes4, Bytes4, true, true,
+     [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb, const ColorMatrix& m,
+        const LookUpTable& t, bool f) { TranslateRGB10Tov216(s, d, w, h, srb, drb, m, t, f, 64, 940, 0, 1); }},
+    {"R10g to v216, host order", Bytes4, Bytes4, true, true,
+     [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb, const ColorMatrix& m,
+        const LookUpTable& t, bool f) { TranslateRGB10Tov216(s, d, w, h, srb, drb, m, t, f, 0, 1023, 0, 0); }},
 };
 
 // Bytes that keep no pattern across rows or pairs.
@@ -57,6 +77,13 @@ std::vector<uint8_t> Noise(size_t n, uint32_t seed) {
     b = uint8_t(x >> 24);
   }
   return v;
+}
+
+// The first byte where the two differ, or -1.
+long FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    if (a[i] != b[i]) return long(i);
+  return a.size() == b.size() ? -1 : long(std::min(a.size(), b.size()));
 }
 
 struct Tables {
@@ -98,7 +125,7 @@ TEST(ColorVectorPaths, EveryRouteGivesThePlainBits) {
               r.call(src.data() + offset, plain.data() + offset, w, h, srb, drb, *m, *t, filter);
               vyxpix::UseVectorPath(vyxpix::VectorPath::kAVX2);
               r.call(src.data() + offset, vector.data() + offset, w, h, srb, drb, *m, *t, filter);
-              ASSERT_EQ(plain, vector);
+              ASSERT_EQ(FirstDifference(plain, vector), -1);
             }
   }
 }
@@ -120,7 +147,7 @@ TEST(ColorVectorPaths, AFrameOfNoiseThroughTheIdentityTableGivesThePlainBits) {
     r.call(src.data(), plain.data(), w, h, srb, drb, m, t, true);
     vyxpix::UseVectorPath(vyxpix::VectorPath::kAVX2);
     r.call(src.data(), vector.data(), w, h, srb, drb, m, t, true);
-    ASSERT_EQ(plain, vector);
+    ASSERT_EQ(FirstDifference(plain, vector), -1);
   }
 }
 
