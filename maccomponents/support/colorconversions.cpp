@@ -272,10 +272,14 @@ int Translate2vuyToB64A(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, const
     Put16(px + 4, Clamp16(Interp(t, c.g * 4.0, 1024) * 64.0 + 0.5));
     Put16(px + 6, Clamp16(Interp(t, c.b * 4.0, 1024) * 64.0 + 0.5));
   };
+  const bool vector = ActiveVectorPath() == VectorPath::kAVX2 && IsLinear(t, 1024);
   for (U32 y = 0; y < h; ++y) {
     const uint8_t* s = src + size_t(y) * Down4(srb);
     uint8_t* d = dst + size_t(y) * Down4(drb);
-    for (U32 p = 0; p < pairs; ++p, s += 4, d += 16) {
+    U32 p = vector ? Rows2vuyToB64AAvx2(s, d, pairs, m, t, filter) : 0;
+    s += 4 * size_t(p);
+    d += 16 * size_t(p);
+    for (; p < pairs; ++p, s += 4, d += 16) {
       double cb = s[0] - 128.0, cr = s[2] - 128.0;
       put(d, Decode(m, cb, s[1] - 16.0, cr));
       if (filter && p + 1 < pairs) {
@@ -331,10 +335,14 @@ int Translate2vuyToRGB10(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, cons
     const uint32_t b = uint32_t(Clamp10(Interp(t, c.b * scale + black, 1024) + 0.5));
     WriteRGB10(px, (r << 22) | (g << 12) | (b << 2), order);
   };
+  const bool vector = ActiveVectorPath() == VectorPath::kAVX2 && IsLinear(t, 1024);
   for (U32 y = 0; y < h; ++y) {
     const uint8_t* s = src + size_t(y) * Down4(srb);
     uint8_t* d = dst + size_t(y) * Down4(drb);
-    for (U32 p = 0; p < pairs; ++p, s += 4, d += 8) {
+    U32 p = vector ? Rows2vuyToRGB10Avx2(s, d, pairs, m, t, black, white, filter, order) : 0;
+    s += 4 * size_t(p);
+    d += 8 * size_t(p);
+    for (; p < pairs; ++p, s += 4, d += 8) {
       double cb = s[0] - 128.0, cr = s[2] - 128.0;
       put(d, Decode(m, cb, s[1] - 16.0, cr));
       if (filter && p + 1 < pairs) {

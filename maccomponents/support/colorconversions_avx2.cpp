@@ -75,21 +75,30 @@ inline __m256d Row(const ColorMatrix& m, int r, __m256d cb, __m256d y, __m256d c
 }
 
 // Two pairs of a 2vuy row (q) that have a next pair, into d.
-template <typename Look>
-inline void Two2vuyPairs(const uint8_t* q, uint8_t* d, const ColorMatrix& m, const Look& look, bool filter) {
+struct Pixels4 {
+  __m256d cb, y, cr;
+};
+// The four pixels of two 2vuy pairs that have a next pair, offsets taken off.
+inline Pixels4 Spread2vuy(const uint8_t* q, bool filter) {
   const __m256d half = _mm256_set1_pd(0.5), c128 = _mm256_set1_pd(128.0), c16 = _mm256_set1_pd(16.0);
   const __m256d odd = _mm256_castsi256_pd(_mm256_set_epi64x(-1, 0, -1, 0));
-  // Lanes are the four pixels.
-  const __m256d cbOwn = _mm256_sub_pd(_mm256_set_pd(q[4], q[4], q[0], q[0]), c128);
-  const __m256d crOwn = _mm256_sub_pd(_mm256_set_pd(q[6], q[6], q[2], q[2]), c128);
-  __m256d cb = cbOwn, cr = crOwn;
+  Pixels4 px;
+  px.cb = _mm256_sub_pd(_mm256_set_pd(q[4], q[4], q[0], q[0]), c128);
+  px.cr = _mm256_sub_pd(_mm256_set_pd(q[6], q[6], q[2], q[2]), c128);
   if (filter) {
     const __m256d cbNext = _mm256_sub_pd(_mm256_set_pd(q[8], q[8], q[4], q[4]), c128);
     const __m256d crNext = _mm256_sub_pd(_mm256_set_pd(q[10], q[10], q[6], q[6]), c128);
-    cb = _mm256_blendv_pd(cbOwn, _mm256_add_pd(_mm256_mul_pd(half, cbOwn), _mm256_mul_pd(half, cbNext)), odd);
-    cr = _mm256_blendv_pd(crOwn, _mm256_add_pd(_mm256_mul_pd(half, crOwn), _mm256_mul_pd(half, crNext)), odd);
+    px.cb = _mm256_blendv_pd(px.cb, _mm256_add_pd(_mm256_mul_pd(half, px.cb), _mm256_mul_pd(half, cbNext)), odd);
+    px.cr = _mm256_blendv_pd(px.cr, _mm256_add_pd(_mm256_mul_pd(half, px.cr), _mm256_mul_pd(half, crNext)), odd);
   }
-  const __m256d y = _mm256_sub_pd(_mm256_set_pd(q[7], q[5], q[3], q[1]), c16);
+  px.y = _mm256_sub_pd(_mm256_set_pd(q[7], q[5], q[3], q[1]), c16);
+  return px;
+}
+
+template <typename Look>
+inline void Two2vuyPairs(const uint8_t* q, uint8_t* d, const ColorMatrix& m, const Look& look, bool filter) {
+  const Pixels4 px = Spread2vuy(q, filter);
+  const __m256d cb = px.cb, y = px.y, cr = px.cr;
   const __m128i b = Byte(Interp(look, Row(m, 0, cb, y, cr)));
   const __m128i g = Byte(Interp(look, Row(m, 1, cb, y, cr)));
   const __m128i r = Byte(Interp(look, Row(m, 2, cb, y, cr)));
@@ -449,6 +458,57 @@ U32 RowRGB10ToYccAvx2(const uint8_t* s, uint8_t* d, U32 pairs, const ColorMatrix
       const __m128i c = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(u, sixtyFour), h));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8 * size_t(p)), _mm_packus_epi32(a, c));
     }
+  }
+  return p;
+}
+
+// --- 2vuy to 10-bit RGB and b64a through the identity table, in double precision ----------
+
+U32 Rows2vuyToRGB10Avx2(const uint8_t* s, uint8_t* d, U32 pairs, const ColorMatrix& m, const LookUpTable& t,
+                        int32_t black, int32_t white, bool filter, int32_t order) {
+  const Identity look{t};
+  const __m256d scale = _mm256_set1_pd((white - black) / 255.0), blackD = _mm256_set1_pd(double(black));
+  const __m128i swap = _mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
+  auto level = [&](__m256d v) {
+    const __m256d x = _mm256_add_pd(Interp(look, _mm256_add_pd(_mm256_mul_pd(v, scale), blackD), 1024),
+                                    _mm256_set1_pd(0.5));
+    const __m128i i = _mm256_cvttpd_epi32(x);
+    return _mm_max_epi32(_mm_min_epi32(i, _mm_set1_epi32(1023)), _mm_setzero_si128());
+  };
+  U32 p = 0;
+  for (; p + 2 < pairs; p += 2) {
+    const Pixels4 px = Spread2vuy(s + 4 * size_t(p), filter);
+    const __m128i b = level(Row(m, 0, px.cb, px.y, px.cr));
+    const __m128i g = level(Row(m, 1, px.cb, px.y, px.cr));
+    const __m128i r = level(Row(m, 2, px.cb, px.y, px.cr));
+    __m128i w = _mm_or_si128(_mm_slli_epi32(r, 22), _mm_or_si128(_mm_slli_epi32(g, 12), _mm_slli_epi32(b, 2)));
+    if (order) w = _mm_shuffle_epi8(w, swap);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8 * size_t(p)), w);
+  }
+  return p;
+}
+
+U32 Rows2vuyToB64AAvx2(const uint8_t* s, uint8_t* d, U32 pairs, const ColorMatrix& m, const LookUpTable& t,
+                       bool filter) {
+  const Identity look{t};
+  const __m256d four = _mm256_set1_pd(4.0), sixtyFour = _mm256_set1_pd(64.0), half = _mm256_set1_pd(0.5);
+  auto sample = [&](__m256d v) {
+    return _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(Interp(look, _mm256_mul_pd(v, four), 1024), sixtyFour),
+                                             half));
+  };
+  U32 p = 0;
+  for (; p + 2 < pairs; p += 2) {
+    const Pixels4 px = Spread2vuy(s + 4 * size_t(p), filter);
+    const __m128i b = sample(Row(m, 0, px.cb, px.y, px.cr));
+    const __m128i g = sample(Row(m, 1, px.cb, px.y, px.cr));
+    const __m128i r = sample(Row(m, 2, px.cb, px.y, px.cr));
+    // Per pixel A R G B, 16-bit, saturated to 0..65535.
+    const __m128i ar = _mm_packus_epi32(_mm_set1_epi32(65535), r);  // A0..A3 R0..R3
+    const __m128i gb = _mm_packus_epi32(g, b);                       // G0..G3 B0..B3
+    const __m128i aR = _mm_unpacklo_epi16(ar, _mm_unpackhi_epi64(ar, ar));  // A0 R0 A1 R1 A2 R2 A3 R3
+    const __m128i gB = _mm_unpacklo_epi16(gb, _mm_unpackhi_epi64(gb, gb));  // G0 B0 ...
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16 * size_t(p)), _mm_unpacklo_epi32(aR, gB));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16 * size_t(p) + 16), _mm_unpackhi_epi32(aR, gB));
   }
   return p;
 }

@@ -54,6 +54,14 @@ U32 RowARGBToYccLinearAvx2(const uint8_t* src, uint8_t* d8, uint16_t* d10, U32 p
 U32 RowRGB10ToYccAvx2(const uint8_t* src, uint8_t* dst, U32 pairs, const ColorMatrix& m, bool filter, int32_t black,
                       int32_t white, int32_t byteOrder, int bits);
 
+// 2vuy to 10-bit RGB and to b64a through an identity table (t), in double
+// precision with the plain routine's operations; as Rows2vuyToARGBAvx2 they
+// do the pairs that have a following pair and return how many.
+U32 Rows2vuyToRGB10Avx2(const uint8_t* src, uint8_t* dst, U32 pairs, const ColorMatrix& m, const LookUpTable& t,
+                        int32_t black, int32_t white, bool filter, int32_t byteOrder);
+U32 Rows2vuyToB64AAvx2(const uint8_t* src, uint8_t* dst, U32 pairs, const ColorMatrix& m, const LookUpTable& t,
+                       bool filter);
+
 // UnpackV210Group over a row of groups.
 void UnpackV210RowAvx2(const uint8_t* row, uint16_t* samples, U32 groups);
 

@@ -29,6 +29,7 @@ struct Route {
 
 uint32_t Bytes2(uint32_t w) { return 2 * w; }
 uint32_t Bytes4(uint32_t w) { return 4 * w; }
+uint32_t Bytes8(uint32_t w) { return 8 * w; }
 uint32_t V210(uint32_t w) { return V210RowBytes(w); }
 
 const Route kRoutes[] = {
@@ -38,6 +39,15 @@ const Route kRoutes[] = {
     {"v210 to ARGB", V210, Bytes4, false, true,
      [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb, const ColorMatrix& m,
         const LookUpTable& t, bool f) { Translatev210ToARGB(s, d, w, h, srb, drb, m, t, f); }},
+    {"2vuy to b64a", Bytes2, Bytes8, false, true,
+     [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb, const ColorMatrix& m,
+        const LookUpTable& t, bool f) { Translate2vuyToB64A(s, d, w, h, srb, drb, m, t, f); }},
+    {"2vuy to R10k", Bytes2, Bytes4, false, true,
+     [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb, const ColorMatrix& m,
+        const LookUpTable& t, bool f) { Translate2vuyToRGB10(s, d, w, h, srb, drb, m, t, 64, 940, f, 0, 1); }},
+    {"2vuy to R10g, host order", Bytes2, Bytes4, false, true,
+     [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb, const ColorMatrix& m,
+        const LookUpTable& t, bool f) { Translate2vuyToRGB10(s, d, w, h, srb, drb, m, t, 0, 1023, f, 0, 0); }},
     {"ARGB to 2vuy", Bytes4, Bytes2, true, false,
      [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb, const ColorMatrix& m,
         const LookUpTable& t, bool f) { TranslateARGBTo2vuy(s, d, w, h, srb, drb, m, t, f); }},
