@@ -13,7 +13,8 @@
 #include "pixelvector.h"
 #include "qtluts.h"
 
-namespace {
+// Named, as the tests of this folder build as one unit.
+namespace colorvectortest {
 
 using Call = std::function<void(const uint8_t*, uint8_t*, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb,
                                 const ColorMatrix&, const LookUpTable&, bool filter)>;
@@ -161,4 +162,4 @@ TEST(ColorVectorPaths, AFrameOfNoiseThroughTheIdentityTableGivesThePlainBits) {
   }
 }
 
-}  // namespace
+}  // namespace colorvectortest
