@@ -2,17 +2,26 @@
 // read, decode or conversion and hand-over to a device that takes every
 // frame at once, with the process's CPU time per frame, beside a memcpy of
 // the same picture bytes in the same run. v210 pictures, and ProRes 422 HQ
-// decoded by the codec pack with three decoding threads.
+// decoded by the codec pack with three decoding threads, beside FFmpeg's
+// ProRes decoder and v210 encoder in-process with libavcodec's slice
+// threads for the processors given (as the pack's decoders have), on the
+// same coded picture; before timing, the pack's decoded picture is checked
+// against the yardstick's.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
 
 #include "lmrplaybackengine.h"
 #include "streamscodec.h"
@@ -106,6 +115,56 @@ std::vector<uint8_t> V210Picture() {
   return bytes;
 }
 
+// FFmpeg's ProRes decoder followed by its v210 encoder: the v210 bytes of
+// the last frame and the CPU seconds per frame of decode and pack alone.
+struct Yardstick {
+  std::vector<uint8_t> v210;
+  double cpuPerFrame = 0;
+};
+
+Yardstick FfmpegDecodeAndPack(const std::vector<uint8_t>& coded, int frames) {
+  Yardstick out;
+  const AVCodec* decoder = avcodec_find_decoder(AV_CODEC_ID_PRORES);
+  const AVCodec* packer = avcodec_find_encoder(AV_CODEC_ID_V210);
+  AVCodecContext* dec = decoder ? avcodec_alloc_context3(decoder) : nullptr;
+  AVCodecContext* enc = packer ? avcodec_alloc_context3(packer) : nullptr;
+  AVPacket* in = av_packet_alloc();
+  AVPacket* packed = av_packet_alloc();
+  AVFrame* picture = av_frame_alloc();
+  bool ok = dec && enc && in && packed && picture;
+  if (ok) {
+    dec->thread_count = 0;
+    dec->thread_type = FF_THREAD_SLICE;
+    dec->codec_tag = MKTAG('a', 'p', 'c', 'h');
+    ok = avcodec_open2(dec, decoder, nullptr) == 0;
+  }
+  if (ok) {
+    enc->width = kWidth;
+    enc->height = kHeight;
+    enc->pix_fmt = AV_PIX_FMT_YUV422P10LE;
+    enc->time_base = AVRational{1001, 60000};
+    ok = avcodec_open2(enc, packer, nullptr) == 0 && av_new_packet(in, int(coded.size())) == 0;
+  }
+  if (ok) {
+    std::memcpy(in->data, coded.data(), coded.size());
+    const double cpu0 = CpuSeconds();
+    for (int i = 0; ok && i < frames; ++i) {
+      ok = avcodec_send_packet(dec, in) == 0 && avcodec_receive_frame(dec, picture) == 0 &&
+           avcodec_send_frame(enc, picture) == 0 && avcodec_receive_packet(enc, packed) == 0;
+      if (ok && i + 1 == frames) out.v210.assign(packed->data, packed->data + packed->size);
+      av_frame_unref(picture);
+      av_packet_unref(packed);
+    }
+    if (ok) out.cpuPerFrame = (CpuSeconds() - cpu0) / frames;
+  }
+  av_frame_free(&picture);
+  av_packet_free(&packed);
+  av_packet_free(&in);
+  avcodec_free_context(&enc);
+  avcodec_free_context(&dec);
+  return out;
+}
+
 void Play(benchmark::State& state, StreamsLib& clip, StreamsLib* pack) {
   FastDevice device;
   EnginePlayback engine;
@@ -188,9 +247,31 @@ void BM_PlaybackProResHQ_2160p5994(benchmark::State& state) {
   }
   const uint8_t* p = static_cast<const uint8_t*>(coded.QueryPointer(8));
   std::vector<uint8_t> bytes(p, p + coded.QueryInt64(10));
+  // The pack's decode of that picture against FFmpeg's decode and v210 pack.
+  const Yardstick ffmpeg = FfmpegDecodeAndPack(bytes, 24);
+  StreamsDataVideoImage again, decoded;
+  again.SetType(1, (long long)kWidth);
+  again.SetType(2, (long long)kHeight);
+  again.SetType(4, (long long)StreamsFourcc("apch").Query());
+  again.SetType(10, (long long)bytes.size());
+  std::memcpy(again.QueryPointer(8), bytes.data(), bytes.size());
+  decoded.SetType(4, (long long)StreamsFourcc("v210").Query());
+  long long differing = -1;
+  if (pack.Do(again, decoded) == 0 && !ffmpeg.v210.empty()) {
+    const auto* ours = static_cast<const uint8_t*>(decoded.QueryPointer(8));
+    const size_t row = size_t(decoded.QueryInt64(5)), line = StreamsFourcc("v210").QueryBufferSize(kWidth);
+    differing = 0;
+    for (int y = 0; y < kHeight; ++y)
+      if (row < line || std::memcmp(ours + size_t(y) * row, ffmpeg.v210.data() + size_t(y) * line, line) != 0) ++differing;
+  }
+  std::fprintf(stderr, "check ProRes HQ decode to v210: %s FFmpeg's decoder and v210 encoder (%lld lines differ, 0 allowed)\n",
+               differing == 0 ? "matches" : "DIFFERS from", differing);
   MemoryClip clip(StreamsFourcc("apch").Query(), bytes);
   Play(state, clip, &pack);
   pack.Close();
+  state.counters["ffmpeg_ms_per_frame"] = ffmpeg.cpuPerFrame * 1000;
+  state.counters["x_ffmpeg_decode_v210"] =
+      ffmpeg.cpuPerFrame > 0 ? state.counters["cpu_ms_per_frame"] / (ffmpeg.cpuPerFrame * 1000) : 0;
 }
 
 BENCHMARK(BM_PlaybackV210_2160p5994)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();

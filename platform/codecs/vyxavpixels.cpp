@@ -2,6 +2,11 @@
 
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define VYXAV_X86 1
+#endif
+
 extern "C" {
 #include <libavutil/imgutils.h>
 #include <libavutil/pixdesc.h>
@@ -73,29 +78,106 @@ void UnpackV210(const uint8_t* src, size_t rowBytes, int width, int height, AVFr
 
 uint16_t Legal10(uint16_t v) { return v < 4 ? 4 : v > 1019 ? 1019 : v; }
 
+uint32_t Word10(uint16_t a, uint16_t b, uint16_t c) {
+  return Legal10(a) | static_cast<uint32_t>(Legal10(b)) << 10 | static_cast<uint32_t>(Legal10(c)) << 20;
+}
+
+#ifdef VYXAV_X86
+// Two groups of six pixels a step while the loads stay inside the lines;
+// returns the groups done.
+__attribute__((target("avx2"))) int PackV210Avx2(const uint16_t* Y, const uint16_t* U, const uint16_t* V,
+                                                 uint8_t* p, int width) {
+  const int chroma = (width + 1) / 2;
+  // Each output word is a | b << 10 | c << 20; per group of six:
+  // a = Cb0 Y1 Cr1 Y4, b = Y0 Cb1 Y3 Cr2, c = Cr0 Y2 Cb2 Y5. Chroma is
+  // interleaved Cb0 Cr0 Cb1 Cr1 ..., so Cb k is word 2k and Cr k word 2k + 1.
+  const char z = char(0x80);
+  const __m256i aY = _mm256_setr_epi8(z, z, z, z, 2, 3, z, z, z, z, z, z, 8, 9, z, z,
+                                      z, z, z, z, 2, 3, z, z, z, z, z, z, 8, 9, z, z);
+  const __m256i aC = _mm256_setr_epi8(0, 1, z, z, z, z, z, z, 6, 7, z, z, z, z, z, z,
+                                      0, 1, z, z, z, z, z, z, 6, 7, z, z, z, z, z, z);
+  const __m256i bY = _mm256_setr_epi8(0, 1, z, z, z, z, z, z, 6, 7, z, z, z, z, z, z,
+                                      0, 1, z, z, z, z, z, z, 6, 7, z, z, z, z, z, z);
+  const __m256i bC = _mm256_setr_epi8(z, z, z, z, 4, 5, z, z, z, z, z, z, 10, 11, z, z,
+                                      z, z, z, z, 4, 5, z, z, z, z, z, z, 10, 11, z, z);
+  const __m256i cY = _mm256_setr_epi8(z, z, z, z, 4, 5, z, z, z, z, z, z, 10, 11, z, z,
+                                      z, z, z, z, 4, 5, z, z, z, z, z, z, 10, 11, z, z);
+  const __m256i cC = _mm256_setr_epi8(2, 3, z, z, z, z, z, z, 8, 9, z, z, z, z, z, z,
+                                      2, 3, z, z, z, z, z, z, 8, 9, z, z, z, z, z, z);
+  const __m256i low = _mm256_set1_epi16(4), high = _mm256_set1_epi16(1019);
+  int g = 0;
+  for (; 6 * g + 14 <= width && 3 * g + 11 <= chroma; g += 2, p += 32) {
+    const int x = 6 * g, c = 3 * g;
+    __m256i y = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Y + x))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(Y + x + 6)), 1);
+    __m256i u = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(U + c))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(U + c + 3)), 1);
+    __m256i v = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(V + c))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(V + c + 3)), 1);
+    y = _mm256_min_epu16(_mm256_max_epu16(y, low), high);
+    const __m256i uv = _mm256_min_epu16(_mm256_max_epu16(_mm256_unpacklo_epi16(u, v), low), high);
+    const __m256i a = _mm256_or_si256(_mm256_shuffle_epi8(y, aY), _mm256_shuffle_epi8(uv, aC));
+    const __m256i b = _mm256_or_si256(_mm256_shuffle_epi8(y, bY), _mm256_shuffle_epi8(uv, bC));
+    const __m256i cc = _mm256_or_si256(_mm256_shuffle_epi8(y, cY), _mm256_shuffle_epi8(uv, cC));
+    const __m256i word = _mm256_or_si256(a, _mm256_or_si256(_mm256_slli_epi32(b, 10), _mm256_slli_epi32(cc, 20)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), word);
+  }
+  return g;
+}
+
+bool HasAvx2() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+}
+#endif
+
 void PackV210(const AVFrame* f, uint8_t* dst, size_t rowBytes, int width, int height) {
   const int chroma = (width + 1) / 2;
   const size_t line = LineBytes(Layout::kV210, width);
+  const int whole = width / 6;
   for (int y = 0; y < height; ++y) {
-    uint8_t* p = dst + y * rowBytes;
-    std::memset(p, 0, line);
+    uint8_t* row = dst + y * rowBytes;
+    uint8_t* p = row;
     const uint16_t* Y = reinterpret_cast<const uint16_t*>(f->data[0] + y * f->linesize[0]);
     const uint16_t* U = reinterpret_cast<const uint16_t*>(f->data[1] + y * f->linesize[1]);
     const uint16_t* V = reinterpret_cast<const uint16_t*>(f->data[2] + y * f->linesize[2]);
-    for (int x = 0; x < width; x += 6, p += 16) {
+    int g = 0;
+#ifdef VYXAV_X86
+    if (HasAvx2()) {
+      g = PackV210Avx2(Y, U, V, p, width);
+      p += 16 * g;
+      Y += 6 * g;
+      U += 3 * g;
+      V += 3 * g;
+    }
+#endif
+    // Codes 0-3 and 1020-1023 are reserved for timing references.
+    for (; g < whole; ++g, p += 16, Y += 6, U += 3, V += 3) {
+      PutLe32(p, Word10(U[0], Y[0], V[0]));
+      PutLe32(p + 4, Word10(Y[1], U[1], Y[2]));
+      PutLe32(p + 8, Word10(V[1], Y[3], U[2]));
+      PutLe32(p + 12, Word10(Y[4], V[2], Y[5]));
+    }
+    const int x = whole * 6;
+    if (x < width) {
+      // Cb0 Y0 Cr0 Y1 Cb1 Y2 Cr1 Y3 Cb2 Y4 Cr2 Y5; samples past the picture are 0.
       uint16_t c[12] = {};
       static const int kY[6] = {1, 3, 5, 7, 9, 11};
       static const int kU[3] = {0, 4, 8};
       static const int kV[3] = {2, 6, 10};
-      // Codes 0-3 and 1020-1023 are reserved for timing references.
-      for (int i = 0; i < 6 && x + i < width; ++i) c[kY[i]] = Legal10(Y[x + i]);
-      for (int i = 0; i < 3 && x / 2 + i < chroma; ++i) {
-        c[kU[i]] = Legal10(U[x / 2 + i]);
-        c[kV[i]] = Legal10(V[x / 2 + i]);
+      for (int i = 0; x + i < width; ++i) c[kY[i]] = Legal10(Y[i]);
+      for (int i = 0; x / 2 + i < chroma; ++i) {
+        c[kU[i]] = Legal10(U[i]);
+        c[kV[i]] = Legal10(V[i]);
       }
       for (int w = 0; w < 4; ++w)
         PutLe32(p + 4 * w, c[3 * w] | static_cast<uint32_t>(c[3 * w + 1]) << 10 | static_cast<uint32_t>(c[3 * w + 2]) << 20);
+      p += 16;
     }
+    std::memset(p, 0, line - size_t(p - row));
   }
 }
 

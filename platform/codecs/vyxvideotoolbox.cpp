@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -44,7 +45,8 @@ struct __CVBuffer : VyxCFObject {
   size_t width = 0, height = 0, rowBytes = 0;
   OSType format = 0;
   uint8_t* base = nullptr;
-  std::vector<uint8_t> own;
+  std::unique_ptr<uint8_t[]> own;  // decoded pictures: not cleared before they are written
+  size_t ownSize = 0;
   CVPixelBufferReleaseBytesCallback release = nullptr;
   void* releaseRefCon = nullptr;
   std::atomic<int> locks{0};
@@ -249,8 +251,45 @@ struct __VTDecompressionSession : VyxVTSession {
   CMVideoCodecType codec = 0;
   OSType pixelFormat = 0;
   VTDecompressionOutputCallbackRecord callback{};
+  // The last picture delivered, kept for the next one when nobody else holds it.
+  __CVBuffer* spare = nullptr;
 
-  // Decodes one sample into a new pixel buffer of the session's format.
+  ~__VTDecompressionSession() override {
+    Invalidate();
+    CFRelease(spare);
+  }
+
+  // A pixel buffer of the session's format and the size, from the spare when it fits.
+  __CVBuffer* Picture(size_t width, size_t height) {
+    const vyxav::Layout layout = vyxav::LayoutFromFourcc(pixelFormat);
+    const size_t rowBytes = (vyxav::LineBytes(layout, static_cast<int>(width)) + 15) / 16 * 16;
+    const size_t size = rowBytes * height;
+    __CVBuffer* image = spare;
+    spare = nullptr;
+    if (image == nullptr || image->ownSize < size) {
+      CFRelease(image);
+      image = new __CVBuffer;
+      image->own.reset(new uint8_t[size]);
+      image->ownSize = size;
+    }
+    image->width = width;
+    image->height = height;
+    image->format = pixelFormat;
+    image->rowBytes = rowBytes;
+    image->base = image->own.get();
+    return image;
+  }
+
+  // Keeps a delivered picture for the next frame unless the receiver retained it.
+  void Recycle(CVPixelBufferRef image) {
+    if (image == nullptr) return;
+    if (image->refs.load() == 1 && spare == nullptr && image->locks.load() == 0)
+      spare = image;
+    else
+      CFRelease(image);
+  }
+
+  // Decodes one sample into a pixel buffer of the session's format.
   OSStatus Decode(CMSampleBufferRef sample, CVPixelBufferRef* out) {
     CMBlockBufferRef block = sample->block;
     if (block == nullptr || block->length == 0 || block->length > INT32_MAX - AV_INPUT_BUFFER_PADDING_SIZE)
@@ -263,18 +302,15 @@ struct __VTDecompressionSession : VyxVTSession {
       avcodec_flush_buffers(ctx);
       return kVyxVTVideoDecoderBadDataErr;
     }
-    __CVBuffer* image = new __CVBuffer;
-    image->width = static_cast<size_t>(frame->width);
-    image->height = static_cast<size_t>(frame->height);
-    image->format = pixelFormat;
+    __CVBuffer* image = Picture(static_cast<size_t>(frame->width), static_cast<size_t>(frame->height));
     const vyxav::Layout layout = vyxav::LayoutFromFourcc(pixelFormat);
-    image->rowBytes = (vyxav::LineBytes(layout, frame->width) + 15) / 16 * 16;
-    image->own.assign(image->rowBytes * image->height, 0);
-    image->base = image->own.data();
+    const size_t line = vyxav::LineBytes(layout, frame->width);
+    if (line < image->rowBytes)
+      for (size_t y = 0; y < image->height; ++y) std::memset(image->base + y * image->rowBytes + line, 0, image->rowBytes - line);
     const bool ok = convert.Export(frame, layout, image->base, image->rowBytes, frame->width, frame->height);
     av_frame_unref(frame);
     if (!ok) {
-      CFRelease(image);
+      Recycle(image);
       return kVyxVTPixelTransferNotSupportedErr;
     }
     *out = image;
@@ -499,7 +535,7 @@ OSStatus VTDecompressionSessionDecodeFrame(VTDecompressionSessionRef session, CM
     const OSStatus s = session->Decode(sampleBuffer, &image);
     session->callback.decompressionOutputCallback(session->callback.decompressionOutputRefCon, sourceFrameRefCon, s,
                                                   0, image, kCMTimeZero, kCMTimeInvalid);
-    CFRelease(image);
+    session->Recycle(image);
     CFRelease(sampleBuffer);
   });
   if ((decodeFlags & kVTDecodeFrame_EnableAsynchronousDecompression) == 0) session->worker->Drain();

@@ -7,9 +7,15 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include "vyxavpixels.h"
 #include "vyxdnxhd.h"
 #include "vyxdv.h"
 #include "vyxtestenv.h"
@@ -189,6 +195,149 @@ TEST(VideoToolboxStandIn, BlockBuffersKeepToTheirLength) {
   EXPECT_NE(CVPixelBufferCreateWithBytes(kCFAllocatorDefault, 64, 4, 0x32767579, block.data(), 100, nullptr, nullptr,
                                          nullptr, &pixels),
             0);
+}
+
+// 10-bit 4:2:2 planes packed into v210 as FFmpeg's v210 encoder packs them:
+// codes clipped to 4-1019, partial groups and the rest of the line zero.
+TEST(AvPixels, V210PackMatchesFfmpegsEncoder) {
+  const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_V210);
+  ASSERT_NE(codec, nullptr);
+  std::mt19937 random(7);
+  for (int width : {3840, 1920, 1280, 720, 96, 52, 50, 48, 14, 2}) {
+    SCOPED_TRACE(width);
+    const int height = 3;
+    AVFrame* planes = vyxav::NewFrame(AV_PIX_FMT_YUV422P10LE, width, height);
+    ASSERT_NE(planes, nullptr);
+    for (int p = 0; p < 3; ++p)
+      for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<uint16_t*>(planes->data[p] + y * planes->linesize[p]);
+        for (int x = 0; x < (p ? (width + 1) / 2 : width); ++x) row[x] = uint16_t(random() % 1024);
+      }
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    ctx->width = width;
+    ctx->height = height;
+    ctx->pix_fmt = AV_PIX_FMT_YUV422P10LE;
+    ctx->time_base = AVRational{1, 25};
+    ASSERT_EQ(avcodec_open2(ctx, codec, nullptr), 0);
+    AVPacket* packet = av_packet_alloc();
+    ASSERT_EQ(avcodec_send_frame(ctx, planes), 0);
+    ASSERT_EQ(avcodec_receive_packet(ctx, packet), 0);
+    const size_t line = vyxav::LineBytes(vyxav::Layout::kV210, width);
+    ASSERT_EQ(size_t(packet->size), line * height);
+    // Rows with room to spare: the bytes past the line stay as they were.
+    const size_t rowBytes = line + 64;
+    std::vector<uint8_t> ours(rowBytes * height, 0xA5);
+    vyxav::Converter convert;
+    ASSERT_TRUE(convert.Export(planes, vyxav::Layout::kV210, ours.data(), rowBytes, width, height));
+    for (int y = 0; y < height; ++y) {
+      EXPECT_EQ(std::memcmp(ours.data() + y * rowBytes, packet->data + y * line, line), 0) << "row " << y;
+      EXPECT_EQ(size_t(std::count(ours.begin() + y * rowBytes + line, ours.begin() + (y + 1) * rowBytes, 0xA5)), 64u);
+    }
+    av_packet_free(&packet);
+    avcodec_free_context(&ctx);
+    av_frame_free(&planes);
+  }
+}
+
+struct Decoded {
+  std::vector<std::vector<uint8_t>> seen;  // the bytes of each picture as delivered
+  std::vector<CVPixelBufferRef> kept;      // pictures the receiver holds on to
+  bool keep = false;
+};
+
+void OnDecoded(void* refCon, void*, OSStatus status, VTDecodeInfoFlags, CVImageBufferRef image, CMTime, CMTime) {
+  auto* d = static_cast<Decoded*>(refCon);
+  if (status != 0 || image == nullptr) return;
+  CVPixelBufferLockBaseAddress(image, kCVPixelBufferLock_ReadOnly);
+  const auto* base = static_cast<const uint8_t*>(CVPixelBufferGetBaseAddress(image));
+  d->seen.emplace_back(base, base + CVPixelBufferGetDataSize(image));
+  CVPixelBufferUnlockBaseAddress(image, kCVPixelBufferLock_ReadOnly);
+  if (d->keep) d->kept.push_back(static_cast<CVPixelBufferRef>(const_cast<void*>(CFRetain(image))));
+}
+
+void OnEncoded(void* refCon, void*, OSStatus status, VTEncodeInfoFlags, CMSampleBufferRef sample) {
+  auto* out = static_cast<std::vector<std::vector<uint8_t>>*>(refCon);
+  std::vector<uint8_t> bytes;
+  if (status == 0 && sample != nullptr) {
+    bytes.resize(CMSampleBufferGetTotalSampleSize(sample));
+    CMBlockBufferCopyDataBytes(CMSampleBufferGetDataBuffer(sample), 0, bytes.size(), bytes.data());
+  }
+  out->push_back(bytes);
+}
+
+// A picture the receiver retains keeps its bytes while the session decodes
+// the next frames; pictures nobody holds may be reused.
+TEST(VideoToolboxStandIn, RetainedPicturesSurviveTheNextDecode) {
+  const int width = 96, height = 32;
+  const size_t row = vyxav::LineBytes(vyxav::Layout::kV210, width);
+  std::vector<std::vector<uint8_t>> coded;
+  VTCompressionSessionRef enc = nullptr;
+  ASSERT_EQ(VTCompressionSessionCreate(nullptr, width, height, 0x61706368, nullptr, nullptr, nullptr, OnEncoded, &coded,
+                                       &enc),
+            0);
+  std::vector<std::vector<uint8_t>> pictures;
+  for (int n = 0; n < 3; ++n) {
+    std::vector<uint8_t> v210(row * height);
+    for (size_t i = 0; i < v210.size(); ++i) v210[i] = uint8_t(i * (n + 3) + n * 41);
+    pictures.push_back(v210);
+  }
+  for (auto& v210 : pictures) {
+    CVPixelBufferRef pixels = nullptr;
+    ASSERT_EQ(CVPixelBufferCreateWithBytes(nullptr, width, height, 0x76323130, v210.data(), row, nullptr, nullptr,
+                                           nullptr, &pixels),
+              0);
+    EXPECT_EQ(VTCompressionSessionEncodeFrame(enc, pixels, kCMTimeZero, kCMTimeInvalid, nullptr, nullptr, nullptr), 0);
+    CVPixelBufferRelease(pixels);
+  }
+  EXPECT_EQ(VTCompressionSessionCompleteFrames(enc, kCMTimeInvalid), 0);
+  VTCompressionSessionInvalidate(enc);
+  CFRelease(enc);
+  ASSERT_EQ(coded.size(), 3u);
+
+  for (bool keep : {true, false}) {
+    SCOPED_TRACE(keep ? "kept" : "let go");
+    Decoded d;
+    d.keep = keep;
+    CMVideoFormatDescriptionRef format = nullptr;
+    ASSERT_EQ(CMVideoFormatDescriptionCreate(nullptr, 0x61706368, width, height, nullptr, &format), 0);
+    CFMutableDictionaryRef attrs =
+        CFDictionaryCreateMutable(nullptr, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    const int32_t v210Code = 0x76323130;
+    CFNumberRef number = CFNumberCreate(nullptr, kCFNumberSInt32Type, &v210Code);
+    CFDictionarySetValue(attrs, kCVPixelBufferPixelFormatTypeKey, number);
+    CFRelease(number);
+    const VTDecompressionOutputCallbackRecord callback{OnDecoded, &d};
+    VTDecompressionSessionRef dec = nullptr;
+    ASSERT_EQ(VTDecompressionSessionCreate(nullptr, format, nullptr, attrs, &callback, &dec), 0);
+    CFRelease(attrs);
+    for (auto& frame : coded) {
+      CMBlockBufferRef block = nullptr;
+      CMSampleBufferRef sample = nullptr;
+      ASSERT_EQ(CMBlockBufferCreateWithMemoryBlock(nullptr, frame.data(), frame.size(), kCFAllocatorNull, nullptr, 0,
+                                                   frame.size(), 0, &block),
+                0);
+      ASSERT_EQ(CMSampleBufferCreate(nullptr, block, true, nullptr, nullptr, format, 1, 0, nullptr, 0, nullptr, &sample),
+                0);
+      EXPECT_EQ(VTDecompressionSessionDecodeFrame(dec, sample, 0, nullptr, nullptr), 0);
+      CFRelease(sample);
+      CFRelease(block);
+    }
+    ASSERT_EQ(d.seen.size(), 3u);
+    // The frames differ, so a reused buffer under a kept picture would show.
+    EXPECT_NE(d.seen[0], d.seen[1]);
+    EXPECT_NE(d.seen[1], d.seen[2]);
+    ASSERT_EQ(d.kept.size(), keep ? 3u : 0u);
+    for (size_t i = 0; i < d.kept.size(); ++i) {
+      CVPixelBufferLockBaseAddress(d.kept[i], kCVPixelBufferLock_ReadOnly);
+      const auto* base = static_cast<const uint8_t*>(CVPixelBufferGetBaseAddress(d.kept[i]));
+      EXPECT_EQ(std::vector<uint8_t>(base, base + CVPixelBufferGetDataSize(d.kept[i])), d.seen[i]) << "picture " << i;
+      CVPixelBufferUnlockBaseAddress(d.kept[i], kCVPixelBufferLock_ReadOnly);
+      CVPixelBufferRelease(d.kept[i]);
+    }
+    VTDecompressionSessionInvalidate(dec);
+    CFRelease(dec);
+    CFRelease(format);
+  }
 }
 
 }  // namespace
