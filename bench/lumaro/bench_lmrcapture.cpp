@@ -21,13 +21,15 @@
 // memcpy of the same bytes and FFmpeg's ProRes encoder on the same number of
 // frames, measured in the same run. The encoder runs in-process on the
 // device's picture made beforehand (grey bands moving eight lines a frame),
-// with as many slice threads as the engine has encoding threads, and only
-// its encode is timed. After recording, the movie's first frame is compared
+// with a slice thread for each processor the process is given (the engine
+// codes each picture in bands on as many threads), and only its encode is
+// timed. After recording, the movie's first frame is compared
 // with that picture.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/statfs.h>
 #include <sys/time.h>
@@ -98,8 +100,12 @@ long long Status(EngineCapture& engine, int key) {
 
 const int kWidth = 3840, kHeight = 2160;
 const size_t kFrameBytes = size_t(kWidth / 48 * 128) * kHeight;
-// Encoding threads of the capture engine's ProRes path.
-const int kEncodeThreads = 2;
+// Encoding threads of the capture engine's ProRes path: one per processor given.
+int EncodeThreads() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  return sched_getaffinity(0, sizeof set, &set) == 0 ? std::max(1, CPU_COUNT(&set)) : 1;
+}
 
 // The simulated device's picture, 10-bit 4:2:2 planar: bands of grey,
 // Y = 64 + (y + shift) mod 876, Cb = Cr = 512; frame n has shift 8n.
@@ -129,7 +135,7 @@ EncodeFigures FfmpegProres() {
   ctx->height = kHeight;
   ctx->pix_fmt = AV_PIX_FMT_YUV422P10LE;
   ctx->time_base = AVRational{1001, 60000};
-  ctx->thread_count = kEncodeThreads;
+  ctx->thread_count = EncodeThreads();
   ctx->thread_type = FF_THREAD_SLICE;
   AVDictionary* options = nullptr;
   av_dict_set(&options, "profile", "3", 0);
@@ -328,6 +334,9 @@ void Record(benchmark::State& state, const char* code) {
     state.counters["ffmpeg_ms_per_frame"] = ffmpeg.cpuPerFrame * 1000;
     state.counters["ffmpeg_fps"] = ffmpeg.wallPerFrame > 0 ? 1 / ffmpeg.wallPerFrame : 0;
     state.counters["x_ffmpeg_prores"] = ffmpeg.cpuPerFrame > 0 ? cpuPerFrame / ffmpeg.cpuPerFrame : 0;
+    // Wall time per frame, ours over FFmpeg's, at the same thread count.
+    state.counters["x_ffmpeg_prores_wall"] = fps > 0 && ffmpeg.wallPerFrame > 0 ? 1 / fps / ffmpeg.wallPerFrame : 0;
+    state.counters["threads"] = EncodeThreads();
   }
 }
 

@@ -1,5 +1,8 @@
 #include "vyxvideotoolbox.h"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -14,6 +17,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/dict.h>
 #include <libavutil/log.h>
+#include <libavutil/opt.h>
 }
 
 #include "vyxavpixels.h"
@@ -143,6 +147,76 @@ private:
   std::thread m_thread;
 };
 
+// Processors this process may run on.
+int VyxVTProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// Threads shared by every session, one per processor; a caller runs jobs of
+// its own batch too while it waits for the batch.
+class Pool {
+public:
+  static Pool& Shared() {
+    static Pool* pool = new Pool(VyxVTProcessors() - 1);  // lives as long as the process
+    return *pool;
+  }
+
+  void Run(int count, const std::function<void(int)>& job) {
+    if (count <= 0) return;
+    if (count == 1 || m_threads == 0) {
+      for (int i = 0; i < count; ++i) job(i);
+      return;
+    }
+    Batch batch(&job, count);
+    std::unique_lock<std::mutex> g(m_lock);
+    m_batches.push_back(&batch);
+    m_wake.notify_all();
+    while (batch.next < batch.count) RunOne(g, batch);
+    batch.finished.wait(g, [&] { return batch.done == batch.count; });
+  }
+
+private:
+  struct Batch {
+    Batch(const std::function<void(int)>* j, int n) : job(j), count(n) {}
+    const std::function<void(int)>* job;
+    int count;
+    int next = 0, done = 0;
+    std::condition_variable finished;
+  };
+
+  explicit Pool(int threads) : m_threads(std::max(0, threads)) {
+    for (int i = 0; i < m_threads; ++i) std::thread([this] { Work(); }).detach();
+  }
+
+  // Takes the next job of the batch and runs it unlocked.
+  void RunOne(std::unique_lock<std::mutex>& g, Batch& batch) {
+    const int i = batch.next++;
+    if (batch.next == batch.count) m_batches.erase(std::find(m_batches.begin(), m_batches.end(), &batch));
+    g.unlock();
+    (*batch.job)(i);
+    g.lock();
+    if (++batch.done == batch.count) batch.finished.notify_all();
+  }
+
+  void Work() {
+    std::unique_lock<std::mutex> g(m_lock);
+    for (;;) {
+      m_wake.wait(g, [this] { return !m_batches.empty(); });
+      RunOne(g, *m_batches.front());
+    }
+  }
+
+  const int m_threads;
+  std::mutex m_lock;
+  std::condition_variable m_wake;
+  std::deque<Batch*> m_batches;
+};
+
+void VyxVTPoolRun(int count, const std::function<void(int)>& job) { Pool::Shared().Run(count, job); }
+
 }  // namespace
 
 // What both kinds of session hold: the coder, its frame and packet, and the
@@ -165,6 +239,111 @@ struct VyxVTSession : VyxCFObject {
   ~VyxVTSession() override { Invalidate(); }
 };
 
+namespace {
+
+// One band of whole macroblock rows of a picture, coded by its own encoder.
+struct Stripe {
+  AVCodecContext* ctx = nullptr;
+  AVFrame* frame = nullptr;
+  AVPacket* packet = nullptr;
+  vyxav::Converter convert;
+  int top = 0, rows = 0;
+  OSStatus status = 0;
+  ~Stripe() {
+    avcodec_free_context(&ctx);
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+  }
+};
+
+uint32_t Be32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
+}
+uint16_t Be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+void PutBe32(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v >> 24);
+  p[1] = static_cast<uint8_t>(v >> 16);
+  p[2] = static_cast<uint8_t>(v >> 8);
+  p[3] = static_cast<uint8_t>(v);
+}
+void PutBe16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v >> 8);
+  p[1] = static_cast<uint8_t>(v);
+}
+
+// Where a coded picture's parts lie: header, slice size table, slice data.
+struct PictureParts {
+  size_t header = 0, slices = 0, table = 0, data = 0, end = 0;
+};
+
+// The pictures of a coded frame, or false when it is not laid out as one.
+bool SplitFrame(const uint8_t* p, size_t size, int pictures, size_t& frameHeaderEnd, PictureParts* parts) {
+  if (size < 10 || Be32(p) != size || Be32(p + 4) != Code("icpf")) return false;
+  size_t at = 8 + Be16(p + 8);
+  frameHeaderEnd = at;
+  for (int i = 0; i < pictures; ++i) {
+    if (at + 8 > size) return false;
+    PictureParts& part = parts[i];
+    part.header = at;
+    const size_t headerBytes = p[at] >> 3, pictureBytes = Be32(p + at + 1);
+    part.slices = Be16(p + at + 5);
+    part.table = at + headerBytes;
+    part.data = part.table + 2 * part.slices;
+    part.end = at + pictureBytes;
+    if (headerBytes < 8 || part.data > part.end || part.end > size) return false;
+    at = part.end;
+  }
+  return at == size;
+}
+
+// Joins frames coded from bands of one picture, top to bottom, into the
+// frame of the whole picture: slices are coded on their own, so the slice
+// tables and the slice data follow on from band to band.
+bool JoinStripes(const std::vector<std::unique_ptr<Stripe>>& stripes, int pictures, int height,
+                 std::vector<uint8_t>& out) {
+  const size_t n = stripes.size();
+  std::vector<PictureParts> parts(n * 2);
+  std::vector<size_t> headerEnds(n);
+  size_t total = 0;
+  for (size_t k = 0; k < n; ++k) {
+    const AVPacket* packet = stripes[k]->packet;
+    if (!SplitFrame(packet->data, size_t(packet->size), pictures, headerEnds[k], &parts[2 * k])) return false;
+    total += size_t(packet->size);
+  }
+  const uint8_t* first = stripes[0]->packet->data;
+  out.resize(total);
+  uint8_t* to = out.data();
+  std::memcpy(to, first, headerEnds[0]);
+  PutBe16(to + 18, static_cast<uint16_t>(height));
+  to += headerEnds[0];
+  for (int i = 0; i < pictures; ++i) {
+    const PictureParts& lead = parts[i];
+    uint8_t* header = to;
+    std::memcpy(to, first + lead.header, lead.table - lead.header);
+    to += lead.table - lead.header;
+    size_t slices = 0;
+    for (size_t k = 0; k < n; ++k) {
+      const PictureParts& part = parts[2 * k + size_t(i)];
+      std::memcpy(to, stripes[k]->packet->data + part.table, part.data - part.table);
+      to += part.data - part.table;
+      slices += part.slices;
+    }
+    if (slices > 0xFFFF) return false;
+    for (size_t k = 0; k < n; ++k) {
+      const PictureParts& part = parts[2 * k + size_t(i)];
+      std::memcpy(to, stripes[k]->packet->data + part.data, part.end - part.data);
+      to += part.end - part.data;
+    }
+    PutBe32(header + 1, static_cast<uint32_t>(to - header));
+    PutBe16(header + 5, static_cast<uint16_t>(slices));
+  }
+  out.resize(size_t(to - out.data()));
+  PutBe32(out.data(), static_cast<uint32_t>(out.size()));
+  return true;
+}
+
+}  // namespace
+
 struct __VTCompressionSession : VyxVTSession {
   int32_t width = 0, height = 0;
   CMVideoCodecType codec = 0;
@@ -173,37 +352,90 @@ struct __VTCompressionSession : VyxVTSession {
   std::mutex props;
   int fieldCount = 1;
   bool firstLineEarly = true;
-  // Coding state, touched only on the worker.
+  // Coding state, touched only on the worker: the picture is coded in
+  // bands of macroblock rows, one encoder each, on the shared pool.
   int openedFields = 0;
   bool openedEarly = true;
+  std::vector<std::unique_ptr<Stripe>> stripes;
 
-  OSStatus Open(int fields, bool early) {
-    avcodec_free_context(&ctx);
+  ~__VTCompressionSession() override {
+    Invalidate();
+    stripes.clear();
+  }
+
+  // An encoder of the session's profile for width x rows.
+  AVCodecContext* NewEncoder(int rows, int fields, long long bitsPerMb) {
     const AVCodec* c = avcodec_find_encoder_by_name("prores_ks");
-    if (c == nullptr) return kVyxVTCouldNotFindVideoEncoderErr;
-    ctx = avcodec_alloc_context3(c);
-    if (ctx == nullptr) return kVyxVTAllocationFailedErr;
-    ctx->width = width;
-    ctx->height = height;
-    ctx->pix_fmt = codec == Code("ap4h") ? AV_PIX_FMT_YUV444P10LE : AV_PIX_FMT_YUV422P10LE;
-    ctx->time_base = AVRational{1001, 30000};
-    ctx->thread_count = 0;
-    ctx->thread_type = FF_THREAD_SLICE;
-    if (fields == 2) ctx->flags |= AV_CODEC_FLAG_INTERLACED_DCT;
+    AVCodecContext* e = c ? avcodec_alloc_context3(c) : nullptr;
+    if (e == nullptr) return nullptr;
+    e->width = width;
+    e->height = rows;
+    e->pix_fmt = codec == Code("ap4h") ? AV_PIX_FMT_YUV444P10LE : AV_PIX_FMT_YUV422P10LE;
+    e->time_base = AVRational{1001, 30000};
+    e->thread_count = 1;
+    if (fields == 2) e->flags |= AV_CODEC_FLAG_INTERLACED_DCT;
     AVDictionary* options = nullptr;
     av_dict_set_int(&options, "profile", ProfileOf(codec), 0);
-    const int opened = avcodec_open2(ctx, c, &options);
+    // The rate per macroblock follows the size of the whole picture.
+    if (bitsPerMb > 0) av_dict_set_int(&options, "bits_per_mb", bitsPerMb, 0);
+    const int opened = avcodec_open2(e, c, &options);
     av_dict_free(&options);
-    if (opened < 0) {
-      avcodec_free_context(&ctx);
-      return kVyxVTCouldNotFindVideoEncoderErr;
+    if (opened < 0) avcodec_free_context(&e);
+    return e;
+  }
+
+  OSStatus Open(int fields, bool early) {
+    stripes.clear();
+    // The whole picture's encoder tells the rate the bands code at.
+    AVCodecContext* whole = NewEncoder(height, fields, 0);
+    if (whole == nullptr) return kVyxVTCouldNotFindVideoEncoderErr;
+    int64_t bitsPerMb = 0;
+    av_opt_get_int(whole->priv_data, "bits_per_mb", 0, &bitsPerMb);
+    avcodec_free_context(&whole);
+    // Bands of whole macroblock rows: 16 lines, or 32 when each field is a picture.
+    const int unit = fields == 2 ? 32 : 16;
+    const int mbRows = (height + unit - 1) / unit;
+    const int bands = std::max(1, std::min(VyxVTProcessors(), mbRows));
+    for (int k = 0; k < bands; ++k) {
+      auto stripe = std::make_unique<Stripe>();
+      stripe->top = mbRows * k / bands * unit;
+      stripe->rows = std::min(height, mbRows * (k + 1) / bands * unit) - stripe->top;
+      stripe->ctx = NewEncoder(stripe->rows, fields, bands > 1 ? bitsPerMb : 0);
+      if (stripe->ctx == nullptr) {
+        stripes.clear();
+        return kVyxVTCouldNotFindVideoEncoderErr;
+      }
+      stripe->frame = vyxav::NewFrame(stripe->ctx->pix_fmt, width, stripe->rows);
+      stripe->packet = av_packet_alloc();
+      if (stripe->frame == nullptr || stripe->packet == nullptr) {
+        stripes.clear();
+        return kVyxVTAllocationFailedErr;
+      }
+      stripes.push_back(std::move(stripe));
     }
     openedFields = fields;
     openedEarly = early;
-    av_frame_free(&frame);
-    frame = vyxav::NewFrame(ctx->pix_fmt, width, height);
-    if (packet == nullptr) packet = av_packet_alloc();
-    return frame && packet ? 0 : kVyxVTAllocationFailedErr;
+    return 0;
+  }
+
+  // Codes one band of the picture into its packet.
+  void EncodeStripe(Stripe& s, CVPixelBufferRef image, vyxav::Layout layout, int fields, bool early) {
+    s.status = 0;
+    av_packet_unref(s.packet);
+    if (av_frame_make_writable(s.frame) < 0) {
+      s.status = kVyxVTAllocationFailedErr;
+      return;
+    }
+    if (!s.convert.Import(layout, image->base + size_t(s.top) * image->rowBytes, image->rowBytes,
+                          static_cast<int>(image->width), s.rows, s.frame)) {
+      s.status = kVyxVTPixelTransferNotSupportedErr;
+      return;
+    }
+    s.frame->interlaced_frame = fields == 2;
+    s.frame->top_field_first = early;
+    s.frame->pts = 0;
+    if (avcodec_send_frame(s.ctx, s.frame) < 0 || avcodec_receive_packet(s.ctx, s.packet) < 0)
+      s.status = kVyxVTVideoEncoderMalfunctionErr;
   }
 
   // Codes one picture; the sample buffer is the caller's on success.
@@ -215,25 +447,25 @@ struct __VTCompressionSession : VyxVTSession {
       fields = fieldCount;
       early = firstLineEarly;
     }
-    if (ctx == nullptr || fields != openedFields || early != openedEarly) {
+    if (stripes.empty() || fields != openedFields || early != openedEarly) {
       OSStatus s = Open(fields, early);
       if (s != 0) return s;
     }
-    if (av_frame_make_writable(frame) < 0) return kVyxVTAllocationFailedErr;
     const vyxav::Layout layout = vyxav::LayoutFromFourcc(image->format);
-    if (!convert.Import(layout, image->base, image->rowBytes, static_cast<int>(image->width),
-                        static_cast<int>(image->height), frame))
-      return kVyxVTPixelTransferNotSupportedErr;
-    frame->interlaced_frame = fields == 2;
-    frame->top_field_first = early;
-    frame->pts = 0;
-    if (avcodec_send_frame(ctx, frame) < 0) return kVyxVTVideoEncoderMalfunctionErr;
-    if (avcodec_receive_packet(ctx, packet) < 0) return kVyxVTVideoEncoderMalfunctionErr;
+    VyxVTPoolRun(static_cast<int>(stripes.size()),
+                 [&](int k) { EncodeStripe(*stripes[size_t(k)], image, layout, fields, early); });
+    for (const auto& stripe : stripes)
+      if (stripe->status != 0) return stripe->status;
     __CMBlockBuffer* block = new __CMBlockBuffer;
-    block->own.assign(packet->data, packet->data + packet->size);
+    if (stripes.size() == 1) {
+      block->own.assign(stripes[0]->packet->data, stripes[0]->packet->data + stripes[0]->packet->size);
+    } else if (!JoinStripes(stripes, fields, height, block->own)) {
+      CFRelease(block);
+      return kVyxVTVideoEncoderMalfunctionErr;
+    }
+    for (const auto& stripe : stripes) av_packet_unref(stripe->packet);
     block->data = block->own.data();
     block->length = block->own.size();
-    av_packet_unref(packet);
     __CMFormatDescription* fd = new __CMFormatDescription;
     fd->codec = codec;
     fd->width = width;

@@ -13,7 +13,11 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/opt.h>
 }
+
+#include <pthread.h>
+#include <sched.h>
 
 #include "vyxavpixels.h"
 #include "vyxdnxhd.h"
@@ -337,6 +341,234 @@ TEST(VideoToolboxStandIn, RetainedPicturesSurviveTheNextDecode) {
     VTDecompressionSessionInvalidate(dec);
     CFRelease(dec);
     CFRelease(format);
+  }
+}
+
+// Keeps the calling thread, and the threads it starts, to the first n
+// processors it may use while in scope.
+class Processors {
+public:
+  explicit Processors(int n) {
+    pthread_getaffinity_np(pthread_self(), sizeof m_saved, &m_saved);
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < n; ++cpu)
+      if (CPU_ISSET(cpu, &m_saved)) {
+        CPU_SET(cpu, &set);
+        ++taken;
+      }
+    pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+  }
+  ~Processors() { pthread_setaffinity_np(pthread_self(), sizeof m_saved, &m_saved); }
+
+private:
+  cpu_set_t m_saved;
+};
+
+// A v210 picture with every sample a function of its place and the seed.
+std::vector<uint8_t> V210Picture(int width, int height, int seed) {
+  const size_t row = vyxav::LineBytes(vyxav::Layout::kV210, width);
+  std::vector<uint8_t> bytes(row * height);
+  std::mt19937 random(seed);
+  for (int y = 0; y < height; ++y)
+    for (size_t w = 0; w < row / 4; ++w) {
+      // Smooth ramps with some noise, inside the legal codes.
+      const uint32_t a = 64 + (y * 3 + w * 5 + seed * 37) % 800 + random() % 32;
+      const uint32_t b = 64 + (y * 7 + w * 2 + seed * 11) % 800 + random() % 32;
+      const uint32_t c = 64 + (y + w * 9 + seed * 5) % 800 + random() % 32;
+      const uint32_t v = a | b << 10 | c << 20;
+      std::memcpy(bytes.data() + y * row + 4 * w, &v, 4);
+    }
+  return bytes;
+}
+
+// FFmpeg alone: its v210 decoder, then prores_ks on one thread over the
+// whole picture.
+std::vector<uint8_t> FfmpegProRes(const std::vector<uint8_t>& v210, int width, int height, int profile, int fields,
+                                  bool early) {
+  std::vector<uint8_t> out;
+  const AVCodec* unpack = avcodec_find_decoder(AV_CODEC_ID_V210);
+  const AVCodec* prores = avcodec_find_encoder_by_name("prores_ks");
+  AVCodecContext* dec = avcodec_alloc_context3(unpack);
+  dec->width = width;
+  dec->height = height;
+  AVCodecContext* enc = avcodec_alloc_context3(prores);
+  enc->width = width;
+  enc->height = height;
+  enc->pix_fmt = AV_PIX_FMT_YUV422P10LE;
+  enc->time_base = AVRational{1001, 30000};
+  enc->thread_count = 1;
+  if (fields == 2) enc->flags |= AV_CODEC_FLAG_INTERLACED_DCT;
+  AVDictionary* options = nullptr;
+  av_dict_set_int(&options, "profile", profile, 0);
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  if (avcodec_open2(dec, unpack, nullptr) == 0 && avcodec_open2(enc, prores, &options) == 0 &&
+      av_new_packet(packet, int(v210.size())) == 0) {
+    std::memcpy(packet->data, v210.data(), v210.size());
+    if (avcodec_send_packet(dec, packet) == 0 && avcodec_receive_frame(dec, frame) == 0) {
+      frame->interlaced_frame = fields == 2;
+      frame->top_field_first = early;
+      frame->pts = 0;
+      av_packet_unref(packet);
+      if (avcodec_send_frame(enc, frame) == 0 && avcodec_receive_packet(enc, packet) == 0)
+        out.assign(packet->data, packet->data + packet->size);
+    }
+  }
+  av_dict_free(&options);
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+  avcodec_free_context(&enc);
+  avcodec_free_context(&dec);
+  return out;
+}
+
+struct Coded {
+  std::vector<std::vector<uint8_t>> frames;
+  std::vector<intptr_t> refCons;
+  std::vector<OSStatus> statuses;
+};
+
+void OnCoded(void* refCon, void* frameRefCon, OSStatus status, VTEncodeInfoFlags, CMSampleBufferRef sample) {
+  auto* out = static_cast<Coded*>(refCon);
+  std::vector<uint8_t> bytes;
+  if (status == 0 && sample != nullptr) {
+    bytes.resize(CMSampleBufferGetTotalSampleSize(sample));
+    CMBlockBufferCopyDataBytes(CMSampleBufferGetDataBuffer(sample), 0, bytes.size(), bytes.data());
+  }
+  out->frames.push_back(bytes);
+  out->refCons.push_back(reinterpret_cast<intptr_t>(frameRefCon));
+  out->statuses.push_back(status);
+}
+
+// Hands every picture in without waiting, then completes the frames.
+void EncodeAll(VTCompressionSessionRef session, std::vector<std::vector<uint8_t>>& pictures, int width, int height,
+               intptr_t firstRefCon) {
+  const size_t row = vyxav::LineBytes(vyxav::Layout::kV210, width);
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    CVPixelBufferRef pixels = nullptr;
+    ASSERT_EQ(CVPixelBufferCreateWithBytes(nullptr, size_t(width), size_t(height), 0x76323130, pictures[i].data(), row,
+                                           nullptr, nullptr, nullptr, &pixels),
+              0);
+    EXPECT_EQ(VTCompressionSessionEncodeFrame(session, pixels, kCMTimeZero, kCMTimeInvalid, nullptr,
+                                              reinterpret_cast<void*>(firstRefCon + intptr_t(i)), nullptr),
+              0);
+    CVPixelBufferRelease(pixels);
+  }
+  EXPECT_EQ(VTCompressionSessionCompleteFrames(session, kCMTimeInvalid), 0);
+}
+
+void SetFields(VTCompressionSessionRef session, int fields, bool early) {
+  const int32_t count = fields;
+  CFNumberRef n = CFNumberCreate(nullptr, kCFNumberSInt32Type, &count);
+  EXPECT_EQ(VTSessionSetProperty(session, kVTCompressionPropertyKey_FieldCount, n), 0);
+  CFRelease(n);
+  if (fields == 2) {
+    EXPECT_EQ(VTSessionSetProperty(session, kVTCompressionPropertyKey_FieldDetail,
+                                   early ? kCVImageBufferFieldDetailSpatialFirstLineEarly
+                                         : kCVImageBufferFieldDetailSpatialFirstLineLate),
+              0);
+  }
+}
+
+// However many processors code a picture, the frame is byte for byte the
+// one FFmpeg's encoder makes of the whole picture on one thread.
+TEST(VideoToolboxStandIn, FramesCodedOnSeveralProcessorsAreTheOneEncodersFrames) {
+  struct Case {
+    const char* name;
+    int width, height;
+    uint32_t codec;
+    int profile, fields;
+    bool early;
+  };
+  const Case cases[] = {
+      {"1080p HQ", 1920, 1080, 0x61706368, 3, 1, true},   {"1080i HQ upper first", 1920, 1080, 0x61706368, 3, 2, true},
+      {"1080i 422 lower first", 1920, 1080, 0x6170636E, 2, 2, false}, {"486i LT", 720, 486, 0x61706373, 1, 2, false},
+      {"720p proxy", 1280, 720, 0x6170636F, 0, 1, true},  {"odd rows", 200, 70, 0x61706368, 3, 1, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::vector<uint8_t>> pictures{V210Picture(c.width, c.height, 1)};
+    std::vector<std::vector<uint8_t>> expected;
+    for (auto& p : pictures) expected.push_back(FfmpegProRes(p, c.width, c.height, c.profile, c.fields, c.early));
+    ASSERT_FALSE(expected[0].empty()) << c.name;
+    for (int processors : {1, 2, 3, 16}) {
+      SCOPED_TRACE(std::string(c.name) + ", processors " + std::to_string(processors));
+      Processors only(processors);
+      Coded coded;
+      VTCompressionSessionRef session = nullptr;
+      ASSERT_EQ(VTCompressionSessionCreate(nullptr, c.width, c.height, c.codec, nullptr, nullptr, nullptr, OnCoded,
+                                           &coded, &session),
+                0);
+      SetFields(session, c.fields, c.early);
+      EncodeAll(session, pictures, c.width, c.height, 0);
+      ASSERT_EQ(coded.frames.size(), pictures.size());
+      for (size_t i = 0; i < pictures.size(); ++i) {
+        EXPECT_EQ(coded.statuses[i], 0);
+        EXPECT_TRUE(coded.frames[i] == expected[i]) << "frame " << i << ": " << coded.frames[i].size() << " bytes against "
+                                                    << expected[i].size();
+      }
+      VTCompressionSessionInvalidate(session);
+      CFRelease(session);
+    }
+  }
+}
+
+// The luma of a ProRes frame's first sample as FFmpeg's decoder reads it.
+int FirstLuma(const std::vector<uint8_t>& frame) {
+  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_PRORES);
+  AVCodecContext* ctx = avcodec_alloc_context3(codec);
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* picture = av_frame_alloc();
+  int luma = -1;
+  if (avcodec_open2(ctx, codec, nullptr) == 0 && av_new_packet(packet, int(frame.size())) == 0) {
+    std::memcpy(packet->data, frame.data(), frame.size());
+    if (avcodec_send_packet(ctx, packet) == 0 && avcodec_receive_frame(ctx, picture) == 0)
+      luma = reinterpret_cast<const uint16_t*>(picture->data[0])[0];
+  }
+  av_frame_free(&picture);
+  av_packet_free(&packet);
+  avcodec_free_context(&ctx);
+  return luma;
+}
+
+// Frames handed in without waiting come out once each, in the order given,
+// with their own pictures, and completing delivers the last of them; the
+// session goes on coding after that.
+TEST(VideoToolboxStandIn, FramesInFlightComeOutInOrder) {
+  const int width = 640, height = 368;
+  const size_t row = vyxav::LineBytes(vyxav::Layout::kV210, width);
+  for (int processors : {1, 2, 4}) {
+    for (int count : {1, 4, 7}) {
+      SCOPED_TRACE("processors " + std::to_string(processors) + ", frames " + std::to_string(count));
+      Processors only(processors);
+      // Flat pictures, frame n at luma 100 + 20 n.
+      std::vector<std::vector<uint8_t>> pictures;
+      for (int n = 0; n < count; ++n) {
+        const uint32_t y = uint32_t(100 + 20 * n), word0 = 512 | y << 10 | 512u << 20, word1 = y | 512 << 10 | y << 20;
+        std::vector<uint8_t> v210(row * height);
+        for (size_t i = 0; i < v210.size() / 8; ++i) {
+          std::memcpy(v210.data() + 8 * i, &word0, 4);
+          std::memcpy(v210.data() + 8 * i + 4, &word1, 4);
+        }
+        pictures.push_back(v210);
+      }
+      Coded coded;
+      VTCompressionSessionRef session = nullptr;
+      ASSERT_EQ(VTCompressionSessionCreate(nullptr, width, height, 0x61706368, nullptr, nullptr, nullptr, OnCoded,
+                                           &coded, &session),
+                0);
+      EncodeAll(session, pictures, width, height, 1000);
+      EncodeAll(session, pictures, width, height, 2000);
+      ASSERT_EQ(coded.frames.size(), size_t(2 * count));
+      for (int i = 0; i < 2 * count; ++i) {
+        const int n = i % count;
+        EXPECT_EQ(coded.refCons[size_t(i)], (i < count ? 1000 : 2000) + n) << "delivery " << i;
+        EXPECT_EQ(coded.statuses[size_t(i)], 0);
+        EXPECT_NEAR(FirstLuma(coded.frames[size_t(i)]), 100 + 20 * n, 2) << "delivery " << i;
+      }
+      VTCompressionSessionInvalidate(session);
+      CFRelease(session);
+    }
   }
 }
 
