@@ -304,7 +304,7 @@ bool Converter::Scale(const AVFrame* from, AVFrame* to) {
                                nullptr, nullptr);
   if (m_sws == nullptr) return false;
   // Rec. 601 for standard definition, Rec. 709 above; YCbCr in SMPTE range.
-  const int yuvHeight = FormatIsRgb(sf) ? to->height : from->height;
+  const int yuvHeight = m_pictureHeight > 0 ? m_pictureHeight : FormatIsRgb(sf) ? to->height : from->height;
   const int* table = sws_getCoefficients(yuvHeight <= 576 ? SWS_CS_ITU601 : SWS_CS_ITU709);
   // Full-range Y'CbCr (JPEG) says so in its frame or its format.
   const bool fullIn = FormatIsRgb(sf) || from->color_range == AVCOL_RANGE_JPEG || sf == AV_PIX_FMT_YUVJ420P ||

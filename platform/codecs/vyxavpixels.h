@@ -49,6 +49,9 @@ public:
   // Writes src into a packed picture of width x height (scaled when sizes
   // differ). False when rowBytes is below the layout's line size.
   bool Export(const AVFrame* src, Layout layout, uint8_t* dst, size_t rowBytes, int width, int height);
+  // The height of the whole picture when the calls move bands of it: the
+  // colour matrix follows the picture, not the band (0: the band's own).
+  void SetPictureHeight(int height) { m_pictureHeight = height; }
 
 private:
   bool Scale(const AVFrame* from, AVFrame* to);
@@ -56,6 +59,7 @@ private:
 
   SwsContext* m_sws;
   AVFrame* m_work;
+  int m_pictureHeight = 0;
 };
 
 // A frame of the format and size with its own buffers, or null.

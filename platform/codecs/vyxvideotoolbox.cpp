@@ -406,6 +406,7 @@ struct __VTCompressionSession : VyxVTSession {
         return kVyxVTCouldNotFindVideoEncoderErr;
       }
       stripe->frame = vyxav::NewFrame(stripe->ctx->pix_fmt, width, stripe->rows);
+      stripe->convert.SetPictureHeight(height);
       stripe->packet = av_packet_alloc();
       if (stripe->frame == nullptr || stripe->packet == nullptr) {
         stripes.clear();
