@@ -1,6 +1,8 @@
 // Sustained write and read of 2160p v210 AVI files, each beside its
 // yardsticks measured in the same run: a plain write (or read) of the same
-// bytes to the same file system, and memcpy of one frame.
+// bytes to the same file system, and memcpy of one frame. Before timing, a
+// few distinct frames are written: ffmpeg's reading of that file (the write
+// check) and ours (the read check) must give the frames back.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -30,7 +32,8 @@ void OpenOn(StreamsFileAvi& avi, FileEndpoint& io, bool write, StreamsDataMedia*
   avi.Open();
 }
 
-double AviWrite(const std::string& path, const std::vector<uint8_t>& frame) {
+// frames > 0: that many check frames instead of kFrames copies of frame.
+double AviWrite(const std::string& path, const std::vector<uint8_t>& frame, int frames = 0) {
   const auto start = std::chrono::steady_clock::now();
   FileEndpoint io(path, true);
   StreamsFileAvi avi;
@@ -44,20 +47,26 @@ double AviWrite(const std::string& path, const std::vector<uint8_t>& frame) {
   StreamsDataVideoImage image;
   image.SetType(10, static_cast<long long>(frame.size()));
   std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(image.QueryInt64(8))), frame.data(), frame.size());
-  for (int f = 0; f < kFrames; ++f) avi.Write(image);
+  for (int f = 0; f < (frames ? frames : kFrames); ++f) {
+    if (frames) CheckFrame(f, static_cast<uint8_t*>(image.QueryPointer(8)), frame.size());
+    avi.Write(image);
+  }
   avi.Close();
   return Seconds(start);
 }
 
-double AviRead(const std::string& path) {
+// read: when set, gets the frames read, back to back.
+double AviRead(const std::string& path, int frames = kFrames, std::vector<uint8_t>* read = nullptr) {
   const auto start = std::chrono::steady_clock::now();
   FileEndpoint io(path, false);
   StreamsFileAvi avi;
   OpenOn(avi, io, false, nullptr);
   StreamsDataVideoImage image;
-  for (int f = 0; f < kFrames; ++f) {
+  for (int f = 0; f < frames; ++f) {
     image.SetType(6, static_cast<long long>(f));
-    avi.Read(image);
+    if (avi.Read(image) != 0 || read == nullptr) continue;
+    const auto* data = static_cast<const uint8_t*>(image.QueryPointer(8));
+    if (data) read->insert(read->end(), data, data + image.QueryInt64(10));
   }
   avi.Close();
   return Seconds(start);
@@ -74,6 +83,9 @@ void Report(benchmark::State& state, double ours, double plain, double copy) {
 void BM_AviWrite2160pV210(benchmark::State& state) {
   vyxbench::PrivateHome home("bench_avi");
   const std::vector<uint8_t> frame(FrameBytes(), 0x5A);
+  AviWrite(home.Path() + "/check.avi", frame, kCheckFrames);
+  CheckRead(state, "AVI write, read by ffmpeg, against the frames written", FfmpegPackets(home.Path() + "/check.avi"),
+            CheckFrames(kCheckFrames, frame.size()));
   double ours = 0, plain = 0, copy = 0;
   for (auto _ : state) {
     ours += AviWrite(home.Path() + "/ours.avi", frame);
@@ -86,6 +98,10 @@ void BM_AviWrite2160pV210(benchmark::State& state) {
 void BM_AviRead2160pV210(benchmark::State& state) {
   vyxbench::PrivateHome home("bench_avi");
   std::vector<uint8_t> frame(FrameBytes(), 0x5A);
+  AviWrite(home.Path() + "/check.avi", frame, kCheckFrames);
+  std::vector<uint8_t> read;
+  AviRead(home.Path() + "/check.avi", kCheckFrames, &read);
+  CheckRead(state, "AVI read, against the frames written", read, CheckFrames(kCheckFrames, frame.size()));
   AviWrite(home.Path() + "/ours.avi", frame);
   PlainWrite(home.Path() + "/plain.bin", frame);
   double ours = 0, plain = 0, copy = 0;

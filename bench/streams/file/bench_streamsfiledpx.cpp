@@ -1,6 +1,9 @@
 // A 2160p DPX sequence written and read one module and one file per frame,
 // in frames per second, beside the yardstick measured in the same run: plain
 // writes (or reads) of the same header and pixel bytes to one file a frame.
+// Before timing, a few distinct frames are written: the pixel bytes of each
+// file, where its header says they start (the write check), and ours read
+// back (the read check) must be the frames.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "benchframes.h"
 #include "fileendpoint.h"
 #include "streamsdatavideoimage.h"
 #include "streamsfiledpx.h"
@@ -63,28 +67,56 @@ StreamsErr OpenOn(StreamsFileDpx& dpx, FileEndpoint& io, bool write) {
   return dpx.Open();
 }
 
-double DpxWrite(const std::string& dir, StreamsDataVideoImage& image) {
+// stem "check": that many check frames instead of kFrames of the image's.
+double DpxWrite(const std::string& dir, StreamsDataVideoImage& image, const char* stem = "ours",
+                int frames = kFrames) {
+  const bool check = std::string(stem) == "check";
   const auto start = std::chrono::steady_clock::now();
-  for (int f = 0; f < kFrames; ++f) {
-    FileEndpoint io(FramePath(dir, "ours", f), true);
+  for (int f = 0; f < frames; ++f) {
+    FileEndpoint io(FramePath(dir, stem, f), true);
     StreamsFileDpx dpx;
     if (OpenOn(dpx, io, true) != 0) break;
     image.SetType(6, static_cast<long long>(f));
+    if (check) benchframes::CheckFrame(f, static_cast<uint8_t*>(image.QueryPointer(8)), kFrameBytes);
     dpx.Write(image);
   }
   return Seconds(start);
 }
 
-double DpxRead(const std::string& dir, StreamsDataVideoImage& image) {
+// read: when set, gets the frames read, back to back.
+double DpxRead(const std::string& dir, StreamsDataVideoImage& image, const char* stem = "ours", int frames = kFrames,
+               std::vector<uint8_t>* read = nullptr) {
   const auto start = std::chrono::steady_clock::now();
-  for (int f = 0; f < kFrames; ++f) {
-    FileEndpoint io(FramePath(dir, "ours", f), false);
+  for (int f = 0; f < frames; ++f) {
+    FileEndpoint io(FramePath(dir, stem, f), false);
     StreamsFileDpx dpx;
     if (OpenOn(dpx, io, false) != 0) break;
     image.SetType(6, static_cast<long long>(f));
-    dpx.Read(image);
+    if (dpx.Read(image) != 0 || read == nullptr) continue;
+    const auto* data = static_cast<const uint8_t*>(image.QueryPointer(8));
+    if (data) read->insert(read->end(), data, data + image.QueryInt64(10));
   }
   return Seconds(start);
+}
+
+// The pixel bytes of each file of a sequence, from the image offset in its
+// header (bytes 4 to 7, in the byte order of the magic number), back to back.
+std::vector<uint8_t> PixelsInFiles(const std::string& dir, const char* stem, int frames) {
+  std::vector<uint8_t> all;
+  for (int f = 0; f < frames; ++f) {
+    const int fd = ::open(FramePath(dir, stem, f).c_str(), O_RDONLY);
+    if (fd < 0) break;
+    uint8_t head[8] = {};
+    const bool big = ::pread(fd, head, 8, 0) == 8 && std::memcmp(head, "SDPX", 4) == 0;
+    const uint32_t offset = big ? uint32_t(head[4]) << 24 | uint32_t(head[5]) << 16 | uint32_t(head[6]) << 8 | head[7]
+                                : uint32_t(head[7]) << 24 | uint32_t(head[6]) << 16 | uint32_t(head[5]) << 8 | head[4];
+    std::vector<uint8_t> pixels(kFrameBytes);
+    const ssize_t n = ::pread(fd, pixels.data(), pixels.size(), static_cast<off_t>(offset));
+    ::close(fd);
+    if (n <= 0) break;
+    all.insert(all.end(), pixels.begin(), pixels.begin() + n);
+  }
+  return all;
 }
 
 StreamsDataVideoImage Image() {
@@ -110,6 +142,11 @@ void BM_DpxSequenceWrite2160p(benchmark::State& state) {
   StreamsDataVideoImage image = Image();
   const std::vector<uint8_t> header(StreamsFileDpx::kHeaderSize, 0);
   const std::vector<uint8_t> frame(kFrameBytes, 0x5A);
+  DpxWrite(home.Path(), image, "check", benchframes::kCheckFrames);
+  benchframes::CheckRead(state, "DPX write, pixels at the header's offset, against the frames written",
+                         PixelsInFiles(home.Path(), "check", benchframes::kCheckFrames),
+                         benchframes::CheckFrames(benchframes::kCheckFrames, kFrameBytes));
+  image = Image();
   double ours = 0, plain = 0;
   for (auto _ : state) {
     ours += DpxWrite(home.Path(), image);
@@ -123,6 +160,12 @@ void BM_DpxSequenceRead2160p(benchmark::State& state) {
   StreamsDataVideoImage image = Image();
   std::vector<uint8_t> header(StreamsFileDpx::kHeaderSize, 0);
   std::vector<uint8_t> frame(kFrameBytes, 0x5A);
+  DpxWrite(home.Path(), image, "check", benchframes::kCheckFrames);
+  std::vector<uint8_t> read;
+  DpxRead(home.Path(), image, "check", benchframes::kCheckFrames, &read);
+  benchframes::CheckRead(state, "DPX read, against the frames written", read,
+                         benchframes::CheckFrames(benchframes::kCheckFrames, kFrameBytes));
+  image = Image();
   DpxWrite(home.Path(), image);
   PlainWrite(home.Path(), header, frame);
   double ours = 0, plain = 0;

@@ -2,7 +2,9 @@
 // plain write of the same bytes and memcpy of one frame, all measured in
 // the same run; and random-access frame reads beside plain reads of the same
 // frames. Ours and the plain yardstick run in alternating order; time_vs_plain
-// is our time over the plain one's (below 1: faster).
+// is our time over the plain one's (below 1: faster). Before timing, a few
+// distinct frames are written: ffmpeg's reading of that movie (the write
+// check) and ours, last frame first (the read check), must give them back.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -35,8 +37,9 @@ void OpenOn(StreamsFileMov& mov, FileEndpoint& io, bool write) {
   mov.Open();
 }
 
-// Frames with their 48 kHz stereo 24-bit audio, as a capture writes them.
-double MovWrite(const std::string& path, const std::vector<uint8_t>& frame) {
+// Frames with their 48 kHz stereo 24-bit audio, as a capture writes them;
+// frames > 0: that many check frames instead of kFrames copies of frame.
+double MovWrite(const std::string& path, const std::vector<uint8_t>& frame, int frames = 0) {
   const auto start = std::chrono::steady_clock::now();
   FileEndpoint io(path, true);
   StreamsFileMov mov;
@@ -54,8 +57,9 @@ double MovWrite(const std::string& path, const std::vector<uint8_t>& frame) {
   format.SetChannelPaired(0, true);
   StreamsDataBlip blip;
   blip.SetType(4, format);
-  for (int f = 0; f < kFrames; ++f) {
+  for (int f = 0; f < (frames ? frames : kFrames); ++f) {
     image.SetType(6, static_cast<long long>(f));
+    if (frames) CheckFrame(f, static_cast<uint8_t*>(image.QueryPointer(8)), frame.size());
     mov.Write(image);
     blip.SetType(2, static_cast<long long>(format.GetFrameRequiredBufferSize(static_cast<uint32_t>(f), 60000, 1001)));
     mov.Write(blip);
@@ -86,6 +90,23 @@ double MovRandomRead(const std::string& path) {
   return Seconds(start);
 }
 
+// The check frames read last to first, back to back.
+std::vector<uint8_t> MovReadBackwards(const std::string& path, int frames) {
+  FileEndpoint io(path, false);
+  StreamsFileMov mov;
+  OpenOn(mov, io, false);
+  StreamsDataVideoImage image;
+  std::vector<uint8_t> read;
+  for (int f = frames - 1; f >= 0; --f) {
+    image.SetType(6, static_cast<long long>(f));
+    if (mov.Read(image) != 0) continue;
+    const auto* data = static_cast<const uint8_t*>(image.QueryPointer(8));
+    if (data) read.insert(read.end(), data, data + image.QueryInt64(10));
+  }
+  mov.Close();
+  return read;
+}
+
 double PlainRandomRead(const std::string& path, std::vector<uint8_t>& frame) {
   const auto start = std::chrono::steady_clock::now();
   const int fd = ::open(path.c_str(), O_RDONLY);
@@ -98,6 +119,9 @@ double PlainRandomRead(const std::string& path, std::vector<uint8_t>& frame) {
 void BM_MovWrite2160p5994V210(benchmark::State& state) {
   vyxbench::PrivateHome home("bench_mov");
   const std::vector<uint8_t> frame(FrameBytes(), 0x5A);
+  MovWrite(home.Path() + "/check.mov", frame, kCheckFrames);
+  CheckRead(state, "MOV write, read by ffmpeg, against the frames written", FfmpegPackets(home.Path() + "/check.mov"),
+            CheckFrames(kCheckFrames, frame.size()));
   double ours = 0, plain = 0, copy = 0;
   // The order alternates and every write's dirty pages are flushed before
   // the next write starts (untimed), so neither write is throttled by the
@@ -124,6 +148,11 @@ void BM_MovWrite2160p5994V210(benchmark::State& state) {
 void BM_MovRandomRead2160pV210(benchmark::State& state) {
   vyxbench::PrivateHome home("bench_mov");
   std::vector<uint8_t> frame(FrameBytes(), 0x5A);
+  MovWrite(home.Path() + "/check.mov", frame, kCheckFrames);
+  std::vector<uint8_t> backwards(frame.size() * kCheckFrames);
+  for (int k = 0; k < kCheckFrames; ++k) CheckFrame(kCheckFrames - 1 - k, backwards.data() + frame.size() * k, frame.size());
+  CheckRead(state, "MOV read last frame first, against the frames written", MovReadBackwards(home.Path() + "/check.mov", kCheckFrames),
+            backwards);
   MovWrite(home.Path() + "/ours.mov", frame);
   PlainWrite(home.Path() + "/plain.bin", frame);
   ::sync();

@@ -1,5 +1,6 @@
 // Yardsticks of the file-module benchmarks: 2160p v210 frames, plain writes
-// and reads of the same bytes, and memcpy of one frame.
+// and reads of the same bytes, and memcpy of one frame; the frames a check
+// writes, and ffmpeg's reading of a file.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -7,11 +8,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "streamsfourcc.h"
+#include "vyxbenchlines.h"
 
 namespace benchframes {
 
@@ -52,6 +55,44 @@ inline double Memcpy(const std::vector<uint8_t>& frame) {
     benchmark::DoNotOptimize(to.data());
   }
   return Seconds(start);
+}
+
+// Frames of the checks: a few, each different along its bytes and from the
+// others, so that a frame out of place or shifted shows.
+constexpr int kCheckFrames = 3;
+inline void CheckFrame(int f, uint8_t* to, size_t bytes) {
+  for (size_t i = 0; i < bytes; ++i) to[i] = static_cast<uint8_t>(i * 131 + (i >> 11) * 7 + static_cast<size_t>(f) * 29);
+}
+inline std::vector<uint8_t> CheckFrames(int count, size_t bytes) {
+  std::vector<uint8_t> all(bytes * static_cast<size_t>(count));
+  for (int f = 0; f < count; ++f) CheckFrame(f, all.data() + bytes * static_cast<size_t>(f), bytes);
+  return all;
+}
+
+// What ffmpeg reads from a file (or a numbered sequence), packet after
+// packet as stored (no decoding); empty when it reads nothing.
+inline std::vector<uint8_t> FfmpegPackets(const std::string& input) {
+  const std::string command = "ffmpeg -v error -nostdin -i '" + input + "' -map 0:v:0 -c copy -f rawvideo pipe:1";
+  std::vector<uint8_t> out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  std::vector<uint8_t> chunk(1 << 20);
+  for (size_t n; (n = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0;) out.insert(out.end(), chunk.begin(), chunk.begin() + static_cast<long>(n));
+  ::pclose(pipe);
+  return out;
+}
+
+// Compares the frames read with those written, byte for byte; a short read
+// fails the check.
+inline void CheckRead(benchmark::State& state, const std::string& what, const std::vector<uint8_t>& read,
+                      const std::vector<uint8_t>& written) {
+  if (read.size() != written.size()) {
+    std::fprintf(stderr, "check %s: DIFFERS from the frames written (%zu bytes read, %zu written)\n", what.c_str(),
+                 read.size(), written.size());
+    state.counters["max_diff"] = benchmark::Counter(-1);
+    return;
+  }
+  vyxbench::CheckOutput(state, what.c_str(), read.data(), written.data(), read.size(), vyxbench::Samples(), 0);
 }
 
 }  // namespace benchframes
