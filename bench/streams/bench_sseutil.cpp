@@ -10,6 +10,9 @@
 //   vs_ffmpeg  FFmpeg's path for the same conversion (swscale, with its v210
 //              encoder after or its v210 decoder before).
 // Every frame has its own pages at its own offset (vyxbench::Buffer).
+// Before timing, the exported kernel's frame is compared with the plain
+// path's, which it must equal: FFmpeg's path is timed on frames of its own
+// and rounds its own way, so it is no reference for the bytes.
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -206,6 +209,13 @@ void RunKernel(benchmark::State& state, const KernelPaths* k, Size size) {
       SSE_Frame(kernel, dst.data(), int(dstRow), src.data(), int(srcRow), size.w, size.h);
     benchmark::ClobberMemory();
   };
+  vyxbench::Buffer<uint8_t> plain(dst.size());
+  frame(k->plain);
+  std::memcpy(plain.data(), dst.data(), dst.size());
+  frame(k->exported);
+  const std::string what = std::string(k->name) + "/" + std::to_string(size.w) + "x" + std::to_string(size.h) +
+                           ", against the plain path";
+  vyxbench::CheckOutput(state, what.c_str(), dst.data(), plain.data(), dstRow * size_t(lines), vyxbench::Samples(), 0);
   for (auto _ : state) frame(k->exported);
   // Yardsticks after the timed loop, in the same process.
   const double ours = SecondsPerCall([&] { frame(k->exported); });
