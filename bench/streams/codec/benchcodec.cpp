@@ -1,12 +1,77 @@
 #include "benchcodec.h"
 
+#include <algorithm>
+
+#include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "vyxbenchlines.h"
 
 namespace benchcodec {
 
 namespace {
 double Seconds(std::chrono::steady_clock::time_point from) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+// A frame's 2vuy lines, rowBytes apart, as width * 2 bytes a line.
+std::vector<uint8_t> Lines2vuy(const uint8_t* data, size_t size, size_t rowBytes, int width, int height) {
+  const size_t line = static_cast<size_t>(width) * 2;
+  if (rowBytes == 0) rowBytes = line;
+  std::vector<uint8_t> out;
+  for (int y = 0; y < height && y * rowBytes + line <= size; ++y)
+    out.insert(out.end(), data + y * rowBytes, data + y * rowBytes + line);
+  return out;
+}
+
+// Our picture out of a record, as packed 2vuy lines.
+std::vector<uint8_t> Lines2vuy(StreamsDataVideoImage& image, int width, int height) {
+  const auto* data = static_cast<const uint8_t*>(image.QueryPointer(8));
+  if (data == nullptr) return {};
+  return Lines2vuy(data, static_cast<size_t>(image.QueryInt64(10)), static_cast<size_t>(image.QueryInt64(5)), width,
+                   height);
+}
+
+// A coded frame through libavcodec's decoder and libswscale to 2vuy; empty
+// when it does not decode.
+std::vector<uint8_t> Decoded2vuy(AVCodecID id, const uint8_t* data, size_t size, int width, int height) {
+  std::vector<uint8_t> out;
+  AVCodecContext* dec = OpenDecoder(id);
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  if (dec && av_new_packet(packet, static_cast<int>(size)) == 0) {
+    std::memcpy(packet->data, data, size);
+    if (avcodec_send_packet(dec, packet) == 0 && avcodec_receive_frame(dec, frame) == 0 && frame->width == width &&
+        frame->height == height) {
+      SwsContext* sws = sws_getContext(width, height, static_cast<AVPixelFormat>(frame->format), width, height,
+                                       AV_PIX_FMT_UYVY422, SWS_POINT, nullptr, nullptr, nullptr);
+      if (sws) {
+        out.resize(static_cast<size_t>(width) * 2 * height);
+        uint8_t* to[4] = {out.data(), nullptr, nullptr, nullptr};
+        const int stride[4] = {width * 2, 0, 0, 0};
+        sws_scale(sws, frame->data, frame->linesize, 0, height, to, stride);
+        sws_freeContext(sws);
+      }
+    }
+  }
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+  avcodec_free_context(&dec);
+  return out;
+}
+
+uint64_t LargestDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  uint64_t worst = 0;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) worst = std::max<uint64_t>(worst, a[i] > b[i] ? a[i] - b[i] : b[i] - a[i]);
+  return worst;
+}
+
+void NoCheck(const char* what, const char* why) {
+  static std::string printed;
+  if (printed == what) return;
+  printed = what;
+  std::fprintf(stderr, "check %s: DIFFERS from the yardstick's (%s)\n", what, why);
 }
 }  // namespace
 
@@ -160,21 +225,40 @@ void CompareEncode(benchmark::State& state, StreamsCodec& codec, const char* fro
   // encoder's planar format first (libswscale) as part of its work.
   SwsContext* sws = sws_getContext(width, height, AV_PIX_FMT_UYVY422, width, height,
                                    static_cast<AVPixelFormat>(frame->format), SWS_POINT, nullptr, nullptr, nullptr);
-  Compare(
-      state,
-      [&] {
-        target.SetType(4, static_cast<long long>(Code(to)));
-        return codec.Do(source, target) == 0;
-      },
-      [&] {
-        const uint8_t* in[4] = {picture.data(), nullptr, nullptr, nullptr};
-        const int inStride[4] = {width * 2, 0, 0, 0};
-        if (!sws || av_frame_make_writable(frame) < 0) return false;
-        sws_scale(sws, in, inStride, 0, height, frame->data, frame->linesize);
-        const bool ok = encoder && EncodeOnce(encoder, frame, packet);
-        av_packet_unref(packet);
-        return ok;
-      });
+  const auto ours = [&] {
+    target.SetType(4, static_cast<long long>(Code(to)));
+    return codec.Do(source, target) == 0;
+  };
+  // keep: the packet stays for the check.
+  const auto yardstick = [&](bool keep) {
+    const uint8_t* in[4] = {picture.data(), nullptr, nullptr, nullptr};
+    const int inStride[4] = {width * 2, 0, 0, 0};
+    if (!sws || av_frame_make_writable(frame) < 0) return false;
+    sws_scale(sws, in, inStride, 0, height, frame->data, frame->linesize);
+    const bool ok = encoder && EncodeOnce(encoder, frame, packet);
+    if (!keep) av_packet_unref(packet);
+    return ok;
+  };
+  // Both frames decoded by libavcodec and compared: each may be as far from
+  // the picture as libavcodec's own frame is, so they may differ by twice
+  // its largest coding error.
+  const std::string what = std::string(from) + " to " + to + ", both decoded by libavcodec";
+  if (ours() && yardstick(true)) {
+    const std::vector<uint8_t> theirs = Decoded2vuy(encoder->codec_id, packet->data, size_t(packet->size), width, height);
+    av_packet_unref(packet);
+    const auto* coded = static_cast<const uint8_t*>(target.QueryPointer(8));
+    const std::vector<uint8_t> mine =
+        coded ? Decoded2vuy(encoder->codec_id, coded, size_t(target.QueryInt64(10)), width, height)
+              : std::vector<uint8_t>();
+    if (theirs.size() != picture.size())
+      NoCheck(what.c_str(), "libavcodec does not decode its own frame");
+    else if (mine.size() != picture.size())
+      NoCheck(what.c_str(), "libavcodec does not decode our frame");
+    else
+      vyxbench::CheckOutput(state, (what + ", twice libavcodec's own largest error allowed").c_str(), mine.data(),
+                            theirs.data(), mine.size(), vyxbench::Samples(), 2 * LargestDifference(theirs, picture));
+  }
+  Compare(state, ours, [&] { return yardstick(false); });
   sws_freeContext(sws);
   av_packet_free(&packet);
 }
@@ -194,22 +278,31 @@ void CompareDecode(benchmark::State& state, StreamsCodec& codec, const char* cod
   // planar output (libswscale) as part of its work.
   std::vector<uint8_t> packed(static_cast<size_t>(width) * 2 * height);
   SwsContext* sws = nullptr;
-  Compare(
-      state,
-      [&] {
-        target.SetType(4, static_cast<long long>(Code(to)));
-        return codec.Do(source, target) == 0;
-      },
-      [&] {
-        if (!dec || avcodec_send_packet(dec, packet) < 0 || avcodec_receive_frame(dec, frame) != 0) return false;
-        sws = sws_getCachedContext(sws, width, height, static_cast<AVPixelFormat>(frame->format), width, height,
-                                   AV_PIX_FMT_UYVY422, SWS_POINT, nullptr, nullptr, nullptr);
-        uint8_t* out[4] = {packed.data(), nullptr, nullptr, nullptr};
-        const int outStride[4] = {width * 2, 0, 0, 0};
-        if (sws) sws_scale(sws, frame->data, frame->linesize, 0, height, out, outStride);
-        av_frame_unref(frame);
-        return sws != nullptr;
-      });
+  const auto ours = [&] {
+    target.SetType(4, static_cast<long long>(Code(to)));
+    return codec.Do(source, target) == 0;
+  };
+  const auto yardstick = [&] {
+    if (!dec || avcodec_send_packet(dec, packet) < 0 || avcodec_receive_frame(dec, frame) != 0) return false;
+    sws = sws_getCachedContext(sws, width, height, static_cast<AVPixelFormat>(frame->format), width, height,
+                               AV_PIX_FMT_UYVY422, SWS_POINT, nullptr, nullptr, nullptr);
+    uint8_t* out[4] = {packed.data(), nullptr, nullptr, nullptr};
+    const int outStride[4] = {width * 2, 0, 0, 0};
+    if (sws) sws_scale(sws, frame->data, frame->linesize, 0, height, out, outStride);
+    av_frame_unref(frame);
+    return sws != nullptr;
+  };
+  // Two decoders of one stream: 1 apart for the inverse transform's
+  // rounding, 1 more for the step down to 8 bits.
+  const std::string what = std::string(code) + " to " + to;
+  if (ours() && yardstick()) {
+    const std::vector<uint8_t> mine = Lines2vuy(target, width, height);
+    if (mine.size() != packed.size())
+      NoCheck(what.c_str(), "our frame is not a whole 2vuy picture");
+    else
+      vyxbench::CheckOutput(state, what.c_str(), mine.data(), packed.data(), packed.size(), vyxbench::Samples(), 2);
+  }
+  Compare(state, ours, yardstick);
   sws_freeContext(sws);
   av_packet_free(&packet);
   avcodec_free_context(&dec);
