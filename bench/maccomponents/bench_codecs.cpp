@@ -10,6 +10,12 @@
 // decompressor, into the video output's 'PlmX' world on a simulated device:
 // its band call (the decode into its intermediate 2vuy buffer and the
 // hand-over to the output) beside the same libavcodec decode and libswscale.
+// Before timing, our frame is compared with the yardstick's: the 10-bit
+// samples of the two compressed frames (1 apart for the rounding of 8 or 16
+// bits to 10), the 8-bit pictures decompressed from the same frame (1 apart
+// for the rounding to 8 bits; 2 after a transform decoder, 1 more for its
+// inverse transform), and the frame the output takes from the transfer
+// decompressor.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -19,7 +25,9 @@ extern "C" {
 #include <libavutil/imgutils.h>
 }
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "frameutils.h"
@@ -28,6 +36,7 @@ extern "C" {
 #include "velko.h"
 #include "videooutput.h"
 #include "vyxbenchhome.h"
+#include "vyxbenchlines.h"
 #include "vyxbenchsws.h"
 #include "vyxmuxer.h"
 #include "vyxsimdriver.h"
@@ -93,6 +102,24 @@ struct Side {
   }
 };
 
+// The 10-bit samples of a frame of 32-bit words: 'R10k' (big-endian, R G B
+// from bit 22 down) or v210 (little-endian, three from bit 0).
+std::vector<uint16_t> TenBitSamples(const uint8_t* data, size_t bytes, bool r10k) {
+  std::vector<uint16_t> s;
+  s.reserve(bytes / 4 * 3);
+  for (size_t i = 0; i + 4 <= bytes; i += 4) {
+    const uint8_t* b = data + i;
+    const uint32_t w = r10k ? uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]
+                            : uint32_t(b[3]) << 24 | uint32_t(b[2]) << 16 | uint32_t(b[1]) << 8 | b[0];
+    for (int k = 0; k < 3; ++k) s.push_back(uint16_t((w >> (r10k ? 22 - 10 * k : 10 * k)) & 0x3FF));
+  }
+  return s;
+}
+
+void CheckSizes(const char* what, size_t ours, size_t theirs) {
+  std::fprintf(stderr, "check %s: DIFFERS from the yardstick's (%zu bytes, the yardstick's %zu)\n", what, ours, theirs);
+}
+
 // Compression: ARGB or b64a to 'R10k', 2vuy to 'v210'.
 void BM_Compress(benchmark::State& state, OSType from, OSType to) {
   RegisterCodecs();
@@ -121,6 +148,43 @@ void BM_Compress(benchmark::State& state, OSType from, OSType to) {
   frame->height = kH;
   av_frame_get_buffer(frame, 64);
   AVPacket* packet = av_packet_alloc();
+  {
+    long size = 0;
+    CompressSequenceFrame(seq, pm, &r, 0, reinterpret_cast<Ptr>(out.data()), &size, nullptr, nullptr);
+    const uint8_t* s[4] = {src.data(), nullptr, nullptr, nullptr};
+    const int ss[4] = {srcBytes * kW, 0, 0, 0};
+    sws_scale(sws.ctx, s, ss, 0, kH, frame->data, frame->linesize);
+    const std::string what = std::string(b64a ? "b64a" : from == 32 ? "ARGB" : "2vuy") + " to " + (rgb ? "R10k" : "v210");
+    if (enc && avcodec_send_frame(enc, frame) == 0 && avcodec_receive_packet(enc, packet) == 0) {
+      if (size_t(size) != size_t(packet->size)) {
+        CheckSizes(what.c_str(), size_t(size), size_t(packet->size));
+      } else {
+        const std::vector<uint16_t> mine = TenBitSamples(out.data(), size_t(size), rgb);
+        std::vector<uint16_t> theirs = TenBitSamples(packet->data, size_t(packet->size), rgb);
+        uint64_t allowed = 3;  // 8 bits to 10: times 4 here, times 1023 / 255 in libswscale
+        std::string against = what;
+        if (b64a) {
+          // libswscale has no 16-bit ARGB (its RGBA64 reads the channels
+          // elsewhere): each big-endian A R G B word's top 10 bits instead.
+          for (size_t p = 0; p < size_t(kW) * kH && 3 * p + 2 < theirs.size(); ++p)
+            for (int c = 0; c < 3; ++c)
+              theirs[3 * p + size_t(c)] = uint16_t((src[8 * p + 2 + 2 * size_t(c)] << 8 | src[8 * p + 3 + 2 * size_t(c)]) >> 6);
+          allowed = 1;
+          against += ", against each word's top 10 bits";
+        } else if (!rgb) {
+          // Each 8-bit sample times 4; libswscale's filter moves the chroma at
+          // the line ends.
+          for (size_t n = 0; n < theirs.size() && n < src.size(); ++n) theirs[n] = uint16_t(src[n] << 2);
+          allowed = 0;
+          against += ", against each sample times 4";
+        }
+        vyxbench::Samples samples;
+        samples.bits = 16;
+        vyxbench::CheckOutput(state, against.c_str(), mine.data(), theirs.data(), mine.size() * 2, samples, allowed);
+      }
+      av_packet_unref(packet);
+    }
+  }
   Side side;
   for (auto _ : state) {
     const double t0 = ThreadSeconds();
@@ -239,6 +303,23 @@ void BM_Decompress(benchmark::State& state, OSType type) {
                     SWS_BILINEAR | SWS_ACCURATE_RND);
   AVPacket* packet = av_packet_alloc();
   AVFrame* frame = av_frame_alloc();
+  {
+    DecompressSequenceFrameNow(seq, reinterpret_cast<Ptr>(data.data()), long(data.size()), 0, nullptr, nullptr);
+    av_new_packet(packet, int(data.size()));
+    std::memcpy(packet->data, data.data(), data.size());
+    if (avcodec_send_packet(ctx, packet) == 0 && avcodec_receive_frame(ctx, frame) == 0) {
+      uint8_t* d[4] = {theirs.data(), nullptr, nullptr, nullptr};
+      const int ds[4] = {dstBytes * w, 0, 0, 0};
+      sws_scale(sws.ctx, frame->data, frame->linesize, 0, h, d, ds);
+      av_frame_unref(frame);
+    }
+    av_packet_unref(packet);
+    const bool transform = type == F("apch") || dv;
+    const std::string what = std::string(type == F("R10k") ? "R10k to ARGB" : type == F("v210") ? "v210 to 2vuy"
+                                          : dv ? "DV to 2vuy" : "ProRes HQ to 2vuy");
+    vyxbench::CheckOutput(state, what.c_str(), out.data(), theirs.data(), out.size(), vyxbench::Samples(),
+                          transform ? 2 : 1);
+  }
   Side side;
   for (auto _ : state) {
     const double t0 = WallSeconds();
@@ -352,6 +433,32 @@ void BM_TransferDecode(benchmark::State& state, OSType type) {
                    h);
     int done = 0;
     ICMCompletionProcRecord completion{ReportDone, reinterpret_cast<long>(&done)};
+    {
+      // One frame, untimed, kept by the muxer: the output's frame against the
+      // yardstick's picture (2 apart after the decoders' inverse transforms
+      // and the step to 8 bits).
+      muxer->SetRecordPixels(true);
+      muxer->TakeFrames();
+      DecompressSequenceFrameWhen(seq, const_cast<Ptr>(reinterpret_cast<const char*>(data.data())), long(data.size()),
+                                  0, nullptr, &completion, nullptr);
+      for (int i = 0; i < 8 && done < 1; ++i) muxer->RunFrameCycle();
+      yard.Decode(data);
+      const std::vector<QLW::Mux::Brisa::FrameLog> logs = muxer->TakeFrames();
+      muxer->SetRecordPixels(false);
+      const char* what = dv ? "DV through the transfer decompressor" : "ProRes HQ through the transfer decompressor";
+      const std::vector<uint8_t> taken = logs.empty() ? std::vector<uint8_t>() : logs.back().pixels;
+      static bool noted = false;  // once, as the benchmark function runs more than once
+      if (taken.size() == yard.out.size()) {
+        vyxbench::CheckOutput(state, what, taken.data(), yard.out.data(), yard.out.size(), vyxbench::Samples(), 2);
+      } else if (!noted) {
+        noted = true;
+        std::fprintf(stderr,
+                     "check %s: not compared (the output's frame of %zu bytes holds the %zu-byte picture at a place "
+                     "this check does not know)\n",
+                     what, taken.size(), yard.out.size());
+      }
+      done = 0;
+    }
     Side side;
     int sent = 0;
     OSErr failed = noErr;

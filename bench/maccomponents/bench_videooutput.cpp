@@ -5,17 +5,22 @@
 // returns at once); the real-time run on the system clock also counts the
 // frames the ring had no room for. Beside them, in the same run: memcpy of
 // the same frame bytes, and the 16.68 ms a frame lasts at 59.94. A 2vuy
-// source needs converting to v210 on the way.
+// source needs converting to v210 on the way. memcpy makes no v210 of its
+// own: before timing, the frame the muxer takes is compared with the source
+// (v210) or with a plain conversion of it (2vuy, each 8-bit sample times 4).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "simclock.h"
 #include "vyxbenchhome.h"
+#include "vyxbenchlines.h"
 #include "vyxsimdriver.h"
 #include "videooutput.h"
 #include "vyxbenchsws.h"
@@ -38,6 +43,28 @@ bool InstallPelm4() {
 
 double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
   return std::chrono::duration<double>(b - a).count();
+}
+
+// The 10-bit samples of v210 lines, three a little-endian word from bit 0.
+std::vector<uint16_t> V210Samples(const uint8_t* data, size_t bytes) {
+  std::vector<uint16_t> s;
+  s.reserve(bytes / 4 * 3);
+  for (size_t i = 0; i + 4 <= bytes; i += 4) {
+    const uint32_t w = uint32_t(data[i]) | uint32_t(data[i + 1]) << 8 | uint32_t(data[i + 2]) << 16 |
+                       uint32_t(data[i + 3]) << 24;
+    for (int k = 0; k < 3; ++k) s.push_back(uint16_t((w >> (10 * k)) & 0x3FF));
+  }
+  return s;
+}
+
+// 2vuy lines (Cb Y Cr Y, 8 bits) as the 10-bit samples of v210 lines of the
+// width: each sample times 4, the row's last word padded with zeros.
+std::vector<uint16_t> Samples2vuyAsV210(const std::vector<uint8_t>& frame, uint32_t width, uint32_t height) {
+  const size_t perRow = size_t(width + 47) / 48 * 128 / 4 * 3;
+  std::vector<uint16_t> s(perRow * height, 0);
+  for (uint32_t y = 0; y < height; ++y)
+    for (size_t n = 0; n < size_t(width) * 2; ++n) s[y * perRow + n] = uint16_t(frame[y * size_t(width) * 2 + n] << 2);
+  return s;
 }
 
 void BM_VideoOutput(benchmark::State& state, OSType source, bool realTime) {
@@ -94,6 +121,30 @@ void BM_VideoOutput(benchmark::State& state, OSType source, bool realTime) {
   r.sourceGamma = 0x23333;
   r.ioChannelCount = 1;
 
+  {
+    // One frame, untimed, kept by the muxer for the check.
+    muxer->SetRecordPixels(true);
+    muxer->TakeFrames();
+    o.BandDecompress(&r);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (muxer->FramesLogged() == 0 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const std::vector<QLW::Mux::Brisa::FrameLog> logs = muxer->TakeFrames();
+    muxer->SetRecordPixels(false);
+    const bool v210 = source == VyxFourCC("v210");
+    const std::string what = std::string(v210 ? "v210" : "2vuy") + (realTime ? " real time" : " unthrottled") +
+                             (v210 ? ", frame taken against the source" : ", frame taken against a plain conversion");
+    const std::vector<uint16_t> expected = v210 ? V210Samples(frame.data(), bytes) : Samples2vuyAsV210(frame, 3840, 2160);
+    const std::vector<uint16_t> taken =
+        logs.empty() ? std::vector<uint16_t>() : V210Samples(logs.back().pixels.data(), logs.back().pixels.size());
+    vyxbench::Samples samples;
+    samples.bits = 16;
+    if (taken.size() != expected.size())
+      std::fprintf(stderr, "check %s: DIFFERS (%zu samples taken, %zu expected)\n", what.c_str(), taken.size(),
+                   expected.size());
+    else
+      vyxbench::CheckOutput(state, what.c_str(), taken.data(), expected.data(), taken.size() * 2, samples, 0);
+  }
   const uint64_t droppedBefore = muxer->FramesDropped();
   double ours = 0, yardstick = 0;
   int64_t n = 0;
