@@ -40,8 +40,11 @@ inline uint16_t Get16(const uint8_t* p) {
   return v;
 }
 
-void EightBitToRGB10(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, int32_t sb, int32_t sw, int32_t db,
-                     int32_t dw, int32_t order, bool bgra) {
+// One routine for both 8-bit orders; BGRA rows advance by their row bytes as
+// given, ARGB rows by whole words.
+template <bool bgra>
+void EightBitToRGB10(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, int32_t sb, int32_t sw, int32_t db, int32_t dw,
+                     int32_t order) {
   int32_t t[256];
   LevelTable(t, 256, sb, Step(dw - db, sw - sb), db, 1023);
   InRowBands(h, [&](U32 first, U32 end) {
@@ -58,8 +61,9 @@ void EightBitToRGB10(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, int32_t 
 
 // 10-bit RGB to 8 bits with nearest-neighbour scaling; argb chooses the
 // output byte order.
+template <bool argb>
 void RGB10ToEight(CSrc src, U32 sw, U32 sh, U32 srb, Dst dst, U32 dw, U32 dh, U32 drb, int32_t sb, int32_t swh,
-                  int32_t db, int32_t dwh, int32_t order, bool argb) {
+                  int32_t db, int32_t dwh, int32_t order) {
   if (dw == 0 || dh == 0) return;
   uint8_t e[1024];
   for (int i = 0; i < 1024; ++i) {
@@ -145,25 +149,25 @@ int ConvertARGBToBGRA(CSrc src, U32 sw, U32 sh, U32 srb, Dst dst, U32 dw, U32 dh
 
 int TranslateARGBToRGB10(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, int32_t sb, int32_t sw, int32_t db,
                          int32_t dw, uint8_t, int32_t order) {
-  EightBitToRGB10(src, dst, w, h, srb, drb, sb, sw, db, dw, order, false);
+  EightBitToRGB10<false>(src, dst, w, h, srb, drb, sb, sw, db, dw, order);
   return 0;
 }
 
 int TranslateBGRAToRGB10(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, int32_t sb, int32_t sw, int32_t db,
                          int32_t dw, int32_t order) {
-  EightBitToRGB10(src, dst, w, h, srb, drb, sb, sw, db, dw, order, true);
+  EightBitToRGB10<true>(src, dst, w, h, srb, drb, sb, sw, db, dw, order);
   return 0;
 }
 
 int ConvertRGB10ToARGB(CSrc src, U32 sw, U32 sh, U32 srb, Dst dst, U32 dw, U32 dh, U32 drb, const LookUpTable*,
                        int32_t sb, int32_t swh, int32_t db, int32_t dwh, int32_t order, uint8_t) {
-  RGB10ToEight(src, sw, sh, srb, dst, dw, dh, drb, sb, swh, db, dwh, order, true);
+  RGB10ToEight<true>(src, sw, sh, srb, dst, dw, dh, drb, sb, swh, db, dwh, order);
   return 0;
 }
 
 int TranslateRGB10ToBGRA(CSrc src, U32 sw, U32 sh, U32 srb, Dst dst, U32 dw, U32 dh, U32 drb, const LookUpTable*,
                          int32_t sb, int32_t swh, int32_t db, int32_t dwh, uint8_t, int32_t order) {
-  RGB10ToEight(src, sw, sh, srb, dst, dw, dh, drb, sb, swh, db, dwh, order, false);
+  RGB10ToEight<false>(src, sw, sh, srb, dst, dw, dh, drb, sb, swh, db, dwh, order);
   return 0;
 }
 
@@ -256,8 +260,20 @@ int TranslateAlphaTov210(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, uint
     for (U32 y = first; y < end; ++y) {
       const uint8_t* s = src + size_t(y) * Down4(srb);
       uint8_t* row = dst + size_t(y) * Down4(drb);
-      auto luma = [&](U32 x) { return std::min(1023, int((s[4 * x] * 4) * 0.8588235294117647 + 64.0 + 0.5)); };
-      for (U32 p = 0; p < w / 2; ++p) {
+      auto luma = [&](U32 x) {
+        return uint32_t(std::min(1023, int((s[4 * x] * 4) * 0.8588235294117647 + 64.0 + 0.5)));
+      };
+      // Whole groups of six pixels are four words; the pairs of a last,
+      // short group keep the bits they do not own.
+      const U32 groups = w / 6;
+      for (U32 g = 0; g < groups; ++g) {
+        const U32 x = 6 * g;
+        const uint32_t mid = 512 | (512u << 20),
+                       words[4] = {mid | luma(x) << 10, luma(x + 1) | 512u << 10 | luma(x + 2) << 20,
+                                   mid | luma(x + 3) << 10, luma(x + 4) | 512u << 10 | luma(x + 5) << 20};
+        for (int k = 0; k < 4; ++k) StoreLE32(row + 16 * g + 4 * k, words[k]);
+      }
+      for (U32 p = 3 * groups; p < w / 2; ++p) {
         uint8_t* cursor = row + 16 * (p / 3) + 4 * (p % 3);
         writeV210PixelPair(cursor, 2 * p, 512, luma(2 * p), 512, luma(2 * p + 1));
       }

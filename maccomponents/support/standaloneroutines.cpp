@@ -8,8 +8,10 @@
 
 #include "frameutils.h"
 #include "pixelsupport.h"
+#include "pixelvector.h"
 #include "qtluts.h"
 #include "rowbands.h"
+#include "vyxlinekernels.h"
 
 using namespace vyxpix;
 
@@ -327,7 +329,47 @@ int TranslateGammaARGB8_CPU(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, c
   return 0;
 }
 
+namespace {
+
+// The row unpacked once with the shared line kernels, then each pixel from
+// the samples: the plain routine's rule without its per-group unpacking.
+int Translatev210ToR408Rows(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb) {
+  const U32 groups = (w + 5) / 6, lastPair = 3 * groups - 1;
+  InRowBands(h, [&](U32 first, U32 end) {
+    std::vector<uint16_t> samples(12 * size_t(groups));
+    std::vector<uint8_t> eight(12 * size_t(groups));
+    for (U32 y = first; y < end; ++y) {
+      const uint8_t* row = src + size_t(y) * Down4(srb);
+      uint8_t* d = dst + size_t(y) * Down4(drb);
+      if ((reinterpret_cast<uintptr_t>(row) & 3) == 0) {
+        vyxkernels::UnpackV210(reinterpret_cast<const uint32_t*>(row), samples.data(), 6 * groups);
+      } else {
+        for (U32 g = 0; g < groups; ++g) UnpackV210Group(row + 16 * g, samples.data() + 12 * g);
+      }
+      for (size_t i = 0; i < eight.size(); ++i) eight[i] = uint8_t(std::min((samples[i] + 2) >> 2, 255));
+      const uint8_t* e = eight.data();
+      for (U32 k = 0; k < w; ++k) {
+        const U32 pair = k / 2;
+        int cb = e[4 * pair], cr = e[4 * pair + 2];
+        if ((k & 1) && pair != lastPair) {
+          cb = (cb + e[4 * pair + 4] + 1) >> 1;
+          cr = (cr + e[4 * pair + 6] + 1) >> 1;
+        }
+        uint8_t* px = d + 4 * size_t(k);
+        px[0] = uint8_t(cr);
+        px[1] = uint8_t(cb);
+        px[2] = uint8_t(std::max(e[2 * k + 1] - 16, 0));
+        px[3] = 255;
+      }
+    }
+  });
+  return 0;
+}
+
+}  // namespace
+
 int Translatev210ToR408(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, uint8_t) {
+  if (vyxpix::ActiveVectorPath() == vyxpix::VectorPath::kAVX2) return Translatev210ToR408Rows(src, dst, w, h, srb, drb);
   auto eight = [](uint16_t s) { return std::min((s + 2) >> 2, 255); };
   const U32 groups = (w + 5) / 6;
   InRowBands(h, [&](U32 first, U32 end) {

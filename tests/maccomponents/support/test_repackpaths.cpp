@@ -3,6 +3,7 @@
 // frames tall enough to be spread over the worker pool.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -66,6 +67,10 @@ const Case kCases[] = {
     {"Qrez to 2vuy, progressive", 2, false,
      [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb) {
        ASSERT_EQ(TranslateQrezTo2vuy(s, d, w, h, srb, drb, false), 0);
+     }},
+    {"v210 to r408", 0, false,
+     [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb) {
+       ASSERT_EQ(Translatev210ToR408(s, d, w, h, srb, drb), 0);
      }},
 };
 
@@ -195,6 +200,36 @@ TEST(RepackPaths, BandsGiveTheRowByRowBits) {
         }
   }
   vyxpix::UseVectorPath(VectorPath::kAVX2);
+}
+
+// Alpha as v210 luma, Y' = (4 alpha) * 219 / 255 + 64.5 truncated, chroma
+// 512, across whole groups and a short last group whose words the pairs
+// share with bytes they must keep.
+TEST(RepackPaths, AlphaToV210PacksEveryPixel) {
+  for (uint32_t w : {2u, 4u, 6u, 8u, 10u, 12u, 16u, 50u}) {
+    SCOPED_TRACE(testing::Message() << "width " << w);
+    std::vector<uint8_t> argb(4 * size_t(w));
+    for (uint32_t x = 0; x < w; ++x) argb[4 * x] = uint8_t(x * 53 + 7), argb[4 * x + 1] = 99;
+    const uint32_t rowBytes = (w + 47) / 48 * 128;
+    std::vector<uint8_t> v210(rowBytes, 0xFF);
+    TranslateAlphaTov210(argb.data(), v210.data(), w, 1, 4 * w, rowBytes);
+    auto sample = [&](uint32_t n) {  // the n-th 10-bit sample in stream order
+      const uint8_t* word = v210.data() + 4 * (n / 3);
+      const uint32_t v = uint32_t(word[0]) | uint32_t(word[1]) << 8 | uint32_t(word[2]) << 16 | uint32_t(word[3]) << 24;
+      return (v >> (10 * (n % 3))) & 1023;
+    };
+    for (uint32_t x = 0; x < w; ++x) {
+      const int alpha = argb[4 * x];
+      const uint32_t luma = uint32_t(std::min(1023, int(alpha * 4 * (219.0 / 255.0) + 64.5)));
+      ASSERT_EQ(sample(2 * x + 1), luma) << "pixel " << x;
+      if (x % 2 == 0) {
+        ASSERT_EQ(sample(2 * x), 512u) << "Cb of pixel " << x;
+        ASSERT_EQ(sample(2 * x + 2), 512u) << "Cr of pixel " << x;
+      }
+    }
+    // Whole groups clear the two top bits of each word.
+    for (uint32_t word = 0; word < w / 6 * 4; ++word) ASSERT_EQ(v210[4 * word + 3] >> 6, 0) << "word " << word;
+  }
 }
 
 }  // namespace
