@@ -66,4 +66,22 @@ void HalfBandRowAvx2(const double* const* a, const double* const* b, const doubl
   HalfBandRow(a, b, h, pairs, c, hc, twice, out, n);
 }
 
+uint32_t CompositeRowAvx2(const uint8_t* s, uint8_t* d, uint32_t n) {
+  uint32_t x = 0;
+  const __m256d full = _mm256_set1_pd(255.0), half = _mm256_set1_pd(0.5);
+  const __m128i low = _mm_set1_epi32(0xFF);
+  for (; x + 4 <= n; x += 4) {
+    const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * size_t(x)));
+    const __m256d a = _mm256_div_pd(_mm256_cvtepi32_pd(_mm_and_si128(px, low)), full);
+    auto channel = [&](int shift) {
+      const __m256d v = _mm256_cvtepi32_pd(_mm_and_si128(_mm_srli_epi32(px, shift), low));
+      return _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(v, a), half));
+    };
+    const __m128i out = _mm_or_si128(_mm_or_si128(low, _mm_slli_epi32(channel(8), 8)),
+                                     _mm_or_si128(_mm_slli_epi32(channel(16), 16), _mm_slli_epi32(channel(24), 24)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * size_t(x)), out);
+  }
+  return x;
+}
+
 }  // namespace vyxpix

@@ -15,4 +15,9 @@ void HalfBandRowAvx2(const uint8_t* const* a, const uint8_t* const* b, const dou
 void HalfBandRowAvx2(const double* const* a, const double* const* b, const double* h, int pairs, const double* c,
                      double hc, bool twice, uint8_t* out, uint32_t n);
 
+// ARGB premultiplied by its alpha (A / 255.0, each channel times it plus 0.5,
+// truncated; A becomes 255) for the first pixels of a row, a multiple of four;
+// returns how many it did.
+uint32_t CompositeRowAvx2(const uint8_t* src, uint8_t* dst, uint32_t n);
+
 }  // namespace vyxpix

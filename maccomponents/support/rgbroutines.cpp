@@ -6,6 +6,8 @@
 #include "frameutils.h"
 #include "pixelroutines.h"
 #include "pixelsupport.h"
+#include "pixelvector.h"
+#include "repackvector.h"
 #include "rowbands.h"
 
 using namespace vyxpix;
@@ -98,11 +100,14 @@ void RGB10ToEight(CSrc src, U32 sw, U32 sh, U32 srb, Dst dst, U32 dw, U32 dh, U3
 
 int TranslateARGBToARGBComposite(CSrc src, U32 sw, U32 sh, U32 srb, Dst dst, U32 dw, U32 dh, U32 drb) {
   const U32 w = std::min(sw, dw), h = std::min(sh, dh);
+  const bool avx2 = ActiveVectorPath() == VectorPath::kAVX2;
   InRowBands(h, [&](U32 first, U32 end) {
     for (U32 y = first; y < end; ++y) {
       const uint8_t* s = src + size_t(y) * Down4(srb);
       uint8_t* d = dst + size_t(y) * Down4(drb);
-      for (U32 x = 0; x < w; ++x, s += 4, d += 4) {
+      const U32 done = avx2 ? CompositeRowAvx2(s, d, w) : 0;
+      s += 4 * size_t(done), d += 4 * size_t(done);
+      for (U32 x = done; x < w; ++x, s += 4, d += 4) {
         const double a = s[0] / 255.0;
         d[0] = 255;
         d[1] = uint8_t(s[1] * a + 0.5);

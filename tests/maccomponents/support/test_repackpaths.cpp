@@ -72,6 +72,10 @@ const Case kCases[] = {
      [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb) {
        ASSERT_EQ(Translatev210ToR408(s, d, w, h, srb, drb), 0);
      }},
+    {"ARGB composite", 4, false,
+     [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb) {
+       ASSERT_EQ(TranslateARGBToARGBComposite(s, w, h, srb, d, w, h, drb), 0);
+     }},
 };
 
 // Runs one case on the given path into a destination filled with 0xEE.
