@@ -49,13 +49,19 @@ void EightBitToRGB10(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, int32_t 
                      int32_t order) {
   int32_t t[256];
   LevelTable(t, 256, sb, Step(dw - db, sw - sb), db, 1023);
+  // The table once per channel, already in its place in the word.
+  uint32_t tr[256], tg[256], tb[256];
+  for (int i = 0; i < 256; ++i) tr[i] = uint32_t(t[i]) << 22, tg[i] = uint32_t(t[i]) << 12, tb[i] = uint32_t(t[i]) << 2;
   InRowBands(h, [&](U32 first, U32 end) {
     for (U32 y = first; y < end; ++y) {
       const uint8_t* s = src + size_t(y) * (bgra ? srb : Down4(srb));
       uint8_t* d = dst + size_t(y) * (bgra ? drb : Down4(drb));
-      for (U32 x = 0; x < w; ++x, s += 4, d += 4) {
-        const int r = bgra ? s[2] : s[1], g = bgra ? s[1] : s[2], b = bgra ? s[0] : s[3];
-        WriteRGB10(d, (uint32_t(t[r]) << 22) | (uint32_t(t[g]) << 12) | (uint32_t(t[b]) << 2), order);
+      if (order) {
+        for (U32 x = 0; x < w; ++x, s += 4, d += 4)
+          StoreBE32(d, tr[bgra ? s[2] : s[1]] | tg[bgra ? s[1] : s[2]] | tb[bgra ? s[0] : s[3]]);
+      } else {
+        for (U32 x = 0; x < w; ++x, s += 4, d += 4)
+          StoreLE32(d, tr[bgra ? s[2] : s[1]] | tg[bgra ? s[1] : s[2]] | tb[bgra ? s[0] : s[3]]);
       }
     }
   });

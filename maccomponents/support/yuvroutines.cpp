@@ -582,7 +582,21 @@ int Scalev210(CSrc src, U32 sw, U32 sh, U32 srb, Dst dst, U32 dw, U32, U32 drb, 
     for (U32 y = first; y < end; ++y) {
       const uint8_t* s = src + size_t(y) * srb;
       uint8_t* d = dst + size_t(2 * y) * drb;
-      for (U32 p = 0; p < sw / 2; ++p) {
+      // A whole source group gives two whole groups; pairs of a short last
+      // group are written one by one.
+      const U32 groups = sw / 2 / 3;
+      for (U32 g = 0; g < groups; ++g) {
+        uint16_t v[12], o[24];
+        UnpackV210Group(s + 16 * g, v);
+        for (U32 p = 0; p < 3; ++p)
+          for (U32 k = 0; k < 2; ++k) {
+            uint16_t* pair = o + 8 * p + 4 * k;
+            pair[0] = v[4 * p], pair[1] = pair[3] = v[4 * p + 1 + 2 * k], pair[2] = v[4 * p + 2];
+          }
+        PackV210Group(d + 32 * g, o);
+        PackV210Group(d + 32 * g + 16, o + 12);
+      }
+      for (U32 p = 3 * groups; p < sw / 2; ++p) {
         uint16_t v[12];
         UnpackV210Group(s + 16 * (p / 3), v);
         const uint16_t* q = v + 4 * (p % 3);

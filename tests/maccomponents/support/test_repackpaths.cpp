@@ -236,4 +236,39 @@ TEST(RepackPaths, AlphaToV210PacksEveryPixel) {
   }
 }
 
+// The twofold v210 enlarger: every source pixel twice with its own luma,
+// each source chroma pair for the four pixels made from it, each row twice.
+TEST(RepackPaths, V210DoubledRepeatsEverySample) {
+  for (uint32_t sw : {2u, 4u, 6u, 12u, 14u, 20u, 50u}) {
+    SCOPED_TRACE(testing::Message() << "source width " << sw);
+    const uint32_t sh = 3, srb = (sw + 47) / 48 * 128, dw = 2 * sw, drb = (dw + 47) / 48 * 128;
+    // Stream sample n of row y is (n * 37 + y * 101) mod 1024.
+    std::vector<uint8_t> src(size_t(srb) * sh, 0);
+    auto put = [](uint8_t* row, uint32_t n, uint32_t v) {
+      uint8_t* word = row + 4 * (n / 3);
+      uint32_t w = uint32_t(word[0]) | uint32_t(word[1]) << 8 | uint32_t(word[2]) << 16 | uint32_t(word[3]) << 24;
+      w |= v << (10 * (n % 3));
+      for (int k = 0; k < 4; ++k) word[k] = uint8_t(w >> (8 * k));
+    };
+    auto get = [](const uint8_t* row, uint32_t n) {
+      const uint8_t* word = row + 4 * (n / 3);
+      const uint32_t w = uint32_t(word[0]) | uint32_t(word[1]) << 8 | uint32_t(word[2]) << 16 | uint32_t(word[3]) << 24;
+      return (w >> (10 * (n % 3))) & 1023;
+    };
+    auto sample = [](uint32_t n, uint32_t y) { return (n * 37 + y * 101) % 1024; };
+    for (uint32_t y = 0; y < sh; ++y)
+      for (uint32_t n = 0; n < (sw + 5) / 6 * 12; ++n) put(src.data() + size_t(y) * srb, n, sample(n, y));
+    std::vector<uint8_t> dst(size_t(drb) * 2 * sh, 0);
+    ASSERT_EQ(Scalev210(src.data(), sw, sh, srb, dst.data(), dw, 2 * sh, drb), 0);
+    for (uint32_t y = 0; y < 2 * sh; ++y)
+      for (uint32_t x = 0; x < dw; ++x) {
+        const uint8_t* row = dst.data() + size_t(y) * drb;
+        const uint32_t from = x / 2, pair = x / 2, sourcePair = x / 4;
+        ASSERT_EQ(get(row, 2 * x + 1), sample(2 * from + 1, y / 2)) << "luma of " << x << ", row " << y;
+        ASSERT_EQ(get(row, 4 * pair), sample(4 * sourcePair, y / 2)) << "Cb of " << x << ", row " << y;
+        ASSERT_EQ(get(row, 4 * pair + 2), sample(4 * sourcePair + 2, y / 2)) << "Cr of " << x << ", row " << y;
+      }
+  }
+}
+
 }  // namespace
