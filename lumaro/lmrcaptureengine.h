@@ -166,6 +166,7 @@ private:
   std::atomic<bool> m_modifyDisabled[2];
   std::atomic<long long> m_modifyThreadCount;
   std::atomic<long long> m_imagesPerFrame;
+  std::atomic<unsigned long long> m_dropTurn{0};  // write frame a dropped frame's contents pass through
   CaptureFrameArray m_dmaArray;
   CaptureFrameArray m_writeArray;
   CaptureFrameArray m_scratchArray;

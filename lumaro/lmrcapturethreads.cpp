@@ -240,9 +240,18 @@ void EngineCapture::DoModifyThread(int index) {
           MarkFrameReady(out, m_writeArray.Lock());
         } else {
           // A frame dropped while nothing records still trades contents with
-          // the write frame, so that every image's memory has been filled
-          // once before a recording needs it.
-          if (result == 15) SwapContents(in, out);
+          // a write frame, each in turn, so that every image's memory has
+          // been filled once before a recording needs it.
+          if (result == 15) {
+            SwapContents(in, out);
+            VyxAutoLock guard(m_writeArray.Lock());
+            StreamsDataFrame* turn = m_writeArray.Frame(m_dropTurn++ % m_writeArray.Count());
+            if (turn != out && turn->QueryFrameUser() == CaptureFrameUnused) {
+              out->Swap(*turn);
+              turn->SetFrameUser(CaptureFrameUnused);
+              out->SetFrameUser(CaptureFrameLocked);
+            }
+          }
           MarkFrame(in, m_guiArray.Lock(), CaptureFrameUnused);
           MarkFrame(out, m_writeArray.Lock(), CaptureFrameUnused);
         }
