@@ -422,12 +422,13 @@ int SaveFrames(const std::vector<std::string>& args) {
     FILE* file = std::fopen(args[4].c_str(), "wb");
     if (file == nullptr)
         return Fail("cannot write '" + args[4] + "'");
-    std::printf("waiting for frames\n");
-    std::fflush(stdout);
-
+    // The count to save from is read before the wait is announced: frames
+    // shown after the announcement are all saved.
     CZKR4Card card{uint16_t(out.index)};
     AUTOCIRCULATE_STATUS_STRUCT now;
     uint32_t seen = ReadRing(card, out, &now) ? now.framesProcessed : 0;
+    std::printf("waiting for frames\n");
+    std::fflush(stdout);
     uint32_t bytes = 0, lineBytes = 0;
     std::vector<uint32_t> frame;
     unsigned long saved = 0, missed = 0;
