@@ -493,8 +493,11 @@ struct __VTDecompressionSession : VyxVTSession {
   }
 
   // A pixel buffer of the session's format and the size, from the spare when it fits.
-  __CVBuffer* Picture(size_t width, size_t height) {
+  __CVBuffer* Picture(size_t width, size_t height, CVPixelBufferRef into) {
     const vyxav::Layout layout = vyxav::LayoutFromFourcc(pixelFormat);
+    if (into != nullptr && into->format == pixelFormat && into->width == width && into->height == height &&
+        into->rowBytes >= vyxav::LineBytes(layout, static_cast<int>(width)))
+      return static_cast<__CVBuffer*>(const_cast<void*>(CFRetain(into)));
     const size_t rowBytes = (vyxav::LineBytes(layout, static_cast<int>(width)) + 15) / 16 * 16;
     const size_t size = rowBytes * height;
     __CVBuffer* image = spare;
@@ -516,14 +519,14 @@ struct __VTDecompressionSession : VyxVTSession {
   // Keeps a delivered picture for the next frame unless the receiver retained it.
   void Recycle(CVPixelBufferRef image) {
     if (image == nullptr) return;
-    if (image->refs.load() == 1 && spare == nullptr && image->locks.load() == 0)
+    if (image->refs.load() == 1 && spare == nullptr && image->locks.load() == 0 && image->own != nullptr)
       spare = image;
     else
       CFRelease(image);
   }
 
   // Decodes one sample into a pixel buffer of the session's format.
-  OSStatus Decode(CMSampleBufferRef sample, CVPixelBufferRef* out) {
+  OSStatus Decode(CMSampleBufferRef sample, CVPixelBufferRef* out, CVPixelBufferRef into = nullptr) {
     CMBlockBufferRef block = sample->block;
     if (block == nullptr || block->length == 0 || block->length > INT32_MAX - AV_INPUT_BUFFER_PADDING_SIZE)
       return kVyxVTVideoDecoderBadDataErr;
@@ -535,7 +538,7 @@ struct __VTDecompressionSession : VyxVTSession {
       avcodec_flush_buffers(ctx);
       return kVyxVTVideoDecoderBadDataErr;
     }
-    __CVBuffer* image = Picture(static_cast<size_t>(frame->width), static_cast<size_t>(frame->height));
+    __CVBuffer* image = Picture(static_cast<size_t>(frame->width), static_cast<size_t>(frame->height), into);
     const vyxav::Layout layout = vyxav::LayoutFromFourcc(pixelFormat);
     const size_t line = vyxav::LineBytes(layout, frame->width);
     if (line < image->rowBytes)
@@ -772,6 +775,21 @@ OSStatus VTDecompressionSessionDecodeFrame(VTDecompressionSessionRef session, CM
     CFRelease(sampleBuffer);
   });
   if ((decodeFlags & kVTDecodeFrame_EnableAsynchronousDecompression) == 0) session->worker->Drain();
+  return 0;
+}
+
+OSStatus VyxVTDecompressionSessionDecodeFrameInto(VTDecompressionSessionRef session, CMSampleBufferRef sampleBuffer,
+                                                 CVPixelBufferRef destination, void* sourceFrameRefCon) {
+  if (session == nullptr || session->worker == nullptr) return kVyxVTInvalidSessionErr;
+  if (!CMSampleBufferIsValid(sampleBuffer)) return kVyxVTParamErr;
+  session->worker->Post([session, sampleBuffer, destination, sourceFrameRefCon] {
+    CVPixelBufferRef image = nullptr;
+    const OSStatus s = session->Decode(sampleBuffer, &image, destination);
+    session->callback.decompressionOutputCallback(session->callback.decompressionOutputRefCon, sourceFrameRefCon, s,
+                                                  0, image, kCMTimeZero, kCMTimeInvalid);
+    session->Recycle(image);
+  });
+  session->worker->Drain();
   return 0;
 }
 

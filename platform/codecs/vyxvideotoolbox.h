@@ -154,6 +154,11 @@ OSStatus VTDecompressionSessionDecodeFrame(VTDecompressionSessionRef session, CM
                                            VTDecodeFrameFlags decodeFlags, void* sourceFrameRefCon,
                                            VTDecodeInfoFlags* infoFlagsOut);
 OSStatus VTDecompressionSessionWaitForAsynchronousFrames(VTDecompressionSessionRef session);
+// Decodes one frame synchronously into the caller's pixel buffer when it
+// has the session's format, the frame's size and room for every row, else
+// into a buffer of the session's; the callback gets the buffer used.
+OSStatus VyxVTDecompressionSessionDecodeFrameInto(VTDecompressionSessionRef session, CMSampleBufferRef sampleBuffer,
+                                                 CVPixelBufferRef destination, void* sourceFrameRefCon);
 void VTDecompressionSessionInvalidate(VTDecompressionSessionRef session);
 
 OSStatus VTSessionSetProperty(VTSessionRef session, CFStringRef propertyKey, CFTypeRef propertyValue);

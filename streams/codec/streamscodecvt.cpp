@@ -158,11 +158,17 @@ StreamsErr StreamsCodecVt::Decompress(StreamsDataVideoImage* source, StreamsData
   frame.target = target;
   VtDecodeEntry entry =
       OpenDecodeSession(width, height, row->platformFirst, row->platformSecond, sessions, format, target);
+  // The picture is decoded straight into the target when it has room for it.
+  const size_t rowBytes = (StreamsFourcc(row->platformSecond).QueryBufferSize(width) + 15) / 16 * 16;
+  CVPixelBufferRef into = nullptr;
+  if (rowBytes > 0 && target->SetType(10, static_cast<long long>(rowBytes * height)) == 0 &&
+      streamscodec::HoldsBytes(target, rowBytes * height))
+    CVPixelBufferCreateWithBytes(kCFAllocatorDefault, width, height, row->platformSecond, target->QueryPointer(8),
+                                 rowBytes, nullptr, nullptr, nullptr, &into);
   if (entry.session == nullptr ||
-      VTDecompressionSessionDecodeFrame(entry.session, sample, kVTDecodeFrame_EnableAsynchronousDecompression, &frame,
-                                        nullptr) != 0 ||
-      VTDecompressionSessionWaitForAsynchronousFrames(entry.session) != 0)
+      VyxVTDecompressionSessionDecodeFrameInto(entry.session, sample, into, &frame) != 0)
     result = 1;
+  CVPixelBufferRelease(into);
   // A frame the platform refused is a failure, not an unchanged picture.
   if (result == 0 && (frame.status != 0 || !frame.delivered)) result = 1;
   CloseDecodeSession(entry);
@@ -191,8 +197,13 @@ void decompressedFrameCallback(void*, void* sourceFrameRef, OSStatus status, VTD
   CVPixelBufferLockBaseAddress(image, kCVPixelBufferLock_ReadOnly);
   const size_t size = CVPixelBufferGetDataSize(image);
   const void* base = CVPixelBufferGetBaseAddress(image);
-  if (base != nullptr && target->SetType(10, static_cast<long long>(size)) == 0 &&
-      streamscodec::HoldsBytes(target, size)) {
+  if (base != nullptr && base == target->QueryPointer(8)) {
+    // Decoded in place.
+    target->SetType(4, static_cast<long long>(pixelFormat));
+    target->SetType(5, static_cast<long long>(rowBytes));
+    frame->delivered = true;
+  } else if (base != nullptr && target->SetType(10, static_cast<long long>(size)) == 0 &&
+             streamscodec::HoldsBytes(target, size)) {
     target->SetType(4, static_cast<long long>(pixelFormat));
     target->SetType(5, static_cast<long long>(rowBytes));
     std::memcpy(target->QueryPointer(8), base, size);

@@ -326,6 +326,43 @@ TEST(VideoToolboxStandIn, RetainedPicturesSurviveTheNextDecode) {
       CFRelease(sample);
       CFRelease(block);
     }
+    if (!keep) {
+      // Into the caller's buffer when it fits; a buffer of another size
+      // is left alone and the session's own buffer is delivered.
+      const size_t fitRow = row + 32;
+      std::vector<uint8_t> fits(fitRow * height, 0xEE), small(row * (height / 2), 0xEE);
+      CVPixelBufferRef fitting = nullptr, other = nullptr;
+      ASSERT_EQ(CVPixelBufferCreateWithBytes(nullptr, width, height, v210Code, fits.data(), fitRow, nullptr, nullptr,
+                                             nullptr, &fitting),
+                0);
+      ASSERT_EQ(CVPixelBufferCreateWithBytes(nullptr, width, height / 2, v210Code, small.data(), row, nullptr, nullptr,
+                                             nullptr, &other),
+                0);
+      for (CVPixelBufferRef into : {fitting, other}) {
+        CMBlockBufferRef block = nullptr;
+        CMSampleBufferRef sample = nullptr;
+        ASSERT_EQ(CMBlockBufferCreateWithMemoryBlock(nullptr, coded[0].data(), coded[0].size(), kCFAllocatorNull,
+                                                     nullptr, 0, coded[0].size(), 0, &block),
+                  0);
+        ASSERT_EQ(
+            CMSampleBufferCreate(nullptr, block, true, nullptr, nullptr, format, 1, 0, nullptr, 0, nullptr, &sample), 0);
+        EXPECT_EQ(VyxVTDecompressionSessionDecodeFrameInto(dec, sample, into, nullptr), 0);
+        CFRelease(sample);
+        CFRelease(block);
+      }
+      ASSERT_EQ(d.seen.size(), 5u);
+      const std::vector<uint8_t>& normal = d.seen[0];
+      const size_t normalRow = normal.size() / height;
+      for (int y = 0; y < height; ++y) {
+        EXPECT_EQ(std::memcmp(fits.data() + y * fitRow, normal.data() + y * normalRow, row), 0) << "row " << y;
+        EXPECT_EQ(d.seen[3].size(), fits.size());
+      }
+      EXPECT_EQ(small, std::vector<uint8_t>(small.size(), 0xEE));
+      EXPECT_EQ(d.seen[4], normal);
+      CVPixelBufferRelease(fitting);
+      CVPixelBufferRelease(other);
+      d.seen.resize(3);
+    }
     ASSERT_EQ(d.seen.size(), 3u);
     // The frames differ, so a reused buffer under a kept picture would show.
     EXPECT_NE(d.seen[0], d.seen[1]);
