@@ -302,6 +302,35 @@ int Translatev210ToB64A(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, const
     const double f = v - i;
     return f * t[std::min(i + 1, 1023)] + (1.0 - f) * t[i];
   };
+  // The vector path works from a row of samples on the stack.
+  const U32 kMaxVectorWidth = 8192;
+  if (ActiveVectorPath() == VectorPath::kAVX2 && IsIdentity(t, 1024) && w <= kMaxVectorWidth) {
+    uint16_t samples[2 * kMaxVectorWidth + 24];
+    uint8_t average[kMaxVectorWidth / 2];
+    for (U32 p = 0; p < pairs; ++p) average[p] = V210Averages(filter, p, pairs, w);
+    for (U32 y = 0; y < h; ++y) {
+      UnpackV210RowAvx2(src + size_t(y) * Down4(srb), samples, (pairs + 2) / 3);
+      uint8_t* d = dst + size_t(y) * Down4(drb);
+      for (U32 p = Rowv210ToB64AAvx2(samples, d, pairs, average, m); p < pairs; ++p) {
+        // The odd last pair: the plain rule.
+        const uint16_t* q = samples + 4 * size_t(p);
+        double cb = q[0] - 512.0, cr = q[2] - 512.0;
+        for (int k = 0; k < 2; ++k) {
+          if (k == 1 && average[p]) {
+            cb = 0.5 * cb + 0.5 * (q[4] - 512.0);
+            cr = 0.5 * cr + 0.5 * (q[6] - 512.0);
+          }
+          const Rgb c = Decode(m, cb, q[1 + 2 * k] - 64.0, cr);
+          uint8_t* px = d + 16 * size_t(p) + 8 * k;
+          Put16(px, 65535);
+          Put16(px + 2, Clamp16(look(c.r) * 64.0 + 0.5));
+          Put16(px + 4, Clamp16(look(c.g) * 64.0 + 0.5));
+          Put16(px + 6, Clamp16(look(c.b) * 64.0 + 0.5));
+        }
+      }
+    }
+    return 0;
+  }
   for (U32 y = 0; y < h; ++y) {
     uint8_t* d = dst + size_t(y) * Down4(drb);
     ForV210Pairs(src + size_t(y) * Down4(srb), w, [&](U32 p, int cb0, int y0, int cr0, int y1, int ncb, int ncr) {
@@ -358,10 +387,14 @@ int Translate2vuyToRGB10(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, cons
 int TranslateR4flToRGB10(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, const ColorMatrix& m,
                          const LookUpTable& t, int32_t black, int32_t white, uint8_t, int32_t order) {
   const double scale = (white - black) / 1023.0;
+  const bool vector = ActiveVectorPath() == VectorPath::kAVX2 && IsIdentity(t, 1024);
   for (U32 y = 0; y < h; ++y) {
     const uint8_t* s = src + size_t(y) * Down4(srb);
     uint8_t* d = dst + size_t(y) * Down4(drb);
-    for (U32 x = 0; x < w; ++x, s += 16, d += 4) {
+    U32 x = vector ? RowR4flToRGB10Avx2(s, d, w, m, t, black, white, order) : 0;
+    s += 16 * size_t(x);
+    d += 4 * size_t(x);
+    for (; x < w; ++x, s += 16, d += 4) {
       float v[4];
       std::memcpy(v, s, sizeof v);
       const Rgb c = Decode(m, v[2] * 1023.0 - 512.0, v[1] * 1023.0 - 64.0, v[3] * 1023.0 - 512.0);
@@ -553,33 +586,56 @@ inline double Look16(const LookUpTable& t, uint16_t s) {
 
 int TranslateB64ATo2vuy(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, const ColorMatrix& m,
                         const LookUpTable& t, bool filter, uint8_t) {
-  EncodeRows(
-      w, h, m, false, filter ? Chroma::kMean : Chroma::kEven,
-      [&](U32 y, U32 x, double& b, double& g, double& r) {
-        const uint8_t* px = src + size_t(y) * Down4(srb) + 8 * size_t(x);
-        r = Look16(t, Get16(px + 2)) * 0.25;
-        g = Look16(t, Get16(px + 4)) * 0.25;
-        b = Look16(t, Get16(px + 6)) * 0.25;
-      },
-      [&](U32 y, U32 p, double cb, double y0, double cr, double y1) {
-        Put2vuy(dst + size_t(y) * Down4(drb) + 4 * size_t(p), cb, y0, cr, y1);
-      });
+  const Chroma mode = filter ? Chroma::kMean : Chroma::kEven;
+  auto read = [&](U32 y, U32 x, double& b, double& g, double& r) {
+    const uint8_t* px = src + size_t(y) * Down4(srb) + 8 * size_t(x);
+    r = Look16(t, Get16(px + 2)) * 0.25;
+    g = Look16(t, Get16(px + 4)) * 0.25;
+    b = Look16(t, Get16(px + 6)) * 0.25;
+  };
+  auto emit = [&](U32 y, U32 p, double cb, double y0, double cr, double y1) {
+    Put2vuy(dst + size_t(y) * Down4(drb) + 4 * size_t(p), cb, y0, cr, y1);
+  };
+  if (ActiveVectorPath() == VectorPath::kAVX2 && IsIdentity(t, 1024)) {
+    for (U32 y = 0; y < h; ++y) {
+      const U32 done =
+          RowB64AToYccAvx2(src + size_t(y) * Down4(srb), dst + size_t(y) * Down4(drb), w / 2, m, t, filter, false);
+      EncodePairs(y, done, w / 2, m, false, mode, read, emit);
+    }
+    return 0;
+  }
+  EncodeRows(w, h, m, false, mode, read, emit);
   return 0;
 }
 
 int TranslateB64ATov210(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, const ColorMatrix& m,
                         const LookUpTable& t, bool filter, uint8_t) {
-  EncodeRows(
-      w, h, m, true, filter ? Chroma::kThreeTap : Chroma::kEven,
-      [&](U32 y, U32 x, double& b, double& g, double& r) {
-        const uint8_t* px = src + size_t(y) * Down4(srb) + 8 * size_t(x);
-        r = Look16(t, Get16(px + 2));
-        g = Look16(t, Get16(px + 4));
-        b = Look16(t, Get16(px + 6));
-      },
-      [&](U32 y, U32 p, double cb, double y0, double cr, double y1) {
-        PutV210Pair(dst + size_t(y) * Down4(drb), p, cb, y0, cr, y1);
-      });
+  const Chroma mode = filter ? Chroma::kThreeTap : Chroma::kEven;
+  auto read = [&](U32 y, U32 x, double& b, double& g, double& r) {
+    const uint8_t* px = src + size_t(y) * Down4(srb) + 8 * size_t(x);
+    r = Look16(t, Get16(px + 2));
+    g = Look16(t, Get16(px + 4));
+    b = Look16(t, Get16(px + 6));
+  };
+  auto emit = [&](U32 y, U32 p, double cb, double y0, double cr, double y1) {
+    PutV210Pair(dst + size_t(y) * Down4(drb), p, cb, y0, cr, y1);
+  };
+  // The vector path works through a row of samples on the stack.
+  const U32 kMaxVectorWidth = 8192;
+  if (ActiveVectorPath() == VectorPath::kAVX2 && IsIdentity(t, 1024) && w <= kMaxVectorWidth) {
+    uint16_t samples[2 * kMaxVectorWidth];
+    for (U32 y = 0; y < h; ++y) {
+      const U32 done = RowB64AToYccAvx2(src + size_t(y) * Down4(srb), reinterpret_cast<uint8_t*>(samples), w / 2, m,
+                                        t, filter, true);
+      // Whole groups of six pixels from the samples, the rest as the plain routine writes it.
+      uint8_t* row = dst + size_t(y) * Down4(drb);
+      const U32 groups = done / 3;
+      for (U32 g = 0; g < groups; ++g) PackV210Group(row + 16 * g, samples + 12 * g);
+      EncodePairs(y, 3 * groups, w / 2, m, true, mode, read, emit);
+    }
+    return 0;
+  }
+  EncodeRows(w, h, m, true, mode, read, emit);
   return 0;
 }
 
@@ -658,9 +714,12 @@ int TranslateRGB10ToR4fl(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, cons
                          const LookUpTable& t, int32_t black, int32_t white, uint8_t, int32_t order) {
   const Rgb10Reader read{src, srb, t, black, white, order};
   auto unit = [](double v) { return float(std::min(1.0, std::max(0.0, v))); };
+  const bool vector = ActiveVectorPath() == VectorPath::kAVX2 && IsIdentity(t, 1024);
   for (U32 y = 0; y < h; ++y) {
     uint8_t* d = dst + size_t(y) * (drb & ~15u);
-    for (U32 x = 0; x < w; ++x, d += 16) {
+    U32 x = vector ? RowRGB10ToR4flAvx2(src + size_t(y) * Down4(srb), d, w, m, black, white, order) : 0;
+    d += 16 * size_t(x);
+    for (; x < w; ++x, d += 16) {
       double b, g, r;
       read(y, x, b, g, r);
       const Ycc c = Encode(m, b, g, r, 64.0, 512.0);

@@ -394,97 +394,223 @@ U32 RowARGBToYccLinearAvx2(const uint8_t* s, uint8_t* d8, uint16_t* d10, U32 pai
 
 // --- 10-bit RGB to Y'CbCr through the identity table, in double precision ------------------
 
-U32 RowRGB10ToYccAvx2(const uint8_t* s, uint8_t* d, U32 pairs, const ColorMatrix& m, bool filter, int32_t black,
-                      int32_t white, int32_t order, int bits) {
+namespace {
+
+// Four pixels' B, G, R (lanes in pixel order) as the plain readers give them.
+struct Rgb4 {
+  __m256d b, g, r;
+};
+
+// 10-bit RGB words through the identity table, stretched to full range
+// unless the levels already are.
+struct Rgb10Words {
+  const uint8_t* s;
+  bool stretch, swapBytes;
+  __m256d black, scale;
+  Rgb10Words(const uint8_t* src, int32_t b, int32_t w, int32_t order)
+      : s(src), stretch(w - b != 1023), swapBytes(order != 0), black(_mm256_set1_pd(double(b))),
+        scale(_mm256_set1_pd(1023.0 / (w - b))) {}
+  Rgb4 operator()(U32 x) const {
+    const __m128i swap = _mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
+    const __m128i ten = _mm_set1_epi32(1023);
+    __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * size_t(x)));
+    if (swapBytes) w = _mm_shuffle_epi8(w, swap);
+    Rgb4 c{_mm256_cvtepi32_pd(_mm_and_si128(_mm_srli_epi32(w, 2), ten)),
+           _mm256_cvtepi32_pd(_mm_and_si128(_mm_srli_epi32(w, 12), ten)), _mm256_cvtepi32_pd(_mm_srli_epi32(w, 22))};
+    if (stretch) {
+      c.r = _mm256_mul_pd(_mm256_sub_pd(c.r, black), scale);
+      c.g = _mm256_mul_pd(_mm256_sub_pd(c.g, black), scale);
+      c.b = _mm256_mul_pd(_mm256_sub_pd(c.b, black), scale);
+    }
+    return c;
+  }
+};
+
+// 16-bit A R G B samples through the identity 10-bit table, interpolated in
+// 64 steps; `scale` 0.25 for the 8-bit scale.
+struct B64AWords {
+  const uint8_t* s;
+  const LookUpTable& t;
+  double scale;
+  Rgb4 operator()(U32 x) const {
+    // Pixels 0, 1 and 2, 3: 16 bytes each.
+    const __m128i p01 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8 * size_t(x)));
+    const __m128i p23 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8 * size_t(x) + 16));
+    // 32-bit lanes of one channel: channel k is the 16-bit sample k of each pixel.
+    auto channel = [&](int k) {
+      const __m128i idx = _mm_setr_epi8(char(2 * k), char(2 * k + 1), -1, -1, char(2 * k + 8), char(2 * k + 9), -1, -1,
+                                        -1, -1, -1, -1, -1, -1, -1, -1);
+      const __m128i lo = _mm_shuffle_epi8(p01, idx), hi = _mm_shuffle_epi8(p23, idx);
+      const __m128i v = _mm_unpacklo_epi64(lo, hi);
+      const __m128i i = _mm_srli_epi32(v, 6);
+      const __m256d f = _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_and_si128(v, _mm_set1_epi32(63))),
+                                      _mm256_set1_pd(0.015625));
+      const __m256d a = _mm256_cvtepi32_pd(i);
+      const __m128i n = _mm_add_epi32(i, _mm_set1_epi32(1));
+      const __m256d atTop =
+          _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_cmpeq_epi32(n, _mm_set1_epi32(1024))));
+      const __m256d b = _mm256_blendv_pd(_mm256_cvtepi32_pd(n), _mm256_set1_pd(t[1024]), atTop);
+      __m256d r = _mm256_add_pd(_mm256_mul_pd(f, b), _mm256_mul_pd(_mm256_sub_pd(_mm256_set1_pd(1.0), f), a));
+      if (scale != 1.0) r = _mm256_mul_pd(r, _mm256_set1_pd(scale));
+      return r;
+    };
+    return Rgb4{channel(3), channel(2), channel(1)};
+  }
+};
+
+enum class PairChromaMode { kEven, kThreeTap, kMean };
+
+// Pairs of an RGB row to Y'CbCr in double precision with the plain routine's
+// operations: ten selects the 10-bit offsets; bits 8 writes 2vuy bytes of
+// value * outScale, 10 the 16-bit samples Cb Y0 Cr Y1 per pair, 16 v216.
+template <typename Read>
+U32 EncodeRowD(const Read& read, uint8_t* d, U32 pairs, const ColorMatrix& m, PairChromaMode mode, bool ten,
+               double outScale, int bits) {
   __m256d k[3][3];
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) k[r][c] = _mm256_set1_pd(m.m[r][c]);
-  auto row = [&](int r, __m256d b, __m256d g, __m256d rr, __m256d off) {
-    return _mm256_add_pd(
-        _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(k[r][0], b), _mm256_mul_pd(k[r][1], g)), _mm256_mul_pd(k[r][2], rr)),
-        off);
+  auto row = [&](int r, const Rgb4& c, __m256d off) {
+    return _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(k[r][0], c.b), _mm256_mul_pd(k[r][1], c.g)),
+                                       _mm256_mul_pd(k[r][2], c.r)),
+                         off);
   };
-  const bool stretch = white - black != 1023;
-  const __m256d blackD = _mm256_set1_pd(double(black)), scale = _mm256_set1_pd(1023.0 / (white - black));
-  const __m256d yOff = _mm256_set1_pd(64.0), cOff = _mm256_set1_pd(512.0);
-  const __m128i swap = _mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
-  const __m128i ten = _mm_set1_epi32(1023);
+  const __m256d yOff = _mm256_set1_pd(ten ? 64.0 : 16.0), cOff = _mm256_set1_pd(ten ? 512.0 : 128.0);
+  const __m128i ten10 = _mm_set1_epi32(1023);
   const __m128d half = _mm_set1_pd(0.5), quarter = _mm_set1_pd(0.25);
-  __m128d carryCb = _mm_set1_pd(512.0), carryCr = carryCb;
+  __m128d carryCb = _mm_set1_pd(ten ? 512.0 : 128.0), carryCr = carryCb;
   // The pairs' chroma from four pixels' values, as the plain routine blends it.
   auto chroma = [&](__m256d c, __m128d& carry) {
     const __m128d even = _mm256_castpd256_pd128(_mm256_permute4x64_pd(c, 0x08));
     const __m128d odd = _mm256_castpd256_pd128(_mm256_permute4x64_pd(c, 0x0D));
     const __m128d prev = _mm_unpacklo_pd(carry, odd);
     carry = _mm_unpackhi_pd(odd, odd);
-    if (!filter) return even;
+    if (mode == PairChromaMode::kEven) return even;
+    if (mode == PairChromaMode::kMean) return _mm_mul_pd(half, _mm_add_pd(even, odd));
     return _mm_add_pd(_mm_add_pd(_mm_mul_pd(half, even), _mm_mul_pd(quarter, prev)), _mm_mul_pd(quarter, odd));
   };
   U32 p = 0;
   for (; p + 2 <= pairs; p += 2) {
-    __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8 * size_t(p)));
-    if (order) w = _mm_shuffle_epi8(w, swap);
-    __m256d r = _mm256_cvtepi32_pd(_mm_srli_epi32(w, 22));
-    __m256d g = _mm256_cvtepi32_pd(_mm_and_si128(_mm_srli_epi32(w, 12), ten));
-    __m256d b = _mm256_cvtepi32_pd(_mm_and_si128(_mm_srli_epi32(w, 2), ten));
-    if (stretch) {
-      r = _mm256_mul_pd(_mm256_sub_pd(r, blackD), scale);
-      g = _mm256_mul_pd(_mm256_sub_pd(g, blackD), scale);
-      b = _mm256_mul_pd(_mm256_sub_pd(b, blackD), scale);
-    }
-    const __m256d y = row(1, b, g, r, yOff);
-    const __m128d cb = chroma(row(0, b, g, r, cOff), carryCb), cr = chroma(row(2, b, g, r, cOff), carryCr);
+    const Rgb4 c = read(2 * p);
+    const __m256d y = row(1, c, yOff);
+    const __m128d cb = chroma(row(0, c, cOff), carryCb), cr = chroma(row(2, c, cOff), carryCr);
     const __m128d y0 = _mm256_castpd256_pd128(_mm256_permute4x64_pd(y, 0x08));
     const __m128d y1 = _mm256_castpd256_pd128(_mm256_permute4x64_pd(y, 0x0D));
-    // Lanes: the two pairs' Cb, Y0, Cr, Y1 as 32-bit integers, pair by pair.
+    // Lanes: the two pairs' Cb, Y0, Cr, Y1, pair by pair.
     const __m256d v = _mm256_setr_m128d(_mm_unpacklo_pd(cb, y0), _mm_unpacklo_pd(cr, y1));
     const __m256d u = _mm256_setr_m128d(_mm_unpackhi_pd(cb, y0), _mm_unpackhi_pd(cr, y1));
+    const __m256d h = _mm256_set1_pd(0.5);
     if (bits == 8) {
-      const __m256d q = _mm256_set1_pd(0.25), h = _mm256_set1_pd(0.5);
-      const __m128i a = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(v, q), h));
-      const __m128i c = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(u, q), h));
-      const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(a, c), _mm_setzero_si128());
+      const __m256d q = _mm256_set1_pd(outScale);
+      const __m256d vs = outScale != 1.0 ? _mm256_mul_pd(v, q) : v, us = outScale != 1.0 ? _mm256_mul_pd(u, q) : u;
+      const __m128i a = _mm256_cvttpd_epi32(_mm256_add_pd(vs, h));
+      const __m128i b = _mm256_cvttpd_epi32(_mm256_add_pd(us, h));
+      const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_setzero_si128());
       _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 4 * size_t(p)), bytes);
     } else if (bits == 10) {
-      const __m256d h = _mm256_set1_pd(0.5);
-      auto clamp = [&](__m128i x) { return _mm_max_epi32(_mm_min_epi32(x, ten), _mm_setzero_si128()); };
+      auto clamp = [&](__m128i x) { return _mm_max_epi32(_mm_min_epi32(x, ten10), _mm_setzero_si128()); };
       const __m128i a = clamp(_mm256_cvttpd_epi32(_mm256_add_pd(v, h)));
-      const __m128i c = clamp(_mm256_cvttpd_epi32(_mm256_add_pd(u, h)));
+      const __m128i b = clamp(_mm256_cvttpd_epi32(_mm256_add_pd(u, h)));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(reinterpret_cast<uint16_t*>(d) + 4 * size_t(p)),
-                       _mm_packus_epi32(a, c));
+                       _mm_packus_epi32(a, b));
     } else {
-      const __m256d sixtyFour = _mm256_set1_pd(64.0), h = _mm256_set1_pd(0.5);
+      const __m256d sixtyFour = _mm256_set1_pd(64.0);
       const __m128i a = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(v, sixtyFour), h));
-      const __m128i c = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(u, sixtyFour), h));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8 * size_t(p)), _mm_packus_epi32(a, c));
+      const __m128i b = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(u, sixtyFour), h));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8 * size_t(p)), _mm_packus_epi32(a, b));
     }
   }
   return p;
 }
 
+}  // namespace
+
+U32 RowRGB10ToYccAvx2(const uint8_t* s, uint8_t* d, U32 pairs, const ColorMatrix& m, bool filter, int32_t black,
+                      int32_t white, int32_t order, int bits) {
+  return EncodeRowD(Rgb10Words(s, black, white, order), d, pairs, m,
+                    filter ? PairChromaMode::kThreeTap : PairChromaMode::kEven, true, 0.25, bits);
+}
+
+U32 RowB64AToYccAvx2(const uint8_t* s, uint8_t* d, U32 pairs, const ColorMatrix& m, const LookUpTable& t,
+                     bool filter, bool ten) {
+  const PairChromaMode mode =
+      !filter ? PairChromaMode::kEven : ten ? PairChromaMode::kThreeTap : PairChromaMode::kMean;
+  return EncodeRowD(B64AWords{s, t, ten ? 1.0 : 0.25}, d, pairs, m, mode, ten, 1.0, ten ? 10 : 8);
+}
+
 // --- 2vuy to 10-bit RGB and b64a through the identity table, in double precision ----------
+
+namespace {
+// Four pixels of opaque b64a from 32-bit lanes of R, G, B, saturated to 0..65535.
+inline void StoreB64A4(uint8_t* d, __m128i r, __m128i g, __m128i b) {
+  const __m128i ar = _mm_packus_epi32(_mm_set1_epi32(65535), r);          // A0..A3 R0..R3
+  const __m128i gb = _mm_packus_epi32(g, b);                              // G0..G3 B0..B3
+  const __m128i aR = _mm_unpacklo_epi16(ar, _mm_unpackhi_epi64(ar, ar));  // A0 R0 A1 R1 ...
+  const __m128i gB = _mm_unpacklo_epi16(gb, _mm_unpackhi_epi64(gb, gb));  // G0 B0 G1 B1 ...
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi32(aR, gB));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), _mm_unpackhi_epi32(aR, gB));
+}
+}  // namespace
+
+namespace {
+// Two pairs of 2vuy (with a next pair) to 10-bit RGB words, as the plain routine.
+inline void Two2vuyPairsRGB10(const uint8_t* q, uint8_t* d, const ColorMatrix& m, const Identity& look,
+                              __m256d scale, __m256d black, bool filter, bool swapBytes) {
+  auto level = [&](__m256d v) {
+    const __m256d x =
+        _mm256_add_pd(Interp(look, _mm256_add_pd(_mm256_mul_pd(v, scale), black), 1024), _mm256_set1_pd(0.5));
+    const __m128i i = _mm256_cvttpd_epi32(x);
+    return _mm_max_epi32(_mm_min_epi32(i, _mm_set1_epi32(1023)), _mm_setzero_si128());
+  };
+  const Pixels4 px = Spread2vuy(q, filter);
+  const __m128i b = level(Row(m, 0, px.cb, px.y, px.cr));
+  const __m128i g = level(Row(m, 1, px.cb, px.y, px.cr));
+  const __m128i r = level(Row(m, 2, px.cb, px.y, px.cr));
+  __m128i w = _mm_or_si128(_mm_slli_epi32(r, 22), _mm_or_si128(_mm_slli_epi32(g, 12), _mm_slli_epi32(b, 2)));
+  if (swapBytes) w = _mm_shuffle_epi8(w, _mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), w);
+}
+}  // namespace
 
 U32 Rows2vuyToRGB10Avx2(const uint8_t* s, uint8_t* d, U32 pairs, const ColorMatrix& m, const LookUpTable& t,
                         int32_t black, int32_t white, bool filter, int32_t order) {
   const Identity look{t};
-  const __m256d scale = _mm256_set1_pd((white - black) / 255.0), blackD = _mm256_set1_pd(double(black));
-  const __m128i swap = _mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
-  auto level = [&](__m256d v) {
-    const __m256d x = _mm256_add_pd(Interp(look, _mm256_add_pd(_mm256_mul_pd(v, scale), blackD), 1024),
-                                    _mm256_set1_pd(0.5));
-    const __m128i i = _mm256_cvttpd_epi32(x);
-    return _mm_max_epi32(_mm_min_epi32(i, _mm_set1_epi32(1023)), _mm_setzero_si128());
-  };
+  const double scaleD = (white - black) / 255.0;
+  const __m256d scale = _mm256_set1_pd(scaleD), blackD = _mm256_set1_pd(double(black));
+  // Eight pixels at a time in single precision where that is sure to round
+  // as the plain routine does (the same test as the ARGB path), else the
+  // double-precision body.
+  const Coefficients k(m);
+  const __m256 odd = filter ? _mm256_castsi256_ps(_mm256_setr_epi32(0, -1, 0, -1, 0, -1, 0, -1)) : _mm256_setzero_ps();
+  const __m256 scaleF = _mm256_set1_ps(float(scaleD)), offsetF = _mm256_set1_ps(float(black) + 0.5f);
+  const __m256 eps = _mm256_set1_ps(1.0f / 256);
+  const __m256i swap = _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12, 3, 2, 1, 0, 7, 6, 5, 4,
+                                        11, 10, 9, 8, 15, 14, 13, 12);
   U32 p = 0;
-  for (; p + 2 < pairs; p += 2) {
-    const Pixels4 px = Spread2vuy(s + 4 * size_t(p), filter);
-    const __m128i b = level(Row(m, 0, px.cb, px.y, px.cr));
-    const __m128i g = level(Row(m, 1, px.cb, px.y, px.cr));
-    const __m128i r = level(Row(m, 2, px.cb, px.y, px.cr));
-    __m128i w = _mm_or_si128(_mm_slli_epi32(r, 22), _mm_or_si128(_mm_slli_epi32(g, 12), _mm_slli_epi32(b, 2)));
-    if (order) w = _mm_shuffle_epi8(w, swap);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8 * size_t(p)), w);
+  for (; p + 4 < pairs; p += 4) {
+    const uint8_t* q = s + 4 * size_t(p);
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    int32_t nextWord;
+    std::memcpy(&nextWord, q + 16, 4);
+    const __m128i hi = _mm_alignr_epi8(_mm_cvtsi32_si128(nextWord), lo, 4);
+    const Pixels px = Spread(_mm256_cvtepu8_epi16(lo), _mm256_cvtepu8_epi16(hi), odd, 128.0f, 16.0f);
+    auto levelF = [&](__m256 v) { return _mm256_add_ps(_mm256_mul_ps(v, scaleF), offsetF); };
+    const __m256 b = levelF(k.Row(0, px.cb, px.y, px.cr));
+    const __m256 g = levelF(k.Row(1, px.cb, px.y, px.cr));
+    const __m256 r = levelF(k.Row(2, px.cb, px.y, px.cr));
+    const __m256 near = _mm256_or_ps(_mm256_or_ps(NearStep(b, eps), NearStep(g, eps)), NearStep(r, eps));
+    if (_mm256_movemask_ps(near)) {
+      Two2vuyPairsRGB10(q, d + 8 * size_t(p), m, look, scale, blackD, filter, order != 0);
+      Two2vuyPairsRGB10(q + 8, d + 8 * size_t(p) + 16, m, look, scale, blackD, filter, order != 0);
+      continue;
+    }
+    auto ten = [](__m256 v) { return Clamp(_mm256_cvttps_epi32(v), 1023); };
+    __m256i w = _mm256_or_si256(_mm256_slli_epi32(ten(r), 22),
+                                _mm256_or_si256(_mm256_slli_epi32(ten(g), 12), _mm256_slli_epi32(ten(b), 2)));
+    if (order) w = _mm256_shuffle_epi8(w, swap);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 8 * size_t(p)), w);
   }
+  for (; p + 2 < pairs; p += 2)
+    Two2vuyPairsRGB10(s + 4 * size_t(p), d + 8 * size_t(p), m, look, scale, blackD, filter, order != 0);
   return p;
 }
 
@@ -502,15 +628,120 @@ U32 Rows2vuyToB64AAvx2(const uint8_t* s, uint8_t* d, U32 pairs, const ColorMatri
     const __m128i b = sample(Row(m, 0, px.cb, px.y, px.cr));
     const __m128i g = sample(Row(m, 1, px.cb, px.y, px.cr));
     const __m128i r = sample(Row(m, 2, px.cb, px.y, px.cr));
-    // Per pixel A R G B, 16-bit, saturated to 0..65535.
-    const __m128i ar = _mm_packus_epi32(_mm_set1_epi32(65535), r);  // A0..A3 R0..R3
-    const __m128i gb = _mm_packus_epi32(g, b);                       // G0..G3 B0..B3
-    const __m128i aR = _mm_unpacklo_epi16(ar, _mm_unpackhi_epi64(ar, ar));  // A0 R0 A1 R1 A2 R2 A3 R3
-    const __m128i gB = _mm_unpacklo_epi16(gb, _mm_unpackhi_epi64(gb, gb));  // G0 B0 ...
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16 * size_t(p)), _mm_unpacklo_epi32(aR, gB));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16 * size_t(p) + 16), _mm_unpackhi_epi32(aR, gB));
+    StoreB64A4(d + 16 * size_t(p), r, g, b);
   }
   return p;
+}
+
+// --- v210 to b64a through the identity table, in double precision -------------------------
+
+U32 Rowv210ToB64AAvx2(const uint16_t* s, uint8_t* d, U32 pairs, const uint8_t* average, const ColorMatrix& m) {
+  const __m256d half = _mm256_set1_pd(0.5), c512 = _mm256_set1_pd(512.0), c64 = _mm256_set1_pd(64.0);
+  const __m256d zero = _mm256_setzero_pd(), top = _mm256_set1_pd(1023.0), one = _mm256_set1_pd(1.0);
+  const __m256d sixtyFour = _mm256_set1_pd(64.0);
+  // Between 0 and 1023 the interpolation between n and min(n + 1, 1023); outside, the value itself.
+  auto look = [&](__m256d v) {
+    const __m256d outside = _mm256_or_pd(_mm256_cmp_pd(v, zero, _CMP_LT_OQ), _mm256_cmp_pd(v, top, _CMP_GT_OQ));
+    const __m128i i = _mm256_cvttpd_epi32(_mm256_blendv_pd(v, zero, outside));
+    const __m256d a = _mm256_cvtepi32_pd(i);
+    const __m256d b = _mm256_cvtepi32_pd(_mm_min_epi32(_mm_add_epi32(i, _mm_set1_epi32(1)), _mm_set1_epi32(1023)));
+    const __m256d f = _mm256_sub_pd(v, a);
+    const __m256d r = _mm256_add_pd(_mm256_mul_pd(f, b), _mm256_mul_pd(_mm256_sub_pd(one, f), a));
+    return _mm256_blendv_pd(r, v, outside);
+  };
+  auto sample = [&](__m256d v) {
+    // Clamped to 0..65535 as the plain routine's long conversion and clamp do; far outside
+    // values saturate through the 32-bit conversion first.
+    const __m256d x = _mm256_min_pd(_mm256_max_pd(_mm256_add_pd(_mm256_mul_pd(look(v), sixtyFour), half),
+                                                  _mm256_set1_pd(-1.0)),
+                                    _mm256_set1_pd(65536.0));
+    return _mm256_cvttpd_epi32(x);
+  };
+  U32 p = 0;
+  for (; p + 1 < pairs; p += 2) {
+    const uint16_t* q = s + 4 * size_t(p);
+    const bool hasNext = p + 2 < pairs;
+    const __m256d cbOwn = _mm256_sub_pd(_mm256_set_pd(q[4], q[4], q[0], q[0]), c512);
+    const __m256d crOwn = _mm256_sub_pd(_mm256_set_pd(q[6], q[6], q[2], q[2]), c512);
+    const __m256d cbNext = _mm256_sub_pd(_mm256_set_pd(hasNext ? q[8] : q[4], 0, q[4], 0), c512);
+    const __m256d crNext = _mm256_sub_pd(_mm256_set_pd(hasNext ? q[10] : q[6], 0, q[6], 0), c512);
+    const __m256d mask =
+        _mm256_castsi256_pd(_mm256_set_epi64x(average[p + 1] ? -1 : 0, 0, average[p] ? -1 : 0, 0));
+    const __m256d cb =
+        _mm256_blendv_pd(cbOwn, _mm256_add_pd(_mm256_mul_pd(half, cbOwn), _mm256_mul_pd(half, cbNext)), mask);
+    const __m256d cr =
+        _mm256_blendv_pd(crOwn, _mm256_add_pd(_mm256_mul_pd(half, crOwn), _mm256_mul_pd(half, crNext)), mask);
+    const __m256d y = _mm256_sub_pd(_mm256_set_pd(q[7], q[5], q[3], q[1]), c64);
+    const __m128i b = sample(Row(m, 0, cb, y, cr));
+    const __m128i g = sample(Row(m, 1, cb, y, cr));
+    const __m128i r = sample(Row(m, 2, cb, y, cr));
+    StoreB64A4(d + 16 * size_t(p), r, g, b);
+  }
+  return p;
+}
+
+// --- r4fl <-> 10-bit RGB through the identity table, in double precision -------------------
+
+U32 RowR4flToRGB10Avx2(const uint8_t* s, uint8_t* d, U32 count, const ColorMatrix& m, const LookUpTable& t,
+                       int32_t black, int32_t white, int32_t order) {
+  const Identity look{t};
+  const __m256d scale = _mm256_set1_pd((white - black) / 1023.0), blackD = _mm256_set1_pd(double(black));
+  const __m256d k1023 = _mm256_set1_pd(1023.0), c512 = _mm256_set1_pd(512.0), c64 = _mm256_set1_pd(64.0);
+  const __m128i swap = _mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
+  auto level = [&](__m256d v) {
+    const __m256d x =
+        _mm256_add_pd(Interp(look, _mm256_add_pd(_mm256_mul_pd(v, scale), blackD), 1024), _mm256_set1_pd(0.5));
+    return _mm_max_epi32(_mm_min_epi32(_mm256_cvttpd_epi32(x), _mm_set1_epi32(1023)), _mm_setzero_si128());
+  };
+  U32 x = 0;
+  for (; x + 4 <= count; x += 4) {
+    // Four pixels of A Y' Cb Cr floats, turned into four lanes per component.
+    __m128 p0 = _mm_loadu_ps(reinterpret_cast<const float*>(s + 16 * size_t(x)));
+    __m128 p1 = _mm_loadu_ps(reinterpret_cast<const float*>(s + 16 * size_t(x) + 16));
+    __m128 p2 = _mm_loadu_ps(reinterpret_cast<const float*>(s + 16 * size_t(x) + 32));
+    __m128 p3 = _mm_loadu_ps(reinterpret_cast<const float*>(s + 16 * size_t(x) + 48));
+    _MM_TRANSPOSE4_PS(p0, p1, p2, p3);
+    const __m256d y = _mm256_sub_pd(_mm256_mul_pd(_mm256_cvtps_pd(p1), k1023), c64);
+    const __m256d cb = _mm256_sub_pd(_mm256_mul_pd(_mm256_cvtps_pd(p2), k1023), c512);
+    const __m256d cr = _mm256_sub_pd(_mm256_mul_pd(_mm256_cvtps_pd(p3), k1023), c512);
+    const __m128i b = level(Row(m, 0, cb, y, cr));
+    const __m128i g = level(Row(m, 1, cb, y, cr));
+    const __m128i r = level(Row(m, 2, cb, y, cr));
+    __m128i w = _mm_or_si128(_mm_slli_epi32(r, 22), _mm_or_si128(_mm_slli_epi32(g, 12), _mm_slli_epi32(b, 2)));
+    if (order) w = _mm_shuffle_epi8(w, swap);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * size_t(x)), w);
+  }
+  return x;
+}
+
+U32 RowRGB10ToR4flAvx2(const uint8_t* s, uint8_t* d, U32 count, const ColorMatrix& m, int32_t black, int32_t white,
+                       int32_t order) {
+  const Rgb10Words read(s, black, white, order);
+  __m256d k[3][3];
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) k[r][c] = _mm256_set1_pd(m.m[r][c]);
+  auto row = [&](int r, const Rgb4& c, double off) {
+    return _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(k[r][0], c.b), _mm256_mul_pd(k[r][1], c.g)),
+                                       _mm256_mul_pd(k[r][2], c.r)),
+                         _mm256_set1_pd(off));
+  };
+  const __m256d k1023 = _mm256_set1_pd(1023.0), zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0);
+  auto unit = [&](__m256d v) {
+    return _mm256_cvtpd_ps(_mm256_min_pd(_mm256_max_pd(_mm256_div_pd(v, k1023), zero), one));
+  };
+  U32 x = 0;
+  for (; x + 4 <= count; x += 4) {
+    const Rgb4 c = read(x);
+    __m128 a = _mm_set1_ps(1.0f), y = unit(row(1, c, 64.0));
+    __m128 cb = unit(row(0, c, 512.0)), cr = unit(row(2, c, 512.0));
+    _MM_TRANSPOSE4_PS(a, y, cb, cr);
+    float* out = reinterpret_cast<float*>(d + 16 * size_t(x));
+    _mm_storeu_ps(out, a);
+    _mm_storeu_ps(out + 4, y);
+    _mm_storeu_ps(out + 8, cb);
+    _mm_storeu_ps(out + 12, cr);
+  }
+  return x;
 }
 
 }  // namespace vyxpix

@@ -358,10 +358,13 @@ int16_t CFormatConverter::Dispatch(const uint8_t* src, uint32_t sw, uint32_t sh,
     return kFormatPairNotHandled;
   }
   if (s == kr4fl) {
-    if (IsRGB10(d))
-      return TranslateR4flToRGB10(src, dst, mw, mh, srb, drb, m, t, destinationBlack, destinationWhite, 0,
-                                  rgb10Endian),
-             int16_t(0);
+    if (IsRGB10(d)) {
+      banded(mh, [&](const uint8_t* from, uint8_t* to, uint32_t rows) {
+        return TranslateR4flToRGB10(from, to, mw, rows, srb, drb, m, t, destinationBlack, destinationWhite, 0,
+                                    rgb10Endian);
+      });
+      return int16_t(0);
+    }
     if (d == k2vuy) return banded(mh, [&](const uint8_t* from, uint8_t* to, uint32_t rows) {
       return TranslateR4flTo2vuy(from, to, mw, rows, srb, drb, f);
     });

@@ -54,6 +54,11 @@ U32 RowARGBToYccLinearAvx2(const uint8_t* src, uint8_t* d8, uint16_t* d10, U32 p
 U32 RowRGB10ToYccAvx2(const uint8_t* src, uint8_t* dst, U32 pairs, const ColorMatrix& m, bool filter, int32_t black,
                       int32_t white, int32_t byteOrder, int bits);
 
+// b64a to 2vuy (ten false: 2vuy bytes) or to 10-bit samples Cb Y0 Cr Y1 per
+// pair (ten) through an identity 10-bit table, as RowRGB10ToYccAvx2.
+U32 RowB64AToYccAvx2(const uint8_t* src, uint8_t* dst, U32 pairs, const ColorMatrix& m, const LookUpTable& t,
+                     bool filter, bool ten);
+
 // 2vuy to 10-bit RGB and to b64a through an identity table (t), in double
 // precision with the plain routine's operations; as Rows2vuyToARGBAvx2 they
 // do the pairs that have a following pair and return how many.
@@ -61,6 +66,16 @@ U32 Rows2vuyToRGB10Avx2(const uint8_t* src, uint8_t* dst, U32 pairs, const Color
                         int32_t black, int32_t white, bool filter, int32_t byteOrder);
 U32 Rows2vuyToB64AAvx2(const uint8_t* src, uint8_t* dst, U32 pairs, const ColorMatrix& m, const LookUpTable& t,
                        bool filter);
+
+// v210 (samples as for Rowv210ToARGBAvx2) to b64a through an identity
+// table, in double precision; does the pairs of whole pairs of pairs.
+U32 Rowv210ToB64AAvx2(const uint16_t* samples, uint8_t* dst, U32 pairs, const uint8_t* average, const ColorMatrix& m);
+// r4fl to 10-bit RGB and back through an identity table, in double
+// precision, four pixels at a time; they return the pixels done.
+U32 RowR4flToRGB10Avx2(const uint8_t* src, uint8_t* dst, U32 count, const ColorMatrix& m, const LookUpTable& t,
+                       int32_t black, int32_t white, int32_t byteOrder);
+U32 RowRGB10ToR4flAvx2(const uint8_t* src, uint8_t* dst, U32 count, const ColorMatrix& m, int32_t black,
+                       int32_t white, int32_t byteOrder);
 
 // UnpackV210Group over a row of groups.
 void UnpackV210RowAvx2(const uint8_t* row, uint16_t* samples, U32 groups);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@ struct Route {
 uint32_t Bytes2(uint32_t w) { return 2 * w; }
 uint32_t Bytes4(uint32_t w) { return 4 * w; }
 uint32_t Bytes8(uint32_t w) { return 8 * w; }
+uint32_t Bytes16(uint32_t w) { return 16 * w; }
 uint32_t V210(uint32_t w) { return V210RowBytes(w); }
 
 const Route kRoutes[] = {
@@ -43,6 +45,21 @@ const Route kRoutes[] = {
     {"2vuy to b64a", Bytes2, Bytes8, false, true,
      [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb, const ColorMatrix& m,
         const LookUpTable& t, bool f) { Translate2vuyToB64A(s, d, w, h, srb, drb, m, t, f); }},
+    {"v210 to b64a", V210, Bytes8, false, true,
+     [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb, const ColorMatrix& m,
+        const LookUpTable& t, bool f) { Translatev210ToB64A(s, d, w, h, srb, drb, m, t, f); }},
+    {"r4fl to R10k", Bytes16, Bytes4, false, true,
+     [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb, const ColorMatrix& m,
+        const LookUpTable& t, bool) { TranslateR4flToRGB10(s, d, w, h, srb, drb, m, t, 64, 940, 0, 1); }},
+    {"r4fl to R10g, host order", Bytes16, Bytes4, false, true,
+     [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb, const ColorMatrix& m,
+        const LookUpTable& t, bool) { TranslateR4flToRGB10(s, d, w, h, srb, drb, m, t, 0, 1023, 0, 0); }},
+    {"R10k to r4fl", Bytes4, Bytes16, true, true,
+     [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb, const ColorMatrix& m,
+        const LookUpTable& t, bool) { TranslateRGB10ToR4fl(s, d, w, h, srb, drb, m, t, 64, 940, 0, 1); }},
+    {"R10g to r4fl, host order", Bytes4, Bytes16, true, true,
+     [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb, const ColorMatrix& m,
+        const LookUpTable& t, bool) { TranslateRGB10ToR4fl(s, d, w, h, srb, drb, m, t, 0, 1023, 0, 0); }},
     {"2vuy to R10k", Bytes2, Bytes4, false, true,
      [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb, const ColorMatrix& m,
         const LookUpTable& t, bool f) { Translate2vuyToRGB10(s, d, w, h, srb, drb, m, t, 64, 940, f, 0, 1); }},
@@ -58,6 +75,12 @@ const Route kRoutes[] = {
     {"ARGB to v210 premultiplied", Bytes4, V210, true, false,
      [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb, const ColorMatrix& m,
         const LookUpTable& t, bool f) { TranslateARGBTov210(s, d, w, h, srb, drb, m, t, f, true); }},
+    {"b64a to 2vuy", Bytes8, Bytes2, true, true,
+     [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb, const ColorMatrix& m,
+        const LookUpTable& t, bool f) { TranslateB64ATo2vuy(s, d, w, h, srb, drb, m, t, f); }},
+    {"b64a to v210", Bytes8, V210, true, true,
+     [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb, const ColorMatrix& m,
+        const LookUpTable& t, bool f) { TranslateB64ATov210(s, d, w, h, srb, drb, m, t, f); }},
     // 10-bit RGB: SMPTE levels (stretched to full range), full range, both byte orders.
     {"R10k to 2vuy", Bytes4, Bytes2, true, true,
      [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb, const ColorMatrix& m,
@@ -97,6 +120,17 @@ long FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& 
   return a.size() == b.size() ? -1 : long(std::min(a.size(), b.size()));
 }
 
+// Noise for a route's source: r4fl sources get floats from -0.2 to 1.2.
+std::vector<uint8_t> SourceNoise(const Route& r, size_t n, uint32_t seed, size_t offset = 0) {
+  std::vector<uint8_t> v = Noise(n, seed);
+  if (r.srcRow != Bytes16) return v;
+  for (size_t i = offset; i + 4 <= n; i += 4) {
+    const float f = float((v[i] | v[i + 1] << 8) / 65535.0 * 1.4 - 0.2);
+    std::memcpy(v.data() + i, &f, 4);
+  }
+  return v;
+}
+
 struct Tables {
   LookUpTable linear8, linear10, gamma8, gamma10, bent8, bent10;
   Tables() {
@@ -130,7 +164,7 @@ TEST(ColorVectorPaths, EveryRouteGivesThePlainBits) {
               SCOPED_TRACE(testing::Message() << r.name << " width " << w << " offset " << offset << " table "
                                               << (t - ts[0]) << " filter " << filter);
               const uint32_t h = 3, srb = r.srcRow(w) + 20, drb = r.dstRow(w) + 36;
-              const std::vector<uint8_t> src = Noise(size_t(srb) * h + offset, w + offset);
+              const std::vector<uint8_t> src = SourceNoise(r, size_t(srb) * h + offset, w + offset, offset);
               std::vector<uint8_t> plain(size_t(drb) * h + offset, 0xEE), vector(plain);
               vyxpix::UseVectorPath(vyxpix::VectorPath::kPlain);
               r.call(src.data() + offset, plain.data() + offset, w, h, srb, drb, *m, *t, filter);
@@ -150,7 +184,7 @@ TEST(ColorVectorPaths, AFrameOfNoiseThroughTheIdentityTableGivesThePlainBits) {
   for (const Route& r : kRoutes) {
     SCOPED_TRACE(r.name);
     const uint32_t w = 3840, h = 64, srb = r.srcRow(w), drb = r.dstRow(w);
-    const std::vector<uint8_t> src = Noise(size_t(srb) * h, 7);
+    const std::vector<uint8_t> src = SourceNoise(r, size_t(srb) * h, 7);
     std::vector<uint8_t> plain(size_t(drb) * h), vector(plain.size());
     const LookUpTable& t = r.tenBitTable ? tables.linear10 : tables.linear8;
     const ColorMatrix& m = r.rgbSource ? kRec709Encode : kRec709Decode;
