@@ -84,4 +84,33 @@ uint32_t CompositeRowAvx2(const uint8_t* s, uint8_t* d, uint32_t n) {
   return x;
 }
 
+void Split2vuyAvx2(const uint8_t* s, uint8_t* y, uint8_t* cb, uint8_t* cr, uint32_t w) {
+  uint32_t x = 0;
+  const __m128i order = _mm_setr_epi8(1, 3, 5, 7, 9, 11, 13, 15, 0, 4, 8, 12, 2, 6, 10, 14);
+  for (; x + 16 <= w; x += 16) {
+    const __m128i a = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * size_t(x))), order);
+    const __m128i b =
+        _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * size_t(x) + 16)), order);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(y + x), _mm_unpacklo_epi64(a, b));
+    const __m128i c = _mm_shuffle_epi32(_mm_unpackhi_epi64(a, b), _MM_SHUFFLE(3, 1, 2, 0));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(cb + x / 2), c);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(cr + x / 2), _mm_unpackhi_epi64(c, c));
+  }
+  for (uint32_t p = x / 2; p < w / 2; ++p) cb[p] = s[4 * size_t(p)], cr[p] = s[4 * size_t(p) + 2];
+  for (; x < w; ++x) y[x] = s[2 * size_t(x) + 1];
+}
+
+void Merge2vuyAvx2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* d, uint32_t w) {
+  uint32_t x = 0;
+  for (; x + 16 <= w; x += 16) {
+    const __m128i luma = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + x));
+    const __m128i chroma = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cb + x / 2)),
+                                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cr + x / 2)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * size_t(x)), _mm_unpacklo_epi8(chroma, luma));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * size_t(x) + 16), _mm_unpackhi_epi8(chroma, luma));
+  }
+  for (uint32_t p = x / 2; p < w / 2; ++p) d[4 * size_t(p)] = cb[p], d[4 * size_t(p) + 2] = cr[p];
+  for (; x < w; ++x) d[2 * size_t(x) + 1] = y[x];
+}
+
 }  // namespace vyxpix

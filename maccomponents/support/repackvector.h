@@ -20,4 +20,10 @@ void HalfBandRowAvx2(const double* const* a, const double* const* b, const doubl
 // returns how many it did.
 uint32_t CompositeRowAvx2(const uint8_t* src, uint8_t* dst, uint32_t n);
 
+// A 2vuy row of w pixels into its luma (w bytes), Cb and Cr (w / 2 each).
+void Split2vuyAvx2(const uint8_t* src, uint8_t* y, uint8_t* cb, uint8_t* cr, uint32_t w);
+// The other way: luma, Cb and Cr into a 2vuy row; a lone last pixel gets
+// its luma only.
+void Merge2vuyAvx2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* dst, uint32_t w);
+
 }  // namespace vyxpix

@@ -333,7 +333,17 @@ void DecimateRow(const uint8_t* in, U32 n, const Kernel& k, double* work, uint8_
   const U32 len = n + 2 * half, evens = (len + 1) / 2;
   double* even = work;
   double* odd = work + evens;
-  for (U32 m = 0; m < len; ++m) (m & 1 ? odd : even)[m / 2] = double(in[Clamp(int64_t(m) - half, n)]);
+  // Position m holds sample m - half, clamped to the row: the ends apart,
+  // even positions take the odd samples and odd positions the even ones.
+  const U32 lead = U32(half), tail = lead + n;
+  U32 m = 0;
+  for (; m < lead; ++m) (m & 1 ? odd : even)[m / 2] = double(in[0]);
+  for (; m + 1 < tail; m += 2) {
+    (m & 1 ? odd : even)[m / 2] = double(in[m - lead]);
+    (m & 1 ? even : odd)[(m + 1) / 2] = double(in[m + 1 - lead]);
+  }
+  for (; m < tail; ++m) (m & 1 ? odd : even)[m / 2] = double(in[m - lead]);
+  for (; m < len; ++m) (m & 1 ? odd : even)[m / 2] = double(in[n - 1]);
   const double* a[6];
   const double* b[6];
   for (int p = 0; p < k.pairs; ++p) a[p] = even + p, b[p] = even + (k.taps - 1) / 2 - p;
@@ -359,9 +369,7 @@ int DecimateQrezAvx2(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, bool int
   InRowBands(h, [&](U32 first, U32 end) {
     for (U32 r = first; r < end; ++r) {
       const uint8_t* s = src + size_t(r) * srb;
-      uint8_t *y = full.Row(0, r), *cb = full.Row(1, r), *cr = full.Row(2, r);
-      for (U32 x = 0; x < w; ++x) y[x] = s[2 * x + 1];
-      for (U32 p = 0; p < pairs; ++p) cb[p] = s[4 * p], cr[p] = s[4 * p + 2];
+      Split2vuyAvx2(s, full.Row(0, r), full.Row(1, r), full.Row(2, r), w);
     }
   });
   const FieldRows fields[2] = {interlaced ? FieldRows{0, 2, (h + 1) / 2} : FieldRows{0, 1, h}, FieldRows{1, 2, h / 2}};
@@ -471,8 +479,7 @@ int InterpolateQrezAvx2(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, bool 
         HalfBandRowAvx2(a, b, k.tap, k.pairs, nullptr, 0.0, true, planeRows[plane], n);
       }
       uint8_t* d = dst + size_t(row) * drb;
-      for (U32 x = 0; x < w; ++x) d[2 * x + 1] = ys[x];
-      for (U32 p = 0; p < pairs; ++p) d[4 * p] = cbs[p], d[4 * p + 2] = crs[p];
+      Merge2vuyAvx2(ys, cbs, crs, d, w);
     }
   });
   return 0;
