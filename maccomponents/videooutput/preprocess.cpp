@@ -151,7 +151,8 @@ void VideoOutput::PreprocessFrame(DecompressRecord* r) {
     if (df == kV210) MoveAndCenterFramev210(src, sw, sh, srb, dst, w, h, row);
     else MoveAndCenterFrame(src, sw, sh, srb, dst, w, h, row, df);
     return;
-  } else if (r->geometry4K && r->echoWidth < 3840) {
+  } else if (r->geometry4K && r->echoWidth < 3840 && r->sourceFormat == df) {
+    // A byte cut keeps the layout: another source format is converted below.
     CutAndMoveFrame(src, sw, sh, srb, dst, dw, dh, rb);
   } else {
     convert(src, sw, sh, srb, dst, dw, dh);

@@ -291,6 +291,54 @@ TEST_F(Parts, AQrezFrameLeavesBlackBesideAndBelowItsQuarter) {
   EXPECT_EQ(other, 0);
 }
 
+// A 4K-wide frame goes into a v210 device frame as v210 whatever its source
+// layout: a v210 source is cut as it is, a 2vuy one converted (grey 2vuy
+// Cb/Y'/Cr 128/235/128 is 512/940/512 in 10 bits).
+TEST_F(Parts, A4KFrameReachesAV210DeviceFrameAsV210) {
+  Start("525i29.97 10 Bit");
+  const uint32_t width = 3840, height = 8, v210Row = width / 48 * 128;
+  std::vector<uint8_t> grey2vuy(size_t(width) * 2 * height), greyV210(size_t(v210Row) * height);
+  for (size_t i = 0; i < grey2vuy.size(); i += 2) grey2vuy[i] = 0x80, grey2vuy[i + 1] = 0xEB;
+  const uint32_t words[2] = {512u | 940u << 10 | 512u << 20, 940u | 512u << 10 | 940u << 20};
+  for (size_t i = 0; i < greyV210.size(); i += 4) {
+    const uint32_t w = words[i / 4 % 2];
+    std::memcpy(&greyV210[i], &w, 4);
+  }
+  struct Case {
+    OSType format;
+    const std::vector<uint8_t>* source;
+    uint32_t rowBytes;
+  } cases[] = {{VyxFourCC("2vuy"), &grey2vuy, width * 2}, {VyxFourCC("v210"), &greyV210, v210Row}};
+  for (const Case& c : cases) {
+    DecompressRecord r = Record();
+    r.sourceData = c.source->data();
+    r.sourceSize = uint32_t(c.source->size());
+    r.sourceWidth = r.frameBufferWidth = width;
+    r.sourceHeight = r.frameBufferHeight = r.vancFrameHeight = height;
+    r.sourceRowBytes = c.rowBytes;
+    r.sourceFormat = c.format;
+    r.sourceGamma = 0x23333;
+    r.frameBufferFormat = VyxFourCC("v210");
+    r.frameBufferRowBytes = v210Row;
+    r.frameBufferSize = r.vancFrameSize = v210Row * height;
+    r.ioChannelCount = 1;
+    r.isAsync = 1;
+    r.geometry4K = 1;
+    ASSERT_TRUE(Object().VideoOutNeedsPreprocessing(&r)) << c.format;
+    Object().PreprocessFrame(&r);
+    ASSERT_NE(r.frameBuffer, nullptr) << c.format;
+    int wrong = 0;
+    for (uint32_t line = 0; line < height; ++line)
+      for (uint32_t n = 0; n < width * 2; ++n) {
+        uint32_t w;
+        std::memcpy(&w, r.frameBuffer + line * v210Row + n / 3 * 4, 4);
+        const uint32_t sample = (w >> (10 * (n % 3))) & 0x3FF;
+        wrong += sample != (n % 2 ? 940u : 512u);
+      }
+    EXPECT_EQ(wrong, 0) << c.format;
+  }
+}
+
 TEST_F(Parts, AProResFrameLargerThanTheBufferFailsAlone) {
   Start("525i29.97   8 Bit");
   ASSERT_EQ(QTVideoOutputBegin(vo), 0);
