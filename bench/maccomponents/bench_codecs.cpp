@@ -14,7 +14,9 @@
 // samples of the two compressed frames (1 apart for the rounding of 8 or 16
 // bits to 10), the 8-bit pictures decompressed from the same frame (1 apart
 // for the rounding to 8 bits; 2 after a transform decoder, 1 more for its
-// inverse transform), and the frame the output takes from the transfer
+// inverse transform; 'R10k' holds SMPTE levels, which libswscale reads as
+// full range, so its ARGB is compared exactly with a plain mapping of 64-940
+// onto 0-255), and the frame the output takes from the transfer
 // decompressor.
 #include <benchmark/benchmark.h>
 #include <time.h>
@@ -25,6 +27,7 @@ extern "C" {
 #include <libavutil/imgutils.h>
 }
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -253,6 +256,24 @@ ImageDescriptionHandle Description(OSType type, int w, int h) {
   return desc;
 }
 
+// 'R10k' words (big-endian, R G B from bit 22 down) as ARGB: an 'R10k'
+// frame holds SMPTE levels, black 64 and white 940 going to 0 and 255.
+std::vector<uint8_t> R10kSmpteToARGB(const std::vector<uint8_t>& frame) {
+  std::vector<uint8_t> argb;
+  argb.reserve(frame.size());
+  auto level = [](uint32_t code) {
+    const double v = std::min(std::max((double(code) - 64) * 255 / (940 - 64), 0.0), 1023.0) + 0.5;
+    return uint8_t(std::min(int(v), 255));
+  };
+  for (size_t i = 0; i + 4 <= frame.size(); i += 4) {
+    const uint8_t* b = frame.data() + i;
+    const uint32_t w = uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+    argb.push_back(255);
+    for (int k = 0; k < 3; ++k) argb.push_back(level((w >> (22 - 10 * k)) & 0x3FF));
+  }
+  return argb;
+}
+
 // Decompression of the software codec's frames ('R10k' to ARGB, 'v210' to
 // 2vuy) and foreign decoding ('apch', 'dvc ' to 2vuy).
 void BM_Decompress(benchmark::State& state, OSType type) {
@@ -315,10 +336,18 @@ void BM_Decompress(benchmark::State& state, OSType type) {
     }
     av_packet_unref(packet);
     const bool transform = type == F("apch") || dv;
-    const std::string what = std::string(type == F("R10k") ? "R10k to ARGB" : type == F("v210") ? "v210 to 2vuy"
-                                          : dv ? "DV to 2vuy" : "ProRes HQ to 2vuy");
-    vyxbench::CheckOutput(state, what.c_str(), out.data(), theirs.data(), out.size(), vyxbench::Samples(),
-                          transform ? 2 : 1);
+    const std::string what = std::string(type == F("R10k") ? "R10k to ARGB, against a plain mapping of its 64-940 "
+                                                             "levels onto 0-255 (libswscale reads 0-1023)"
+                                          : type == F("v210") ? "v210 to 2vuy"
+                                          : dv                ? "DV to 2vuy"
+                                                              : "ProRes HQ to 2vuy");
+    if (type == F("R10k")) {
+      const std::vector<uint8_t> expected = R10kSmpteToARGB(data);
+      vyxbench::CheckOutput(state, what.c_str(), out.data(), expected.data(), out.size(), vyxbench::Samples(), 0);
+    } else {
+      vyxbench::CheckOutput(state, what.c_str(), out.data(), theirs.data(), out.size(), vyxbench::Samples(),
+                            transform ? 2 : 1);
+    }
   }
   Side side;
   for (auto _ : state) {
