@@ -459,6 +459,49 @@ TEST_F(Device2, ACaptureWaitsForTwoFramesAndALoneImageStaysTheCallers) {
   EXPECT_NE(Key(image, 12), 0);
 }
 
+// Each engine that streams the module starts the ring (7) and stops it when
+// it closes (12); a stopped ring starts again only after streaming is set up
+// anew (34), as a freshly opened module is.
+TEST_F(Device2, CaptureRestartsAfterAStopOnceStreamingIsSetUpAgain) {
+  Probe(DEVICE_ID_TULQ4K);
+  Feed(DEVICE_ID_TULQ4K, ZKR4_FORMAT_1080p_2997);
+  StreamsDataDevice record = Record(DEVICE_ID_TULQ4K, kLuma, 2, 13, ZKR4_FORMAT_1080p_2997);
+  record.SetType(6, 1LL);
+  auto module = Module(record);
+  ASSERT_EQ(module->Open(true), 0u);
+  ASSERT_EQ(Command(*module, 34), 0u);
+  StreamsDataFrame frame;
+  frame.AddData(new StreamsDataVideoImage(), false);
+  auto readFrames = [&](int wanted) {
+    int read = 0;
+    for (int waits = 0; read < wanted && waits < 200;) {
+      StreamsErr result = module->Read(frame);
+      if (result == 13) {
+        if (Command(*module, 21) != 0u) break;
+        ++waits;
+      } else if (result == 0) {
+        ++read;
+      } else {
+        break;
+      }
+    }
+    return read;
+  };
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    ASSERT_EQ(Command(*module, 7), 0u);
+    EXPECT_EQ(readFrames(5), 5);
+    ASSERT_EQ(Command(*module, 12), 0u);
+    EXPECT_EQ(Ring(ZKR4CROSSPOINT_INPUT1).state, ZKR4_AUTOCIRCULATE_DISABLED);
+    EXPECT_EQ(module->Read(frame), 7u);  // no ring to read from
+    // A start alone does not bring a stopped ring back.
+    Command(*module, 7);
+    EXPECT_NE(Ring(ZKR4CROSSPOINT_INPUT1).state, ZKR4_AUTOCIRCULATE_RUNNING);
+    ASSERT_EQ(Command(*module, 34), 0u);
+    EXPECT_EQ(Ring(ZKR4CROSSPOINT_INPUT1).state, ZKR4_AUTOCIRCULATE_INIT);
+  }
+}
+
 TEST_F(Device2, PrepareGivesAFrameThePicturesItsModeNeeds) {
   StreamsDataDevice record = Record(DEVICE_ID_TULQ4K, 0, 2, 13, ZKR4_FORMAT_1080p_2997);
   auto module = Module(record);
