@@ -326,6 +326,14 @@ struct FieldRows {
   U32 Row(int64_t i) const { return first + step * Clamp(i, count); }
 };
 
+// dst[i] = in[first + 2 i], the index clamped to the row's n samples.
+void FillEverySecond(const uint8_t* in, U32 n, int64_t first, U32 count, double* dst) {
+  U32 i = 0;
+  for (; i < count && first + 2 * int64_t(i) < 0; ++i) dst[i] = double(in[0]);
+  for (; i < count && first + 2 * int64_t(i) < int64_t(n); ++i) dst[i] = double(in[first + 2 * int64_t(i)]);
+  for (; i < count; ++i) dst[i] = double(in[n - 1]);
+}
+
 // Every second sample of a row padded with its first and last, filtered:
 // (n + 1) / 2 bytes into out at the given stride. work holds n + 24 doubles.
 void DecimateRow(const uint8_t* in, U32 n, const Kernel& k, double* work, uint8_t* bytes, uint8_t* out, U32 stride) {
@@ -333,17 +341,10 @@ void DecimateRow(const uint8_t* in, U32 n, const Kernel& k, double* work, uint8_
   const U32 len = n + 2 * half, evens = (len + 1) / 2;
   double* even = work;
   double* odd = work + evens;
-  // Position m holds sample m - half, clamped to the row: the ends apart,
-  // even positions take the odd samples and odd positions the even ones.
-  const U32 lead = U32(half), tail = lead + n;
-  U32 m = 0;
-  for (; m < lead; ++m) (m & 1 ? odd : even)[m / 2] = double(in[0]);
-  for (; m + 1 < tail; m += 2) {
-    (m & 1 ? odd : even)[m / 2] = double(in[m - lead]);
-    (m & 1 ? even : odd)[(m + 1) / 2] = double(in[m + 1 - lead]);
-  }
-  for (; m < tail; ++m) (m & 1 ? odd : even)[m / 2] = double(in[m - lead]);
-  for (; m < len; ++m) (m & 1 ? odd : even)[m / 2] = double(in[n - 1]);
+  // Position m holds sample m - half, clamped to the row; the even positions
+  // go to even, the odd ones to odd.
+  FillEverySecond(in, n, -int64_t(half), evens, even);
+  FillEverySecond(in, n, 1 - int64_t(half), len - evens, odd);
   const double* a[6];
   const double* b[6];
   for (int p = 0; p < k.pairs; ++p) a[p] = even + p, b[p] = even + (k.taps - 1) / 2 - p;
