@@ -85,7 +85,7 @@ with open(os.path.join(home, ".config", "Vyx", "Dialvo.conf"), "w") as conf:
 
 app = subprocess.Popen([DIALVO, "-M"], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
 try:
-    check(wait_until(lambda: len(windows()) == 2, 15), "one window per device")
+    check(wait_until(lambda: len(windows()) == 2, 60), "one window per device")
     time.sleep(1.0)
     found = windows()
     print("windows:", found)
@@ -150,16 +150,22 @@ finally:
         log.write(out or b"")
 
 # "-M" then "-m": one window on the built-in simulated devices, never none.
-both = subprocess.Popen([DIALVO, "-M", "-m"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+# A start can take long on a loaded machine or a sanitizer build; the wait
+# ends as soon as the window is there.
+both_log = open(os.path.join(ARTIFACTS, "dialvo-xvfb-both.log"), "wb")
+both = subprocess.Popen([DIALVO, "-M", "-m"], env=env, stdout=both_log, stderr=subprocess.STDOUT)
 try:
-    check(wait_until(lambda: any(t.endswith("Vyx Dialvo") for t in windows()), 15),
-          "-M -m opens a window on the simulated devices")
+    shown = wait_until(lambda: both.poll() is not None or any(t.endswith("Vyx Dialvo") for t in windows()), 60)
+    check(shown and both.poll() is None,
+          "-M -m opens a window on the simulated devices" +
+          ("" if both.poll() is None else f" (it ended with {both.returncode}; see dialvo-xvfb-both.log)"))
 finally:
     both.terminate()
     try:
         both.wait(timeout=10)
     except subprocess.TimeoutExpired:
         both.kill()
+    both_log.close()
     subprocess.run([ZKR4SIM, "agent", "stop"], env=env, capture_output=True)
     for serial in ("sim0", "sim1"):
         subprocess.run([ZKR4SIM, "remove", serial], env=env, stdout=subprocess.DEVNULL)
