@@ -195,6 +195,24 @@ int Translatev210ToARGB(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, const
     uint8_t average[kMaxVectorWidth / 2];
     for (U32 p = 0; p < pairs; ++p) average[p] = V210Averages(filter, p, pairs, w);
     const bool linear = IsLinear(t, 1024);
+    // Pair p of the unpacked row by the plain rule, its second pixel's chroma
+    // averaged with the next pair's when asked.
+    auto plainPair = [&](uint8_t* out, U32 p, bool averaged) {
+      const uint16_t* q = samples + 4 * size_t(p);
+      double cb = q[0] - 512.0, cr = q[2] - 512.0;
+      for (int k = 0; k < 2; ++k) {
+        if (k == 1 && averaged) {
+          cb = 0.5 * cb + 0.5 * (q[4] - 512.0);
+          cr = 0.5 * cr + 0.5 * (q[6] - 512.0);
+        }
+        const Rgb c = Decode(m, cb, q[1 + 2 * k] - 64.0, cr);
+        uint8_t* px = out + 8 * size_t(p) + 4 * k;
+        px[0] = 255;
+        px[1] = Reduce10(Interp(t, c.r, 1024));
+        px[2] = Reduce10(Interp(t, c.g, 1024));
+        px[3] = Reduce10(Interp(t, c.b, 1024));
+      }
+    };
     for (U32 y = 0; y < h; ++y) {
       const uint8_t* row = src + size_t(y) * Down4(srb);
       const U32 groups = (pairs + 2) / 3;
@@ -204,39 +222,13 @@ int Translatev210ToARGB(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, const
         uint8_t* out = dst + size_t(y) * Down4(drb);
         for (U32 p = 0; p < pairs;) {
           p += Rowv210ToARGBLinearAvx2(samples + 4 * size_t(p), out + 8 * size_t(p), pairs - p, average + p, m, t);
-          for (const U32 end = std::min(pairs, p + 4); p < end; ++p) {
-            const uint16_t* q = samples + 4 * size_t(p);
-            double cb = q[0] - 512.0, cr = q[2] - 512.0;
-            for (int k = 0; k < 2; ++k) {
-              if (k == 1 && average[p]) {
-                cb = 0.5 * cb + 0.5 * (q[4] - 512.0);
-                cr = 0.5 * cr + 0.5 * (q[6] - 512.0);
-              }
-              const Rgb c = Decode(m, cb, q[1 + 2 * k] - 64.0, cr);
-              uint8_t* px = out + 8 * size_t(p) + 4 * k;
-              px[0] = 255;
-              px[1] = Reduce10(Interp(t, c.r, 1024));
-              px[2] = Reduce10(Interp(t, c.g, 1024));
-              px[3] = Reduce10(Interp(t, c.b, 1024));
-            }
-          }
+          for (const U32 end = std::min(pairs, p + 4); p < end; ++p) plainPair(out, p, average[p]);
         }
         continue;
       }
       Rowv210ToARGBAvx2(samples, dst + size_t(y) * Down4(drb), pairs, average, m, t);
-      if (pairs & 1) {
-        // The odd last pair: the plain rule.
-        const uint16_t* q = samples + 4 * (pairs - 1);
-        uint8_t* px = dst + size_t(y) * Down4(drb) + 8 * size_t(pairs - 1);
-        const double cb = q[0] - 512.0, cr = q[2] - 512.0;
-        for (int k = 0; k < 2; ++k) {
-          const Rgb c = Decode(m, cb, q[1 + 2 * k] - 64.0, cr);
-          px[4 * k] = 255;
-          px[4 * k + 1] = Reduce10(Interp(t, c.r, 1024));
-          px[4 * k + 2] = Reduce10(Interp(t, c.g, 1024));
-          px[4 * k + 3] = Reduce10(Interp(t, c.b, 1024));
-        }
-      }
+      // The odd last pair: the plain rule, unaveraged.
+      if (pairs & 1) plainPair(dst + size_t(y) * Down4(drb), pairs - 1, false);
     }
     return 0;
   }
