@@ -1,6 +1,7 @@
 #include "standaloneroutines.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -293,9 +294,17 @@ int32_t ConvertQrezToR408(CSrc src, U32 sw, U32 sh, U32 srb, Dst dst, U32 dw, U3
   return r;
 }
 
-int Translate2vuyGamma(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, const LookUpTable& t, uint8_t) {
-  uint8_t e[256];
+namespace {
+// The table's first 256 entries rounded to bytes.
+std::array<uint8_t, 256> EightBitTable(const LookUpTable& t) {
+  std::array<uint8_t, 256> e;
   for (int i = 0; i < 256; ++i) e[i] = uint8_t(std::clamp(int(t[i] + 0.5), 0, 255));
+  return e;
+}
+}  // namespace
+
+int Translate2vuyGamma(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, const LookUpTable& t, uint8_t) {
+  const std::array<uint8_t, 256> e = EightBitTable(t);
   auto g = [&e](uint8_t s) { return e[s]; };
   InRowBands(h, [&](U32 first, U32 end) {
     for (U32 y = first; y < end; ++y) {
@@ -313,8 +322,7 @@ int Translate2vuyGamma(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, const 
 }
 
 int TranslateGammaARGB8_CPU(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, const LookUpTable& t) {
-  uint8_t e[256];
-  for (int i = 0; i < 256; ++i) e[i] = uint8_t(std::clamp(int(t[i] + 0.5), 0, 255));
+  const std::array<uint8_t, 256> e = EightBitTable(t);
   auto g = [&e](uint8_t s) { return e[s]; };
   InRowBands(h, [&](U32 first, U32 end) {
     for (U32 y = first; y < end; ++y) {
