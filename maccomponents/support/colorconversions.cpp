@@ -193,7 +193,9 @@ int Translatev210ToARGB(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, const
   if (ActiveVectorPath() == VectorPath::kAVX2 && w <= kMaxVectorWidth) {
     uint16_t samples[2 * kMaxVectorWidth + 24];
     uint8_t average[kMaxVectorWidth / 2];
-    for (U32 p = 0; p < pairs; ++p) average[p] = V210Averages(filter, p, pairs, w);
+    // Every pair but those of the last group blends when filtering.
+    std::memset(average, filter, pairs);
+    for (U32 p = pairs >= 3 ? pairs - 3 : 0; p < pairs; ++p) average[p] = V210Averages(filter, p, pairs, w);
     const bool linear = IsLinear(t, 1024);
     // Pair p of the unpacked row by the plain rule, its second pixel's chroma
     // averaged with the next pair's when asked.
@@ -216,16 +218,19 @@ int Translatev210ToARGB(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, const
     for (U32 y = 0; y < h; ++y) {
       const uint8_t* row = src + size_t(y) * Down4(srb);
       const U32 groups = (pairs + 2) / 3;
-      UnpackV210RowAvx2(row, samples, groups);
       if (linear) {
-        std::fill(samples + 12 * groups, samples + 12 * groups + 12, uint16_t(0));
         uint8_t* out = dst + size_t(y) * Down4(drb);
-        for (U32 p = 0; p < pairs;) {
+        U32 p = Rowv210ToARGBDirectAvx2(row, out, pairs, filter, m, t);
+        // The rest from unpacked samples.
+        UnpackV210RowAvx2(row + 16 * size_t(p / 3), samples + 4 * size_t(p), groups - p / 3);
+        std::fill(samples + 12 * groups, samples + 12 * groups + 12, uint16_t(0));
+        while (p < pairs) {
           p += Rowv210ToARGBLinearAvx2(samples + 4 * size_t(p), out + 8 * size_t(p), pairs - p, average + p, m, t);
           for (const U32 end = std::min(pairs, p + 4); p < end; ++p) plainPair(out, p, average[p]);
         }
         continue;
       }
+      UnpackV210RowAvx2(row, samples, groups);
       Rowv210ToARGBAvx2(samples, dst + size_t(y) * Down4(drb), pairs, average, m, t);
       // The odd last pair: the plain rule, unaveraged.
       if (pairs & 1) plainPair(dst + size_t(y) * Down4(drb), pairs - 1, false);

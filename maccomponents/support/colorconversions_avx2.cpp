@@ -3,6 +3,8 @@
 // multiply-add), so that both give the same bits.
 #include <immintrin.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -286,6 +288,165 @@ U32 Rowv210ToARGBLinearAvx2(const uint16_t* s, uint8_t* d, U32 pairs, const uint
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 8 * size_t(p)), PackARGB(eight(r), eight(g), eight(b)));
   }
   return p;
+}
+
+namespace {
+
+// Eight pixels of a v210 row straight from its words: four groups (sixteen
+// words) make three blocks of eight pixels, block b read as the eight words
+// from kBlockWord[b] on (block 2 reaches the next group's first word). Per
+// lane, the word and shift of luma, of the pair's Cb and Cr, and of the Cb
+// and Cr that pixel blends in (the next pair's for an odd pixel, else its own).
+constexpr int kBlockWord[3] = {0, 4, 9};
+enum { kY, kCb, kCr, kCbBlend, kCrBlend, kFields };
+struct V210Lanes {
+  int32_t word[3][kFields][8], shift[3][kFields][8];
+};
+constexpr V210Lanes MakeV210Lanes() {
+  V210Lanes t{};
+  const int yWord[6] = {0, 1, 1, 2, 3, 3}, yShift[6] = {10, 0, 20, 10, 0, 20};
+  const int cbWord[3] = {0, 1, 2}, cbShift[3] = {0, 10, 20};
+  const int crWord[3] = {0, 2, 3}, crShift[3] = {20, 0, 10};
+  for (int b = 0; b < 3; ++b)
+    for (int l = 0; l < 8; ++l) {
+      const int px = 8 * b + l, pair = px / 2, blend = l % 2 ? pair + 1 : pair;
+      const int words[kFields] = {4 * (px / 6) + yWord[px % 6], 4 * (pair / 3) + cbWord[pair % 3],
+                                  4 * (pair / 3) + crWord[pair % 3], 4 * (blend / 3) + cbWord[blend % 3],
+                                  4 * (blend / 3) + crWord[blend % 3]};
+      const int shifts[kFields] = {yShift[px % 6], cbShift[pair % 3], crShift[pair % 3], cbShift[blend % 3],
+                                   crShift[blend % 3]};
+      for (int f = 0; f < kFields; ++f) {
+        t.word[b][f][l] = words[f] - kBlockWord[b];
+        t.shift[b][f][l] = shifts[f];
+      }
+    }
+  return t;
+}
+constexpr V210Lanes kV210Lanes = MakeV210Lanes();
+constexpr bool LanesInBlock(const V210Lanes& t) {
+  for (int b = 0; b < 3; ++b)
+    for (int f = 0; f < kFields; ++f)
+      for (int l = 0; l < 8; ++l)
+        if (t.word[b][f][l] < 0 || t.word[b][f][l] > 7) return false;
+  return true;
+}
+static_assert(LanesInBlock(kV210Lanes), "a block's lanes stay within its eight words");
+
+inline __m256i Field(__m256i words, int block, int field) {
+  const __m256i idx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kV210Lanes.word[block][field]));
+  const __m256i shift = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kV210Lanes.shift[block][field]));
+  return _mm256_and_si256(_mm256_srlv_epi32(_mm256_permutevar8x32_epi32(words, idx), shift),
+                          _mm256_set1_epi32(1023));
+}
+
+// Lanes of x + kStepBias (x between -1024 and 1024, so that the sum's low
+// twelve mantissa bits are its fraction) within one 4096th of a whole
+// number: their fraction bits plus one, below 3.
+constexpr float kStepBias = 3072.0f;
+inline __m256i StepDistance(__m256 x) {
+  const __m256i bits = _mm256_castps_si256(_mm256_add_ps(x, _mm256_set1_ps(kStepBias)));
+  return _mm256_and_si256(_mm256_add_epi32(bits, _mm256_set1_epi32(1)), _mm256_set1_epi32(4095));
+}
+
+// Eight opaque ARGB pixels from 32-bit lanes of R, G, B, saturated to 0..255.
+inline void StoreARGB8(uint8_t* d, __m256i r, __m256i g, __m256i b) {
+  const __m256i ar = _mm256_packs_epi32(_mm256_set1_epi32(255), r);  // per half: A0..A3 R0..R3
+  const __m256i gb = _mm256_packs_epi32(g, b);                       // G0..G3 B0..B3
+  const __m256i order = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5, 9,
+                                         13, 2, 6, 10, 14, 3, 7, 11, 15);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_shuffle_epi8(_mm256_packus_epi16(ar, gb), order));
+}
+
+// A decode row of the matrix in single precision, in quarter steps of the
+// 10-bit result with its + 2: chroma taken as the sum of the two samples a
+// pixel blends (twice its own when it does not).
+struct QuarterRow {
+  float cb, y, cr, c;
+};
+
+// The largest error of QuarterRow's sum over 10-bit samples, and that it
+// stays between -1000 and 1000; false when either does not hold.
+bool QuarterRowsFit(const QuarterRow (&rows)[3]) {
+  for (const QuarterRow& q : rows) {
+    // Samples are 0..1023, chroma sums 0..2046.
+    const double terms[3] = {double(q.cb) * 2046, double(q.y) * 1023, double(q.cr) * 2046};
+    double low = q.c, high = q.c, sum = 0;
+    for (double v : terms) {
+      low += std::min(v, 0.0);
+      high += std::max(v, 0.0);
+      sum += std::fabs(v);
+    }
+    if (low <= -1000.0 || high >= 1000.0) return false;
+    const double c = std::fabs(double(q.c));
+    // The three coefficients' and the constant's rounding, and six rounded operations.
+    const double error = (5 * sum + 2 * c) * 0x1p-24 * 1.01;
+    if (error >= 3 * 0x1p-13 * 0.9) return false;
+  }
+  return true;
+}
+
+template <bool kBlend>
+U32 V210RowToARGBDirect(const uint8_t* row, uint8_t* d, U32 pairs, const ColorMatrix& m, const LookUpTable& t) {
+  QuarterRow rows[3];
+  for (int r = 0; r < 3; ++r) {
+    const double (&k)[3] = m.m[r];
+    rows[r] = {float(k[0] / 8), float(k[1] / 4), float(k[2] / 8), float((2.0 - 512 * k[0] - 64 * k[1] - 512 * k[2]) / 4)};
+  }
+  if (!QuarterRowsFit(rows)) return 0;
+  __m256 kc[3][4];
+  for (int r = 0; r < 3; ++r) {
+    kc[r][0] = _mm256_set1_ps(rows[r].cb);
+    kc[r][1] = _mm256_set1_ps(rows[r].y);
+    kc[r][2] = _mm256_set1_ps(rows[r].cr);
+    kc[r][3] = _mm256_set1_ps(rows[r].c);
+  }
+  const uint8_t blends[2] = {kBlend, kBlend};
+  U32 p = 0;
+  // Whole groups of four, each followed by one more group.
+  for (; p + 12 < pairs; p += 12) {
+    const uint8_t* words = row + 16 * size_t(p / 3);
+    uint8_t* out = d + 8 * size_t(p);
+    uint16_t samples[60];
+    bool unpacked = false;
+    for (int b = 0; b < 3; ++b) {
+      const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words + 4 * kBlockWord[b]));
+      const __m256 y = _mm256_cvtepi32_ps(Field(w, b, kY));
+      __m256i cbi = Field(w, b, kCb), cri = Field(w, b, kCr);
+      if (kBlend) {
+        cbi = _mm256_add_epi32(cbi, Field(w, b, kCbBlend));
+        cri = _mm256_add_epi32(cri, Field(w, b, kCrBlend));
+      } else {
+        cbi = _mm256_add_epi32(cbi, cbi);
+        cri = _mm256_add_epi32(cri, cri);
+      }
+      const __m256 cb = _mm256_cvtepi32_ps(cbi), cr = _mm256_cvtepi32_ps(cri);
+      __m256 x[3];
+      for (int r = 0; r < 3; ++r)
+        x[r] = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(kc[r][0], cb), _mm256_mul_ps(kc[r][1], y)),
+                                           _mm256_mul_ps(kc[r][2], cr)),
+                             kc[r][3]);
+      uint8_t* o = out + 32 * b;
+      StoreARGB8(o, _mm256_cvttps_epi32(x[2]), _mm256_cvttps_epi32(x[1]), _mm256_cvttps_epi32(x[0]));
+      const __m256i nearest =
+          _mm256_min_epu32(_mm256_min_epu32(StepDistance(x[0]), StepDistance(x[1])), StepDistance(x[2]));
+      const int near = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(3), nearest)));
+      if (__builtin_expect(near != 0, 0)) {
+        // Pairs with a lane near a rounding step again, in double precision.
+        if (!unpacked) UnpackV210RowAvx2(words, samples, 5), unpacked = true;
+        for (int half = 0; half < 2; ++half)
+          if (near & (0x0F << 4 * half))
+            Twov210Pairs(samples + 4 * (4 * b + 2 * half), o + 16 * half, blends, true, m, Identity{t});
+      }
+    }
+  }
+  return p;
+}
+
+}  // namespace
+
+U32 Rowv210ToARGBDirectAvx2(const uint8_t* row, uint8_t* d, U32 pairs, bool filter, const ColorMatrix& m,
+                            const LookUpTable& t) {
+  return filter ? V210RowToARGBDirect<true>(row, d, pairs, m, t) : V210RowToARGBDirect<false>(row, d, pairs, m, t);
 }
 
 void UnpackV210RowAvx2(const uint8_t* row, uint16_t* samples, U32 groups) {

@@ -32,6 +32,12 @@ U32 Rows2vuyToARGBLinearAvx2(const uint8_t* src, uint8_t* dst, U32 pairs, const 
 // Reads one pair beyond `pairs` from `samples`.
 U32 Rowv210ToARGBLinearAvx2(const uint16_t* samples, uint8_t* dst, U32 pairs, const uint8_t* average,
                             const ColorMatrix& m, const LookUpTable& t);
+// The same straight from a v210 row (row), twelve pairs at a time while
+// another pair follows; with `filter` every odd pixel blends the next pair's
+// chroma. Returns the pairs done; none for a matrix whose results single
+// precision cannot place closely enough.
+U32 Rowv210ToARGBDirectAvx2(const uint8_t* row, uint8_t* dst, U32 pairs, bool filter, const ColorMatrix& m,
+                            const LookUpTable& t);
 
 // The plain routine for pairs [first, end) of the row a vector path works on.
 struct PairsFallback {

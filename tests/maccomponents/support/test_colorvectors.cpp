@@ -149,7 +149,7 @@ struct Tables {
 TEST(ColorVectorPaths, EveryRouteGivesThePlainBits) {
   if (!vyxpix::UseVectorPath(vyxpix::VectorPath::kAVX2)) GTEST_SKIP() << "no AVX2";
   const Tables tables;
-  const uint32_t widths[] = {1, 2, 3, 6, 8, 9, 10, 14, 16, 18, 46, 50, 358, 1923, 4100};
+  const uint32_t widths[] = {1, 2, 3, 6, 8, 9, 10, 14, 16, 18, 26, 46, 48, 50, 358, 1923, 4100};
   for (const Route& r : kRoutes) {
     const LookUpTable* ts[] = {r.tenBitTable ? &tables.linear10 : &tables.linear8,
                                r.tenBitTable ? &tables.gamma10 : &tables.gamma8,
