@@ -95,6 +95,20 @@ struct RingState {
     RingSlot slots[kMaxRingFrames];
 };
 
+// A capture frame's picture that frame memory does not hold yet: drawn there
+// when something reads or writes those bytes, or straight into the host
+// buffer of the ring transfer that takes the frame.
+struct PendingPicture {
+    uint64_t offset;  // in frame memory
+    uint64_t frame;   // device frame whose pattern it is
+    uint32_t format;  // frame-buffer format, raster and lines as at capture
+    uint32_t width;
+    uint32_t lines;
+    uint32_t unused;
+};
+const uint32_t kMaxPendingPictures = 256;
+const uint32_t kMaxFrameMappers = 8;
+
 // The shared state. Registers come first so that they start on a page and
 // can be mapped as the register window.
 struct DeviceShared {
@@ -156,6 +170,14 @@ struct DeviceShared {
     FlashState flash;
 
     UartState uarts[kNumUarts];
+
+    // Pictures not drawn yet, none of them overlapping another.
+    uint32_t pendingPictures;
+    PendingPicture pending[kMaxPendingPictures];
+    // Processes that mapped frame memory: while one lives, every capture
+    // picture is drawn there at once. More than fit: drawn at once for good.
+    int32_t frameMappers[kMaxFrameMappers];
+    uint32_t frameMappersFull;
 };
 
 class Device {
@@ -268,6 +290,12 @@ Result RingTransfer(Device& d, const void* command, void* result);
 Result RingFrameStamp(Device& d, const void* command);
 void RingsCatchUp(Device& d, uint64_t nowNs);
 uint64_t FrameBufferSize(const DeviceShared& s);
+// Draws the pending pictures of frame memory bytes [offset, offset + bytes)
+// before anything else reads or writes them there. Lock held.
+void DrawPendingPictures(Device& d, uint64_t offset, uint64_t bytes);
+// The calling process maps frame memory: every picture is drawn there from
+// now on while it lives. Locks the device itself.
+void FrameMemoryMapped(Device& d);
 // A transfer's routing table (simcrosspoint.cpp): copied from its address (0
 // for none: an empty table); false for one of more than 32 entries.
 bool ReadRoutingTable(uint64_t tableAddress, ZKR4RoutingTable* table);

@@ -10,6 +10,11 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <mutex>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "simclock.h"
 #include "simdevice.h"
@@ -187,20 +192,207 @@ void GreyLine(uint32_t format, uint8_t* line, uint64_t pitch, uint32_t level) {
     }
 }
 
-// Writes frame n of the moving pattern: horizontal bands of grey that move
-// down eight lines a frame, in the frame-buffer format programmed.
-void RenderPattern(const DeviceShared& s, uint8_t* frame, uint64_t frameSize, uint64_t n) {
+// Bytes of the group GreyLine repeats along a line of the format.
+uint32_t GroupBytes(uint32_t format) {
+    switch (format) {
+    case ZKR4_FBF_10BIT_YCBCR:
+    case ZKR4_FBF_10BIT_YCBCR_DPX: return 16;
+    case ZKR4_FBF_24BIT_RGB:
+    case ZKR4_FBF_24BIT_BGR: return 1;
+    case ZKR4_FBF_48BIT_RGB: return 6;
+    default: return 4;
+    }
+}
+
+// A line is its grey level's 48-byte block (a whole number of any format's
+// groups) over and over. Each format's blocks, one per level, are kept twice
+// over so that any phase of a block reads as 48 bytes in a row.
+const uint32_t kLevels = 876, kBlock = 48;
+
+const uint8_t* LevelBlocks(uint32_t format) {
+    static std::once_flag once[32];
+    static uint8_t* blocks[32];
+    format &= 31;
+    std::call_once(once[format], [format] {
+        uint8_t* b = new uint8_t[kLevels * 2 * kBlock]();
+        for (uint32_t i = 0; i < kLevels; i++) {
+            GreyLine(format, b + i * 2 * kBlock, kBlock, 64 + i);
+            std::memcpy(b + i * 2 * kBlock + kBlock, b + i * 2 * kBlock, kBlock);
+        }
+        blocks[format] = b;
+    });
+    return blocks[format];
+}
+
+// Fills n bytes with a block's bytes from phase on, repeated; the stores
+// bypass the caches, as a DMA's would.
+void FillBlocks(uint8_t* out, uint64_t n, const uint8_t* block2, uint32_t phase) {
+    uint64_t i = 0;
+#if defined(__SSE2__)
+    uint64_t head = (16 - (reinterpret_cast<uintptr_t>(out) & 15)) & 15;
+    if (n >= 64) {
+        for (; i < head; i++)
+            out[i] = block2[(phase + i) % kBlock];
+        const uint8_t* b = block2 + (phase + head) % kBlock;
+        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16));
+        const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 32));
+        for (; i + kBlock <= n; i += kBlock) {
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out + i), v0);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out + i + 16), v1);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out + i + 32), v2);
+        }
+    }
+#endif
+    for (; i < n; i++)
+        out[i] = block2[(phase + i) % kBlock];
+}
+
+struct PictureLayout {
+    uint64_t pitch;    // bytes of a line
+    uint64_t drawn;    // bytes of a line the pattern writes: whole groups
+    uint64_t extent;   // bytes of all lines
+};
+
+PictureLayout LayoutOf(const PendingPicture& p) {
+    PictureLayout l;
+    l.pitch = LinePitch(p.format, p.width);
+    l.drawn = l.pitch - l.pitch % GroupBytes(p.format);
+    l.extent = l.pitch * p.lines;
+    return l;
+}
+
+// Writes bytes [from, to) of the picture (offsets in it) to out, which
+// stands for byte from. Bytes the pattern leaves alone are left alone.
+void DrawPicture(const PendingPicture& p, uint64_t from, uint64_t to, uint8_t* out) {
+    const PictureLayout l = LayoutOf(p);
+    if (l.pitch == 0)
+        return;
+    if (to > l.extent)
+        to = l.extent;
+    const uint8_t* blocks = LevelBlocks(p.format);
+    for (uint64_t y = from / l.pitch; y * l.pitch < to; y++) {
+        const uint64_t line = y * l.pitch;
+        const uint64_t a = from > line ? from : line;
+        const uint64_t b = to < line + l.drawn ? to : line + l.drawn;
+        if (a >= b)
+            continue;
+        const uint32_t level = static_cast<uint32_t>((y + p.frame * 8) % kLevels);  // 10-bit video range
+        FillBlocks(out + (a - from), b - a, blocks + level * 2 * kBlock, static_cast<uint32_t>((a - line) % kBlock));
+    }
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+}
+
+// Frame n of the moving pattern, horizontal bands of grey that move down
+// eight lines a frame in the frame-buffer format programmed, for a frame
+// buffer at offset; false for formats that are not drawn.
+bool PictureOf(const DeviceShared& s, uint64_t offset, uint64_t frameSize, uint64_t memorySize, uint64_t n,
+               PendingPicture* p) {
     Raster r = RasterOf(s);
     uint32_t format = PixelFormat(s);
     uint64_t pitch = LinePitch(format, r.width);
-    if (pitch == 0)
-        return;
+    if (pitch == 0 || offset >= memorySize)
+        return false;
     uint64_t lines = r.lines;
     if (lines * pitch > frameSize)
         lines = frameSize / pitch;
-    for (uint64_t y = 0; y < lines; y++) {
-        uint32_t level = 64 + static_cast<uint32_t>((y + n * 8) % 876);  // 10-bit video range
-        GreyLine(format, frame + y * pitch, pitch, level);
+    if (lines * pitch > memorySize - offset)
+        lines = (memorySize - offset) / pitch;
+    if (lines == 0)
+        return false;
+    std::memset(p, 0, sizeof *p);
+    p->offset = offset;
+    p->frame = n;
+    p->format = format;
+    p->width = r.width;
+    p->lines = static_cast<uint32_t>(lines);
+    return true;
+}
+
+bool Overlap(const PendingPicture& p, uint64_t offset, uint64_t bytes) {
+    return bytes && p.offset < offset + bytes && offset < p.offset + LayoutOf(p).extent;
+}
+
+void DropPending(DeviceShared& s, uint32_t i) {
+    s.pending[i] = s.pending[--s.pendingPictures];
+}
+
+void DrawPending(Device& d, uint32_t i) {
+    DeviceShared& s = *d.Shared();
+    const PendingPicture p = s.pending[i];
+    DropPending(s, i);
+    if (p.offset + LayoutOf(p).extent <= d.FrameMemorySize())  // gone if frame memory shrank
+        DrawPicture(p, 0, LayoutOf(p).extent, d.FrameMemory() + p.offset);
+}
+
+// Whether a live process has frame memory mapped, where it can read any
+// byte at any time.
+bool FrameMemoryWatched(DeviceShared& s) {
+    if (s.frameMappersFull)
+        return true;
+    bool watched = false;
+    for (int32_t& pid : s.frameMappers)
+        if (pid > 0) {
+            if (ProcessIsAlive(pid))
+                watched = true;
+            else
+                pid = 0;
+        }
+    return watched;
+}
+
+// A capture picture for frame memory: pictures it overwrites whole are
+// forgotten, others it touches are drawn first. It is kept pending unless
+// someone watches frame memory or there is no room to keep it.
+void PutPicture(Device& d, const PendingPicture& p) {
+    DeviceShared& s = *d.Shared();
+    const PictureLayout l = LayoutOf(p);
+    for (uint32_t i = 0; i < s.pendingPictures;) {
+        const PendingPicture& q = s.pending[i];
+        if (!Overlap(q, p.offset, l.extent)) {
+            i++;
+        } else if (l.drawn == l.pitch && q.offset >= p.offset && q.offset + LayoutOf(q).extent <= p.offset + l.extent) {
+            DropPending(s, i);
+        } else {
+            DrawPending(d, i);
+        }
+    }
+    if (s.pendingPictures < kMaxPendingPictures && !FrameMemoryWatched(s))
+        s.pending[s.pendingPictures++] = p;
+    else
+        DrawPicture(p, 0, l.extent, d.FrameMemory() + p.offset);
+}
+
+// Reads frame memory bytes [offset, offset + bytes) to out, pending pictures
+// drawn straight into out.
+void ReadFrameMemory(Device& d, uint64_t offset, uint64_t bytes, uint8_t* out) {
+    DeviceShared& s = *d.Shared();
+    const uint8_t* memory = d.FrameMemory();
+    uint64_t at = offset;
+    const uint64_t end = offset + bytes;
+    while (at < end) {
+        // The first pending picture that holds or follows byte at.
+        const PendingPicture* next = nullptr;
+        for (uint32_t i = 0; i < s.pendingPictures; i++) {
+            const PendingPicture& q = s.pending[i];
+            if (Overlap(q, at, end - at) && (!next || q.offset < next->offset))
+                next = &q;
+        }
+        uint64_t copyEnd = next ? (next->offset > at ? next->offset : at) : end;
+        if (copyEnd > at) {
+            std::memcpy(out + (at - offset), memory + at, copyEnd - at);
+            at = copyEnd;
+        }
+        if (!next)
+            break;
+        const PictureLayout l = LayoutOf(*next);
+        const uint64_t pictureEnd = next->offset + l.extent < end ? next->offset + l.extent : end;
+        if (l.drawn != l.pitch)  // what the pattern leaves alone stays as frame memory holds it
+            std::memcpy(out + (at - offset), memory + at, pictureEnd - at);
+        DrawPicture(*next, at - next->offset, pictureEnd - next->offset, out + (at - offset));
+        at = pictureEnd;
     }
 }
 
@@ -229,7 +421,9 @@ void StepRing(Device& d, RingState& r, uint32_t crosspoint, uint64_t frame, uint
         }
         uint32_t slot = r.writeIndex;
         uint64_t cardFrame = static_cast<uint64_t>(r.startFrame) + slot;
-        RenderPattern(s, d.FrameMemory() + cardFrame * fbSize, fbSize, frame);
+        PendingPicture picture;
+        if (PictureOf(s, cardFrame * fbSize, fbSize, d.FrameMemorySize(), frame, &picture))
+            PutPicture(d, picture);
         RingSlot& info = r.slots[slot];
         info.vbiFrame = frame;
         info.timeNs = FrameStartNs(s, frame);
@@ -281,6 +475,38 @@ uint64_t FrameBufferSize(const DeviceShared& s) {
     if (AnyOf(f, {16, 21, 22}))
         size *= 2;
     return size;
+}
+
+void DrawPendingPictures(Device& d, uint64_t offset, uint64_t bytes) {
+    DeviceShared& s = *d.Shared();
+    for (uint32_t i = 0; i < s.pendingPictures;) {
+        if (Overlap(s.pending[i], offset, bytes))
+            DrawPending(d, i);
+        else
+            i++;
+    }
+}
+
+void FrameMemoryMapped(Device& d) {
+    DeviceLock lock(d);
+    DeviceShared& s = *d.Shared();
+    const int32_t pid = getpid();
+    bool listed = false;
+    int32_t* free = nullptr;
+    for (int32_t& p : s.frameMappers) {
+        if (p > 0 && !ProcessIsAlive(p))
+            p = 0;
+        listed = listed || p == pid;
+        if (p <= 0 && !free)
+            free = &p;
+    }
+    if (!listed) {
+        if (free)
+            *free = pid;
+        else
+            s.frameMappersFull = 1;
+    }
+    DrawPendingPictures(d, 0, d.FrameMemorySize());
 }
 
 void RingsCatchUp(Device& d, uint64_t nowNs) {
@@ -462,9 +688,8 @@ Result RingTransfer(Device& d, const void* commandBytes, void* resultBytes) {
             return kIOReturnUnderrun;
         slot = r->readIndex;
         uint64_t cardFrame = static_cast<uint64_t>(r->startFrame) + slot;
-        uint8_t* card = d.FrameMemory() + cardFrame * fbSize + t.videoDmaOffset;
         if (videoBytes)
-            std::memcpy(host + t.videoDmaOffset, card, videoBytes);
+            ReadFrameMemory(d, cardFrame * fbSize + t.videoDmaOffset, videoBytes, host + t.videoDmaOffset);
         const RingSlot& info = r->slots[slot];
         uint8_t* audio = reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(t.audioBuffer));
         uint32_t audioBytes = 0;
@@ -494,8 +719,10 @@ Result RingTransfer(Device& d, const void* commandBytes, void* resultBytes) {
         slot = r->writeIndex;
         uint64_t cardFrame = static_cast<uint64_t>(r->startFrame) + slot;
         uint8_t* card = d.FrameMemory() + cardFrame * fbSize + t.videoDmaOffset;
-        if (videoBytes)
+        if (videoBytes) {
+            DrawPendingPictures(d, cardFrame * fbSize + t.videoDmaOffset, videoBytes);
             std::memcpy(card, host + t.videoDmaOffset, videoBytes);
+        }
         RingSlot& info = r->slots[slot];
         info.frameIdentifier = t.frameIdentifier;
         info.rp188 = t.rp188;

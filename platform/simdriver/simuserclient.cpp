@@ -39,6 +39,8 @@ bool DmaRange(Device& d, uint64_t frame, uint64_t offset, uint64_t bytes, uint64
     if (bytes > size - base)
         return false;
     *start = base;
+    DeviceLock lock(d);
+    DrawPendingPictures(d, base, bytes);  // frame memory holds every byte the DMA moves
     return true;
 }
 
@@ -151,6 +153,7 @@ public:
             *length = sizeof d.Shared()->regs;
             return kIOReturnSuccess;
         case kZKR4MemoryFrameBuffers:
+            FrameMemoryMapped(d);
             *address = d.FrameMemory();
             *length = d.FrameMemorySize();
             return kIOReturnSuccess;

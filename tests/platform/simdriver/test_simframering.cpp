@@ -4,8 +4,13 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include "simtestutil.h"
 #include "vyxtestenv.h"
+#include "zkr4enums.h"
 
 using namespace simtest;
 
@@ -268,6 +273,300 @@ TEST_F(FrameRingTest, ARingLeftByAKilledProcessIsReleasedAtTheNextInit) {
         if (!reaped)
             waitpid(holder, nullptr, 0);
     }
+}
+
+// The capture pattern as described: line y of frame n is grey at luma
+// 64 + (y + 8n) mod 876 on the 10-bit video range, neutral chroma; RGB
+// formats carry that grey on the full range. Written a line at a time from
+// each format's layout.
+struct PatternFormat {
+    const char* name;
+    uint32_t format;
+};
+
+const PatternFormat kPatternFormats[] = {
+    {"10-bit YCbCr", ZKR4_FBF_10BIT_YCBCR},          {"10-bit YCbCr DPX", ZKR4_FBF_10BIT_YCBCR_DPX},
+    {"8-bit YCbCr", ZKR4_FBF_8BIT_YCBCR},            {"8-bit YCbCr YUY2", ZKR4_FBF_8BIT_YCBCR_YUY2},
+    {"ARGB", ZKR4_FBF_ARGB},                         {"RGBA", ZKR4_FBF_RGBA},
+    {"ABGR", ZKR4_FBF_ABGR},                         {"24-bit RGB", ZKR4_FBF_24BIT_RGB},
+    {"24-bit BGR", ZKR4_FBF_24BIT_BGR},              {"48-bit RGB", ZKR4_FBF_48BIT_RGB},
+    {"10-bit RGB", ZKR4_FBF_10BIT_RGB},              {"10-bit DPX", ZKR4_FBF_10BIT_DPX},
+    {"10-bit DPX little-endian", ZKR4_FBF_10BIT_DPX_LITTLEENDIAN}, {"10-bit RGB packed", ZKR4_FBF_10BIT_RGB_PACKED},
+};
+
+void PutLE32(std::vector<uint8_t>& out, uint32_t w) {
+    for (int i = 0; i < 4; i++)
+        out.push_back(static_cast<uint8_t>(w >> (8 * i)));
+}
+void PutBE32(std::vector<uint8_t>& out, uint32_t w) {
+    for (int i = 3; i >= 0; i--)
+        out.push_back(static_cast<uint8_t>(w >> (8 * i)));
+}
+
+// Full-range value of a luma level at a bit depth's maximum, rounded.
+uint32_t FullRange(uint32_t level, double maximum) {
+    return static_cast<uint32_t>(std::lround((level - 64) * maximum / 876.0));
+}
+
+uint64_t ReferencePitch(uint32_t format, uint32_t width) {
+    switch (format) {
+    case ZKR4_FBF_10BIT_YCBCR:
+    case ZKR4_FBF_10BIT_YCBCR_DPX: return (width + 47) / 48 * 128;
+    case ZKR4_FBF_8BIT_YCBCR:
+    case ZKR4_FBF_8BIT_YCBCR_YUY2: return width * 2ull;
+    case ZKR4_FBF_24BIT_RGB:
+    case ZKR4_FBF_24BIT_BGR: return width * 3ull;
+    case ZKR4_FBF_48BIT_RGB: return width * 6ull;
+    default: return width * 4ull;
+    }
+}
+
+// One line, its pixels (and v210's padding groups) to the full pitch.
+std::vector<uint8_t> ReferenceLine(uint32_t format, uint64_t pitch, uint32_t level) {
+    std::vector<uint8_t> line;
+    const uint32_t y8 = level >> 2, g8 = FullRange(level, 255), g10 = FullRange(level, 1023);
+    const uint32_t g16 = FullRange(level, 65535);
+    while (line.size() < pitch) {
+        switch (format) {
+        case ZKR4_FBF_10BIT_YCBCR:
+        case ZKR4_FBF_10BIT_YCBCR_DPX: {
+            // Six pixels: Cb Y Cr | Y Cb Y | Cr Y Cb | Y Cr Y, ten bits each.
+            const uint32_t c[12] = {512, level, 512, level, 512, level, 512, level, 512, level, 512, level};
+            for (int w = 0; w < 4; w++) {
+                uint32_t word = c[3 * w] | (c[3 * w + 1] << 10) | (c[3 * w + 2] << 20);
+                if (format == ZKR4_FBF_10BIT_YCBCR)
+                    PutLE32(line, word);
+                else
+                    PutBE32(line, word << 2);
+            }
+            break;
+        }
+        case ZKR4_FBF_8BIT_YCBCR: line.insert(line.end(), {128, uint8_t(y8), 128, uint8_t(y8)}); break;
+        case ZKR4_FBF_8BIT_YCBCR_YUY2: line.insert(line.end(), {uint8_t(y8), 128, uint8_t(y8), 128}); break;
+        case ZKR4_FBF_ARGB:  // B G R A
+        case ZKR4_FBF_ABGR: line.insert(line.end(), {uint8_t(g8), uint8_t(g8), uint8_t(g8), 0xFF}); break;
+        case ZKR4_FBF_RGBA: line.insert(line.end(), {0xFF, uint8_t(g8), uint8_t(g8), uint8_t(g8)}); break;  // A R G B
+        case ZKR4_FBF_24BIT_RGB:
+        case ZKR4_FBF_24BIT_BGR: line.insert(line.end(), 3, uint8_t(g8)); break;
+        case ZKR4_FBF_48BIT_RGB:
+            for (int i = 0; i < 3; i++)
+                line.insert(line.end(), {uint8_t(g16 & 0xFF), uint8_t(g16 >> 8)});
+            break;
+        case ZKR4_FBF_10BIT_RGB: PutLE32(line, g10 | (g10 << 10) | (g10 << 20)); break;
+        case ZKR4_FBF_10BIT_DPX: PutBE32(line, (g10 << 22) | (g10 << 12) | (g10 << 2)); break;
+        case ZKR4_FBF_10BIT_DPX_LITTLEENDIAN: PutLE32(line, (g10 << 22) | (g10 << 12) | (g10 << 2)); break;
+        case ZKR4_FBF_10BIT_RGB_PACKED: {
+            // The high eight bits of R, G and B, then their low two bits.
+            const uint8_t hi = uint8_t(g10 >> 2), lo = uint8_t(g10 & 3);
+            line.insert(line.end(), {hi, hi, hi, uint8_t(lo | (lo << 2) | (lo << 4))});
+            break;
+        }
+        default: return line;
+        }
+    }
+    line.resize(pitch);
+    return line;
+}
+
+std::vector<uint8_t> ReferenceFrame(uint32_t format, uint32_t width, uint32_t lines, uint64_t n) {
+    const uint64_t pitch = ReferencePitch(format, width);
+    std::vector<std::vector<uint8_t>> levels(876);  // each line once, the frame holds copies
+    std::vector<uint8_t> frame;
+    frame.reserve(pitch * lines);
+    for (uint32_t y = 0; y < lines; y++) {
+        const uint32_t i = static_cast<uint32_t>((y + 8 * n) % 876);
+        if (levels[i].empty())
+            levels[i] = ReferenceLine(format, pitch, 64 + i);
+        frame.insert(frame.end(), levels[i].begin(), levels[i].end());
+    }
+    return frame;
+}
+
+// Frames of one format and raster, compared with the reference a line at a
+// time: the first difference as a readable place, empty when none.
+class ReferencePictures {
+public:
+    ReferencePictures(uint32_t format, uint32_t width, uint32_t lines)
+        : mFormat(format), mLines(lines), mPitch(ReferencePitch(format, width)), mLevels(876) {}
+    uint64_t Pitch() const { return mPitch; }
+    std::string Compare(const std::vector<uint8_t>& got, uint64_t n, uint64_t from) {
+        if (got.size() < mPitch * mLines)
+            return "short";
+        for (uint64_t y = from / mPitch; y < mLines; y++) {
+            const uint32_t i = static_cast<uint32_t>((y + 8 * n) % 876);
+            if (mLevels[i].empty())
+                mLevels[i] = ReferenceLine(mFormat, mPitch, 64 + i);
+            const uint64_t x0 = y * mPitch < from ? from - y * mPitch : 0;
+            if (std::memcmp(got.data() + y * mPitch + x0, mLevels[i].data() + x0, mPitch - x0) == 0)
+                continue;
+            for (uint64_t x = x0;; x++)
+                if (got[y * mPitch + x] != mLevels[i][x])
+                    return "line " + std::to_string(y) + " byte " + std::to_string(x) + ": " +
+                           std::to_string(got[y * mPitch + x]) + " not " + std::to_string(mLevels[i][x]);
+        }
+        return "";
+    }
+
+private:
+    uint32_t mFormat, mLines;
+    uint64_t mPitch;
+    std::vector<std::vector<uint8_t>> mLevels;
+};
+
+struct PatternRaster {
+    const char* name;
+    uint32_t geometry;  // register 0 bits 3-6
+    bool quad;
+    uint32_t width, lines;
+};
+
+const PatternRaster kPatternRasters[] = {
+    {"486 lines", 2, false, 720, 486},   {"576 lines", 3, false, 720, 576}, {"720p", 1, false, 1280, 720},
+    {"1080", 0, false, 1920, 1080},      {"2K", 10, false, 2048, 1080},     {"quad 1080", 0, true, 3840, 2160},
+    {"quad 2K", 10, true, 4096, 2160},
+};
+
+class CapturePatternTest : public FrameRingTest {
+protected:
+    void Program(uint32_t format, const PatternRaster& raster) {
+        ASSERT_EQ(Write(mCon, 0, Progressive1080(4) | (raster.geometry << 3)), 0);
+        // The format in bits 1-4 and 6; a quad raster in bit 3 of register 267.
+        ASSERT_EQ(Write(mCon, 1, ((format & 0xF) << 1) | ((format >> 4) << 6)), 0);
+        ASSERT_EQ(Write(mCon, 267, raster.quad ? 1 : 0, 0x8), 0);
+    }
+    kern_return_t Dma(void* buffer, uint64_t frame, uint64_t offset, uint64_t bytes, bool toDevice) {
+        return Scalar(mCon, kUserClientDmaTransfer,
+                      {1, reinterpret_cast<uintptr_t>(buffer), frame, offset, bytes, toDevice ? 1u : 0u});
+    }
+    // Takes the oldest captured frame into host, from offset on: its device
+    // frame count and frame buffer.
+    bool Take(std::vector<uint8_t>& host, uint64_t offset, uint64_t* n, uint32_t* frameBuffer) {
+        AUTOCIRCULATE_TRANSFER_STRUCT_64 t =
+            Request(kInput1, host.data(), static_cast<uint32_t>(host.size()), nullptr, 0);
+        t.videoDmaOffset = static_cast<uint32_t>(offset);
+        AUTOCIRCULATE_TRANSFER_STATUS_STRUCT result;
+        std::memset(&result, 0, sizeof result);
+        if (Transfer(mCon, &t, &result) != 0)
+            return false;
+        *n = result.captureFrameCount;
+        *frameBuffer = result.transferFrame;
+        return true;
+    }
+};
+
+// First bytes that differ, as a readable place.
+std::string FirstDifference(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want, uint64_t from,
+                            uint64_t pitch) {
+    if (got.size() >= want.size() && std::equal(want.begin() + from, want.end(), got.begin() + from))
+        return "";
+    for (uint64_t i = from; i < want.size() && i < got.size(); i++)
+        if (got[i] != want[i])
+            return "line " + std::to_string(i / pitch) + " byte " + std::to_string(i % pitch) + ": " +
+                   std::to_string(got[i]) + " not " + std::to_string(want[i]);
+    return got.size() < want.size() ? "short" : "";
+}
+
+TEST_F(CapturePatternTest, EveryFormatAndRasterCapturesThePatternOfItsFrame) {
+    // Jumps of the clock between takes put the frames at different phases of
+    // the 876-line period, the bands wrapping inside small and large frames.
+    const uint32_t kJumps[] = {2, 57, 113, 250};
+    for (const PatternRaster& raster : kPatternRasters)
+        for (const PatternFormat& f : kPatternFormats) {
+            SCOPED_TRACE(std::string(f.name) + ", " + raster.name);
+            if (raster.quad && raster.geometry == 10 && f.format == ZKR4_FBF_48BIT_RGB)
+                continue;  // its frame buffer holds only part of the picture
+            Program(f.format, raster);
+            ASSERT_EQ(Init(kInput1, 0, 1), 0);
+            ASSERT_EQ(Simple(eStartAutoCirc, kInput1), 0);
+            ReferencePictures reference(f.format, raster.width, raster.lines);
+            const uint64_t pitch = reference.Pitch();
+            std::vector<uint8_t> host(pitch * raster.lines), card(host.size());
+            for (uint32_t jump : kJumps) {
+                for (uint32_t i = 0; i < jump; i++)
+                    NextFrame();
+                // Both frames of the ring; the second from the middle of a
+                // line, at an odd offset. Each take finds the last one's bytes.
+                for (uint64_t offset : {uint64_t(0), pitch * 3 + 37}) {
+                    std::fill(host.begin(), host.begin() + offset, 0xA5);
+                    uint64_t n = 0;
+                    uint32_t frameBuffer = 0;
+                    ASSERT_TRUE(Take(host, offset, &n, &frameBuffer));
+                    ASSERT_EQ(std::count(host.begin(), host.begin() + offset, 0xA5), offset) << "written before the offset";
+                    ASSERT_EQ(reference.Compare(host, n, offset), "") << "frame " << n << " offset " << offset;
+                    // The same bytes read out of frame memory by DMA.
+                    ASSERT_EQ(Dma(card.data(), frameBuffer, 0, card.size(), false), 0);
+                    ASSERT_EQ(reference.Compare(card, n, 0), "") << "frame memory, frame " << n;
+                }
+            }
+            ASSERT_EQ(Simple(eAbortAutoCirc, kInput1), 0);
+        }
+}
+
+TEST_F(CapturePatternTest, FrameMemorySeenByOtherPathsHoldsThePictures) {
+    const PatternRaster& raster = kPatternRasters[3];  // 1080
+    Program(ZKR4_FBF_10BIT_YCBCR, raster);
+    const uint64_t pitch = ReferencePitch(ZKR4_FBF_10BIT_YCBCR, raster.width), bytes = pitch * raster.lines;
+    ASSERT_EQ(Init(kInput1, 4, 5), 0);
+    ASSERT_EQ(Simple(eStartAutoCirc, kInput1), 0);
+    NextFrame();
+    NextFrame();  // frame buffers 4 and 5 captured, not taken
+    AUTOCIRCULATE_STATUS_STRUCT st = GetStatus(kInput1);
+    ASSERT_EQ(st.bufferLevel, 2u);
+    std::vector<uint8_t> host(bytes);
+    uint64_t first = 0;
+    uint32_t frameBuffer = 0;
+    ASSERT_TRUE(Take(host, 0, &first, &frameBuffer));
+    ASSERT_EQ(frameBuffer, 4u);
+
+    // Another process reads both frame buffers by DMA.
+    const int child = vyxtest::RunInChild([&] {
+        io_connect_t con = OpenIndex(0);
+        if (!con)
+            return 2;
+        for (uint64_t k = 0; k < 2; k++) {
+            std::vector<uint8_t> card(bytes);
+            if (Scalar(con, kUserClientDmaTransfer, {1, reinterpret_cast<uintptr_t>(card.data()), 4 + k, 0, bytes, 0}))
+                return 3;
+            if (card != ReferenceFrame(ZKR4_FBF_10BIT_YCBCR, raster.width, raster.lines, first + k))
+                return 4 + static_cast<int>(k);
+        }
+        return 0;
+    });
+    EXPECT_EQ(child, 0);
+
+    // A DMA into a captured frame changes only the bytes it writes.
+    const std::vector<uint8_t> marks(300, 0x5A);
+    ASSERT_EQ(Dma(const_cast<uint8_t*>(marks.data()), 5, pitch * 7 + 5, marks.size(), true), 0);
+    std::vector<uint8_t> want = ReferenceFrame(ZKR4_FBF_10BIT_YCBCR, raster.width, raster.lines, first + 1);
+    std::copy(marks.begin(), marks.end(), want.begin() + pitch * 7 + 5);
+    ASSERT_TRUE(Take(host, 0, &first, &frameBuffer));
+    ASSERT_EQ(frameBuffer, 5u);
+    EXPECT_EQ(FirstDifference(host, want, 0, pitch), "");
+
+    // Frame memory mapped: it holds the pictures captured before and after.
+    NextFrame();  // into frame buffer 4
+    AUTOCIRCULATE_STATUS_STRUCT now = GetStatus(kInput1);
+    ASSERT_EQ(now.bufferLevel, 1u);
+    mach_vm_address_t address = 0;
+    mach_vm_size_t size = 0;
+    ASSERT_EQ(IOConnectMapMemory(mCon, kZKR4MemoryFrameBuffers, mach_task_self(), &address, &size, kIOMapAnywhere), 0);
+    const uint8_t* memory = reinterpret_cast<const uint8_t*>(address);
+    const uint64_t frameSize = kFrameBytes;
+    ASSERT_GE(size, 6 * frameSize);
+    std::vector<uint8_t> mapped(memory + 5 * frameSize, memory + 5 * frameSize + bytes);
+    EXPECT_EQ(FirstDifference(mapped, want, 0, pitch), "") << "frame buffer 5";
+    ASSERT_TRUE(Take(host, 0, &first, &frameBuffer));
+    ASSERT_EQ(frameBuffer, 4u);
+    mapped.assign(memory + 4 * frameSize, memory + 4 * frameSize + bytes);
+    want = ReferenceFrame(ZKR4_FBF_10BIT_YCBCR, raster.width, raster.lines, first);
+    EXPECT_EQ(FirstDifference(mapped, want, 0, pitch), "") << "frame buffer 4";
+    NextFrame();  // into frame buffer 5, while mapped
+    ASSERT_TRUE(Take(host, 0, &first, &frameBuffer));
+    ASSERT_EQ(frameBuffer, 5u);
+    mapped.assign(memory + 5 * frameSize, memory + 5 * frameSize + bytes);
+    want = ReferenceFrame(ZKR4_FBF_10BIT_YCBCR, raster.width, raster.lines, first);
+    EXPECT_EQ(FirstDifference(mapped, want, 0, pitch), "") << "frame buffer 5, captured while mapped";
+    EXPECT_EQ(host, want);
 }
 
 }  // namespace
