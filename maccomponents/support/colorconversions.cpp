@@ -95,14 +95,16 @@ inline int Clamp10(double v) {
 
 namespace vyxpix {
 namespace {
-VectorPath Best() { return __builtin_cpu_supports("avx2") ? VectorPath::kAVX2 : VectorPath::kPlain; }
+// The AVX2 path uses fused multiply-add too.
+bool HasAVX2() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"); }
+VectorPath Best() { return HasAVX2() ? VectorPath::kAVX2 : VectorPath::kPlain; }
 VectorPath g_path = Best();
 }  // namespace
 
 VectorPath ActiveVectorPath() { return g_path; }
 
 bool UseVectorPath(VectorPath path) {
-  if (path == VectorPath::kAVX2 && !__builtin_cpu_supports("avx2")) return false;
+  if (path == VectorPath::kAVX2 && !HasAVX2()) return false;
   g_path = path;
   return true;
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "pixelroutines.h"
 #include "pixelvector.h"
@@ -378,28 +379,49 @@ bool QuarterRowsFit(const QuarterRow (&rows)[3]) {
     }
     if (low <= -1000.0 || high >= 1000.0) return false;
     const double c = std::fabs(double(q.c));
-    // The three coefficients' and the constant's rounding, and six rounded operations.
+    // The three coefficients' and the constant's rounding, and three rounded
+    // operations (counted as six).
     const double error = (5 * sum + 2 * c) * 0x1p-24 * 1.01;
     if (error >= 3 * 0x1p-13 * 0.9) return false;
   }
   return true;
 }
 
+// The three rows' coefficients, broadcast.
+struct QuarterCoefficients {
+  __m256 cb[3], y[3], cr[3], c[3];
+  explicit QuarterCoefficients(const QuarterRow (&rows)[3]) {
+    for (int r = 0; r < 3; ++r) {
+      cb[r] = _mm256_set1_ps(rows[r].cb);
+      y[r] = _mm256_set1_ps(rows[r].y);
+      cr[r] = _mm256_set1_ps(rows[r].cr);
+      c[r] = _mm256_set1_ps(rows[r].c);
+    }
+  }
+  __m256 Row(int r, __m256 cbSum, __m256 luma, __m256 crSum) const {
+    return _mm256_fmadd_ps(cb[r], cbSum, _mm256_fmadd_ps(y[r], luma, _mm256_fmadd_ps(cr[r], crSum, c[r])));
+  }
+};
+
+// Eight pixels from their chroma sums and luma as floats, stored as ARGB;
+// returns the lanes (movemask bits) to redo because a result lies near a step.
+inline int DecodeARGB8(const QuarterCoefficients& k, __m256 cb, __m256 y, __m256 cr, uint8_t* d) {
+  const __m256 b = k.Row(0, cb, y, cr), g = k.Row(1, cb, y, cr), r = k.Row(2, cb, y, cr);
+  StoreARGB8(d, _mm256_cvttps_epi32(r), _mm256_cvttps_epi32(g), _mm256_cvttps_epi32(b));
+  const __m256i nearest = _mm256_min_epu32(_mm256_min_epu32(StepDistance(b), StepDistance(g)), StepDistance(r));
+  return _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(3), nearest)));
+}
+
 template <bool kBlend>
 U32 V210RowToARGBDirect(const uint8_t* row, uint8_t* d, U32 pairs, const ColorMatrix& m, const LookUpTable& t) {
   QuarterRow rows[3];
   for (int r = 0; r < 3; ++r) {
-    const double (&k)[3] = m.m[r];
-    rows[r] = {float(k[0] / 8), float(k[1] / 4), float(k[2] / 8), float((2.0 - 512 * k[0] - 64 * k[1] - 512 * k[2]) / 4)};
+    const double(&k)[3] = m.m[r];
+    rows[r] = {float(k[0] / 8), float(k[1] / 4), float(k[2] / 8),
+               float((2.0 - 512 * k[0] - 64 * k[1] - 512 * k[2]) / 4)};
   }
   if (!QuarterRowsFit(rows)) return 0;
-  __m256 kc[3][4];
-  for (int r = 0; r < 3; ++r) {
-    kc[r][0] = _mm256_set1_ps(rows[r].cb);
-    kc[r][1] = _mm256_set1_ps(rows[r].y);
-    kc[r][2] = _mm256_set1_ps(rows[r].cr);
-    kc[r][3] = _mm256_set1_ps(rows[r].c);
-  }
+  const QuarterCoefficients k(rows);
   const uint8_t blends[2] = {kBlend, kBlend};
   U32 p = 0;
   // Whole groups of four, each followed by one more group.
@@ -408,28 +430,15 @@ U32 V210RowToARGBDirect(const uint8_t* row, uint8_t* d, U32 pairs, const ColorMa
     uint8_t* out = d + 8 * size_t(p);
     uint16_t samples[60];
     bool unpacked = false;
-    for (int b = 0; b < 3; ++b) {
+    auto block = [&](auto blockIndex) __attribute__((always_inline)) {
+      constexpr int b = decltype(blockIndex)::value;
       const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words + 4 * kBlockWord[b]));
-      const __m256 y = _mm256_cvtepi32_ps(Field(w, b, kY));
-      __m256i cbi = Field(w, b, kCb), cri = Field(w, b, kCr);
-      if (kBlend) {
-        cbi = _mm256_add_epi32(cbi, Field(w, b, kCbBlend));
-        cri = _mm256_add_epi32(cri, Field(w, b, kCrBlend));
-      } else {
-        cbi = _mm256_add_epi32(cbi, cbi);
-        cri = _mm256_add_epi32(cri, cri);
-      }
-      const __m256 cb = _mm256_cvtepi32_ps(cbi), cr = _mm256_cvtepi32_ps(cri);
-      __m256 x[3];
-      for (int r = 0; r < 3; ++r)
-        x[r] = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(kc[r][0], cb), _mm256_mul_ps(kc[r][1], y)),
-                                           _mm256_mul_ps(kc[r][2], cr)),
-                             kc[r][3]);
+      __m256i cb = Field(w, b, kCb), cr = Field(w, b, kCr);
+      cb = _mm256_add_epi32(cb, kBlend ? Field(w, b, kCbBlend) : cb);
+      cr = _mm256_add_epi32(cr, kBlend ? Field(w, b, kCrBlend) : cr);
       uint8_t* o = out + 32 * b;
-      StoreARGB8(o, _mm256_cvttps_epi32(x[2]), _mm256_cvttps_epi32(x[1]), _mm256_cvttps_epi32(x[0]));
-      const __m256i nearest =
-          _mm256_min_epu32(_mm256_min_epu32(StepDistance(x[0]), StepDistance(x[1])), StepDistance(x[2]));
-      const int near = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(3), nearest)));
+      const int near = DecodeARGB8(k, _mm256_cvtepi32_ps(cb), _mm256_cvtepi32_ps(Field(w, b, kY)),
+                                   _mm256_cvtepi32_ps(cr), o);
       if (__builtin_expect(near != 0, 0)) {
         // Pairs with a lane near a rounding step again, in double precision.
         if (!unpacked) UnpackV210RowAvx2(words, samples, 5), unpacked = true;
@@ -437,7 +446,10 @@ U32 V210RowToARGBDirect(const uint8_t* row, uint8_t* d, U32 pairs, const ColorMa
           if (near & (0x0F << 4 * half))
             Twov210Pairs(samples + 4 * (4 * b + 2 * half), o + 16 * half, blends, true, m, Identity{t});
       }
-    }
+    };
+    block(std::integral_constant<int, 0>{});
+    block(std::integral_constant<int, 1>{});
+    block(std::integral_constant<int, 2>{});
   }
   return p;
 }
