@@ -193,17 +193,23 @@ inline __m256i FloatsToInts(const uint8_t* from) {
   return _mm256_and_si256(v, _mm256_castps_si256(_mm256_cmp_ps(scaled, scaled, _CMP_ORD_Q)));
 }
 
-// Eight float words, scaled to 32-bit integers, with NaN made 0 and values
-// from 2^31 up lowered to the largest float below it: their 16 high bits are
-// the plain path's (0x7FFF at the top; 2^31 and below converts to 0x80000000).
+// Eight float words to the 16 high bits of the plain path's 32-bit integers.
+// The words are first limited to -1.0 .. the largest float below 1.0 (min and
+// max hand a NaN in the second operand through untouched), then scaled by
+// 2^31 by adding 31 to the exponent field: exact for normal words, below 1 in
+// size for zero and denormals, and a NaN's all-ones exponent carries out of
+// the field, leaving a word near +-2^-97 that truncates to 0. The clipped high
+// end truncates to 0x7FFFFF80 (high bits 0x7FFF), -1.0 to 0x80000000.
 template <bool Big>
 inline __m256i FloatsToHighHalves(const uint8_t* from) {
-  __m256i bits = Load(from);
-  if (Big) bits = _mm256_shuffle_epi8(bits, Both(ByteSwapWords()));
-  __m256 scaled = _mm256_mul_ps(_mm256_castsi256_ps(bits), _mm256_set1_ps(2147483648.0f));
-  scaled = _mm256_and_ps(scaled, _mm256_cmp_ps(scaled, scaled, _CMP_ORD_Q));
-  scaled = _mm256_min_ps(scaled, _mm256_set1_ps(2147483520.0f));
-  return _mm256_srai_epi32(_mm256_cvttps_epi32(scaled), 16);
+  __m256 f;
+  if (Big)
+    f = _mm256_castsi256_ps(_mm256_shuffle_epi8(Load(from), Both(ByteSwapWords())));
+  else
+    f = _mm256_loadu_ps(reinterpret_cast<const float*>(from));
+  f = _mm256_max_ps(_mm256_set1_ps(-1.0f), _mm256_min_ps(_mm256_set1_ps(0x1.fffffep-1f), f));
+  const __m256i scaled = _mm256_add_epi32(_mm256_castps_si256(f), _mm256_set1_epi32(31 << 23));
+  return _mm256_srai_epi32(_mm256_cvttps_epi32(_mm256_castsi256_ps(scaled)), 16);
 }
 
 // Whole runs of float words to target samples, in the target layouts the

@@ -254,11 +254,16 @@ TEST_F(AudioConvPaths, SpecialFloatsOnUnalignedBlocksMatchThePlainPath) {
   if (VectorPaths().empty()) GTEST_SKIP() << "no vector path on this processor";
   const float inf = std::numeric_limits<float>::infinity();
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  float negNan = -nan, sigNan;
-  const uint32_t sigNanBits = 0x7F800001u;
-  std::memcpy(&sigNan, &sigNanBits, 4);
+  float negNan = -nan, sigNan, negSigNan, topNan, negTopNan;
+  const uint32_t nanBits[] = {0x7F800001u, 0xFF800001u, 0x7FFFFFFFu, 0xFFFFFFFFu};
+  std::memcpy(&sigNan, &nanBits[0], 4);
+  std::memcpy(&negSigNan, &nanBits[1], 4);
+  std::memcpy(&topNan, &nanBits[2], 4);
+  std::memcpy(&negTopNan, &nanBits[3], 4);
   const float special[] = {1.0f, -1.0f, std::nextafter(1.0f, 2.0f), std::nextafter(1.0f, 0.0f),
                            std::nextafter(-1.0f, -2.0f), std::nextafter(-1.0f, 0.0f), inf, -inf, nan, negNan, sigNan,
+                           negSigNan, topNan, negTopNan, std::numeric_limits<float>::max(),
+                           -std::numeric_limits<float>::max(),
                            0.0f, -0.0f, 3e9f, -3e9f, 1e38f, -1e38f, 2.0f, -2.0f,
                            std::numeric_limits<float>::denorm_min(), -std::numeric_limits<float>::denorm_min(), 1e-40f,
                            -1e-40f, std::numeric_limits<float>::min(), -std::numeric_limits<float>::min(),
