@@ -224,8 +224,8 @@ const uint8_t* LevelBlocks(uint32_t format) {
     return blocks[format];
 }
 
-// Fills n bytes with a block's bytes from phase on, repeated; the stores
-// bypass the caches, as a DMA's would.
+// Fills n bytes with a block's bytes from phase on, repeated. Plain stores:
+// the host reads a frame soon after it arrives, from the caches.
 void FillBlocks(uint8_t* out, uint64_t n, const uint8_t* block2, uint32_t phase) {
     uint64_t i = 0;
 #if defined(__SSE2__)
@@ -238,9 +238,9 @@ void FillBlocks(uint8_t* out, uint64_t n, const uint8_t* block2, uint32_t phase)
         const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16));
         const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 32));
         for (; i + kBlock <= n; i += kBlock) {
-            _mm_stream_si128(reinterpret_cast<__m128i*>(out + i), v0);
-            _mm_stream_si128(reinterpret_cast<__m128i*>(out + i + 16), v1);
-            _mm_stream_si128(reinterpret_cast<__m128i*>(out + i + 32), v2);
+            _mm_store_si128(reinterpret_cast<__m128i*>(out + i), v0);
+            _mm_store_si128(reinterpret_cast<__m128i*>(out + i + 16), v1);
+            _mm_store_si128(reinterpret_cast<__m128i*>(out + i + 32), v2);
         }
     }
 #endif
@@ -280,9 +280,6 @@ void DrawPicture(const PendingPicture& p, uint64_t from, uint64_t to, uint8_t* o
         const uint32_t level = static_cast<uint32_t>((y + p.frame * 8) % kLevels);  // 10-bit video range
         FillBlocks(out + (a - from), b - a, blocks + level * 2 * kBlock, static_cast<uint32_t>((a - line) % kBlock));
     }
-#if defined(__SSE2__)
-    _mm_sfence();
-#endif
 }
 
 // Frame n of the moving pattern, horizontal bands of grey that move down
