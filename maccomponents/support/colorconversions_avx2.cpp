@@ -224,35 +224,111 @@ inline Pixels Spread(__m256i four, __m256i next, __m256 odd, float cOff, float y
   return p;
 }
 
+// Lanes of x + kStepBias (x between -1024 and 1024, so that the sum's low
+// twelve mantissa bits are its fraction) within one 4096th of a whole
+// number: their fraction bits plus one, below 3.
+constexpr float kStepBias = 3072.0f;
+inline __m256i StepDistance(__m256 x) {
+  const __m256i bits = _mm256_castps_si256(_mm256_add_ps(x, _mm256_set1_ps(kStepBias)));
+  return _mm256_and_si256(_mm256_add_epi32(bits, _mm256_set1_epi32(1)), _mm256_set1_epi32(4095));
+}
+
+// Eight opaque ARGB pixels from 32-bit lanes of R, G, B, saturated to 0..255.
+inline void StoreARGB8(uint8_t* d, __m256i r, __m256i g, __m256i b) {
+  const __m256i ar = _mm256_packs_epi32(_mm256_set1_epi32(255), r);  // per half: A0..A3 R0..R3
+  const __m256i gb = _mm256_packs_epi32(g, b);                       // G0..G3 B0..B3
+  const __m256i order = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5, 9,
+                                         13, 2, 6, 10, 14, 3, 7, 11, 15);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_shuffle_epi8(_mm256_packus_epi16(ar, gb), order));
+}
+
+// A byte shuffle putting bytes a..h (of each half's own 16) in the eight 32-bit lanes.
+inline __m256i ByteLanes(char a, char b, char c, char d, char e, char f, char g, char h) {
+  return _mm256_setr_epi8(a, -1, -1, -1, b, -1, -1, -1, c, -1, -1, -1, d, -1, -1, -1, e, -1, -1, -1, f, -1, -1, -1,
+                          g, -1, -1, -1, h, -1, -1, -1);
+}
+
+// The decode to 8-bit ARGB in single precision, with every result scaled
+// so that its rounding steps fall on whole numbers (8-bit samples: + 0.5;
+// 10-bit: + 2, in quarters). Chroma comes as the sum of the two samples a
+// pixel blends (twice its own when it does not), offsets folded into the
+// constant term.
+class SumDecoder {
+public:
+  // Out of line: inlined, its set-up costs the row loops registers.
+  __attribute__((noinline)) SumDecoder(const ColorMatrix& m, int bits) {
+    const double scale = bits == 10 ? 0.25 : 1.0, bias = bits == 10 ? 2.0 : 0.5;
+    const double cOff = bits == 10 ? 512 : 128, yOff = bits == 10 ? 64 : 16, top = (1 << bits) - 1;
+    fits = true;
+    for (int r = 0; r < 3; ++r) {
+      const double(&k)[3] = m.m[r];
+      const float cb = float(k[0] * scale / 2), y = float(k[1] * scale), cr = float(k[2] * scale / 2);
+      const float c = float((bias - cOff * k[0] - yOff * k[1] - cOff * k[2]) * scale);
+      mCb[r] = _mm256_set1_ps(cb);
+      mY[r] = _mm256_set1_ps(y);
+      mCr[r] = _mm256_set1_ps(cr);
+      mC[r] = _mm256_set1_ps(c);
+      // The results stay within StepDistance's range, and their error (the
+      // coefficients' and the constant's rounding, three rounded operations
+      // counted as six) within what its window allows.
+      const double terms[3] = {double(cb) * 2 * top, double(y) * top, double(cr) * 2 * top};
+      double low = c, high = c, sum = 0;
+      for (double v : terms) {
+        low += std::min(v, 0.0);
+        high += std::max(v, 0.0);
+        sum += std::fabs(v);
+      }
+      const double error = (5 * sum + 2 * std::fabs(double(c))) * 0x1p-24 * 1.01;
+      if (low <= -1000.0 || high >= 1000.0 || error >= 3 * 0x1p-13 * 0.9) fits = false;
+    }
+  }
+  // False when single precision cannot place this matrix's results closely enough.
+  bool Fits() const { return fits; }
+  // Eight pixels from their chroma sums and luma, stored as ARGB; returns the
+  // lanes (movemask bits) to redo because a result lies near a step.
+  int ARGB8(__m256 cb, __m256 y, __m256 cr, uint8_t* d) const {
+    const __m256 b = Row(0, cb, y, cr), g = Row(1, cb, y, cr), r = Row(2, cb, y, cr);
+    StoreARGB8(d, _mm256_cvttps_epi32(r), _mm256_cvttps_epi32(g), _mm256_cvttps_epi32(b));
+    const __m256i nearest = _mm256_min_epu32(_mm256_min_epu32(StepDistance(b), StepDistance(g)), StepDistance(r));
+    return _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(3), nearest)));
+  }
+
+private:
+  __m256 Row(int r, __m256 cb, __m256 y, __m256 cr) const {
+    return _mm256_fmadd_ps(mCb[r], cb, _mm256_fmadd_ps(mY[r], y, _mm256_fmadd_ps(mCr[r], cr, mC[r])));
+  }
+  __m256 mCb[3], mY[3], mCr[3], mC[3];
+  bool fits;
+};
+
 }  // namespace
 
 U32 Rows2vuyToARGBLinearAvx2(const uint8_t* s, uint8_t* d, U32 pairs, const ColorMatrix& m, const LookUpTable& t,
                               bool filter) {
-  const Coefficients k(m);
-  const __m256 odd = filter ? _mm256_castsi256_ps(_mm256_setr_epi32(0, -1, 0, -1, 0, -1, 0, -1)) : _mm256_setzero_ps();
-  const __m256 round = _mm256_set1_ps(0.5f), eps = _mm256_set1_ps(1.0f / 2048);
+  const SumDecoder decode(m, 8);
+  if (!decode.Fits()) return 0;
+  // Four pairs: pixels 0..3 from bytes 0..15 (the low half), pixels 4..7
+  // from bytes 4..19 (the high half, reaching the next pair), one byte per
+  // 32-bit lane.
+  const __m256i yIdx = ByteLanes(1, 3, 5, 7, 5, 7, 9, 11);
+  const __m256i cbIdx = ByteLanes(0, 0, 4, 4, 4, 4, 8, 8), crIdx = ByteLanes(2, 2, 6, 6, 6, 6, 10, 10);
+  // The chroma each pixel blends with its own: the next pair's for odd pixels.
+  const __m256i cbBlendIdx = filter ? ByteLanes(0, 4, 4, 8, 4, 8, 8, 12) : cbIdx;
+  const __m256i crBlendIdx = filter ? ByteLanes(2, 6, 6, 10, 6, 10, 10, 14) : crIdx;
   U32 p = 0;
   for (; p + 4 < pairs; p += 4) {
     const uint8_t* q = s + 4 * size_t(p);
-    // Pairs p..p+3 and p+1..p+4, widened to 16-bit samples.
-    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-    int32_t nextWord;
-    std::memcpy(&nextWord, q + 16, 4);
-    const __m128i hi = _mm_alignr_epi8(_mm_cvtsi32_si128(nextWord), lo, 4);
-    const __m256i four = _mm256_cvtepu8_epi16(lo), next = _mm256_cvtepu8_epi16(hi);
-    const Pixels px = Spread(four, next, odd, 128.0f, 16.0f);
-    const __m256 b = _mm256_add_ps(k.Row(0, px.cb, px.y, px.cr), round);
-    const __m256 g = _mm256_add_ps(k.Row(1, px.cb, px.y, px.cr), round);
-    const __m256 r = _mm256_add_ps(k.Row(2, px.cb, px.y, px.cr), round);
-    const __m256 near = _mm256_or_ps(_mm256_or_ps(NearStep(b, eps), NearStep(g, eps)), NearStep(r, eps));
-    if (_mm256_movemask_ps(near)) {
-      Two2vuyPairs(q, d + 8 * size_t(p), m, Identity{t}, filter);
-      Two2vuyPairs(q + 8, d + 8 * size_t(p) + 16, m, Identity{t}, filter);
-      continue;
+    const __m256i v = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(q + 4), reinterpret_cast<const __m128i*>(q));
+    const __m256i cb = _mm256_add_epi32(_mm256_shuffle_epi8(v, cbIdx), _mm256_shuffle_epi8(v, cbBlendIdx));
+    const __m256i cr = _mm256_add_epi32(_mm256_shuffle_epi8(v, crIdx), _mm256_shuffle_epi8(v, crBlendIdx));
+    uint8_t* o = d + 8 * size_t(p);
+    const int near = decode.ARGB8(_mm256_cvtepi32_ps(cb), _mm256_cvtepi32_ps(_mm256_shuffle_epi8(v, yIdx)),
+                                  _mm256_cvtepi32_ps(cr), o);
+    if (__builtin_expect(near != 0, 0)) {
+      // Pairs with a lane near a rounding step again, in double precision.
+      if (near & 0x0F) Two2vuyPairs(q, o, m, Identity{t}, filter);
+      if (near & 0xF0) Two2vuyPairs(q + 8, o + 16, m, Identity{t}, filter);
     }
-    const __m256i out = PackARGB(Clamp(_mm256_cvttps_epi32(r), 255), Clamp(_mm256_cvttps_epi32(g), 255),
-                                 Clamp(_mm256_cvttps_epi32(b), 255));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 8 * size_t(p)), out);
   }
   return p;
 }
@@ -340,88 +416,10 @@ inline __m256i Field(__m256i words, int block, int field) {
                           _mm256_set1_epi32(1023));
 }
 
-// Lanes of x + kStepBias (x between -1024 and 1024, so that the sum's low
-// twelve mantissa bits are its fraction) within one 4096th of a whole
-// number: their fraction bits plus one, below 3.
-constexpr float kStepBias = 3072.0f;
-inline __m256i StepDistance(__m256 x) {
-  const __m256i bits = _mm256_castps_si256(_mm256_add_ps(x, _mm256_set1_ps(kStepBias)));
-  return _mm256_and_si256(_mm256_add_epi32(bits, _mm256_set1_epi32(1)), _mm256_set1_epi32(4095));
-}
-
-// Eight opaque ARGB pixels from 32-bit lanes of R, G, B, saturated to 0..255.
-inline void StoreARGB8(uint8_t* d, __m256i r, __m256i g, __m256i b) {
-  const __m256i ar = _mm256_packs_epi32(_mm256_set1_epi32(255), r);  // per half: A0..A3 R0..R3
-  const __m256i gb = _mm256_packs_epi32(g, b);                       // G0..G3 B0..B3
-  const __m256i order = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5, 9,
-                                         13, 2, 6, 10, 14, 3, 7, 11, 15);
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_shuffle_epi8(_mm256_packus_epi16(ar, gb), order));
-}
-
-// A decode row of the matrix in single precision, in quarter steps of the
-// 10-bit result with its + 2: chroma taken as the sum of the two samples a
-// pixel blends (twice its own when it does not).
-struct QuarterRow {
-  float cb, y, cr, c;
-};
-
-// The largest error of QuarterRow's sum over 10-bit samples, and that it
-// stays between -1000 and 1000; false when either does not hold.
-bool QuarterRowsFit(const QuarterRow (&rows)[3]) {
-  for (const QuarterRow& q : rows) {
-    // Samples are 0..1023, chroma sums 0..2046.
-    const double terms[3] = {double(q.cb) * 2046, double(q.y) * 1023, double(q.cr) * 2046};
-    double low = q.c, high = q.c, sum = 0;
-    for (double v : terms) {
-      low += std::min(v, 0.0);
-      high += std::max(v, 0.0);
-      sum += std::fabs(v);
-    }
-    if (low <= -1000.0 || high >= 1000.0) return false;
-    const double c = std::fabs(double(q.c));
-    // The three coefficients' and the constant's rounding, and three rounded
-    // operations (counted as six).
-    const double error = (5 * sum + 2 * c) * 0x1p-24 * 1.01;
-    if (error >= 3 * 0x1p-13 * 0.9) return false;
-  }
-  return true;
-}
-
-// The three rows' coefficients, broadcast.
-struct QuarterCoefficients {
-  __m256 cb[3], y[3], cr[3], c[3];
-  explicit QuarterCoefficients(const QuarterRow (&rows)[3]) {
-    for (int r = 0; r < 3; ++r) {
-      cb[r] = _mm256_set1_ps(rows[r].cb);
-      y[r] = _mm256_set1_ps(rows[r].y);
-      cr[r] = _mm256_set1_ps(rows[r].cr);
-      c[r] = _mm256_set1_ps(rows[r].c);
-    }
-  }
-  __m256 Row(int r, __m256 cbSum, __m256 luma, __m256 crSum) const {
-    return _mm256_fmadd_ps(cb[r], cbSum, _mm256_fmadd_ps(y[r], luma, _mm256_fmadd_ps(cr[r], crSum, c[r])));
-  }
-};
-
-// Eight pixels from their chroma sums and luma as floats, stored as ARGB;
-// returns the lanes (movemask bits) to redo because a result lies near a step.
-inline int DecodeARGB8(const QuarterCoefficients& k, __m256 cb, __m256 y, __m256 cr, uint8_t* d) {
-  const __m256 b = k.Row(0, cb, y, cr), g = k.Row(1, cb, y, cr), r = k.Row(2, cb, y, cr);
-  StoreARGB8(d, _mm256_cvttps_epi32(r), _mm256_cvttps_epi32(g), _mm256_cvttps_epi32(b));
-  const __m256i nearest = _mm256_min_epu32(_mm256_min_epu32(StepDistance(b), StepDistance(g)), StepDistance(r));
-  return _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(3), nearest)));
-}
-
 template <bool kBlend>
 U32 V210RowToARGBDirect(const uint8_t* row, uint8_t* d, U32 pairs, const ColorMatrix& m, const LookUpTable& t) {
-  QuarterRow rows[3];
-  for (int r = 0; r < 3; ++r) {
-    const double(&k)[3] = m.m[r];
-    rows[r] = {float(k[0] / 8), float(k[1] / 4), float(k[2] / 8),
-               float((2.0 - 512 * k[0] - 64 * k[1] - 512 * k[2]) / 4)};
-  }
-  if (!QuarterRowsFit(rows)) return 0;
-  const QuarterCoefficients k(rows);
+  const SumDecoder decode(m, 10);
+  if (!decode.Fits()) return 0;
   const uint8_t blends[2] = {kBlend, kBlend};
   U32 p = 0;
   // Whole groups of four, each followed by one more group.
@@ -437,8 +435,8 @@ U32 V210RowToARGBDirect(const uint8_t* row, uint8_t* d, U32 pairs, const ColorMa
       cb = _mm256_add_epi32(cb, kBlend ? Field(w, b, kCbBlend) : cb);
       cr = _mm256_add_epi32(cr, kBlend ? Field(w, b, kCrBlend) : cr);
       uint8_t* o = out + 32 * b;
-      const int near = DecodeARGB8(k, _mm256_cvtepi32_ps(cb), _mm256_cvtepi32_ps(Field(w, b, kY)),
-                                   _mm256_cvtepi32_ps(cr), o);
+      const int near = decode.ARGB8(_mm256_cvtepi32_ps(cb), _mm256_cvtepi32_ps(Field(w, b, kY)),
+                                    _mm256_cvtepi32_ps(cr), o);
       if (__builtin_expect(near != 0, 0)) {
         // Pairs with a lane near a rounding step again, in double precision.
         if (!unpacked) UnpackV210RowAvx2(words, samples, 5), unpacked = true;
@@ -750,8 +748,7 @@ U32 Rows2vuyToRGB10Avx2(const uint8_t* s, uint8_t* d, U32 pairs, const ColorMatr
   const double scaleD = (white - black) / 255.0;
   const __m256d scale = _mm256_set1_pd(scaleD), blackD = _mm256_set1_pd(double(black));
   // Eight pixels at a time in single precision where that is sure to round
-  // as the plain routine does (the same test as the ARGB path), else the
-  // double-precision body.
+  // as the plain routine does, else the double-precision body.
   const Coefficients k(m);
   const __m256 odd = filter ? _mm256_castsi256_ps(_mm256_setr_epi32(0, -1, 0, -1, 0, -1, 0, -1)) : _mm256_setzero_ps();
   const __m256 scaleF = _mm256_set1_ps(float(scaleD)), offsetF = _mm256_set1_ps(float(black) + 0.5f);
