@@ -196,4 +196,31 @@ TEST(ColorVectorPaths, AFrameOfNoiseThroughTheIdentityTableGivesThePlainBits) {
   }
 }
 
+// Decode matrices steeper than the usual ones, whose results single
+// precision cannot place closely enough (x1.5) or that leave its range (x2),
+// through the identity table: the ARGB routes must still give the plain bits.
+TEST(ColorVectorPaths, SteepMatricesThroughTheIdentityTableGiveThePlainBits) {
+  if (!vyxpix::UseVectorPath(vyxpix::VectorPath::kAVX2)) GTEST_SKIP() << "no AVX2";
+  const Tables tables;
+  for (const Route& r : kRoutes) {
+    if (std::string(r.name) != "2vuy to ARGB" && std::string(r.name) != "v210 to ARGB") continue;
+    for (double steep : {1.5, 2.0})
+      for (bool filter : {true, false}) {
+        SCOPED_TRACE(testing::Message() << r.name << " x" << steep << " filter " << filter);
+        ColorMatrix m = kRec709Decode;
+        for (auto& row : m.m)
+          for (double& k : row) k *= steep;
+        const uint32_t w = 1923, h = 4, srb = r.srcRow(w), drb = r.dstRow(w);
+        const std::vector<uint8_t> src = SourceNoise(r, size_t(srb) * h, 11);
+        std::vector<uint8_t> plain(size_t(drb) * h), vector(plain.size());
+        const LookUpTable& t = r.tenBitTable ? tables.linear10 : tables.linear8;
+        vyxpix::UseVectorPath(vyxpix::VectorPath::kPlain);
+        r.call(src.data(), plain.data(), w, h, srb, drb, m, t, filter);
+        vyxpix::UseVectorPath(vyxpix::VectorPath::kAVX2);
+        r.call(src.data(), vector.data(), w, h, srb, drb, m, t, filter);
+        ASSERT_EQ(FirstDifference(plain, vector), -1);
+      }
+  }
+}
+
 }  // namespace colorvectortest
