@@ -15,13 +15,12 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavutil/dict.h>
 #include <libavutil/log.h>
-#include <libavutil/opt.h>
 }
 
 #include "vyxavpixels.h"
 #include "vyxcfobject.h"
+#include "vyxproresenc.h"
 
 struct __CMFormatDescription : VyxCFObject {
   CMVideoCodecType codec = 0;
@@ -241,106 +240,15 @@ struct VyxVTSession : VyxCFObject {
 
 namespace {
 
-// One band of whole macroblock rows of a picture, coded by its own encoder.
+// One band of whole macroblock rows of a picture, imported on its own.
 struct Stripe {
-  AVCodecContext* ctx = nullptr;
   AVFrame* frame = nullptr;
-  AVPacket* packet = nullptr;
   vyxav::Converter convert;
-  int top = 0, rows = 0;
+  int first = 0, end = 0;  // macroblock rows
+  int top = 0, rows = 0;   // frame lines
   OSStatus status = 0;
-  ~Stripe() {
-    avcodec_free_context(&ctx);
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-  }
+  ~Stripe() { av_frame_free(&frame); }
 };
-
-uint32_t Be32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
-}
-uint16_t Be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
-void PutBe32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v >> 24);
-  p[1] = static_cast<uint8_t>(v >> 16);
-  p[2] = static_cast<uint8_t>(v >> 8);
-  p[3] = static_cast<uint8_t>(v);
-}
-void PutBe16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v >> 8);
-  p[1] = static_cast<uint8_t>(v);
-}
-
-// Where a coded picture's parts lie: header, slice size table, slice data.
-struct PictureParts {
-  size_t header = 0, slices = 0, table = 0, data = 0, end = 0;
-};
-
-// The pictures of a coded frame, or false when it is not laid out as one.
-bool SplitFrame(const uint8_t* p, size_t size, int pictures, size_t& frameHeaderEnd, PictureParts* parts) {
-  if (size < 10 || Be32(p) != size || Be32(p + 4) != Code("icpf")) return false;
-  size_t at = 8 + Be16(p + 8);
-  frameHeaderEnd = at;
-  for (int i = 0; i < pictures; ++i) {
-    if (at + 8 > size) return false;
-    PictureParts& part = parts[i];
-    part.header = at;
-    const size_t headerBytes = p[at] >> 3, pictureBytes = Be32(p + at + 1);
-    part.slices = Be16(p + at + 5);
-    part.table = at + headerBytes;
-    part.data = part.table + 2 * part.slices;
-    part.end = at + pictureBytes;
-    if (headerBytes < 8 || part.data > part.end || part.end > size) return false;
-    at = part.end;
-  }
-  return at == size;
-}
-
-// Joins frames coded from bands of one picture, top to bottom, into the
-// frame of the whole picture: slices are coded on their own, so the slice
-// tables and the slice data follow on from band to band.
-bool JoinStripes(const std::vector<std::unique_ptr<Stripe>>& stripes, int pictures, int height,
-                 std::vector<uint8_t>& out) {
-  const size_t n = stripes.size();
-  std::vector<PictureParts> parts(n * 2);
-  std::vector<size_t> headerEnds(n);
-  size_t total = 0;
-  for (size_t k = 0; k < n; ++k) {
-    const AVPacket* packet = stripes[k]->packet;
-    if (!SplitFrame(packet->data, size_t(packet->size), pictures, headerEnds[k], &parts[2 * k])) return false;
-    total += size_t(packet->size);
-  }
-  const uint8_t* first = stripes[0]->packet->data;
-  out.resize(total);
-  uint8_t* to = out.data();
-  std::memcpy(to, first, headerEnds[0]);
-  PutBe16(to + 18, static_cast<uint16_t>(height));
-  to += headerEnds[0];
-  for (int i = 0; i < pictures; ++i) {
-    const PictureParts& lead = parts[i];
-    uint8_t* header = to;
-    std::memcpy(to, first + lead.header, lead.table - lead.header);
-    to += lead.table - lead.header;
-    size_t slices = 0;
-    for (size_t k = 0; k < n; ++k) {
-      const PictureParts& part = parts[2 * k + size_t(i)];
-      std::memcpy(to, stripes[k]->packet->data + part.table, part.data - part.table);
-      to += part.data - part.table;
-      slices += part.slices;
-    }
-    if (slices > 0xFFFF) return false;
-    for (size_t k = 0; k < n; ++k) {
-      const PictureParts& part = parts[2 * k + size_t(i)];
-      std::memcpy(to, stripes[k]->packet->data + part.data, part.end - part.data);
-      to += part.end - part.data;
-    }
-    PutBe32(header + 1, static_cast<uint32_t>(to - header));
-    PutBe16(header + 5, static_cast<uint16_t>(slices));
-  }
-  out.resize(size_t(to - out.data()));
-  PutBe32(out.data(), static_cast<uint32_t>(out.size()));
-  return true;
-}
 
 }  // namespace
 
@@ -352,10 +260,11 @@ struct __VTCompressionSession : VyxVTSession {
   std::mutex props;
   int fieldCount = 1;
   bool firstLineEarly = true;
-  // Coding state, touched only on the worker: the picture is coded in
-  // bands of macroblock rows, one encoder each, on the shared pool.
+  // Coding state, touched only on the worker: the picture is imported and
+  // coded in bands of macroblock rows on the shared pool.
   int openedFields = 0;
   bool openedEarly = true;
+  std::unique_ptr<vyxprores::Encoder> encoder;
   std::vector<std::unique_ptr<Stripe>> stripes;
 
   ~__VTCompressionSession() override {
@@ -363,52 +272,21 @@ struct __VTCompressionSession : VyxVTSession {
     stripes.clear();
   }
 
-  // An encoder of the session's profile for width x rows.
-  AVCodecContext* NewEncoder(int rows, int fields, long long bitsPerMb) {
-    const AVCodec* c = avcodec_find_encoder_by_name("prores_ks");
-    AVCodecContext* e = c ? avcodec_alloc_context3(c) : nullptr;
-    if (e == nullptr) return nullptr;
-    e->width = width;
-    e->height = rows;
-    e->pix_fmt = codec == Code("ap4h") ? AV_PIX_FMT_YUV444P10LE : AV_PIX_FMT_YUV422P10LE;
-    e->time_base = AVRational{1001, 30000};
-    e->thread_count = 1;
-    if (fields == 2) e->flags |= AV_CODEC_FLAG_INTERLACED_DCT;
-    AVDictionary* options = nullptr;
-    av_dict_set_int(&options, "profile", ProfileOf(codec), 0);
-    // The rate per macroblock follows the size of the whole picture.
-    if (bitsPerMb > 0) av_dict_set_int(&options, "bits_per_mb", bitsPerMb, 0);
-    const int opened = avcodec_open2(e, c, &options);
-    av_dict_free(&options);
-    if (opened < 0) avcodec_free_context(&e);
-    return e;
-  }
-
   OSStatus Open(int fields, bool early) {
     stripes.clear();
-    // The whole picture's encoder tells the rate the bands code at.
-    AVCodecContext* whole = NewEncoder(height, fields, 0);
-    if (whole == nullptr) return kVyxVTCouldNotFindVideoEncoderErr;
-    int64_t bitsPerMb = 0;
-    av_opt_get_int(whole->priv_data, "bits_per_mb", 0, &bitsPerMb);
-    avcodec_free_context(&whole);
-    // Bands of whole macroblock rows: 16 lines, or 32 when each field is a picture.
-    const int unit = fields == 2 ? 32 : 16;
-    const int mbRows = (height + unit - 1) / unit;
-    const int bands = std::max(1, std::min(VyxVTProcessors(), mbRows));
+    encoder = std::make_unique<vyxprores::Encoder>(ProfileOf(codec), width, height, fields, early);
+    const AVPixelFormat format = codec == Code("ap4h") ? AV_PIX_FMT_YUV444P10LE : AV_PIX_FMT_YUV422P10LE;
+    // More bands than processors, so that busy and quiet bands even out.
+    const int mbRows = encoder->MbRows();
+    const int bands = std::max(1, std::min(2 * VyxVTProcessors(), mbRows));
     for (int k = 0; k < bands; ++k) {
       auto stripe = std::make_unique<Stripe>();
-      stripe->top = mbRows * k / bands * unit;
-      stripe->rows = std::min(height, mbRows * (k + 1) / bands * unit) - stripe->top;
-      stripe->ctx = NewEncoder(stripe->rows, fields, bands > 1 ? bitsPerMb : 0);
-      if (stripe->ctx == nullptr) {
-        stripes.clear();
-        return kVyxVTCouldNotFindVideoEncoderErr;
-      }
-      stripe->frame = vyxav::NewFrame(stripe->ctx->pix_fmt, width, stripe->rows);
+      stripe->first = mbRows * k / bands;
+      stripe->end = mbRows * (k + 1) / bands;
+      encoder->LinesFor(stripe->first, stripe->end, stripe->top, stripe->rows);
+      stripe->frame = vyxav::NewFrame(format, width, stripe->rows);
       stripe->convert.SetPictureHeight(height);
-      stripe->packet = av_packet_alloc();
-      if (stripe->frame == nullptr || stripe->packet == nullptr) {
+      if (stripe->frame == nullptr) {
         stripes.clear();
         return kVyxVTAllocationFailedErr;
       }
@@ -419,24 +297,22 @@ struct __VTCompressionSession : VyxVTSession {
     return 0;
   }
 
-  // Codes one band of the picture into its packet.
-  void EncodeStripe(Stripe& s, CVPixelBufferRef image, vyxav::Layout layout, int fields, bool early) {
+  // Imports and codes one band of the picture.
+  void EncodeStripe(Stripe& s, CVPixelBufferRef image, vyxav::Layout layout) {
     s.status = 0;
-    av_packet_unref(s.packet);
-    if (av_frame_make_writable(s.frame) < 0) {
-      s.status = kVyxVTAllocationFailedErr;
-      return;
-    }
     if (!s.convert.Import(layout, image->base + size_t(s.top) * image->rowBytes, image->rowBytes,
                           static_cast<int>(image->width), s.rows, s.frame)) {
       s.status = kVyxVTPixelTransferNotSupportedErr;
       return;
     }
-    s.frame->interlaced_frame = fields == 2;
-    s.frame->top_field_first = early;
-    s.frame->pts = 0;
-    if (avcodec_send_frame(s.ctx, s.frame) < 0 || avcodec_receive_packet(s.ctx, s.packet) < 0)
-      s.status = kVyxVTVideoEncoderMalfunctionErr;
+    vyxprores::Band band;
+    for (int p = 0; p < 3; ++p) {
+      band.plane[p] = reinterpret_cast<const uint16_t*>(s.frame->data[p]);
+      band.stride[p] = s.frame->linesize[p] / 2;
+    }
+    band.top = s.top;
+    band.rows = s.rows;
+    encoder->CodeRows(band, s.first, s.end);
   }
 
   // Codes one picture; the sample buffer is the caller's on success.
@@ -453,18 +329,14 @@ struct __VTCompressionSession : VyxVTSession {
       if (s != 0) return s;
     }
     const vyxav::Layout layout = vyxav::LayoutFromFourcc(image->format);
-    VyxVTPoolRun(static_cast<int>(stripes.size()),
-                 [&](int k) { EncodeStripe(*stripes[size_t(k)], image, layout, fields, early); });
+    VyxVTPoolRun(static_cast<int>(stripes.size()), [&](int k) { EncodeStripe(*stripes[size_t(k)], image, layout); });
     for (const auto& stripe : stripes)
       if (stripe->status != 0) return stripe->status;
     __CMBlockBuffer* block = new __CMBlockBuffer;
-    if (stripes.size() == 1) {
-      block->own.assign(stripes[0]->packet->data, stripes[0]->packet->data + stripes[0]->packet->size);
-    } else if (!JoinStripes(stripes, fields, height, block->own)) {
+    if (!encoder->Join(block->own)) {
       CFRelease(block);
       return kVyxVTVideoEncoderMalfunctionErr;
     }
-    for (const auto& stripe : stripes) av_packet_unref(stripe->packet);
     block->data = block->own.data();
     block->length = block->own.size();
     __CMFormatDescription* fd = new __CMFormatDescription;
@@ -678,8 +550,7 @@ OSStatus VTCompressionSessionCreate(CFAllocatorRef, int32_t width, int32_t heigh
       height > 16384)
     return kVyxVTParamErr;
   QuietLibrary();
-  if (ProfileOf(codecType) < 0 || avcodec_find_encoder_by_name("prores_ks") == nullptr)
-    return kVyxVTCouldNotFindVideoEncoderErr;
+  if (ProfileOf(codecType) < 0) return kVyxVTCouldNotFindVideoEncoderErr;
   __VTCompressionSession* s = new __VTCompressionSession;
   s->width = width;
   s->height = height;

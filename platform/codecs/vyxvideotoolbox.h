@@ -1,5 +1,5 @@
 // The system's compression and decompression sessions, with the media and
-// pixel buffers they exchange, over libavcodec's ProRes encoder and decoder.
+// pixel buffers they exchange: our own ProRes encoder, libavcodec's decoder.
 // Sessions work on a thread of their own and deliver every frame through
 // the session's callback; the complete and wait calls return once every
 // frame handed in so far has been delivered.

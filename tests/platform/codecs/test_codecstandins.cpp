@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -13,6 +15,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
 #include <libavutil/opt.h>
 }
 
@@ -22,6 +25,7 @@ extern "C" {
 #include "vyxavpixels.h"
 #include "vyxdnxhd.h"
 #include "vyxdv.h"
+#include "vyxproresenc.h"
 #include "vyxtestenv.h"
 #include "vyxvideotoolbox.h"
 
@@ -402,62 +406,105 @@ private:
   cpu_set_t m_saved;
 };
 
-// A v210 picture with every sample a function of its place and the seed.
-std::vector<uint8_t> V210Picture(int width, int height, int seed) {
-  const size_t row = vyxav::LineBytes(vyxav::Layout::kV210, width);
-  std::vector<uint8_t> bytes(row * height);
-  std::mt19937 random(seed);
-  for (int y = 0; y < height; ++y)
-    for (size_t w = 0; w < row / 4; ++w) {
-      // Smooth ramps with some noise, inside the legal codes.
-      const uint32_t a = 64 + (y * 3 + w * 5 + seed * 37) % 800 + random() % 32;
-      const uint32_t b = 64 + (y * 7 + w * 2 + seed * 11) % 800 + random() % 32;
-      const uint32_t c = 64 + (y + w * 9 + seed * 5) % 800 + random() % 32;
-      const uint32_t v = a | b << 10 | c << 20;
-      std::memcpy(bytes.data() + y * row + 4 * w, &v, 4);
-    }
-  return bytes;
-}
-
-// FFmpeg alone: its v210 decoder, then prores_ks on one thread over the
-// whole picture.
-std::vector<uint8_t> FfmpegProRes(const std::vector<uint8_t>& v210, int width, int height, int profile, int fields,
-                                  bool early) {
+// FFmpeg's prores_ks on one thread over the whole planar picture, with the
+// bits per macroblock it aims at.
+std::vector<uint8_t> FfmpegProRes(const AVFrame* source, int profile, int fields, bool early, int64_t* bitsPerMb) {
   std::vector<uint8_t> out;
-  const AVCodec* unpack = avcodec_find_decoder(AV_CODEC_ID_V210);
   const AVCodec* prores = avcodec_find_encoder_by_name("prores_ks");
-  AVCodecContext* dec = avcodec_alloc_context3(unpack);
-  dec->width = width;
-  dec->height = height;
+  if (prores == nullptr) return out;
   AVCodecContext* enc = avcodec_alloc_context3(prores);
-  enc->width = width;
-  enc->height = height;
-  enc->pix_fmt = AV_PIX_FMT_YUV422P10LE;
+  enc->width = source->width;
+  enc->height = source->height;
+  enc->pix_fmt = AVPixelFormat(source->format);
   enc->time_base = AVRational{1001, 30000};
   enc->thread_count = 1;
   if (fields == 2) enc->flags |= AV_CODEC_FLAG_INTERLACED_DCT;
   AVDictionary* options = nullptr;
   av_dict_set_int(&options, "profile", profile, 0);
   AVPacket* packet = av_packet_alloc();
-  AVFrame* frame = av_frame_alloc();
-  if (avcodec_open2(dec, unpack, nullptr) == 0 && avcodec_open2(enc, prores, &options) == 0 &&
-      av_new_packet(packet, int(v210.size())) == 0) {
-    std::memcpy(packet->data, v210.data(), v210.size());
-    if (avcodec_send_packet(dec, packet) == 0 && avcodec_receive_frame(dec, frame) == 0) {
-      frame->interlaced_frame = fields == 2;
-      frame->top_field_first = early;
-      frame->pts = 0;
-      av_packet_unref(packet);
-      if (avcodec_send_frame(enc, frame) == 0 && avcodec_receive_packet(enc, packet) == 0)
-        out.assign(packet->data, packet->data + packet->size);
-    }
+  AVFrame* frame = av_frame_clone(source);
+  frame->interlaced_frame = fields == 2;
+  frame->top_field_first = early;
+  frame->pts = 0;
+  if (avcodec_open2(enc, prores, &options) == 0 && avcodec_send_frame(enc, frame) == 0 &&
+      avcodec_receive_packet(enc, packet) == 0) {
+    out.assign(packet->data, packet->data + packet->size);
+    av_opt_get_int(enc->priv_data, "bits_per_mb", 0, bitsPerMb);
   }
   av_dict_free(&options);
   av_frame_free(&frame);
   av_packet_free(&packet);
   avcodec_free_context(&enc);
-  avcodec_free_context(&dec);
   return out;
+}
+
+// A ProRes frame as FFmpeg's decoder reads it, or null.
+AVFrame* FfmpegDecode(const std::vector<uint8_t>& coded) {
+  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_PRORES);
+  AVCodecContext* ctx = avcodec_alloc_context3(codec);
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* picture = av_frame_alloc();
+  bool ok = false;
+  if (avcodec_open2(ctx, codec, nullptr) == 0 && av_new_packet(packet, int(coded.size())) == 0) {
+    std::memcpy(packet->data, coded.data(), coded.size());
+    ok = avcodec_send_packet(ctx, packet) == 0 && avcodec_receive_frame(ctx, picture) == 0;
+  }
+  if (!ok) av_frame_free(&picture);
+  av_packet_free(&packet);
+  avcodec_free_context(&ctx);
+  return picture;
+}
+
+// PSNR in dB of a decoded picture against the source, over every sample
+// of the three 10-bit planes (capped at 99 for an exact copy).
+double Psnr(const AVFrame* source, const AVFrame* decoded) {
+  if (decoded == nullptr || decoded->format != source->format || decoded->width != source->width ||
+      decoded->height != source->height)
+    return 0;
+  const bool full = source->format == AV_PIX_FMT_YUV444P10LE;
+  double squares = 0, samples = 0;
+  for (int p = 0; p < 3; ++p) {
+    const int w = p && !full ? (source->width + 1) / 2 : source->width;
+    for (int y = 0; y < source->height; ++y) {
+      const auto* a = reinterpret_cast<const uint16_t*>(source->data[p] + y * source->linesize[p]);
+      const auto* b = reinterpret_cast<const uint16_t*>(decoded->data[p] + y * decoded->linesize[p]);
+      for (int x = 0; x < w; ++x) squares += double(a[x] - b[x]) * double(a[x] - b[x]);
+      samples += w;
+    }
+  }
+  return squares == 0 ? 99 : 10 * std::log10(1023.0 * 1023.0 * samples / squares);
+}
+
+enum class Scene { kBlack, kWhite, kRamp, kNoise, kTexture };
+
+// A 4:2:2 picture of the scene in v210 with rows padded to 48 pixels.
+std::vector<uint8_t> ScenePicture(int width, int height, Scene scene, int seed) {
+  AVFrame* planes = vyxav::NewFrame(AV_PIX_FMT_YUV422P10LE, width, height);
+  std::mt19937 random(seed);
+  for (int p = 0; p < 3; ++p)
+    for (int y = 0; y < height; ++y) {
+      auto* row = reinterpret_cast<uint16_t*>(planes->data[p] + y * planes->linesize[p]);
+      for (int x = 0; x < (p ? (width + 1) / 2 : width); ++x) {
+        int v = 512;
+        switch (scene) {
+          case Scene::kBlack: v = p ? 512 : 64; break;
+          case Scene::kWhite: v = p ? 512 : 940; break;
+          case Scene::kRamp: v = p ? 448 + (x + 2 * y + seed) % 128 : 64 + (3 * x + y + seed) % 876; break;
+          case Scene::kNoise: v = 64 + int(random() % 877); break;
+          case Scene::kTexture:
+            // Smooth gradients, an edge and fine grain.
+            v = (p ? 400 + (x * 7 + y * 3) % 220 : 100 + (x + y) % 700) + (x > width / 2 ? 60 : 0) + int(random() % 24);
+            break;
+        }
+        row[x] = uint16_t(v);
+      }
+    }
+  const size_t line = vyxav::LineBytes(vyxav::Layout::kV210, width);
+  std::vector<uint8_t> v210(line * height);
+  vyxav::Converter convert;
+  convert.Export(planes, vyxav::Layout::kV210, v210.data(), line, width, height);
+  av_frame_free(&planes);
+  return v210;
 }
 
 struct Coded {
@@ -508,28 +555,45 @@ void SetFields(VTCompressionSessionRef session, int fields, bool early) {
   }
 }
 
-// However many processors code a picture, the frame is byte for byte the
-// one FFmpeg's encoder makes of the whole picture on one thread.
-TEST(VideoToolboxStandIn, FramesCodedOnSeveralProcessorsAreTheOneEncodersFrames) {
+// Frames decode with FFmpeg's decoder to the source within the quality of
+// FFmpeg's own encoder at the profile, at about its size, with the size,
+// field order and chroma of the session; the frame is byte for byte the
+// same however many processors code it.
+TEST(VideoToolboxStandIn, ProResFramesDecodeAsCloseAsFfmpegsOwn) {
   struct Case {
     const char* name;
     int width, height;
     uint32_t codec;
     int profile, fields;
     bool early;
+    Scene scene;
   };
   const Case cases[] = {
-      {"1080p HQ", 1920, 1080, 0x61706368, 3, 1, true},   {"1080i HQ upper first", 1920, 1080, 0x61706368, 3, 2, true},
-      {"1080i 422 lower first", 1920, 1080, 0x6170636E, 2, 2, false}, {"486i LT", 720, 486, 0x61706373, 1, 2, false},
-      {"720p proxy", 1280, 720, 0x6170636F, 0, 1, true},  {"odd rows", 200, 70, 0x61706368, 3, 1, true},
+      {"1080p HQ texture", 1920, 1080, 0x61706368, 3, 1, true, Scene::kTexture},
+      {"1080i HQ upper first noise", 1920, 1080, 0x61706368, 3, 2, true, Scene::kNoise},
+      {"1080i 422 lower first ramp", 1920, 1080, 0x6170636E, 2, 2, false, Scene::kRamp},
+      {"486i LT lower first texture", 720, 486, 0x61706373, 1, 2, false, Scene::kTexture},
+      {"486i LT upper first noise", 720, 486, 0x61706373, 1, 2, true, Scene::kNoise},
+      {"720p proxy texture", 1280, 720, 0x6170636F, 0, 1, true, Scene::kTexture},
+      {"720p proxy noise", 1280, 720, 0x6170636F, 0, 1, true, Scene::kNoise},
+      {"576p 422 noise", 720, 576, 0x6170636E, 2, 1, true, Scene::kNoise},
+      {"486p 4444 texture", 720, 486, 0x61703468, 4, 1, true, Scene::kTexture},
+      {"486i 4444 noise", 720, 486, 0x61703468, 4, 2, true, Scene::kNoise},
+      {"odd size HQ texture", 200, 70, 0x61706368, 3, 1, true, Scene::kTexture},
+      {"odd size LT interlaced", 202, 75, 0x61706373, 1, 2, false, Scene::kTexture},
+      {"odd size 4444 ramp", 100, 33, 0x61703468, 4, 1, true, Scene::kRamp},
+      {"black HQ", 640, 368, 0x61706368, 3, 1, true, Scene::kBlack},
+      {"white proxy", 640, 368, 0x6170636F, 0, 2, true, Scene::kWhite},
+      {"ramp LT", 640, 368, 0x61706373, 1, 1, true, Scene::kRamp},
   };
   for (const Case& c : cases) {
-    std::vector<std::vector<uint8_t>> pictures{V210Picture(c.width, c.height, 1)};
-    std::vector<std::vector<uint8_t>> expected;
-    for (auto& p : pictures) expected.push_back(FfmpegProRes(p, c.width, c.height, c.profile, c.fields, c.early));
-    ASSERT_FALSE(expected[0].empty()) << c.name;
+    SCOPED_TRACE(c.name);
+    const bool full = c.codec == 0x61703468;
+    std::vector<std::vector<uint8_t>> pictures{ScenePicture(c.width, c.height, c.scene, 1),
+                                               ScenePicture(c.width, c.height, c.scene, 2)};
+    std::vector<uint8_t> first;
     for (int processors : {1, 2, 3, 16}) {
-      SCOPED_TRACE(std::string(c.name) + ", processors " + std::to_string(processors));
+      SCOPED_TRACE("processors " + std::to_string(processors));
       Processors only(processors);
       Coded coded;
       VTCompressionSessionRef session = nullptr;
@@ -538,16 +602,205 @@ TEST(VideoToolboxStandIn, FramesCodedOnSeveralProcessorsAreTheOneEncodersFrames)
                 0);
       SetFields(session, c.fields, c.early);
       EncodeAll(session, pictures, c.width, c.height, 0);
-      ASSERT_EQ(coded.frames.size(), pictures.size());
-      for (size_t i = 0; i < pictures.size(); ++i) {
-        EXPECT_EQ(coded.statuses[i], 0);
-        EXPECT_TRUE(coded.frames[i] == expected[i]) << "frame " << i << ": " << coded.frames[i].size() << " bytes against "
-                                                    << expected[i].size();
-      }
       VTCompressionSessionInvalidate(session);
       CFRelease(session);
+      ASSERT_EQ(coded.frames.size(), pictures.size());
+      for (size_t i = 0; i < pictures.size(); ++i) EXPECT_EQ(coded.statuses[i], 0);
+      std::vector<uint8_t> all = coded.frames[0];
+      all.insert(all.end(), coded.frames[1].begin(), coded.frames[1].end());
+      if (first.empty()) {
+        first = all;
+      } else {
+        EXPECT_TRUE(all == first) << "frames differ from those coded on one processor";
+        continue;
+      }
+      for (size_t i = 0; i < pictures.size(); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        AVFrame* source = vyxav::NewFrame(full ? AV_PIX_FMT_YUV444P10LE : AV_PIX_FMT_YUV422P10LE, c.width, c.height);
+        vyxav::Converter convert;
+        ASSERT_TRUE(convert.Import(vyxav::Layout::kV210, pictures[i].data(),
+                                   vyxav::LineBytes(vyxav::Layout::kV210, c.width), c.width, c.height, source));
+        int64_t bitsPerMb = 0;
+        const std::vector<uint8_t> theirs = FfmpegProRes(source, c.profile, c.fields, c.early, &bitsPerMb);
+        ASSERT_FALSE(theirs.empty());
+        ASSERT_GT(bitsPerMb, 0);
+        AVFrame* ours = FfmpegDecode(coded.frames[i]);
+        AVFrame* reference = FfmpegDecode(theirs);
+        ASSERT_NE(ours, nullptr);
+        ASSERT_NE(reference, nullptr);
+        EXPECT_EQ(ours->width, c.width);
+        EXPECT_EQ(ours->height, c.height);
+        EXPECT_EQ(ours->format, full ? AV_PIX_FMT_YUV444P10LE : AV_PIX_FMT_YUV422P10LE);
+        EXPECT_EQ(ours->interlaced_frame, c.fields == 2 ? 1 : 0);
+        if (c.fields == 2) {
+          EXPECT_EQ(ours->top_field_first, c.early ? 1 : 0);
+        }
+        // The frame's share of the data rate FFmpeg's encoder aims at, with
+        // room for the headers.
+        const int mbs = (c.width + 15) / 16 * (c.fields == 2 ? 2 * ((c.height + 31) / 32) : (c.height + 15) / 16);
+        const double rate = double(bitsPerMb) * mbs / 8, headers = 1024 + 2.0 * mbs;
+        const double size = double(coded.frames[i].size()), theirSize = double(theirs.size());
+        EXPECT_LE(size, rate + headers) << "ours " << size << " bytes for " << rate;
+        if (c.scene == Scene::kNoise) {
+          EXPECT_GE(size, 0.95 * rate) << "ours " << size << " bytes for " << rate;
+        }
+        // Where FFmpeg's encoder keeps to that rate too, quality as good.
+        const double psnr = Psnr(source, ours), theirPsnr = Psnr(source, reference);
+        if (theirSize <= rate + headers) {
+          EXPECT_GE(psnr, std::min(theirPsnr, 60.0) - 0.5) << "ours " << psnr << " dB, FFmpeg's " << theirPsnr << " dB";
+        }
+        std::printf("%s frame %zu: %.2f dB %zu bytes, FFmpeg's %.2f dB %zu bytes, rate %.0f bytes\n", c.name, i,
+                    psnr, coded.frames[i].size(), theirPsnr, theirs.size(), rate);
+        av_frame_free(&ours);
+        av_frame_free(&reference);
+        av_frame_free(&source);
+      }
     }
   }
+}
+
+// The transform is four times the orthonormal 8x8 DCT of the samples less
+// 512 to within two (of 16384 for a full-scale block), and the AVX2 one is the plain one bit for bit.
+TEST(ProResEncoder, ForwardTransform) {
+  std::mt19937 random(5);
+  std::vector<std::vector<int16_t>> blocks;
+  for (int16_t flat : {-512, 511, 0}) blocks.emplace_back(64, flat);
+  std::vector<int16_t> checks(64), stripes(64);
+  for (int i = 0; i < 64; ++i) {
+    checks[size_t(i)] = ((i / 8 + i % 8) & 1) ? 511 : -512;
+    stripes[size_t(i)] = (i % 8) < 4 ? 511 : -512;
+  }
+  blocks.push_back(checks);
+  blocks.push_back(stripes);
+  for (int n = 0; n < 2000; ++n) {
+    std::vector<int16_t> b(64);
+    for (auto& v : b) v = int16_t(int(random() % 1024) - 512);
+    blocks.push_back(b);
+  }
+  const double pi = std::acos(-1.0);
+  for (size_t k = 0; k < blocks.size(); ++k) {
+    SCOPED_TRACE("block " + std::to_string(k));
+    int16_t plain[64], vector[64];
+    vyxprores::ForwardDctPlain(blocks[k].data(), plain);
+    for (int u = 0; u < 8; ++u)
+      for (int v = 0; v < 8; ++v) {
+        double sum = 0;
+        for (int y = 0; y < 8; ++y)
+          for (int x = 0; x < 8; ++x)
+            sum += blocks[k][size_t(y * 8 + x)] * std::cos((2 * y + 1) * u * pi / 16) * std::cos((2 * x + 1) * v * pi / 16);
+        const double exact = 4 * sum * (u ? 0.5 : std::sqrt(0.125)) * (v ? 0.5 : std::sqrt(0.125));
+        ASSERT_NEAR(plain[u * 8 + v], exact, 2.0) << "coefficient " << u << "," << v;
+      }
+    if (vyxprores::HaveAvx2()) {
+      vyxprores::ForwardDctAvx2(blocks[k].data(), vector);
+      ASSERT_EQ(std::memcmp(plain, vector, sizeof plain), 0);
+    }
+  }
+}
+
+// Frames in a QuickTime movie, muxed by FFmpeg's library.
+bool WriteMovie(const std::string& path, const std::vector<std::vector<uint8_t>>& frames, uint32_t codec, int width,
+                int height) {
+  AVFormatContext* out = nullptr;
+  if (avformat_alloc_output_context2(&out, nullptr, "mov", path.c_str()) < 0) return false;
+  AVStream* stream = avformat_new_stream(out, nullptr);
+  bool ok = stream != nullptr;
+  if (ok) {
+    stream->time_base = AVRational{1001, 30000};
+    stream->codecpar->codec_type = AVMEDIA_TYPE_VIDEO;
+    stream->codecpar->codec_id = AV_CODEC_ID_PRORES;
+    stream->codecpar->codec_tag = MKTAG(codec >> 24, (codec >> 16) & 0xFF, (codec >> 8) & 0xFF, codec & 0xFF);
+    stream->codecpar->width = width;
+    stream->codecpar->height = height;
+    ok = avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header(out, nullptr) >= 0;
+  }
+  AVPacket* packet = av_packet_alloc();
+  for (size_t i = 0; ok && i < frames.size(); ++i) {
+    ok = av_new_packet(packet, int(frames[i].size())) == 0;
+    if (!ok) break;
+    std::memcpy(packet->data, frames[i].data(), frames[i].size());
+    packet->pts = packet->dts = av_rescale_q(int64_t(i), AVRational{1001, 30000}, stream->time_base);
+    packet->duration = av_rescale_q(1, AVRational{1001, 30000}, stream->time_base);
+    packet->flags |= AV_PKT_FLAG_KEY;
+    packet->stream_index = 0;
+    ok = av_interleaved_write_frame(out, packet) == 0;
+  }
+  av_packet_free(&packet);
+  if (ok) ok = av_write_trailer(out) == 0;
+  if (out->pb) avio_closep(&out->pb);
+  avformat_free_context(out);
+  return ok;
+}
+
+std::string Output(const std::string& command) {
+  std::string text;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return text;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+  pclose(pipe);
+  return text;
+}
+
+// Movies of the session's frames read with the ffprobe and ffmpeg tools: the
+// profile, size, pixel format and field order of every frame, and each frame
+// decodes.
+TEST(VideoToolboxStandIn, ProResMoviesReadWithFfmpegsTools) {
+  if (std::system("ffprobe -hide_banner -version >/dev/null 2>&1") != 0 ||
+      std::system("ffmpeg -hide_banner -version >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "ffmpeg not installed";
+  struct Case {
+    uint32_t codec;
+    const char* profile;
+    const char* format;
+    int width, height, fields;
+    bool early;
+  };
+  const Case cases[] = {
+      {0x6170636F, "Proxy", "yuv422p10le", 720, 486, 2, false}, {0x61706373, "LT", "yuv422p10le", 1280, 720, 1, true},
+      {0x6170636E, "Standard", "yuv422p10le", 1920, 1080, 2, true},
+      {0x61706368, "HQ", "yuv422p10le", 1000, 562, 1, true},
+      // FFmpeg's decoder gives 4444 frames 12 bits.
+      {0x61703468, "4444", "yuv444p12le", 720, 576, 2, true},
+  };
+  const std::string dir = vyxtest::MakeTempFolder("proresmovies");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.profile);
+    const int count = 3;
+    std::vector<std::vector<uint8_t>> pictures;
+    for (int n = 0; n < count; ++n) pictures.push_back(ScenePicture(c.width, c.height, Scene::kTexture, n));
+    Coded coded;
+    VTCompressionSessionRef session = nullptr;
+    ASSERT_EQ(VTCompressionSessionCreate(nullptr, c.width, c.height, c.codec, nullptr, nullptr, nullptr, OnCoded,
+                                         &coded, &session),
+              0);
+    SetFields(session, c.fields, c.early);
+    EncodeAll(session, pictures, c.width, c.height, 0);
+    VTCompressionSessionInvalidate(session);
+    CFRelease(session);
+    ASSERT_EQ(coded.frames.size(), size_t(count));
+    const std::string path = dir + "/" + c.profile + ".mov";
+    ASSERT_TRUE(WriteMovie(path, coded.frames, c.codec, c.width, c.height));
+    const std::string stream =
+        Output("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+            "stream=codec_name,profile,width,height,pix_fmt,nb_read_frames -of default=noprint_wrappers=1 '" +
+            path + "'");
+    EXPECT_NE(stream.find("codec_name=prores\n"), std::string::npos) << stream;
+    EXPECT_NE(stream.find(std::string("profile=") + c.profile + "\n"), std::string::npos) << stream;
+    EXPECT_NE(stream.find("width=" + std::to_string(c.width) + "\n"), std::string::npos) << stream;
+    EXPECT_NE(stream.find("height=" + std::to_string(c.height) + "\n"), std::string::npos) << stream;
+    EXPECT_NE(stream.find(std::string("pix_fmt=") + c.format + "\n"), std::string::npos) << stream;
+    EXPECT_NE(stream.find("nb_read_frames=" + std::to_string(count) + "\n"), std::string::npos) << stream;
+    const std::string frames = Output("ffprobe -v error -select_streams v:0 -show_entries frame=interlaced_frame,top_field_first "
+                                   "-of csv=p=0 '" + path + "'");
+    const std::string line = std::string(c.fields == 2 ? "1," : "0,") + (c.fields == 2 && !c.early ? "0" : c.fields == 2 ? "1" : "0") + "\n";
+    std::string expected;
+    for (int n = 0; n < count; ++n) expected += line;
+    EXPECT_EQ(frames, expected);
+    // The command-line decoder reads every frame without complaint.
+    EXPECT_EQ(Output("ffmpeg -v error -i '" + path + "' -f null - 2>&1"), "");
+  }
+  vyxtest::RemoveTree(dir);
 }
 
 // The luma of a ProRes frame's first sample as FFmpeg's decoder reads it.

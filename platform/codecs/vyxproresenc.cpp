@@ -1,0 +1,503 @@
+#include "vyxproresenc.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace vyxprores {
+namespace {
+
+const uint8_t kProgressiveScan[64] = {
+    0,  1,  8,  9,  2,  3,  10, 11, 16, 17, 24, 25, 18, 19, 26, 27, 4,  5,  12, 20, 13, 6,  7,  14, 21, 28, 29, 22,
+    15, 23, 30, 31, 32, 33, 40, 48, 41, 34, 35, 42, 49, 56, 57, 50, 43, 36, 37, 44, 51, 58, 59, 52, 45, 38, 39, 46,
+    53, 60, 61, 54, 47, 55, 62, 63};
+const uint8_t kInterlacedScan[64] = {
+    0,  8,  1,  9,  16, 24, 17, 25, 2,  10, 3,  11, 18, 26, 19, 27, 32, 40, 33, 34, 41, 48, 56, 49, 42, 35, 43, 50,
+    57, 58, 51, 59, 4,  12, 5,  6,  13, 20, 28, 21, 14, 7,  15, 22, 29, 36, 44, 37, 30, 23, 31, 38, 45, 52, 60, 53,
+    46, 39, 47, 54, 61, 62, 55, 63};
+
+// Quantisation weights of each profile, in raster order.
+const uint8_t kMatrices[4][64] = {
+    {4,  7,  9,  11, 13, 14, 15, 63, 7,  7,  11, 12, 14, 15, 63, 63, 9,  11, 13, 14, 15, 63,
+     63, 63, 11, 11, 13, 14, 63, 63, 63, 63, 11, 13, 14, 63, 63, 63, 63, 63, 13, 14, 63, 63,
+     63, 63, 63, 63, 13, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63},
+    {4,  5,  6,  7,  9,  11, 13, 15, 5,  5,  7,  8,  11, 13, 15, 17, 6,  7,  9,  11, 13, 15,
+     15, 17, 7,  7,  9,  11, 13, 15, 17, 19, 7,  9,  11, 13, 14, 16, 19, 23, 9,  11, 13, 14,
+     16, 19, 23, 29, 9,  11, 13, 15, 17, 21, 28, 35, 11, 13, 16, 17, 21, 28, 35, 41},
+    {4, 4, 5, 5, 6, 7, 7, 9,  4, 4, 5, 6, 7, 7,  9,  9,  5, 5, 6,  7,  7,  9,  9,  10, 5, 5,  6,  7,
+     7, 9, 9, 10, 5, 6, 7, 7, 8, 9, 10, 12, 6, 7, 7, 8,  9, 10, 12, 15, 6,  7,  7,  9, 10, 11, 14, 17,
+     7, 7, 9, 10, 11, 14, 17, 21},
+    {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
+     4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4},
+};
+
+// Bits per macroblock of each profile by picture size (macroblocks up to).
+const int kSizeLimits[3] = {1620, 2700, 6075};
+const int kBitsPerMb[4][5] = {
+    {300, 720, 1050, 1566, 2350},
+    {242, 560, 808, 1216, 1828},
+    {220, 490, 710, 1070, 1600},
+    {194, 440, 632, 950, 1425},
+};
+
+// Codebooks: Rice order << 5 | exp-Golomb order << 2 | switch.
+const uint8_t kFirstDcCodebook = 0xB8;
+const uint8_t kDcCodebooks[7] = {0x04, 0x28, 0x28, 0x4D, 0x4D, 0x70, 0x70};
+const uint8_t kRunCodebooks[16] = {0x06, 0x06, 0x05, 0x05, 0x04, 0x29, 0x29, 0x29,
+                                   0x29, 0x28, 0x28, 0x28, 0x28, 0x28, 0x28, 0x4C};
+const uint8_t kLevelCodebooks[10] = {0x04, 0x0A, 0x05, 0x06, 0x04, 0x28, 0x28, 0x28, 0x28, 0x4C};
+
+const int kMaxQuant = 224;
+
+// The quantiser scale of a slice header's quantiser code.
+int QuantScale(int code) { return code > 128 ? (code - 96) << 2 : code; }
+const int kFirstGuess = 4;
+
+// Big-endian bits into a buffer with room for them.
+class BitWriter {
+public:
+  explicit BitWriter(uint8_t* p) : m_start(p), m_p(p) {}
+  void Put(uint32_t value, int bits) {
+    m_acc = m_acc << bits | value;
+    m_bits += bits;
+    if (m_bits >= 32) {
+      m_bits -= 32;
+      const uint32_t w = uint32_t(m_acc >> m_bits);
+      m_p[0] = uint8_t(w >> 24);
+      m_p[1] = uint8_t(w >> 16);
+      m_p[2] = uint8_t(w >> 8);
+      m_p[3] = uint8_t(w);
+      m_p += 4;
+    }
+  }
+  // Pads with zero bits to a whole byte; the bytes written so far.
+  size_t Finish() {
+    while (m_bits >= 8) {
+      m_bits -= 8;
+      *m_p++ = uint8_t(m_acc >> m_bits);
+    }
+    if (m_bits > 0) *m_p++ = uint8_t(m_acc << (8 - m_bits));
+    m_bits = 0;
+    return size_t(m_p - m_start);
+  }
+
+private:
+  uint8_t* m_start;
+  uint8_t* m_p;
+  uint64_t m_acc = 0;
+  int m_bits = 0;
+};
+
+inline void PutCode(BitWriter& w, uint32_t value, uint8_t codebook) {
+  const int switchBits = codebook & 3, rice = codebook >> 5, exp = (codebook >> 2) & 7;
+  const uint32_t threshold = uint32_t(switchBits + 1) << rice;
+  if (value < threshold) {
+    const int q = int(value >> rice);
+    w.Put((1u << rice) | (value & ((1u << rice) - 1)), q + 1 + rice);
+  } else {
+    const uint32_t x = value - threshold + (1u << exp);
+    const int n = 32 - __builtin_clz(x);
+    w.Put(x, 2 * n - exp + switchBits);
+  }
+}
+
+// DC coefficients of the blocks, each from the last.
+void PutDc(BitWriter& w, const int16_t* dc, int blocks) {
+  int prev = dc[0];
+  PutCode(w, uint32_t(prev >= 0 ? 2 * prev : -2 * prev - 1), kFirstDcCodebook);
+  uint32_t code = 5;
+  bool negative = false;
+  for (int b = 1; b < blocks; ++b) {
+    const int d = dc[b] - prev;
+    prev = dc[b];
+    uint32_t c = 0;
+    if (d == 0) {
+      negative = false;
+    } else {
+      const bool n = d < 0;
+      const uint32_t m = uint32_t(n ? -d : d);
+      c = n != negative ? 2 * m - 1 : 2 * m;
+      negative = n;
+    }
+    PutCode(w, c, kDcCodebooks[std::min<uint32_t>(code, 6)]);
+    code = c;
+  }
+}
+
+// AC coefficients, interleaved across blocks in scan order: runs of zeros and levels.
+void PutAc(BitWriter& w, const int16_t* levels, int blocks) {
+  uint32_t prevRun = 4, prevLevel = 2, run = 0;
+  const int end = 64 * blocks;
+  for (int pos = blocks; pos < end; ++pos) {
+    const int v = levels[pos];
+    if (v == 0) {
+      ++run;
+      continue;
+    }
+    const uint32_t a = uint32_t(v < 0 ? -v : v);
+    PutCode(w, run, kRunCodebooks[std::min<uint32_t>(prevRun, 15)]);
+    PutCode(w, a - 1, kLevelCodebooks[std::min<uint32_t>(prevLevel, 9)]);
+    w.Put(v < 0 ? 1 : 0, 1);
+    prevRun = run;
+    prevLevel = a;
+    run = 0;
+  }
+}
+
+void PutBe16(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v >> 8);
+  p[1] = uint8_t(v);
+}
+void PutBe32(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v >> 24);
+  p[1] = uint8_t(v >> 16);
+  p[2] = uint8_t(v >> 8);
+  p[3] = uint8_t(v);
+}
+
+// 2^14 times the orthonormal DCT basis, C[u][x].
+struct Basis {
+  int16_t c[8][8];
+  Basis() {
+    const double pi = std::acos(-1.0);
+    for (int u = 0; u < 8; ++u)
+      for (int x = 0; x < 8; ++x) {
+        const double s = u == 0 ? std::sqrt(0.125) : 0.5;
+        c[u][x] = int16_t(std::lround(16384 * s * std::cos((2 * x + 1) * u * pi / 16)));
+      }
+  }
+};
+const Basis& DctBasis() {
+  static const Basis basis;
+  return basis;
+}
+
+}  // namespace
+
+const int16_t (*DctBasisTable())[8] { return DctBasis().c; }
+
+void ForwardDctPlain(const int16_t* in, int16_t* out) {
+  const auto& c = DctBasis().c;
+  int16_t t[64];
+  // Columns: 16 times the orthonormal transform.
+  for (int u = 0; u < 8; ++u)
+    for (int x = 0; x < 8; ++x) {
+      int32_t sum = 0;
+      for (int y = 0; y < 8; ++y) sum += int32_t(c[u][y]) * in[y * 8 + x];
+      t[u * 8 + x] = int16_t((sum + (1 << 9)) >> 10);
+    }
+  // Rows: four times the orthonormal transform.
+  for (int u = 0; u < 8; ++u)
+    for (int v = 0; v < 8; ++v) {
+      int32_t sum = 0;
+      for (int x = 0; x < 8; ++x) sum += int32_t(c[v][x]) * t[u * 8 + x];
+      out[u * 8 + v] = int16_t((sum + (1 << 15)) >> 16);
+    }
+}
+
+bool HaveAvx2() {
+  static const bool have = __builtin_cpu_supports("avx2");
+  return have;
+}
+
+void ForwardDct(const int16_t* in, int16_t* out) {
+  if (HaveAvx2())
+    ForwardDctAvx2(in, out);
+  else
+    ForwardDctPlain(in, out);
+}
+
+struct Encoder::Scratch {
+  static const int kTrials = 2 * kMaxQuant + kLadder;
+  int16_t in[64], out[64];
+  std::vector<int16_t> coefs[3], levels;
+  std::vector<std::vector<uint8_t>> trial;
+  int tried[kTrials];
+  size_t triedSize[kTrials];
+  Scratch() : trial(kTrials) {
+    for (auto& c : coefs) c.resize(64 * 32);
+    levels.resize(64 * 32);
+  }
+};
+
+Encoder::Encoder(int profile, int width, int height, int fields, bool upperFirst)
+    : m_profile(std::clamp(profile, 0, 4)),
+      m_width(width),
+      m_height(height),
+      m_fields(fields == 2 && height >= 2 ? 2 : 1),
+      m_upperFirst(upperFirst) {
+  m_mbWidth = (width + 15) / 16;
+  m_mbRows = m_fields == 2 ? (height + 31) / 32 : (height + 15) / 16;
+  const int mbs = m_mbWidth * m_mbRows * m_fields;
+  int size = 0;
+  while (size < 3 && mbs > kSizeLimits[size]) ++size;
+  m_bitsPerMb = kBitsPerMb[size][m_profile];
+  for (int x = 0, n = 8; x < m_mbWidth; x += n) {
+    while (m_mbWidth - x < n) n >>= 1;
+    m_sliceX.push_back(x);
+    m_sliceMbs.push_back(n);
+  }
+  const uint8_t* matrix = kMatrices[std::min(m_profile, 3)];
+  std::memcpy(m_lumaMatrix, matrix, 64);
+  std::memcpy(m_chromaMatrix, matrix, 64);
+  m_rows.resize(size_t(m_mbRows * m_fields));
+  for (Row& r : m_rows) {
+    r.slices.resize(m_sliceX.size());
+    for (Slice& sl : r.slices) sl.guess = kFirstGuess;
+  }
+}
+
+void Encoder::LinesFor(int first, int end, int& top, int& rows) const {
+  const int unit = LinesPerMbRow();
+  top = first * unit;
+  const int bottom = std::min(m_height, end * unit);
+  // The last row repeats each field's last line, which may lie above the band.
+  if (end >= m_mbRows && m_fields == 2) top = std::min(top, m_height - 2);
+  rows = bottom - top;
+}
+
+void Encoder::LoadBlocks(const Band& band, int picture, int plane, int x0, int y0, int mbs, int16_t* coefs,
+                         int blocks, Scratch& s) const {
+  const bool full = plane == 0 || m_profile == 4;
+  const int planeWidth = full ? m_width : (m_width + 1) / 2;
+  const int parity = m_fields == 1 ? 0 : ((picture == 0) == m_upperFirst ? 0 : 1);
+  const int pictureHeight = m_fields == 1 ? m_height : std::max(1, (m_height + 1 - parity) / 2);
+  const uint16_t* lines[16];
+  for (int i = 0; i < 16; ++i) {
+    const int py = std::min(y0 * 16 + i, pictureHeight - 1);
+    const int fy = std::min(m_fields == 1 ? py : 2 * py + parity, m_height - 1);
+    lines[i] = band.plane[plane] + ptrdiff_t(fy - band.top) * band.stride[plane];
+  }
+  const uint8_t* scan = m_fields == 2 ? kInterlacedScan : kProgressiveScan;
+  const int perMb = blocks / mbs;
+  for (int b = 0; b < blocks; ++b) {
+    const int mb = b / perMb, j = b % perMb;
+    int bx, by;
+    if (plane == 0) {
+      // Luma: left and right above, left and right below.
+      bx = (x0 + mb) * 16 + (j & 1) * 8;
+      by = (j >> 1) * 8;
+    } else if (full) {
+      // 4:4:4 chroma: above and below on the left, then on the right.
+      bx = (x0 + mb) * 16 + (j >> 1) * 8;
+      by = (j & 1) * 8;
+    } else {
+      bx = (x0 + mb) * 8;
+      by = j * 8;
+    }
+    for (int r = 0; r < 8; ++r) {
+      const uint16_t* line = lines[by + r];
+      int16_t* to = s.in + r * 8;
+      if (bx + 8 <= planeWidth) {
+        for (int k = 0; k < 8; ++k) to[k] = int16_t(line[bx + k] - 512);
+      } else {
+        for (int k = 0; k < 8; ++k) to[k] = int16_t(line[std::min(bx + k, planeWidth - 1)] - 512);
+      }
+    }
+    ForwardDct(s.in, s.out);
+    for (int i = 0; i < 64; ++i) coefs[i * blocks + b] = s.out[scan[i]];
+  }
+}
+
+namespace {
+
+// Levels of the coefficients at one quantiser: rounded up from a third of
+// a step, which spends fewer bits on noise than rounding to the nearest.
+const uint32_t kRounding = (1u << 19) / 3;
+
+void Quantise(const int16_t* coefs, int16_t* levels, int blocks, const uint8_t* matrix, const uint8_t* scan, int q) {
+  for (int i = 0; i < 64; ++i) {
+    const int step = matrix[scan[i]] * q;
+    const uint32_t recip = ((1u << 19) + uint32_t(step) / 2) / uint32_t(step);
+    const int16_t* c = coefs + i * blocks;
+    int16_t* l = levels + i * blocks;
+    for (int b = 0; b < blocks; ++b) {
+      const int32_t v = c[b];
+      const uint32_t a = uint32_t(v < 0 ? -v : v);
+      const int16_t m = int16_t((a * recip + kRounding) >> 19);
+      l[b] = v < 0 ? int16_t(-m) : m;
+    }
+  }
+}
+
+}  // namespace
+
+void Encoder::CodeSlice(const Band& band, int picture, int mbx, int mby, int mbs, Slice& slice, Scratch& s,
+                        Row& row) {
+  const int blocks[3] = {4 * mbs, (m_profile == 4 ? 4 : 2) * mbs, (m_profile == 4 ? 4 : 2) * mbs};
+  for (int p = 0; p < 3; ++p) LoadBlocks(band, picture, p, mbx, mby, mbs, s.coefs[p].data(), blocks[p], s);
+  const uint8_t* scan = m_fields == 2 ? kInterlacedScan : kProgressiveScan;
+  const size_t budget = size_t(m_bitsPerMb) * size_t(mbs) / 8;
+
+  // Codes at a quantiser once into a trial buffer of its own.
+  int tried = 0;
+  auto code = [&](int q) -> int {
+    for (int i = 0; i < tried; ++i)
+      if (s.tried[i] == q) return i;
+    const int t = tried++;
+    s.tried[t] = q;
+    if (s.trial[t].empty()) s.trial[t].resize(64 * 1024);
+    uint8_t* out = s.trial[t].data();
+    size_t at = 6, sizes[3];
+    for (int p = 0; p < 3; ++p) {
+      Quantise(s.coefs[p].data(), s.levels.data(), blocks[p], p ? m_chromaMatrix : m_lumaMatrix, scan, QuantScale(q));
+      BitWriter w(out + at);
+      PutDc(w, s.levels.data(), blocks[p]);
+      PutAc(w, s.levels.data(), blocks[p]);
+      sizes[p] = w.Finish();
+      at += sizes[p];
+    }
+    out[0] = 6 << 3;
+    out[1] = uint8_t(q);
+    PutBe16(out + 2, uint32_t(sizes[0]));
+    PutBe16(out + 4, uint32_t(sizes[1]));
+    s.triedSize[t] = at;
+    return t;
+  };
+
+  // The smallest quantiser that fits, searched from the last frame's in
+  // growing steps, then halving the gap.
+  auto fits = [&](int quant) { return s.triedSize[code(quant)] <= budget; };
+  int q = std::clamp(int(slice.guess), 1, kMaxQuant);
+  int lo = 0, hi = 0;  // lo does not fit (0: none known), hi fits
+  if (fits(q)) {
+    hi = q;
+    for (int d = 1; hi > 1 && lo == 0; d *= 2) {
+      const int t = std::max(1, hi - d);
+      if (fits(t))
+        hi = t;
+      else
+        lo = t;
+    }
+  } else {
+    lo = q;
+    for (int d = 1; hi == 0; d *= 2) {
+      const int t = std::min(kMaxQuant, lo + d);
+      if (fits(t))
+        hi = t;
+      else if (t == kMaxQuant)
+        hi = lo = kMaxQuant;
+      else
+        lo = t;
+    }
+  }
+  while (lo != 0 && hi - lo > 1) {
+    const int mid = (lo + hi) / 2;
+    if (fits(mid))
+      hi = mid;
+    else
+      lo = mid;
+  }
+  q = hi;
+  slice.guess = uint8_t(q);
+  // Then finer ones, each about a fifth finer than the last.
+  slice.steps = 0;
+  for (int step = 0; step < kLadder; ++step) {
+    const int t = code(q);
+    slice.quant[step] = uint8_t(q);
+    slice.size[step] = uint16_t(s.triedSize[t]);
+    slice.at[step] = uint32_t(row.data.size());
+    row.data.insert(row.data.end(), s.trial[t].data(), s.trial[t].data() + s.triedSize[t]);
+    ++slice.steps;
+    if (q == 1) break;
+    const int scale = QuantScale(q);
+    int next = q - 1;
+    while (next > 1 && QuantScale(next - 1) * 5 >= scale * 4) --next;
+    q = next;
+  }
+  slice.chosen = 0;
+}
+
+void Encoder::CodeRows(const Band& band, int first, int end) {
+  thread_local Scratch scratch;
+  for (int picture = 0; picture < m_fields; ++picture)
+    for (int r = std::max(0, first); r < std::min(end, m_mbRows); ++r) {
+      Row& row = m_rows[size_t(picture * m_mbRows + r)];
+      row.data.clear();
+      for (size_t k = 0; k < m_sliceX.size(); ++k)
+        CodeSlice(band, picture, m_sliceX[k], r, m_sliceMbs[k], row.slices[k], scratch, row);
+    }
+}
+
+// Spends the bits the slices left of the frame's share on finer quantisers,
+// the coarsest slices first.
+void Encoder::Allocate(std::vector<Row>& rows) const {
+  long long spare = 0;
+  struct Entry {
+    int scale;
+    uint32_t index;
+    bool operator<(const Entry& o) const { return scale != o.scale ? scale < o.scale : index > o.index; }
+  };
+  std::vector<Entry> heap;
+  std::vector<Slice*> slices;
+  for (Row& row : rows)
+    for (size_t k = 0; k < row.slices.size(); ++k) {
+      Slice& sl = row.slices[k];
+      spare += (long long)m_bitsPerMb * m_sliceMbs[k] / 8 - sl.size[0];
+      if (sl.steps > 1) heap.push_back({QuantScale(sl.quant[0]), uint32_t(slices.size())});
+      slices.push_back(&sl);
+    }
+  std::make_heap(heap.begin(), heap.end());
+  while (!heap.empty() && spare > 0) {
+    std::pop_heap(heap.begin(), heap.end());
+    const Entry e = heap.back();
+    heap.pop_back();
+    Slice& sl = *slices[e.index];
+    const long long more = (long long)sl.size[sl.chosen + 1] - sl.size[sl.chosen];
+    if (more > spare) continue;
+    spare -= more;
+    ++sl.chosen;
+    if (sl.chosen + 1 < sl.steps) {
+      heap.push_back({QuantScale(sl.quant[sl.chosen]), e.index});
+      std::push_heap(heap.begin(), heap.end());
+    }
+  }
+}
+
+bool Encoder::Join(std::vector<uint8_t>& out) {
+  const size_t slices = m_sliceX.size() * size_t(m_mbRows);
+  if (slices > 0xFFFF) return false;
+  Allocate(m_rows);
+  size_t total = 8 + 148 + size_t(m_fields) * 8;
+  for (const Row& r : m_rows)
+    for (const Slice& sl : r.slices) total += 2 + sl.size[sl.chosen];
+  out.resize(total);
+  uint8_t* p = out.data();
+  PutBe32(p, uint32_t(total));
+  std::memcpy(p + 4, "icpf", 4);
+  uint8_t* h = p + 8;
+  std::memset(h, 0, 148);
+  PutBe16(h, 148);
+  std::memcpy(h + 4, "lmro", 4);
+  PutBe16(h + 8, uint32_t(m_width));
+  PutBe16(h + 10, uint32_t(m_height));
+  const int interlace = m_fields == 1 ? 0 : m_upperFirst ? 1 : 2;
+  h[12] = uint8_t((m_profile == 4 ? 3 : 2) << 6 | interlace << 2);
+  h[14] = h[15] = h[16] = 2;  // colour primaries, transfer, matrix: unspecified
+  h[19] = 3;                  // both matrices follow
+  std::memcpy(h + 20, m_lumaMatrix, 64);
+  std::memcpy(h + 84, m_chromaMatrix, 64);
+  p = h + 148;
+  for (int picture = 0; picture < m_fields; ++picture) {
+    uint8_t* header = p;
+    p += 8;
+    header[0] = 8 << 3;
+    PutBe16(header + 5, uint32_t(slices));
+    header[7] = 3 << 4;
+    const Row* rows = m_rows.data() + size_t(picture * m_mbRows);
+    for (int r = 0; r < m_mbRows; ++r)
+      for (const Slice& sl : rows[r].slices) {
+        PutBe16(p, sl.size[sl.chosen]);
+        p += 2;
+      }
+    for (int r = 0; r < m_mbRows; ++r)
+      for (const Slice& sl : rows[r].slices) {
+        std::memcpy(p, rows[r].data.data() + sl.at[sl.chosen], sl.size[sl.chosen]);
+        p += sl.size[sl.chosen];
+      }
+    PutBe32(header + 1, uint32_t(p - header));
+  }
+  return true;
+}
+
+}  // namespace vyxprores

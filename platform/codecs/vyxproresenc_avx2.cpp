@@ -1,0 +1,74 @@
+// The forward transform with AVX2, bit for bit the plain one.
+#include <immintrin.h>
+
+#include "vyxproresenc.h"
+
+namespace vyxprores {
+
+const int16_t (*DctBasisTable())[8];
+
+namespace {
+
+void Transpose(__m128i r[8]) {
+  const __m128i a0 = _mm_unpacklo_epi16(r[0], r[1]), a1 = _mm_unpackhi_epi16(r[0], r[1]);
+  const __m128i a2 = _mm_unpacklo_epi16(r[2], r[3]), a3 = _mm_unpackhi_epi16(r[2], r[3]);
+  const __m128i a4 = _mm_unpacklo_epi16(r[4], r[5]), a5 = _mm_unpackhi_epi16(r[4], r[5]);
+  const __m128i a6 = _mm_unpacklo_epi16(r[6], r[7]), a7 = _mm_unpackhi_epi16(r[6], r[7]);
+  const __m128i b0 = _mm_unpacklo_epi32(a0, a2), b1 = _mm_unpackhi_epi32(a0, a2);
+  const __m128i b2 = _mm_unpacklo_epi32(a1, a3), b3 = _mm_unpackhi_epi32(a1, a3);
+  const __m128i b4 = _mm_unpacklo_epi32(a4, a6), b5 = _mm_unpackhi_epi32(a4, a6);
+  const __m128i b6 = _mm_unpacklo_epi32(a5, a7), b7 = _mm_unpackhi_epi32(a5, a7);
+  r[0] = _mm_unpacklo_epi64(b0, b4);
+  r[1] = _mm_unpackhi_epi64(b0, b4);
+  r[2] = _mm_unpacklo_epi64(b1, b5);
+  r[3] = _mm_unpackhi_epi64(b1, b5);
+  r[4] = _mm_unpacklo_epi64(b2, b6);
+  r[5] = _mm_unpackhi_epi64(b2, b6);
+  r[6] = _mm_unpacklo_epi64(b3, b7);
+  r[7] = _mm_unpackhi_epi64(b3, b7);
+}
+
+// out row u = (sum over y of C[u][y] * in row y + round) >> shift, lane by lane.
+template <int kShift>
+void Columns(__m128i r[8], const __m256i pairs[8][4]) {
+  __m256i p[4];
+  for (int k = 0; k < 4; ++k)
+    p[k] = _mm256_set_m128i(_mm_unpackhi_epi16(r[2 * k], r[2 * k + 1]), _mm_unpacklo_epi16(r[2 * k], r[2 * k + 1]));
+  const __m256i round = _mm256_set1_epi32(1 << (kShift - 1));
+  for (int u = 0; u < 8; u += 2) {
+    __m256i s0 = round, s1 = round;
+    for (int k = 0; k < 4; ++k) {
+      s0 = _mm256_add_epi32(s0, _mm256_madd_epi16(p[k], pairs[u][k]));
+      s1 = _mm256_add_epi32(s1, _mm256_madd_epi16(p[k], pairs[u + 1][k]));
+    }
+    const __m256i packed =
+        _mm256_permute4x64_epi64(_mm256_packs_epi32(_mm256_srai_epi32(s0, kShift), _mm256_srai_epi32(s1, kShift)), 0xD8);
+    r[u] = _mm256_castsi256_si128(packed);
+    r[u + 1] = _mm256_extracti128_si256(packed, 1);
+  }
+}
+
+struct Pairs {
+  __m256i v[8][4];
+  Pairs() {
+    const int16_t (*c)[8] = DctBasisTable();
+    for (int u = 0; u < 8; ++u)
+      for (int k = 0; k < 4; ++k)
+        v[u][k] = _mm256_set1_epi32(int32_t(uint32_t(uint16_t(c[u][2 * k])) | uint32_t(uint16_t(c[u][2 * k + 1])) << 16));
+  }
+};
+
+}  // namespace
+
+void ForwardDctAvx2(const int16_t* in, int16_t* out) {
+  static const Pairs pairs;
+  __m128i r[8];
+  for (int y = 0; y < 8; ++y) r[y] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 8 * y));
+  Columns<10>(r, pairs.v);
+  Transpose(r);
+  Columns<16>(r, pairs.v);
+  Transpose(r);
+  for (int y = 0; y < 8; ++y) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * y), r[y]);
+}
+
+}  // namespace vyxprores
