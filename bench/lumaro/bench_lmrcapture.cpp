@@ -461,27 +461,34 @@ MovieCheck CheckMovie(const std::string& path) {
 
 // The simulated card's own share: CPU per frame of reading frames frames
 // straight from the device (its picture made, then copied out of its ring)
-// into one frame record, at the device's pace.
+// into four frame records in turn, more than the caches hold as the
+// engine's frames are, at the device's pace.
 double CardCpuPerFrame(StreamsDevice& device, int frames) {
-  StreamsDataFrame frame;
-  frame.AddData(new StreamsDataVideoImage, false);
-  frame.AddData(new StreamsDataBlip, false);
+  std::vector<std::unique_ptr<StreamsDataFrame>> records;
+  for (int i = 0; i < 4; ++i) {
+    records.emplace_back(new StreamsDataFrame);
+    records.back()->AddData(new StreamsDataVideoImage, false);
+    records.back()->AddData(new StreamsDataBlip, false);
+  }
   StreamsDataControl start(1, 7), stop(1, 12);
   device.Write(start);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(3000 + 50 * frames);
+  int turn = 0;
   auto readFrames = [&](int count) {
     int read = 0;
     while (read < count && std::chrono::steady_clock::now() < deadline) {
-      if (device.Read(frame) == 0)
+      if (device.Read(*records[size_t(turn) % records.size()]) == 0) {
         ++read;
-      else
+        ++turn;
+      } else {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
     }
     return read;
   };
-  // The frame's memory is filled once before the clock starts, as the
+  // Each record's memory is filled once before the clock starts, as the
   // engine's frames are by the time it records.
-  readFrames(2);
+  readFrames(int(records.size()) + 1);
   const double cpu0 = CpuSeconds();
   const int read = readFrames(frames);
   const double cpu = CpuSeconds() - cpu0;
