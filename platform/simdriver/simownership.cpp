@@ -19,6 +19,8 @@ namespace vyxsim {
 bool ProcessIsAlive(int32_t pid) {
     if (pid <= 0)
         return true;  // a claim for no particular process lasts until released
+    if (pid == getpid())
+        return true;  // the caller: most calls ask about their own claims
     if (kill(pid, 0) != 0 && errno != EPERM)
         return false;
     // A zombie has ended: only its exit status waits for its parent.
