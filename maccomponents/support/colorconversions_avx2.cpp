@@ -301,6 +301,33 @@ private:
   bool fits;
 };
 
+// The halves of eight pixels whose bits in `near` are set, again in double
+// precision with the plain routine's operations, from the integer lanes the
+// single-precision path took: chroma sums and luma of kBits-bit samples.
+template <int kBits>
+__attribute__((noinline)) void RedoARGB8(uint8_t* d, int near, __m256i cbSum, __m256i y, __m256i crSum,
+                                         const ColorMatrix& m, const LookUpTable& t) {
+  const Identity look{t};
+  const __m256d half = _mm256_set1_pd(0.5), cOff = _mm256_set1_pd(kBits == 10 ? 512.0 : 128.0);
+  const __m256d yOff = _mm256_set1_pd(kBits == 10 ? 64.0 : 16.0);
+  for (int h = 0; h < 2; ++h) {
+    if (!(near & (0x0F << 4 * h))) continue;
+    auto lanes = [&](__m256i v) {
+      return _mm256_cvtepi32_pd(h ? _mm256_extracti128_si256(v, 1) : _mm256_castsi256_si128(v));
+    };
+    // The sums halved are the plain routine's own or blended chroma exactly.
+    const __m256d cb = _mm256_sub_pd(_mm256_mul_pd(lanes(cbSum), half), cOff);
+    const __m256d cr = _mm256_sub_pd(_mm256_mul_pd(lanes(crSum), half), cOff);
+    const __m256d luma = _mm256_sub_pd(lanes(y), yOff);
+    auto level = [&](int r) {
+      const __m256d v = Row(m, r, cb, luma, cr);
+      return kBits == 10 ? Reduce10(Interp(look, v, 1024)) : Byte(Interp(look, v));
+    };
+    const __m128i b = level(0), g = level(1), r = level(2);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16 * h), Pack(r, g, b));
+  }
+}
+
 }  // namespace
 
 U32 Rows2vuyToARGBLinearAvx2(const uint8_t* s, uint8_t* d, U32 pairs, const ColorMatrix& m, const LookUpTable& t,
@@ -318,16 +345,21 @@ U32 Rows2vuyToARGBLinearAvx2(const uint8_t* s, uint8_t* d, U32 pairs, const Colo
   U32 p = 0;
   for (; p + 4 < pairs; p += 4) {
     const uint8_t* q = s + 4 * size_t(p);
-    const __m256i v = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(q + 4), reinterpret_cast<const __m128i*>(q));
-    const __m256i cb = _mm256_add_epi32(_mm256_shuffle_epi8(v, cbIdx), _mm256_shuffle_epi8(v, cbBlendIdx));
-    const __m256i cr = _mm256_add_epi32(_mm256_shuffle_epi8(v, crIdx), _mm256_shuffle_epi8(v, crBlendIdx));
+    auto samples = [&](__m256i& cb, __m256i& y, __m256i& cr) {
+      const __m256i v =
+          _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(q + 4), reinterpret_cast<const __m128i*>(q));
+      cb = _mm256_add_epi32(_mm256_shuffle_epi8(v, cbIdx), _mm256_shuffle_epi8(v, cbBlendIdx));
+      cr = _mm256_add_epi32(_mm256_shuffle_epi8(v, crIdx), _mm256_shuffle_epi8(v, crBlendIdx));
+      y = _mm256_shuffle_epi8(v, yIdx);
+    };
+    __m256i cb, y, cr;
+    samples(cb, y, cr);
     uint8_t* o = d + 8 * size_t(p);
-    const int near = decode.ARGB8(_mm256_cvtepi32_ps(cb), _mm256_cvtepi32_ps(_mm256_shuffle_epi8(v, yIdx)),
-                                  _mm256_cvtepi32_ps(cr), o);
+    const int near = decode.ARGB8(_mm256_cvtepi32_ps(cb), _mm256_cvtepi32_ps(y), _mm256_cvtepi32_ps(cr), o);
     if (__builtin_expect(near != 0, 0)) {
-      // Pairs with a lane near a rounding step again, in double precision.
-      if (near & 0x0F) Two2vuyPairs(q, o, m, Identity{t}, filter);
-      if (near & 0xF0) Two2vuyPairs(q + 8, o + 16, m, Identity{t}, filter);
+      // Read again rather than kept through the common case.
+      samples(cb, y, cr);
+      RedoARGB8<8>(o, near, cb, y, cr, m, t);
     }
   }
   return p;
@@ -420,29 +452,29 @@ template <bool kBlend>
 U32 V210RowToARGBDirect(const uint8_t* row, uint8_t* d, U32 pairs, const ColorMatrix& m, const LookUpTable& t) {
   const SumDecoder decode(m, 10);
   if (!decode.Fits()) return 0;
-  const uint8_t blends[2] = {kBlend, kBlend};
   U32 p = 0;
   // Whole groups of four, each followed by one more group.
   for (; p + 12 < pairs; p += 12) {
     const uint8_t* words = row + 16 * size_t(p / 3);
     uint8_t* out = d + 8 * size_t(p);
-    uint16_t samples[60];
-    bool unpacked = false;
     auto block = [&](auto blockIndex) __attribute__((always_inline)) {
       constexpr int b = decltype(blockIndex)::value;
-      const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words + 4 * kBlockWord[b]));
-      __m256i cb = Field(w, b, kCb), cr = Field(w, b, kCr);
-      cb = _mm256_add_epi32(cb, kBlend ? Field(w, b, kCbBlend) : cb);
-      cr = _mm256_add_epi32(cr, kBlend ? Field(w, b, kCrBlend) : cr);
+      auto samples = [&](__m256i& cb, __m256i& y, __m256i& cr) {
+        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words + 4 * kBlockWord[b]));
+        cb = Field(w, b, kCb);
+        cr = Field(w, b, kCr);
+        cb = _mm256_add_epi32(cb, kBlend ? Field(w, b, kCbBlend) : cb);
+        cr = _mm256_add_epi32(cr, kBlend ? Field(w, b, kCrBlend) : cr);
+        y = Field(w, b, kY);
+      };
+      __m256i cb, y, cr;
+      samples(cb, y, cr);
       uint8_t* o = out + 32 * b;
-      const int near = decode.ARGB8(_mm256_cvtepi32_ps(cb), _mm256_cvtepi32_ps(Field(w, b, kY)),
-                                    _mm256_cvtepi32_ps(cr), o);
+      const int near = decode.ARGB8(_mm256_cvtepi32_ps(cb), _mm256_cvtepi32_ps(y), _mm256_cvtepi32_ps(cr), o);
       if (__builtin_expect(near != 0, 0)) {
-        // Pairs with a lane near a rounding step again, in double precision.
-        if (!unpacked) UnpackV210RowAvx2(words, samples, 5), unpacked = true;
-        for (int half = 0; half < 2; ++half)
-          if (near & (0x0F << 4 * half))
-            Twov210Pairs(samples + 4 * (4 * b + 2 * half), o + 16 * half, blends, true, m, Identity{t});
+        // Read again rather than kept through the common case.
+        samples(cb, y, cr);
+        RedoARGB8<10>(o, near, cb, y, cr, m, t);
       }
     };
     block(std::integral_constant<int, 0>{});
