@@ -17,7 +17,9 @@
 // that frame.
 //
 // ProRes 422 HQ: the stepped clock moves a frame whenever the engine has
-// taken the last one, so the figures are what the pipeline can do, beside a
+// taken the last one, or at once while the device's ring holds fewer than
+// the two frames a capture read needs, so the figures are what the pipeline
+// can do, beside a
 // memcpy of the same bytes and FFmpeg's ProRes encoder on the same number of
 // frames, measured in the same run. The encoder runs in-process on the
 // device's picture made beforehand (grey bands moving eight lines a frame),
@@ -96,6 +98,13 @@ long long Status(EngineCapture& engine, int key) {
   StreamsDataFrameworkStatus status;
   engine.Query(status);
   return status.QueryInt64(key);
+}
+
+// Frames waiting in the device's capture ring.
+long long BufferLevel(StreamsDevice& device) {
+  StreamsDataDevice record;
+  device.Query(record);
+  return record.QueryInt64(10);
 }
 
 const int kWidth = 3840, kHeight = 2160;
@@ -295,7 +304,11 @@ void Record(benchmark::State& state, const char* code) {
     long long last = Status(engine, 0);
     while (Status(engine, 8) < kFrames) {
       clock.Advance(period);
-      for (int wait = 0; wait < 5000 && Status(engine, 0) == last && Status(engine, 8) < kFrames; ++wait)
+      // The engine takes a frame only once two wait in the ring; below that
+      // nothing happens until the clock moves again.
+      for (int wait = 0; wait < 5000 && Status(engine, 0) == last && Status(engine, 8) < kFrames &&
+                         BufferLevel(*device) >= 2;
+           ++wait)
         std::this_thread::sleep_for(std::chrono::microseconds(200));
       last = Status(engine, 0);
     }
