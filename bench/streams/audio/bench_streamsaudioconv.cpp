@@ -14,6 +14,8 @@
 // source modulo 4096 (loads then wait on unrelated stores) while the other's
 // did not. Every block here has pages of its own; both targets start at the
 // same offset into their page.
+// STREAMS_AUDIO_PATH=plain, sse4.1 or avx2 runs that path instead of the
+// fastest one this processor has.
 #include <benchmark/benchmark.h>
 
 extern "C" {
@@ -32,6 +34,7 @@ extern "C" {
 #include <vector>
 
 #include "streamsaudio.h"
+#include "streamsaudio_paths.h"
 #include "vyxbenchlines.h"
 
 namespace {
@@ -217,6 +220,19 @@ void Register() {
     }
 }
 
-const int kRegistered = (Register(), 0);
+// The path named by STREAMS_AUDIO_PATH, when this processor runs it.
+void ChoosePath() {
+  const char* name = std::getenv("STREAMS_AUDIO_PATH");
+  if (!name || !*name) return;
+  using sse_detail::Path;
+  for (Path path : {Path::Plain, Path::Sse41, Path::Avx2})
+    if (std::strcmp(name, sse_detail::PathName(path)) == 0) {
+      if (!streams_audio_paths::UsePath(path)) std::fprintf(stderr, "path %s: not on this processor\n", name);
+      return;
+    }
+  std::fprintf(stderr, "STREAMS_AUDIO_PATH=%s: not a path\n", name);
+}
+
+const int kRegistered = (ChoosePath(), Register(), 0);
 
 }  // namespace
