@@ -51,25 +51,75 @@ void ToFloat(const uint8_t* src, unsigned int srcStep, const int p[4], uint8_t* 
   plain::kKernels.toFloat(src, srcStep, p, dst, dstBig, count - 4 * blocks);
 }
 
+// Four float words of the given byte order.
+template <bool Big>
+inline __m128 LoadFloats(const uint8_t* from) {
+  if (Big)
+    return _mm_castsi128_ps(_mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)), ByteSwapWords()));
+  return _mm_loadu_ps(reinterpret_cast<const float*>(from));
+}
+
+// Four float words to the plain path's 32-bit integers: NaN and values from
+// 2^31 up, which the conversion makes 0x80000000, are fixed in the same pass.
+template <bool Big>
+inline __m128i FloatsToInts(const uint8_t* from) {
+  const __m128 scale = _mm_set1_ps(2147483648.0f);
+  const __m128 scaled = _mm_mul_ps(LoadFloats<Big>(from), scale);
+  // 0x80000000 flipped is 0x7FFFFFFF, the clipped high end; NaN is 0.
+  const __m128i v = _mm_xor_si128(_mm_cvttps_epi32(scaled), _mm_castps_si128(_mm_cmpge_ps(scaled, scale)));
+  return _mm_and_si128(v, _mm_castps_si128(_mm_cmpord_ps(scaled, scaled)));
+}
+
+// Four float words to the 16 high bits of the plain path's 32-bit integers.
+// The words are limited to -1.0 .. the largest float below 1.0 (min and max
+// hand a NaN in the second operand through), then scaled by 2^31 by adding
+// 31 to the exponent field: exact for normal words, below 1 in size for zero
+// and denormals, and a NaN's all-ones exponent carries out of the field,
+// leaving a word near +-2^-97 that truncates to 0. The top truncates to
+// 0x7FFFFF80 (high bits 0x7FFF), -1.0 to 0x80000000.
+template <bool Big>
+inline __m128i FloatsToHighHalves(const uint8_t* from) {
+  const __m128 f = _mm_max_ps(_mm_set1_ps(-1.0f), _mm_min_ps(_mm_set1_ps(0x1.fffffep-1f), LoadFloats<Big>(from)));
+  const __m128i scaled = _mm_add_epi32(_mm_castps_si128(f), _mm_set1_epi32(31 << 23));
+  return _mm_srai_epi32(_mm_cvttps_epi32(_mm_castsi128_ps(scaled)), 16);
+}
+
+template <bool Big>
+void FromFloatIn(const uint8_t* src, uint8_t* dst, unsigned int dstStep, const int p[4], size_t count,
+                 const __m128i& mask) {
+  size_t done = 0;
+  if (dstStep == 2 && p[0] + p[1] == 5 && (p[0] == 2 || p[0] == 3)) {
+    // The integers' high bytes, in order or swapped: eight samples a store.
+    const bool swap = p[0] == 3;
+    const __m128i order = _mm_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
+    const size_t runs = count / 8;
+    for (size_t r = 0; r < runs; ++r, src += 32, dst += 16) {
+      __m128i v = _mm_packs_epi32(FloatsToHighHalves<Big>(src), FloatsToHighHalves<Big>(src + 16));
+      if (swap) v = _mm_shuffle_epi8(v, order);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), v);
+    }
+    done = runs * 8;
+  } else if (dstStep == 4 && p[0] == 0 && p[1] == 1 && p[2] == 2 && p[3] == 3) {
+    // Little-endian 32-bit targets: the integers as they are.
+    const size_t runs = count / 4;
+    for (size_t r = 0; r < runs; ++r, src += 16, dst += 16)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), FloatsToInts<Big>(src));
+    done = runs * 4;
+  } else {
+    const size_t blocks = Blocks(count, 4, dstStep, 4);
+    for (size_t b = 0; b < blocks; ++b, src += 16, dst += 4 * dstStep)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_shuffle_epi8(FloatsToInts<Big>(src), mask));
+    done = blocks * 4;
+  }
+  plain::kKernels.fromFloat(src, Big, dst, dstStep, p, count - done);
+}
+
 void FromFloat(const uint8_t* src, bool srcBig, uint8_t* dst, unsigned int dstStep, const int p[4], size_t count) {
   __m128i mask;
   if (dstStep < 1 || dstStep > 4 || !BlockShuffle(4, dstStep, p, 4, &mask))
     return plain::kKernels.fromFloat(src, srcBig, dst, dstStep, p, count);
-  const __m128i order = srcBig ? ByteSwapWords() : SameBytes();
-  const __m128 scale = _mm_set1_ps(2147483648.0f);
-  const __m128i top = _mm_set1_epi32(0x7FFFFFFF);
-  const size_t blocks = Blocks(count, 4, dstStep, 4);
-  for (size_t b = 0; b < blocks; ++b, src += 16, dst += 4 * dstStep) {
-    const __m128 f = _mm_castsi128_ps(_mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src)), order));
-    const __m128 scaled = _mm_mul_ps(f, scale);
-    // Out of range and NaN truncate to 0x80000000: the low end is right,
-    // the high end is clipped and NaN is 0.
-    __m128i v = _mm_cvttps_epi32(scaled);
-    v = _mm_blendv_epi8(v, top, _mm_castps_si128(_mm_cmpge_ps(scaled, scale)));
-    v = _mm_andnot_si128(_mm_castps_si128(_mm_cmpunord_ps(scaled, scaled)), v);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_shuffle_epi8(v, mask));
-  }
-  plain::kKernels.fromFloat(src, srcBig, dst, dstStep, p, count - 4 * blocks);
+  if (srcBig) return FromFloatIn<true>(src, dst, dstStep, p, count, mask);
+  FromFloatIn<false>(src, dst, dstStep, p, count, mask);
 }
 
 // Rows of 16 bytes (8 channels of 16-bit samples, one frame a row) to
