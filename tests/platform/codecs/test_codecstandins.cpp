@@ -555,6 +555,19 @@ void SetFields(VTCompressionSessionRef session, int fields, bool early) {
   }
 }
 
+// Codes the pictures in one session of the codec and field layout.
+void CodeInSession(uint32_t codec, int width, int height, int fields, bool early,
+                   std::vector<std::vector<uint8_t>>& pictures, Coded& coded) {
+  VTCompressionSessionRef session = nullptr;
+  ASSERT_EQ(VTCompressionSessionCreate(nullptr, width, height, codec, nullptr, nullptr, nullptr, OnCoded, &coded,
+                                       &session),
+            0);
+  SetFields(session, fields, early);
+  EncodeAll(session, pictures, width, height, 0);
+  VTCompressionSessionInvalidate(session);
+  CFRelease(session);
+}
+
 // Frames decode with FFmpeg's decoder to the source within the quality of
 // FFmpeg's own encoder at the profile, at about its size, with the size,
 // field order and chroma of the session; the frame is byte for byte the
@@ -596,14 +609,7 @@ TEST(VideoToolboxStandIn, ProResFramesDecodeAsCloseAsFfmpegsOwn) {
       SCOPED_TRACE("processors " + std::to_string(processors));
       Processors only(processors);
       Coded coded;
-      VTCompressionSessionRef session = nullptr;
-      ASSERT_EQ(VTCompressionSessionCreate(nullptr, c.width, c.height, c.codec, nullptr, nullptr, nullptr, OnCoded,
-                                           &coded, &session),
-                0);
-      SetFields(session, c.fields, c.early);
-      EncodeAll(session, pictures, c.width, c.height, 0);
-      VTCompressionSessionInvalidate(session);
-      CFRelease(session);
+      CodeInSession(c.codec, c.width, c.height, c.fields, c.early, pictures, coded);
       ASSERT_EQ(coded.frames.size(), pictures.size());
       for (size_t i = 0; i < pictures.size(); ++i) EXPECT_EQ(coded.statuses[i], 0);
       std::vector<uint8_t> all = coded.frames[0];
@@ -770,14 +776,7 @@ TEST(VideoToolboxStandIn, ProResMoviesReadWithFfmpegsTools) {
     std::vector<std::vector<uint8_t>> pictures;
     for (int n = 0; n < count; ++n) pictures.push_back(ScenePicture(c.width, c.height, Scene::kTexture, n));
     Coded coded;
-    VTCompressionSessionRef session = nullptr;
-    ASSERT_EQ(VTCompressionSessionCreate(nullptr, c.width, c.height, c.codec, nullptr, nullptr, nullptr, OnCoded,
-                                         &coded, &session),
-              0);
-    SetFields(session, c.fields, c.early);
-    EncodeAll(session, pictures, c.width, c.height, 0);
-    VTCompressionSessionInvalidate(session);
-    CFRelease(session);
+    CodeInSession(c.codec, c.width, c.height, c.fields, c.early, pictures, coded);
     ASSERT_EQ(coded.frames.size(), size_t(count));
     const std::string path = dir + "/" + c.profile + ".mov";
     ASSERT_TRUE(WriteMovie(path, coded.frames, c.codec, c.width, c.height));
