@@ -195,9 +195,7 @@ int Translatev210ToARGB(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, const
   if (ActiveVectorPath() == VectorPath::kAVX2 && w <= kMaxVectorWidth) {
     uint16_t samples[2 * kMaxVectorWidth + 24];
     uint8_t average[kMaxVectorWidth / 2];
-    // Every pair but those of the last group blends when filtering.
-    std::memset(average, filter, pairs);
-    for (U32 p = pairs >= 3 ? pairs - 3 : 0; p < pairs; ++p) average[p] = V210Averages(filter, p, pairs, w);
+    for (U32 p = 0; p < pairs; ++p) average[p] = V210Averages(filter, p, pairs, w);
     const bool linear = IsLinear(t, 1024);
     // Pair p of the unpacked row by the plain rule, its second pixel's chroma
     // averaged with the next pair's when asked.
