@@ -19,14 +19,13 @@
 // ProRes 422 HQ: the stepped clock moves a frame whenever the engine has
 // taken the last one, or at once while the device's ring holds fewer than
 // the two frames a capture read needs, so the figures are what the pipeline
-// can do, beside a
-// memcpy of the same bytes and FFmpeg's ProRes encoder on the same number of
-// frames, measured in the same run. The encoder runs in-process on the
-// device's picture made beforehand (grey bands moving eight lines a frame),
-// with a slice thread for each processor the process is given (the engine
-// codes each picture in bands on as many threads), and only its encode is
-// timed. After recording, the movie's first frame is compared
-// with that picture.
+// can do, beside a memcpy of the same bytes and FFmpeg's ProRes encoder on
+// the same number of frames, measured in the same run. The encoder runs
+// in-process on the device's picture made beforehand (grey bands moving
+// eight lines a frame), with a slice thread for each processor the process
+// is given (the engine codes each picture in bands on as many threads), and
+// only its encode is timed. After recording, the movie's first frame is
+// compared with that picture.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
