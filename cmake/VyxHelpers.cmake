@@ -3,6 +3,11 @@ include(CheckLinkerFlag)
 # the product's static libraries with their debug information, which lld
 # takes in well under half the CPU of the default linker.
 check_linker_flag(CXX -fuse-ld=lld VYX_HAVE_LLD)
+function(vyx_link_with_lld name)
+  if(VYX_HAVE_LLD)
+    target_link_options(${name} PRIVATE -fuse-ld=lld)
+  endif()
+endfunction()
 
 # vyx_add_gtest(<name> SOURCES <files...> LIBS <targets...> [TEST_PREFIX p] [TIMEOUT s])
 # Builds one GoogleTest executable on the suite's test main (private HOME,
@@ -12,9 +17,7 @@ function(vyx_add_gtest name)
   cmake_parse_arguments(ARG "" "TIMEOUT;TEST_PREFIX" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE vyx_test_main ${ARG_LIBS})
-  if(VYX_HAVE_LLD)
-    target_link_options(${name} PRIVATE -fuse-ld=lld)
-  endif()
+  vyx_link_with_lld(${name})
   # The programs share the test main's precompiled gtest and standard headers;
   # a precompiled header serves only code built with the same -fPIC/-fPIE
   # choice, and the test main (a library) and Qt's users are built with -fPIC.
@@ -34,8 +37,6 @@ function(vyx_add_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE benchmark::benchmark benchmark::benchmark_main vyxbenchsupport ${ARG_LIBS})
-  if(VYX_HAVE_LLD)
-    target_link_options(${name} PRIVATE -fuse-ld=lld)
-  endif()
+  vyx_link_with_lld(${name})
   add_dependencies(benchmarks ${name})
 endfunction()
