@@ -483,6 +483,8 @@ StreamsErr StreamsFileAvi::ReadAudio(StreamsData& blip) {
   blip.SetType(4, format);
   blip.SetType(5, tb);
   const uint32_t scale = static_cast<uint32_t>(tb.GetFrameTimeScale()), duration = static_cast<uint32_t>(tb.GetFrameDuration());
+  // A frame carries no more than a second of audio: a slower rate is no video.
+  if (format.GetFrameSampleCount(static_cast<uint32_t>(f), scale, duration) > format.GetRate()) return 3;
   long long remaining = format.GetFrameRequiredBufferSize(static_cast<uint32_t>(f), scale, duration);
   uint64_t s = format.GetFrameByteNumber(static_cast<uint32_t>(f), scale, duration);
   blip.SetType(2, remaining);

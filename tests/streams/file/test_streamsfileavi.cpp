@@ -278,6 +278,55 @@ TEST(StreamsFileAviRead, DamagedAndHostileFiles) {
   }
 }
 
+// A video rate that makes one frame last for hours: its audio is refused,
+// not sized to gigabytes of silence.
+TEST(StreamsFileAviRead, AudioOfFramesSlowerThanOnePerSecond) {
+  const VyxAudioBase stereo16(48000, 2, 2, 0, 0, 1);
+  MemoryEndpoint written;
+  {
+    StreamsFileAvi avi;
+    StreamsDataMedia media = MediaFor("BGRA", 16, 16, &stereo16);
+    ASSERT_EQ(OpenAvi(avi, written, true, &media), 0);
+    for (int f = 0; f < 2; ++f) {
+      ASSERT_EQ(WriteFrame(avi, Frame(16 * 16 * 4, f)), 0);
+      StreamsDataBlip blip;
+      blip.SetType(4, stereo16);
+      blip.SetType(2, 1920LL * 4);
+      ASSERT_EQ(avi.Write(blip), 0);
+    }
+    ASSERT_EQ(avi.Close(), 0);
+  }
+  struct Case {
+    uint32_t scale, rate;
+    StreamsErr result;
+    long long bytes;
+  } const cases[] = {
+      {1, 25, 0, 1920 * 4},
+      {1, 1, 0, 48000 * 4},  // a second a frame still plays
+      {2, 1, 3, 0},
+      {100000, 1, 3, 0},
+      {0xFFFFFFFFu, 1, 3, 0},
+  };
+  for (const Case& c : cases) {
+    MemoryEndpoint io;
+    io.bytes = written.bytes;
+    std::vector<std::pair<std::string, size_t>> chunks;
+    Walk(io.bytes, 0, io.bytes.size(), chunks);
+    for (auto& chunk : chunks) {
+      if (chunk.first != "strh") continue;
+      Set32(io.bytes, chunk.second + 8 + 20, c.scale);
+      Set32(io.bytes, chunk.second + 8 + 24, c.rate);
+      break;  // the video stream's header comes first
+    }
+    StreamsFileAvi avi;
+    ASSERT_EQ(OpenAvi(avi, io, false, nullptr), 0) << c.scale;
+    StreamsDataBlip blip;
+    blip.SetType(3, 0LL);
+    EXPECT_EQ(avi.Read(blip), c.result) << c.scale;
+    EXPECT_EQ(blip.QueryInt64(2), c.bytes) << c.scale;
+  }
+}
+
 // Index chunks claiming far more than the file holds: the indexes hold no
 // more than what is in the file.
 TEST(StreamsFileAviRead, IndexSizesPastTheFile) {
