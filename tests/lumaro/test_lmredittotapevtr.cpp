@@ -357,3 +357,54 @@ TEST_F(EditAgainstVtr, AnInsertEditPutsTheMarkInFrameOutAsTheDeckPassesTheInPoin
   playback.Close();
   clip.Close();
 }
+
+// A deck that gives the cue no answer: the line ends there with the
+// connection lost, whether the framework would have started at once (no
+// preroll) or after the deck rolled; the run goes on to its end.
+TEST_F(EditAgainstVtr, ACaptureWhoseCueTheDeckDoesNotAnswerEndsTheLine) {
+  ASSERT_TRUE(Online());
+  for (long long preroll : {0LL, 2LL}) {
+    SCOPED_TRACE(preroll);
+    vtr.SetFault(vyxvtr::Fault::None);
+    vtr.SetPosition(1400);
+    RecordingFramework framework;
+    EngineEdit engine;
+    engine.Connect(*control, 1);
+    engine.Connect(framework, 2);
+    StreamsDataEdl edl;
+    Line(edl, "00:01:00:00", "00:01:01:24");
+    StreamsPath clip(("take" + std::to_string(preroll) + ".mov").c_str());
+    edl.SetType(4, clip, 0);
+    StreamsDataEdit edit;
+    edit.SetType(3, 4LL);
+    edit.SetType(1, preroll);
+    edit.SetType(5, (long long)Vyx_FrameRate2500);
+    edit.SetTypeDouble(10, 0.0);
+    StreamsDataMedia media;
+    media.SetType(13, 64LL);
+    media.SetType(14, 36LL);
+    media.SetType(2, (long long)StreamsFourcc("v210").Query());
+    media.SetType(6, VyxTimeBase(25, 1));
+    engine.Set(edl);
+    engine.Set(edit);
+    engine.Set(media);
+    vtr.SetFault(vyxvtr::Fault::Silence, -1, 0x2031);
+    RunLog run;
+    Begin(engine, run);
+    for (int i = 0; i < 3000 && !run.ended; ++i) VyxTime::Sleep(10);
+    ASSERT_TRUE(run.ended) << "the line did not wait for a deck that never answered";
+    EXPECT_EQ(run.codes, (std::vector<long long>{1, 2, 4, 0}));
+    StreamsDataEditStatus status;
+    engine.Query(status);
+    StreamsPath text, lineText;
+    status.QueryType(0, text);
+    status.QueryType(2, lineText, 0);
+    EXPECT_EQ(text.QueryString(), "Connection failure");
+    EXPECT_EQ(lineText.QueryString(), "Connection failure");
+    {
+      std::lock_guard<std::mutex> g(framework.lock);
+      EXPECT_NE(framework.record.QueryInt64(1), 13) << "the framework was never told to record";
+    }
+    engine.Close();
+  }
+}

@@ -261,9 +261,11 @@ TEST_F(WithVtr, EngineBridgeRunsTheDeck) {
   StreamsDataControl resume = Control(22);
   EXPECT_EQ(bridge.Write(resume), 0u);
 
-  // A deck that falls silent: transport commands fail.
+  // A deck that falls silent: transport commands fail, a cue among them.
   deck.SetFault(vyxvtr::Fault::Silence);
   EXPECT_EQ(bridge.Write(stop), 20u);
+  StreamsDataControl elsewhere = Control(1, 900);
+  EXPECT_EQ(bridge.Write(elsewhere), 20u);
   deck.SetFault(vyxvtr::Fault::None);
 
   EXPECT_EQ(bridge.Close(), 0u);

@@ -323,6 +323,28 @@ TEST_F(Deck, RefusedCueFallsBackToTheInternalSeek) {
     EXPECT_EQ(ch->CurrentJob(), nullptr) << "the seek chain has ended";
 }
 
+TEST_F(Deck, ACueTheDeckDoesNotAnswerFails) {
+    // A deck that refuses the cue is sought by the engine; one that gives no
+    // answer at all, or only damaged ones, is not there to be sought.
+    for (Fault fault : {Fault::Silence, Fault::BadChecksum}) {
+        SCOPED_TRACE(int(fault));
+        sim.SetPosition(1000);
+        Poll(100);
+        ErrLogSetMode(ERRLOG_CLEAR, nullptr);
+        sim.SetFault(fault, -1, 0x2031);
+        sim.ClearReceived();
+        EXPECT_NE(Cue(2500), 0u);
+        EXPECT_EQ(ch->CurrentJob(), nullptr) << "no seek of the engine's own";
+        EXPECT_EQ(Count(0x20, 0x01), 0u) << "the deck is not set playing";
+        EXPECT_FALSE(LogHas("VTR cannot seek accurately, using internal seek"));
+        sim.SetFault(Fault::None);
+        // The deck that answers again takes the next cue.
+        EXPECT_EQ(Cue(1800), 0u);
+        EXPECT_EQ(ch->CurrentJob(), nullptr) << "the deck still seeks by itself";
+        ASSERT_TRUE(PollFor([](const MEDIACMD& s) { return s.dwPosition == 1800; }, 20000)) << sim.Position();
+    }
+}
+
 TEST_F(Deck, APolledCueTheDeckRefusesLandsOnTheFrame) {
     // A bridge polls the status all along; the deck refuses every cue, so the
     // engine seeks by playing and shuttling the deck itself.

@@ -213,9 +213,14 @@ uint32_t CExt422::SeekToTc(uint32_t position) {
     ErrOut("VTRSeek=%c%c:%c%c:%c%c:%c%c(%ld-%ldt) ", '0' + (tc[3] >> 4), '0' + (tc[3] & 15), '0' + (tc[2] >> 4),
            '0' + (tc[2] & 15), '0' + (tc[1] >> 4), '0' + (tc[1] & 15), '0' + ((tc[0] >> 4) & 3), '0' + (tc[0] & 15),
            long(position), long(m_tcType));
-    if (SendTc(cmdSeekTc, position, reply) != 0 || reply[1] != 0x01) {
+    const uint32_t first = SendTc(cmdSeekTc, position, reply);
+    if (first != 0 || reply[1] != 0x01) {
         qbOSSleep(66);
-        if (m_sendCmd(cmdSeekTc, reply) != 0 || reply[1] != 0x01) m_bVtrSeek[0] = 0;
+        const uint32_t again = m_sendCmd(cmdSeekTc, reply);
+        // Neither try brought an answer, not even a refusal: the deck is not
+        // there, which says nothing of how well it seeks.
+        if (first == 1 && again == 1) return 1;
+        if (again != 0 || reply[1] != 0x01) m_bVtrSeek[0] = 0;
     }
     return 0;
 }
@@ -245,15 +250,15 @@ uint32_t CExt422::m_pause(uint32_t position, bool seek) {
                 StartJobs();
             }
         } else {
-            SeekToTc(position);
+            if (SeekToTc(position) != 0) return 1;
             if (!m_bVtrSeek[0] && !seek && !CurrentJob()) {
                 ErrOut("VTRThreadSeek=%ld ", long(position));
                 QueueJob(0, JOB_SEEK, 0, position, position, 8);
                 StartJobs();
             }
         }
-    } else if (seek) {
-        SeekToTc(position);
+    } else if (seek && SeekToTc(position) != 0) {
+        return 1;
     }
     // A deck that refuses the cue is brought there by the control thread.
     const bool refused = seek && deckSeeks && !m_bVtrSeek[0];
