@@ -25,6 +25,21 @@ bool Running(StreamsLib* framework, StreamsErr* result) {
 
 uint64_t NowMs() { return VyxTime::GetSystemMilliseconds(); }
 
+// Consecutive readings of one unchanged deck time after which the deck is
+// taken as not moving.
+constexpr int32_t kStallReadings = 300;
+
+// Counts a reading of deck time f; true once the time has stood still for
+// the stall limit.
+bool Stalled(uint32_t f, uint32_t& last, int32_t& count) {
+  if (f != last) {
+    last = f;
+    count = 0;
+    return false;
+  }
+  return ++count >= kStallReadings;
+}
+
 }  // namespace
 
 uint32_t EngineEdit::CueTarget(const EngineEditWorkState& work) {
@@ -204,6 +219,12 @@ int EngineEdit::EntryExtract(int line, unsigned int kind, StreamsLib* deck, Stre
       return int(r);
     }
     if (frame < (long long)work.out.QueryFrame() + 30) {
+      // A deck that stopped short of the end never brings it.
+      if (Stalled(uint32_t(frame), m_searchLastFrame, m_searchStallCount)) {
+        AlterStatusConnectionFail(line);
+        GotoNextState(kEditFinished);
+        return int(r);
+      }
       std::string text = "Capturing " + TimeText(uint32_t(frame), work, true);
       AlterStatus(1, text.c_str(), line);
       AlterStatus(2, nullptr, int(frame));
@@ -343,17 +364,12 @@ int EngineEdit::EngineEditSearchingForInpointMinusPreroll(int line, StreamsLib* 
   const long long target = CueTarget(work);
   const long long low = target - 10 < 0 ? 0 : target - 10;
   if (f < low || f > target + 10) {
-    if (uint32_t(f) == m_searchLastFrame) {
-      if (++m_searchStallCount >= 300) {
-        AlterStatus(1, "Seek failure", line);
-        AlterStatus(2, nullptr, -1);
-        AlterStatus(0, "Seek failure", 0);
-        FailLine(line);
-        GotoNextState(kEditFinished);
-      }
-    } else {
-      m_searchLastFrame = uint32_t(f);
-      m_searchStallCount = 0;
+    if (Stalled(uint32_t(f), m_searchLastFrame, m_searchStallCount)) {
+      AlterStatus(1, "Seek failure", line);
+      AlterStatus(2, nullptr, -1);
+      AlterStatus(0, "Seek failure", 0);
+      FailLine(line);
+      GotoNextState(kEditFinished);
     }
     return int(r);
   }
@@ -366,6 +382,8 @@ int EngineEdit::EngineEditSearchingForInpointMinusPreroll(int line, StreamsLib* 
   }
   if (playAtCue) r = Send(deck, 7);
   work.samples.clear();
+  m_searchLastFrame = 0xFFFFFFFFu;
+  m_searchStallCount = 0;
   GotoNextState(kEditPrerolling);
   return int(r);
 }
@@ -376,6 +394,12 @@ int EngineEdit::EngineEditPrerolling(int line, StreamsLib* deck, EngineEditWorkS
   long long f = 0, when = 0;
   StreamsErr r = DeckTime(deck, work, &f, &when);
   if (r != 0) {
+    AlterStatusConnectionFail(line);
+    GotoNextState(kEditFinished);
+    return int(r);
+  }
+  // A deck that does not roll never reaches the in-point.
+  if (Stalled(uint32_t(f), m_searchLastFrame, m_searchStallCount)) {
     AlterStatusConnectionFail(line);
     GotoNextState(kEditFinished);
     return int(r);
@@ -425,6 +449,8 @@ int EngineEdit::EngineEditPrerolling(int line, StreamsLib* deck, EngineEditWorkS
     record.SetType(3, frames);
     record.SetType(8, start);
     framework->Write(record);
+    m_searchLastFrame = 0xFFFFFFFFu;
+    m_searchStallCount = 0;
     GotoNextState(kEditCapturingSearch);
   } else {
     StreamsDataControl play(1, 8LL);

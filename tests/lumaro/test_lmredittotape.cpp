@@ -58,7 +58,12 @@ public:
     if (!data.IsSameId("StreamsDataControl")) return 3;
     const long long c = data.QueryInt64(1);
     commands.push_back(c);
+    if (c == 1 && cueAnswer != 0) return cueAnswer;
     if (c == 1) position = data.QueryInt64(2) - 40;  // lands a little short
+    if (c == 7 && playFails) {
+      moving = false;
+      return 20;
+    }
     if (c == 7) moving = true;
     if (c == 12) moving = false;
     const bool stall = stuck || stuckCues > 0;
@@ -81,6 +86,8 @@ public:
   long long statusCode = 0, position = 0;
   int readyReads = -1;  // status reads before the deck goes local
   bool silent = false, timeFails = false, moving = false, stuck = false;
+  StreamsErr cueAnswer = 0;  // a nonzero answer refuses the cue, and the deck stays
+  bool playFails = false;    // play is refused and the deck stands
   int stuckCues = 0;  // cues that stop short before the deck moves again
   StreamsErr answer22 = 0;
   long long t0 = 5000000;
@@ -289,10 +296,17 @@ TEST_F(EditEngine, FailedLinesKeepTheirTextsAndFailTheRun) {
     long long kind;
     std::function<void(StandInDeck&)> fault;
     const char* text;  // status text at the end
+    std::function<void(StandInDeck&)> whileCapturing = nullptr;  // once the framework records
   } cases[] = {
       {"deck stuck short of the cue", 2, [](StandInDeck& d) { d.stuck = true; }, "Seek failure"},
       {"deck not ready at the line", 2, [](StandInDeck& d) { d.readyReads = 1; }, "Device is local"},
-      {"time lost while capturing", 4, [](StandInDeck&) {}, "Connection failure"},
+      {"time lost while capturing", 4, [](StandInDeck&) {}, "Connection failure",
+       [](StandInDeck& d) { d.timeFails = true; }},
+      {"cue not answered before a capture", 4, [](StandInDeck& d) { d.cueAnswer = 20; }, "Connection failure"},
+      {"cue not answered before an insert", 2, [](StandInDeck& d) { d.cueAnswer = 20; }, "Connection failure"},
+      {"deck never rolls from the cue", 4, [](StandInDeck& d) { d.playFails = true; }, "Connection failure"},
+      {"deck stops while capturing", 4, [](StandInDeck&) {}, "Connection failure",
+       [](StandInDeck& d) { d.moving = false; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -304,7 +318,9 @@ TEST_F(EditEngine, FailedLinesKeepTheirTextsAndFailTheRun) {
     e.Connect(fw, 2);
     c.fault(d);
     StreamsDataEdl list;
-    StreamsPath in("00:00:10:00"), out("00:00:12:00"), dur("00:00:02:01"), clip("clip.mov"), folder(dir.c_str());
+    // A capture writes a clip of its own; the others read the movie.
+    const std::string name = c.kind == 4 ? "take" + std::to_string(&c - cases) + ".mov" : "clip.mov";
+    StreamsPath in("00:00:10:00"), out("00:00:12:00"), dur("00:00:02:01"), clip(name.c_str()), folder(dir.c_str());
     list.SetType(14, in, 0);
     list.SetType(15, out, 0);
     list.SetType(12, dur, 0);
@@ -329,10 +345,10 @@ TEST_F(EditEngine, FailedLinesKeepTheirTextsAndFailTheRun) {
     });
     e.Open();
     begin.join();
-    if (std::string(c.name) == "time lost while capturing") {
+    if (c.whileCapturing) {
       for (int i = 0; i < 2000 && e.QueryState() != kEditCapturingSearch; ++i) VyxTime::Sleep(5);
       std::lock_guard<std::mutex> g(d.lock);
-      d.timeFails = true;
+      c.whileCapturing(d);
     }
     for (int i = 0; i < 2000 && !local.ended; ++i) VyxTime::Sleep(10);
     ASSERT_TRUE(local.ended);
