@@ -408,3 +408,49 @@ TEST_F(EditAgainstVtr, ACaptureWhoseCueTheDeckDoesNotAnswerEndsTheLine) {
     engine.Close();
   }
 }
+
+// A deck that refuses the cue itself is sought by the deck control, and the
+// capture still rolls from the cue and records the line to its end.
+TEST_F(EditAgainstVtr, ACaptureWhoseCueTheDeckRefusesStillRecordsTheLine) {
+  ASSERT_TRUE(Online());
+  for (long long preroll : {0LL, 3LL}) {
+    SCOPED_TRACE(preroll);
+    vtr.SetFault(vyxvtr::Fault::None);
+    vtr.SetPosition(1400);
+    RecordingFramework framework;
+    EngineEdit engine;
+    engine.Connect(*control, 1);
+    engine.Connect(framework, 2);
+    StreamsDataEdl edl;
+    Line(edl, "00:01:00:00", "00:01:01:24");  // frames 1500 to 1549
+    StreamsPath clip(("refused" + std::to_string(preroll) + ".mov").c_str());
+    edl.SetType(4, clip, 0);
+    StreamsDataEdit edit;
+    edit.SetType(3, 4LL);
+    edit.SetType(1, preroll);
+    edit.SetType(5, (long long)Vyx_FrameRate2500);
+    edit.SetType(11, 1LL);
+    edit.SetTypeDouble(10, 0.0);
+    StreamsDataMedia media;
+    media.SetType(13, 64LL);
+    media.SetType(14, 36LL);
+    media.SetType(2, (long long)StreamsFourcc("v210").Query());
+    media.SetType(6, VyxTimeBase(25, 1));
+    engine.Set(edl);
+    engine.Set(edit);
+    engine.Set(media);
+    vtr.SetFault(vyxvtr::Fault::Nak, -1, 0x2031);
+    RunLog run;
+    Begin(engine, run);
+    for (int i = 0; i < 4000 && !run.ended; ++i) VyxTime::Sleep(10);
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.codes, (std::vector<long long>{1, 2, 0}));
+    {
+      std::lock_guard<std::mutex> g(framework.lock);
+      EXPECT_EQ(framework.record.QueryInt64(1), 13) << "the framework was told to record";
+      EXPECT_EQ(framework.record.QueryInt64(2), 1500) << "from the in-point";
+    }
+    EXPECT_GE(vtr.Position(), 1549u + 30u) << "capture ran 30 frames past the out-point";
+    engine.Close();
+  }
+}

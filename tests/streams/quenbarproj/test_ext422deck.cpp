@@ -365,6 +365,19 @@ TEST_F(Deck, APolledCueTheDeckRefusesLandsOnTheFrame) {
     }
 }
 
+TEST_F(Deck, APlayTakesOverFromTheSeekOfARefusedCue) {
+    sim.SetPosition(1000);
+    sim.SetFault(Fault::Nak, -1, 0x2031);
+    EXPECT_EQ(Cue(2500), 0u);
+    ASSERT_NE(ch->CurrentJob(), nullptr) << "the engine seeks by itself";
+    EXPECT_EQ(Play(0, false), 0u);
+    ASSERT_TRUE(PollFor([&](const MEDIACMD&) { return ch->CurrentJob() == nullptr; }, 5000));
+    const uint32_t from = sim.Position();
+    EXPECT_TRUE(sim.WaitFor([&](VtrSimulator& d) { return d.Position() >= from + 30; }, 5000))
+        << "the deck went on playing; it stands at " << sim.Position();
+    EXPECT_EQ(sim.State(), Transport::Play);
+}
+
 TEST_F(Deck, NaksAndDamagedAnswersAreReported) {
     sim.SetPosition(500);
     // A time-out NAK is resent once and the command goes through.

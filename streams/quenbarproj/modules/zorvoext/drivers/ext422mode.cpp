@@ -83,6 +83,12 @@ uint32_t CExt422::SetMode(MEDIACMD* cmd) {
             if (cmd->dwFlags & MCF_DATA) m_load(name, in, out, 0);
             if (cmd->dwFlags & MCF_POSITION) from = cmd->dwPosition;
             if (!(cmd->dwFlags & MCF_SPEED)) cmd->lSpeed = MEDIACMD_PLAYSPEED;
+            // A play from where the deck stands takes over from the engine's
+            // own seek of an earlier cue, which would stop the deck again.
+            THREADJOB* job = CurrentJob();
+            if (from == MEDIACMD_NONE && out == MEDIACMD_NONE && job && job->dwState >= JOB_SEEK &&
+                job->dwState <= JOB_SEEK_END && !job->pNextJob)
+                CancelJob(job);
             r = m_play(cmd->lSpeed, from, out);
         }
         if (r != 0) return r;
