@@ -23,8 +23,6 @@ public:
   void SetUp() override {
     std::string config = vyxtest::MakeTempFolder("config");
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    // Offscreen, unless the test runs on a display of its own (Xvfb).
-    if (getenv("LMR_TEST_ON_DISPLAY") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static int argc = 1;
     static char name[] = "lumaro_test";
     static char* argv[] = {name, nullptr};

@@ -90,6 +90,18 @@ void SetUpEnvironment() {
     const std::string home = gRoot + "/home";
     vyxplatform::MakeFolders(home, 0700);
     setenv("HOME", home.c_str(), 1);
+    // Per-user folders follow HOME; temporary files and Qt's runtime folder
+    // stay inside the root too.
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        unsetenv(name);
+    vyxplatform::MakeFolders(gRoot + "/tmp", 0700);
+    setenv("TMPDIR", (gRoot + "/tmp").c_str(), 1);
+    vyxplatform::MakeFolders(gRoot + "/runtime", 0700);
+    setenv("XDG_RUNTIME_DIR", (gRoot + "/runtime").c_str(), 1);
+    // Nothing reaches the user's desktop session.
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    // Qt draws offscreen unless the test was started on a display of its own.
+    if (!std::getenv("VYX_TEST_ON_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // Child processes the test starts share it through the environment.
     setenv(vyxplatform::kSharedRootVariable, (gRoot + "/shared").c_str(), 1);
     vyxplatform::MakeFolders(gRoot + "/shared", 0775);

@@ -1,5 +1,6 @@
-// Per-process test environment: a private HOME and shared root under a
-// temporary folder, private shared-memory names, and cleanup at exit.
+// Per-process test environment: a private HOME, TMPDIR and shared root under
+// a temporary folder, Qt's offscreen platform (VYX_TEST_ON_DISPLAY set keeps
+// the display), private shared-memory names, and cleanup at exit.
 #pragma once
 
 #include <functional>
