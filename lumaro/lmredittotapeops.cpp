@@ -151,6 +151,13 @@ int EngineEdit::EntryInsert(int line, unsigned int kind, StreamsLib* deck, Strea
     }
     // The out-point is the last frame on tape; the deck's edit ends after it.
     if (frame <= (long long)work.out.QueryFrame()) {
+      // A deck that stopped short of the out-point never brings it.
+      if (Stalled(uint32_t(frame), m_searchLastFrame, m_searchStallCount)) {
+        AlterStatusConnectionFail(line);
+        Send(framework, 12);
+        GotoNextState(kEditFinished);
+        return 0;
+      }
       std::string text = "Edit To Tape " + TimeText(uint32_t(frame), work, false);
       AlterStatus(1, text.c_str(), line);
       AlterStatus(2, nullptr, int(frame));
@@ -458,6 +465,8 @@ int EngineEdit::EngineEditPrerolling(int line, StreamsLib* deck, EngineEditWorkS
     play.SetType(8, start);
     play.SetType(4, 100LL);
     framework->Write(play);
+    m_searchLastFrame = 0xFFFFFFFFu;
+    m_searchStallCount = 0;
     GotoNextState(kEditRecordingEdit);
   }
   return int(r);

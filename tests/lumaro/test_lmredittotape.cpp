@@ -296,7 +296,8 @@ TEST_F(EditEngine, FailedLinesKeepTheirTextsAndFailTheRun) {
     long long kind;
     std::function<void(StandInDeck&)> fault;
     const char* text;  // status text at the end
-    std::function<void(StandInDeck&)> whileCapturing = nullptr;  // once the framework records
+    std::function<void(StandInDeck&)> whileCapturing = nullptr;  // once the line reaches state `during`
+    int32_t during = kEditCapturingSearch;
   } cases[] = {
       {"deck stuck short of the cue", 2, [](StandInDeck& d) { d.stuck = true; }, "Seek failure"},
       {"deck not ready at the line", 2, [](StandInDeck& d) { d.readyReads = 1; }, "Device is local"},
@@ -307,6 +308,8 @@ TEST_F(EditEngine, FailedLinesKeepTheirTextsAndFailTheRun) {
       {"deck never rolls from the cue", 4, [](StandInDeck& d) { d.playFails = true; }, "Connection failure"},
       {"deck stops while capturing", 4, [](StandInDeck&) {}, "Connection failure",
        [](StandInDeck& d) { d.moving = false; }},
+      {"deck stops while recording an insert", 2, [](StandInDeck&) {}, "Connection failure",
+       [](StandInDeck& d) { d.moving = false; }, kEditRecordingEdit},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -346,7 +349,7 @@ TEST_F(EditEngine, FailedLinesKeepTheirTextsAndFailTheRun) {
     e.Open();
     begin.join();
     if (c.whileCapturing) {
-      for (int i = 0; i < 2000 && e.QueryState() != kEditCapturingSearch; ++i) VyxTime::Sleep(5);
+      for (int i = 0; i < 2000 && e.QueryState() != c.during; ++i) VyxTime::Sleep(5);
       std::lock_guard<std::mutex> g(d.lock);
       c.whileCapturing(d);
     }
