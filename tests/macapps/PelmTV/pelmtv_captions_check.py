@@ -11,8 +11,10 @@ pairs must come out in the SCC's order.
 
 usage: pelmtv_captions_check.py <PelmTV> <zkr4sim>
 Runs inside xvfb-run (DISPLAY set)."""
+import atexit
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -21,6 +23,24 @@ import time
 PELMTV, ZKR4SIM = sys.argv[1:3]
 work = tempfile.mkdtemp(prefix="pelmtv-captions-")
 env = dict(os.environ, HOME=work)
+homes = [work]
+atexit.register(lambda: remove_work(work, homes))
+
+
+def remove_work(top, homes):
+    """The work folder, and the shared memory of the simulated devices named for each HOME."""
+    for h in homes:
+        digest = 1469598103934665603
+        for c in h.encode():
+            digest = ((digest ^ c) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
+        suffix = ".%u.%08x" % (os.getuid(), digest & 0xFFFFFFFF)
+        for name in os.listdir("/dev/shm"):
+            if name.endswith(suffix):
+                try:
+                    os.unlink(os.path.join("/dev/shm", name))
+                except OSError:
+                    pass
+    shutil.rmtree(top, ignore_errors=True)
 
 
 def fresh_home(name):
@@ -28,6 +48,7 @@ def fresh_home(name):
     global env
     home = os.path.join(work, name)
     os.makedirs(home)
+    homes.append(home)
     env = dict(os.environ, HOME=home, VYX_SHARED_ROOT=os.path.join(home, "shared"), VYX_SIM_AGENT="0")
     for name in ("QT_QPA_PLATFORM", "XDG_CONFIG_HOME", "XDG_DATA_HOME"):
         env.pop(name, None)

@@ -7,8 +7,10 @@ zkr4sim: it equals the movie's frame. Screenshots go to the artifact folder.
 usage: pelmtv_xvfb_check.py <PelmTV> <zkr4sim> <artifact folder> [--device-frame]
 The device's frame is checked with --device-frame (frames reach the output
 through the transfer decompressor). Runs inside xvfb-run (DISPLAY set)."""
+import atexit
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -18,10 +20,27 @@ PELMTV, ZKR4SIM, ARTIFACTS = sys.argv[1:4]
 DEVICE_FRAME = "--device-frame" in sys.argv[4:]
 os.makedirs(ARTIFACTS, exist_ok=True)
 home = tempfile.mkdtemp(prefix="pelmtv-xvfb-")
+atexit.register(lambda: remove_work(home, [home]))
 env = dict(os.environ, HOME=home, VYX_SHARED_ROOT=os.path.join(home, "shared"), VYX_SIM_AGENT="0")
 for name in ("QT_QPA_PLATFORM", "XDG_CONFIG_HOME", "XDG_DATA_HOME"):
     env.pop(name, None)
 failures = []
+
+
+def remove_work(top, homes):
+    """The work folder, and the shared memory of the simulated devices named for each HOME."""
+    for h in homes:
+        digest = 1469598103934665603
+        for c in h.encode():
+            digest = ((digest ^ c) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
+        suffix = ".%u.%08x" % (os.getuid(), digest & 0xFFFFFFFF)
+        for name in os.listdir("/dev/shm"):
+            if name.endswith(suffix):
+                try:
+                    os.unlink(os.path.join("/dev/shm", name))
+                except OSError:
+                    pass
+    shutil.rmtree(top, ignore_errors=True)
 
 
 def check(ok, what):
