@@ -13,6 +13,8 @@ namespace lmrxvfb {
 
 namespace {
 const uint32_t kRegDefaultVideoFormat = 10273;
+// These programs draw on the display they are started on (xvfb-run).
+[[maybe_unused]] const bool kOnDisplay = setenv("VYX_TEST_ON_DISPLAY", "1", 0) == 0;
 }  // namespace
 
 std::string Quote(const std::string& text) { return "'" + text + "'"; }

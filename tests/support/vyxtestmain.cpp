@@ -101,8 +101,10 @@ int RunEachInItsOwnProcess(const std::vector<std::string>& args) {
         std::fflush(stdout);
         if (RunSelf(args, {"--gtest_filter=" + name}, nullptr) != 0) failed.push_back(name);
     }
-    std::printf("[==========] %zu tests, each in its own process.\n", names.size());
-    std::printf("[  PASSED  ] %zu tests.\n", names.size() - failed.size());
+    const auto tests = [](size_t n) { return n == 1 ? "test" : "tests"; };
+    std::printf("[==========] %zu %s, each in its own process.\n", names.size(), tests(names.size()));
+    const size_t passed = names.size() - failed.size();
+    std::printf("[  PASSED  ] %zu %s.\n", passed, tests(passed));
     for (const std::string& name : failed) std::printf("[  FAILED  ] %s\n", name.c_str());
     std::fflush(stdout);
     return failed.empty() ? 0 : 1;
