@@ -48,6 +48,20 @@ def quit_at_once(port, proc, deadline):
     return None
 
 
+def remove_shared_memory(home):
+    """The simulated devices' shared memory is named for the HOME."""
+    digest = 1469598103934665603
+    for c in home.encode():
+        digest = ((digest ^ c) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
+    suffix = ".%u.%08x" % (os.getuid(), digest & 0xFFFFFFFF)
+    for name in os.listdir("/dev/shm"):
+        if name.endswith(suffix):
+            try:
+                os.unlink(os.path.join("/dev/shm", name))
+            except OSError:
+                pass
+
+
 for round_ in range(1, ROUNDS + 1):
     home = tempfile.mkdtemp(prefix="lumaro-quit-")
     port = free_port()
@@ -75,6 +89,7 @@ for round_ in range(1, ROUNDS + 1):
     if not ok:
         failures.append(round_)
         print(open(log.name, errors="replace").read()[-1500:], flush=True)
+    remove_shared_memory(home)
     shutil.rmtree(home, ignore_errors=True)
     if failures:
         break

@@ -29,6 +29,20 @@ for name in ("QT_QPA_PLATFORM", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "LC_ALL", "L
 failures = []
 
 
+def remove_shared_memory(home):
+    """The simulated devices' shared memory is named for the HOME."""
+    digest = 1469598103934665603
+    for c in home.encode():
+        digest = ((digest ^ c) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
+    suffix = ".%u.%08x" % (os.getuid(), digest & 0xFFFFFFFF)
+    for name in os.listdir("/dev/shm"):
+        if name.endswith(suffix):
+            try:
+                os.unlink(os.path.join("/dev/shm", name))
+            except OSError:
+                pass
+
+
 def check(ok, what):
     print(("ok    " if ok else "FAIL  ") + what, flush=True)
     if not ok:
@@ -285,6 +299,7 @@ finally:
             proc.kill()
             proc.wait()
     # The recorded movies are large; the screenshots and logs stay.
+    remove_shared_memory(home)
     shutil.rmtree(home, ignore_errors=True)
 
 print("FAILED: " + ", ".join(failures) if failures else "all checks passed", flush=True)

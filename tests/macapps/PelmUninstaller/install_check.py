@@ -44,6 +44,20 @@ def wait_for(predicate, seconds):
     return predicate()
 
 
+def remove_shared_memory(home):
+    """The simulated devices' shared memory is named for the HOME."""
+    digest = 1469598103934665603
+    for c in home.encode():
+        digest = ((digest ^ c) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
+    suffix = ".%u.%08x" % (os.getuid(), digest & 0xFFFFFFFF)
+    for name in os.listdir("/dev/shm"):
+        if name.endswith(suffix):
+            try:
+                os.unlink(os.path.join("/dev/shm", name))
+            except OSError:
+                pass
+
+
 top = tempfile.mkdtemp(prefix="vyx-install-")
 stage = os.path.join(top, "stage")
 prefix = stage + PREFIX
@@ -176,6 +190,7 @@ for path in foreign:
 again = subprocess.run([os.path.join(top, "remover-copy"), "--root", stage], capture_output=True, text=True, env=env)
 check(again.returncode == 0 and again.stdout == "", f"a second run finds nothing: {again.stdout!r}")
 
+remove_shared_memory(home)
 shutil.rmtree(top, ignore_errors=True)
 print("FAILED: " + ", ".join(failures) if failures else "all checks passed", flush=True)
 sys.exit(1 if failures else 0)
