@@ -12,6 +12,9 @@ import subprocess
 import sys
 import tempfile
 import time
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from vyxtestshm import remove_shared_memory  # noqa: E402
 
 LUMARO = sys.argv[1]
 ROUNDS = 20
@@ -46,20 +49,6 @@ def quit_at_once(port, proc, deadline):
                 pass
             return reply
     return None
-
-
-def remove_shared_memory(home):
-    """The simulated devices' shared memory is named for the HOME."""
-    digest = 1469598103934665603
-    for c in home.encode():
-        digest = ((digest ^ c) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
-    suffix = ".%u.%08x" % (os.getuid(), digest & 0xFFFFFFFF)
-    for name in os.listdir("/dev/shm"):
-        if name.endswith(suffix):
-            try:
-                os.unlink(os.path.join("/dev/shm", name))
-            except OSError:
-                pass
 
 
 for round_ in range(1, ROUNDS + 1):

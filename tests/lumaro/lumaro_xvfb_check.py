@@ -19,6 +19,9 @@ import tempfile
 import time
 import urllib.parse
 import urllib.request
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from vyxtestshm import remove_shared_memory  # noqa: E402
 
 LUMARO, ZKR4SIM, ARTIFACTS = sys.argv[1:4]
 os.makedirs(ARTIFACTS, exist_ok=True)
@@ -27,20 +30,6 @@ env = dict(os.environ, HOME=home, VYX_SHARED_ROOT=os.path.join(home, "shared"), 
 for name in ("QT_QPA_PLATFORM", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "LC_ALL", "LANG", "LC_CTYPE"):
     env.pop(name, None)
 failures = []
-
-
-def remove_shared_memory(home):
-    """The simulated devices' shared memory is named for the HOME."""
-    digest = 1469598103934665603
-    for c in home.encode():
-        digest = ((digest ^ c) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
-    suffix = ".%u.%08x" % (os.getuid(), digest & 0xFFFFFFFF)
-    for name in os.listdir("/dev/shm"):
-        if name.endswith(suffix):
-            try:
-                os.unlink(os.path.join("/dev/shm", name))
-            except OSError:
-                pass
 
 
 def check(ok, what):

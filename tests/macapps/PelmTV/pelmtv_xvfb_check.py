@@ -15,6 +15,9 @@ import subprocess
 import sys
 import tempfile
 import time
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from vyxtestshm import remove_shared_memory  # noqa: E402
 
 PELMTV, ZKR4SIM, ARTIFACTS = sys.argv[1:4]
 DEVICE_FRAME = "--device-frame" in sys.argv[4:]
@@ -29,17 +32,7 @@ failures = []
 
 def remove_work(top, homes):
     """The work folder, and the shared memory of the simulated devices named for each HOME."""
-    for h in homes:
-        digest = 1469598103934665603
-        for c in h.encode():
-            digest = ((digest ^ c) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
-        suffix = ".%u.%08x" % (os.getuid(), digest & 0xFFFFFFFF)
-        for name in os.listdir("/dev/shm"):
-            if name.endswith(suffix):
-                try:
-                    os.unlink(os.path.join("/dev/shm", name))
-                except OSError:
-                    pass
+    remove_shared_memory(*homes)
     shutil.rmtree(top, ignore_errors=True)
 
 

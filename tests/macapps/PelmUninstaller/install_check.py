@@ -18,6 +18,9 @@ import sys
 import tempfile
 import time
 import urllib.request
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from vyxtestshm import remove_shared_memory  # noqa: E402
 
 BUILD, CMAKE, PREFIX = sys.argv[1:4]
 failures = []
@@ -42,20 +45,6 @@ def wait_for(predicate, seconds):
             return value
         time.sleep(0.2)
     return predicate()
-
-
-def remove_shared_memory(home):
-    """The simulated devices' shared memory is named for the HOME."""
-    digest = 1469598103934665603
-    for c in home.encode():
-        digest = ((digest ^ c) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
-    suffix = ".%u.%08x" % (os.getuid(), digest & 0xFFFFFFFF)
-    for name in os.listdir("/dev/shm"):
-        if name.endswith(suffix):
-            try:
-                os.unlink(os.path.join("/dev/shm", name))
-            except OSError:
-                pass
 
 
 top = tempfile.mkdtemp(prefix="vyx-install-")

@@ -20,6 +20,9 @@ import subprocess
 import sys
 import tempfile
 import time
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from vyxtestshm import remove_shared_memory  # noqa: E402
 
 TO_MOVIE, TO_DPX, ZKR4SIM, ARTIFACTS = sys.argv[1:5]
 DEVICE_FRAME = "--device-frame" in sys.argv[5:]
@@ -155,21 +158,6 @@ def device_shows(program, path, title, expected, png, header):
     return same
 
 
-def remove_shared_memory(homes):
-    """The simulated devices' shared memory is named for the HOME."""
-    for h in homes:
-        digest = 1469598103934665603
-        for c in h.encode():
-            digest = ((digest ^ c) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
-        suffix = ".%u.%08x" % (os.getuid(), digest & 0xFFFFFFFF)
-        for name in os.listdir("/dev/shm"):
-            if name.endswith(suffix):
-                try:
-                    os.unlink(os.path.join("/dev/shm", name))
-                except OSError:
-                    pass
-
-
 if DEVICE_FRAME:
     # 1080 lines at 25 frames a second: the movie's mode is a 10-bit one.
     bigseq = os.path.join(home, "bigseq")
@@ -191,7 +179,7 @@ if DEVICE_FRAME:
                        os.path.join(ARTIFACTS, "PelmZODOrARUzarerizid-device.png"), dpx[:offset]),
           "%s: the device shows the DPX file's frame" % os.path.basename(TO_MOVIE))
 
-remove_shared_memory(homes)
+remove_shared_memory(*homes)
 shutil.rmtree(home, ignore_errors=True)
 if failures:
     sys.exit("failed: " + "; ".join(failures))
