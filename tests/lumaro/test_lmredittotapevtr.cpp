@@ -161,6 +161,34 @@ protected:
     edl.SetType(17, folder, 0);
   }
 
+  // Readies the engine to capture the line 00:01:00:00-00:01:01:24 (frames
+  // 1500-1549) into clip, v210 at 25 fps, from a deck parked at frame 1400.
+  void SetUpCapture(EngineEdit& engine, RecordingFramework& framework, const std::string& clip, long long preroll,
+                    bool timecodeIn) {
+    vtr.SetFault(vyxvtr::Fault::None);
+    vtr.SetPosition(1400);
+    engine.Connect(*control, 1);
+    engine.Connect(framework, 2);
+    StreamsDataEdl edl;
+    Line(edl, "00:01:00:00", "00:01:01:24");
+    StreamsPath name(clip.c_str());
+    edl.SetType(4, name, 0);
+    StreamsDataEdit edit;
+    edit.SetType(3, 4LL);
+    edit.SetType(1, preroll);
+    edit.SetType(5, (long long)Vyx_FrameRate2500);
+    if (timecodeIn) edit.SetType(11, 1LL);
+    edit.SetTypeDouble(10, 0.0);
+    StreamsDataMedia media;
+    media.SetType(13, 64LL);
+    media.SetType(14, 36LL);
+    media.SetType(2, (long long)StreamsFourcc("v210").Query());
+    media.SetType(6, VyxTimeBase(25, 1));
+    engine.Set(edl);
+    engine.Set(edit);
+    engine.Set(media);
+  }
+
   std::string dir;
   vyxvtr::VtrSimulator vtr;
   std::unique_ptr<StreamsDevice> card;
@@ -365,29 +393,9 @@ TEST_F(EditAgainstVtr, ACaptureWhoseCueTheDeckDoesNotAnswerEndsTheLine) {
   ASSERT_TRUE(Online());
   for (long long preroll : {0LL, 2LL}) {
     SCOPED_TRACE(preroll);
-    vtr.SetFault(vyxvtr::Fault::None);
-    vtr.SetPosition(1400);
     RecordingFramework framework;
     EngineEdit engine;
-    engine.Connect(*control, 1);
-    engine.Connect(framework, 2);
-    StreamsDataEdl edl;
-    Line(edl, "00:01:00:00", "00:01:01:24");
-    StreamsPath clip(("take" + std::to_string(preroll) + ".mov").c_str());
-    edl.SetType(4, clip, 0);
-    StreamsDataEdit edit;
-    edit.SetType(3, 4LL);
-    edit.SetType(1, preroll);
-    edit.SetType(5, (long long)Vyx_FrameRate2500);
-    edit.SetTypeDouble(10, 0.0);
-    StreamsDataMedia media;
-    media.SetType(13, 64LL);
-    media.SetType(14, 36LL);
-    media.SetType(2, (long long)StreamsFourcc("v210").Query());
-    media.SetType(6, VyxTimeBase(25, 1));
-    engine.Set(edl);
-    engine.Set(edit);
-    engine.Set(media);
+    SetUpCapture(engine, framework, "take" + std::to_string(preroll) + ".mov", preroll, false);
     vtr.SetFault(vyxvtr::Fault::Silence, -1, 0x2031);
     RunLog run;
     Begin(engine, run);
@@ -415,30 +423,9 @@ TEST_F(EditAgainstVtr, ACaptureWhoseCueTheDeckRefusesStillRecordsTheLine) {
   ASSERT_TRUE(Online());
   for (long long preroll : {0LL, 3LL}) {
     SCOPED_TRACE(preroll);
-    vtr.SetFault(vyxvtr::Fault::None);
-    vtr.SetPosition(1400);
     RecordingFramework framework;
     EngineEdit engine;
-    engine.Connect(*control, 1);
-    engine.Connect(framework, 2);
-    StreamsDataEdl edl;
-    Line(edl, "00:01:00:00", "00:01:01:24");  // frames 1500 to 1549
-    StreamsPath clip(("refused" + std::to_string(preroll) + ".mov").c_str());
-    edl.SetType(4, clip, 0);
-    StreamsDataEdit edit;
-    edit.SetType(3, 4LL);
-    edit.SetType(1, preroll);
-    edit.SetType(5, (long long)Vyx_FrameRate2500);
-    edit.SetType(11, 1LL);
-    edit.SetTypeDouble(10, 0.0);
-    StreamsDataMedia media;
-    media.SetType(13, 64LL);
-    media.SetType(14, 36LL);
-    media.SetType(2, (long long)StreamsFourcc("v210").Query());
-    media.SetType(6, VyxTimeBase(25, 1));
-    engine.Set(edl);
-    engine.Set(edit);
-    engine.Set(media);
+    SetUpCapture(engine, framework, "refused" + std::to_string(preroll) + ".mov", preroll, true);
     vtr.SetFault(vyxvtr::Fault::Nak, -1, 0x2031);
     RunLog run;
     Begin(engine, run);
