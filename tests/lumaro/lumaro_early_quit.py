@@ -14,7 +14,7 @@ import tempfile
 import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from vyxtestshm import remove_shared_memory  # noqa: E402
+from vyxtestshm import remove_shared_memory, runtime_folder  # noqa: E402
 
 LUMARO = sys.argv[1]
 ROUNDS = 20
@@ -59,6 +59,7 @@ for round_ in range(1, ROUNDS + 1):
     with open(os.path.join(config, "Lumaro.conf"), "w") as f:
         f.write(f"[prefs]\nscripting_enable_key=1\nscripting_port_key={port}\n")
     env = dict(os.environ, HOME=home, QT_QPA_PLATFORM="offscreen", VYX_SHARED_ROOT=os.path.join(home, "shared"),
+               XDG_RUNTIME_DIR=runtime_folder(home),
                VYX_SIM_AGENT="0", XDG_CONFIG_HOME=os.path.join(home, ".config"),
                XDG_DATA_HOME=os.path.join(home, ".local", "share"))
     log = open(os.path.join(home, "lumaro.log"), "w")

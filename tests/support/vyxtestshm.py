@@ -1,6 +1,9 @@
-"""The simulated devices' shared memory, for the test scripts that start
-programs with HOMEs of their own."""
+"""What the test scripts that start programs with HOMEs of their own share:
+removing the simulated devices' shared memory, which is named for the HOME,
+and their work folder, however the script ends."""
+import atexit
 import os
+import shutil
 
 
 def remove_shared_memory(*homes):
@@ -16,3 +19,16 @@ def remove_shared_memory(*homes):
                     os.unlink(os.path.join("/dev/shm", name))
                 except OSError:
                     pass
+
+
+def remove_at_exit(top, homes):
+    """At exit, removes the shared memory of every HOME in homes (a list the
+    script may still add to), then the folder top."""
+    atexit.register(lambda: (remove_shared_memory(*homes), shutil.rmtree(top, ignore_errors=True)))
+
+
+def runtime_folder(top):
+    """A runtime folder inside top for the Qt programs a script starts."""
+    path = os.path.join(top, "runtime")
+    os.makedirs(path, mode=0o700, exist_ok=True)
+    return path

@@ -14,17 +14,20 @@ import ctypes
 import ctypes.util
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
 import time
 import urllib.parse
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from vyxtestshm import remove_at_exit, runtime_folder  # noqa: E402
 
 DIALVO, ZKR4SIM, ARTIFACTS = sys.argv[1:4]
 os.makedirs(ARTIFACTS, exist_ok=True)
 home = tempfile.mkdtemp(prefix="dialvo-preset-")
-env = dict(os.environ, HOME=home, VYX_SHARED_ROOT=os.path.join(home, "shared"))
+remove_at_exit(home, [home])
+env = dict(os.environ, HOME=home, VYX_SHARED_ROOT=os.path.join(home, "shared"), XDG_RUNTIME_DIR=runtime_folder(home))
 env.pop("QT_QPA_PLATFORM", None)
 failures = []
 
@@ -281,6 +284,5 @@ finally:
     run(ZKR4SIM, "agent", "stop")  # the devices' agent came up with dialvo
     for serial in ("sim0", "sim1"):
         run(ZKR4SIM, "remove", serial)
-    shutil.rmtree(home, ignore_errors=True)
 
 sys.exit(1 if failures else 0)

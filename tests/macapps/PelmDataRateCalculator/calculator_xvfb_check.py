@@ -6,16 +6,19 @@ and grabs the window as shown. Screenshots go to the artifact folder.
 usage: calculator_xvfb_check.py <PelmDataRateCalculator> <artifact folder>
 Runs inside xvfb-run (DISPLAY set)."""
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
 import time
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from vyxtestshm import remove_at_exit, runtime_folder  # noqa: E402
 
 TOOL, ARTIFACTS = sys.argv[1:3]
 os.makedirs(ARTIFACTS, exist_ok=True)
 home = tempfile.mkdtemp(prefix="calculator-xvfb-")
-env = dict(os.environ, HOME=home)
+remove_at_exit(home, [])
+env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=runtime_folder(home))
 for name in ("QT_QPA_PLATFORM", "XDG_CONFIG_HOME"):
     env.pop(name, None)
 failures = []
@@ -66,6 +69,5 @@ except subprocess.TimeoutExpired:
     proc.kill()
     check(False, "Quit ends the program")
 
-shutil.rmtree(home, ignore_errors=True)
 print("FAILED: " + ", ".join(failures) if failures else "all checks passed", flush=True)
 sys.exit(1 if failures else 0)

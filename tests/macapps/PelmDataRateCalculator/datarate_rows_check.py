@@ -10,6 +10,9 @@ import shutil
 import subprocess
 import sys
 import tempfile
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from vyxtestshm import runtime_folder  # noqa: E402
 
 # (key, width, height, blocks)
 SIZES = [
@@ -173,7 +176,7 @@ def shown(value, unit):
 
 
 home = tempfile.mkdtemp(prefix="datarate-rows-")
-env = dict(os.environ, HOME=home, QT_QPA_PLATFORM="offscreen")
+env = dict(os.environ, HOME=home, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=runtime_folder(home))
 env.pop("XDG_CONFIG_HOME", None)
 try:
     out = subprocess.run([sys.argv[1]], env=env, capture_output=True, text=True, check=True).stdout.splitlines()

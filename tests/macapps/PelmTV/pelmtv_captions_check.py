@@ -21,11 +21,11 @@ import tempfile
 import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from vyxtestshm import remove_shared_memory  # noqa: E402
+from vyxtestshm import remove_shared_memory, runtime_folder  # noqa: E402
 
 PELMTV, ZKR4SIM = sys.argv[1:3]
 work = tempfile.mkdtemp(prefix="pelmtv-captions-")
-env = dict(os.environ, HOME=work)
+env = dict(os.environ, HOME=work, XDG_RUNTIME_DIR=runtime_folder(work))
 homes = [work]
 atexit.register(lambda: remove_work(work, homes))
 
@@ -42,7 +42,8 @@ def fresh_home(name):
     home = os.path.join(work, name)
     os.makedirs(home)
     homes.append(home)
-    env = dict(os.environ, HOME=home, VYX_SHARED_ROOT=os.path.join(home, "shared"), VYX_SIM_AGENT="0")
+    env = dict(os.environ, HOME=home, VYX_SHARED_ROOT=os.path.join(home, "shared"), VYX_SIM_AGENT="0",
+               XDG_RUNTIME_DIR=runtime_folder(home))
     for name in ("QT_QPA_PLATFORM", "XDG_CONFIG_HOME", "XDG_DATA_HOME"):
         env.pop(name, None)
 

@@ -17,14 +17,15 @@ import tempfile
 import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from vyxtestshm import remove_shared_memory  # noqa: E402
+from vyxtestshm import remove_shared_memory, runtime_folder  # noqa: E402
 
 PELMTV, ZKR4SIM, ARTIFACTS = sys.argv[1:4]
 DEVICE_FRAME = "--device-frame" in sys.argv[4:]
 os.makedirs(ARTIFACTS, exist_ok=True)
 home = tempfile.mkdtemp(prefix="pelmtv-xvfb-")
 atexit.register(lambda: remove_work(home, [home]))
-env = dict(os.environ, HOME=home, VYX_SHARED_ROOT=os.path.join(home, "shared"), VYX_SIM_AGENT="0")
+env = dict(os.environ, HOME=home, VYX_SHARED_ROOT=os.path.join(home, "shared"), VYX_SIM_AGENT="0",
+           XDG_RUNTIME_DIR=runtime_folder(home))
 for name in ("QT_QPA_PLATFORM", "XDG_CONFIG_HOME", "XDG_DATA_HOME"):
     env.pop(name, None)
 failures = []

@@ -20,7 +20,7 @@ import time
 import urllib.request
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from vyxtestshm import remove_shared_memory  # noqa: E402
+from vyxtestshm import remove_at_exit, runtime_folder  # noqa: E402
 
 BUILD, CMAKE, PREFIX = sys.argv[1:4]
 failures = []
@@ -52,9 +52,11 @@ stage = os.path.join(top, "stage")
 prefix = stage + PREFIX
 home = os.path.join(top, "home")
 os.makedirs(home)
+remove_at_exit(top, [home])
 env = {k: v for k, v in os.environ.items() if k not in ("VYX_SIM_AGENT", "VYX_QUICKTIME_COMPONENTS", "PKEXEC_UID",
                                                         "LD_LIBRARY_PATH", "XDG_CONFIG_HOME", "XDG_DATA_HOME")}
-env.update(HOME=home, VYX_SHARED_ROOT=os.path.join(top, "shared"), QT_QPA_PLATFORM="offscreen")
+env.update(HOME=home, VYX_SHARED_ROOT=os.path.join(top, "shared"), QT_QPA_PLATFORM="offscreen",
+           XDG_RUNTIME_DIR=runtime_folder(top))
 
 install = subprocess.run([CMAKE, "--install", BUILD], env=dict(env, DESTDIR=stage), capture_output=True, text=True)
 check(install.returncode == 0, "cmake --install into the staging root" + (f": {install.stderr[-2000:]}"
@@ -179,7 +181,5 @@ for path in foreign:
 again = subprocess.run([os.path.join(top, "remover-copy"), "--root", stage], capture_output=True, text=True, env=env)
 check(again.returncode == 0 and again.stdout == "", f"a second run finds nothing: {again.stdout!r}")
 
-remove_shared_memory(home)
-shutil.rmtree(top, ignore_errors=True)
 print("FAILED: " + ", ".join(failures) if failures else "all checks passed", flush=True)
 sys.exit(1 if failures else 0)

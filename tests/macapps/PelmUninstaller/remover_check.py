@@ -6,10 +6,12 @@ Under pkexec (PKEXEC_UID set) --root and VYX_SHARED_ROOT are ignored.
 
 usage: remover_check.py <pelm-uninstall-remover> <suite library folder>"""
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from vyxtestshm import remove_at_exit  # noqa: E402
 
 REMOVER, LIBDIR = sys.argv[1:3]
 failures = []
@@ -39,6 +41,7 @@ def run(*args, extra_env=None):
 
 
 top = tempfile.mkdtemp(prefix="pelm-remover-")
+remove_at_exit(top, [])
 root = os.path.join(top, "root")
 outside = os.path.join(top, "outside")
 shared = root + "/var/lib/vyx"
@@ -135,6 +138,5 @@ check(removed == gone, "each removed item is reported")
 again = run("--root", root)
 check(again.returncode == 0 and again.stdout == "", "a second run finds nothing to remove")
 
-shutil.rmtree(top, ignore_errors=True)
 print("FAILED: " + ", ".join(failures) if failures else "all checks passed", flush=True)
 sys.exit(1 if failures else 0)

@@ -14,7 +14,6 @@ The device's frame needs the transfer decompressor (VYX_QUICKTIME_COMPONENTS).
 Runs inside xvfb-run (DISPLAY set)."""
 import os
 import re
-import shutil
 import struct
 import subprocess
 import sys
@@ -22,13 +21,14 @@ import tempfile
 import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from vyxtestshm import remove_shared_memory  # noqa: E402
+from vyxtestshm import remove_at_exit, runtime_folder  # noqa: E402
 
 TO_MOVIE, TO_DPX, ZKR4SIM, ARTIFACTS = sys.argv[1:5]
 DEVICE_FRAME = "--device-frame" in sys.argv[5:]
 os.makedirs(ARTIFACTS, exist_ok=True)
 home = tempfile.mkdtemp(prefix="translators-xvfb-")
-env = dict(os.environ, HOME=home, VYX_SHARED_ROOT=os.path.join(home, "shared"), VYX_SIM_AGENT="0")
+env = dict(os.environ, HOME=home, VYX_SHARED_ROOT=os.path.join(home, "shared"), VYX_SIM_AGENT="0",
+           XDG_RUNTIME_DIR=runtime_folder(home))
 env.pop("QT_QPA_PLATFORM", None)
 failures = []
 # 8-bit (100, 150, 75): 10-bit samples whose eight high bits are those.
@@ -108,6 +108,7 @@ for program, path, title, png in (
 
 
 homes = [home]
+remove_at_exit(home, homes)
 
 
 def device_serial(denv):
@@ -179,7 +180,5 @@ if DEVICE_FRAME:
                        os.path.join(ARTIFACTS, "PelmZODOrARUzarerizid-device.png"), dpx[:offset]),
           "%s: the device shows the DPX file's frame" % os.path.basename(TO_MOVIE))
 
-remove_shared_memory(*homes)
-shutil.rmtree(home, ignore_errors=True)
 if failures:
     sys.exit("failed: " + "; ".join(failures))
