@@ -40,6 +40,12 @@ bool Stalled(uint32_t f, uint32_t& last, int32_t& count) {
   return ++count >= kStallReadings;
 }
 
+// Starts the count of unchanged readings afresh.
+void RestartStall(uint32_t& last, int32_t& count) {
+  last = 0xFFFFFFFFu;
+  count = 0;
+}
+
 }  // namespace
 
 uint32_t EngineEdit::CueTarget(const EngineEditWorkState& work) {
@@ -353,8 +359,7 @@ int EngineEdit::EngineEditSearchForInpointMinusPreroll(int line, StreamsLib* dec
   StreamsErr r = deck->Write(cue);
   if (r == 0) {
     Texts(line, "Seeking to " + TimeText(target, work, true));
-    m_searchLastFrame = 0xFFFFFFFFu;
-    m_searchStallCount = 0;
+    RestartStall(m_searchLastFrame, m_searchStallCount);
     GotoNextState(kEditSearching);
   } else {
     AlterStatusConnectionFail(line);
@@ -389,8 +394,7 @@ int EngineEdit::EngineEditSearchingForInpointMinusPreroll(int line, StreamsLib* 
   }
   if (playAtCue) r = Send(deck, 7);
   work.samples.clear();
-  m_searchLastFrame = 0xFFFFFFFFu;
-  m_searchStallCount = 0;
+  RestartStall(m_searchLastFrame, m_searchStallCount);
   GotoNextState(kEditPrerolling);
   return int(r);
 }
@@ -450,14 +454,13 @@ int EngineEdit::EngineEditPrerolling(int line, StreamsLib* deck, EngineEditWorkS
     sum += double(s.time) + period * d * 1000000.0;
   }
   const long long start = (long long)(sum / double(work.samples.size()));
+  RestartStall(m_searchLastFrame, m_searchStallCount);
   if (capture) {
     StreamsDataControl record(1, 13LL);
     record.SetType(2, work.edit.QueryInt64(11) ? in : -1LL);
     record.SetType(3, frames);
     record.SetType(8, start);
     framework->Write(record);
-    m_searchLastFrame = 0xFFFFFFFFu;
-    m_searchStallCount = 0;
     GotoNextState(kEditCapturingSearch);
   } else {
     StreamsDataControl play(1, 8LL);
@@ -465,8 +468,6 @@ int EngineEdit::EngineEditPrerolling(int line, StreamsLib* deck, EngineEditWorkS
     play.SetType(8, start);
     play.SetType(4, 100LL);
     framework->Write(play);
-    m_searchLastFrame = 0xFFFFFFFFu;
-    m_searchStallCount = 0;
     GotoNextState(kEditRecordingEdit);
   }
   return int(r);
