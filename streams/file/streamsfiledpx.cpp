@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "streamsbuffer.h"
 #include "streamsdatavideoimage.h"
@@ -33,6 +34,41 @@ constexpr uint8_t kTransferLogarithmic = 3;
 
 // The film and television headers follow the generic one and end here.
 constexpr uint32_t kTelevisionEnd = 2048;
+
+constexpr uint8_t kDescriptorRgb = 50;
+
+// The samples of the image element as this module reads them: 10-bit RGB
+// filled into 32-bit words (packing 1) or 16-bit RGB, each line padded to a
+// whole word. Bits 0: any other element (other components, depths, packings
+// or an encoding), which would read as noise.
+struct DpxSamples {
+  int bits = 0;
+  long long lineBytes = 0;
+};
+
+DpxSamples SamplesOf(const uint8_t* h, const StreamsHeaderOrder& o, long long width) {
+  DpxSamples s;
+  if (h[800] != kDescriptorRgb || o.Get16(h, 806) != 0) return s;
+  const unsigned short packing = o.Get16(h, 804);
+  if (h[803] == 10 && packing == 1)
+    s = {10, width * 4};
+  else if (h[803] == 16 && packing <= 1)
+    s = {16, (width * 6 + 3) / 4 * 4};
+  return s;
+}
+
+// A line of 16-bit R, G, B samples as 10-bit words red << 22 | green << 12 |
+// blue << 2, both in the file's byte order.
+void NarrowLine(const uint8_t* in, uint8_t* out, long long width, bool big) {
+  for (long long x = 0; x < width; ++x, in += 6, out += 4) {
+    uint32_t word = 0;
+    for (int c = 0; c < 3; ++c) {
+      const uint32_t sample = big ? uint32_t(in[2 * c]) << 8 | in[2 * c + 1] : uint32_t(in[2 * c + 1]) << 8 | in[2 * c];
+      word |= (sample >> 6) << (22 - 10 * c);
+    }
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(word >> (big ? 24 - 8 * i : 8 * i));
+  }
+}
 
 // 0xHHMMSSFF with BCD digits; the flag bits above each field's tens are free.
 bool IsBcdTimecode(uint32_t word) {
@@ -232,6 +268,8 @@ StreamsErr StreamsFileDpx::OpenRead() {
   const uint32_t height = o.Get32(h, 776);
   // The media record holds sizes of 31 bits.
   if (width > INT32_MAX || height > INT32_MAX) return 5;
+  if (SamplesOf(h, o, width).bits == 0) return 5;
+  // Either depth is given as 10-bit words.
   m_media.SetType(3, static_cast<long long>(width) * 4);
 
   VyxTimeBase rate(30000, 1001);
@@ -298,5 +336,27 @@ StreamsErr StreamsFileDpx::Read(StreamsData& data) {
   data.SetType(7, orientation <= 3 && (orientation & 2) ? 1LL : 0LL);
   data.SetType(12, m_media.QueryInt64(10));
   data.SetType(9, m_media.QueryTimeBase(6));
-  return ReadImageRows(data, offset, height, rowBytes, 3);
+  const DpxSamples samples = SamplesOf(m_header, m_order, width);
+  if (samples.bits == 10) return ReadImageRows(data, offset, height, rowBytes, 3);
+  if (samples.bits == 16) return ReadSixteenBitLines(data, offset, width, height, samples.lineBytes);
+  return 3;
+}
+
+StreamsErr StreamsFileDpx::ReadSixteenBitLines(StreamsData& image, long long offset, long long width, long long height,
+                                               long long lineBytes) {
+  const long long limit = StreamsDataVideoImage::kMaxImageBytes;
+  if (height <= 0 || width <= 0) return 0;
+  if (width * 4 > limit / height) return 4;
+  // The file's lines are at most half as long again as the image's.
+  if (offset < 0 || offset > ConnectionSize() - lineBytes * height) return 3;
+  uint8_t* pixels = SizeImageBuffer(image, width * 4 * height);
+  if (pixels == nullptr) return 4;
+  if (ConnectionSeek(true, offset) != 0) return 3;
+  std::vector<uint8_t> line(static_cast<size_t>(lineBytes));
+  const bool big = std::memcmp(m_header, BigEndianDpx, 4) == 0;
+  for (long long y = 0; y < height; ++y) {
+    if (!ConnectionReadWhole(line.data(), lineBytes)) return 3;
+    NarrowLine(line.data(), pixels + y * width * 4, width, big);
+  }
+  return 0;
 }

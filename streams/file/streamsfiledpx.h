@@ -50,6 +50,9 @@ public:
   StreamsErr CloseWrite() override;
 
 private:
+  // 16-bit RGB lines of the file read into the image as 10-bit words.
+  StreamsErr ReadSixteenBitLines(StreamsData& image, long long offset, long long width, long long height,
+                                 long long lineBytes);
   uint8_t* m_header;
   StreamsHeaderOrder m_order;
 };

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "filepeer.h"
 #include "imagerig.h"
 #include "streamsfiledpx.h"
+#include "streamsfourcc.h"
 #include "vyxtestenv.h"
 
 using namespace filetest;
@@ -304,16 +307,85 @@ TEST(StreamsFileDpx, UnsupportedFormatWritesNothing) {
   EXPECT_EQ(rig.module->Write(notAnImage), 3);
 }
 
-TEST(StreamsFileDpx, DifferentDescriptorStillReadsAsTenBitRgb) {
+// Only RGB elements of 10-bit words (packing 1) or 16-bit samples are read;
+// anything else would read as noise and is refused at open.
+TEST(StreamsFileDpx, ElementsItCannotReadAreRefused) {
   StreamsDataVideoImage image = Pattern("R10k", 4, 2);
-  std::vector<uint8_t> f = WriteDpx(image);
-  f[800] = 100;  // 4:2:2
-  f[803] = 8;
-  f[805] = 0;
-  ReadBack r = ReadDpx(f);
-  ASSERT_EQ(r.read, 0);
-  EXPECT_EQ(r.image.QueryInt64(5), 16);
-  EXPECT_EQ(std::memcmp(Pixels(r.image), Pixels(image), 32), 0);
+  const std::vector<uint8_t> good = WriteDpx(image);
+  struct Case {
+    uint8_t descriptor, bits;
+    uint8_t packing;  // low byte of the big-endian field
+    uint8_t encoding;
+    StreamsErr open;
+  } cases[] = {
+      {50, 10, 1, 0, 0}, {100, 10, 1, 0, 5}, {51, 10, 1, 0, 5}, {50, 8, 0, 0, 5}, {50, 10, 0, 0, 5},
+      {50, 10, 2, 0, 5}, {50, 12, 1, 0, 5},  {50, 16, 0, 0, 0}, {50, 16, 1, 0, 0}, {50, 10, 1, 1, 5},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> f = good;
+    f[800] = c.descriptor;
+    f[803] = c.bits;
+    f[805] = c.packing;
+    f[807] = c.encoding;
+    ReadBack r = ReadDpx(f);
+    EXPECT_EQ(r.open, c.open) << int(c.descriptor) << " " << int(c.bits) << " " << int(c.packing) << " "
+                              << int(c.encoding);
+  }
+}
+
+// ffmpeg's DPX frames of one picture, read back: 16-bit samples in either
+// byte order become the 10-bit words of the file's order, each component
+// the top ten bits of ffmpeg's own 16-bit sample; ffmpeg's 10-bit frame
+// reads as the same picture. Depths this module does not read are refused.
+TEST(StreamsFileDpx, FfmpegFramesOfEveryDepth) {
+  ASSERT_TRUE(HaveFfmpeg());
+  const std::string dir = vyxtest::MakeTempFolder("dpxdepth");
+  // An odd width pads each 16-bit line to a whole word.
+  const int width = 37, height = 9;
+  const std::string source = "ffmpeg -v error -y -f lavfi -i testsrc2=size=64x32 -vf scale=" +
+                             std::to_string(width) + ":" + std::to_string(height) + " -frames:v 1 ";
+  bool ok = false;
+  Shell(source + "-f rawvideo -pix_fmt rgb48le '" + dir + "/raw.rgb'", &ok);
+  ASSERT_TRUE(ok);
+  const std::vector<uint8_t> raw = Load(dir + "/raw.rgb");
+  ASSERT_EQ(raw.size(), size_t(width) * height * 6);
+  struct Case {
+    const char* pixFmt;
+    StreamsErr open;
+    const char* fourcc;
+    int tolerance;
+  } cases[] = {
+      {"rgb48le", 0, "r10k", 0}, {"rgb48be", 0, "R10k", 0}, {"gbrp10le", 0, "r10k", 1},
+      {"rgb24", 5, "", 0},       {"rgba64le", 5, "", 0},    {"gbrp12le", 5, "", 0},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir + "/" + c.pixFmt + ".dpx";
+    Shell(source + "-pix_fmt " + c.pixFmt + " '" + path + "'", &ok);
+    ASSERT_TRUE(ok) << c.pixFmt;
+    ReadBack r = ReadDpx(Load(path));
+    ASSERT_EQ(r.open, c.open) << c.pixFmt;
+    if (c.open != 0) continue;
+    ASSERT_EQ(r.read, 0) << c.pixFmt;
+    EXPECT_EQ(StreamsFourcc(uint32_t(r.media.QueryInt64(2))).Query(), StreamsFourccCode(c.fourcc[0], c.fourcc[1],
+                                                                                       c.fourcc[2], c.fourcc[3]))
+        << c.pixFmt;
+    EXPECT_EQ(r.image.QueryInt64(1), width);
+    EXPECT_EQ(r.image.QueryInt64(2), height);
+    ASSERT_EQ(r.image.QueryInt64(5), 4 * width) << c.pixFmt;
+    const bool big = c.fourcc[0] == 'R';
+    const uint8_t* p = Pixels(r.image);
+    int worst = 0;
+    for (int i = 0; i < width * height; ++i) {
+      uint32_t word = 0;
+      for (int b = 0; b < 4; ++b) word |= uint32_t(p[4 * i + b]) << (big ? 24 - 8 * b : 8 * b);
+      for (int k = 0; k < 3; ++k) {
+        const int expected = (raw[6 * i + 2 * k] | raw[6 * i + 2 * k + 1] << 8) >> 6;
+        const int got = int(word >> (22 - 10 * k) & 0x3FF);
+        worst = std::max(worst, std::abs(got - expected));
+      }
+    }
+    EXPECT_LE(worst, c.tolerance) << c.pixFmt;
+  }
 }
 
 TEST(StreamsFileDpx, BadAndShortFiles) {
