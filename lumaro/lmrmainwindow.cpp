@@ -471,7 +471,20 @@ bool LmrMainWindow::loadWorkspace(QString path) {
   if (!QFile::exists(path)) return false;
   QFile file(path);
   QByteArray bytes;
-  if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
+  // Read no further than a workspace can reach: a huge file would cost its
+  // size in memory at every start.
+  if (file.open(QIODevice::ReadOnly)) bytes = file.read(LMR::kWorkspaceMaxBytes + 1);
+  if (file.size() > LMR::kWorkspaceMaxBytes || bytes.size() > LMR::kWorkspaceMaxBytes) {
+    file.close();
+    const QString kept = LMR::moveDamagedFileAside(path);
+    QString text = tr("The workspace file \"%1\" is far larger than a workspace and was not read; the default "
+                      "workspace is used.")
+                       .arg(QDir::toNativeSeparators(path));
+    if (!kept.isEmpty()) text += QLatin1Char('\n') + tr("It was kept as \"%1\".").arg(QDir::toNativeSeparators(kept));
+    qWarning().noquote() << text;
+    QMessageBox::warning(QApplication::activeWindow(), QCoreApplication::applicationName(), text, QMessageBox::Ok);
+    return false;
+  }
   const LMR::WorkspaceValues values = LMR::parseWorkspace(bytes, term("workspace_file_rev_num"));
   if (!values.parsed) {
     qDebug().noquote() << "Failed to parse workspace file: " + values.error;

@@ -11,6 +11,9 @@ namespace LMR {
 // Largest window extent or position a workspace may name: what a display
 // server addresses with 16-bit coordinates.
 constexpr int kWorkspaceMaxCoordinate = 32767;
+// A workspace is a few hundred bytes; a file far larger than this is none
+// and is not read.
+constexpr qint64 kWorkspaceMaxBytes = 1 << 20;
 // Viewer modes are 0, 1 and 2.
 constexpr int kWorkspaceMaxViewerMode = 2;
 

@@ -210,6 +210,35 @@ TEST_F(MainWindowTest, ADamagedLastBinSurvivesAStartAndAQuit) {
   EXPECT_TRUE(again.browser()->listOfItemPaths().isEmpty());
 }
 
+// A workspace file of gigabytes (sparse: no disk, and never read) is kept
+// aside, said once, and the window starts with the defaults; the quit then
+// writes a fresh workspace and the next start is quiet.
+TEST_F(MainWindowTest, AHugeWorkspaceIsKeptAsideUnread) {
+  const QString path = LmrMainWindow::workspacePath();
+  const qint64 huge = qint64(3) << 30;
+  WriteWorkspace(R"({"0":{"workspace":{"w":400,"h":300,"x":40,"y":60}}})");
+  ASSERT_TRUE(QFile::resize(path, huge));
+  lmrtest::MessageBoxAnswerer answerer;
+  {
+    LmrMainWindow window(nullptr);
+    EXPECT_EQ(window.size(), QSize(1065, 833));
+    EXPECT_LE((window.geometry().center() - ScreenCentre()).manhattanLength(), 2);
+    ASSERT_EQ(answerer.texts.size(), 1);
+    EXPECT_EQ(answerer.texts.at(0),
+              QStringLiteral("The workspace file \"%1\" is far larger than a workspace and was not read; the default "
+                             "workspace is used.\nIt was kept as \"%1.bad\".")
+                  .arg(path));
+    EXPECT_EQ(QFileInfo(path + QStringLiteral(".bad")).size(), huge);
+    EXPECT_FALSE(QFile::exists(path));
+    window.show();
+    window.close();
+  }
+  EXPECT_LT(QFileInfo(path).size(), 4096);
+  LmrMainWindow again(nullptr);
+  EXPECT_EQ(answerer.texts.size(), 1);
+  QFile::remove(path + QStringLiteral(".bad"));
+}
+
 // A workspace save that fails (a file-size limit standing in for a full
 // disk) keeps the old file byte for byte and says so.
 TEST_F(MainWindowTest, AFailedWorkspaceSaveKeepsTheOldFile) {
