@@ -40,3 +40,43 @@ function(vyx_add_benchmark name)
   vyx_link_with_lld(${name})
   add_dependencies(benchmarks ${name})
 endfunction()
+
+# vyx_install(<RUNTIME|LIBRARY|FILES> <destination> <targets or files...>)
+# Installs the targets (or files) into the destination below the prefix and
+# records each one's installed name there: the uninstaller removes what the
+# suite put in place by these names, never a whole folder others may share.
+function(vyx_install kind destination)
+  if(kind STREQUAL "FILES")
+    install(FILES ${ARGN} DESTINATION ${destination})
+    foreach(file ${ARGN})
+      get_filename_component(name ${file} NAME)
+      set_property(GLOBAL APPEND PROPERTY VYX_INSTALLED_ENTRIES "${destination}|${name}")
+    endforeach()
+  else()
+    install(TARGETS ${ARGN} ${kind} DESTINATION ${destination})
+    foreach(target ${ARGN})
+      set_property(GLOBAL APPEND PROPERTY VYX_INSTALLED_ENTRIES "${destination}|$<TARGET_FILE_NAME:${target}>")
+    endforeach()
+  endif()
+endfunction()
+
+# vyx_install_component(<target>): a media-framework component, installed in
+# the components' folder; it finds the suite's libraries one folder up.
+function(vyx_install_component target)
+  set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/..;$ORIGIN")
+  vyx_install(LIBRARY ${VYX_INSTALL_COMPONENTDIR} ${target})
+endfunction()
+
+# vyx_write_install_list(<header>): writes what vyx_install recorded as a C++
+# header defining VYX_INSTALLED_ENTRIES, a list of {"destination", "name"}.
+function(vyx_write_install_list header)
+  get_property(entries GLOBAL PROPERTY VYX_INSTALLED_ENTRIES)
+  set(text "// Written by CMake: what the install rules put in place, {destination, name}.\n#pragma once\n")
+  string(APPEND text "#define VYX_INSTALLED_ENTRIES \\\n")
+  foreach(entry ${entries})
+    string(REPLACE "|" "\", \"" pair "${entry}")
+    string(APPEND text "    {\"${pair}\"}, \\\n")
+  endforeach()
+  string(APPEND text "\n")
+  file(GENERATE OUTPUT ${header} CONTENT "${text}")
+endfunction()

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,9 +24,10 @@
 #ifndef VYX_INSTALL_HELPERDIR_NAME
 #define VYX_INSTALL_HELPERDIR_NAME "libexec/vyx"
 #endif
-#ifndef VYX_INSTALL_POLICYDIR_NAME
-#define VYX_INSTALL_POLICYDIR_NAME "share/polkit-1/actions"
+#ifndef VYX_INSTALL_SUITE_LIBDIR_NAME
+#define VYX_INSTALL_SUITE_LIBDIR_NAME "lib/vyx"
 #endif
+#include "vyxinstalllist.h"
 
 namespace pelm {
 namespace {
@@ -37,14 +39,64 @@ using P = Policy;
 const char kLibDirFolder[] = "<libdir>";
 const char kPrefixFolder[] = "<prefix>";
 
+const std::string kProgramFolder = std::string(kPrefixFolder) + "/" VYX_INSTALL_BINDIR_NAME;
+const std::string kHelperFolder = std::string(kPrefixFolder) + "/" VYX_INSTALL_HELPERDIR_NAME;
+const char kUninstaller[] = "PelmUninstaller";
+
+// One folder the install rules put files in, with their names.
+struct InstalledFolder {
+    std::string folder;                   // "<libdir>/QuickTime", "<prefix>/bin", ...
+    std::vector<std::string> names;       // sorted
+    std::vector<std::string> subfolders;  // the suite's own folders inside it
+    bool suites = false;                  // made by the install for the suite alone
+};
+
+std::string FolderOfDestination(const std::string& destination) {
+    const std::string lib = VYX_INSTALL_SUITE_LIBDIR_NAME;
+    if (destination == lib) return kLibDirFolder;
+    if (destination.compare(0, lib.size() + 1, lib + "/") == 0) return kLibDirFolder + destination.substr(lib.size());
+    return std::string(kPrefixFolder) + "/" + destination;
+}
+
+// What the install rules put in place, by folder, parents before their subfolders.
+std::vector<InstalledFolder> InstalledFolders() {
+    static const std::vector<std::pair<const char*, const char*>> kInstalled = {VYX_INSTALLED_ENTRIES};
+    std::map<std::string, InstalledFolder> folders;
+    for (const auto& [destination, name] : kInstalled) {
+        std::string folder = FolderOfDestination(destination);
+        folders[folder].names.push_back(name);
+        // The suite's own folders up to its library folder.
+        while (folder.compare(0, std::strlen(kLibDirFolder), kLibDirFolder) == 0 && folder != kLibDirFolder) {
+            const size_t slash = folder.find_last_of('/');
+            const std::string parent = folder.substr(0, slash);
+            std::vector<std::string>& subs = folders[parent].subfolders;
+            if (std::find(subs.begin(), subs.end(), folder.substr(slash + 1)) == subs.end())
+                subs.push_back(folder.substr(slash + 1));
+            folder = parent;
+        }
+    }
+    std::vector<InstalledFolder> list;
+    for (auto& [folder, f] : folders) {
+        f.folder = folder;
+        f.suites = folder.compare(0, std::strlen(kLibDirFolder), kLibDirFolder) == 0 || folder == kHelperFolder;
+        std::sort(f.names.begin(), f.names.end());
+        f.names.erase(std::unique(f.names.begin(), f.names.end()), f.names.end());
+        list.push_back(f);
+    }
+    return list;
+}
+
 const char kFcpSettings[] = "/Library/Application Support/Final Cut Pro System Support/Custom Settings";
 const char kMediaCore[] = "/Library/Application Support/Adobe/Common/Plug-ins";
 const char kPremiere[] = "/Applications/Adobe Premiere Pro";
 
 std::vector<InventoryRow> BuildTable() {
     std::vector<InventoryRow> t;
-    auto row = [&t](const std::string& folder, const char* prefix, Policy policy, bool exact = false) {
-        t.push_back({folder, prefix, policy, exact});
+    auto row = [&t](const std::string& folder, const std::string& prefix, Policy policy, bool exact = false) {
+        t.push_back({folder, prefix, policy, exact, {}, {}});
+    };
+    auto suiteFolder = [&t](const InstalledFolder& f) {
+        t.push_back({f.folder, "", P::SuiteFolder, false, f.names, f.subfolders});
     };
     // Kernel driver.
     row("/System/Library/Extensions", "VyxPelmDriver", P::ListedAndRemoved);
@@ -68,6 +120,9 @@ std::vector<InventoryRow> BuildTable() {
     row("/Library/LaunchAgents", "com.vyx.", P::ListedAndRemoved);
     row("/Library/LaunchDaemons", "com.vyx.", P::ListedAndRemoved);
     row("/Library/Preferences", "com.vyx.", P::ListedAndRemoved);
+    // The settings folder for all users is made by the suite below its shared
+    // root: it goes when the suite's settings were all it held.
+    row("/Library/Preferences", "", P::SuiteFolder);
     // Installer receipts: the suite's packages, then its host plug-in packages.
     for (const char* pkg : {"com.vyx.pkg.driver", "com.vyx.pkg.dialvo", "com.vyx.pkg.lumaro", "com.vyx.pkg.quicktime",
                             "com.vyx.pkg.tools", "com.vyx.pkg.firmware"})
@@ -78,6 +133,9 @@ std::vector<InventoryRow> BuildTable() {
         row("/Library/Receipts", pkg, P::ListedOnly);
     // The suite's support folder.
     row("/Library/Application Support", "Vyx", P::ListedAndRemoved, true);
+    // Lumaro's deck engine keeps its settings and its files in folders of its own.
+    row("/Library/Application Support", "Quenbar", P::ListedAndRemoved, true);
+    row("/Users/Shared", "Quenbar", P::ListedAndRemoved, true);
     // Automator actions, camera plug-ins, QuickTime components.
     row("/Library/Automator", "Vyx Pelm", P::ListedAndRemoved);
     row("/Library/Automator", "VyxPelm", P::ListedAndRemoved);
@@ -155,26 +213,32 @@ std::vector<InventoryRow> BuildTable() {
     // Libraries and frameworks.
     row("/Library/Application Support/Vyx", "libVyx", P::ListedOnly);
     row("/Library/Application Support/Vyx", "libPelm", P::ListedOnly);
-    row(kLibDirFolder, "", P::ListedOnly);
     row("/Library/Frameworks", "Vyx", P::ListedOnly);
     row("/Library/Frameworks", "Pelm", P::ListedOnly);
-    // The suite's own library folder on Linux goes as a whole, then the
-    // programs, the policy and the helpers; the remover (a helper) and the
-    // uninstaller itself go last.
-    row(kLibDirFolder, "", P::FolderRemoved);
-    const std::string bin = std::string(kPrefixFolder) + "/" VYX_INSTALL_BINDIR_NAME;
-    for (const char* program : {"dialvo", "lumaro", "PelmTV", "PelmZODOrARUzarerizid", "PelmREVuDEREviveradaz",
-                                "PelmDataRateCalculator"})
-        row(bin, program, P::ListedAndRemoved, true);
-    row(std::string(kPrefixFolder) + "/" VYX_INSTALL_POLICYDIR_NAME, "com.vyx.pelmuninstaller.policy",
-        P::ListedAndRemoved, true);
-    row(std::string(kPrefixFolder) + "/" VYX_INSTALL_HELPERDIR_NAME, "", P::ListedOnly);
-    row(std::string(kPrefixFolder) + "/" VYX_INSTALL_HELPERDIR_NAME, "", P::FolderRemoved);
-    row(bin, "PelmUninstaller", P::ListedAndRemoved, true);
+    // What the suite's install rules put below its prefix on Linux, by name:
+    // the suite's own folders (deepest first), the programs and the policy in
+    // the shared folders, then the helpers (the remover among them) and the
+    // uninstaller itself last.
+    const std::vector<InstalledFolder> installed = InstalledFolders();
+    for (auto f = installed.rbegin(); f != installed.rend(); ++f)
+        if (f->suites && f->folder != kHelperFolder) suiteFolder(*f);
+    bool uninstaller = false;
+    for (const InstalledFolder& f : installed) {
+        if (f.suites) continue;
+        for (const std::string& name : f.names) {
+            const bool last = f.folder == kProgramFolder && name == kUninstaller;
+            uninstaller |= last;
+            if (!last) row(f.folder, name, P::ListedAndRemoved, true);
+        }
+    }
+    for (const InstalledFolder& f : installed)
+        if (f.folder == kHelperFolder) suiteFolder(f);
+    if (uninstaller) row(kProgramFolder, kUninstaller, P::ListedAndRemoved, true);
     // The user's own settings and data: removed as the user, not by the
     // administrator's remover.
     row("~/Library/Preferences", "Vyx", P::ListedAndRemoved, true);
     row("~/Library/Application Support", "Vyx", P::ListedAndRemoved, true);
+    row("~/Library/Application Support", "Quenbar", P::ListedAndRemoved, true);
     return t;
 }
 
@@ -427,9 +491,11 @@ bool HasFilesInPath(const Location& folder) {
 
 Scan ScanInventory(const Roots& roots) {
     Scan scan;
-    auto remove = [&scan](const Location& entry, bool users) {
+    std::set<std::string> removed;
+    auto remove = [&scan, &removed](const Location& entry, bool users) {
         scan.removalList.push_back(entry);
         scan.removalIsUsers.push_back(users);
+        removed.insert(entry.path());
     };
     for (const InventoryRow& row : InventoryTable()) {
         Location folder;
@@ -452,11 +518,34 @@ Scan ScanInventory(const Roots& roots) {
             scan.displayList.insert(scan.displayList.end(), shown.begin(), shown.end());
             break;
         }
+        case Policy::SuiteFolder: {
+            const int fd = OpenFolder(folder);
+            if (fd < 0) break;
+            const std::vector<std::string> entries = ListFolder(fd);
+            close(fd);
+            bool emptied = true;
+            for (const std::string& name : entries) {
+                const Location entry = Below(folder, name);
+                if (removed.count(entry.path())) continue;  // an earlier row's
+                if (std::count(row.subfolders.begin(), row.subfolders.end(), name)) {
+                    emptied = false;  // its own row kept something in it
+                    continue;
+                }
+                const bool ours = std::count(row.names.begin(), row.names.end(), name) > 0;
+                scan.displayList.push_back(entry.path());
+                if (ours) remove(entry, users);
+                emptied &= ours;
+            }
+            if (emptied && !folder.relative.empty()) {
+                Location self = folder;
+                self.onlyIfEmpty = true;
+                remove(self, users);
+            }
+            break;
+        }
         }
     }
     // A shown path goes when it or a folder holding it is on the removal list.
-    std::set<std::string> removed;
-    for (const Location& entry : scan.removalList) removed.insert(entry.path());
     for (const std::string& path : scan.displayList) {
         bool goes = false;
         for (size_t end = path.size(); !goes && end != std::string::npos && end > 0; end = path.rfind('/', end - 1))
@@ -486,7 +575,16 @@ bool RemoveEntry(const Location& entry, bool dryRun, const std::function<void(co
         report({entry.path(), false, Describe(EINVAL)});
         return false;
     }
-    const bool ok = RemoveBelow(parent, parts.back(), entry.path(), device, dryRun, report);
+    bool ok;
+    if (entry.onlyIfEmpty) {
+        // Everything in it has gone before; whatever came since stays, and the folder with it.
+        ok = dryRun || unlinkat(parent, parts.back().c_str(), AT_REMOVEDIR) == 0;
+        if (ok) report({entry.path(), !dryRun, {}});
+        else if (errno == ENOENT) ok = true;
+        else report({entry.path(), false, errno == ENOTEMPTY || errno == EEXIST ? "not empty" : Describe(errno)});
+    } else {
+        ok = RemoveBelow(parent, parts.back(), entry.path(), device, dryRun, report);
+    }
     close(parent);
     return ok;
 }

@@ -20,6 +20,10 @@ enum class Policy {
     ListedOnly,        // matching entries are shown only
     FolderRemoved,     // the folder itself is removed when it has entries
     SubfoldersListed,  // matches in each subfolder, in the folder, and the folder are shown
+    // A folder the install made for the suite: its entries of the given names
+    // are shown and removed, any other entry is shown and kept, and the folder
+    // goes when nothing else is left in it.
+    SuiteFolder,
 };
 
 struct InventoryRow {
@@ -27,6 +31,8 @@ struct InventoryRow {
     std::string prefix;  // name prefix (case-sensitive); unused by FolderRemoved
     Policy policy;
     bool exactName = false;  // the name must equal the prefix
+    std::vector<std::string> names;       // SuiteFolder: the suite's entries
+    std::vector<std::string> subfolders;  // SuiteFolder: the suite's folders inside, scanned by earlier rows
 };
 
 // The table, in scan order.
@@ -39,6 +45,7 @@ struct Location {
     // The start of the anchor opened as it stands (the staged root); the rest
     // of the anchor is opened without following links. Empty: all of it.
     std::string root;
+    bool onlyIfEmpty = false;  // a folder removed only when nothing is left in it
     std::string path() const { return relative.empty() ? anchor : anchor + "/" + relative; }
 };
 
@@ -60,7 +67,7 @@ bool LocateFolder(const Roots& roots, const std::string& macFolder, Location* ou
 
 struct Scan {
     std::vector<std::string> displayList;  // every path found, in table order
-    std::vector<bool> displayRemoved;      // parallel to displayList: goes with the removal list
+    std::vector<bool> displayRemoved;      // parallel to displayList: goes with the removal list (else kept)
     std::vector<Location> removalList;
     std::vector<bool> removalIsUsers;  // parallel to removalList: the user's own file
 };
@@ -73,8 +80,9 @@ std::vector<std::string> MatchAllSubfiles(const std::string& prefix, const Locat
 bool HasFilesInPath(const Location& folder);
 
 // Removes an entry and, for a folder, everything in it, never following a
-// link and never leaving the anchor's file system. Each removed item and each
-// failure is reported; true when the entry is gone.
+// link and never leaving the anchor's file system; a folder marked
+// onlyIfEmpty is removed only when empty, never with its contents. Each
+// removed item and each failure is reported; true when the entry is gone.
 struct RemovalReport {
     std::string path;
     bool removed;       // false: failed (or only listed in a dry run)

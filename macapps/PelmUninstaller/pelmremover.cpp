@@ -1,8 +1,9 @@
 // The suite's remover, run as the administrator through pkexec by
 // PelmUninstaller. It takes no paths: it removes what its own inventory finds
 // in the system folders and the suite's library folder, one line of output per
-// result ("removed", "would remove" or "failed" with the reason, tab-separated,
-// each field encoded by pelm::EncodeField).
+// result ("removed", "would remove" or "failed" with the reason), then one
+// "kept" line per entry it found and leaves in place (tab-separated, each
+// field encoded by pelm::EncodeField).
 //
 //   pelm-uninstall-remover [--dry-run] [--root <folder>]
 //
@@ -72,6 +73,8 @@ int main(int argc, char** argv) {
             else std::printf("%s\t%s\n", dryRun ? "would remove" : "removed", path.c_str());
         });
     }
+    for (size_t i = 0; i < scan.displayList.size(); ++i)
+        if (!scan.displayRemoved[i]) std::printf("kept\t%s\n", pelm::EncodeField(scan.displayList[i]).c_str());
     std::fflush(stdout);
     return allGone ? 0 : 1;
 }

@@ -14,4 +14,12 @@ namespace vyxplatform {
 std::string InstalledLibraryPath(const std::string& name);
 std::string InstalledHelperPath(const std::string& name);
 
+// Where the helper of that name belongs below the running program's prefix
+// (its folder's parent, or the prefix of "libexec/vyx" for a helper), whether
+// or not it is there: what an installed program runs and names when missing.
+std::string ExpectedHelperPath(const std::string& name);
+
+// Whether the running program lies below the folder.
+bool RunningBelow(const std::string& folder);
+
 }  // namespace vyxplatform

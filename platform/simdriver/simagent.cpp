@@ -48,15 +48,16 @@ std::string AgentProgramPath() {
     const char* named = std::getenv(kAgentVariable);
     if (named && *named && std::strcmp(named, "0") != 0)
         return named;
-    // An installed suite's own agent, else the one of the build.
     const std::string installed = vyxplatform::InstalledHelperPath("zkr4simagent");
     if (!installed.empty())
         return installed;
-#ifdef VYX_SIM_AGENT_PROGRAM
-    return VYX_SIM_AGENT_PROGRAM;
-#else
-    return std::string();
+#if defined(VYX_SIM_AGENT_PROGRAM) && defined(VYX_BUILD_TREE)
+    // A program of the build tree runs the agent built beside zkr4sim.
+    if (vyxplatform::RunningBelow(VYX_BUILD_TREE))
+        return VYX_SIM_AGENT_PROGRAM;
 #endif
+    // Any other program only the agent installed with it.
+    return vyxplatform::ExpectedHelperPath("zkr4simagent");
 }
 
 namespace {

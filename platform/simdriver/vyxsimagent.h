@@ -12,8 +12,9 @@ namespace vyxsim {
 std::string AgentLockPath();
 std::string AgentLogPath();
 
-// The agent program: $VYX_SIM_AGENT when it names one, else the one built
-// beside zkr4sim.
+// The agent program: $VYX_SIM_AGENT when it names one, else the one
+// installed with the running program; for a program of the build tree, the
+// one built beside zkr4sim.
 std::string AgentProgramPath();
 
 // The running agent's process id, or 0 when none runs.

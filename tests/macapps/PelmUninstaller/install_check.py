@@ -3,9 +3,13 @@
 checks that every deliverable and the helpers its programs need are in place
 and that no installed program or library refers to the build folder, starts
 the installed Dialvo (which starts the installed simulated-driver agent) and
-the installed Lumaro offscreen on the simulated devices, then runs the
-installed remover with --root on the staging root: nothing the install put in
-place is left, and a foreign file in each folder it shared survives.
+the installed Lumaro offscreen on the simulated devices (with the shared
+folder below the staging root), checks that an installed program whose helper
+is missing names it rather than running another, then runs the installed
+remover with --root on the staging root, after a foreign file and a foreign
+folder were put into every folder the install touched: nothing the install or
+Lumaro put in place is left, every foreign entry survives, and the remover's
+report is what went.
 
 usage: install_check.py <build folder> <cmake> <install prefix>"""
 import json
@@ -55,8 +59,10 @@ os.makedirs(home)
 remove_at_exit(top, [home])
 env = {k: v for k, v in os.environ.items() if k not in ("VYX_SIM_AGENT", "VYX_QUICKTIME_COMPONENTS", "PKEXEC_UID",
                                                         "LD_LIBRARY_PATH", "XDG_CONFIG_HOME", "XDG_DATA_HOME")}
-env.update(HOME=home, VYX_SHARED_ROOT=os.path.join(top, "shared"), QT_QPA_PLATFORM="offscreen",
+SHARED = "/var/lib/vyx"  # the shared folder as the remover under pkexec takes it, below the staging root
+env.update(HOME=home, VYX_SHARED_ROOT=stage + SHARED, QT_QPA_PLATFORM="offscreen",
            XDG_RUNTIME_DIR=runtime_folder(top))
+os.makedirs(stage + SHARED)
 
 install = subprocess.run([CMAKE, "--install", BUILD], env=dict(env, DESTDIR=stage), capture_output=True, text=True)
 check(install.returncode == 0, "cmake --install into the staging root" + (f": {install.stderr[-2000:]}"
@@ -83,6 +89,12 @@ for path in sorted(installed):
             continue
     dynamic = subprocess.run(["readelf", "-d", path], capture_output=True, text=True).stdout
     check(build not in dynamic, "no run path into the build folder: " + path[len(stage):])
+    # Only the components, one folder below the suite's libraries, look beside and above themselves.
+    runpath = [e for line in dynamic.splitlines() if "(RUNPATH)" in line or "(RPATH)" in line
+               for e in line.split("[", 1)[1].rstrip("]").split(":")]
+    component = os.path.dirname(path) == os.path.join(prefix, "lib", "vyx", "QuickTime")
+    check(("$ORIGIN/.." in runpath and "$ORIGIN" in runpath) == component,
+          f"run path {runpath}: {path[len(stage):]}")
     linked = subprocess.run(["ldd", path], capture_output=True, text=True, env=env).stdout
     missing = [line.strip() for line in linked.splitlines() if "not found" in line]
     check(not missing and build not in linked, f"its libraries are found: {path[len(stage):]} {missing}")
@@ -157,29 +169,74 @@ if failures:
     for log in (dialvo_log, lumaro_log):
         print(open(log.name, errors="replace").read()[-1500:], flush=True)
 
-# Foreign files in each folder the suite shares with others.
-foreign = [os.path.join(prefix, p) for p in ("bin/other-tool", "lib/libother.so", "libexec/other-helper",
-                                             "share/polkit-1/actions/org.other.policy")]
-for path in foreign:
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        f.write("keep")
+# An installed program uses only the helpers installed with it: with its agent
+# gone, zkr4sim names the missing one and starts none.
+agent = os.path.join(prefix, "libexec", "vyx", "zkr4simagent")
+os.rename(agent, os.path.join(top, "agent-aside"))
+started = subprocess.run([os.path.join(prefix, "libexec", "vyx", "zkr4sim"), "agent", "start"], env=env,
+                         capture_output=True, text=True)
+check(started.returncode == 1 and f"the agent program {agent} is missing" in started.stdout + started.stderr,
+      f"a missing installed agent is named: {started.returncode} {started.stdout}{started.stderr}")
+check(agent_pid() == 0, "no other agent is started in its place")
+pid = agent_pid()
+if pid:
+    os.kill(pid, signal.SIGTERM)
+os.rename(os.path.join(top, "agent-aside"), agent)
+
+# Lumaro's data in the shared folder goes with the suite.
+lumaros = {p for p in find(stage + SHARED) if "Quenbar" in p or "/Preferences" in p}
+check(any(p.endswith("/Application Support/Quenbar/config.xml") for p in lumaros),
+      f"Lumaro wrote its deck engine's settings: {sorted(lumaros)[:5]}")
+
+# A foreign file and a foreign folder in every folder the install touched.
+touched = {os.path.dirname(p) for p in installed}
+for folder in list(touched):
+    while folder.startswith(prefix + "/"):
+        folder = os.path.dirname(folder)
+        touched.add(folder)
+foreign = []
+for folder in sorted(touched):
+    for name in ("other-file.txt", "OtherMaker/other.so"):
+        path = os.path.join(folder, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            f.write("keep")
+        foreign += [path, os.path.dirname(path)] if "/" in name else [path]
 remover = os.path.join(prefix, "libexec", "vyx", "pelm-uninstall-remover")
 shutil.copy(remover, os.path.join(top, "remover-copy"))  # what runs goes too: keep a copy for a second look
-run = subprocess.run([remover, "--root", stage], capture_output=True, text=True, env=env)
+remover_env = dict(env, VYX_SHARED_ROOT=SHARED)
+
+
+def entries(output, kind):
+    return [line.split("\t", 1)[1] for line in output.splitlines() if line.startswith(kind + "\t")]
+
+
+dry = subprocess.run([remover, "--dry-run", "--root", stage], capture_output=True, text=True, env=remover_env)
+check(dry.returncode == 0, f"the remover's dry run exit {dry.returncode}: {dry.stdout[-1500:]} {dry.stderr[-500:]}")
+before = find(stage)
+run = subprocess.run([remover, "--root", stage], capture_output=True, text=True, env=remover_env)
 check(run.returncode == 0, f"the remover's run exit {run.returncode}: {run.stdout[-1500:]} {run.stderr[-500:]}")
-lines = run.stdout.splitlines()
-check(len(lines) >= 2 and lines[-2] == "removed\t" + os.path.join(prefix, "libexec", "vyx")
-      and lines[-1] == "removed\t" + os.path.join(prefix, "bin", "PelmUninstaller"),
-      f"the remover and the uninstaller go last: {lines[-2:]}")
+gone = before - find(stage)
+removed = entries(run.stdout, "removed")
+check(set(removed) == gone and len(removed) == len(gone),
+      f"the report is what went: not reported {sorted(gone - set(removed))[:5]}, "
+      f"reported but there {sorted(set(removed) - gone)[:5]}")
+check(entries(dry.stdout, "would remove") == removed, "the dry run lists what the removal removes, in its order")
+check(removed and removed[-1] == os.path.join(prefix, "bin", "PelmUninstaller"),
+      f"the uninstaller goes last: {removed[-1:]}")
 left = {p for p in installed if os.path.lexists(p)}
 check(not left, f"nothing the install put in place is left: {sorted(left)[:10]}")
-for folder in ("lib/vyx", "libexec/vyx"):
-    check(not os.path.lexists(os.path.join(prefix, folder)), "the suite's folder is gone: " + folder)
+lumaro_left = {p for p in lumaros if os.path.lexists(p)}
+check(not lumaro_left, f"nothing Lumaro wrote in the shared folder is left: {sorted(lumaro_left)[:10]}")
+kept = set(entries(run.stdout, "kept"))
 for path in foreign:
     check(os.path.exists(path), "survives: " + path[len(stage):])
-again = subprocess.run([os.path.join(top, "remover-copy"), "--root", stage], capture_output=True, text=True, env=env)
-check(again.returncode == 0 and again.stdout == "", f"a second run finds nothing: {again.stdout!r}")
+    if os.path.dirname(path) in (prefix + "/lib/vyx", prefix + "/lib/vyx/QuickTime", prefix + "/libexec/vyx"):
+        check(path in kept, "listed as kept: " + path[len(stage):])
+again = subprocess.run([os.path.join(top, "remover-copy"), "--root", stage], capture_output=True, text=True,
+                       env=remover_env)
+check(again.returncode == 0 and not entries(again.stdout, "removed"),
+      f"a second run finds nothing to remove: {again.stdout[-500:]!r}")
 
 print("FAILED: " + ", ".join(failures) if failures else "all checks passed", flush=True)
 sys.exit(1 if failures else 0)

@@ -136,7 +136,8 @@ removed = {line.split("\t")[1] for line in real.stdout.splitlines() if line.star
 check(removed == gone, "each removed item is reported")
 
 again = run("--root", root)
-check(again.returncode == 0 and again.stdout == "", "a second run finds nothing to remove")
+check(again.returncode == 0 and all(line.startswith("kept\t") for line in again.stdout.splitlines()),
+      f"a second run finds nothing to remove: {again.stdout!r}")
 
 print("FAILED: " + ", ".join(failures) if failures else "all checks passed", flush=True)
 sys.exit(1 if failures else 0)

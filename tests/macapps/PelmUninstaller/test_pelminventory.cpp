@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -134,6 +135,11 @@ TEST_F(InventoryTest, ScanListsAndRemovesByPolicy) {
     MakeFile(roots.home + "/.config/Vyx/Dialvo.conf");
     MakeFile(roots.home + "/.config/VyxOther/keep.conf");
     MakeFile(roots.home + "/.local/share/Vyx/Simulator/agent.log");
+    // Lumaro's deck engine: its settings and files for all users and the user's own.
+    MakeFile(shared + "/Application Support/Quenbar/config.xml");
+    MakeFile(shared + "/Users/Shared/Quenbar/inetpub/index.html");
+    MakeFile(roots.home + "/.local/share/Quenbar/config.xml");
+    MakeFile(shared + "/Preferences/com.vyx.dialvo.devicesettings");
 
     const pelm::Scan scan = pelm::ScanInventory(roots);
     const std::vector<std::string> removal = Paths(scan.removalList);
@@ -158,9 +164,14 @@ TEST_F(InventoryTest, ScanListsAndRemovesByPolicy) {
     // The suite's library folder: its files shown, the folder removed.
     EXPECT_TRUE(shown(roots.fsRoot + "/usr/lib/vyx/libDNxHDCodec64.so"));
     EXPECT_TRUE(removed(roots.fsRoot + "/usr/lib/vyx"));
+    // Lumaro's, and the settings folder for all users the suite made.
+    for (const std::string& p : {shared + "/Application Support/Quenbar", shared + "/Users/Shared/Quenbar",
+                                 shared + "/Preferences/com.vyx.dialvo.devicesettings", shared + "/Preferences"})
+        EXPECT_TRUE(removed(p)) << p;
     // The user's own folders, by their exact names, marked as the user's.
     EXPECT_FALSE(shown(roots.home + "/.config/VyxOther"));
-    for (const std::string& own : {roots.home + "/.config/Vyx", roots.home + "/.local/share/Vyx"}) {
+    for (const std::string& own :
+         {roots.home + "/.config/Vyx", roots.home + "/.local/share/Vyx", roots.home + "/.local/share/Quenbar"}) {
         const auto at = std::find(removal.begin(), removal.end(), own);
         ASSERT_NE(at, removal.end()) << own;
         EXPECT_TRUE(scan.removalIsUsers[at - removal.begin()]);
@@ -264,18 +275,70 @@ TEST_F(InventoryTest, RemovalRefusesALinkAlongThePath) {
 }
 
 // The programs, helpers and policy below the install prefix are the suite's
-// by name; the remover's folder and the uninstaller go last.
+// by name; its own folders go once they are empty, the helpers' folder and
+// the uninstaller last.
 TEST_F(InventoryTest, InstalledProgramsHelpersAndPolicyGoLast) {
     roots.prefix = "/usr";
     const std::string usr = roots.fsRoot + "/usr";
     for (const char* f : {"/bin/lumaro", "/bin/PelmUninstaller", "/bin/lumaro-old", "/bin/other",
                           "/libexec/vyx/pelm-uninstall-remover", "/libexec/vyx/zkr4simagent", "/libexec/other",
-                          "/share/polkit-1/actions/com.vyx.pelmuninstaller.policy", "/lib/vyx/libtamsa.so"})
+                          "/share/polkit-1/actions/com.vyx.pelmuninstaller.policy", "/lib/vyx/libtamsa.so",
+                          "/lib/vyx/QuickTime/libVelko.so"})
         MakeFile(usr + f);
-    const std::vector<std::string> removed = Paths(pelm::ScanInventory(roots).removalList);
-    EXPECT_EQ(removed, (std::vector<std::string>{usr + "/lib/vyx", usr + "/bin/lumaro",
-                                                 usr + "/share/polkit-1/actions/com.vyx.pelmuninstaller.policy",
-                                                 usr + "/libexec/vyx", usr + "/bin/PelmUninstaller"}));
+    const pelm::Scan scan = pelm::ScanInventory(roots);
+    EXPECT_EQ(Paths(scan.removalList),
+              (std::vector<std::string>{usr + "/lib/vyx/QuickTime/libVelko.so", usr + "/lib/vyx/QuickTime",
+                                        usr + "/lib/vyx/libtamsa.so", usr + "/lib/vyx", usr + "/bin/lumaro",
+                                        usr + "/share/polkit-1/actions/com.vyx.pelmuninstaller.policy",
+                                        usr + "/libexec/vyx/pelm-uninstall-remover",
+                                        usr + "/libexec/vyx/zkr4simagent", usr + "/libexec/vyx",
+                                        usr + "/bin/PelmUninstaller"}));
+    for (const Location& entry : scan.removalList)
+        EXPECT_TRUE(pelm::RemoveEntry(entry, false, [](const pelm::RemovalReport&) {})) << entry.path();
+    for (const char* f : {"/lib/vyx", "/libexec/vyx", "/bin/lumaro", "/bin/PelmUninstaller"})
+        EXPECT_FALSE(Exists(usr + f)) << f;
+    for (const char* f : {"/bin/lumaro-old", "/bin/other", "/libexec/other", "/share/polkit-1/actions"})
+        EXPECT_TRUE(Exists(usr + f)) << f;
+}
+
+// Another maker's file or folder in one of the suite's own folders is shown
+// as kept and survives with the folders that hold it; of the suite's, nothing
+// is left. A folder that gains an entry after the scan is kept, not emptied.
+TEST_F(InventoryTest, ForeignEntriesInTheSuitesFoldersAreKept) {
+    roots.prefix = "/usr";
+    const std::string usr = roots.fsRoot + "/usr";
+    const std::vector<std::string> ours = {usr + "/lib/vyx/libtamsa.so", usr + "/lib/vyx/QuickTime/libVelko.so",
+                                           usr + "/libexec/vyx/zkr4sim"};
+    const std::vector<std::string> foreign = {usr + "/lib/vyx/OtherMaker", usr + "/lib/vyx/QuickTime/other.txt",
+                                              usr + "/libexec/vyx/other-helper"};
+    for (const std::string& f : ours) MakeFile(f);
+    MakeFile(usr + "/lib/vyx/OtherMaker/other.so");
+    MakeFile(usr + "/lib/vyx/QuickTime/other.txt");
+    MakeFile(usr + "/libexec/vyx/other-helper");
+    const pelm::Scan scan = pelm::ScanInventory(roots);
+    EXPECT_EQ(Paths(scan.removalList), (std::vector<std::string>{ours[1], ours[0], ours[2]}));
+    for (const std::string& f : foreign) {
+        const auto at = std::find(scan.displayList.begin(), scan.displayList.end(), f);
+        ASSERT_NE(at, scan.displayList.end()) << f;
+        EXPECT_FALSE(scan.displayRemoved[size_t(at - scan.displayList.begin())]) << f;
+    }
+    for (const Location& entry : scan.removalList)
+        EXPECT_TRUE(pelm::RemoveEntry(entry, false, [](const pelm::RemovalReport&) {})) << entry.path();
+    for (const std::string& f : ours) EXPECT_FALSE(Exists(f)) << f;
+    for (const std::string& f : foreign) EXPECT_TRUE(Exists(f)) << f;
+    EXPECT_TRUE(Exists(usr + "/lib/vyx/OtherMaker/other.so"));
+
+    // Scanned empty, then given a file: the folder stays, and says why.
+    ASSERT_EQ(std::system(("rm -rf '" + usr + "/lib/vyx/OtherMaker' '" + usr + "/lib/vyx/QuickTime'").c_str()), 0);
+    const pelm::Scan empty = pelm::ScanInventory(roots);
+    ASSERT_EQ(Paths(empty.removalList), std::vector<std::string>{usr + "/lib/vyx"});
+    MakeFile(usr + "/lib/vyx/late.so");
+    std::vector<pelm::RemovalReport> reports;
+    EXPECT_FALSE(pelm::RemoveEntry(empty.removalList[0], false,
+                                   [&](const pelm::RemovalReport& r) { reports.push_back(r); }));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].error, "not empty");
+    EXPECT_TRUE(Exists(usr + "/lib/vyx/late.so"));
 }
 
 // With a staged root, a folder between the root and an anchor that is a link
