@@ -1,11 +1,15 @@
 #include "simdevice.h"
 
 #include <fcntl.h>
+#include <linux/futex.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <ctime>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -40,12 +44,6 @@ void InitShared(DeviceShared* s, const SimModel& model, const uint32_t* inputFor
     pthread_mutexattr_setrobust(&ma, PTHREAD_MUTEX_ROBUST);
     pthread_mutex_init(&s->lock, &ma);
     pthread_mutexattr_destroy(&ma);
-    pthread_condattr_t ca;
-    pthread_condattr_init(&ca);
-    pthread_condattr_setpshared(&ca, PTHREAD_PROCESS_SHARED);
-    pthread_condattr_setclock(&ca, CLOCK_MONOTONIC);
-    pthread_cond_init(&s->changed, &ca);
-    pthread_condattr_destroy(&ca);
     s->layoutSize = sizeof *s;
     s->deviceID = model.deviceID;
     s->present = 1;
@@ -157,7 +155,23 @@ void Device::Lock() {
 
 void Device::Unlock() { pthread_mutex_unlock(&mShared->lock); }
 
-void Device::Broadcast() { pthread_cond_broadcast(&mShared->changed); }
+void Device::Broadcast() {
+    __atomic_add_fetch(&mShared->wakeSequence, 1, __ATOMIC_RELEASE);
+    syscall(SYS_futex, &mShared->wakeSequence, FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
+}
+
+uint32_t Device::WakeSequence() const { return __atomic_load_n(&mShared->wakeSequence, __ATOMIC_ACQUIRE); }
+
+void Device::SleepUntilWoken(uint32_t sequence, uint64_t deadlineNs) {
+    timespec until;
+    until.tv_sec = static_cast<time_t>(deadlineNs / 1000000000ull);
+    until.tv_nsec = static_cast<long>(deadlineNs % 1000000000ull);
+    // Absolute on CLOCK_MONOTONIC. Returns at once when the sequence moved on
+    // since it was read; an interruption or a spurious wake returns early,
+    // and the caller looks again.
+    syscall(SYS_futex, &mShared->wakeSequence, FUTEX_WAIT_BITSET, sequence, &until, nullptr,
+            FUTEX_BITSET_MATCH_ANY);
+}
 
 Result Device::Open(const std::string& serial, const SimModel& model, const uint32_t* inputFormats,
                     std::shared_ptr<Device>* device, std::string* why) {

@@ -119,8 +119,11 @@ struct DeviceShared {
     uint32_t layoutSize;
     uint32_t deviceID;
     uint32_t present;  // 0 once unplugged: every call answers "device offline"
-    pthread_mutex_t lock;    // process-shared, robust
-    pthread_cond_t changed;  // register writes, DMA completions (CLOCK_MONOTONIC)
+    pthread_mutex_t lock;  // process-shared, robust
+    // Moved on by every register write, DMA completion and other event a
+    // wait may be for; waiters sleep on it as a shared futex, which a waiter
+    // that dies leaves nothing held on.
+    uint32_t wakeSequence;
 
     uint32_t inputFormats[kMaxInputs];  // video-format number, 0 for no signal
 
@@ -205,7 +208,13 @@ public:
     // Locks the shared state, recovering it from a process that died holding it.
     void Lock();
     void Unlock();
+    // Wakes every waiter: called with the lock held, after the change.
     void Broadcast();
+    // The wake sequence, read with the lock held before looking at what a
+    // wait is for; then, unlocked, sleeps until a Broadcast moves it on from
+    // that value or the CLOCK_MONOTONIC deadline passes.
+    uint32_t WakeSequence() const;
+    void SleepUntilWoken(uint32_t sequence, uint64_t deadlineNs);
 
     // Opens (creating when needed) the device of that serial and model. When
     // its state or flash cannot be made, *why names the file and the reason.

@@ -3,8 +3,6 @@
 // so any number of processes agree on them and a stepped clock drives them.
 #include <unistd.h>
 
-#include <cerrno>
-#include <ctime>
 #include <string>
 
 #include "simclock.h"
@@ -131,35 +129,24 @@ const uint64_t* EventCounter(const DeviceShared& s, uint32_t kind) {
     return UartEventCounter(s, kind);
 }
 
-timespec AbsoluteTime(uint64_t ns) {
-    timespec ts;
-    ts.tv_sec = static_cast<time_t>(ns / kNsPerSecond);
-    ts.tv_nsec = static_cast<long>(ns % kNsPerSecond);
-    return ts;
-}
-
 // Waits until the counter moves away from its value or the deadline passes.
 bool WaitForCounter(Device& d, const uint64_t* counter, uint64_t deadlineNs) {
     Clock& clock = CurrentClock();
     d.Lock();
-    uint64_t start = *counter;
-    bool moved = false;
+    const uint64_t start = *counter;
     if (clock.IsSystemClock()) {
-        timespec until = AbsoluteTime(deadlineNs);
-        while (*counter == start) {
-            int r = pthread_cond_timedwait(&d.Shared()->changed, &d.Shared()->lock, &until);
-            if (r == EOWNERDEAD)
-                pthread_mutex_consistent(&d.Shared()->lock);
-            if (r == ETIMEDOUT)
-                break;
+        while (*counter == start && clock.NowNs() < deadlineNs) {
+            const uint32_t sequence = d.WakeSequence();
+            d.Unlock();
+            d.SleepUntilWoken(sequence, deadlineNs);
+            d.Lock();
         }
-        moved = *counter != start;
     } else {
         d.Unlock();
         clock.SleepUntilNs(deadlineNs);
         d.Lock();
-        moved = *counter != start;
     }
+    const bool moved = *counter != start;
     d.Unlock();
     return moved;
 }

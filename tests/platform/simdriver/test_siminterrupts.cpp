@@ -1,8 +1,12 @@
 // Vertical interrupts at the programmed frame rate (fields when interlaced),
 // waits and their time-outs, interrupt counts, change events, driver time,
 // and the one time line a device keeps across clocks and processes.
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <string>
 #include <thread>
 
 #include "simtestutil.h"
@@ -220,6 +224,78 @@ TEST_F(InterruptTest, RealClockVerticalWaitsAt2997ComeAboutThirtyTimesASecond) {
     uint32_t n = WaitsInOneSecond(c, eOutput1);
     EXPECT_GE(n, 8u);  // generous: a loaded machine wakes waiters late and misses frames
     EXPECT_LE(n, 31u);
+}
+
+// Waits until the process sleeps (in the wait it was started into); false if
+// it has not after a minute.
+bool WaitUntilAsleep(pid_t pid) {
+    const std::string statPath = "/proc/" + std::to_string(pid) + "/stat";
+    for (int i = 0; i < 60000; i++) {
+        std::string stat;
+        if (FILE* f = std::fopen(statPath.c_str(), "r")) {
+            char buffer[512] = {0};
+            stat.assign(buffer, std::fread(buffer, 1, sizeof buffer - 1, f));
+            std::fclose(f);
+        }
+        const size_t name = stat.rfind(')');  // the state follows the command's name
+        if (name != std::string::npos && name + 2 < stat.size() && stat[name + 2] == 'S')
+            return true;
+        usleep(1000);
+    }
+    return false;
+}
+
+// Waits for a child to end, killing it if it has not after the limit: its
+// exit status, or -1 when it had to be killed.
+int ReapWithin(pid_t pid, int limitMs) {
+    for (int i = 0; i < limitMs; i++) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+        usleep(1000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+// A process killed while it waits on a device holds nothing that stops
+// another from writing a register, however it waited.
+TEST_F(InterruptTest, AWaiterKilledInItsWaitLeavesTheDeviceUsable) {
+    struct Way {
+        const char* name;
+        uint32_t selector;
+        std::vector<uint64_t> in;
+    } ways[] = {
+        {"change event interrupt", kUserClientWaitForInterrupt, {uint64_t(eChangeEvent), 60000}},
+        {"UART receive interrupt", kUserClientWaitForInterrupt, {uint64_t(eUart1Rx), 60000}},
+        {"DMA interrupt", kUserClientWaitForInterrupt, {uint64_t(eDMA1), 60000}},
+        {"change event", kUserClientWaitForChangeEvent, {60000}},
+    };
+    io_connect_t c = Open(0);
+    ASSERT_NE(c, 0u);
+    for (int round = 0; round < 300; round++) {
+        const Way& way = ways[round % (sizeof ways / sizeof ways[0])];
+        SCOPED_TRACE(std::string(way.name) + ", round " + std::to_string(round));
+        const pid_t waiter = fork();
+        ASSERT_GE(waiter, 0);
+        if (waiter == 0) {
+            io_connect_t own = OpenIndex(0);
+            uint64_t occurred = 0;
+            _exit(own && Scalar(own, way.selector, way.in, &occurred, 1) == 0 ? 0 : 1);
+        }
+        const bool asleep = WaitUntilAsleep(waiter);
+        kill(waiter, SIGKILL);
+        waitpid(waiter, nullptr, 0);
+        ASSERT_TRUE(asleep) << "the waiter never began its wait";
+        // A writer that hangs is killed: a second is far more than a write takes.
+        const pid_t writer = fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0)
+            _exit(Write(c, 500, static_cast<uint32_t>(round)) == 0 ? 0 : 1);
+        ASSERT_EQ(ReapWithin(writer, 1000), 0) << "a register write after the waiter was killed hung";
+    }
+    EXPECT_EQ(Read(c, 500), 299u);
 }
 
 }  // namespace
