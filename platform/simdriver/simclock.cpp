@@ -25,15 +25,12 @@ namespace {
 std::atomic<uint32_t> gClocks{0};
 }  // namespace
 
-// A forked child's copy of a clock stays on its parent's time line, where it
-// stood at the fork.
-Clock::Clock() : mTimeline(static_cast<uint64_t>(getpid()) << 32 | ++gClocks) {}
-
-uint64_t Clock::Timeline() const { return mTimeline; }
-
 SteppedClock::SteppedClock() : SteppedClock(MonotonicClock().NowNs()) {}
 
-SteppedClock::SteppedClock(uint64_t startNs) : mNow(startNs) {}
+// A forked child's copy of a clock stays on its parent's time line, where it
+// stood at the fork.
+SteppedClock::SteppedClock(uint64_t startNs)
+    : mNow(startNs), mTimeline(static_cast<uint64_t>(getpid()) << 32 | ++gClocks) {}
 
 void SteppedClock::SleepUntilNs(uint64_t timeNs) {
     uint64_t now = mNow.load();

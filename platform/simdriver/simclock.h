@@ -12,7 +12,6 @@ namespace vyxsim {
 
 class Clock {
 public:
-    Clock();
     virtual ~Clock() = default;
     // Nanoseconds on the clock's monotonic time line.
     virtual uint64_t NowNs() = 0;
@@ -21,12 +20,8 @@ public:
     // True for the system's monotonic clock (waits may block on it).
     virtual bool IsSystemClock() const { return false; }
     // The time line: 0 for the system's monotonic clock, which every process
-    // shares; else this clock's own (the id of the process that made it in
-    // the high word).
-    virtual uint64_t Timeline() const;
-
-private:
-    uint64_t mTimeline;
+    // shares; else this clock's own.
+    virtual uint64_t Timeline() const = 0;
 };
 
 // CLOCK_MONOTONIC; the default.
@@ -48,9 +43,12 @@ public:
     uint64_t NowNs() override { return mNow.load(); }
     void SleepUntilNs(uint64_t timeNs) override;
     void Advance(uint64_t ns) { mNow += ns; }
+    // Its own, with the id of the process that made it in the high word.
+    uint64_t Timeline() const override { return mTimeline; }
 
 private:
     std::atomic<uint64_t> mNow;
+    uint64_t mTimeline;
 };
 
 // The clock in use; SetClock(nullptr) restores the monotonic clock. The

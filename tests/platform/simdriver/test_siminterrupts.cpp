@@ -141,10 +141,18 @@ TEST_F(InterruptTest, DriverTimeFollowsTheClock) {
     EXPECT_EQ(b - a, 50000000u);  // 100 ns units
 }
 
+uint64_t SystemMonotonicNs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000000ull + static_cast<uint64_t>(ts.tv_nsec);
+}
+
 TEST_F(InterruptTest, ASteppedClockStartsAtTheSystemClock) {
+    const uint64_t before = SystemMonotonicNs();
     vyxsim::SteppedClock stepped;
-    EXPECT_LE(stepped.NowNs(), vyxsim::MonotonicClock().NowNs());
-    EXPECT_GT(stepped.NowNs(), 0u);
+    const uint64_t after = SystemMonotonicNs();
+    EXPECT_GE(stepped.NowNs(), before);
+    EXPECT_LE(stepped.NowNs(), after);
 }
 
 // A device left far ahead on a stepped clock, by this process or by one that

@@ -59,8 +59,8 @@ TEST_F(RegisterTest, RegistersOutsideTheFileAreRefused) {
     EXPECT_EQ(Scalar(c, kUserClientReadRegister, {1ull << 32, 0xFFFFFFFF}, nullptr, 0), kIOReturnBadArgument);
 }
 
-// A clock that counts its readings.
-class CountingClock : public vyxsim::Clock {
+// A stepped clock that counts its readings.
+class CountingClock : public vyxsim::SteppedClock {
 public:
     uint64_t NowNs() override {
         ++reads;
