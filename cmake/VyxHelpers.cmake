@@ -80,3 +80,22 @@ function(vyx_write_install_list header)
   string(APPEND text "\n")
   file(GENERATE OUTPUT ${header} CONTENT "${text}")
 endfunction()
+
+# vyx_add_codec_library_copies(<target> [DEPENDS <extra targets...>])
+# A target that puts the DNxHD and DV codec libraries where the codec modules
+# look for them beside the programs of this folder (the DV libraries inside
+# their framework folders). One target copies them, so programs linked side
+# by side do not write the same files at once.
+function(vyx_add_codec_library_copies name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  set(frameworks ${CMAKE_CURRENT_BINARY_DIR}/Contents/Frameworks)
+  add_custom_target(${name}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:DNxHDCodec64> ${CMAKE_CURRENT_BINARY_DIR}/
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${frameworks}/mc_enc_dv100.framework/Versions/8.5
+      ${frameworks}/mc_dec_dv100.framework/Versions/8.5
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:mc_enc_dv100>
+      ${frameworks}/mc_enc_dv100.framework/Versions/8.5/mc_enc_dv100
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:mc_dec_dv100>
+      ${frameworks}/mc_dec_dv100.framework/Versions/8.5/mc_dec_dv100
+    DEPENDS DNxHDCodec64 mc_enc_dv100 mc_dec_dv100 ${ARG_DEPENDS})
+endfunction()

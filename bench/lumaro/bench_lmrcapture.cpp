@@ -258,6 +258,36 @@ StreamsDataMedia ClipMedia(StreamsDevice& device, const char* code) {
   return media;
 }
 
+// Opens a clip that writes media into a movie at path.
+bool OpenRecordingClip(StreamsClip& clip, const std::string& path, StreamsDataMedia& media, StreamsPack& pack) {
+  StreamsDataFile file;
+  StreamsPath target(path.c_str());
+  file.SetType(1, target);
+  file.SetType(2, 1LL);
+  clip.Set(file);
+  clip.Set(media);
+  clip.Connect(pack, 7);
+  return clip.Open() == 0;
+}
+
+// Opens a capture engine from the device into the clip.
+void OpenCaptureEngine(EngineCapture& engine, StreamsDevice& device, StreamsClip& clip, StreamsDataMedia& media,
+                       StreamsPack& pack) {
+  engine.Connect(device, 1);
+  engine.Connect(clip, 2);
+  engine.Connect(pack, 7);
+  engine.Set(media);
+  engine.Open();
+}
+
+// The engine command that records frames frames, without preview.
+StreamsDataControl RecordStart(long long frames) {
+  StreamsDataControl start(1, 13);
+  start.SetType(3, frames);
+  start.SetType(13, 3LL);  // no preview
+  return start;
+}
+
 void Record(benchmark::State& state, const char* code) {
   vyxsim::SteppedClock clock;
   vyxsim::SetClock(&clock);
@@ -276,26 +306,13 @@ void Record(benchmark::State& state, const char* code) {
   for (auto _ : state) {
     std::string path = gHome.Path() + "/bench_" + code + ".mov";
     StreamsClip clip;
-    StreamsDataFile file;
-    StreamsPath target(path.c_str());
-    file.SetType(1, target);
-    file.SetType(2, 1LL);
-    clip.Set(file);
-    clip.Set(media);
-    clip.Connect(*pack, 7);
-    if (clip.Open() != 0) {
+    if (!OpenRecordingClip(clip, path, media, *pack)) {
       state.SkipWithError("clip did not open");
       break;
     }
     EngineCapture engine;
-    engine.Connect(*device, 1);
-    engine.Connect(clip, 2);
-    engine.Connect(*pack, 7);
-    engine.Set(media);
-    engine.Open();
-    StreamsDataControl start(1, 13);
-    start.SetType(3, (long long)kFrames);
-    start.SetType(13, 3LL);  // no preview
+    OpenCaptureEngine(engine, *device, clip, media, *pack);
+    StreamsDataControl start = RecordStart(kFrames);
     engine.Write(start);
     const uint64_t period = uint64_t(1e9 / video.QueryFrameRateFps());
     double cpu0 = CpuSeconds();
@@ -391,29 +408,16 @@ RecordFigures RecordMovie(StreamsDevice& device, StreamsDataMedia& media, const 
   RecordFigures figures;
   StreamsPack* pack = LmrDataSingleton::getPointerToPack();
   StreamsClip clip;
-  StreamsDataFile file;
-  StreamsPath target(path.c_str());
-  file.SetType(1, target);
-  file.SetType(2, 1LL);
-  clip.Set(file);
-  clip.Set(media);
-  clip.Connect(*pack, 7);
-  if (clip.Open() != 0) return figures;
+  if (!OpenRecordingClip(clip, path, media, *pack)) return figures;
   {
     EngineCapture engine;
-    engine.Connect(device, 1);
-    engine.Connect(clip, 2);
-    engine.Connect(*pack, 7);
-    engine.Set(media);
-    engine.Open();
+    OpenCaptureEngine(engine, device, clip, media, *pack);
     // The engine streams before a recording starts, as in the application:
     // every frame it hands on has been filled once.
     const auto streaming = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStreamMs);
     while (Status(engine, 0) == 0 || std::chrono::steady_clock::now() < streaming)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    StreamsDataControl start(1, 13);
-    start.SetType(3, (long long)frames);
-    start.SetType(13, 3LL);  // no preview
+    StreamsDataControl start = RecordStart(frames);
     const double cpu0 = CpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     const auto deadline = t0 + std::chrono::milliseconds(2000 + 50 * frames);

@@ -88,6 +88,7 @@ public:
     rows = h;
   }
   ~V210Codec() {
+    av_packet_free(&encoded);
     av_packet_free(&packet);
     av_frame_free(&planar);
     avcodec_free_context(&ctx);
@@ -103,17 +104,22 @@ public:
   void Decode() {
     if (ctx && avcodec_send_packet(ctx, packet) == 0) avcodec_receive_frame(ctx, planar);
   }
-  // Encoder: planar into v210 rows (the packet's own buffer).
-  void Encode(uint8_t* v210) {
+  // Encoder: planar into v210 rows, left in the encoder's packet (one packet
+  // reused for every frame).
+  void Encode() {
     if (!ctx || avcodec_send_frame(ctx, planar) != 0) return;
-    AVPacket* out = av_packet_alloc();
-    if (avcodec_receive_packet(ctx, out) == 0)
-      std::memcpy(v210, out->data, std::min<size_t>(size_t(out->size), size_t(rowBytes) * rows));
-    av_packet_free(&out);
+    av_packet_unref(encoded);
+    avcodec_receive_packet(ctx, encoded);
+  }
+  // The last encoded frame's rows, for the output check.
+  void CopyEncoded(uint8_t* v210) const {
+    if (encoded->data)
+      std::memcpy(v210, encoded->data, std::min<size_t>(size_t(encoded->size), size_t(rowBytes) * rows));
   }
   AVCodecContext* ctx = nullptr;
   AVFrame* planar = nullptr;
   AVPacket* packet = nullptr;
+  AVPacket* encoded = av_packet_alloc();
   uint32_t rowBytes = 0, rows = 0;
 };
 
@@ -159,6 +165,36 @@ std::vector<uint8_t> FlatChromaFrame(OSType f, uint32_t w, uint32_t h, uint32_t 
   return frame;
 }
 
+// Varied chroma: the two round chroma of a pair of pixels differently.
+constexpr unsigned kVariedChromaTolerance = 4;
+
+// The 10-bit samples of v210 words, three a word.
+std::vector<uint16_t> V210Samples(const std::vector<uint8_t>& v) {
+  std::vector<uint16_t> out;
+  for (size_t i = 0; i + 4 <= v.size(); i += 4) {
+    uint32_t word;
+    std::memcpy(&word, v.data() + i, 4);
+    for (int k = 0; k < 3; ++k) out.push_back(uint16_t((word >> (10 * k)) & 1023));
+  }
+  return out;
+}
+
+// Runs ours on the plain path (the reference, left in reference) and on the
+// active vector path, and prints the check line.
+void CheckAgainstPlainRoutine(benchmark::State& state, const std::string& name, uint32_t h,
+                              const std::function<void()>& ours, std::vector<uint8_t>& dst,
+                              std::vector<uint8_t>& reference) {
+  const vyxpix::VectorPath active = vyxpix::ActiveVectorPath();
+  vyxpix::UseVectorPath(vyxpix::VectorPath::kPlain);
+  ours();
+  reference = dst;
+  vyxpix::UseVectorPath(active);
+  std::fill(dst.begin(), dst.end(), 0);
+  ours();
+  const std::string what = name + " at " + std::to_string(h) + " lines beside the plain routine";
+  vyxbench::CheckOutput(state, what.c_str(), dst.data(), reference.data(), dst.size(), vyxbench::Samples{}, 0);
+}
+
 void BM_Route(benchmark::State& state, Route r) {
   const uint32_t h = uint32_t(state.range(0)), w = h == 2160 ? 3840 : 1920;
   const uint32_t sw = r.half ? w / 2 : w, sh = r.half ? h / 2 : h;
@@ -202,50 +238,47 @@ void BM_Route(benchmark::State& state, Route r) {
       uint8_t* planes[4] = {codec->planar->data[0], codec->planar->data[1], codec->planar->data[2], nullptr};
       const int steps[4] = {codec->planar->linesize[0], codec->planar->linesize[1], codec->planar->linesize[2], 0};
       sws->Scale(in, inSteps, planes, steps);
-      codec->Encode(theirs.data());
+      codec->Encode();
     };
   };
   if (withSws) {
+    // Our bytes beside the yardstick's for one source frame.
+    const auto check = [&](const std::vector<uint8_t>& from, const char* frame, size_t first, size_t every,
+                           unsigned tolerance) {
+      conv.CConvertFrame(from.data(), w, h, srb, dst.data(), w, h, drb);
+      const auto sws = swsAt(1);
+      const auto codec = viaV210 ? std::make_unique<V210Codec>(w, h, r.to == F("v210"), 1) : nullptr;
+      theirsAt(*sws, codec.get())(from.data());
+      if (codec && r.to == F("v210")) codec->CopyEncoded(theirs.data());
+      const std::string what = Name(r) + " at " + std::to_string(h) + " lines, " + frame + ", beside " +
+                               (viaV210 ? "libswscale and FFmpeg's v210 codec" : "libswscale");
+      vyxbench::Samples bytes;
+      bytes.first = first;
+      bytes.every = every;
+      if (r.to == F("v210")) {
+        // Compared as the 10-bit samples the words hold.
+        const std::vector<uint16_t> a = V210Samples(dst), b = V210Samples(theirs);
+        bytes.bits = 16;
+        vyxbench::CheckOutput(state, what.c_str(), a.data(), b.data(), 2 * a.size(), bytes, tolerance);
+      } else {
+        vyxbench::CheckOutput(state, what.c_str(), dst.data(), theirs.data(), dst.size(), bytes, tolerance);
+      }
+    };
     // Chroma flat along each row: the two interpolate chroma between pairs
     // differently, which is not what is compared.
-    const std::vector<uint8_t> flat = FlatChromaFrame(r.from, w, h, srb);
-    conv.CConvertFrame(flat.data(), w, h, srb, dst.data(), w, h, drb);
-    const auto sws = swsAt(1);
-    const auto codec = viaV210 ? std::make_unique<V210Codec>(w, h, r.to == F("v210"), 1) : nullptr;
-    theirsAt(*sws, codec.get())(flat.data());
-    const std::string what = Name(r) + " at " + std::to_string(h) + " lines beside " +
-                             (viaV210 ? "libswscale and FFmpeg's v210 codec" : "libswscale");
-    vyxbench::Samples bytes;
-    bytes.first = r.first;
-    bytes.every = r.every;
-    if (r.to == F("v210")) {
-      // Compared as the 10-bit samples the words hold.
-      auto unpack = [&](const std::vector<uint8_t>& v) {
-        std::vector<uint16_t> out;
-        for (size_t i = 0; i + 4 <= v.size(); i += 4) {
-          uint32_t word;
-          std::memcpy(&word, v.data() + i, 4);
-          for (int k = 0; k < 3; ++k) out.push_back(uint16_t((word >> (10 * k)) & 1023));
-        }
-        return out;
-      };
-      const std::vector<uint16_t> a = unpack(dst), b = unpack(theirs);
-      bytes.bits = 16;
-      vyxbench::CheckOutput(state, what.c_str(), a.data(), b.data(), 2 * a.size(), bytes, r.tolerance);
-    } else {
-      vyxbench::CheckOutput(state, what.c_str(), dst.data(), theirs.data(), dst.size(), bytes, r.tolerance);
-    }
+    check(FlatChromaFrame(r.from, w, h, srb), "flat chroma", r.first, r.every, r.tolerance);
+    // Varied chroma with our chroma filter off: from Y'CbCr every sample
+    // (each pair of pixels takes its own chroma on both sides); into Y'CbCr
+    // the samples the flat check compares, as the two still subsample
+    // chroma differently.
+    conv.SetChromaFilter(false);
+    const bool fromRgb = r.swsFrom == AV_PIX_FMT_ARGB;
+    check(src, "varied chroma, chroma filter off", fromRgb ? r.first : 0, fromRgb ? r.every : 1,
+          kVariedChromaTolerance);
+    conv.SetChromaFilter(true);
   } else {
     // No outside routine does this pair: the plain routine's bytes are the reference.
-    const vyxpix::VectorPath active = vyxpix::ActiveVectorPath();
-    vyxpix::UseVectorPath(vyxpix::VectorPath::kPlain);
-    ours();
-    theirs = dst;
-    vyxpix::UseVectorPath(active);
-    std::fill(dst.begin(), dst.end(), 0);
-    ours();
-    const std::string what = Name(r) + " at " + std::to_string(h) + " lines beside the plain routine";
-    vyxbench::CheckOutput(state, what.c_str(), dst.data(), theirs.data(), dst.size(), vyxbench::Samples{}, 0);
+    CheckAgainstPlainRoutine(state, Name(r), h, ours, dst, theirs);
   }
   for (auto _ : state) ours();
   for (int threads : {1, 4}) {
@@ -279,8 +312,10 @@ const Route kRoutes[] = {
     // libswscale to planar 10-bit, FFmpeg's v210 encoder; 10-bit samples,
     // luma only as for 2vuy.
     {32, F("v210"), AV_PIX_FMT_ARGB, AV_PIX_FMT_YUV422P10LE, 2, 1, 2},
-    {F("2vuy"), F("v210"), AV_PIX_FMT_NONE, AV_PIX_FMT_NONE},
-    {F("v210"), F("2vuy"), AV_PIX_FMT_NONE, AV_PIX_FMT_NONE},
+    // libswscale between packed 8-bit and planar 10-bit, FFmpeg's v210
+    // encoder or decoder on the other side.
+    {F("2vuy"), F("v210"), AV_PIX_FMT_UYVY422, AV_PIX_FMT_YUV422P10LE, 0, 0, 1},
+    {F("v210"), F("2vuy"), AV_PIX_FMT_YUV422P10LE, AV_PIX_FMT_UYVY422, 1, 0, 1},
     {F("R10k"), F("2vuy"), AV_PIX_FMT_NONE, AV_PIX_FMT_NONE},
     {F("R10k"), F("v210"), AV_PIX_FMT_NONE, AV_PIX_FMT_NONE},
     {F("R10k"), 32, AV_PIX_FMT_NONE, AV_PIX_FMT_NONE},
@@ -381,15 +416,7 @@ void BM_Standalone(benchmark::State& state, Standalone r) {
   }
   std::vector<uint8_t> dst(size_t(drb) * h), theirs(size_t(drb) * h);
   auto ours = [&] { r.run(src.data(), sw, sh, srb, dst.data(), w, h, drb); };
-  const vyxpix::VectorPath active = vyxpix::ActiveVectorPath();
-  vyxpix::UseVectorPath(vyxpix::VectorPath::kPlain);
-  ours();
-  theirs = dst;
-  vyxpix::UseVectorPath(active);
-  std::fill(dst.begin(), dst.end(), 0);
-  ours();
-  const std::string what = std::string(r.name) + " at " + std::to_string(h) + " lines beside the plain routine";
-  vyxbench::CheckOutput(state, what.c_str(), dst.data(), theirs.data(), dst.size(), vyxbench::Samples{}, 0);
+  CheckAgainstPlainRoutine(state, r.name, h, ours, dst, theirs);
   for (auto _ : state) ours();
   for (int threads : {1, 4}) {
     vyxbench::PinnedTo pin(threads);

@@ -7,7 +7,8 @@
 //       the same processors (the pool alone would otherwise have them all);
 //   vs_v210dec_swscale_*t  for v210 input, FFmpeg's v210 decoder (as many
 //       threads) and libswscale from its planar output: the yardstick's own
-//       conversion is part of its work, as ours is of ours.
+//       conversion is part of its work, as ours is of ours;
+//   vs_v210dec_*t  the same decoder alone, without libswscale.
 // Source and destination frames have their own pages (vyxbench::Buffer).
 #include <benchmark/benchmark.h>
 
@@ -47,12 +48,12 @@ const char* RatioName(const char* stem, int threads) {
 }
 
 // The ratio at this thread count, and the yardstick's own milliseconds per
-// frame beside it (they fall as its threads grow).
+// frame beside it (they fall as its threads grow) as msName.
 void Report(benchmark::State& state, const char* stem, int threads, const std::function<void()>& ours,
-            const std::function<void()>& yardstick) {
+            const std::function<void()>& yardstick, const char* msName = "yardstick_ms") {
   const vyxbench::Times t = vyxbench::BestTimes(ours, yardstick);
   vyxbench::ReportRatio(state, RatioName(stem, threads), t.ours / t.yardstick);
-  vyxbench::ReportRatio(state, RatioName("yardstick_ms", threads), t.yardstick * 1e3);
+  vyxbench::ReportRatio(state, RatioName(msName, threads), t.yardstick * 1e3);
 }
 
 // One 2160p frame through the converter (without Tamsa), timed as the
@@ -143,6 +144,13 @@ void BM_ConvertV210To2vuy(benchmark::State& state) {
                               x.theirs.data(), x.dst.size(), {}, 1);
       }
       Report(state, "vs_v210dec_swscale", threads, ours, yardstick);
+      // The decoder alone: the part of the yardstick's work that is not
+      // libswscale's 10- to 8-bit step.
+      auto decoder = [&] {
+        if (avcodec_send_packet(dec, packet) < 0) return;
+        if (avcodec_receive_frame(dec, planar) == 0) av_frame_unref(planar);
+      };
+      Report(state, "vs_v210dec", threads, ours, decoder, "v210dec_ms");
     }
     av_frame_free(&planar);
     av_packet_free(&packet);
