@@ -81,16 +81,17 @@ std::unique_ptr<MyFrameFile> DPXSequenceFiles::openFileAtPath(const std::string&
     else
         reader.reset(new MyCineonFile(path, kind->bigEndian));
     m_endian = kind->bigEndian ? 1 : 0;
-    if (!reader->headerOK())
-        return nullptr;
-    if (!reader->tenBitRGB()) {
-        char text[160];
-        std::snprintf(text, sizeof text, "%u-bit samples, packing %u", reader->bitDepth(), reader->packing());
+    // Samples of another layout are named before the sizes are checked: the
+    // sizes follow from 10-bit RGB and say nothing of other files.
+    if (reader->headerRead() && !reader->tenBitRGB()) {
+        const std::string text = reader->sampleLayout();
         if (unreadable)
             *unreadable = text;
-        DPXAppLog("Can't read file %s - it holds %s; only 10-bit RGB is read\n", path.c_str(), text);
+        DPXAppLog("Can't read file %s - it holds %s; only 10-bit RGB is read\n", path.c_str(), text.c_str());
         return nullptr;
     }
+    if (!reader->headerOK())
+        return nullptr;
     *fileCode = kind->code;
     return reader;
 }

@@ -23,8 +23,8 @@ class DPXSequenceFiles {
 public:
     // A usable reader for the file and its code (1 DPX, 2 Cineon), or null
     // with code 0. Records the file's byte order in m_endian. A file refused
-    // only for its samples gives their bit depth and packing in *unreadable
-    // ("16-bit samples, packing 0").
+    // for its samples gives their layout in *unreadable ("16-bit RGB
+    // samples, packing 0"), whatever its sizes.
     std::unique_ptr<MyFrameFile> openFileAtPath(const std::string& path, int* fileCode,
                                                 std::string* unreadable = nullptr);
 

@@ -123,6 +123,32 @@ bool MyFrameFile::tenBitRGB() const {
     return m_layout.descriptorAt == 0 || m_headerData[m_layout.descriptorAt] == m_layout.rgbDescriptor;
 }
 
+namespace {
+
+// The DPX image element descriptors.
+std::string DescriptorName(unsigned descriptor) {
+    static const struct {
+        unsigned code;
+        const char* name;
+    } kNames[] = {{0, "user-defined"}, {1, "red"},       {2, "green"},   {3, "blue"},       {4, "alpha"},
+                  {6, "luma"},         {7, "chroma"},    {8, "depth"},   {9, "composite"},  {50, "RGB"},
+                  {51, "RGBA"},        {52, "ABGR"},     {100, "CbYCrY"}, {101, "CbYACrYA"}, {102, "CbYCr"},
+                  {103, "CbYCrA"}};
+    for (const auto& n : kNames)
+        if (n.code == descriptor)
+            return n.name;
+    return "descriptor " + std::to_string(descriptor);
+}
+
+}  // namespace
+
+std::string MyFrameFile::sampleLayout() const {
+    std::string text = std::to_string(bitDepth()) + "-bit ";
+    if (m_layout.descriptorAt != 0 && headerRead())
+        text += DescriptorName(m_headerData[m_layout.descriptorAt]) + " ";
+    return text + "samples, packing " + std::to_string(packing());
+}
+
 bool MyFrameFile::headerOK() const {
     if (!headerRead() || headerWord(0) != m_layout.magic)
         return false;

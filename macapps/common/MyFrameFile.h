@@ -41,6 +41,10 @@ public:
     unsigned bitDepth() const;
     unsigned packing() const;
     bool tenBitRGB() const;
+    // The first element's layout in words: "10-bit RGBA samples, packing 1"
+    // (DPX, with its descriptor), "8-bit samples, packing 5" (Cineon).
+    std::string sampleLayout() const;
+    bool headerRead() const { return m_headerData.size() == kHeaderBytes; }
     // The header's file-name field ("" without a whole header).
     std::string filename() const;
     uint64_t filesize() const { return m_fileSize; }
@@ -81,7 +85,6 @@ protected:
 
     MyFrameFile(const std::string& path, bool isBigEndian, const Layout& layout);
     void extractHeader();
-    bool headerRead() const { return m_headerData.size() == kHeaderBytes; }
     uint32_t headerWord(size_t at) const;
     bool pixelDataInFile() const;
 

@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     DPXSequenceFiles seq;
     int code = 0;
-    std::unique_ptr<MyFrameFile> file = seq.openFileAtPath(path, &code);
+    std::string unreadable;
+    std::unique_ptr<MyFrameFile> file = seq.openFileAtPath(path, &code, &unreadable);
     if (file) {
         std::vector<uint8_t> block(static_cast<size_t>(file->frameBytes()));
         file->readFrameToBuffer(&block);

@@ -154,20 +154,23 @@ TEST_F(DPXMovieWindowTest, UnusableFileLeavesTheWindowWithoutTranslation) {
     EXPECT_FALSE(w.slider()->isEnabled());
 }
 
-TEST_F(DPXMovieWindowTest, SixteenBitFileIsRefusedWithAnAlert) {
-    if (!dpxtest::Have("convert"))
-        GTEST_SKIP() << "ImageMagick is missing";
-    const std::string path = m_dir + "/deep_0001.dpx";
-    bool ok = false;
-    dpxtest::Shell("convert -size 64x32 gradient:red-blue -depth 16 " + dpxtest::Quote(path), &ok);
-    ASSERT_TRUE(ok);
-    DPXMovieWindow w(&m_controller, nullptr);
-    w.setAttribute(Qt::WA_DeleteOnClose, false);
-    EXPECT_FALSE(w.openFile(QString::fromStdString(path)));
-    EXPECT_EQ(w.lastAlert(), QString("Error\nThe file %1 cannot be translated: it holds 16-bit samples, packing 0. "
-                                     "Only 10-bit RGB files (DPX packing 1, Cineon packing 5) can be read.")
-                                 .arg(QString::fromStdString(path)));
-    EXPECT_FALSE(w.translateButton()->isEnabled());
+// A file of another sample layout gets the alert that names its layout,
+// also when its size would not hold a 10-bit RGB frame.
+TEST_F(DPXMovieWindowTest, FilesOfOtherLayoutsAreRefusedWithAnAlert) {
+    if (!dpxtest::HaveAll())
+        GTEST_SKIP() << "ffmpeg, ImageMagick or oiiotool is missing";
+    for (const auto& c : dpxtest::OtherLayouts()) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dpxtest::MakeWith(c.make, m_dir + "/" + c.name);
+        ASSERT_FALSE(path.empty()) << c.make;
+        DPXMovieWindow w(&m_controller, nullptr);
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        EXPECT_FALSE(w.openFile(QString::fromStdString(path)));
+        EXPECT_EQ(w.lastAlert(), QString("Error\nThe file %1 cannot be translated: it holds %2. "
+                                         "Only 10-bit RGB files (DPX packing 1, Cineon packing 5) can be read.")
+                                     .arg(QString::fromStdString(path), c.layout));
+        EXPECT_FALSE(w.translateButton()->isEnabled());
+    }
 }
 
 TEST_F(DPXMovieWindowTest, Screenshot) {

@@ -51,6 +51,38 @@ inline bool HaveAll() { return Have("ffmpeg") && Have("ffprobe") && Have("conver
 
 inline std::string Quote(const std::string& path) { return "'" + path + "'"; }
 
+// Runs a command whose %s is the quoted path; the path, or "" on failure.
+inline std::string MakeWith(const char* make, const std::string& path) {
+    char command[512];
+    std::snprintf(command, sizeof command, make, Quote(path).c_str());
+    bool ok = false;
+    Shell(command, &ok);
+    return ok ? path : std::string();
+}
+
+// Files of sample layouts the readers refuse, made by the outside tools, and
+// how the refusal names them. Some would pass the size checks of 10-bit RGB
+// (64 x 32), one would not (8 bits, 640 x 480).
+struct OtherLayout {
+    const char* name;
+    const char* make;  // %s is the output path
+    const char* layout;
+};
+inline const std::vector<OtherLayout>& OtherLayouts() {
+    static const std::vector<OtherLayout> cases = {
+        {"im8.dpx", "convert -size 64x32 gradient:red-blue -depth 8 %s", "8-bit RGB samples, packing 0"},
+        {"im8big.dpx", "convert -size 640x480 gradient:red-blue -depth 8 %s", "8-bit RGB samples, packing 0"},
+        {"im16.dpx", "convert -size 64x32 gradient:red-blue -depth 16 %s", "16-bit RGB samples, packing 0"},
+        {"im8.cin", "convert -size 64x32 gradient:green-red -depth 8 %s", "8-bit samples, packing 5"},
+        {"oi8.dpx", "oiiotool --pattern checker 64x32 3 -d uint8 -o %s", "8-bit RGB samples, packing 1"},
+        {"oi16.dpx", "oiiotool --pattern checker 64x32 3 -d uint16 -o %s", "16-bit RGB samples, packing 1"},
+        {"oi12.dpx", "oiiotool --pattern checker 64x32 3 -d uint12 -o %s", "12-bit RGB samples, packing 0"},
+        {"oi10a.dpx", "oiiotool --pattern checker 64x32 4 -d uint10 -o %s", "10-bit RGBA samples, packing 1"},
+        {"oi10y.dpx", "oiiotool --pattern checker 64x32 1 -d uint10 -o %s", "10-bit luma samples, packing 0"},
+    };
+    return cases;
+}
+
 // The picture as ImageMagick decodes it, taken without colour conversion:
 // three 10-bit samples (R, G, B) a pixel.
 inline std::vector<uint16_t> DecodedRGB10(const std::string& path) {

@@ -85,14 +85,7 @@ protected:
         return path;
     }
     // The file an outside tool makes with the command (%s: its path); "" on failure.
-    std::string Make(const std::string& name, const char* make) {
-        const std::string path = m_dir + "/" + name;
-        char command[512];
-        std::snprintf(command, sizeof command, make, Quote(path).c_str());
-        bool ok = false;
-        Shell(command, &ok);
-        return ok ? path : std::string();
-    }
+    std::string Make(const std::string& name, const char* make) { return dpxtest::MakeWith(make, m_dir + "/" + name); }
     std::string m_dir;
     DPXSequenceFiles m_seq;
 };
@@ -164,23 +157,11 @@ TEST_F(DPXFrameFiles, FilesOfOutsideToolsReadAsTheToolsDecodeThem) {
 }
 
 // Files whose samples are not 10-bit RGB three to a word are refused, with
-// their bit depth and packing; their sizes alone would pass.
+// their descriptor, bit depth and packing, whatever their sizes.
 TEST_F(DPXFrameFiles, FilesOfOtherBitDepthsOrPackingsAreRefused) {
     if (!dpxtest::HaveAll())
         GTEST_SKIP() << "ffmpeg, ImageMagick or oiiotool is missing";
-    const struct {
-        const char* name;
-        const char* make;  // %s is the output path
-        const char* layout;
-    } cases[] = {
-        {"im8.dpx", "convert -size 64x32 gradient:red-blue -depth 8 %s", "8-bit samples, packing 0"},
-        {"im16.dpx", "convert -size 64x32 gradient:red-blue -depth 16 %s", "16-bit samples, packing 0"},
-        {"im8.cin", "convert -size 64x32 gradient:green-red -depth 8 %s", "8-bit samples, packing 5"},
-        {"oi8.dpx", "oiiotool --pattern checker 64x32 3 -d uint8 -o %s", "8-bit samples, packing 1"},
-        {"oi16.dpx", "oiiotool --pattern checker 64x32 3 -d uint16 -o %s", "16-bit samples, packing 1"},
-        {"oi12.dpx", "oiiotool --pattern checker 64x32 3 -d uint12 -o %s", "12-bit samples, packing 0"},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : dpxtest::OtherLayouts()) {
         SCOPED_TRACE(c.name);
         const std::string path = Make(c.name, c.make);
         ASSERT_FALSE(path.empty()) << c.make;
@@ -193,11 +174,13 @@ TEST_F(DPXFrameFiles, FilesOfOtherBitDepthsOrPackingsAreRefused) {
         EXPECT_TRUE(log.Has("Can't read file " + path + " - it holds " + c.layout + "; only 10-bit RGB is read\n"))
             << log.All();
     }
-    // A 10-bit RGBA DPX has four samples a pixel: refused as well.
-    std::vector<uint8_t> rgba = MakeDpx(16, 8, true, 2048, 0, 16 * 8 * 4);
-    rgba[800] = 51;
+    // A descriptor without a name is given by its number.
+    std::vector<uint8_t> odd = MakeDpx(16, 8, true, 2048, 0, 16 * 8 * 4);
+    odd[800] = 150;
     int code = -1;
-    EXPECT_EQ(m_seq.openFileAtPath(Put("rgba.dpx", rgba), &code), nullptr);
+    std::string unreadable;
+    EXPECT_EQ(m_seq.openFileAtPath(Put("odd.dpx", odd), &code, &unreadable), nullptr);
+    EXPECT_EQ(unreadable, "10-bit descriptor 150 samples, packing 1");
 }
 
 TEST_F(DPXFrameFiles, UsableOnlyWithAWholeHeaderAPlausibleSizeAndEnoughBytes) {
