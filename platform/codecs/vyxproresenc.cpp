@@ -48,6 +48,8 @@ const uint8_t kRunCodebooks[16] = {0x06, 0x06, 0x05, 0x05, 0x04, 0x29, 0x29, 0x2
 const uint8_t kLevelCodebooks[10] = {0x04, 0x0A, 0x05, 0x06, 0x04, 0x28, 0x28, 0x28, 0x28, 0x4C};
 
 const int kMaxQuant = 224;
+// The frame's size and name and its header.
+const int kFrameHeaderBytes = 8 + 148;
 
 // The quantiser scale of a slice header's quantiser code.
 int QuantScale(int code) { return code > 128 ? (code - 96) << 2 : code; }
@@ -208,24 +210,44 @@ void ForwardDct(const int16_t* in, int16_t* out) {
 }
 
 struct Encoder::Scratch {
-  static const int kTrials = 2 * kMaxQuant + kLadder;
   int16_t in[64], out[64];
-  std::vector<int16_t> coefs[3], levels;
-  std::vector<std::vector<uint8_t>> trial;
-  int tried[kTrials];
-  size_t triedSize[kTrials];
-  Scratch() : trial(kTrials) {
-    for (auto& c : coefs) c.resize(64 * 32);
-    levels.resize(64 * 32);
-  }
+  std::vector<int16_t> levels;
+  std::vector<uint8_t> coded;
+  Scratch() : levels(64 * 32), coded(64 * 1024) {}
 };
+
+namespace {
+
+// Display aspect ratio and frame rate codes of the frame header.
+int AspectCode(int width, int height) {
+  if (height == 486 || height == 480 || height == 576) return 2;  // 4:3
+  if (width * 9 == height * 16) return 3;                          // 16:9
+  return 0;
+}
+
+int RateCode(int64_t rate, int64_t scale) {
+  struct Known {
+    int64_t rate, scale;
+    int code;
+  };
+  static const Known known[] = {{24000, 1001, 1}, {24, 1, 2},  {25, 1, 3},  {30000, 1001, 4},
+                                {30, 1, 5},       {50, 1, 6},  {60000, 1001, 7}, {60, 1, 8},
+                                {100, 1, 9},      {120000, 1001, 10}, {120, 1, 11}};
+  if (rate <= 0 || scale <= 0) return 0;
+  for (const Known& k : known)
+    if (rate * k.scale == k.rate * scale) return k.code;
+  return 0;
+}
+
+}  // namespace
 
 Encoder::Encoder(int profile, int width, int height, int fields, bool upperFirst)
     : m_profile(std::clamp(profile, 0, 4)),
       m_width(width),
       m_height(height),
       m_fields(fields == 2 && height >= 2 ? 2 : 1),
-      m_upperFirst(upperFirst) {
+      m_upperFirst(upperFirst),
+      m_guess(kFirstGuess) {
   m_mbWidth = (width + 15) / 16;
   m_mbRows = m_fields == 2 ? (height + 31) / 32 : (height + 15) / 16;
   const int mbs = m_mbWidth * m_mbRows * m_fields;
@@ -237,15 +259,21 @@ Encoder::Encoder(int profile, int width, int height, int fields, bool upperFirst
     m_sliceX.push_back(x);
     m_sliceMbs.push_back(n);
   }
+  // The frame's rate less its headers and slice tables is the slices' budget.
+  const long long headers = kFrameHeaderBytes + (long long)m_fields * (8 + 2 * (long long)m_sliceX.size() * m_mbRows);
+  m_budget = (long long)m_bitsPerMb * mbs / 8 - headers;
+  m_coefsPerMb = size_t(64 * (m_profile == 4 ? 12 : 8));
   const uint8_t* matrix = kMatrices[std::min(m_profile, 3)];
   std::memcpy(m_lumaMatrix, matrix, 64);
   std::memcpy(m_chromaMatrix, matrix, 64);
   m_rows.resize(size_t(m_mbRows * m_fields));
   for (Row& r : m_rows) {
     r.slices.resize(m_sliceX.size());
-    for (Slice& sl : r.slices) sl.guess = kFirstGuess;
+    r.coefs.resize(m_coefsPerMb * size_t(m_mbWidth));
   }
 }
+
+void Encoder::SetFrameRate(int64_t rate, int64_t scale) { m_rateCode = RateCode(rate, scale); }
 
 void Encoder::LinesFor(int first, int end, int& top, int& rows) const {
   const int unit = LinesPerMbRow();
@@ -301,11 +329,14 @@ void Encoder::LoadBlocks(const Band& band, int picture, int plane, int x0, int y
 
 namespace {
 
-// Levels of the coefficients at one quantiser: rounded up from a third of
-// a step, which spends fewer bits on noise than rounding to the nearest.
-const uint32_t kRounding = (1u << 19) / 3;
+// Levels of the coefficients at one quantiser, rounded to the nearest or up
+// from a third of a step (which spends fewer bits on noise); the squared
+// error of the coefficients they stand for.
+const uint32_t kNearest = 1u << 18, kThird = (1u << 19) / 3;
 
-void Quantise(const int16_t* coefs, int16_t* levels, int blocks, const uint8_t* matrix, const uint8_t* scan, int q) {
+uint64_t Quantise(const int16_t* coefs, int16_t* levels, int blocks, const uint8_t* matrix, const uint8_t* scan, int q,
+                  uint32_t rounding) {
+  uint64_t error = 0;
   for (int i = 0; i < 64; ++i) {
     const int step = matrix[scan[i]] * q;
     const uint32_t recip = ((1u << 19) + uint32_t(step) / 2) / uint32_t(step);
@@ -314,64 +345,119 @@ void Quantise(const int16_t* coefs, int16_t* levels, int blocks, const uint8_t* 
     for (int b = 0; b < blocks; ++b) {
       const int32_t v = c[b];
       const uint32_t a = uint32_t(v < 0 ? -v : v);
-      const int16_t m = int16_t((a * recip + kRounding) >> 19);
+      const int16_t m = int16_t((a * recip + rounding) >> 19);
+      const int32_t e = int32_t(a) - m * step;
+      error += uint64_t(int64_t(e) * e);
       l[b] = v < 0 ? int16_t(-m) : m;
     }
   }
+  return error;
 }
 
 }  // namespace
 
-void Encoder::CodeSlice(const Band& band, int picture, int mbx, int mby, int mbs, Slice& slice, Scratch& s,
-                        Row& row) {
+void Encoder::LoadSlice(const Band& band, int picture, int mbx, int mby, int mbs, int16_t* coefs, Scratch& s) const {
+  const int luma = 4 * mbs, chroma = (m_profile == 4 ? 4 : 2) * mbs;
+  LoadBlocks(band, picture, 0, mbx, mby, mbs, coefs, luma, s);
+  LoadBlocks(band, picture, 1, mbx, mby, mbs, coefs + 64 * luma, chroma, s);
+  LoadBlocks(band, picture, 2, mbx, mby, mbs, coefs + 64 * (luma + chroma), chroma, s);
+}
+
+int Encoder::Find(const Slice& slice, int step) {
+  for (size_t i = 0; i < slice.trials.size(); ++i)
+    if (slice.trials[i].step == step) return int(i);
+  return -1;
+}
+
+// Codes slice k of the row at a step once, into the row's data; the trial's index.
+int Encoder::CodeSlice(Row& row, size_t k, int step, Scratch& s) const {
+  Slice& slice = row.slices[k];
+  const int known = Find(slice, step);
+  if (known >= 0) return known;
+  const int mbs = m_sliceMbs[k];
   const int blocks[3] = {4 * mbs, (m_profile == 4 ? 4 : 2) * mbs, (m_profile == 4 ? 4 : 2) * mbs};
-  for (int p = 0; p < 3; ++p) LoadBlocks(band, picture, p, mbx, mby, mbs, s.coefs[p].data(), blocks[p], s);
+  const int16_t* coefs = row.coefs.data() + m_coefsPerMb * size_t(m_sliceX[k]);
   const uint8_t* scan = m_fields == 2 ? kInterlacedScan : kProgressiveScan;
-  const size_t budget = size_t(m_bitsPerMb) * size_t(mbs) / 8;
+  const int q = std::max(1, step);
+  uint8_t* out = s.coded.data();
+  size_t at = 6, sizes[3];
+  uint64_t error = 0;
+  for (int p = 0; p < 3; ++p) {
+    error += Quantise(coefs, s.levels.data(), blocks[p], p ? m_chromaMatrix : m_lumaMatrix, scan, QuantScale(q),
+                      step == 0 ? kNearest : kThird);
+    coefs += 64 * blocks[p];
+    BitWriter w(out + at);
+    PutDc(w, s.levels.data(), blocks[p]);
+    PutAc(w, s.levels.data(), blocks[p]);
+    sizes[p] = w.Finish();
+    at += sizes[p];
+  }
+  out[0] = 6 << 3;
+  out[1] = uint8_t(q);
+  PutBe16(out + 2, uint32_t(sizes[0]));
+  PutBe16(out + 4, uint32_t(sizes[1]));
+  slice.trials.push_back({uint8_t(step), uint16_t(at), uint32_t(row.data.size()), error});
+  row.data.insert(row.data.end(), out, out + at);
+  return int(slice.trials.size() - 1);
+}
 
-  // Codes at a quantiser once into a trial buffer of its own.
-  int tried = 0;
-  auto code = [&](int q) -> int {
-    for (int i = 0; i < tried; ++i)
-      if (s.tried[i] == q) return i;
-    const int t = tried++;
-    s.tried[t] = q;
-    if (s.trial[t].empty()) s.trial[t].resize(64 * 1024);
-    uint8_t* out = s.trial[t].data();
-    size_t at = 6, sizes[3];
-    for (int p = 0; p < 3; ++p) {
-      Quantise(s.coefs[p].data(), s.levels.data(), blocks[p], p ? m_chromaMatrix : m_lumaMatrix, scan, QuantScale(q));
-      BitWriter w(out + at);
-      PutDc(w, s.levels.data(), blocks[p]);
-      PutAc(w, s.levels.data(), blocks[p]);
-      sizes[p] = w.Finish();
-      at += sizes[p];
+void Encoder::CodeRows(const Band& band, int first, int end) {
+  thread_local Scratch scratch;
+  for (int picture = 0; picture < m_fields; ++picture)
+    for (int r = std::max(0, first); r < std::min(end, m_mbRows); ++r) {
+      Row& row = m_rows[size_t(picture * m_mbRows + r)];
+      row.data.clear();
+      for (size_t k = 0; k < m_sliceX.size(); ++k) {
+        row.slices[k].trials.clear();
+        LoadSlice(band, picture, m_sliceX[k], r, m_sliceMbs[k],
+                  row.coefs.data() + m_coefsPerMb * size_t(m_sliceX[k]), scratch);
+        CodeSlice(row, k, m_guess, scratch);
+      }
     }
-    out[0] = 6 << 3;
-    out[1] = uint8_t(q);
-    PutBe16(out + 2, uint32_t(sizes[0]));
-    PutBe16(out + 4, uint32_t(sizes[1]));
-    s.triedSize[t] = at;
-    return t;
-  };
+}
 
-  // The smallest quantiser that fits, searched from the last frame's in
-  // growing steps, then halving the gap.
-  auto fits = [&](int quant) { return s.triedSize[code(quant)] <= budget; };
-  int q = std::clamp(int(slice.guess), 1, kMaxQuant);
-  int lo = 0, hi = 0;  // lo does not fit (0: none known), hi fits
-  if (fits(q)) {
-    hi = q;
-    for (int d = 1; hi > 1 && lo == 0; d *= 2) {
-      const int t = std::max(1, hi - d);
+// Every slice of the frame at a step, a row a job.
+void Encoder::CodeFrame(int step, const Runner& run) {
+  auto job = [this, step](int r) {
+    thread_local Scratch scratch;
+    Row& row = m_rows[size_t(r)];
+    for (size_t k = 0; k < row.slices.size(); ++k) CodeSlice(row, k, step, scratch);
+  };
+  const int rows = int(m_rows.size());
+  if (run)
+    run(rows, job);
+  else
+    for (int r = 0; r < rows; ++r) job(r);
+}
+
+long long Encoder::FrameSize(int step) const {
+  long long total = 0;
+  for (const Row& row : m_rows)
+    for (const Slice& sl : row.slices) total += sl.trials[size_t(Find(sl, step))].size;
+  return total;
+}
+
+// The finest step whose frame fits the profile's rate, searched from the
+// last frame's in growing steps, then halving the gap; every slice is coded
+// at it and, unless it is the finest, at the next finer one.
+int Encoder::SearchStep(const Runner& run) {
+  auto fits = [&](int step) {
+    CodeFrame(step, run);
+    return FrameSize(step) <= m_budget;
+  };
+  int hi = std::clamp(m_guess, 0, kMaxQuant), lo = -1;  // lo does not fit (-1: none known), hi fits
+  if (fits(hi)) {
+    for (int d = 1; hi > 0 && lo < 0; d *= 2) {
+      const int t = std::max(0, hi - d);
       if (fits(t))
         hi = t;
       else
         lo = t;
     }
   } else {
-    lo = q;
-    for (int d = 1; hi == 0; d *= 2) {
+    lo = hi;
+    hi = -1;
+    for (int d = 1; hi < 0; d *= 2) {
       const int t = std::min(kMaxQuant, lo + d);
       if (fits(t))
         hi = t;
@@ -381,86 +467,54 @@ void Encoder::CodeSlice(const Band& band, int picture, int mbx, int mby, int mbs
         lo = t;
     }
   }
-  while (lo != 0 && hi - lo > 1) {
+  while (lo >= 0 && hi - lo > 1) {
     const int mid = (lo + hi) / 2;
     if (fits(mid))
       hi = mid;
     else
       lo = mid;
   }
-  q = hi;
-  slice.guess = uint8_t(q);
-  // Then finer ones, each about a fifth finer than the last.
-  slice.steps = 0;
-  for (int step = 0; step < kLadder; ++step) {
-    const int t = code(q);
-    slice.quant[step] = uint8_t(q);
-    slice.size[step] = uint16_t(s.triedSize[t]);
-    slice.at[step] = uint32_t(row.data.size());
-    row.data.insert(row.data.end(), s.trial[t].data(), s.trial[t].data() + s.triedSize[t]);
-    ++slice.steps;
-    if (q == 1) break;
-    const int scale = QuantScale(q);
-    int next = q - 1;
-    while (next > 1 && QuantScale(next - 1) * 5 >= scale * 4) --next;
-    q = next;
-  }
-  slice.chosen = 0;
+  for (Row& row : m_rows)
+    for (Slice& sl : row.slices) sl.chosen = Find(sl, hi);
+  if (hi > 0 && lo == hi - 1) Refine(hi);
+  return hi;
 }
 
-void Encoder::CodeRows(const Band& band, int first, int end) {
-  thread_local Scratch scratch;
-  for (int picture = 0; picture < m_fields; ++picture)
-    for (int r = std::max(0, first); r < std::min(end, m_mbRows); ++r) {
-      Row& row = m_rows[size_t(picture * m_mbRows + r)];
-      row.data.clear();
-      for (size_t k = 0; k < m_sliceX.size(); ++k)
-        CodeSlice(band, picture, m_sliceX[k], r, m_sliceMbs[k], row.slices[k], scratch, row);
-    }
-}
-
-// Spends the bits the slices left of the frame's share on finer quantisers,
-// the coarsest slices first.
-void Encoder::Allocate(std::vector<Row>& rows) const {
-  long long spare = 0;
-  struct Entry {
-    int scale;
-    uint32_t index;
-    bool operator<(const Entry& o) const { return scale != o.scale ? scale < o.scale : index > o.index; }
+// Spends the bits the frame leaves at a step on the next finer step, for the
+// slices that gain most error per byte first.
+void Encoder::Refine(int step) {
+  long long spare = m_budget - FrameSize(step);
+  struct Gain {
+    double perByte;
+    long long bytes;
+    Slice* slice;
+    int finer;
   };
-  std::vector<Entry> heap;
-  std::vector<Slice*> slices;
-  for (Row& row : rows)
-    for (size_t k = 0; k < row.slices.size(); ++k) {
-      Slice& sl = row.slices[k];
-      spare += (long long)m_bitsPerMb * m_sliceMbs[k] / 8 - sl.size[0];
-      if (sl.steps > 1) heap.push_back({QuantScale(sl.quant[0]), uint32_t(slices.size())});
-      slices.push_back(&sl);
+  std::vector<Gain> gains;
+  for (Row& row : m_rows)
+    for (Slice& sl : row.slices) {
+      const int finer = Find(sl, step - 1);
+      const Trial &now = Chosen(sl), &then = sl.trials[size_t(finer)];
+      const long long bytes = (long long)then.size - now.size;
+      const double gain = double(now.error) - double(then.error);
+      gains.push_back({bytes > 0 ? gain / double(bytes) : 1e300, bytes, &sl, finer});
     }
-  std::make_heap(heap.begin(), heap.end());
-  while (!heap.empty() && spare > 0) {
-    std::pop_heap(heap.begin(), heap.end());
-    const Entry e = heap.back();
-    heap.pop_back();
-    Slice& sl = *slices[e.index];
-    const long long more = (long long)sl.size[sl.chosen + 1] - sl.size[sl.chosen];
-    if (more > spare) continue;
-    spare -= more;
-    ++sl.chosen;
-    if (sl.chosen + 1 < sl.steps) {
-      heap.push_back({QuantScale(sl.quant[sl.chosen]), e.index});
-      std::push_heap(heap.begin(), heap.end());
-    }
+  // Sorted stably, so that equal gains go to the earlier slice.
+  std::stable_sort(gains.begin(), gains.end(), [](const Gain& a, const Gain& b) { return a.perByte > b.perByte; });
+  for (const Gain& g : gains) {
+    if (g.bytes > spare) continue;
+    spare -= g.bytes;
+    g.slice->chosen = g.finer;
   }
 }
 
-bool Encoder::Join(std::vector<uint8_t>& out) {
+bool Encoder::Join(std::vector<uint8_t>& out, const Runner& run) {
   const size_t slices = m_sliceX.size() * size_t(m_mbRows);
   if (slices > 0xFFFF) return false;
-  Allocate(m_rows);
-  size_t total = 8 + 148 + size_t(m_fields) * 8;
+  m_guess = SearchStep(run);
+  size_t total = kFrameHeaderBytes + size_t(m_fields) * 8;
   for (const Row& r : m_rows)
-    for (const Slice& sl : r.slices) total += 2 + sl.size[sl.chosen];
+    for (const Slice& sl : r.slices) total += 2 + Chosen(sl).size;
   out.resize(total);
   uint8_t* p = out.data();
   PutBe32(p, uint32_t(total));
@@ -468,12 +522,19 @@ bool Encoder::Join(std::vector<uint8_t>& out) {
   uint8_t* h = p + 8;
   std::memset(h, 0, 148);
   PutBe16(h, 148);
+  PutBe16(h + 2, m_profile == 4 ? 1 : 0);  // 4:4:4 needs the second version of the syntax
   std::memcpy(h + 4, "lmro", 4);
   PutBe16(h + 8, uint32_t(m_width));
   PutBe16(h + 10, uint32_t(m_height));
   const int interlace = m_fields == 1 ? 0 : m_upperFirst ? 1 : 2;
   h[12] = uint8_t((m_profile == 4 ? 3 : 2) << 6 | interlace << 2);
-  h[14] = h[15] = h[16] = 2;  // colour primaries, transfer, matrix: unspecified
+  h[13] = uint8_t(AspectCode(m_width, m_height) << 4 | m_rateCode);
+  // Colour primaries, transfer and matrix: SMPTE C and PAL standard
+  // definition with the 601 matrix, ITU-R 709 otherwise.
+  const bool ntsc = m_height == 486 || m_height == 480, pal = m_height == 576;
+  h[14] = ntsc ? 6 : pal ? 5 : 1;
+  h[15] = ntsc || pal ? 2 : 1;
+  h[16] = ntsc || pal ? 6 : 1;
   h[19] = 3;                  // both matrices follow
   std::memcpy(h + 20, m_lumaMatrix, 64);
   std::memcpy(h + 84, m_chromaMatrix, 64);
@@ -487,13 +548,14 @@ bool Encoder::Join(std::vector<uint8_t>& out) {
     const Row* rows = m_rows.data() + size_t(picture * m_mbRows);
     for (int r = 0; r < m_mbRows; ++r)
       for (const Slice& sl : rows[r].slices) {
-        PutBe16(p, sl.size[sl.chosen]);
+        PutBe16(p, Chosen(sl).size);
         p += 2;
       }
     for (int r = 0; r < m_mbRows; ++r)
       for (const Slice& sl : rows[r].slices) {
-        std::memcpy(p, rows[r].data.data() + sl.at[sl.chosen], sl.size[sl.chosen]);
-        p += sl.size[sl.chosen];
+        const Trial& t = Chosen(sl);
+        std::memcpy(p, rows[r].data.data() + t.at, t.size);
+        p += t.size;
       }
     PutBe32(header + 1, uint32_t(p - header));
   }

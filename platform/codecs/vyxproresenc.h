@@ -1,14 +1,17 @@
-// A ProRes 422 and 4444 encoder for the compression session: one quantiser
-// per slice of up to eight macroblocks, the smallest that keeps the slice
-// within the profile's bits per macroblock. Macroblock rows are coded
-// independently (several threads may code disjoint rows at once), then
-// joined into one frame; the frame does not depend on how rows were shared.
+// A ProRes 422 and 4444 encoder for the compression session. The frame
+// spends the profile's bits per macroblock over the whole picture: one
+// quantiser for every slice, the finest whose frame fits, then the next finer
+// one for the slices it helps most while the frame's spare bits pay for it.
+// Macroblock rows are transformed independently (several threads may take
+// disjoint rows at once), then the frame is planned and joined; the frame
+// does not depend on how rows were shared.
 // It reads only the session's own pictures (no fuzz target is needed for
 // it); frames are still decoded by libavcodec.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace vyxprores {
@@ -23,6 +26,9 @@ struct Band {
 
 class Encoder {
 public:
+  // Runs job(0) .. job(count - 1), in any order and on any threads.
+  using Runner = std::function<void(int count, const std::function<void(int)>& job)>;
+
   // profile 0 proxy, 1 LT, 2 standard, 3 HQ, 4 4444; fields 1 or 2, the
   // upper field first or the lower.
   Encoder(int profile, int width, int height, int fields, bool upperFirst);
@@ -34,41 +40,58 @@ public:
   // The frame lines a band must hold to code rows [first, end).
   void LinesFor(int first, int end, int& top, int& rows) const;
 
-  // Codes macroblock rows [first, end) of every picture of the frame.
+  // Frames per second as rate / scale for the frame header; 0 when unknown.
+  void SetFrameRate(int64_t rate, int64_t scale);
+
+  // Transforms macroblock rows [first, end) of every picture of the frame
+  // and codes them at the quantiser the last frame ended with.
   void CodeRows(const Band& band, int first, int end);
-  // The coded frame of the rows coded since the last call; false when the
-  // picture has more slices than a frame can name.
-  bool Join(std::vector<uint8_t>& out);
+  // The coded frame of the rows transformed since the last call, coding
+  // further quantisers through run (on the calling thread when empty);
+  // false when the picture has more slices than a frame can name.
+  bool Join(std::vector<uint8_t>& out, const Runner& run = Runner());
 
   int BitsPerMb() const { return m_bitsPerMb; }
 
 private:
-  // A slice coded at a few quantisers, from the one that fits its own share
-  // of the frame down to finer ones the frame's spare bits may pay for.
-  static const int kLadder = 4;
+  // A slice coded at one step of the quality scale: 0 is quantiser 1 with
+  // levels rounded to the nearest, n > 0 is quantiser n.
+  struct Trial {
+    uint8_t step;
+    uint16_t size;
+    uint32_t at;     // where the coded slice lies in the row's data
+    uint64_t error;  // squared error of its coefficients
+  };
   struct Slice {
-    uint8_t quant[kLadder];
-    uint16_t size[kLadder];
-    uint32_t at[kLadder];  // where the coded slice lies in the row's data
-    int steps = 0;
+    std::vector<Trial> trials;  // this frame's, in the order coded
     int chosen = 0;
-    uint8_t guess;  // the next frame's first quantiser to try
   };
   struct Row {
+    std::vector<int16_t> coefs;  // each slice's Y, Cb and Cr coefficients in turn
     std::vector<uint8_t> data;
     std::vector<Slice> slices;
   };
   struct Scratch;
 
-  void CodeSlice(const Band& band, int picture, int mbx, int mby, int mbs, Slice& slice, Scratch& s, Row& row);
-  void Allocate(std::vector<Row>& rows) const;
+  void LoadSlice(const Band& band, int picture, int mbx, int mby, int mbs, int16_t* coefs, Scratch& s) const;
   void LoadBlocks(const Band& band, int picture, int plane, int x0, int y0, int mbs, int16_t* coefs, int blocks,
                   Scratch& s) const;
+  int CodeSlice(Row& row, size_t k, int step, Scratch& s) const;
+  void CodeFrame(int step, const Runner& run);
+  long long FrameSize(int step) const;
+  int SearchStep(const Runner& run);
+  void Refine(int step);
+  const Trial& Chosen(const Slice& slice) const { return slice.trials[size_t(slice.chosen)]; }
+  static int Find(const Slice& slice, int step);
 
   int m_profile, m_width, m_height, m_fields;
   bool m_upperFirst;
   int m_mbWidth, m_mbRows, m_bitsPerMb;
+  long long m_budget;  // bytes of the frame's slices
+  int m_rateCode = 0;
+  int m_guess;  // the step the last frame was coded at
   std::vector<int> m_sliceX, m_sliceMbs;  // each slice of a row: first macroblock, macroblocks
+  size_t m_coefsPerMb;
   uint8_t m_lumaMatrix[64], m_chromaMatrix[64];
   std::vector<Row> m_rows;  // picture-major
 };

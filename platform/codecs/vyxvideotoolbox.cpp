@@ -333,7 +333,7 @@ struct __VTCompressionSession : VyxVTSession {
     for (const auto& stripe : stripes)
       if (stripe->status != 0) return stripe->status;
     __CMBlockBuffer* block = new __CMBlockBuffer;
-    if (!encoder->Join(block->own)) {
+    if (!encoder->Join(block->own, VyxVTPoolRun)) {
       CFRelease(block);
       return kVyxVTVideoEncoderMalfunctionErr;
     }

@@ -194,6 +194,10 @@ TEST_P(CaptureRecord, FramesAudioAndTimecodeReachTheFile) {
             std::to_string(c.width) + "\n" + std::to_string(c.height) + "\n");
   EXPECT_EQ(FfProbe(path, "v:0", "stream=r_frame_rate"), std::string(c.rate) + "\n");
   EXPECT_EQ(FfProbe(path, "v:0", "stream=nb_read_frames", true), std::to_string(c.frames) + "\n");
+  // ProRes frames say their colours: HD and 2160p are ITU-R 709 throughout.
+  if (std::string(c.code) == "apch") {
+    EXPECT_EQ(FfProbe(path, "v:0", "stream=color_space,color_transfer,color_primaries"), "bt709\nbt709\nbt709\n");
+  }
   std::string timecode = FfProbe(path, "d:0", "stream_tags=timecode");
   EXPECT_EQ(timecode.size(), 12u) << timecode;
   EXPECT_EQ(FfProbe(path, "d:0", "stream_tags=reel_name"), "TAPE9\n");

@@ -3,20 +3,25 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 }
 
 #include <pthread.h>
@@ -406,11 +411,12 @@ private:
   cpu_set_t m_saved;
 };
 
-// FFmpeg's prores_ks on one thread over the whole planar picture, with the
-// bits per macroblock it aims at.
-std::vector<uint8_t> FfmpegProRes(const AVFrame* source, int profile, int fields, bool early, int64_t* bitsPerMb) {
+// One of FFmpeg's ProRes encoders (prores_ks, prores_aw) on one thread over
+// the whole planar picture, with the bits per macroblock prores_ks aims at.
+std::vector<uint8_t> FfmpegProRes(const char* encoder, const AVFrame* source, int profile, int fields, bool early,
+                                  int64_t* bitsPerMb = nullptr) {
   std::vector<uint8_t> out;
-  const AVCodec* prores = avcodec_find_encoder_by_name("prores_ks");
+  const AVCodec* prores = avcodec_find_encoder_by_name(encoder);
   if (prores == nullptr) return out;
   AVCodecContext* enc = avcodec_alloc_context3(prores);
   enc->width = source->width;
@@ -429,7 +435,7 @@ std::vector<uint8_t> FfmpegProRes(const AVFrame* source, int profile, int fields
   if (avcodec_open2(enc, prores, &options) == 0 && avcodec_send_frame(enc, frame) == 0 &&
       avcodec_receive_packet(enc, packet) == 0) {
     out.assign(packet->data, packet->data + packet->size);
-    av_opt_get_int(enc->priv_data, "bits_per_mb", 0, bitsPerMb);
+    if (bitsPerMb != nullptr) av_opt_get_int(enc->priv_data, "bits_per_mb", 0, bitsPerMb);
   }
   av_dict_free(&options);
   av_frame_free(&frame);
@@ -438,10 +444,12 @@ std::vector<uint8_t> FfmpegProRes(const AVFrame* source, int profile, int fields
   return out;
 }
 
-// A ProRes frame as FFmpeg's decoder reads it, or null.
+// A ProRes frame as FFmpeg's decoder reads it, or null when it finds a fault.
 AVFrame* FfmpegDecode(const std::vector<uint8_t>& coded) {
   const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_PRORES);
   AVCodecContext* ctx = avcodec_alloc_context3(codec);
+  // Any fault the decoder notices fails the frame.
+  ctx->err_recognition = AV_EF_EXPLODE | AV_EF_BITSTREAM | AV_EF_BUFFER | AV_EF_CRCCHECK;
   AVPacket* packet = av_packet_alloc();
   AVFrame* picture = av_frame_alloc();
   bool ok = false;
@@ -627,7 +635,7 @@ TEST(VideoToolboxStandIn, ProResFramesDecodeAsCloseAsFfmpegsOwn) {
         ASSERT_TRUE(convert.Import(vyxav::Layout::kV210, pictures[i].data(),
                                    vyxav::LineBytes(vyxav::Layout::kV210, c.width), c.width, c.height, source));
         int64_t bitsPerMb = 0;
-        const std::vector<uint8_t> theirs = FfmpegProRes(source, c.profile, c.fields, c.early, &bitsPerMb);
+        const std::vector<uint8_t> theirs = FfmpegProRes("prores_ks", source, c.profile, c.fields, c.early, &bitsPerMb);
         ASSERT_FALSE(theirs.empty());
         ASSERT_GT(bitsPerMb, 0);
         AVFrame* ours = FfmpegDecode(coded.frames[i]);
@@ -662,6 +670,187 @@ TEST(VideoToolboxStandIn, ProResFramesDecodeAsCloseAsFfmpegsOwn) {
         av_frame_free(&source);
       }
     }
+  }
+}
+
+// A picture read from a command that writes one raw frame of the planar
+// format to its output; null when it writes less.
+AVFrame* CommandPicture(const std::string& command, AVPixelFormat format, int width, int height) {
+  AVFrame* f = vyxav::NewFrame(format, width, height);
+  FILE* pipe = popen(command.c_str(), "r");
+  bool whole = pipe != nullptr;
+  const int chroma = format == AV_PIX_FMT_YUV444P10LE ? width : (width + 1) / 2;
+  for (int p = 0; whole && p < 3; ++p)
+    for (int y = 0; whole && y < height; ++y)
+      whole = fread(f->data[p] + y * f->linesize[p], 2, size_t(p ? chroma : width), pipe) == size_t(p ? chroma : width);
+  if (pipe != nullptr) pclose(pipe);
+  if (!whole) av_frame_free(&f);
+  return f;
+}
+
+// Grey with noise of +-40 in every plane.
+AVFrame* NoiseOnGrey(AVPixelFormat format, int width, int height) {
+  AVFrame* f = vyxav::NewFrame(format, width, height);
+  std::mt19937 random(7);
+  const int chroma = format == AV_PIX_FMT_YUV444P10LE ? width : (width + 1) / 2;
+  for (int p = 0; p < 3; ++p)
+    for (int y = 0; y < height; ++y) {
+      auto* row = reinterpret_cast<uint16_t*>(f->data[p] + y * f->linesize[p]);
+      for (int x = 0; x < (p ? chroma : width); ++x) row[x] = uint16_t(472 + random() % 81);
+    }
+  return f;
+}
+
+// Our encoder over a whole planar picture, on the calling thread.
+std::vector<uint8_t> OurProRes(const AVFrame* source, int profile, int fields, bool early) {
+  vyxprores::Encoder encoder(profile, source->width, source->height, fields, early);
+  vyxprores::Band band;
+  for (int p = 0; p < 3; ++p) {
+    band.plane[p] = reinterpret_cast<const uint16_t*>(source->data[p]);
+    band.stride[p] = source->linesize[p] / 2;
+  }
+  band.rows = source->height;
+  encoder.CodeRows(band, 0, encoder.MbRows());
+  std::vector<uint8_t> out;
+  encoder.Join(out);
+  return out;
+}
+
+// Runs job(0) .. job(count - 1) on a few threads.
+void RunOnThreads(int count, const std::function<void(int)>& job) {
+  std::atomic<int> next{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 6; ++t)
+    threads.emplace_back([&] {
+      for (int i; (i = next++) < count;) job(i);
+    });
+  for (auto& t : threads) t.join();
+}
+
+// At the profile's rate, our frames are at least as close to the picture as
+// prores_ks's everywhere, and within half a dB of prores_aw's wherever that
+// keeps to the rate, on FFmpeg's test sources, a photograph and noise, for
+// every profile from LT to 4444, progressive and interlaced; and they stay
+// within the rate.
+TEST(ProResEncoder, SpendsTheRateAsWellAsFfmpegsEncoders) {
+  if (std::system("ffmpeg -hide_banner -version >/dev/null 2>&1") != 0 ||
+      std::system("convert -version >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "ffmpeg or ImageMagick not installed";
+  const int width = 1920, height = 1080;
+  const std::string size = std::to_string(width) + "x" + std::to_string(height);
+  struct Picture {
+    const char* name;
+    std::string command;  // writes the raw frame, the pixel format appended
+  };
+  const std::string lavfi = "ffmpeg -v error -f lavfi -i ";
+  const std::string raw = " -frames:v 1 -f rawvideo -pix_fmt ";
+  const Picture pictures[] = {
+      {"testsrc2", lavfi + "testsrc2=size=" + size + raw},
+      {"smptehdbars", lavfi + "smptehdbars=size=" + size + raw},
+      {"mandelbrot", lavfi + "mandelbrot=size=" + size + raw},
+      {"rose", "convert rose: -resize " + size + "! png:- | ffmpeg -v error -f png_pipe -i -" + raw},
+      {"noise on grey", ""},
+  };
+  struct Case {
+    const Picture* picture;
+    int profile, fields;
+    AVFrame* source = nullptr;
+    std::vector<uint8_t> ours, ks, aw;
+    int64_t bitsPerMb = 0;
+    double psnr = 0, ksPsnr = 0, awPsnr = 0;
+  };
+  std::vector<Case> cases;
+  for (const Picture& picture : pictures)
+    for (int profile : {1, 2, 3, 4})
+      for (int fields : {1, 2}) {
+        Case c;
+        c.picture = &picture;
+        c.profile = profile;
+        c.fields = fields;
+        cases.push_back(c);
+      }
+  RunOnThreads(int(cases.size()), [&](int i) {
+    Case& c = cases[size_t(i)];
+    const AVPixelFormat format = c.profile == 4 ? AV_PIX_FMT_YUV444P10LE : AV_PIX_FMT_YUV422P10LE;
+    c.source = c.picture->command.empty()
+                   ? NoiseOnGrey(format, width, height)
+                   : CommandPicture(c.picture->command + av_get_pix_fmt_name(format) + " - 2>/dev/null", format,
+                                    width, height);
+    if (c.source == nullptr) return;
+    c.ours = OurProRes(c.source, c.profile, c.fields, true);
+    c.ks = FfmpegProRes("prores_ks", c.source, c.profile, c.fields, true, &c.bitsPerMb);
+    c.aw = FfmpegProRes("prores_aw", c.source, c.profile, c.fields, true);
+    for (auto [coded, psnr] : {std::pair{&c.ours, &c.psnr}, {&c.ks, &c.ksPsnr}, {&c.aw, &c.awPsnr}}) {
+      AVFrame* decoded = FfmpegDecode(*coded);
+      *psnr = Psnr(c.source, decoded);
+      av_frame_free(&decoded);
+    }
+  });
+  for (Case& c : cases) {
+    const std::string name = std::string(c.picture->name) + " profile " + std::to_string(c.profile) +
+                             (c.fields == 2 ? " interlaced" : " progressive");
+    SCOPED_TRACE(name);
+    ASSERT_NE(c.source, nullptr) << "picture not made";
+    ASSERT_FALSE(c.ks.empty());
+    ASSERT_FALSE(c.aw.empty());
+    ASSERT_GT(c.bitsPerMb, 0);
+    const int mbs = (width + 15) / 16 * (c.fields == 2 ? 2 * ((height + 31) / 32) : (height + 15) / 16);
+    const double rate = double(c.bitsPerMb) * mbs / 8, headers = 1024 + 2.0 * mbs;
+    std::printf("%s: ours %.2f dB %zu bytes, prores_ks %.2f dB %zu bytes, prores_aw %.2f dB %zu bytes, rate %.0f\n",
+                name.c_str(), c.psnr, c.ours.size(), c.ksPsnr, c.ks.size(), c.awPsnr, c.aw.size(), rate);
+    EXPECT_LE(double(c.ours.size()), rate);
+    EXPECT_GE(c.psnr, c.ksPsnr);
+    if (double(c.aw.size()) <= rate + headers) {
+      EXPECT_GE(c.psnr, c.awPsnr - 0.5);
+    }
+    av_frame_free(&c.source);
+  }
+}
+
+// The quantiser of each slice of a frame, read from its picture headers.
+std::vector<int> SliceQuantisers(const std::vector<uint8_t>& frame) {
+  std::vector<int> quants;
+  if (frame.size() < 10) return quants;
+  size_t at = 8 + (size_t(frame[8]) << 8 | frame[9]);
+  while (at + 8 <= frame.size()) {
+    const size_t headerSize = frame[at] >> 3;
+    const size_t pictureSize = size_t(frame[at + 1]) << 24 | size_t(frame[at + 2]) << 16 |
+                               size_t(frame[at + 3]) << 8 | frame[at + 4];
+    const size_t slices = size_t(frame[at + 5]) << 8 | frame[at + 6];
+    if (pictureSize == 0 || at + headerSize + 2 * slices > frame.size()) break;
+    size_t slice = at + headerSize + 2 * slices;
+    for (size_t k = 0; k < slices && slice + 2 <= frame.size(); ++k) {
+      const size_t bytes = size_t(frame[at + headerSize + 2 * k]) << 8 | frame[at + headerSize + 2 * k + 1];
+      quants.push_back(frame[slice + 1]);
+      slice += bytes;
+    }
+    at += pictureSize;
+  }
+  return quants;
+}
+
+// A frame far under its rate whose detail lies in one corner codes that
+// corner finely: the frame's spare bits go to its busy slices.
+TEST(ProResEncoder, BusySlicesOfAQuietFrameAreCodedFinely) {
+  for (int fields : {1, 2}) {
+    SCOPED_TRACE(fields == 2 ? "interlaced" : "progressive");
+    const int width = 1920, height = 1080;
+    AVFrame* f = vyxav::NewFrame(AV_PIX_FMT_YUV422P10LE, width, height);
+    std::mt19937 random(3);
+    for (int p = 0; p < 3; ++p)
+      for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<uint16_t*>(f->data[p] + y * f->linesize[p]);
+        const int w = p ? width / 2 : width;
+        // Noise in the top left 256 x 256, flat grey elsewhere.
+        for (int x = 0; x < w; ++x) row[x] = uint16_t(y < 256 && x < (p ? 128 : 256) ? 64 + random() % 877 : 512);
+      }
+    const std::vector<uint8_t> frame = OurProRes(f, 3, fields, true);
+    av_frame_free(&f);
+    const std::vector<int> quants = SliceQuantisers(frame);
+    ASSERT_EQ(quants.size(), size_t(width / 16 / 8 * (fields == 2 ? 2 * 34 : 68)));
+    // The noise alone takes about a quarter of HQ's rate at the finest quantiser.
+    EXPECT_LE(double(frame.size()), 0.5 * 950 * (width / 16) * (fields == 2 ? 68 : 68) / 8);
+    EXPECT_EQ(*std::max_element(quants.begin(), quants.end()), 1);
   }
 }
 
@@ -749,8 +938,8 @@ std::string Output(const std::string& command) {
 }
 
 // Movies of the session's frames read with the ffprobe and ffmpeg tools: the
-// profile, size, pixel format and field order of every frame, and each frame
-// decodes.
+// profile, size, pixel format, colours and field order of every frame, and
+// each frame decodes.
 TEST(VideoToolboxStandIn, ProResMoviesReadWithFfmpegsTools) {
   if (std::system("ffprobe -hide_banner -version >/dev/null 2>&1") != 0 ||
       std::system("ffmpeg -hide_banner -version >/dev/null 2>&1") != 0)
@@ -761,13 +950,18 @@ TEST(VideoToolboxStandIn, ProResMoviesReadWithFfmpegsTools) {
     const char* format;
     int width, height, fields;
     bool early;
+    const char* colours;  // ffprobe's names of the primaries, transfer and matrix
   };
+  const char* ntsc = "color_space=smpte170m\ncolor_transfer=unknown\ncolor_primaries=smpte170m\n";
+  const char* pal = "color_space=smpte170m\ncolor_transfer=unknown\ncolor_primaries=bt470bg\n";
+  const char* hd = "color_space=bt709\ncolor_transfer=bt709\ncolor_primaries=bt709\n";
   const Case cases[] = {
-      {0x6170636F, "Proxy", "yuv422p10le", 720, 486, 2, false}, {0x61706373, "LT", "yuv422p10le", 1280, 720, 1, true},
-      {0x6170636E, "Standard", "yuv422p10le", 1920, 1080, 2, true},
-      {0x61706368, "HQ", "yuv422p10le", 1000, 562, 1, true},
+      {0x6170636F, "Proxy", "yuv422p10le", 720, 486, 2, false, ntsc},
+      {0x61706373, "LT", "yuv422p10le", 1280, 720, 1, true, hd},
+      {0x6170636E, "Standard", "yuv422p10le", 1920, 1080, 2, true, hd},
+      {0x61706368, "HQ", "yuv422p10le", 1000, 562, 1, true, hd},
       // FFmpeg's decoder gives 4444 frames 12 bits.
-      {0x61703468, "4444", "yuv444p12le", 720, 576, 2, true},
+      {0x61703468, "4444", "yuv444p12le", 720, 576, 2, true, pal},
   };
   const std::string dir = vyxtest::MakeTempFolder("proresmovies");
   for (const Case& c : cases) {
@@ -796,6 +990,11 @@ TEST(VideoToolboxStandIn, ProResMoviesReadWithFfmpegsTools) {
     std::string expected;
     for (int n = 0; n < count; ++n) expected += line;
     EXPECT_EQ(frames, expected);
+    // The frame header's colour description.
+    const std::string colours = Output("ffprobe -v error -select_streams v:0 -show_entries "
+                                       "stream=color_space,color_transfer,color_primaries -of default=noprint_wrappers=1 '" +
+                                       path + "'");
+    EXPECT_EQ(colours, c.colours);
     // The command-line decoder reads every frame without complaint.
     EXPECT_EQ(Output("ffmpeg -v error -i '" + path + "' -f null - 2>&1"), "");
   }
