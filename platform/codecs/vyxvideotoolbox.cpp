@@ -316,7 +316,7 @@ struct __VTCompressionSession : VyxVTSession {
   }
 
   // Codes one picture; the sample buffer is the caller's on success.
-  OSStatus Encode(CVPixelBufferRef image, CMSampleBufferRef* out) {
+  OSStatus Encode(CVPixelBufferRef image, CMTime duration, CMSampleBufferRef* out) {
     int fields;
     bool early;
     {
@@ -328,6 +328,9 @@ struct __VTCompressionSession : VyxVTSession {
       OSStatus s = Open(fields, early);
       if (s != 0) return s;
     }
+    // A frame of known duration names its rate.
+    const bool timed = (duration.flags & 1) != 0 && duration.value > 0 && duration.timescale > 0;
+    encoder->SetFrameRate(timed ? duration.timescale : 0, timed ? duration.value : 0);
     const vyxav::Layout layout = vyxav::LayoutFromFourcc(image->format);
     VyxVTPoolRun(static_cast<int>(stripes.size()), [&](int k) { EncodeStripe(*stripes[size_t(k)], image, layout); });
     for (const auto& stripe : stripes)
@@ -562,8 +565,9 @@ OSStatus VTCompressionSessionCreate(CFAllocatorRef, int32_t width, int32_t heigh
   return 0;
 }
 
-OSStatus VTCompressionSessionEncodeFrame(VTCompressionSessionRef session, CVImageBufferRef imageBuffer, CMTime, CMTime,
-                                         CFDictionaryRef, void* sourceFrameRefcon, VTEncodeInfoFlags* infoFlagsOut) {
+OSStatus VTCompressionSessionEncodeFrame(VTCompressionSessionRef session, CVImageBufferRef imageBuffer, CMTime,
+                                         CMTime duration, CFDictionaryRef, void* sourceFrameRefcon,
+                                         VTEncodeInfoFlags* infoFlagsOut) {
   if (session == nullptr || session->worker == nullptr) return kVyxVTInvalidSessionErr;
   if (imageBuffer == nullptr || !PixelFormatSupported(imageBuffer->format)) return kVyxVTParamErr;
   if (static_cast<int32_t>(imageBuffer->width) != session->width ||
@@ -571,9 +575,9 @@ OSStatus VTCompressionSessionEncodeFrame(VTCompressionSessionRef session, CVImag
     return kVyxVTParamErr;
   if (infoFlagsOut) *infoFlagsOut = 0;
   CFRetain(imageBuffer);
-  session->worker->Post([session, imageBuffer, sourceFrameRefcon] {
+  session->worker->Post([session, imageBuffer, sourceFrameRefcon, duration] {
     CMSampleBufferRef sample = nullptr;
-    const OSStatus s = session->Encode(imageBuffer, &sample);
+    const OSStatus s = session->Encode(imageBuffer, duration, &sample);
     session->callback(session->refCon, sourceFrameRefcon, s, 0, sample);
     CFRelease(sample);
     CFRelease(imageBuffer);

@@ -1001,6 +1001,52 @@ TEST(VideoToolboxStandIn, ProResMoviesReadWithFfmpegsTools) {
   vyxtest::RemoveTree(dir);
 }
 
+// The frame header names the display aspect ratio of the picture's format
+// and the rate of a frame whose duration the session is given (4:3 is 2,
+// 16:9 3; 24000/1001 fps is 1, 25 fps 3, 30000/1001 4, 60000/1001 7,
+// unknown 0), and the syntax version 1 for 4:4:4.
+TEST(VideoToolboxStandIn, ProResFrameHeadersSayAspectRateAndVersion) {
+  struct Case {
+    uint32_t codec;
+    int width, height;
+    CMTime duration;
+    int aspect, rate, version;
+  };
+  const Case cases[] = {
+      {0x61706368, 1920, 1080, CMTimeMake(1001, 30000), 3, 4, 0},
+      {0x61706368, 3840, 2160, CMTimeMake(1001, 60000), 3, 7, 0},
+      {0x6170636E, 720, 486, CMTimeMake(1001, 24000), 2, 1, 0},
+      {0x61703468, 720, 576, CMTimeMake(1, 25), 2, 3, 1},
+      {0x61706373, 1280, 720, kCMTimeInvalid, 3, 0, 0},
+      {0x61706373, 200, 70, CMTimeMake(7, 100), 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    std::vector<uint8_t> picture = ScenePicture(c.width, c.height, Scene::kRamp, 1);
+    Coded coded;
+    VTCompressionSessionRef session = nullptr;
+    ASSERT_EQ(VTCompressionSessionCreate(nullptr, c.width, c.height, c.codec, nullptr, nullptr, nullptr, OnCoded,
+                                         &coded, &session),
+              0);
+    CVPixelBufferRef pixels = nullptr;
+    ASSERT_EQ(CVPixelBufferCreateWithBytes(nullptr, size_t(c.width), size_t(c.height), 0x76323130, picture.data(),
+                                           vyxav::LineBytes(vyxav::Layout::kV210, c.width), nullptr, nullptr, nullptr,
+                                           &pixels),
+              0);
+    EXPECT_EQ(VTCompressionSessionEncodeFrame(session, pixels, kCMTimeZero, c.duration, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(VTCompressionSessionCompleteFrames(session, kCMTimeInvalid), 0);
+    CVPixelBufferRelease(pixels);
+    VTCompressionSessionInvalidate(session);
+    CFRelease(session);
+    ASSERT_EQ(coded.frames.size(), 1u);
+    const std::vector<uint8_t>& frame = coded.frames[0];
+    ASSERT_GT(frame.size(), 28u);
+    EXPECT_EQ(frame[8 + 2] << 8 | frame[8 + 3], c.version);
+    EXPECT_EQ(frame[8 + 13] >> 4, c.aspect);
+    EXPECT_EQ(frame[8 + 13] & 15, c.rate);
+  }
+}
+
 // The luma of a ProRes frame's first sample as FFmpeg's decoder reads it.
 int FirstLuma(const std::vector<uint8_t>& frame) {
   const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_PRORES);
