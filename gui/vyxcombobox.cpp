@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QWheelEvent>
@@ -88,6 +89,8 @@ VyxComboBox::VyxComboBox(QWidget* parent) : QComboBox(parent) {
     setView(m_view);
     m_delegate = new VyxComboBoxItemDelegate(this);
     setItemDelegate(m_delegate);
+    // Installed after the pop-up's own filter, so it sees the view's clicks first.
+    m_view->viewport()->installEventFilter(this);
     setMaxVisibleItems(100);
     setFocusPolicy(Qt::NoFocus);
     connect(this, &QComboBox::currentIndexChanged, this, &VyxComboBox::indexHasChanged);
@@ -166,6 +169,16 @@ void VyxComboBox::wheelEvent(QWheelEvent* event) {
         return;
     }
     event->accept();
+}
+
+bool VyxComboBox::eventFilter(QObject* watched, QEvent* event) {
+    // The pop-up would choose the highlighted row on a release over a
+    // disabled one: a disabled row takes the click and nothing is chosen.
+    if (watched == m_view->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const QModelIndex under = m_view->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        if (under.isValid() && !(m_model->flags(under) & Qt::ItemIsEnabled)) return true;
+    }
+    return QComboBox::eventFilter(watched, event);
 }
 
 void VyxComboBox::indexHasChanged(int index) {

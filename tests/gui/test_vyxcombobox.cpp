@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QListView>
 #include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
 #include <QWheelEvent>
 
 namespace {
@@ -97,6 +100,34 @@ TEST_F(ComboTest, SeparatorsAreItemsWithTheMarker) {
     EXPECT_TRUE(c.itemEnabled(2));
     c.insertSeparator(0);
     EXPECT_EQ(c.itemData(0).toInt(), VyxComboBox::kSeparatorData);
+}
+
+// A click on a disabled row of the open pop-up chooses nothing (not the row
+// the highlight rests on either) and leaves the pop-up open; a click on an
+// enabled row chooses it.
+TEST_F(ComboTest, ClickOnADisabledRowChoosesNothing) {
+    VyxComboBox c;
+    fill(c, 5);
+    c.setItemEnabled(2, false);
+    c.resize(120, 20);
+    c.show();
+    c.setCurrentIndex(1);
+    QSignalSpy chosen(&c, &QComboBox::activated);
+    c.showPopup();
+    QAbstractItemView* view = c.view();
+    ASSERT_TRUE(view->isVisible());
+    auto click = [&](int row) {
+        const QPoint at = view->visualRect(c.model()->index(row, 0)).center();
+        QTest::mouseMove(view->viewport(), at);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    };
+    click(2);
+    EXPECT_TRUE(chosen.isEmpty());
+    EXPECT_TRUE(view->isVisible());
+    click(3);
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen.at(0).at(0).toInt(), 3);
+    EXPECT_EQ(c.currentIndex(), 3);
 }
 
 TEST_F(ComboTest, WheelOutsideChangesNothing) {
