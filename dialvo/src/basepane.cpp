@@ -23,6 +23,11 @@ VyxComboBox* NewFixedCombo(QWidget* parent, int width) {
     return combo;
 }
 
+void EnableAllButSeparators(VyxComboBox* combo) {
+    for (int i = 0; i < combo->count(); i++)
+        combo->setItemEnabled(i, combo->itemData(i).toInt() != VyxComboBox::kSeparatorData);
+}
+
 QVBoxLayout* NewPaneLayout(QWidget* pane, int spacing, QLabel*& title) {
     QVBoxLayout* layout = new QVBoxLayout(pane);
     layout->setContentsMargins(15, 0, 15, 15);

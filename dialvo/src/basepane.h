@@ -64,6 +64,11 @@ QVBoxLayout* NewPaneLayout(QWidget* pane, int spacing, QLabel*& title);
 // A combo box of a fixed width.
 VyxComboBox* NewFixedCombo(QWidget* parent, int width);
 
+// After a fill: every entry can be chosen but the separators, whose marker
+// is no setting. Item flags stay with their rows, so each refill calls it
+// again.
+void EnableAllButSeparators(VyxComboBox* combo);
+
 // The pane of a tag for the main window: the pane class when it is built
 // in, else a plain BasePane with the title.
 BasePane* CreatePane(PaneTag tag, QWidget* parent, const QString& title, DeviceState& state,

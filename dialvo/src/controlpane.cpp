@@ -164,20 +164,21 @@ void ControlPane::InitTestPatternPopup() {
     m_patternCombo->clear();
     for (const auto& p : kBuiltIn)
         m_patternCombo->addItem(QObject::tr(p.first), p.second);
-    if (!ZKR4DeviceCanDoFrameBufferFormat(DeviceID(), ZKR4_FBF_RGBA))
-        return;
-    m_patternCombo->addSeparator();
-    m_patternCombo->addItem(QObject::tr("Load File..."), kChoiceLoadFile);
-    m_patternCombo->addSeparator();
-    const QStringList& files = GetTestPatternFiles();
-    for (int i = 0; i < files.size(); i++) {
-        const QString name = QDir(files[i]).dirName();
-        if (name.isEmpty())
-            break;
-        m_patternCombo->addItem(name, kFirstCustomChoice + i);
+    if (ZKR4DeviceCanDoFrameBufferFormat(DeviceID(), ZKR4_FBF_RGBA)) {
+        m_patternCombo->addSeparator();
+        m_patternCombo->addItem(QObject::tr("Load File..."), kChoiceLoadFile);
+        m_patternCombo->addSeparator();
+        const QStringList& files = GetTestPatternFiles();
+        for (int i = 0; i < files.size(); i++) {
+            const QString name = QDir(files[i]).dirName();
+            if (name.isEmpty())
+                break;
+            m_patternCombo->addItem(name, kFirstCustomChoice + i);
+        }
+        m_patternCombo->addSeparator();
+        m_patternCombo->addItem(QObject::tr("Clear Files"), kChoiceClearFiles);
     }
-    m_patternCombo->addSeparator();
-    m_patternCombo->addItem(QObject::tr("Clear Files"), kChoiceClearFiles);
+    EnableAllButSeparators(m_patternCombo);
 }
 
 void ControlPane::WriteTestPatternSettings() {

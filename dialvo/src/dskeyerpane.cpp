@@ -177,13 +177,14 @@ void DsKeyerPane::InitGraphicFilePopup() {
     m_graphicCombo->clear();
     m_graphicCombo->addItem(QObject::tr("Load File..."), kLoadFile);
     const QStringList& files = GetDSKGraphicFiles();
-    if (files.isEmpty())
-        return;
-    m_graphicCombo->insertSeparator(m_graphicCombo->count());
-    for (int i = 0; i < files.size(); i++)
-        m_graphicCombo->addItem(QDir(files[i]).dirName(), i + 1);
-    m_graphicCombo->insertSeparator(m_graphicCombo->count());
-    m_graphicCombo->addItem(QObject::tr("Clear Files"), kClearFiles);
+    if (!files.isEmpty()) {
+        m_graphicCombo->insertSeparator(m_graphicCombo->count());
+        for (int i = 0; i < files.size(); i++)
+            m_graphicCombo->addItem(QDir(files[i]).dirName(), i + 1);
+        m_graphicCombo->insertSeparator(m_graphicCombo->count());
+        m_graphicCombo->addItem(QObject::tr("Clear Files"), kClearFiles);
+    }
+    EnableAllButSeparators(m_graphicCombo);
 }
 
 void DsKeyerPane::Message(CpMessage, uint64_t) {}

@@ -182,6 +182,7 @@ void FormatPane::InitUi() {
         for (const auto& e : {std::pair<const char*, int>{"Letterbox", 0}, {"H Crop", 1}, {"Pillarbox", 2},
                               {"V Crop", 3}})
             m_isoCombo->addItem(tr(e.first), e.second);
+        EnableAllButSeparators(m_isoCombo);
     }
 }
 

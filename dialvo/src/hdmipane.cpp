@@ -30,6 +30,7 @@ void Fill(VyxComboBox* combo, std::initializer_list<Entry> entries) {
         else
             combo->addItem(QObject::tr(e.text), e.data);
     }
+    EnableAllButSeparators(combo);
 }
 
 QHBoxLayout* Row() {

@@ -228,6 +228,7 @@ void LutPane::RetranslateUi() {
     m_typeCombo->addItem(tr("User Film Stream"), kTypeUserFilmStream);
     m_typeCombo->addSeparator();
     m_typeCombo->addItem(tr("User LUT File"), kTypeFile);
+    EnableAllButSeparators(m_typeCombo);
     m_typeCombo->setCurrentIndex(-1);
 }
 
@@ -281,6 +282,7 @@ void LutPane::InitLutFilePopup() {
     }
     m_fileCombo->addSeparator();
     m_fileCombo->addItem(tr("Clear Files"));
+    EnableAllButSeparators(m_fileCombo);
 }
 
 void LutPane::WriteLutFileListPreference() { WriteFileList(kLutFilesArray, kLutFileKey, m_lutFiles); }

@@ -13,6 +13,21 @@
 
 namespace pnptest {
 
+std::map<uint32_t, uint32_t> DeviceRegisters(const std::string& serial) {
+    vyxsim::Result result = 0;
+    std::shared_ptr<vyxsim::Device> device = vyxsim::FindDevice(serial, &result);
+    if (!device)
+        return {};
+    vyxsim::DeviceLock lock(*device);
+    const vyxsim::DeviceShared& s = *device->Shared();
+    std::map<uint32_t, uint32_t> all;
+    for (uint32_t i = 0; i < vyxsim::kNumRegisters; i++)
+        all[i] = s.regs[i];
+    for (uint32_t i = 0; i < vyxsim::kNumVirtualRegisters; i++)
+        all[vyxsim::kFirstVirtualRegister + i] = s.vregs[i];
+    return all;
+}
+
 void ResetDevices() {
     for (const vyxsim::InstalledDevice& d : vyxsim::InstalledDevices(false))
         vyxsim::DestroyDeviceObjects(d.serial);

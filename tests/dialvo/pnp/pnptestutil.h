@@ -2,7 +2,9 @@
 // the zkr4sim tool would, run the tool itself, and pump the run loop.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,10 @@ void ResetDevices();
 // Installs exactly these devices (model names), plugged, as sim0, sim1, ...
 void InstallDevices(const std::vector<std::string>& models);
 void SetPlugged(const std::string& serial, bool plugged);
+// Every register and virtual register of the device by number, as its
+// shared state keeps them (none is computed from the clock, as reading
+// through the driver would); empty without the device.
+std::map<uint32_t, uint32_t> DeviceRegisters(const std::string& serial);
 
 // Runs zkr4sim with the arguments; its exit status.
 int Tool(const std::string& args);

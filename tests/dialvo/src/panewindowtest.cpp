@@ -1,6 +1,7 @@
 #include "panewindowtest.h"
 
 #include <cstdio>
+#include <set>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -99,16 +100,66 @@ bool PaneWindow::WriteFromOtherProcess(uint32_t reg, uint32_t value) {
     return pnptest::Tool("write sim0 " + std::to_string(reg) + " " + std::to_string(value)) == 0;
 }
 
-std::string PaneWindow::Stored(const char* key, const char* column, const char* table) const {
+namespace {
+
+// What the sqlite3 tool prints for a query of the settings file.
+std::string QueryStore(const std::string& query) {
     const std::string file =
         VyxPersistence(VirtualRegisterModel::kDeviceSettingsApplicationID, "", "", false).FilePath();
+    return RunCommand("sqlite3 -batch '" + file + "' \"" + query + "\"");
+}
+
+}  // namespace
+
+std::string PaneWindow::Stored(const char* key, const char* column, const char* table) const {
     VirtualRegisterModel& m = m_window->model();
-    std::string out = RunCommand("sqlite3 -batch '" + file + "' \"SELECT " + column + " FROM " + table + " WHERE name = '" +
-                          key + "' AND dev_name = '" + m.GetDeviceName() + "' AND dev_num = '" +
-                          m.GetSerialNumber() + "'\"");
+    std::string out = QueryStore(std::string("SELECT ") + column + " FROM " + table + " WHERE name = '" + key +
+                                 "' AND dev_name = '" + m.GetDeviceName() + "' AND dev_num = '" +
+                                 m.GetSerialNumber() + "'");
     if (!out.empty() && out.back() == '\n')
         out.pop_back();
     return out.empty() ? "-" : out;
+}
+
+std::string PaneWindow::StoredSettings() const {
+    VirtualRegisterModel& m = m_window->model();
+    const std::string device = "dev_name = '" + m.GetDeviceName() + "' AND dev_num = '" + m.GetSerialNumber() + "'";
+    // The blob table exists once the first blob is stored.
+    const bool blobs = QueryStore("SELECT name FROM sqlite_master WHERE name = 'persistenceBlobs'") != "";
+    return QueryStore("SELECT name, value FROM persistence WHERE " + device +
+                      (blobs ? " UNION ALL SELECT name, hex(value) FROM persistenceBlobs WHERE " + device : "") +
+                      " ORDER BY 1");
+}
+
+PaneWindow::DeviceSnapshot PaneWindow::Snapshot() const {
+    return {pnptest::DeviceRegisters("sim0"), StoredSettings()};
+}
+
+std::string PaneWindow::Changes(const DeviceSnapshot& before, const DeviceSnapshot& after) {
+    auto hex = [](const std::map<uint32_t, uint32_t>& regs, uint32_t reg) {
+        char text[16] = "none";
+        const auto found = regs.find(reg);
+        if (found != regs.end())
+            std::snprintf(text, sizeof text, "0x%x", unsigned(found->second));
+        return std::string(text);
+    };
+    std::set<uint32_t> regs;
+    for (const auto* snapshot : {&before, &after})
+        for (const auto& r : snapshot->registers)
+            regs.insert(r.first);
+    std::string out;
+    for (uint32_t reg : regs)
+        if (hex(before.registers, reg) != hex(after.registers, reg))
+            out += std::to_string(reg) + ": " + hex(before.registers, reg) + " -> " + hex(after.registers, reg) + "\n";
+    const QStringList was = QString::fromStdString(before.stored).split('\n', Qt::SkipEmptyParts);
+    const QStringList is = QString::fromStdString(after.stored).split('\n', Qt::SkipEmptyParts);
+    for (const QString& l : was)
+        if (!is.contains(l))
+            out += "- " + l.toStdString() + "\n";
+    for (const QString& l : is)
+        if (!was.contains(l))
+            out += "+ " + l.toStdString() + "\n";
+    return out;
 }
 
 int PaneWindow::WritesWhileRefused(uint32_t reg, int ticks) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +55,20 @@ public:
     // tool; "-" when nothing is stored.
     // Blobs are in the table "persistenceBlobs".
     std::string Stored(const char* key, const char* column = "value", const char* table = "persistence") const;
+    // Every setting stored for this device, one "name|value" line each, in
+    // name order, blobs included.
+    std::string StoredSettings() const;
+    // Every register and virtual register of the device and every stored
+    // setting of it at one moment.
+    struct DeviceSnapshot {
+        std::map<uint32_t, uint32_t> registers;
+        std::string stored;
+    };
+    DeviceSnapshot Snapshot() const;
+    // What differs between two snapshots, a line per register ("10145:
+    // 0x0 -> 0x1092") and per stored line ("- name|old", "+ name|new");
+    // empty when nothing does.
+    static std::string Changes(const DeviceSnapshot& before, const DeviceSnapshot& after);
 
     // Ticks with the device refusing writes to the register; the writes the
     // window tried.
