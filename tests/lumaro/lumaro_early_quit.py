@@ -6,15 +6,13 @@ code 0.
 
 usage: lumaro_early_quit.py <lumaro>"""
 import os
-import shutil
 import socket
 import subprocess
 import sys
-import tempfile
 import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from vyxtestshm import remove_shared_memory, runtime_folder  # noqa: E402
+from vyxtestshm import remove_work, runtime_folder, work_folder  # noqa: E402
 
 LUMARO = sys.argv[1]
 ROUNDS = 20
@@ -52,7 +50,7 @@ def quit_at_once(port, proc, deadline):
 
 
 for round_ in range(1, ROUNDS + 1):
-    home = tempfile.mkdtemp(prefix="lumaro-quit-")
+    home = work_folder("lumaro-quit-")
     port = free_port()
     config = os.path.join(home, ".config", "Vyx")
     os.makedirs(config)
@@ -79,8 +77,7 @@ for round_ in range(1, ROUNDS + 1):
     if not ok:
         failures.append(round_)
         print(open(log.name, errors="replace").read()[-1500:], flush=True)
-    remove_shared_memory(home)
-    shutil.rmtree(home, ignore_errors=True)
+    remove_work(home)
     if failures:
         break
 

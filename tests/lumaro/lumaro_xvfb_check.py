@@ -11,32 +11,23 @@ usage: lumaro_xvfb_check.py <lumaro> <zkr4sim> <artifact folder>
 Runs inside xvfb-run (DISPLAY set)."""
 import json
 import os
-import shutil
 import socket
 import subprocess
 import sys
-import tempfile
 import time
 import urllib.parse
 import urllib.request
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from vyxtestshm import remove_shared_memory, runtime_folder  # noqa: E402
+from vyxtestshm import check, finish, runtime_folder, work_folder  # noqa: E402
 
 LUMARO, ZKR4SIM, ARTIFACTS = sys.argv[1:4]
 os.makedirs(ARTIFACTS, exist_ok=True)
-home = tempfile.mkdtemp(prefix="lumaro-xvfb-")
+home = work_folder("lumaro-xvfb-")
 env = dict(os.environ, HOME=home, VYX_SHARED_ROOT=os.path.join(home, "shared"), VYX_SIM_AGENT="0",
            XDG_RUNTIME_DIR=runtime_folder(home))
 for name in ("QT_QPA_PLATFORM", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "LC_ALL", "LANG", "LC_CTYPE"):
     env.pop(name, None)
-failures = []
-
-
-def check(ok, what):
-    print(("ok    " if ok else "FAIL  ") + what, flush=True)
-    if not ok:
-        failures.append(what)
 
 
 def free_port():
@@ -288,9 +279,5 @@ finally:
         if proc.poll() is None:
             proc.kill()
             proc.wait()
-    # The recorded movies are large; the screenshots and logs stay.
-    remove_shared_memory(home)
-    shutil.rmtree(home, ignore_errors=True)
 
-print("FAILED: " + ", ".join(failures) if failures else "all checks passed", flush=True)
-sys.exit(1 if failures else 0)
+finish()

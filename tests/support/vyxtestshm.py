@@ -1,30 +1,82 @@
 """What the test scripts that start programs with HOMEs of their own share:
-removing the simulated devices' shared memory, which is named for the HOME,
-and their work folder, however the script ends."""
+their checks and how they end, a work folder removed with the simulated
+devices' shared memory (named for the HOME) however the script ends, and the
+removal of what earlier runs killed before their own clean-up left behind."""
 import atexit
 import os
+import re
 import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+failures = []
+
+
+def check(ok, what):
+    """Prints the check's outcome; a failed one is kept for finish()."""
+    print(("ok    " if ok else "FAIL  ") + what, flush=True)
+    if not ok:
+        failures.append(what)
+    return ok
+
+
+def finish():
+    """Ends the script: exit code 1 when a check failed."""
+    print("FAILED: " + ", ".join(failures) if failures else "all checks passed", flush=True)
+    sys.exit(1 if failures else 0)
+
+
+def find(root):
+    """Every path below root."""
+    out = subprocess.run(["find", root, "-mindepth", "1"], capture_output=True, text=True, check=True).stdout
+    return set(out.splitlines())
+
+
+def shared_memory_suffix(home):
+    """The ending of the shared-memory names of a HOME (FNV-1a of the path)."""
+    digest = 1469598103934665603
+    for c in home.encode():
+        digest = ((digest ^ c) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
+    return ".%u.%08x" % (os.getuid(), digest & 0xFFFFFFFF)
 
 
 def remove_shared_memory(*homes):
-    """Removes the shared memory named for each HOME (FNV-1a of the path)."""
-    for home in homes:
-        digest = 1469598103934665603
-        for c in home.encode():
-            digest = ((digest ^ c) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
-        suffix = ".%u.%08x" % (os.getuid(), digest & 0xFFFFFFFF)
-        for name in os.listdir("/dev/shm"):
-            if name.endswith(suffix):
-                try:
-                    os.unlink(os.path.join("/dev/shm", name))
-                except OSError:
-                    pass
+    """Removes the shared memory named for each HOME."""
+    suffixes = tuple(shared_memory_suffix(home) for home in homes)
+    if not suffixes:
+        return
+    for name in os.listdir("/dev/shm"):
+        if name.endswith(suffixes):
+            try:
+                os.unlink(os.path.join("/dev/shm", name))
+            except OSError:
+                pass
 
 
-def remove_at_exit(top, homes):
-    """At exit, removes the shared memory of every HOME in homes (a list the
-    script may still add to), then the folder top."""
-    atexit.register(lambda: (remove_shared_memory(*homes), shutil.rmtree(top, ignore_errors=True)))
+def remove_work(top):
+    """Removes the folder top and the shared memory of every HOME inside it
+    (of every folder in it)."""
+    remove_shared_memory(*(folder for folder, _, _ in os.walk(top)))
+    shutil.rmtree(top, ignore_errors=True)
+
+
+# A work folder's name ends in the process id of the script that made it.
+OWNER = re.compile(r"\.vyxpid(\d+)$")
+# How old an unused xvfb-run folder must be to count as left behind: younger,
+# its xvfb-run may not have started the X server yet.
+XVFB_FOLDER_AGE = 120
+
+
+def work_folder(prefix):
+    """A new folder in the temporary folder for this script, removed at exit
+    with the shared memory of the HOMEs inside it (remove_work). First
+    removes what killed runs left behind (sweep_leftovers)."""
+    sweep_leftovers()
+    top = tempfile.mkdtemp(prefix=prefix, suffix=".vyxpid%d" % os.getpid())
+    atexit.register(remove_work, top)
+    return top
 
 
 def runtime_folder(top):
@@ -32,3 +84,83 @@ def runtime_folder(top):
     path = os.path.join(top, "runtime")
     os.makedirs(path, mode=0o700, exist_ok=True)
     return path
+
+
+def _alive(pid):
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    except PermissionError:
+        pass
+    return True
+
+
+def _ours(path):
+    try:
+        return os.lstat(path).st_uid == os.getuid()
+    except OSError:
+        return False
+
+
+def _named_by_processes():
+    """The command lines and environments of the running processes."""
+    texts = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        for part in ("cmdline", "environ"):
+            try:
+                with open("/proc/%s/%s" % (pid, part), "rb") as f:
+                    texts.append(f.read().decode(errors="replace"))
+            except OSError:
+                pass
+    return "\n".join(texts)
+
+
+def sweep_leftovers(tmp=None, x_dir="/tmp"):
+    """Removes what runs killed before their clean-up (a ctest timeout) left in
+    tmp (the temporary folder): work folders of scripts that are gone, with
+    the shared memory of every HOME inside them, and xvfb-run's folders that
+    no running process names; and in x_dir the lock files and sockets of X
+    servers that are gone. Only what this user owns."""
+    tmp = tmp or tempfile.gettempdir()
+    try:
+        names = os.listdir(tmp)
+    except OSError:
+        names = []
+    for name in names:
+        path = os.path.join(tmp, name)
+        owner = OWNER.search(name)
+        if owner and not _alive(int(owner.group(1))) and _ours(path):
+            remove_work(path)
+    xvfb = [os.path.join(tmp, n) for n in names if n.startswith("xvfb-run.")]
+    xvfb = [p for p in xvfb if _ours(p) and time.time() - os.lstat(p).st_mtime > XVFB_FOLDER_AGE]
+    if xvfb:
+        named = _named_by_processes()
+        for path in xvfb:
+            if path not in named:
+                shutil.rmtree(path, ignore_errors=True)
+    try:
+        locks = [n for n in os.listdir(x_dir) if re.fullmatch(r"\.X\d+-lock", n)]
+    except OSError:
+        locks = []
+    for name in locks:
+        lock = os.path.join(x_dir, name)
+        try:
+            with open(lock) as f:
+                held = os.fstat(f.fileno())
+                pid = int(f.read().strip() or 0)
+        except (OSError, ValueError):
+            continue
+        if pid <= 0 or held.st_uid != os.getuid() or _alive(pid):
+            continue
+        try:
+            # Not when a new server has put its own lock there meanwhile.
+            if os.lstat(lock).st_ino != held.st_ino:
+                continue
+        except OSError:
+            continue
+        for path in (lock, os.path.join(x_dir, ".X11-unix", "X" + name[2:-5])):
+            try:
+                os.unlink(path)
+            except OSError:
+                pass

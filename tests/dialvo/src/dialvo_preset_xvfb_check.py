@@ -16,20 +16,17 @@ import os
 import re
 import subprocess
 import sys
-import tempfile
 import time
 import urllib.parse
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from vyxtestshm import remove_at_exit, runtime_folder  # noqa: E402
+from vyxtestshm import check, finish, runtime_folder, work_folder  # noqa: E402
 
 DIALVO, ZKR4SIM, ARTIFACTS = sys.argv[1:4]
 os.makedirs(ARTIFACTS, exist_ok=True)
-home = tempfile.mkdtemp(prefix="dialvo-preset-")
-remove_at_exit(home, [home])
+home = work_folder("dialvo-preset-")
 env = dict(os.environ, HOME=home, VYX_SHARED_ROOT=os.path.join(home, "shared"), XDG_RUNTIME_DIR=runtime_folder(home))
 env.pop("QT_QPA_PLATFORM", None)
-failures = []
 
 USE_QT_REGISTER = 10163
 STORE = os.path.join(home, ".config", "com.vyx.dialvo.devicesettings")
@@ -41,13 +38,6 @@ USE_QT_BOX = (158, 530)
 SAVE_BUTTON = (554, 409)
 LOAD_BUTTON = (554, 460)
 FIRST_PRESET = (300, 400)
-
-
-def check(ok, what):
-    print(("ok    " if ok else "FAIL  ") + what, flush=True)
-    if not ok:
-        failures.append(what)
-    return ok
 
 
 def run(*args):
@@ -285,4 +275,4 @@ finally:
     for serial in ("sim0", "sim1"):
         run(ZKR4SIM, "remove", serial)
 
-sys.exit(1 if failures else 0)
+finish()

@@ -10,25 +10,16 @@ import os
 import re
 import subprocess
 import sys
-import tempfile
 import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from vyxtestshm import remove_at_exit, runtime_folder  # noqa: E402
+from vyxtestshm import check, finish, runtime_folder, work_folder  # noqa: E402
 
 DIALVO, ZKR4SIM, ARTIFACTS = sys.argv[1:4]
 os.makedirs(ARTIFACTS, exist_ok=True)
-home = tempfile.mkdtemp(prefix="dialvo-xvfb-")
-remove_at_exit(home, [home])
+home = work_folder("dialvo-xvfb-")
 env = dict(os.environ, HOME=home, VYX_SHARED_ROOT=os.path.join(home, "shared"), XDG_RUNTIME_DIR=runtime_folder(home))
 env.pop("QT_QPA_PLATFORM", None)
-failures = []
-
-
-def check(ok, what):
-    print(("ok    " if ok else "FAIL  ") + what, flush=True)
-    if not ok:
-        failures.append(what)
 
 
 def sim(*args):
@@ -173,4 +164,4 @@ finally:
     for serial in ("sim0", "sim1"):
         subprocess.run([ZKR4SIM, "remove", serial], env=env, stdout=subprocess.DEVNULL)
 
-sys.exit(1 if failures else 0)
+finish()

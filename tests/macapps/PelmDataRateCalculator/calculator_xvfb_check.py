@@ -8,26 +8,17 @@ Runs inside xvfb-run (DISPLAY set)."""
 import os
 import subprocess
 import sys
-import tempfile
 import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from vyxtestshm import remove_at_exit, runtime_folder  # noqa: E402
+from vyxtestshm import check, finish, runtime_folder, work_folder  # noqa: E402
 
 TOOL, ARTIFACTS = sys.argv[1:3]
 os.makedirs(ARTIFACTS, exist_ok=True)
-home = tempfile.mkdtemp(prefix="calculator-xvfb-")
-remove_at_exit(home, [])
+home = work_folder("calculator-xvfb-")
 env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=runtime_folder(home))
 for name in ("QT_QPA_PLATFORM", "XDG_CONFIG_HOME"):
     env.pop(name, None)
-failures = []
-
-
-def check(ok, what):
-    print(("ok    " if ok else "FAIL  ") + what, flush=True)
-    if not ok:
-        failures.append(what)
 
 
 def size(path):
@@ -69,5 +60,4 @@ except subprocess.TimeoutExpired:
     proc.kill()
     check(False, "Quit ends the program")
 
-print("FAILED: " + ", ".join(failures) if failures else "all checks passed", flush=True)
-sys.exit(1 if failures else 0)
+finish()

@@ -6,13 +6,11 @@ compares them with what the calculator prints (dataratedump).
 usage: datarate_rows_check.py <dataratedump>"""
 import math
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from vyxtestshm import runtime_folder  # noqa: E402
+from vyxtestshm import remove_work, runtime_folder, work_folder  # noqa: E402
 
 # (key, width, height, blocks)
 SIZES = [
@@ -175,13 +173,13 @@ def shown(value, unit):
     return text + ("iBytes", "Bytes", "bits")[unit] + "/sec"
 
 
-home = tempfile.mkdtemp(prefix="datarate-rows-")
+home = work_folder("datarate-rows-")
 env = dict(os.environ, HOME=home, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=runtime_folder(home))
 env.pop("XDG_CONFIG_HOME", None)
 try:
     out = subprocess.run([sys.argv[1]], env=env, capture_output=True, text=True, check=True).stdout.splitlines()
 finally:
-    shutil.rmtree(home, ignore_errors=True)
+    remove_work(home)
 expected = [(s, r, c) for s in SIZES for r in RATES for c in CODECS]
 failures = []
 if len(out) != len(expected):

@@ -11,29 +11,18 @@ pairs must come out in the SCC's order.
 
 usage: pelmtv_captions_check.py <PelmTV> <zkr4sim>
 Runs inside xvfb-run (DISPLAY set)."""
-import atexit
 import os
 import re
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from vyxtestshm import remove_shared_memory, runtime_folder  # noqa: E402
+from vyxtestshm import runtime_folder, work_folder  # noqa: E402
 
 PELMTV, ZKR4SIM = sys.argv[1:3]
-work = tempfile.mkdtemp(prefix="pelmtv-captions-")
+work = work_folder("pelmtv-captions-")
 env = dict(os.environ, HOME=work, XDG_RUNTIME_DIR=runtime_folder(work))
-homes = [work]
-atexit.register(lambda: remove_work(work, homes))
-
-
-def remove_work(top, homes):
-    """The work folder, and the shared memory of the simulated devices named for each HOME."""
-    remove_shared_memory(*homes)
-    shutil.rmtree(top, ignore_errors=True)
 
 
 def fresh_home(name):
@@ -41,7 +30,6 @@ def fresh_home(name):
     global env
     home = os.path.join(work, name)
     os.makedirs(home)
-    homes.append(home)
     env = dict(os.environ, HOME=home, VYX_SHARED_ROOT=os.path.join(home, "shared"), VYX_SIM_AGENT="0",
                XDG_RUNTIME_DIR=runtime_folder(home))
     for name in ("QT_QPA_PLATFORM", "XDG_CONFIG_HOME", "XDG_DATA_HOME"):

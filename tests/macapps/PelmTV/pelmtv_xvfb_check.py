@@ -7,40 +7,23 @@ zkr4sim: it equals the movie's frame. Screenshots go to the artifact folder.
 usage: pelmtv_xvfb_check.py <PelmTV> <zkr4sim> <artifact folder> [--device-frame]
 The device's frame is checked with --device-frame (frames reach the output
 through the transfer decompressor). Runs inside xvfb-run (DISPLAY set)."""
-import atexit
 import os
 import re
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from vyxtestshm import remove_shared_memory, runtime_folder  # noqa: E402
+from vyxtestshm import check, finish, runtime_folder, work_folder  # noqa: E402
 
 PELMTV, ZKR4SIM, ARTIFACTS = sys.argv[1:4]
 DEVICE_FRAME = "--device-frame" in sys.argv[4:]
 os.makedirs(ARTIFACTS, exist_ok=True)
-home = tempfile.mkdtemp(prefix="pelmtv-xvfb-")
-atexit.register(lambda: remove_work(home, [home]))
+home = work_folder("pelmtv-xvfb-")
 env = dict(os.environ, HOME=home, VYX_SHARED_ROOT=os.path.join(home, "shared"), VYX_SIM_AGENT="0",
            XDG_RUNTIME_DIR=runtime_folder(home))
 for name in ("QT_QPA_PLATFORM", "XDG_CONFIG_HOME", "XDG_DATA_HOME"):
     env.pop(name, None)
-failures = []
-
-
-def remove_work(top, homes):
-    """The work folder, and the shared memory of the simulated devices named for each HOME."""
-    remove_shared_memory(*homes)
-    shutil.rmtree(top, ignore_errors=True)
-
-
-def check(ok, what):
-    print(("ok    " if ok else "FAIL  ") + what, flush=True)
-    if not ok:
-        failures.append(what)
 
 
 def run(*args, **kw):
@@ -65,7 +48,7 @@ if os.path.exists(shot):
     check(len(size) == 2 and int(size[0]) >= 376 and int(size[1]) >= 271, "window holds the half-size movie")
 
 if not DEVICE_FRAME:
-    sys.exit(1 if failures else 0)
+    finish()
 
 # Play to the device: the window becomes main and the movie goes to the output.
 proc = subprocess.Popen([PELMTV, movie], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
@@ -101,4 +84,4 @@ try:
     proc.wait(timeout=10)
 except subprocess.TimeoutExpired:
     proc.kill()
-sys.exit(1 if failures else 0)
+finish()

@@ -19,26 +19,13 @@ import signal
 import socket
 import subprocess
 import sys
-import tempfile
 import time
 import urllib.request
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from vyxtestshm import remove_at_exit, runtime_folder  # noqa: E402
+from vyxtestshm import check, failures, find, finish, runtime_folder, work_folder  # noqa: E402
 
 BUILD, CMAKE, PREFIX = sys.argv[1:4]
-failures = []
-
-
-def check(ok, what):
-    print(("ok    " if ok else "FAIL  ") + what, flush=True)
-    if not ok:
-        failures.append(what)
-
-
-def find(root):
-    out = subprocess.run(["find", root, "-mindepth", "1"], capture_output=True, text=True, check=True).stdout
-    return set(out.splitlines())
 
 
 def wait_for(predicate, seconds):
@@ -51,12 +38,11 @@ def wait_for(predicate, seconds):
     return predicate()
 
 
-top = tempfile.mkdtemp(prefix="vyx-install-")
+top = work_folder("vyx-install-")
 stage = os.path.join(top, "stage")
 prefix = stage + PREFIX
 home = os.path.join(top, "home")
 os.makedirs(home)
-remove_at_exit(top, [home])
 env = {k: v for k, v in os.environ.items() if k not in ("VYX_SIM_AGENT", "VYX_QUICKTIME_COMPONENTS", "PKEXEC_UID",
                                                         "LD_LIBRARY_PATH", "XDG_CONFIG_HOME", "XDG_DATA_HOME")}
 SHARED = "/var/lib/vyx"  # the shared folder as the remover under pkexec takes it, below the staging root
@@ -238,5 +224,4 @@ again = subprocess.run([os.path.join(top, "remover-copy"), "--root", stage], cap
 check(again.returncode == 0 and not entries(again.stdout, "removed"),
       f"a second run finds nothing to remove: {again.stdout[-500:]!r}")
 
-print("FAILED: " + ", ".join(failures) if failures else "all checks passed", flush=True)
-sys.exit(1 if failures else 0)
+finish()

@@ -8,24 +8,11 @@ usage: remover_check.py <pelm-uninstall-remover> <suite library folder>"""
 import os
 import subprocess
 import sys
-import tempfile
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from vyxtestshm import remove_at_exit  # noqa: E402
+from vyxtestshm import check, find, finish, work_folder  # noqa: E402
 
 REMOVER, LIBDIR = sys.argv[1:3]
-failures = []
-
-
-def check(ok, what):
-    print(("ok    " if ok else "FAIL  ") + what, flush=True)
-    if not ok:
-        failures.append(what)
-
-
-def find(root):
-    out = subprocess.run(["find", root, "-mindepth", "1"], capture_output=True, text=True, check=True).stdout
-    return set(out.splitlines())
 
 
 def make(path, text="x"):
@@ -40,8 +27,7 @@ def run(*args, extra_env=None):
     return subprocess.run([REMOVER, *args], capture_output=True, text=True, env=env)
 
 
-top = tempfile.mkdtemp(prefix="pelm-remover-")
-remove_at_exit(top, [])
+top = work_folder("pelm-remover-")
 root = os.path.join(top, "root")
 outside = os.path.join(top, "outside")
 shared = root + "/var/lib/vyx"
@@ -139,5 +125,4 @@ again = run("--root", root)
 check(again.returncode == 0 and all(line.startswith("kept\t") for line in again.stdout.splitlines()),
       f"a second run finds nothing to remove: {again.stdout!r}")
 
-print("FAILED: " + ", ".join(failures) if failures else "all checks passed", flush=True)
-sys.exit(1 if failures else 0)
+finish()

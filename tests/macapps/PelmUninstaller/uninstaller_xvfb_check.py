@@ -11,31 +11,21 @@ Runs inside xvfb-run (DISPLAY set)."""
 import os
 import subprocess
 import sys
-import tempfile
 import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from vyxtestshm import remove_at_exit  # noqa: E402
+from vyxtestshm import check, finish, work_folder  # noqa: E402
 
 TOOL, ARTIFACTS = sys.argv[1:3]
 os.makedirs(ARTIFACTS, exist_ok=True)
-top = tempfile.mkdtemp(prefix="uninstaller-xvfb-")
+top = work_folder("uninstaller-xvfb-")
 home = os.path.join(top, "home")
 shared = os.path.join(top, "shared")
 # The runtime folder lies outside top, whose listing must not change.
-runtime = tempfile.mkdtemp(prefix="uninstaller-runtime-")
-remove_at_exit(top, [])
-remove_at_exit(runtime, [])
+runtime = work_folder("uninstaller-runtime-")
 env = dict(os.environ, HOME=home, VYX_SHARED_ROOT=shared, XDG_RUNTIME_DIR=runtime)
 for name in ("QT_QPA_PLATFORM", "XDG_CONFIG_HOME", "XDG_DATA_HOME"):
     env.pop(name, None)
-failures = []
-
-
-def check(ok, what):
-    print(("ok    " if ok else "FAIL  ") + what, flush=True)
-    if not ok:
-        failures.append(what)
 
 
 def make(path):
@@ -100,5 +90,4 @@ except subprocess.TimeoutExpired:
 after = subprocess.run(["find", top], capture_output=True, text=True).stdout
 check(before == after, "looking removes nothing")
 
-print("FAILED: " + ", ".join(failures) if failures else "all checks passed", flush=True)
-sys.exit(1 if failures else 0)
+finish()

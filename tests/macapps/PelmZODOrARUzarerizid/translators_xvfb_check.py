@@ -21,24 +21,17 @@ import tempfile
 import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from vyxtestshm import remove_at_exit, runtime_folder  # noqa: E402
+from vyxtestshm import check, finish, runtime_folder, work_folder  # noqa: E402
 
 TO_MOVIE, TO_DPX, ZKR4SIM, ARTIFACTS = sys.argv[1:5]
 DEVICE_FRAME = "--device-frame" in sys.argv[5:]
 os.makedirs(ARTIFACTS, exist_ok=True)
-home = tempfile.mkdtemp(prefix="translators-xvfb-")
+home = work_folder("translators-xvfb-")
 env = dict(os.environ, HOME=home, VYX_SHARED_ROOT=os.path.join(home, "shared"), VYX_SIM_AGENT="0",
            XDG_RUNTIME_DIR=runtime_folder(home))
 env.pop("QT_QPA_PLATFORM", None)
-failures = []
 # 8-bit (100, 150, 75): 10-bit samples whose eight high bits are those.
 COLOUR = "0x64964B"
-
-
-def check(ok, what):
-    print(("ok    " if ok else "FAIL  ") + what, flush=True)
-    if not ok:
-        failures.append(what)
 
 
 def run(*args):
@@ -107,10 +100,6 @@ for program, path, title, png in (
 
 
 
-homes = [home]
-remove_at_exit(home, homes)
-
-
 def device_serial(denv):
     out = subprocess.run([ZKR4SIM, "list"], env=denv, capture_output=True, text=True).stdout
     for line in out.splitlines():
@@ -127,7 +116,6 @@ def device_shows(program, path, title, expected, png, header):
     frame as a picture (the device's 10-bit RGB words behind a DPX header of
     the same size, turned into a PNG by ffmpeg)."""
     dhome = tempfile.mkdtemp(prefix="device-", dir=home)
-    homes.append(dhome)
     denv = dict(env, HOME=dhome, VYX_SHARED_ROOT=os.path.join(dhome, "shared"))
     proc = subprocess.Popen([program, path], env=denv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     frame = os.path.join(dhome, "device.r10k")
@@ -180,5 +168,4 @@ if DEVICE_FRAME:
                        os.path.join(ARTIFACTS, "PelmZODOrARUzarerizid-device.png"), dpx[:offset]),
           "%s: the device shows the DPX file's frame" % os.path.basename(TO_MOVIE))
 
-if failures:
-    sys.exit("failed: " + "; ".join(failures))
+finish()
