@@ -9,12 +9,11 @@ function(vyx_link_with_lld name)
   endif()
 endfunction()
 
-# vyx_add_gtest(<name> SOURCES <files...> LIBS <targets...> [TEST_PREFIX p] [TIMEOUT s])
+# vyx_gtest_program(<name> SOURCES <files...> LIBS <targets...>)
 # Builds one GoogleTest executable on the suite's test main (private HOME,
-# private shared-memory names, cleanup at exit) and registers its cases with CTest.
-# Every case runs with Qt's offscreen platform, so plain ctest needs no display.
-function(vyx_add_gtest name)
-  cmake_parse_arguments(ARG "" "TIMEOUT;TEST_PREFIX" "SOURCES;LIBS;LABELS" ${ARGN})
+# private shared-memory names, cleanup at exit) without registering it.
+function(vyx_gtest_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE vyx_test_main ${ARG_LIBS})
   vyx_link_with_lld(${name})
@@ -23,13 +22,33 @@ function(vyx_add_gtest name)
   # choice, and the test main (a library) and Qt's users are built with -fPIC.
   target_compile_options(${name} PRIVATE -fPIC)
   target_precompile_headers(${name} REUSE_FROM vyx_test_main)
+endfunction()
+
+# What gtest prints for a skipped test (GTEST_SKIP). A test that runs one
+# case carries it as SKIP_REGULAR_EXPRESSION, so ctest reports the case as
+# skipped; gtest_discover_tests gives it to every case it registers.
+set(VYX_GTEST_SKIPPED "\\[  SKIPPED \\]")
+
+# vyx_discover_gtests(<name> [TEST_PREFIX p] [TIMEOUT s] [PROPERTIES k v...])
+# Registers each case of a test program with CTest. Every case runs with Qt's
+# offscreen platform, so plain ctest needs no display.
+function(vyx_discover_gtests name)
+  cmake_parse_arguments(ARG "" "TIMEOUT;TEST_PREFIX" "PROPERTIES" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
   gtest_discover_tests(${name}
     TEST_PREFIX "${ARG_TEST_PREFIX}"
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${ARG_LABELS}")
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${ARG_PROPERTIES})
+endfunction()
+
+# vyx_add_gtest(<name> SOURCES <files...> LIBS <targets...> [TEST_PREFIX p] [TIMEOUT s])
+# A test program built and registered as the two functions above do.
+function(vyx_add_gtest name)
+  cmake_parse_arguments(ARG "" "TIMEOUT;TEST_PREFIX" "SOURCES;LIBS" ${ARGN})
+  vyx_gtest_program(${name} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS})
+  vyx_discover_gtests(${name} TEST_PREFIX "${ARG_TEST_PREFIX}" TIMEOUT "${ARG_TIMEOUT}")
 endfunction()
 
 # vyx_add_benchmark(<name> SOURCES <files...> LIBS <targets...>)
