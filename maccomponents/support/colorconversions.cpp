@@ -636,17 +636,31 @@ int TranslateB64ATov210(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, const
   return 0;
 }
 
-int TranslateRGB10To2vuy(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, const ColorMatrix& m,
-                         const LookUpTable& t, int32_t black, int32_t white, bool filter, uint8_t, int32_t order) {
+namespace {
+// 10-bit RGB to Y'CbCr pairs at the depth of the destination (8 for 2vuy, 10
+// for v210, 16 for v216); emit writes a pair of the plain routine. The vector
+// path writes 2vuy and v216 rows in place, v210 through a row of samples on
+// the stack, whole groups of six pixels at a time.
+template <typename Emit>
+int TranslateRGB10ToYcc(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, const ColorMatrix& m,
+                        const LookUpTable& t, int32_t black, int32_t white, bool filter, int32_t order, int depth,
+                        const Emit& emit) {
   const Chroma mode = filter ? Chroma::kThreeTap : Chroma::kEven;
   const Rgb10Reader read{src, srb, t, black, white, order};
-  auto emit = [&](U32 y, U32 p, double cb, double y0, double cr, double y1) {
-    Put2vuy(dst + size_t(y) * Down4(drb) + 4 * size_t(p), cb * 0.25, y0 * 0.25, cr * 0.25, y1 * 0.25);
-  };
-  if (ActiveVectorPath() == VectorPath::kAVX2 && IsIdentity(t, 1024)) {
+  const bool packed = depth == 10;
+  const U32 kMaxVectorWidth = 8192;
+  if (ActiveVectorPath() == VectorPath::kAVX2 && IsIdentity(t, 1024) && (!packed || w <= kMaxVectorWidth)) {
+    uint16_t samples[2 * kMaxVectorWidth];
     for (U32 y = 0; y < h; ++y) {
-      const U32 done = RowRGB10ToYccAvx2(src + size_t(y) * Down4(srb), dst + size_t(y) * Down4(drb), w / 2, m,
-                                         filter, black, white, order, 8);
+      uint8_t* row = dst + size_t(y) * Down4(drb);
+      U32 done = RowRGB10ToYccAvx2(src + size_t(y) * Down4(srb), packed ? reinterpret_cast<uint8_t*>(samples) : row,
+                                   w / 2, m, filter, black, white, order, depth);
+      if (packed) {
+        // The rest of the row as the plain routine writes it.
+        const U32 groups = done / 3;
+        for (U32 g = 0; g < groups; ++g) PackV210Group(row + 16 * g, samples + 12 * g);
+        done = 3 * groups;
+      }
       EncodePairs(y, done, w / 2, m, true, mode, read, emit);
     }
     return 0;
@@ -654,37 +668,26 @@ int TranslateRGB10To2vuy(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, cons
   EncodeRows(w, h, m, true, mode, read, emit);
   return 0;
 }
+}  // namespace
+
+int TranslateRGB10To2vuy(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, const ColorMatrix& m,
+                         const LookUpTable& t, int32_t black, int32_t white, bool filter, uint8_t, int32_t order) {
+  auto emit = [&](U32 y, U32 p, double cb, double y0, double cr, double y1) {
+    Put2vuy(dst + size_t(y) * Down4(drb) + 4 * size_t(p), cb * 0.25, y0 * 0.25, cr * 0.25, y1 * 0.25);
+  };
+  return TranslateRGB10ToYcc(src, dst, w, h, srb, drb, m, t, black, white, filter, order, 8, emit);
+}
 
 int TranslateRGB10Tov210(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, const ColorMatrix& m,
                          const LookUpTable& t, int32_t black, int32_t white, bool filter, uint8_t, int32_t order) {
-  const Chroma mode = filter ? Chroma::kThreeTap : Chroma::kEven;
-  const Rgb10Reader read{src, srb, t, black, white, order};
   auto emit = [&](U32 y, U32 p, double cb, double y0, double cr, double y1) {
     PutV210Pair(dst + size_t(y) * Down4(drb), p, cb, y0, cr, y1);
   };
-  // The vector path works through a row of samples on the stack.
-  const U32 kMaxVectorWidth = 8192;
-  if (ActiveVectorPath() == VectorPath::kAVX2 && IsIdentity(t, 1024) && w <= kMaxVectorWidth) {
-    uint16_t samples[2 * kMaxVectorWidth];
-    for (U32 y = 0; y < h; ++y) {
-      const U32 done = RowRGB10ToYccAvx2(src + size_t(y) * Down4(srb), reinterpret_cast<uint8_t*>(samples), w / 2,
-                                         m, filter, black, white, order, 10);
-      // Whole groups of six pixels from the samples, the rest as the plain routine writes it.
-      uint8_t* row = dst + size_t(y) * Down4(drb);
-      const U32 groups = done / 3;
-      for (U32 g = 0; g < groups; ++g) PackV210Group(row + 16 * g, samples + 12 * g);
-      EncodePairs(y, 3 * groups, w / 2, m, true, mode, read, emit);
-    }
-    return 0;
-  }
-  EncodeRows(w, h, m, true, mode, read, emit);
-  return 0;
+  return TranslateRGB10ToYcc(src, dst, w, h, srb, drb, m, t, black, white, filter, order, 10, emit);
 }
 
 int TranslateRGB10Tov216(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, const ColorMatrix& m,
                          const LookUpTable& t, bool filter, int32_t black, int32_t white, uint8_t, int32_t order) {
-  const Chroma mode = filter ? Chroma::kThreeTap : Chroma::kEven;
-  const Rgb10Reader read{src, srb, t, black, white, order};
   auto emit = [&](U32 y, U32 p, double cb, double y0, double cr, double y1) {
     uint8_t* d = dst + size_t(y) * Down4(drb) + 8 * size_t(p);
     // 64 x (value - offset) + the 16-bit offset is 64 x value.
@@ -695,16 +698,7 @@ int TranslateRGB10Tov216(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, cons
       d[2 * k + 1] = uint8_t(s >> 8);
     }
   };
-  if (ActiveVectorPath() == VectorPath::kAVX2 && IsIdentity(t, 1024)) {
-    for (U32 y = 0; y < h; ++y) {
-      const U32 done = RowRGB10ToYccAvx2(src + size_t(y) * Down4(srb), dst + size_t(y) * Down4(drb), w / 2, m,
-                                         filter, black, white, order, 16);
-      EncodePairs(y, done, w / 2, m, true, mode, read, emit);
-    }
-    return 0;
-  }
-  EncodeRows(w, h, m, true, mode, read, emit);
-  return 0;
+  return TranslateRGB10ToYcc(src, dst, w, h, srb, drb, m, t, black, white, filter, order, 16, emit);
 }
 
 int TranslateRGB10ToR4fl(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, const ColorMatrix& m,
