@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "frameutils.h"
+#include "rowbands.h"
 
 namespace vyxpix {
 
@@ -25,6 +26,29 @@ inline void PackV210Group(uint8_t* g, const uint16_t s[12]) {
   for (int w = 0; w < 4; ++w)
     StoreLE32(g + 4 * w, uint32_t(s[3 * w] & 1023) | (uint32_t(s[3 * w + 1] & 1023) << 10) |
                              (uint32_t(s[3 * w + 2] & 1023) << 20));
+}
+
+// Walks a dw x dh destination of 4-byte pixels over a sw x sh source of
+// 10-bit RGB words (big-endian when order is set, else little-endian) by
+// nearest neighbour in 16.16 steps, rows spread over the worker pool:
+// put(pixel, word) writes each destination pixel. dw and dh are not 0.
+template <class Put>
+void ForNearestRGB10Words(const uint8_t* src, uint32_t sw, uint32_t sh, uint32_t srb, uint8_t* dst, uint32_t dw,
+                          uint32_t dh, uint32_t drb, int32_t order, const Put& put) {
+  const uint32_t xStep = uint32_t((uint64_t(sw) << 16) / dw), yStep = uint32_t((uint64_t(sh) << 16) / dh);
+  auto word = [order](const uint8_t* p) { return order ? LoadBE32(p) : LoadLE32(p); };
+  InRowBands(dh, [&](uint32_t first, uint32_t end) {
+    for (uint32_t r = first; r < end; ++r) {
+      const uint8_t* s = src + size_t((uint64_t(r) * yStep) >> 16) * Down4(srb);
+      uint8_t* d = dst + size_t(r) * Down4(drb);
+      uint64_t x = 0;
+      for (uint32_t p = 0; p < dw / 2; ++p, x += 2 * uint64_t(xStep)) {
+        put(d + 8 * size_t(p), word(s + 4 * size_t(x >> 16)));
+        put(d + 8 * size_t(p) + 4, word(s + 4 * size_t((x + xStep) >> 16)));
+      }
+      if (dw & 1) put(d + 4 * size_t(dw - 1), word(s + 4 * size_t((uint64_t(2 * (dw / 2)) * xStep) >> 16)));
+    }
+  });
 }
 
 }  // namespace vyxpix

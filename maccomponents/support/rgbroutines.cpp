@@ -79,25 +79,12 @@ void RGB10ToEight(CSrc src, U32 sw, U32 sh, U32 srb, Dst dst, U32 dw, U32 dh, U3
     l = std::clamp(l, 0.0, 1023.0);
     e[i] = uint8_t(std::clamp(int(l + 0.5), 0, 255));
   }
-  const uint32_t xStep = uint32_t((uint64_t(sw) << 16) / dw), yStep = uint32_t((uint64_t(sh) << 16) / dh);
-  auto put = [&](uint8_t* d, uint32_t word) {
+  ForNearestRGB10Words(src, sw, sh, srb, dst, dw, dh, drb, order, [&e](uint8_t* d, uint32_t word) {
     const uint8_t r = e[word >> 22], g = e[(word >> 12) & 1023], b = e[(word >> 2) & 1023];
     if (argb) {
       d[0] = 255, d[1] = r, d[2] = g, d[3] = b;
     } else {
       d[0] = b, d[1] = g, d[2] = r, d[3] = 255;
-    }
-  };
-  InRowBands(dh, [&](U32 first, U32 end) {
-    for (U32 r = first; r < end; ++r) {
-      const uint8_t* s = src + size_t((uint64_t(r) * yStep) >> 16) * Down4(srb);
-      uint8_t* d = dst + size_t(r) * Down4(drb);
-      uint64_t x = 0;
-      for (U32 p = 0; p < dw / 2; ++p, x += 2 * uint64_t(xStep)) {
-        put(d + 8 * size_t(p), ReadRGB10(s + 4 * size_t(x >> 16), order));
-        put(d + 8 * size_t(p) + 4, ReadRGB10(s + 4 * size_t((x + xStep) >> 16), order));
-      }
-      if (dw & 1) put(d + 4 * size_t(dw - 1), ReadRGB10(s + 4 * size_t((uint64_t(2 * (dw / 2)) * xStep) >> 16), order));
     }
   });
 }

@@ -465,25 +465,11 @@ int TranslateRGB10ToARGBMultiLUT_CPU(CSrc src, U32 sw, U32 sh, U32 srb, Dst dst,
     eg[i] = uint8_t(std::clamp(int((*green)[i] + 0.5), 0, 255));
     eb[i] = uint8_t(std::clamp(int((*blue)[i] + 0.5), 0, 255));
   }
-  const uint32_t xStep = uint32_t((uint64_t(sw) << 16) / dw), yStep = uint32_t((uint64_t(sh) << 16) / dh);
-  auto put = [&](uint8_t* d, uint32_t w) {
+  ForNearestRGB10Words(src, sw, sh, srb, dst, dw, dh, drb, order, [&](uint8_t* d, uint32_t w) {
     d[0] = 255;
     d[1] = er[w >> 22];
     d[2] = eg[(w >> 12) & 1023];
     d[3] = eb[(w >> 2) & 1023];
-  };
-  auto read = [order](const uint8_t* p) { return order ? LoadBE32(p) : LoadLE32(p); };
-  InRowBands(dh, [&](U32 first, U32 end) {
-    for (U32 r = first; r < end; ++r) {
-      const uint8_t* s = src + size_t((uint64_t(r) * yStep) >> 16) * Down4(srb);
-      uint8_t* d = dst + size_t(r) * Down4(drb);
-      uint64_t x = 0;
-      for (U32 p = 0; p < dw / 2; ++p, x += 2 * uint64_t(xStep)) {
-        put(d + 8 * size_t(p), read(s + 4 * size_t(x >> 16)));
-        put(d + 8 * size_t(p) + 4, read(s + 4 * size_t((x + xStep) >> 16)));
-      }
-      if (dw & 1) put(d + 4 * size_t(dw - 1), read(s + 4 * size_t((uint64_t(2 * (dw / 2)) * xStep) >> 16)));
-    }
   });
   return 0;
 }
