@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,8 +16,15 @@
 // Named, as the tests of this folder build as one unit.
 namespace colorvectortest {
 
-using Call = std::function<void(const uint8_t*, uint8_t*, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb,
-                                const ColorMatrix&, const LookUpTable&, bool filter)>;
+// What a route's conversion is called with.
+struct Args {
+  const uint8_t* s;
+  uint8_t* d;
+  uint32_t w, h, srb, drb;
+  const ColorMatrix& m;
+  const LookUpTable& t;
+  bool f;  // filter
+};
 
 struct Route {
   const char* name;
@@ -26,7 +32,11 @@ struct Route {
   uint32_t (*dstRow)(uint32_t w);
   bool rgbSource;  // encode matrix and an 8-bit or 10-bit table
   bool tenBitTable;
-  Call call;
+  void (*convert)(const Args&);
+  void call(const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb, const ColorMatrix& m,
+            const LookUpTable& t, bool filter) const {
+    convert({s, d, w, h, srb, drb, m, t, filter});
+  }
 };
 
 uint32_t Bytes2(uint32_t w) { return 2 * w; }
@@ -37,69 +47,48 @@ uint32_t V210(uint32_t w) { return V210RowBytes(w); }
 
 const Route kRoutes[] = {
     {"2vuy to ARGB", Bytes2, Bytes4, false, false,
-     [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb, const ColorMatrix& m,
-        const LookUpTable& t, bool f) { Translate2vuyToARGB(s, d, w, h, srb, drb, m, t, f); }},
+     [](const Args& a) { Translate2vuyToARGB(a.s, a.d, a.w, a.h, a.srb, a.drb, a.m, a.t, a.f); }},
     {"v210 to ARGB", V210, Bytes4, false, true,
-     [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb, const ColorMatrix& m,
-        const LookUpTable& t, bool f) { Translatev210ToARGB(s, d, w, h, srb, drb, m, t, f); }},
+     [](const Args& a) { Translatev210ToARGB(a.s, a.d, a.w, a.h, a.srb, a.drb, a.m, a.t, a.f); }},
     {"2vuy to b64a", Bytes2, Bytes8, false, true,
-     [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb, const ColorMatrix& m,
-        const LookUpTable& t, bool f) { Translate2vuyToB64A(s, d, w, h, srb, drb, m, t, f); }},
+     [](const Args& a) { Translate2vuyToB64A(a.s, a.d, a.w, a.h, a.srb, a.drb, a.m, a.t, a.f); }},
     {"v210 to b64a", V210, Bytes8, false, true,
-     [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb, const ColorMatrix& m,
-        const LookUpTable& t, bool f) { Translatev210ToB64A(s, d, w, h, srb, drb, m, t, f); }},
+     [](const Args& a) { Translatev210ToB64A(a.s, a.d, a.w, a.h, a.srb, a.drb, a.m, a.t, a.f); }},
     {"r4fl to R10k", Bytes16, Bytes4, false, true,
-     [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb, const ColorMatrix& m,
-        const LookUpTable& t, bool) { TranslateR4flToRGB10(s, d, w, h, srb, drb, m, t, 64, 940, 0, 1); }},
+     [](const Args& a) { TranslateR4flToRGB10(a.s, a.d, a.w, a.h, a.srb, a.drb, a.m, a.t, 64, 940, 0, 1); }},
     {"r4fl to R10g, host order", Bytes16, Bytes4, false, true,
-     [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb, const ColorMatrix& m,
-        const LookUpTable& t, bool) { TranslateR4flToRGB10(s, d, w, h, srb, drb, m, t, 0, 1023, 0, 0); }},
+     [](const Args& a) { TranslateR4flToRGB10(a.s, a.d, a.w, a.h, a.srb, a.drb, a.m, a.t, 0, 1023, 0, 0); }},
     {"R10k to r4fl", Bytes4, Bytes16, true, true,
-     [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb, const ColorMatrix& m,
-        const LookUpTable& t, bool) { TranslateRGB10ToR4fl(s, d, w, h, srb, drb, m, t, 64, 940, 0, 1); }},
+     [](const Args& a) { TranslateRGB10ToR4fl(a.s, a.d, a.w, a.h, a.srb, a.drb, a.m, a.t, 64, 940, 0, 1); }},
     {"R10g to r4fl, host order", Bytes4, Bytes16, true, true,
-     [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb, const ColorMatrix& m,
-        const LookUpTable& t, bool) { TranslateRGB10ToR4fl(s, d, w, h, srb, drb, m, t, 0, 1023, 0, 0); }},
+     [](const Args& a) { TranslateRGB10ToR4fl(a.s, a.d, a.w, a.h, a.srb, a.drb, a.m, a.t, 0, 1023, 0, 0); }},
     {"2vuy to R10k", Bytes2, Bytes4, false, true,
-     [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb, const ColorMatrix& m,
-        const LookUpTable& t, bool f) { Translate2vuyToRGB10(s, d, w, h, srb, drb, m, t, 64, 940, f, 0, 1); }},
+     [](const Args& a) { Translate2vuyToRGB10(a.s, a.d, a.w, a.h, a.srb, a.drb, a.m, a.t, 64, 940, a.f, 0, 1); }},
     {"2vuy to R10g, host order", Bytes2, Bytes4, false, true,
-     [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb, const ColorMatrix& m,
-        const LookUpTable& t, bool f) { Translate2vuyToRGB10(s, d, w, h, srb, drb, m, t, 0, 1023, f, 0, 0); }},
+     [](const Args& a) { Translate2vuyToRGB10(a.s, a.d, a.w, a.h, a.srb, a.drb, a.m, a.t, 0, 1023, a.f, 0, 0); }},
     {"ARGB to 2vuy", Bytes4, Bytes2, true, false,
-     [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb, const ColorMatrix& m,
-        const LookUpTable& t, bool f) { TranslateARGBTo2vuy(s, d, w, h, srb, drb, m, t, f); }},
+     [](const Args& a) { TranslateARGBTo2vuy(a.s, a.d, a.w, a.h, a.srb, a.drb, a.m, a.t, a.f); }},
     {"ARGB to v210", Bytes4, V210, true, false,
-     [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb, const ColorMatrix& m,
-        const LookUpTable& t, bool f) { TranslateARGBTov210(s, d, w, h, srb, drb, m, t, f, false); }},
+     [](const Args& a) { TranslateARGBTov210(a.s, a.d, a.w, a.h, a.srb, a.drb, a.m, a.t, a.f, false); }},
     {"ARGB to v210 premultiplied", Bytes4, V210, true, false,
-     [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb, const ColorMatrix& m,
-        const LookUpTable& t, bool f) { TranslateARGBTov210(s, d, w, h, srb, drb, m, t, f, true); }},
+     [](const Args& a) { TranslateARGBTov210(a.s, a.d, a.w, a.h, a.srb, a.drb, a.m, a.t, a.f, true); }},
     {"b64a to 2vuy", Bytes8, Bytes2, true, true,
-     [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb, const ColorMatrix& m,
-        const LookUpTable& t, bool f) { TranslateB64ATo2vuy(s, d, w, h, srb, drb, m, t, f); }},
+     [](const Args& a) { TranslateB64ATo2vuy(a.s, a.d, a.w, a.h, a.srb, a.drb, a.m, a.t, a.f); }},
     {"b64a to v210", Bytes8, V210, true, true,
-     [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb, const ColorMatrix& m,
-        const LookUpTable& t, bool f) { TranslateB64ATov210(s, d, w, h, srb, drb, m, t, f); }},
+     [](const Args& a) { TranslateB64ATov210(a.s, a.d, a.w, a.h, a.srb, a.drb, a.m, a.t, a.f); }},
     // 10-bit RGB: SMPTE levels (stretched to full range), full range, both byte orders.
     {"R10k to 2vuy", Bytes4, Bytes2, true, true,
-     [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb, const ColorMatrix& m,
-        const LookUpTable& t, bool f) { TranslateRGB10To2vuy(s, d, w, h, srb, drb, m, t, 64, 940, f, 0, 1); }},
+     [](const Args& a) { TranslateRGB10To2vuy(a.s, a.d, a.w, a.h, a.srb, a.drb, a.m, a.t, 64, 940, a.f, 0, 1); }},
     {"R10g to 2vuy, host order", Bytes4, Bytes2, true, true,
-     [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb, const ColorMatrix& m,
-        const LookUpTable& t, bool f) { TranslateRGB10To2vuy(s, d, w, h, srb, drb, m, t, 0, 1023, f, 0, 0); }},
+     [](const Args& a) { TranslateRGB10To2vuy(a.s, a.d, a.w, a.h, a.srb, a.drb, a.m, a.t, 0, 1023, a.f, 0, 0); }},
     {"R10k to v210", Bytes4, V210, true, true,
-     [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb, const ColorMatrix& m,
-        const LookUpTable& t, bool f) { TranslateRGB10Tov210(s, d, w, h, srb, drb, m, t, 64, 940, f, 0, 1); }},
+     [](const Args& a) { TranslateRGB10Tov210(a.s, a.d, a.w, a.h, a.srb, a.drb, a.m, a.t, 64, 940, a.f, 0, 1); }},
     {"R10g to v210, host order", Bytes4, V210, true, true,
-     [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb, const ColorMatrix& m,
-        const LookUpTable& t, bool f) { TranslateRGB10Tov210(s, d, w, h, srb, drb, m, t, 0, 1023, f, 0, 0); }},
+     [](const Args& a) { TranslateRGB10Tov210(a.s, a.d, a.w, a.h, a.srb, a.drb, a.m, a.t, 0, 1023, a.f, 0, 0); }},
     {"R10k to v216", Bytes4, Bytes4, true, true,
-     [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb, const ColorMatrix& m,
-        const LookUpTable& t, bool f) { TranslateRGB10Tov216(s, d, w, h, srb, drb, m, t, f, 64, 940, 0, 1); }},
+     [](const Args& a) { TranslateRGB10Tov216(a.s, a.d, a.w, a.h, a.srb, a.drb, a.m, a.t, a.f, 64, 940, 0, 1); }},
     {"R10g to v216, host order", Bytes4, Bytes4, true, true,
-     [](const uint8_t* s, uint8_t* d, uint32_t w, uint32_t h, uint32_t srb, uint32_t drb, const ColorMatrix& m,
-        const LookUpTable& t, bool f) { TranslateRGB10Tov216(s, d, w, h, srb, drb, m, t, f, 0, 1023, 0, 0); }},
+     [](const Args& a) { TranslateRGB10Tov216(a.s, a.d, a.w, a.h, a.srb, a.drb, a.m, a.t, a.f, 0, 1023, 0, 0); }},
 };
 
 // Bytes that keep no pattern across rows or pairs.
