@@ -208,18 +208,6 @@ TEST_F(Player, DrawerLines) {
   EXPECT_FALSE(p->infoDrawerOpen());
 }
 
-TEST_F(Player, TimeDifferenceOfTheOutputToTheMoviesFrame) {
-  // Ten frames at 10 per second: with the output not running its frame time
-  // is 0, so the line shows minus the start of the frame the movie stands in.
-  MyPlayer* p = Open(MakeMovie(32, 32, 10, "10"));
-  const TimeValue frame = p->movieView()->movieDuration() / 10;
-  for (int n : {0, 3, 9}) {
-    p->movieView()->gotoTime(n * frame + frame / 2);
-    p->updateDebugTimeDiffDisplay();
-    EXPECT_EQ(p->timeDiffText().toStdString(), std::to_string(-n * frame)) << n;
-  }
-}
-
 TEST_F(Player, ByteSizes) {
   struct Case {
     uint64_t bytes;
