@@ -89,6 +89,15 @@ inline int Clamp10(double v) {
   return i < 0 ? 0 : i > 1023 ? 1023 : i;
 }
 
+// Packs the whole groups of six pixels among the first pairs of a row of
+// samples into the v210 row; returns the pairs packed, after which the plain
+// routine writes the rest.
+inline U32 PackV210Groups(uint8_t* row, const uint16_t* samples, U32 pairs) {
+  const U32 groups = pairs / 3;
+  for (U32 g = 0; g < groups; ++g) PackV210Group(row + 16 * g, samples + 12 * g);
+  return 3 * groups;
+}
+
 }  // namespace
 
 // --- Y'CbCr to RGB ---------------------------------------------------------------------
@@ -560,11 +569,7 @@ int TranslateARGBTov210(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, const
       auto plain = [&](U32 first, U32 end) { EncodePairs(y, first, end, m, true, mode, read, sample); };
       const U32 done = RowARGBToYccLinearAvx2(src + size_t(y) * Down4(srb), nullptr, samples, w / 2, m, filter,
                                               composite, Fallback(plain));
-      // Whole groups of six pixels from the samples, the rest as the plain routine writes it.
-      uint8_t* row = dst + size_t(y) * Down4(drb);
-      const U32 groups = done / 3;
-      for (U32 g = 0; g < groups; ++g) PackV210Group(row + 16 * g, samples + 12 * g);
-      EncodePairs(y, 3 * groups, w / 2, m, true, mode, read, emit);
+      EncodePairs(y, PackV210Groups(dst + size_t(y) * Down4(drb), samples, done), w / 2, m, true, mode, read, emit);
     }
     return 0;
   }
@@ -624,11 +629,7 @@ int TranslateB64ATov210(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, const
     for (U32 y = 0; y < h; ++y) {
       const U32 done = RowB64AToYccAvx2(src + size_t(y) * Down4(srb), reinterpret_cast<uint8_t*>(samples), w / 2, m,
                                         t, filter, true);
-      // Whole groups of six pixels from the samples, the rest as the plain routine writes it.
-      uint8_t* row = dst + size_t(y) * Down4(drb);
-      const U32 groups = done / 3;
-      for (U32 g = 0; g < groups; ++g) PackV210Group(row + 16 * g, samples + 12 * g);
-      EncodePairs(y, 3 * groups, w / 2, m, true, mode, read, emit);
+      EncodePairs(y, PackV210Groups(dst + size_t(y) * Down4(drb), samples, done), w / 2, m, true, mode, read, emit);
     }
     return 0;
   }
@@ -655,12 +656,7 @@ int TranslateRGB10ToYcc(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, const
       uint8_t* row = dst + size_t(y) * Down4(drb);
       U32 done = RowRGB10ToYccAvx2(src + size_t(y) * Down4(srb), packed ? reinterpret_cast<uint8_t*>(samples) : row,
                                    w / 2, m, filter, black, white, order, depth);
-      if (packed) {
-        // The rest of the row as the plain routine writes it.
-        const U32 groups = done / 3;
-        for (U32 g = 0; g < groups; ++g) PackV210Group(row + 16 * g, samples + 12 * g);
-        done = 3 * groups;
-      }
+      if (packed) done = PackV210Groups(row, samples, done);
       EncodePairs(y, done, w / 2, m, true, mode, read, emit);
     }
     return 0;
