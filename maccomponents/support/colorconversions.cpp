@@ -429,19 +429,15 @@ inline Ycc Encode(const ColorMatrix& m, double b, double g, double r, double yOf
 enum class Chroma { kEven, kThreeTap, kMean };
 inline void PairChroma(Chroma mode, const Ycc& a, const Ycc& b, double& prevCb, double& prevCr, double& cb,
                        double& cr) {
-  switch (mode) {
-    case Chroma::kEven:
-      cb = a.cb;
-      cr = a.cr;
-      break;
-    case Chroma::kThreeTap:
-      cb = 0.5 * a.cb + 0.25 * prevCb + 0.25 * b.cb;
-      cr = 0.5 * a.cr + 0.25 * prevCr + 0.25 * b.cr;
-      break;
-    case Chroma::kMean:
-      cb = 0.5 * (a.cb + b.cb);
-      cr = 0.5 * (a.cr + b.cr);
-      break;
+  if (mode == Chroma::kThreeTap) {
+    cb = 0.5 * a.cb + 0.25 * prevCb + 0.25 * b.cb;
+    cr = 0.5 * a.cr + 0.25 * prevCr + 0.25 * b.cr;
+  } else if (mode == Chroma::kMean) {
+    cb = 0.5 * (a.cb + b.cb);
+    cr = 0.5 * (a.cr + b.cr);
+  } else {
+    cb = a.cb;
+    cr = a.cr;
   }
   prevCb = b.cb;
   prevCr = b.cr;
