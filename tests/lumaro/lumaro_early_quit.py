@@ -12,17 +12,11 @@ import sys
 import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from vyxtestshm import remove_work, runtime_folder, work_folder  # noqa: E402
+from vyxtestshm import free_port, remove_work, runtime_folder, work_folder  # noqa: E402
 
 LUMARO = sys.argv[1]
 ROUNDS = 20
 failures = []
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 def quit_at_once(port, proc, deadline):

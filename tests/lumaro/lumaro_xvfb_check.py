@@ -11,7 +11,6 @@ usage: lumaro_xvfb_check.py <lumaro> <zkr4sim> <artifact folder>
 Runs inside xvfb-run (DISPLAY set)."""
 import json
 import os
-import socket
 import subprocess
 import sys
 import time
@@ -19,7 +18,7 @@ import urllib.parse
 import urllib.request
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from vyxtestshm import check, finish, runtime_folder, work_folder  # noqa: E402
+from vyxtestshm import check, finish, free_port, runtime_folder, wait_for, work_folder  # noqa: E402
 
 LUMARO, ZKR4SIM, ARTIFACTS = sys.argv[1:4]
 os.makedirs(ARTIFACTS, exist_ok=True)
@@ -28,12 +27,6 @@ env = dict(os.environ, HOME=home, VYX_SHARED_ROOT=os.path.join(home, "shared"), 
            XDG_RUNTIME_DIR=runtime_folder(home))
 for name in ("QT_QPA_PLATFORM", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "LC_ALL", "LANG", "LC_CTYPE"):
     env.pop(name, None)
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 # Clips go to a folder of the user's; the bin is kept in a bin file there
@@ -113,15 +106,6 @@ def ffprobe(path, stream, entries, count=False):
     return subprocess.run(args, capture_output=True, text=True).stdout.split()
 
 
-def wait_for(predicate, seconds=10):
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        if predicate():
-            return True
-        time.sleep(0.1)
-    return False
-
-
 def check_movie(path, what, seconds):
     """Codec and frame count as ffprobe reads them, and the simulated input's
     picture: line y of every frame carries luma 64 + (y + 8n) mod 876 in
@@ -196,7 +180,7 @@ def run():
     time.sleep(2)
     get("/capture/stop_record")
     http_seconds = time.monotonic() - started
-    check(wait_for(lambda: len(value("/bin/files")) == 1), "the HTTP clip is in the bin")
+    check(wait_for(lambda: len(value("/bin/files")) == 1, 10), "the HTTP clip is in the bin")
     files = value("/bin/files")
     http_clip = files[0] if files else ""
     check(os.path.basename(http_clip).startswith("http take") and os.path.isfile(http_clip),
@@ -232,7 +216,7 @@ def run():
     time.sleep(1)
     xdotool("key", "Escape")
     key_seconds = time.monotonic() - started
-    check(wait_for(lambda: len(value("/bin/files")) == 2), "the keyboard's clip is in the bin")
+    check(wait_for(lambda: len(value("/bin/files")) == 2, 10), "the keyboard's clip is in the bin")
     key_clip = next((f for f in value("/bin/files") if f != http_clip), "")
     check(key_clip.startswith(movies + "/") and os.path.isfile(key_clip),
           f"the bin's clip is the movie written: {key_clip}")

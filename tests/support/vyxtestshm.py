@@ -6,6 +6,7 @@ import atexit
 import os
 import re
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -32,6 +33,48 @@ def find(root):
     """Every path below root."""
     out = subprocess.run(["find", root, "-mindepth", "1"], capture_output=True, text=True, check=True).stdout
     return set(out.splitlines())
+
+
+def wait_for(predicate, seconds, step=0.1):
+    """The first true value predicate() gives within seconds (asked every
+    step seconds), else its value at the end."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(step)
+    return predicate()
+
+
+def image_size(path):
+    """An image's (width, height), through ImageMagick."""
+    out = subprocess.run(["identify", "-format", "%w %h", path], capture_output=True, text=True, check=True)
+    return tuple(int(v) for v in out.stdout.split())
+
+
+def image_pixels(path, x=0, y=0, w=None, h=None):
+    """RGB triples of an image, or of the w x h region at x, y, through ImageMagick."""
+    crop = [] if w is None else ["-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage"]
+    out = subprocess.run(["convert", path, *crop, "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
+    return [tuple(out[i:i + 3]) for i in range(0, len(out), 3)]
+
+
+def free_port():
+    """A loopback TCP port no one listens on just now."""
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def first_device_serial(sim, env):
+    """The serial number of simulated device 0, from the device tool's list."""
+    out = subprocess.run([sim, "list"], env=env, capture_output=True, text=True).stdout
+    for line in out.splitlines():
+        m = re.match(r"\s*0\s+(\S+)", line)
+        if m:
+            return m.group(1)
+    return None
 
 
 def shared_memory_suffix(home):

@@ -20,7 +20,7 @@ import time
 import urllib.parse
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from vyxtestshm import check, finish, runtime_folder, work_folder  # noqa: E402
+from vyxtestshm import check, finish, image_pixels, runtime_folder, wait_for, work_folder  # noqa: E402
 
 DIALVO, ZKR4SIM, ARTIFACTS = sys.argv[1:4]
 os.makedirs(ARTIFACTS, exist_ok=True)
@@ -51,19 +51,9 @@ def windows(pattern):
             if re.search(pattern, m.group(2))}
 
 
-def wait_until(predicate, seconds):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.1)
-    return predicate()
-
-
 def main_window():
     # A loaded machine (or the sanitizer build) may take a while to map it.
-    found = wait_until(lambda: windows(r"Vyx Dialvo"), 60)
+    found = wait_for(lambda: windows(r"Vyx Dialvo"), 60)
     return next(iter(found.values())) if found else None
 
 
@@ -71,27 +61,21 @@ def click(window, at):
     run("xdotool", "mousemove", "--window", str(int(window, 16)), str(at[0]), str(at[1]), "click", "1")
 
 
-def pixels(path, x, y, w, h):
-    out = subprocess.run(["convert", path, "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage", "-depth", "8", "rgb:-"],
-                         capture_output=True, check=True).stdout
-    return [tuple(out[i:i + 3]) for i in range(0, len(out), 3)]
-
-
 def timecode_shown(path):
     """The Use QT Timecode box's grey frame is where the box goes."""
-    grey = [p for p in pixels(path, USE_QT_BOX[0] - 7, USE_QT_BOX[1] - 7, 14, 14) if p == (0x70, 0x70, 0x70)]
+    grey = [p for p in image_pixels(path, USE_QT_BOX[0] - 7, USE_QT_BOX[1] - 7, 14, 14) if p == (0x70, 0x70, 0x70)]
     return len(grey) >= 20
 
 
 def presets_shown(path):
     """The preset list's dark inside fills the pane's left half."""
-    inside = pixels(path, 250, 480, 100, 40)
+    inside = image_pixels(path, 250, 480, 100, 40)
     return sum(1 for p in inside if p == (20, 20, 20)) > 0.9 * len(inside)
 
 
 def load_enabled(path):
     """The Load Preset text is light (about 136), not greyed out (about 87)."""
-    return max(max(p) for p in pixels(path, LOAD_BUTTON[0] - 40, LOAD_BUTTON[1] - 6, 80, 12)) > 110
+    return max(max(p) for p in image_pixels(path, LOAD_BUTTON[0] - 40, LOAD_BUTTON[1] - 6, 80, 12)) > 110
 
 
 def retried(action, done):
@@ -101,7 +85,7 @@ def retried(action, done):
     drops the entry chosen before it."""
     for attempt in range(5):
         action()
-        if wait_until(done, 4):
+        if wait_for(done, 4):
             return True
     return False
 
@@ -125,7 +109,7 @@ def grab(window, name):
 
 def ticked(path):
     """Whether the Use QT Timecode box in the screenshot shows its yellow tick."""
-    box = pixels(path, USE_QT_BOX[0] - 7, USE_QT_BOX[1] - 7, 14, 14)
+    box = image_pixels(path, USE_QT_BOX[0] - 7, USE_QT_BOX[1] - 7, 14, 14)
     return any(r > 180 and g > 150 and b < 80 for r, g, b in box)
 
 
@@ -206,11 +190,11 @@ try:
         saved = 1 - (start_value or 0)
         check(ticked(first) == bool(start_value), "the check box shows it")
         click(wid, USE_QT_BOX)
-        check(wait_until(lambda: setting_is(saved), 20), "the check box sets it to %s on the device and in the store" % saved)
+        check(wait_for(lambda: setting_is(saved), 20), "the check box sets it to %s on the device and in the store" % saved)
 
         show_pane(wid, PANE_PRESETS, presets_shown)
         click(wid, SAVE_BUTTON)
-        dialog = wait_until(lambda: windows(r"^Save Preset$"), 20)
+        dialog = wait_for(lambda: windows(r"^Save Preset$"), 20)
         if check(bool(dialog), "Save Preset... asks for a name"):
             did = next(iter(dialog.values()))
             grab(did, "dialvo-preset-2-name.png")
@@ -218,7 +202,7 @@ try:
             run("xdotool", "key", "--clearmodifiers", "ctrl+a")
             run("xdotool", "type", "--delay", "20", "Studio")
             run("xdotool", "key", "Return")
-        check(wait_until(lambda: os.path.isfile(PRESET), 20), "the preset file is in the model's preset folder")
+        check(wait_for(lambda: os.path.isfile(PRESET), 20), "the preset file is in the model's preset folder")
         grab(wid, "dialvo-preset-3-saved.png")
         if os.path.isfile(PRESET):
             ini = configparser.ConfigParser(interpolation=None, delimiters=("=",))
@@ -230,7 +214,7 @@ try:
 
         show_pane(wid, PANE_TIMECODE, timecode_shown)
         click(wid, USE_QT_BOX)
-        check(wait_until(lambda: setting_is(1 - saved), 20), "a second click sets it back to %s" % (1 - saved))
+        check(wait_for(lambda: setting_is(1 - saved), 20), "a second click sets it back to %s" % (1 - saved))
         close(wid)
         try:
             code = app.wait(timeout=15)

@@ -13,7 +13,7 @@ import sys
 import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from vyxtestshm import check, finish, runtime_folder, work_folder  # noqa: E402
+from vyxtestshm import check, finish, image_pixels, image_size, runtime_folder, wait_for, work_folder  # noqa: E402
 
 DIALVO, ZKR4SIM, ARTIFACTS = sys.argv[1:4]
 os.makedirs(ARTIFACTS, exist_ok=True)
@@ -40,29 +40,8 @@ def grab(window, path):
     return path
 
 
-def pixels(path, x, y, w, h):
-    """RGB triples of a region, through ImageMagick."""
-    out = subprocess.run(["convert", path, "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-depth", "8", "rgb:-"],
-                         capture_output=True, check=True).stdout
-    return [tuple(out[i:i + 3]) for i in range(0, len(out), 3)]
-
-
-def size(path):
-    out = subprocess.run(["identify", "-format", "%w %h", path], capture_output=True, text=True, check=True)
-    return tuple(int(v) for v in out.stdout.split())
-
-
 def near(colour, target, slack=40):
     return all(abs(a - b) <= slack for a, b in zip(colour, target))
-
-
-def wait_until(predicate, seconds):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        if predicate():
-            return True
-        time.sleep(0.05)
-    return predicate()
 
 
 sim("reset")
@@ -79,7 +58,7 @@ with open(os.path.join(home, ".config", "Vyx", "Dialvo.conf"), "w") as conf:
 
 app = subprocess.Popen([DIALVO, "-M"], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
 try:
-    check(wait_until(lambda: len(windows()) == 2, 60), "one window per device")
+    check(wait_for(lambda: len(windows()) == 2, 60), "one window per device")
     time.sleep(1.0)
     found = windows()
     print("windows:", found)
@@ -90,18 +69,18 @@ try:
     check(set(shots) == {"sim0", "sim1"}, "the windows name both devices")
     if set(shots) == {"sim0", "sim1"}:
         # 640 wide; the Tulq4K's frame buffer makes its window 148 taller, the Wiv's 21.
-        check(size(shots["sim0"][1]) == (640, 618), "Tulq4K window is 640 x 618")
-        check(size(shots["sim1"][1]) == (640, 491), "PELM Wiv window is 640 x 491")
+        check(image_size(shots["sim0"][1]) == (640, 618), "Tulq4K window is 640 x 618")
+        check(image_size(shots["sim1"][1]) == (640, 491), "PELM Wiv window is 640 x 491")
 
         wid, before = shots["sim0"]
         diagram = (100, 0, 540, 210 + 148)
-        base = pixels(before, *diagram)
+        base = image_pixels(before, *diagram)
         sim("input", "sim0", "1", "720p5994")
         changed_at = None
         start = time.monotonic()
         while time.monotonic() - start < 15.0:
             now = grab(wid, os.path.join(ARTIFACTS, "dialvo-sim0-input.png"))
-            if pixels(now, *diagram) != base:
+            if image_pixels(now, *diagram) != base:
                 changed_at = time.monotonic() - start
                 break
         # The status loop polls every 250 ms; the time is printed, not judged, so a loaded machine passes.
@@ -110,13 +89,13 @@ try:
 
         wid1, before1 = shots["sim1"]
         label = (356, 6, 276, 16)
-        label_before = pixels(before1, *label)
+        label_before = image_pixels(before1, *label)
         sim("unplug", "sim1")
         def offline_shown():
             now = grab(wid1, os.path.join(ARTIFACTS, "dialvo-sim1-unplugged.png"))
-            px = pixels(now, *label)
+            px = image_pixels(now, *label)
             return px != label_before and any(near(p, (165, 80, 80)) for p in px)
-        check(wait_until(offline_shown, 5), "the unplugged device's window says so in the status label")
+        check(wait_for(offline_shown, 5), "the unplugged device's window says so in the status label")
         check(len(windows()) == 2, "the unplugged device keeps its window")
 
         # The devices' every-frame agent came up with them: a genlock choice
@@ -130,9 +109,9 @@ try:
             m = re.search(r"0x([0-9a-f]+)", out)
             return (int(m.group(1), 16) >> 10) & 7 if m else None
         sim("write", "sim0", "10120", "2")
-        check(wait_until(lambda: reference() == 1, 10), "genlock to the video input reaches the device")
+        check(wait_for(lambda: reference() == 1, 10), "genlock to the video input reaches the device")
         sim("write", "sim0", "10120", "0")
-        check(wait_until(lambda: reference() == 3, 10), "free run reaches the device")
+        check(wait_for(lambda: reference() == 3, 10), "free run reaches the device")
 finally:
     app.terminate()
     try:
@@ -149,7 +128,7 @@ finally:
 both_log = open(os.path.join(ARTIFACTS, "dialvo-xvfb-both.log"), "wb")
 both = subprocess.Popen([DIALVO, "-M", "-m"], env=env, stdout=both_log, stderr=subprocess.STDOUT)
 try:
-    shown = wait_until(lambda: both.poll() is not None or any(t.endswith("Vyx Dialvo") for t in windows()), 60)
+    shown = wait_for(lambda: both.poll() is not None or any(t.endswith("Vyx Dialvo") for t in windows()), 60)
     check(shown and both.poll() is None,
           "-M -m opens a window on the simulated devices" +
           ("" if both.poll() is None else f" (it ended with {both.returncode}; see dialvo-xvfb-both.log)"))

@@ -11,7 +11,7 @@ import sys
 import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from vyxtestshm import check, finish, runtime_folder, work_folder  # noqa: E402
+from vyxtestshm import check, finish, image_size, runtime_folder, work_folder  # noqa: E402
 
 TOOL, ARTIFACTS = sys.argv[1:3]
 os.makedirs(ARTIFACTS, exist_ok=True)
@@ -19,11 +19,6 @@ home = work_folder("calculator-xvfb-")
 env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=runtime_folder(home))
 for name in ("QT_QPA_PLATFORM", "XDG_CONFIG_HOME"):
     env.pop(name, None)
-
-
-def size(path):
-    out = subprocess.run(["identify", "-format", "%w %h", path], capture_output=True, text=True, check=True)
-    return tuple(int(v) for v in out.stdout.split())
 
 
 def colours(path):
@@ -35,7 +30,7 @@ shot = os.path.join(ARTIFACTS, "pelmdataratecalculator.png")
 rc = subprocess.run([TOOL, "--screenshot", shot], env=env, timeout=60).returncode
 check(rc == 0 and os.path.exists(shot), "--screenshot saves the window")
 if os.path.exists(shot):
-    w, h = size(shot)
+    w, h = image_size(shot)
     check(w >= 500 and h >= 300, f"the window shows its controls ({w} x {h})")
     check(colours(shot) > 16, "the picture is not blank")
 

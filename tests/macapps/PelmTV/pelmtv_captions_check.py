@@ -18,7 +18,7 @@ import sys
 import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from vyxtestshm import runtime_folder, work_folder  # noqa: E402
+from vyxtestshm import first_device_serial, runtime_folder, work_folder  # noqa: E402
 
 PELMTV, ZKR4SIM = sys.argv[1:3]
 work = work_folder("pelmtv-captions-")
@@ -71,14 +71,6 @@ def make_movie():
     run("ffmpeg", "-v", "error", "-i", "v.mov", "-i", "caps.scc", "-map", "0", "-map", "1", "-c", "copy",
         "-y", "cc.mov", check=True, cwd=work)
     return os.path.join(work, "cc.mov")
-
-
-def device_serial():
-    for line in run(ZKR4SIM, "list", text=True).stdout.splitlines():
-        m = re.match(r"\s*0\s+(\S+)", line)
-        if m:
-            return m.group(1)
-    return None
 
 
 def play_and_save(movie, serial, out, keys):
@@ -152,7 +144,7 @@ wanted = [p.upper() for _, pairs in SCC[:-1] for p in pairs]
 failures = []
 for attempt in range(3):
     fresh_home("run%d" % attempt)
-    serial = device_serial()
+    serial = first_device_serial(ZKR4SIM, env)
     out = os.path.join(work, "frames%d.raw" % attempt)
     # Played, and stepped frame by frame (Right arrow) when a loaded
     # machine made playing skip frames twice.

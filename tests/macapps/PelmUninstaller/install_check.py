@@ -16,26 +16,14 @@ import json
 import os
 import shutil
 import signal
-import socket
 import subprocess
 import sys
-import time
 import urllib.request
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from vyxtestshm import check, failures, find, finish, runtime_folder, work_folder  # noqa: E402
+from vyxtestshm import check, failures, find, finish, free_port, runtime_folder, wait_for, work_folder  # noqa: E402
 
 BUILD, CMAKE, PREFIX = sys.argv[1:4]
-
-
-def wait_for(predicate, seconds):
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.2)
-    return predicate()
 
 
 top = work_folder("vyx-install-")
@@ -116,9 +104,7 @@ except subprocess.TimeoutExpired:
     dialvo.wait()
 
 # Lumaro answers its scripting server and quits over it.
-with socket.socket() as s:
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
+port = free_port()
 os.makedirs(os.path.join(home, ".config", "Vyx"), exist_ok=True)
 with open(os.path.join(home, ".config", "Vyx", "Lumaro.conf"), "w") as f:
     f.write(f"[prefs]\nscripting_enable_key=1\nscripting_port_key={port}\n")

@@ -14,7 +14,7 @@ import sys
 import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from vyxtestshm import check, finish, work_folder  # noqa: E402
+from vyxtestshm import check, finish, image_pixels, image_size, work_folder  # noqa: E402
 
 TOOL, ARTIFACTS = sys.argv[1:3]
 os.makedirs(ARTIFACTS, exist_ok=True)
@@ -31,16 +31,6 @@ for name in ("QT_QPA_PLATFORM", "XDG_CONFIG_HOME", "XDG_DATA_HOME"):
 def make(path):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     open(path, "w").close()
-
-
-def pixels(path):
-    out = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
-    return [tuple(out[i:i + 3]) for i in range(0, len(out), 3)]
-
-
-def size(path):
-    out = subprocess.run(["identify", "-format", "%w %h", path], capture_output=True, text=True, check=True)
-    return tuple(int(v) for v in out.stdout.split())
 
 
 def dark_blue(rgb):
@@ -60,9 +50,9 @@ shot1 = os.path.join(ARTIFACTS, "pelmuninstaller-screen1.png")
 rc = subprocess.run([TOOL, "--screenshot", shot1], env=env, timeout=60).returncode
 check(rc == 0 and os.path.exists(shot1), "--screenshot saves screen 1")
 if os.path.exists(shot1):
-    w, h = size(shot1)
+    w, h = image_size(shot1)
     check(w >= 640 and h >= 480, f"the window is at least 640 x 480 ({w} x {h})")
-    check(sum(map(dark_blue, pixels(shot1))) == 0, "screen 1 shows no list")
+    check(sum(map(dark_blue, image_pixels(shot1))) == 0, "screen 1 shows no list")
 
 proc = subprocess.Popen([TOOL], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
 found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^PelmUninstaller$"], env=env,
@@ -76,7 +66,7 @@ if found:
     time.sleep(1.0)
     shot2 = os.path.join(ARTIFACTS, "pelmuninstaller-screen2.png")
     subprocess.run(["import", "-window", window, shot2], env=env, check=True, timeout=30)
-    rgb = pixels(shot2)
+    rgb = image_pixels(shot2)
     blue = sum(map(dark_blue, rgb))
     black = sum(1 for p in rgb if max(p) <= 12)
     check(blue >= 10, f"screen 2 lists the entries in dark blue ({blue} pixels)")

@@ -13,7 +13,6 @@ usage: translators_xvfb_check.py <to-movie tool> <to-dpx tool> <zkr4sim> <artifa
 The device's frame needs the transfer decompressor (VYX_QUICKTIME_COMPONENTS).
 Runs inside xvfb-run (DISPLAY set)."""
 import os
-import re
 import struct
 import subprocess
 import sys
@@ -21,7 +20,7 @@ import tempfile
 import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from vyxtestshm import check, finish, runtime_folder, work_folder  # noqa: E402
+from vyxtestshm import check, finish, first_device_serial, runtime_folder, work_folder  # noqa: E402
 
 TO_MOVIE, TO_DPX, ZKR4SIM, ARTIFACTS = sys.argv[1:5]
 DEVICE_FRAME = "--device-frame" in sys.argv[5:]
@@ -99,16 +98,6 @@ for program, path, title, png in (
     check(share > 0.2, "%s: the frame's colour fills %.0f%% of the window" % (os.path.basename(program), share * 100))
 
 
-
-def device_serial(denv):
-    out = subprocess.run([ZKR4SIM, "list"], env=denv, capture_output=True, text=True).stdout
-    for line in out.splitlines():
-        m = re.match(r"\s*0\s+(\S+)", line)
-        if m:
-            return m.group(1)
-    return None
-
-
 def device_shows(program, path, title, expected, png, header):
     """Runs the tool on the file, on simulated devices of their own (a fresh
     HOME: a tool stopped by a signal leaves its device's output running),
@@ -123,7 +112,7 @@ def device_shows(program, path, title, expected, png, header):
     try:
         subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", title], env=denv,
                        capture_output=True, timeout=30)
-        serial = device_serial(denv)
+        serial = first_device_serial(ZKR4SIM, denv)
         deadline = time.time() + 30
         while serial and time.time() < deadline and not same:
             time.sleep(0.5)
