@@ -263,8 +263,6 @@ TEST_F(RegFormats, ASetterWhoseReadFailsWritesNothing) {
     }
 }
 
-}  // namespace
-
 // A getter whose register read fails reports it and leaves its output as it
 // was, instead of a value made from the zero the failed read left.
 TEST_F(RegFormats, GettersFailWhenTheirReadFails) {
@@ -315,3 +313,5 @@ TEST_F(RegFormats, GettersFailWhenTheirReadFails) {
         vyxsim::ClearRegisterFailures();
     }
 }
+
+}  // namespace

@@ -556,7 +556,6 @@ TEST_F(BatchCapture, ADialogDeletedMidRunIsNeverCalledAgain) {
   EXPECT_EQ(LmrBatchCapture::editCallbackStatic(1, 0), -1);
 }
 
-
 // What the engine is handed for a list: a linear edit list's out points
 // (the first frame after each event) become the events' last frames; the
 // table keeps the list's own text, and other lists go as they are.
@@ -628,7 +627,6 @@ TEST_F(BatchCapture, ClipsTakeTheTapesTimeCodeUnlessThePreferencesNameTheInputs)
   }
 }
 
-
 TEST_F(BatchCapture, AFailedRowKeepsItsStatusAndGivesTheBinNoClip) {
   ScriptedState state;
   state.failRow = 0;
@@ -648,10 +646,6 @@ TEST_F(BatchCapture, AFailedRowKeepsItsStatusAndGivesTheBinNoClip) {
   EXPECT_FALSE(LmrDataSingleton::batchCapturing());
 }
 
-}  // namespace
-
-namespace {
-
 // First and last picture rows within [top, bottom] that hold ink: a pixel of
 // columns [2, ref) far from the pixel of column ref on the same row (section
 // borders and background gradients stay below the threshold).
@@ -670,8 +664,6 @@ std::pair<int, int> InkRows(const QImage& image, int top, int bottom, int ref) {
   }
   return {first, last};
 }
-
-}  // namespace
 
 // The numbers of a long list under every look: the vertical header asks for
 // no more than the row height and draws "120" as tall as the font draws it
@@ -727,3 +719,5 @@ TEST_F(BatchCapture, RowNumbersShowWholeUnderEveryLook) {
   qApp->setStyleSheet(QString());
   QApplication::setStyle(before);
 }
+
+}  // namespace

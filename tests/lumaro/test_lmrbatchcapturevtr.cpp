@@ -154,8 +154,6 @@ protected:
   std::unique_ptr<LmrViewerState> state;
 };
 
-}  // namespace
-
 // Three events of 90, 75 and 30 frames; a CMX3600 out point is the first
 // frame after its event.
 const char kThreeEvents[] =
@@ -233,3 +231,5 @@ TEST_F(BatchAgainstVtr, ADeckSilentMidClipMarksTheRowConnection) {
       << dialog.model()->statusForRow(0).toStdString();
   EXPECT_EQ(dialog.captureAction(), BatchCaptureActionNone);
 }
+
+}  // namespace

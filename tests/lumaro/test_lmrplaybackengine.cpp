@@ -49,8 +49,6 @@ std::vector<long long> Steps(EnginePlayback& e, long long from, long long percen
 
 typedef std::vector<long long> Frames;
 
-}  // namespace
-
 TEST(PlaybackPosition, SpeedsEndsAndLoops) {
   struct Case {
     const char* name;
@@ -222,8 +220,6 @@ TEST(PlaybackTransport, OnlyChangesAfterTheFirstDroppedCountAreReported) {
   EXPECT_EQ(status.QueryInt64(9), 1);
 }
 
-namespace {
-
 class Pipeline : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -250,8 +246,6 @@ protected:
   StandInScreen screen{48, 8};
   std::unique_ptr<EnginePlayback> engine;
 };
-
-}  // namespace
 
 TEST_F(Pipeline, PlayToTheEndHandsEveryFrameOverInOrderAndStops) {
   StreamsDataControl cue = Control(1, 0);
@@ -427,3 +421,5 @@ TEST(PlaybackLifecycle, OpenAfterCloseStartsFreshThreadsAndTheEngineGoesCleanly)
     EXPECT_EQ(device.Count(12), round + 1) << "Close stops the device";
   }
 }
+
+}  // namespace

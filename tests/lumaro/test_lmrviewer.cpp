@@ -123,8 +123,6 @@ protected:
   RecordingState* state = nullptr;
 };
 
-}  // namespace
-
 TEST_F(Viewer, WindowAndStartMode) {
   EXPECT_EQ(viewer->QWidget::objectName(), "viewer");
   EXPECT_EQ(viewer->windowTitle(), "Viewer");
@@ -643,5 +641,7 @@ TEST_F(Viewer, LoggedClipsAndScriptedNames) {
   EXPECT_EQ(viewer->scriptSetUserParam(QStringLiteral("file_name"), QStringLiteral("shot")), QString());
   EXPECT_EQ(setup->fileNameField()->text(), "shot");
 }
+
+}  // namespace
 
 #include "test_lmrviewer.moc"

@@ -70,8 +70,6 @@ protected:
 int gExtremes = 0;
 void OnExtreme(QTCallBack, long) { ++gExtremes; }
 
-}  // namespace
-
 TEST_F(MovieControllers, PlayingDrawsDueFramesAndStopsAtTheEnd) {
   MCIdle(mc_);
   ASSERT_EQ(drawn_, std::vector<int>({0}));
@@ -297,8 +295,6 @@ TEST_F(MovieControllers, PumpOnAQTimerDrawsIntoTheWindow) {
   EXPECT_EQ(static_cast<uint8_t*>(GetGWorldPixMap(port_)->baseAddr)[0], 2);
 }
 
-namespace {
-
 // A video output whose world is a plain '2vuy' graphics world.
 GWorldPtr gOutputWorld = nullptr;
 ComponentResult OutputEntry(ComponentParameters* p, Handle) {
@@ -313,8 +309,6 @@ ComponentResult OutputEntry(ComponentParameters* p, Handle) {
       return badComponentSelector;
   }
 }
-
-}  // namespace
 
 TEST_F(MovieControllers, FramesGoToTheVideoOutputsWorldWhileItIsSet) {
   const Rect bounds{0, 0, kHeight, kWidth};
@@ -346,8 +340,6 @@ TEST_F(MovieControllers, FramesGoToTheVideoOutputsWorldWhileItIsSet) {
   DisposeGWorld(world);
 }
 
-namespace {
-
 // A decompressor that keeps the position it is told each frame shows at.
 std::vector<ICMFrameTimeInfo> gPositions;
 ComponentResult PositionEntry(ComponentParameters* p, Handle) {
@@ -364,8 +356,6 @@ ComponentResult PositionEntry(ComponentParameters* p, Handle) {
       return badComponentSelector;
   }
 }
-
-}  // namespace
 
 TEST_F(MovieControllers, FramesAreDrawnAtTheirPlaceOnTheMoviesTimeLine) {
   const OSType codec = VyxFourCC("tpos");
@@ -412,3 +402,5 @@ TEST_F(MovieControllers, FramesAreDrawnAtTheirPlaceOnTheMoviesTimeLine) {
   DisposeMovie(movie);
   UnregisterComponent(c);
 }
+
+}  // namespace

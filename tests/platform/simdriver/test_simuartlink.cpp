@@ -123,8 +123,6 @@ protected:
   StreamsIoZkrSerial endpoint;
 };
 
-}  // namespace
-
 TEST_F(LinkedVtr, TheNinePinModuleRunsTheDeckThroughTheCard) {
   ToolRun link = Tool("uart " + serial + " 1 " + deck.DevicePath());
   ASSERT_EQ(link.status, 0) << link.output;
@@ -218,3 +216,5 @@ TEST_F(LinkedVtr, TheToolRefusesWhatIsNoLink) {
   }
   EXPECT_EQ(vyxsim::UartTerminal(serial, 0), "") << "nothing was linked";
 }
+
+}  // namespace

@@ -46,8 +46,6 @@ protected:
   StreamsImageConv conv;
 };
 
-}  // namespace
-
 TEST(ImageConvTables, LevelsTablesMapTheRangeEnds) {
   StreamsImageConvBuildTables();
   EXPECT_EQ(g_FullToSMPTE8Luma[0], 16);
@@ -242,8 +240,6 @@ TEST(ImageConvTamsa, PrimitivesServeWhenTamsaIsThere) {
   EXPECT_EQ(conv.QueryBinder(), nullptr);
 }
 
-namespace {
-
 // libswscale's packed conversion of one frame: point sampling, Rec. 601,
 // RGB full range and YCbCr studio range.
 Bytes Swscale(const Bytes& in, AVPixelFormat from, AVPixelFormat to, int w, int h, int inStride, int outStride) {
@@ -272,8 +268,6 @@ int MaxDifference(const Bytes& a, const Bytes& b, int stride, int unit, bool ski
   return worst;
 }
 
-}  // namespace
-
 TEST_F(Converter, ColoursAgreeWithLibswscale) {
   const int w = 64, h = 32;
   std::mt19937 rng(7);
@@ -300,3 +294,5 @@ TEST_F(Converter, ColoursAgreeWithLibswscale) {
   // Three-decimal coefficients and truncation: within two code values.
   EXPECT_LE(MaxDifference(Contents(toRgb.out), peerRgb, 4 * w, 4, true), 2);
 }
+
+}  // namespace

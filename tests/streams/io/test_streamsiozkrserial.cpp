@@ -33,8 +33,6 @@ StreamsDataBuffer Buffer(uint8_t* bytes, long long size) {
 
 class SerialEndpoint : public ModuleTest {};
 
-}  // namespace
-
 TEST_F(SerialEndpoint, WithoutAModuleEveryTransferAnswersSix) {
   StreamsIoZkrSerial serial;
   uint8_t bytes[4] = {1, 2, 3, 4};
@@ -101,3 +99,5 @@ TEST_F(SerialEndpoint, BytesGoToTheDeckAndItsAnswerComesBack) {
   EXPECT_EQ(serial.Read(in), 6u);
   vyxsim::SetUartPeer(nullptr);
 }
+
+}  // namespace

@@ -46,8 +46,6 @@ protected:
   std::unique_ptr<PtyEndpoint> endpoint;
 };
 
-}  // namespace
-
 TEST_F(WithVtr, NinePinModuleRunsTheDeck) {
   StreamsProtocolSony sony;
   sony.Connect(*endpoint, 1);
@@ -177,7 +175,6 @@ TEST_F(WithVtr, AStrayByteCostsNoMoreThanOneCommand) {
   }
 }
 
-namespace {
 // The engine takes a few identify rounds before it counts the deck as online.
 template <class Bridge>
 bool Online(Bridge& bridge) {
@@ -205,7 +202,6 @@ StreamsDataProtocolSetting DeckSettings() {
   s.SetType(4, VyxTimeBase(30000, 1001));
   return s;
 }
-}  // namespace
 
 TEST_F(WithVtr, EngineBridgeRunsTheDeck) {
   deck.SetCueRate(0);
@@ -297,3 +293,5 @@ TEST_F(WithVtr, ABridgeDestroyedOpenReleasesTheEngine) {
   StreamsProtocolQuenbar alone;
   EXPECT_EQ(alone.Close(), 0u);
 }
+
+}  // namespace

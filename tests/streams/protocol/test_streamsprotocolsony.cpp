@@ -83,8 +83,6 @@ protected:
   StreamsProtocolSony sony;
 };
 
-}  // namespace
-
 TEST_F(Sony, TransportFramesAndShuttleSpeeds) {
   struct Case {
     long long command, key2, key4;
@@ -291,3 +289,5 @@ TEST_F(Sony, ReadTimeAndItsStamp) {
   EXPECT_EQ(sony.Read(other), 3u);
   EXPECT_GT(other.QueryInt64(8), 0);
 }
+
+}  // namespace
