@@ -19,12 +19,14 @@
 // ProRes 422 HQ: the stepped clock moves a frame whenever the engine has
 // taken the last one, or at once while the device's ring holds fewer than
 // the two frames a capture read needs, so the figures are what the pipeline
-// can do, beside a memcpy of the same bytes and FFmpeg's ProRes encoder on
-// the same number of frames, measured in the same run. The encoder runs
-// in-process on the device's picture made beforehand (grey bands moving
-// eight lines a frame), with a slice thread for each processor the process
-// is given (the engine codes each picture in bands on as many threads), and
-// only its encode is timed. After recording, the movie's first frame is
+// can do, with the process given all its processors and then 4. Beside them,
+// in the same run: a memcpy of the same bytes, and FFmpeg's two ProRes
+// encoders (prores_ks, prores_aw) on the movie's own frames (the device's
+// picture, grey bands moving eight lines a frame, made beforehand) with a
+// thread for each processor the process is given (the engine codes each
+// picture in bands on as many threads); only their encode is timed. Ours
+// and theirs: CPU per frame, bytes per frame and the PSNR of FFmpeg's decode
+// against the device's picture. After recording, every frame of the movie is
 // compared with that picture.
 #include <benchmark/benchmark.h>
 
@@ -38,6 +40,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,6 +69,8 @@ extern "C" {
 #include "streamsfourcc.h"
 #include "streamspack.h"
 #include "vyxbenchhome.h"
+#include "vyxbenchprores.h"
+#include "vyxbenchsws.h"
 #include "vyxformatzkr4.h"
 #include "zkr4devicefeatures.h"
 #include "zkr4devicescanner.h"
@@ -76,13 +81,7 @@ vyxbench::PrivateHome gHome("bench_lmrcapture");
 
 const int kFrames = 24;
 
-
-double CpuSeconds() {
-  rusage usage;
-  getrusage(RUSAGE_SELF, &usage);
-  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
+using vyxbench::ProcessCpuSeconds;
 
 long long FourKDevice() {
   CZKR4DeviceScanner scanner(true, 256);
@@ -128,90 +127,78 @@ void DevicePicture(AVFrame* f, int shift) {
   }
 }
 
-struct EncodeFigures {
-  double cpuPerFrame = 0, wallPerFrame = 0;
-};
-
-// FFmpeg's ProRes 422 HQ encoder (prores_ks) on kFrames frames made before
-// the clock starts: CPU and wall seconds per frame of the encode alone.
-EncodeFigures FfmpegProres() {
-  EncodeFigures figures;
-  const AVCodec* codec = avcodec_find_encoder_by_name("prores_ks");
-  AVCodecContext* ctx = codec ? avcodec_alloc_context3(codec) : nullptr;
-  if (!ctx) return figures;
-  ctx->width = kWidth;
-  ctx->height = kHeight;
-  ctx->pix_fmt = AV_PIX_FMT_YUV422P10LE;
-  ctx->time_base = AVRational{1001, 60000};
-  ctx->thread_count = EncodeThreads();
-  ctx->thread_type = FF_THREAD_SLICE;
-  AVDictionary* options = nullptr;
-  av_dict_set(&options, "profile", "3", 0);
-  const bool open = avcodec_open2(ctx, codec, &options) == 0;
-  av_dict_free(&options);
-  std::vector<AVFrame*> frames;
-  for (int n = 0; open && n < kFrames; ++n) {
-    AVFrame* f = av_frame_alloc();
-    f->format = ctx->pix_fmt;
-    f->width = kWidth;
-    f->height = kHeight;
-    if (av_frame_get_buffer(f, 64) < 0) {
-      av_frame_free(&f);
-      break;
-    }
-    DevicePicture(f, 8 * n);
-    f->pts = n;
-    frames.push_back(f);
-  }
-  AVPacket* packet = av_packet_alloc();
-  if (frames.size() == size_t(kFrames)) {
-    const double cpu0 = CpuSeconds();
-    const auto t0 = std::chrono::steady_clock::now();
-    for (AVFrame* f : frames) {
-      if (avcodec_send_frame(ctx, f) < 0) break;
-      while (avcodec_receive_packet(ctx, packet) == 0) av_packet_unref(packet);
-    }
-    avcodec_send_frame(ctx, nullptr);
-    while (avcodec_receive_packet(ctx, packet) == 0) av_packet_unref(packet);
-    figures.wallPerFrame = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / kFrames;
-    figures.cpuPerFrame = (CpuSeconds() - cpu0) / kFrames;
-  }
-  av_packet_free(&packet);
-  for (AVFrame* f : frames) av_frame_free(&f);
-  avcodec_free_context(&ctx);
-  return figures;
-}
-
-// The movie's first video frame as ffmpeg decodes it (10-bit 4:2:2 planar),
-// beside the device's picture at the shift its first line shows: the
-// largest difference of any sample.
-int FirstFrameDifference(const std::string& path) {
-  const std::string command = "ffmpeg -v error -i '" + path + "' -frames:v 1 -f rawvideo -pix_fmt yuv422p10le - 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return -1;
-  std::vector<uint16_t> got(size_t(kWidth) * kHeight * 2);
-  const size_t read = fread(got.data(), 2, got.size(), pipe);
-  pclose(pipe);
-  if (read != got.size()) return -1;
+// A new 10-bit 4:2:2 planar frame of the device's size, or null.
+AVFrame* NewPicture() {
   AVFrame* f = av_frame_alloc();
   f->format = AV_PIX_FMT_YUV422P10LE;
   f->width = kWidth;
   f->height = kHeight;
-  int worst = -1;
-  if (av_frame_get_buffer(f, 64) == 0) {
-    DevicePicture(f, (int(got[0]) - 64 + 876) % 876);
-    worst = 0;
+  if (av_frame_get_buffer(f, 64) < 0) av_frame_free(&f);
+  return f;
+}
+
+// The movie's video frames as ffmpeg decodes them (10-bit 4:2:2 planar),
+// each beside the device's picture at the shift its first column shows.
+struct MovieFrames {
+  int firstDifference = -1;  // the first frame's largest difference of any sample
+  double psnr = 0;           // mean over the frames, dB (99: exact)
+  double bytesPerFrame = 0;  // of a coded video frame
+  std::vector<int> shifts;   // of each frame
+};
+
+MovieFrames ReadMovie(const std::string& path) {
+  MovieFrames movie;
+  const std::string command = "ffmpeg -v error -i '" + path + "' -f rawvideo -pix_fmt yuv422p10le - 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  AVFrame* f = NewPicture();
+  if (pipe == nullptr || f == nullptr) {
+    if (pipe != nullptr) pclose(pipe);
+    av_frame_free(&f);
+    return movie;
+  }
+  std::vector<uint16_t> got(size_t(kWidth) * kHeight * 2);
+  double psnr = 0;
+  while (fread(got.data(), 2, got.size(), pipe) == got.size()) {
+    // ProRes may move flat grey by a step: the shift whose first column is closest.
+    int shift = 0;
+    long long best = -1;
+    for (int d = -2; d <= 2; ++d) {
+      const int s = (int(got[0]) - 64 + d + 876) % 876;
+      long long error = 0;
+      for (int y = 0; y < kHeight; ++y) error += std::abs(int(got[size_t(y) * kWidth]) - (64 + (y + s) % 876));
+      if (best < 0 || error < best) best = error, shift = s;
+    }
+    DevicePicture(f, shift);
+    int worst = 0;
+    double squares = 0;
     size_t at = 0;
     for (int p = 0; p < 3; ++p) {
       const int w = p ? kWidth / 2 : kWidth;
       for (int y = 0; y < kHeight; ++y) {
         const auto* row = reinterpret_cast<const uint16_t*>(f->data[p] + size_t(y) * f->linesize[p]);
-        for (int x = 0; x < w; ++x, ++at) worst = std::max(worst, std::abs(int(got[at]) - int(row[x])));
+        for (int x = 0; x < w; ++x, ++at) {
+          const int d = int(got[at]) - int(row[x]);
+          worst = std::max(worst, std::abs(d));
+          squares += double(d) * d;
+        }
       }
     }
+    if (movie.shifts.empty()) movie.firstDifference = worst;
+    movie.shifts.push_back(shift);
+    psnr += squares == 0 ? 99 : 10 * std::log10(1023.0 * 1023.0 * double(got.size()) / squares);
   }
+  pclose(pipe);
   av_frame_free(&f);
-  return worst;
+  if (!movie.shifts.empty()) movie.psnr = psnr / double(movie.shifts.size());
+  // Bytes of the coded frames, as ffprobe lists the video packets.
+  const std::string sizes = "ffprobe -v error -select_streams v:0 -show_entries packet=size -of csv=p=0 '" + path + "'";
+  if (FILE* probe = popen(sizes.c_str(), "r")) {
+    double total = 0, count = 0;
+    for (long bytes; fscanf(probe, "%ld", &bytes) == 1;) total += double(bytes), ++count;
+    pclose(probe);
+    if (count > 0) movie.bytesPerFrame = total / count;
+  }
+  return movie;
 }
 
 // The first 4K simulated device, opened for capture at 2160p59.94; null
@@ -288,7 +275,9 @@ StreamsDataControl RecordStart(long long frames) {
   return start;
 }
 
-void Record(benchmark::State& state, const char* code) {
+// processors: how many the whole process is pinned to (0: all it may use).
+void Record(benchmark::State& state, const char* code, int processors) {
+  std::unique_ptr<vyxbench::PinnedTo> pinned(processors > 0 ? new vyxbench::PinnedTo(processors) : nullptr);
   vyxsim::SteppedClock clock;
   vyxsim::SetClock(&clock);
   const char* failure = nullptr;
@@ -303,6 +292,7 @@ void Record(benchmark::State& state, const char* code) {
   StreamsPack* pack = LmrDataSingleton::getPointerToPack();
 
   double fps = 0, drops = 0, cpuPerFrame = 0;
+  MovieFrames movie;
   for (auto _ : state) {
     std::string path = gHome.Path() + "/bench_" + code + ".mov";
     StreamsClip clip;
@@ -315,7 +305,7 @@ void Record(benchmark::State& state, const char* code) {
     StreamsDataControl start = RecordStart(kFrames);
     engine.Write(start);
     const uint64_t period = uint64_t(1e9 / video.QueryFrameRateFps());
-    double cpu0 = CpuSeconds();
+    double cpu0 = ProcessCpuSeconds();
     auto t0 = std::chrono::steady_clock::now();
     long long last = Status(engine, 0);
     while (Status(engine, 8) < kFrames) {
@@ -329,7 +319,7 @@ void Record(benchmark::State& state, const char* code) {
       last = Status(engine, 0);
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    cpuPerFrame = (CpuSeconds() - cpu0) / kFrames;
+    cpuPerFrame = (ProcessCpuSeconds() - cpu0) / kFrames;
     fps = kFrames / seconds;
     drops = double(Status(engine, 1));
     StreamsDataControl stop(1, 12);
@@ -337,7 +327,8 @@ void Record(benchmark::State& state, const char* code) {
     engine.Close();
     clip.Close();
     // v210 keeps every sample; ProRes HQ may move flat grey by a step.
-    const int tolerance = std::string(code) == "v210" ? 0 : 2, difference = FirstFrameDifference(path);
+    movie = ReadMovie(path);
+    const int tolerance = std::string(code) == "v210" ? 0 : 2, difference = movie.firstDifference;
     std::fprintf(stderr, "check %s movie, first frame: %s the device's picture (largest difference %d, %d allowed)\n",
                  code, difference < 0 ? "NOT READ, unlike" : difference <= tolerance ? "matches" : "DIFFERS from",
                  difference, tolerance);
@@ -359,13 +350,27 @@ void Record(benchmark::State& state, const char* code) {
   state.counters["cpu_ms_per_frame"] = cpuPerFrame * 1000;
   state.counters["x_memcpy"] = memcpyPerFrame > 0 ? cpuPerFrame / memcpyPerFrame : 0;
   if (std::string(code) == "apch") {
-    const EncodeFigures ffmpeg = FfmpegProres();
-    state.counters["ffmpeg_ms_per_frame"] = ffmpeg.cpuPerFrame * 1000;
-    state.counters["ffmpeg_fps"] = ffmpeg.wallPerFrame > 0 ? 1 / ffmpeg.wallPerFrame : 0;
-    state.counters["x_ffmpeg_prores"] = ffmpeg.cpuPerFrame > 0 ? cpuPerFrame / ffmpeg.cpuPerFrame : 0;
-    // Wall time per frame, ours over FFmpeg's, at the same thread count.
-    state.counters["x_ffmpeg_prores_wall"] = fps > 0 && ffmpeg.wallPerFrame > 0 ? 1 / fps / ffmpeg.wallPerFrame : 0;
     state.counters["threads"] = EncodeThreads();
+    state.counters["kb_per_frame"] = movie.bytesPerFrame / 1000;
+    state.counters["psnr"] = movie.psnr;
+    // FFmpeg's two encoders on the movie's own frames, at as many threads.
+    std::vector<AVFrame*> frames;
+    for (int shift : movie.shifts)
+      if (AVFrame* f = NewPicture()) {
+        DevicePicture(f, shift);
+        frames.push_back(f);
+      }
+    for (const char* name : {"prores_ks", "prores_aw"}) {
+      const vyxbench::ProResFigures ffmpeg = vyxbench::FfmpegProRes(name, frames, 3, EncodeThreads(), false);
+      const std::string n = name + 7;
+      state.counters[n + "_ms_per_frame"] = ffmpeg.cpuPerFrame * 1000;
+      state.counters[n + "_fps"] = ffmpeg.wallPerFrame > 0 ? 1 / ffmpeg.wallPerFrame : 0;
+      state.counters[n + "_kb_per_frame"] = ffmpeg.bytesPerFrame / 1000;
+      state.counters[n + "_psnr"] = ffmpeg.psnr;
+      // CPU per frame, ours (the whole capture) over the encoder's alone.
+      state.counters["x_prores_" + n] = ffmpeg.cpuPerFrame > 0 ? cpuPerFrame / ffmpeg.cpuPerFrame : 0;
+    }
+    for (AVFrame* f : frames) av_frame_free(&f);
   }
 }
 
@@ -418,7 +423,7 @@ RecordFigures RecordMovie(StreamsDevice& device, StreamsDataMedia& media, const 
     while (Status(engine, 0) == 0 || std::chrono::steady_clock::now() < streaming)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     StreamsDataControl start = RecordStart(frames);
-    const double cpu0 = CpuSeconds();
+    const double cpu0 = ProcessCpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     const auto deadline = t0 + std::chrono::milliseconds(2000 + 50 * frames);
     engine.Write(start);
@@ -431,7 +436,7 @@ RecordFigures RecordMovie(StreamsDevice& device, StreamsDataMedia& media, const 
     engine.Write(stop);
     engine.Close();
     clip.Close();
-    figures.cpu = CpuSeconds() - cpu0;
+    figures.cpu = ProcessCpuSeconds() - cpu0;
   }
   return figures;
 }
@@ -505,9 +510,9 @@ double CardCpuPerFrame(StreamsDevice& device, int frames) {
   // Each record's memory is filled once before the clock starts, as the
   // engine's frames are by the time it records.
   readFrames(int(records.size()) + 1);
-  const double cpu0 = CpuSeconds();
+  const double cpu0 = ProcessCpuSeconds();
   const int read = readFrames(frames);
-  const double cpu = CpuSeconds() - cpu0;
+  const double cpu = ProcessCpuSeconds() - cpu0;
   device.Write(stop);
   return read > 0 ? cpu / read : 0;
 }
@@ -525,7 +530,7 @@ WriteFigures PlainWrite(const std::string& folder, int frames) {
   std::vector<std::vector<uint8_t>> pictures(4, std::vector<uint8_t>(kFrameBytes));
   for (size_t i = 0; i < pictures.size(); ++i) V210Picture(pictures[i].data(), long(8 * i));
   const std::string path = folder + "/plain.v210";
-  const double cpu0 = CpuSeconds();
+  const double cpu0 = ProcessCpuSeconds();
   const auto t0 = std::chrono::steady_clock::now();
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   figures.ok = fd >= 0;
@@ -544,7 +549,7 @@ WriteFigures PlainWrite(const std::string& folder, int frames) {
   }
   if (fd >= 0) ::close(fd);
   figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  figures.cpu = CpuSeconds() - cpu0;
+  figures.cpu = ProcessCpuSeconds() - cpu0;
   ::unlink(path.c_str());
   return figures;
 }
@@ -617,7 +622,9 @@ void BM_Record2160p5994V210(benchmark::State& state) {
 }
 BENCHMARK(BM_Record2160p5994V210)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_Record2160p5994ProResHQ(benchmark::State& state) { Record(state, "apch"); }
-BENCHMARK(BM_Record2160p5994ProResHQ)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Arg: processors the process is pinned to (0: all); all go first, so that
+// the shared coding pool has a thread for each.
+void BM_Record2160p5994ProResHQ(benchmark::State& state) { Record(state, "apch", int(state.range(0))); }
+BENCHMARK(BM_Record2160p5994ProResHQ)->Arg(0)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -6,8 +6,8 @@
 // a frame's rows over the worker pool). Counters per processor count:
 // Mpx_per_s (ours) and ratio (our time over the yardstick's, below 1:
 // faster). libswscale's output is compared with ours before timing. 1080p60 needs
-// 124 Mpx/s, 2160p59.94 497. The ProRes case compresses HQ 1080 frames
-// through the frame compressor beside libavcodec's encoder fed directly.
+// 124 Mpx/s, 2160p59.94 497. The ProRes cases compress HQ frames through
+// the frame compressor beside FFmpeg's two ProRes encoders fed directly.
 #include <benchmark/benchmark.h>
 
 extern "C" {
@@ -23,7 +23,9 @@ extern "C" {
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formatconverter.h"
@@ -31,6 +33,7 @@ extern "C" {
 #include "qtsequences.h"
 #include "standaloneroutines.h"
 #include "vyxbenchlines.h"
+#include "vyxbenchprores.h"
 #include "vyxbenchsws.h"
 
 namespace {
@@ -439,34 +442,32 @@ void Register() {
   }
 }
 
-// HQ 1080 frames per second through the frame compressor and through the
-// encoder alone (the same 10-bit 4:2:2 picture, no conversion).
-void BM_ProResHQ1080(benchmark::State& state) {
-  const uint32_t w = 1920, h = 1080;
-  const std::vector<uint8_t> src = vyxbench::VariedFrame(size_t(w) * 2 * h);
+// ProRes HQ through the frame compressor beside FFmpeg's two encoders fed
+// the same picture directly (10-bit 4:2:2, no conversion), the process on 4
+// processors and each encoder on 4 threads. Args: lines (1080 interlaced,
+// 2160 progressive) and the picture: 0 the varied bytes of the routes, 1
+// noise on grey (every byte 118..138). Counters for ours and each of
+// prores_ks and prores_aw: frames per second, CPU ms, KB and PSNR of a frame;
+// x_ is our CPU per frame over theirs.
+void BM_ProResHQ(benchmark::State& state) {
+  const uint32_t h = uint32_t(state.range(0)), w = h == 2160 ? 3840 : 1920;
+  const bool interlaced = h == 1080;
+  std::vector<uint8_t> src = vyxbench::VariedFrame(size_t(w) * 2 * h);
+  if (state.range(1) == 1) {
+    std::mt19937 random(5);
+    for (uint8_t& b : src) b = uint8_t(118 + random() % 21);
+  }
+  const int threads = 4, frames = 8;
+  vyxbench::PinnedTo pin(threads);
   CFormatCompression comp;
-  comp.CompressFrameBegin(F("2vuy"), F("apch"), w, h, true);
+  comp.CompressFrameBegin(F("2vuy"), F("apch"), w, h, interlaced);
   std::vector<uint8_t> out(size_t(comp.compressor.maxCompressedSize));
-
-  const AVCodec* codec = avcodec_find_encoder_by_name("prores_ks");
-  AVCodecContext* ctx = avcodec_alloc_context3(codec);
-  ctx->width = int(w);
-  ctx->height = int(h);
-  ctx->pix_fmt = AV_PIX_FMT_YUV422P10LE;
-  ctx->time_base = AVRational{1001, 30000};
-  ctx->thread_count = 0;
-  ctx->thread_type = FF_THREAD_SLICE;
-  ctx->flags |= AV_CODEC_FLAG_INTERLACED_DCT;
-  AVDictionary* options = nullptr;
-  av_dict_set(&options, "profile", "3", 0);
-  avcodec_open2(ctx, codec, &options);
-  av_dict_free(&options);
   AVFrame* frame = av_frame_alloc();
-  frame->format = ctx->pix_fmt;
-  frame->width = ctx->width;
-  frame->height = ctx->height;
+  frame->format = AV_PIX_FMT_YUV422P10LE;
+  frame->width = int(w);
+  frame->height = int(h);
   av_frame_get_buffer(frame, 0);
-  // The same picture, already in the encoder's layout.
+  // The same picture, already in the encoders' layout.
   for (uint32_t y = 0; y < h; ++y) {
     const uint8_t* s = src.data() + size_t(y) * w * 2;
     auto* luma = reinterpret_cast<uint16_t*>(frame->data[0] + y * frame->linesize[0]);
@@ -479,28 +480,47 @@ void BM_ProResHQ1080(benchmark::State& state) {
       luma[2 * p + 1] = uint16_t(s[4 * p + 3] << 2);
     }
   }
-  AVPacket* packet = av_packet_alloc();
+  const std::vector<AVFrame*> batch(frames, frame);
 
-  double ours = 0, bare = 0;
+  // Each round codes the batch with ours, then with each of theirs.
+  vyxbench::ProResFigures ours, ks, aw;
+  double bytes = 0;
+  int rounds = 0;
   for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    comp.CompressFrame(src.data(), w, h, w * 2, out.data());
-    auto t1 = std::chrono::steady_clock::now();
-    avcodec_send_frame(ctx, frame);
-    avcodec_receive_packet(ctx, packet);
-    av_packet_unref(packet);
-    auto t2 = std::chrono::steady_clock::now();
-    ours += Seconds(t0, t1);
-    bare += Seconds(t1, t2);
+    const double cpu0 = vyxbench::ProcessCpuSeconds();
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int n = 0; n < frames; ++n) comp.CompressFrame(src.data(), w, h, w * 2, out.data());
+    ours.wallPerFrame += Seconds(t0, std::chrono::steady_clock::now()) / frames;
+    ours.cpuPerFrame += (vyxbench::ProcessCpuSeconds() - cpu0) / frames;
+    bytes = double(comp.CompressedSize());
+    for (auto [name, figures] : {std::pair{"prores_ks", &ks}, {"prores_aw", &aw}}) {
+      const vyxbench::ProResFigures f = vyxbench::FfmpegProRes(name, batch, 3, threads, interlaced);
+      figures->wallPerFrame += f.wallPerFrame;
+      figures->cpuPerFrame += f.cpuPerFrame;
+      figures->bytesPerFrame = f.bytesPerFrame;
+      figures->psnr = f.psnr;
+    }
+    ++rounds;
   }
-  state.counters["fps"] = ours > 0 ? double(state.iterations()) / ours : 0;
-  state.counters["bare_fps"] = bare > 0 ? double(state.iterations()) / bare : 0;
-  state.counters["ratio"] = bare > 0 ? ours / bare : 0;
-  av_packet_free(&packet);
+  ours.bytesPerFrame = bytes;
+  ours.psnr = vyxbench::ProResPsnr(out.data(), size_t(bytes), frame);
+  for (auto [n, f] : {std::pair{std::string(), &ours}, {std::string("ks_"), &ks}, {std::string("aw_"), &aw}}) {
+    state.counters[n + "fps"] = f->wallPerFrame > 0 ? rounds / f->wallPerFrame : 0;
+    state.counters[n + "cpu_ms"] = f->cpuPerFrame / rounds * 1000;
+    state.counters[n + "kb"] = f->bytesPerFrame / 1000;
+    state.counters[n + "psnr"] = f->psnr;
+  }
+  state.counters["x_prores_ks"] = ks.cpuPerFrame > 0 ? ours.cpuPerFrame / ks.cpuPerFrame : 0;
+  state.counters["x_prores_aw"] = aw.cpuPerFrame > 0 ? ours.cpuPerFrame / aw.cpuPerFrame : 0;
   av_frame_free(&frame);
-  avcodec_free_context(&ctx);
 }
-BENCHMARK(BM_ProResHQ1080)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_ProResHQ)
+    ->Args({1080, 0})
+    ->Args({1080, 1})
+    ->Args({2160, 1})
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 const int kRegistered = (Register(), 0);
 

@@ -1,0 +1,38 @@
+// FFmpeg's two ProRes encoders (prores_ks, prores_aw) as yardsticks of ours:
+// CPU and wall time of the encode alone, bytes per frame, and the PSNR of
+// FFmpeg's decode of each frame against its source.
+#pragma once
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace vyxbench {
+
+// CPU seconds of every thread of the process.
+double ProcessCpuSeconds();
+
+struct ProResFigures {
+  double cpuPerFrame = 0, wallPerFrame = 0;  // seconds
+  double bytesPerFrame = 0;
+  double psnr = 0;  // mean over the frames, dB; 0 when a frame does not decode
+};
+
+// Codes the frames (10-bit planar, all one format) with FFmpeg's encoder
+// "prores_ks" or "prores_aw" at a profile (0 proxy .. 4 4444) on `threads`
+// threads (slice threads for prores_ks, frame threads for prores_aw, which has
+// no other); interlaced frames are coded top field first. Only the encode is
+// timed. All zero when the encoder is missing.
+ProResFigures FfmpegProRes(const char* encoder, const std::vector<AVFrame*>& frames, int profile, int threads,
+                           bool interlaced);
+
+// PSNR in dB of FFmpeg's decode of one coded frame against its 10-bit planar
+// source, over every sample of the three planes; 0 when it does not decode to
+// the source's format and size, 99 for an exact copy.
+double ProResPsnr(const uint8_t* coded, size_t size, const AVFrame* source);
+
+}  // namespace vyxbench
