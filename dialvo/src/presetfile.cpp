@@ -1,6 +1,8 @@
 #include "presetfile.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QObject>
 #include <QSettings>
 
 #include "virtualregistermodel.h"
@@ -209,15 +211,46 @@ bool WritePresetFile(const QString& path, const PresetValues& values, bool can2K
     return file.status() == QSettings::NoError;
 }
 
-PresetFileStatus ReadPresetFile(const QString& path, bool can2K, PresetValues& values) {
+namespace {
+
+// A preset is a few kilobytes: a file far larger is not read at all.
+const qint64 kMaxPresetFileBytes = 1 << 20;
+
+// Whether the file's last line ends as every line of a saved preset does.
+bool EndsWithLineEnd(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() == 0 || !file.seek(file.size() - 1))
+        return false;
+    char last = 0;
+    return file.getChar(&last) && last == '\n';
+}
+
+PresetFileStatus NotAPreset(QString* why, const QString& reason) {
+    if (why)
+        *why = reason;
+    return PresetFileStatus::NotAPreset;
+}
+
+}  // namespace
+
+PresetFileStatus ReadPresetFile(const QString& path, bool can2K, PresetValues& values, QString* why) {
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return PresetFileStatus::Missing;
     if (info.isSymLink() || !info.isFile() || !info.isReadable())
         return PresetFileStatus::Unreadable;
+    if (info.size() > kMaxPresetFileBytes)
+        return NotAPreset(why, QObject::tr("it is far larger than any preset"));
     const QSettings file(path, QSettings::IniFormat);
     if (file.status() != QSettings::NoError)
         return PresetFileStatus::Unreadable;
+    bool anyKey = false;
+    for (const Row& row : kRows)
+        anyKey = anyKey || file.contains(Key(row));
+    if (!anyKey)
+        return NotAPreset(why, QObject::tr("it holds none of the settings of a preset"));
+    if (!EndsWithLineEnd(path))
+        return NotAPreset(why, QObject::tr("it ends in the middle of a line, cut short"));
     PresetValues read(kRowCount, 0);
     for (size_t i = 0; i < kRowCount; i++) {
         const Row& row = kRows[i];

@@ -41,8 +41,10 @@ void ApplyPresetSettings(VirtualRegisterModel& model, const PresetValues& values
 // written or is a symbolic link.
 bool WritePresetFile(const QString& path, const PresetValues& values, bool can2K);
 
-enum class PresetFileStatus { Ok, Missing, Unreadable };
+enum class PresetFileStatus { Ok, Missing, Unreadable, NotAPreset };
 // Reads the keys of the file: a key that is missing, or not a number, gives
-// 0 (false). A symbolic link is Unreadable. Values are filled only when the
-// status is Ok.
-PresetFileStatus ReadPresetFile(const QString& path, bool can2K, PresetValues& values);
+// 0 (false). A symbolic link is Unreadable. A file far larger than any
+// preset, one that holds none of the keys, or one whose last line has no
+// end (cut short) is NotAPreset, with the reason in *why. Values are filled
+// only when the status is Ok.
+PresetFileStatus ReadPresetFile(const QString& path, bool can2K, PresetValues& values, QString* why = nullptr);

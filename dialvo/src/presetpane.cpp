@@ -172,12 +172,16 @@ void PresetPane::LoadSelectedPreset() {
         return;
     const QString name = item->text();
     PresetValues values;
-    switch (ReadPresetFile(m_folder + name, CanDo2K(), values)) {
+    QString why;
+    switch (ReadPresetFile(m_folder + name, CanDo2K(), values, &why)) {
     case PresetFileStatus::Missing:
         ShowError(tr("The preset \"%1\" no longer exists; no setting was changed.").arg(name));
         return;
     case PresetFileStatus::Unreadable:
         ShowError(tr("The preset \"%1\" could not be read; no setting was changed.").arg(name));
+        return;
+    case PresetFileStatus::NotAPreset:
+        ShowError(tr("The file \"%1\" is not a preset (%2); no setting was changed.").arg(m_folder + name, why));
         return;
     case PresetFileStatus::Ok:
         break;

@@ -1,6 +1,6 @@
 // Arbitrary bytes as a preset file: it reads with one value per key (bools 0
-// or 1, keys the device cannot use 0), and the values written back read the
-// same.
+// or 1, keys the device cannot use 0), or is refused with a reason, and the
+// values written back read the same.
 #include "presetfile.h"
 
 #include <cstdint>
@@ -22,7 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const std::vector<PresetKey> keys = PresetKeys();
     PresetValues values;
-    if (ReadPresetFile(path, can2K, values) != PresetFileStatus::Ok) {
+    QString why;
+    const PresetFileStatus status = ReadPresetFile(path, can2K, values, &why);
+    if (status == PresetFileStatus::NotAPreset && why.isEmpty()) std::abort();
+    if (status != PresetFileStatus::Ok) {
         QFile::remove(path);
         return 0;
     }

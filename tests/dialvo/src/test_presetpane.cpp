@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 
@@ -542,6 +543,60 @@ TEST(PresetPane, MissingOrUnreadablePresetChangesNothing) {
         EXPECT_EQ(w.Stored("VANC Mode"), "0") << c.name;
         EXPECT_EQ(w.Listed(), (QStringList{"Folder", "Gone", "Link"}));
     }
+}
+
+// Files that are not presets (cut short, random bytes, none of the keys, far
+// larger than any preset) are refused with a message naming the file; no
+// register of the device and no stored setting changes.
+TEST(PresetPane, DamagedPresetFilesAreRefusedAndChangeNothing) {
+    PresetWindow w("tulq4k");
+    VirtualRegisterModel& m = w.model();
+    m.SetAudioMapSelect(ZKR4AudioMapSelect(1));
+    m.SetVANCMode(true);
+    w.Save("Whole");
+    const QString folder = w.p->presetFolder();
+    QFile whole(folder + "Whole");
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray saved = whole.readAll();
+    whole.close();
+    ASSERT_GT(saved.size(), 200);
+    // Cut a little past the middle, inside a line.
+    qsizetype cut = saved.size() * 6 / 10;
+    while (saved[cut - 1] == '\n')
+        cut++;
+    std::mt19937 random(71);
+    QByteArray noise(4096, '\0');
+    for (char& c : noise)
+        c = char(random());
+    QByteArray large;
+    large.reserve(40 << 20);
+    for (int i = 0; large.size() < (40 << 20); i++)
+        large += "Unrelated%20Key%20" + QByteArray::number(i) + "=" + QByteArray::number(i * 7) + "\n";
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;
+    } cases[] = {
+        {"Cut", saved.left(cut), "it ends in the middle of a line, cut short"},
+        {"Random", noise, "it holds none of the settings of a preset"},
+        {"Unrelated", "[General]\nColour=3\nNot%20A%20Preset=true\n", "it holds none of the settings of a preset"},
+        {"Large", large, "it is far larger than any preset"},
+    };
+    for (const Case& c : cases)
+        WriteFile(folder + c.name, c.bytes);
+    large.clear();
+    w.p->InitUi();
+    w.Tick();
+    const PaneWindow::DeviceSnapshot before = w.Snapshot();
+    ASSERT_FALSE(before.registers.empty());
+    ASSERT_NE(before.stored.find("Audio Map Select|1"), std::string::npos) << before.stored;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(w.Load(c.name), QString("The file \"%1\" is not a preset (%2); no setting was changed.")
+                                      .arg(folder + c.name, c.reason));
+        EXPECT_EQ(PaneWindow::Changes(before, w.Snapshot()), "");
+    }
+    QFile::remove(folder + "Large");
 }
 
 // Saving under a listed name rewrites the file; the list keeps one entry and
