@@ -71,7 +71,10 @@ struct Command {
 struct RecordedSegment {
     uint32_t start = 0, end = 0;
     bool insert = false;
-    uint8_t selection = 0;  // edit preset byte in force: 10 video, 01 and 02 audio 1 and 2
+    uint8_t selection = 0;  // edit preset byte in force: 10 video, 01 and 02 audio 1 and 2, 20 assemble
+    // Tracks written, in the bits of the selection: an assemble writes every
+    // track, an insert only those selected.
+    uint8_t Tracks() const { return !insert && (selection & 0x20) ? 0x13 : uint8_t(selection & 0x13); }
 };
 
 // One auto edit as the deck ran it.

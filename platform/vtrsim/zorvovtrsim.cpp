@@ -26,10 +26,11 @@ std::string Timecode(uint32_t frame, int fps) {
 
 // One line per stretch of tape the deck has finished writing.
 void PrintRecorded(const vyxvtr::RecordedSegment& r, int fps) {
-    std::string what = r.insert ? " insert" : "";
-    if (r.selection & 0x10) what += " video";
-    if (r.selection & 0x01) what += " audio1";
-    if (r.selection & 0x02) what += " audio2";
+    std::string what = r.insert ? " insert" : (r.selection & 0x20) ? " assemble" : "";
+    const uint8_t tracks = r.Tracks();
+    if (tracks & 0x10) what += " video";
+    if (tracks & 0x01) what += " audio1";
+    if (tracks & 0x02) what += " audio2";
     std::printf("recorded %s-%s (%u frames:%s)\n", Timecode(r.start, fps).c_str(), Timecode(r.end, fps).c_str(),
                 r.end - r.start, what.empty() ? " nothing selected" : what.c_str());
 }

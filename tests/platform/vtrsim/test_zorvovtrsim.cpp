@@ -70,22 +70,26 @@ protected:
         return ninepin::ReadReply(deckFd, 10000);
     }
 
+    // Opens the terminal the runner names in its first line.
+    void OpenDeck() {
+        std::smatch m;
+        const std::string first = Line();
+        ASSERT_TRUE(std::regex_match(first, m, std::regex("zorvovtrsim: deck on (/dev/pts/[0-9]+)"))) << first;
+        deckFd = open(m[1].str().c_str(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(deckFd, 0);
+        termios tio{};
+        tcgetattr(deckFd, &tio);
+        cfmakeraw(&tio);
+        tcsetattr(deckFd, TCSANOW, &tio);
+    }
+
     pid_t pid = -1;
     int stdoutFd = -1, deckFd = -1;
     std::string buffer;
 };
 
 TEST_F(Runner, PrintsItsTerminalAndEachRecordedStretch) {
-    std::smatch m;
-    const std::string first = Line();
-    ASSERT_TRUE(std::regex_match(first, m, std::regex("zorvovtrsim: deck on (/dev/pts/[0-9]+)"))) << first;
-    deckFd = open(m[1].str().c_str(), O_RDWR | O_NOCTTY);
-    ASSERT_GE(deckFd, 0);
-    termios tio{};
-    tcgetattr(deckFd, &tio);
-    cfmakeraw(&tio);
-    tcsetattr(deckFd, TCSANOW, &tio);
-
+    ASSERT_NO_FATAL_FAILURE(OpenDeck());
     const Bytes ack{0x10, 0x01, 0x11};
     ASSERT_EQ(Ask({0x20, 0x02}), ack);  // record
     // Wait until the tape has moved on, then stop.
@@ -98,6 +102,7 @@ TEST_F(Runner, PrintsItsTerminalAndEachRecordedStretch) {
     ASSERT_NE(tc[2], 0x00) << "the tape did not move while recording";
     ASSERT_EQ(Ask({0x20, 0x00}), ack);  // stop
 
+    std::smatch m;
     const std::string line = Line();
     ASSERT_TRUE(std::regex_match(line, m,
                                  std::regex("recorded 01:00:10:00-01:00:([0-9]{2}):([0-9]{2}) \\(([0-9]+) frames: "
@@ -106,6 +111,19 @@ TEST_F(Runner, PrintsItsTerminalAndEachRecordedStretch) {
     const int end = (std::stoi(m[1].str()) - 10) * 30 + std::stoi(m[2].str());
     EXPECT_GT(end, 0);
     EXPECT_EQ(std::stoi(m[3].str()), end);
+}
+
+// An assemble edit (preset 20 alone) writes every track of the tape.
+TEST_F(Runner, AnAssembleEditRecordsEveryTrack) {
+    ASSERT_NO_FATAL_FAILURE(OpenDeck());
+    const Bytes ack{0x10, 0x01, 0x11};
+    // Times 01:00:10:05 (preroll start), 01:00:10:10 (in) and 01:00:10:20 (out), in BCD.
+    ASSERT_EQ(Ask({0x44, 0x31, 0x05, 0x00, 0x00, 0x00}), ack);  // preroll 5 frames
+    ASSERT_EQ(Ask({0x44, 0x14, 0x10, 0x10, 0x00, 0x01}), ack);  // in preset
+    ASSERT_EQ(Ask({0x44, 0x15, 0x20, 0x10, 0x00, 0x01}), ack);  // out preset
+    ASSERT_EQ(Ask({0x41, 0x30, 0x20}), ack);                    // edit preset: assemble
+    ASSERT_EQ(Ask({0x20, 0x42}), ack);                          // auto edit
+    EXPECT_EQ(Line(), "recorded 01:00:10:10-01:00:10:20 (10 frames: assemble video audio1 audio2)");
 }
 
 }  // namespace
