@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ext422.h"
+#include "../../platform/vtrsim/ninepinline.h"
 
 #include <deque>
 #include <functional>
@@ -12,14 +13,8 @@
 
 namespace ext422test {
 
-using Bytes = std::vector<uint8_t>;
-
-inline Bytes WithSum(Bytes b) {
-    uint8_t s = 0;
-    for (uint8_t x : b) s = uint8_t(s + x);
-    b.push_back(s);
-    return b;
-}
+using ninepin::Bytes;
+using ninepin::WithSum;
 
 struct ScriptedLink {
     std::mutex lock;
