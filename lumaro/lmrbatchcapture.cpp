@@ -86,9 +86,11 @@ QString TextField(StreamsDataEdl* edl, int key, int row) {
   return LMR::streamsPathToQString(text);
 }
 
-// The engine takes an event's out point as its last frame; the out point of
-// a linear edit list is the first frame after the event.
-StreamsDataEdl WithLastFrames(const StreamsDataEdl& list, const VyxTimeBase& base) {
+// The engine takes an event's out point as its last frame. The out point of
+// a linear edit list is the first frame after the event, and so is that of
+// any other row whose duration is its out point less its in point: such a
+// row is captured for exactly its duration.
+StreamsDataEdl WithLastFrames(const StreamsDataEdl& list, const VyxTimeBase& base, bool linear) {
   StreamsDataEdl edl(list);
   const long long events = edl.QueryInt64(2);
   for (long long row = 0; row < events; ++row) {
@@ -99,6 +101,13 @@ StreamsDataEdl WithLastFrames(const StreamsDataEdl& list, const VyxTimeBase& bas
     first.Set(in.constData(), base, drop);
     end.Set(out.constData(), base, drop);
     if (end.QueryFrame() <= first.QueryFrame()) continue;
+    if (!linear) {
+      const QByteArray duration = TextField(&edl, 12, int(row)).toUtf8();
+      if (duration.isEmpty()) continue;
+      VyxTimeCode length;
+      length.Set(duration.constData(), base, drop);
+      if (length.QueryFrame() != end.QueryFrame() - first.QueryFrame()) continue;
+    }
     end.Set(end.QueryFrame() - 1);
     char text[32] = {};
     end.QueryString(text, base, drop);
@@ -119,6 +128,20 @@ bool IsLinearEditList(StreamsBatch& batch, const StreamsPath& path) {
     return formats.QueryInt64(4, unsigned(i)) == 1;
   }
   return false;
+}
+
+// The capture format of a row that names its tracks (bit 0 video, bit n
+// audio channel n): as many audio channels as the highest one it names.
+StreamsDataMedia WithRowTracks(const StreamsDataMedia& media, long long tracks) {
+  StreamsDataMedia row(media);
+  if (tracks == 0) return row;
+  uint32_t channels = 0;
+  for (uint32_t n = 1; n <= VyxAudioBase::kMaxChannels; ++n)
+    if (tracks & (1LL << n)) channels = n;
+  VyxAudioBase audio = row.QueryAudioBase(7);
+  audio.SetChannelCount(channels);
+  row.SetType(7, audio);
+  return row;
 }
 
 }  // namespace
@@ -355,7 +378,7 @@ long long LmrBatchCapture::eligibleRow(long long row) const {
 }
 
 StreamsDataEdl LmrBatchCapture::engineList(const VyxTimeBase& base) const {
-  return m_outIsExclusive ? WithLastFrames(*m_edl, base) : StreamsDataEdl(*m_edl);
+  return WithLastFrames(*m_edl, base, m_outIsExclusive);
 }
 
 void LmrBatchCapture::itemSelected(QModelIndex selected) {
@@ -461,14 +484,20 @@ long long LmrBatchCapture::editCallback(long long message) {
     return -1;
   case 1: {
     const long long first = eligibleRow(m_firstRow.load());
-    if (first >= 0) m_currentRow = first;
+    if (first >= 0) {
+      m_currentRow = first;
+      takeRowFormat(first);
+    }
     return first;
   }
   case 2: {
     const long long finished = m_currentRow.load();
     emit signalCaptureNext(finished);
     const long long next = finished < m_lastRow.load() ? eligibleRow(finished + 1) : -1;
-    if (next >= 0) m_currentRow = next;
+    if (next >= 0) {
+      m_currentRow = next;
+      takeRowFormat(next);
+    }
     return next;
   }
   case 3:
@@ -480,6 +509,16 @@ long long LmrBatchCapture::editCallback(long long message) {
   default:
     return -1;
   }
+}
+
+void LmrBatchCapture::takeRowFormat(long long row) {
+  if (m_viewerState == nullptr || m_viewerState->editEngine == nullptr) return;
+  if (row < 0 || size_t(row) >= m_rowMedia.size()) return;
+  // The engine writes the row's clip with it, the capture engine converts
+  // the card's audio to it.
+  StreamsDataMedia media(m_rowMedia[size_t(row)]);
+  m_viewerState->editEngine->Set(media);
+  if (m_viewerState->engine != nullptr) m_viewerState->engine->Set(media);
 }
 
 // ---- engine reports, on the GUI thread ----
@@ -671,6 +710,9 @@ void LmrBatchCapture::startCapture() {
   media.SetType(13, width);
   media.SetType(14, height);
   state->Set(media);
+  m_rowMedia.clear();
+  for (int row = 0; row < m_model->rowCount(); ++row)
+    m_rowMedia.push_back(WithRowTracks(media, m_edl->QueryInt64(13, unsigned(row))));
 
   m_editSettings->SetType(1, (long long)LmrPreferences::deckPreRoll());
   m_editSettings->SetType(2, 0LL);

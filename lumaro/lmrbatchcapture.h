@@ -20,6 +20,7 @@ class QTimer;
 class StreamsDataEdit;
 class StreamsDataEditStatus;
 class StreamsDataEdl;
+class StreamsDataMedia;
 class VyxTimeBase;
 class VyxPushButton;
 
@@ -124,6 +125,9 @@ private:
   // Removes what the engine wrote for a row: its movie, or the numbered
   // frames of an image sequence.
   void removeCapturedFiles(int row);
+  // Hands the engine the format of the row it is about to capture (worker
+  // thread, from the engine's callback).
+  void takeRowFormat(long long row);
 
   LmrViewer* m_viewer = nullptr;
   LmrViewerState* m_viewerState = nullptr;
@@ -154,4 +158,7 @@ private:
   // Rows of the running range whose clip names would leave their folder;
   // set before the engine starts.
   std::vector<char> m_refused;
+  // Format of each row's movie: the capture settings with the tracks the row
+  // names; set before the engine starts.
+  std::vector<StreamsDataMedia> m_rowMedia;
 };

@@ -208,6 +208,36 @@ TEST_F(BatchAgainstVtr, CaptureTapeOfAnAleListTakesEveryRowBetweenTheTapesRows) 
   EXPECT_EQ(FfProbe(capture + "S3_2.mov", "stream=nb_read_frames"), "3\n");
 }
 
+// An ALE row whose duration is its End less its Start is its duration long,
+// and its movie has the tracks the row names: video, and one mono audio
+// track for each of its A tracks.
+TEST_F(BatchAgainstVtr, AnAleRowIsCapturedForItsDurationWithTheTracksItNames) {
+  const std::string list = WriteList("tracks.ale",
+                                     "Heading\nFPS\t25\n\nColumn\nStart\tEnd\tDuration\tTracks\tScene\tTake\tTape\n\n"
+                                     "Data\n"
+                                     "00:02:00:00\t00:02:00:10\t00:00:00:10\tVA1A2\tS1\t1\tA\n"
+                                     "00:02:03:00\t00:02:03:06\t00:00:00:06\tVA1\tS2\t1\tA\n"
+                                     "00:02:06:00\t00:02:06:04\t00:00:00:04\tV\tS3\t1\tA\n");
+  LmrBatchCapture dialog(nullptr, state.get(), QString::fromStdString(list));
+  ASSERT_EQ(dialog.model()->rowCount(), 3);
+  QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
+  Run(dialog, dialog.captureTapeButton());
+  ASSERT_EQ(bin.size(), 3);
+  const struct {
+    const char* clip;
+    const char* frames;
+    const char* audio;  // channels of each audio stream, one a line
+  } clips[] = {{"S1_1.mov", "10\n", "1\n1\n"}, {"S2_1.mov", "6\n", "1\n"}, {"S3_1.mov", "4\n", ""}};
+  for (const auto& c : clips) {
+    SCOPED_TRACE(c.clip);
+    const QString movie = capture + c.clip;
+    EXPECT_EQ(FfProbe(movie, "stream=nb_read_frames"), c.frames);
+    EXPECT_EQ(lmrtest::Run("ffprobe -v error -select_streams a -show_entries stream=channels -of "
+                           "default=nw=1:nk=1 '" + movie.toStdString() + "'"),
+              c.audio);
+  }
+}
+
 TEST_F(BatchAgainstVtr, ASilentDeckEndsIdleAndOffline) {
   StreamsSetAlertPresenter(nullptr);  // nobody to ask: the deck question is answered Cancel
   vtr.SetFault(vyxvtr::Fault::Silence);
