@@ -432,7 +432,10 @@ StreamsErr StreamsProtocolQuenbarCommon::ReadStatus(StreamsData& control) {
   DefaultBlock(cmd);
   const uint32_t reported = GetValue(cmd, kTcType);
   const uint32_t expected = ExpectedType(m_protocol.QueryTimeBase(1).GetFramesPerSecond(), m_protocol.QueryBool(2));
-  if (m_protocol.QueryTimeBase(1).GetFramesPerSecond() <= 60 && (reported & 0xFF) != expected)
+  // A type taken from the deck is never forced back to the one read when
+  // the link was opened: that reading may come before the deck has answered.
+  const bool fromDeck = m_protocol.QueryBool(3);
+  if (!fromDeck && m_protocol.QueryTimeBase(1).GetFramesPerSecond() <= 60 && (reported & 0xFF) != expected)
     SetValue(cmd, kTcType, expected | kForce);
   StreamsPath text(state.text);
   control.SetType(6, static_cast<long long>(state.code));

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -48,15 +49,18 @@ protected:
   void SetUp() override {
     ViewerOnDisplayTest::SetUp();
     if (HasFatalFailure()) return;
+    lmrtest::Store(QStringLiteral("prefs/deck_preroll_sec"), 1);
+  }
+  // The deck at its rate, parked at start, on the card's port.
+  void LinkDeck(vyxvtr::TcRate rate, uint32_t start) {
     vtr.SetClock(std::make_shared<vyxvtr::SteadyClock>());
-    vtr.SetTcRate(vyxvtr::TcRate::Df30);
+    vtr.SetTcRate(rate);
     vtr.SetCueRate(0);
-    vtr.SetPosition(kOneHour);
+    vtr.SetPosition(start);
     ASSERT_TRUE(vtr.Start());
     const std::string serial = vyxsim::InstalledDevices(true).at(size_t(IndexOf(DEVICE_ID_TULQ4K))).serial;
     ASSERT_TRUE(vyxsim::SetUartTerminal(serial, 0, vtr.DevicePath()));
     linked = serial;
-    lmrtest::Store(QStringLiteral("prefs/deck_preroll_sec"), 1);
   }
   void TearDown() override {
     viewer.reset();
@@ -81,62 +85,96 @@ protected:
         20000);
   }
 
+  // Shows the viewer in edit to tape with the bin wired as the main window
+  // wires it, waits for the deck under remote control, and chooses the
+  // movie in the bin; the window's id.
+  std::string ChooseClip(const std::string& movie, const std::string& title) {
+    bin = std::make_unique<LmrBrowser>();
+    const std::string window = Show(LMR::ViewerModeEditToTape, title, bin.get());
+    EXPECT_FALSE(window.empty()) << lmrtest::Run("xwininfo -root -children");
+    if (window.empty()) return window;
+    EXPECT_EQ(viewer->viewerMode(), LMR::ViewerModeEditToTape);
+    QObject::connect(bin.get(), &LmrBrowser::itemDoubleClicked, viewer.get(), [this](const LmrEditInfo& info) {
+      viewer->setViewerToPlayback();
+      viewer->changedEditInfo(info);
+    });
+    LmrDashboard* board = viewer->dashboard();
+    // The poller finds the deck and the dashboard shows it under remote control.
+    if (!DeckSteady([] { return true; })) {
+      ADD_FAILURE() << "no deck: " << board->remoteLabel()->text().toStdString();
+      return std::string();
+    }
+    // The clip, double-clicked in the bin once the bin has read it.
+    bin->addItem(QString::fromStdString(movie), true);
+    LmrBrowserView* view = bin->getBinView();
+    if (!WaitFor(
+            [&] {
+              LmrBrowserItem* item = view->itemMatchingPath(QString::fromStdString(movie));
+              return item != nullptr && item->data(LMR::BrowserColumnOnline + 1).toString().contains("Yes");
+            },
+            10000)) {
+      ADD_FAILURE() << "the bin did not read the clip";
+      return std::string();
+    }
+    view->setCurrentIndex(view->model()->index(0, 0));
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(viewer->viewerState()->clipPath(), QString::fromStdString(movie));
+    EXPECT_EQ(viewer->viewerMode(), LMR::ViewerModeEditToTape);
+    // Opening the clip rebuilds the graph with its deck link: the deck shows
+    // offline for a moment, and the in point can be typed once it is back.
+    if (!DeckSteady([&] { return !board->inField()->isReadOnly(); })) {
+      ADD_FAILURE() << "the in point never became editable";
+      return std::string();
+    }
+    return window;
+  }
+  // Types the tape's in point into the dashboard as a user does.
+  void TypeInPoint(const QString& text) {
+    LmrTimeCodeEdit* in = viewer->dashboard()->inField();
+    viewer->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(viewer.get()));
+    in->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return in->hasFocus(); }, 2000));
+    in->selectAll();
+    QTest::keyClicks(in, text);
+    QTest::keyClick(in, Qt::Key_Return);
+    ASSERT_EQ(std::string(viewer->viewerState()->markInText), text.toStdString());
+  }
+  QAbstractButton* RecordButton() {
+    return viewer->transport()->findChild<QAbstractButton*>(QStringLiteral("tapeRecordButton"));
+  }
+  // Clicks the tape-record button and waits until the print has ended and
+  // the viewer is idle in edit to tape again.
+  void PrintAndWait() {
+    QAbstractButton* record = RecordButton();
+    ASSERT_NE(record, nullptr);
+    ASSERT_TRUE(record->isEnabled());
+    QTest::mouseClick(record, Qt::LeftButton);
+    ASSERT_TRUE(LmrDataSingleton::batchCapturing());
+    ASSERT_TRUE(WaitFor([] { return !LmrDataSingleton::batchCapturing(); }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return !viewer->viewerState()->ettActive; }, 5000));
+    ASSERT_TRUE(DeckSteady([&] { return record->isEnabled() && !viewer->dashboard()->inField()->isReadOnly(); }));
+  }
+
   vyxvtr::VtrSimulator vtr;
   std::string linked;
   std::unique_ptr<LmrBrowser> bin;
 };
 
 TEST_F(PrintOnDisplay, TheClipGoesToTapeAtTheInPointAndTheViewerEndsInEditToTape) {
+  ASSERT_NO_FATAL_FAILURE(LinkDeck(vyxvtr::TcRate::Df30, kOneHour));
   const std::string movie = folder + "/print.mov";
   ASSERT_TRUE(lmrtest::MakeToneMovie(movie, "-frames:v " + std::to_string(kClipFrames)))
       << "ffmpeg could not make the movie";
-
-  // The bin, wired to the viewer as the main window wires it.
-  bin = std::make_unique<LmrBrowser>();
-  const std::string window = Show(LMR::ViewerModeEditToTape, "Viewer print check", bin.get());
-  ASSERT_FALSE(window.empty()) << lmrtest::Run("xwininfo -root -children");
-  ASSERT_EQ(viewer->viewerMode(), LMR::ViewerModeEditToTape);
-  QObject::connect(bin.get(), &LmrBrowser::itemDoubleClicked, viewer.get(), [this](const LmrEditInfo& info) {
-    viewer->setViewerToPlayback();
-    viewer->changedEditInfo(info);
-  });
+  const std::string window = ChooseClip(movie, "Viewer print check");
+  ASSERT_FALSE(window.empty());
   LmrViewerState* state = viewer->viewerState();
   LmrDashboard* board = viewer->dashboard();
-
-  // The poller finds the deck and the dashboard shows it under remote control.
-  ASSERT_TRUE(DeckSteady([] { return true; })) << board->remoteLabel()->text().toStdString();
-
-  // The clip, double-clicked in the bin once the bin has read it.
-  bin->addItem(QString::fromStdString(movie), true);
-  LmrBrowserView* view = bin->getBinView();
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        LmrBrowserItem* item = view->itemMatchingPath(QString::fromStdString(movie));
-        return item != nullptr && item->data(LMR::BrowserColumnOnline + 1).toString().contains("Yes");
-      },
-      10000));
-  view->setCurrentIndex(view->model()->index(0, 0));
-  QTest::keyClick(view, Qt::Key_Return);
-  ASSERT_EQ(state->clipPath(), QString::fromStdString(movie));
-  ASSERT_EQ(viewer->viewerMode(), LMR::ViewerModeEditToTape);
-
-  // Opening the clip rebuilds the graph with its deck link: the deck shows
-  // offline for a moment, and the in point can be typed once it is back.
-  ASSERT_TRUE(DeckSteady([&] { return !board->inField()->isReadOnly(); }));
-  // The tape's in point, typed.
-  LmrTimeCodeEdit* in = board->inField();
-  viewer->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(viewer.get()));
-  in->setFocus();
-  ASSERT_TRUE(WaitFor([&] { return in->hasFocus(); }, 2000));
-  in->selectAll();
-  QTest::keyClicks(in, QStringLiteral("01:00:10;00"));
-  QTest::keyClick(in, Qt::Key_Return);
-  ASSERT_STREQ(state->markInText, "01:00:10;00");
+  ASSERT_NO_FATAL_FAILURE(TypeInPoint(QStringLiteral("01:00:10;00")));
   QTest::qWait(200);  // painted
   Shot(window, "viewer-print-ready.png");
 
-  auto* record = viewer->transport()->findChild<QAbstractButton*>(QStringLiteral("tapeRecordButton"));
+  QAbstractButton* record = RecordButton();
   ASSERT_NE(record, nullptr);
   ASSERT_TRUE(record->isEnabled());
   QTest::mouseClick(record, Qt::LeftButton);
@@ -200,6 +238,36 @@ TEST_F(PrintOnDisplay, TheClipGoesToTapeAtTheInPointAndTheViewerEndsInEditToTape
   EXPECT_FALSE(LmrDataSingleton::capturing());
   EXPECT_TRUE(DeckSteady([&] { return record->isEnabled(); }));
   Shot(window, "viewer-printed.png");
+}
+
+// A non-drop deck: the dashboard takes the deck's form of time code as soon
+// as the deck is linked, and every print, the first one included, records
+// from the frame typed.
+TEST_F(PrintOnDisplay, ATypedInPointOnANonDropDeckIsTheFrameThePrintStartsAt) {
+  constexpr uint32_t kHour = 108000;  // 01:00:00:00 at 30 frames a second
+  ASSERT_NO_FATAL_FAILURE(LinkDeck(vyxvtr::TcRate::Ndf30, kHour));
+  const std::string movie = folder + "/print.mov";
+  ASSERT_TRUE(lmrtest::MakeToneMovie(movie, "-frames:v " + std::to_string(kClipFrames)))
+      << "ffmpeg could not make the movie";
+  ASSERT_FALSE(ChooseClip(movie, "Viewer non-drop print check").empty());
+  EXPECT_EQ(viewer->modeSettings()->deckRateField()->text().toStdString(), "29.97 NDF") << "before the first edit";
+  EXPECT_FALSE(viewer->dashboard()->currentField()->text().contains(';'))
+      << viewer->dashboard()->currentField()->text().toStdString();
+
+  const struct {
+    const char* typed;
+    uint32_t frame;
+  } prints[] = {{"01:00:20:00", kHour + 600}, {"01:00:30:00", kHour + 900}};
+  for (size_t i = 0; i < std::size(prints); ++i) {
+    SCOPED_TRACE(prints[i].typed);
+    ASSERT_NO_FATAL_FAILURE(TypeInPoint(QString::fromLatin1(prints[i].typed)));
+    ASSERT_NO_FATAL_FAILURE(PrintAndWait());
+    const std::vector<vyxvtr::RecordedSegment> recorded = vtr.Recorded();
+    ASSERT_EQ(recorded.size(), i + 1);
+    EXPECT_EQ(recorded[i].start, prints[i].frame) << "the deck's recorded range starts at the typed frame";
+    EXPECT_EQ(recorded[i].end, prints[i].frame + kClipFrames);
+    EXPECT_EQ(viewer->modeSettings()->deckRateField()->text().toStdString(), "29.97 NDF");
+  }
 }
 
 }  // namespace

@@ -272,6 +272,36 @@ TEST_F(WithVtr, EngineBridgeRunsTheDeck) {
   EXPECT_EQ(second.Close(), 0u);
 }
 
+// Settings that take the deck's time code: the drop-frame flag the bridge
+// reports is the deck's own once the deck has answered, and the deck's status
+// reads never force it back to what was read as the link opened.
+TEST_F(WithVtr, ABridgeThatMatchesTheDeckReportsTheDecksDropFrame) {
+  const struct {
+    vyxvtr::TcRate rate;
+    long long drop;
+  } decks[] = {{vyxvtr::TcRate::Ndf30, 0}, {vyxvtr::TcRate::Df30, 1}};
+  for (const auto& d : decks) {
+    SCOPED_TRACE(d.drop);
+    deck.SetTcRate(d.rate);
+    deck.SetPosition(108000);
+    StreamsProtocolQuenbar2 bridge;
+    bridge.Connect(*endpoint, 1);
+    StreamsDataProtocolSetting settings = DeckSettings();
+    settings.SetType(3, 1LL);
+    bridge.Set(settings);
+    ASSERT_EQ(bridge.Open(), 0u);
+    ASSERT_TRUE(Online(bridge));
+    for (int i = 0; i < 5; ++i) {
+      StreamsDataControl status = Control(6);
+      ASSERT_EQ(bridge.Read(status), 0u);
+      StreamsDataProtocolSetting used;
+      ASSERT_EQ(bridge.Query(used), 0u);
+      EXPECT_EQ(used.QueryInt64(2), d.drop) << "status read " << i;
+    }
+    EXPECT_EQ(bridge.Close(), 0u);
+  }
+}
+
 TEST_F(WithVtr, ABridgeDestroyedOpenReleasesTheEngine) {
   {
     StreamsProtocolQuenbar2 bridge;
