@@ -131,6 +131,13 @@ void PutAc(BitWriter& w, const int16_t* levels, int blocks) {
   uint32_t prevRun = 4, prevLevel = 2, run = 0;
   const int end = 64 * blocks;
   for (int pos = blocks; pos < end; ++pos) {
+    // Zeros four at a time.
+    uint64_t four;
+    if (pos + 4 <= end && (std::memcpy(&four, levels + pos, 8), four == 0)) {
+      run += 4;
+      pos += 3;
+      continue;
+    }
     const int v = levels[pos];
     if (v == 0) {
       ++run;
@@ -336,25 +343,30 @@ const uint32_t kNearest = 1u << 18, kThird = (1u << 19) / 3;
 
 uint64_t Quantise(const int16_t* coefs, int16_t* levels, int blocks, const uint8_t* matrix, const uint8_t* scan, int q,
                   uint32_t rounding) {
+  const auto run = HaveAvx2() ? QuantiseAvx2 : QuantisePlain;
   uint64_t error = 0;
   for (int i = 0; i < 64; ++i) {
     const int step = matrix[scan[i]] * q;
     const uint32_t recip = ((1u << 19) + uint32_t(step) / 2) / uint32_t(step);
-    const int16_t* c = coefs + i * blocks;
-    int16_t* l = levels + i * blocks;
-    for (int b = 0; b < blocks; ++b) {
-      const int32_t v = c[b];
-      const uint32_t a = uint32_t(v < 0 ? -v : v);
-      const int16_t m = int16_t((a * recip + rounding) >> 19);
-      const int32_t e = int32_t(a) - m * step;
-      error += uint64_t(int64_t(e) * e);
-      l[b] = v < 0 ? int16_t(-m) : m;
-    }
+    error += run(coefs + i * blocks, levels + i * blocks, blocks, step, recip, rounding);
   }
   return error;
 }
 
 }  // namespace
+
+uint64_t QuantisePlain(const int16_t* coefs, int16_t* levels, int count, int step, uint32_t recip, uint32_t rounding) {
+  uint64_t error = 0;
+  for (int b = 0; b < count; ++b) {
+    const int32_t v = coefs[b];
+    const uint32_t a = uint32_t(v < 0 ? -v : v);
+    const int16_t m = int16_t((a * recip + rounding) >> 19);
+    const int32_t e = int32_t(a) - m * step;
+    error += uint64_t(int64_t(e) * e);
+    levels[b] = v < 0 ? int16_t(-m) : m;
+  }
+  return error;
+}
 
 void Encoder::LoadSlice(const Band& band, int picture, int mbx, int mby, int mbs, int16_t* coefs, Scratch& s) const {
   const int luma = 4 * mbs, chroma = (m_profile == 4 ? 4 : 2) * mbs;

@@ -104,4 +104,11 @@ void ForwardDct(const int16_t* in, int16_t* out);
 void ForwardDctAvx2(const int16_t* in, int16_t* out);
 bool HaveAvx2();
 
+// Levels of count coefficients at one quantiser step: (|c| * recip +
+// rounding) >> 19 in 32-bit arithmetic, with the coefficient's sign; the
+// squared error of the coefficients they stand for. The plain routine and
+// the AVX2 one give the same levels and error.
+uint64_t QuantisePlain(const int16_t* coefs, int16_t* levels, int count, int step, uint32_t recip, uint32_t rounding);
+uint64_t QuantiseAvx2(const int16_t* coefs, int16_t* levels, int count, int step, uint32_t recip, uint32_t rounding);
+
 }  // namespace vyxprores

@@ -893,6 +893,40 @@ TEST(ProResEncoder, ForwardTransform) {
   }
 }
 
+// Quantised levels stand for the coefficients: within a step of each, with
+// its sign; the error is the squared distance; the AVX2 routine gives the same levels and
+// error for every count (its tail included), over the transform's whole
+// range (four times 8 x 512).
+TEST(ProResEncoder, Quantiser) {
+  std::mt19937 random(9);
+  std::vector<int16_t> coefs(67);
+  for (auto& c : coefs) c = int16_t(int(random() % 32769) - 16384);
+  const int16_t extremes[] = {-16384, 16384, -16383, 0, 1, -1, 2, -2};
+  std::copy(std::begin(extremes), std::end(extremes), coefs.begin());
+  const uint32_t half = 1u << 18, third = (1u << 19) / 3;
+  for (int step : {4, 7, 36, 63 * 4, 63 * 512})
+    for (uint32_t rounding : {half, third})
+      for (int count : {1, 7, 8, 9, 16, 32, 67}) {
+        SCOPED_TRACE("step " + std::to_string(step) + " count " + std::to_string(count) +
+                     (rounding == half ? " nearest" : " third"));
+        const uint32_t recip = ((1u << 19) + uint32_t(step) / 2) / uint32_t(step);
+        std::vector<int16_t> plain(static_cast<size_t>(count)), wide(static_cast<size_t>(count));
+        const uint64_t error = vyxprores::QuantisePlain(coefs.data(), plain.data(), count, step, recip, rounding);
+        uint64_t squares = 0;
+        for (int b = 0; b < count; ++b) {
+          const int64_t d = int64_t(coefs[size_t(b)]) - int64_t(plain[size_t(b)]) * step;
+          squares += uint64_t(d * d);
+          EXPECT_LE(std::abs(d), step) << "coefficient " << coefs[size_t(b)];
+          EXPECT_EQ(plain[size_t(b)] < 0, coefs[size_t(b)] < 0 && plain[size_t(b)] != 0);
+        }
+        EXPECT_EQ(error, squares);
+        if (vyxprores::HaveAvx2()) {
+          EXPECT_EQ(vyxprores::QuantiseAvx2(coefs.data(), wide.data(), count, step, recip, rounding), error);
+          EXPECT_EQ(wide, plain);
+        }
+      }
+}
+
 // Frames in a QuickTime movie, muxed by FFmpeg's library.
 bool WriteMovie(const std::string& path, const std::vector<std::vector<uint8_t>>& frames, uint32_t codec, int width,
                 int height) {
