@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QListView>
@@ -128,6 +130,36 @@ TEST_F(ComboTest, ClickOnADisabledRowChoosesNothing) {
     ASSERT_EQ(chosen.size(), 1);
     EXPECT_EQ(chosen.at(0).at(0).toInt(), 3);
     EXPECT_EQ(c.currentIndex(), 3);
+}
+
+// In the slate look the open pop-up draws a disabled row's text in
+// rgb(98,98,98), an enabled row's clearly brighter; antialiased edges only blend
+// towards the list's rgb(49,49,49) background.
+TEST_F(ComboTest, PopupDrawsDisabledRowsInTheLooksDisabledColour) {
+    VyxComboBox c;
+    c.addItem("Composite + Y/C", 0);
+    c.addItem("Component (Beta)", 1);
+    c.addItem("Component (RGB)", 2);
+    c.setItemEnabled(1, false);
+    c.resize(160, 20);
+    c.show();
+    c.setCurrentIndex(0);
+    c.showPopup();
+    QAbstractItemView* view = c.view();
+    ASSERT_TRUE(view->isVisible());
+    const QImage shot = guitest::render(view);
+    // The brightest pixel of the row's text area (right of the check area).
+    auto brightest = [&](int row) {
+        const QRect r = view->visualRect(c.model()->index(row, 0)).intersected(shot.rect());
+        QRgb best = qRgb(0, 0, 0);
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = std::max(r.left(), 22); x <= r.right(); ++x)
+                if (qGray(shot.pixel(x, y)) > qGray(best)) best = shot.pixel(x, y);
+        return best;
+    };
+    EXPECT_EQ(QColor(brightest(1)).name().toStdString(), "#626262");  // rgb(98,98,98)
+    EXPECT_GT(qGray(brightest(2)), 120);
+    c.hidePopup();
 }
 
 TEST_F(ComboTest, WheelOutsideChangesNothing) {
