@@ -266,6 +266,7 @@ StreamsErr EngineCapture::Write(StreamsData& data) {
     if (m_startTime <= 0) m_startTime = 0;
     unsigned int perVertical = device != nullptr ? device->QueryFramesPerVertical() : 1;
     ResetDroppedFrameCounter();
+    m_dropBaseline = GetFramesDroppedCount();
     m_imagesPerFrame = perVertical == 2 ? 2 : 1;
     for (CaptureFrameArray* array : {&m_dmaArray, &m_guiArray, &m_scratchArray, &m_writeArray})
       ResetImageCountPerFrame(*array);
@@ -285,6 +286,12 @@ StreamsErr EngineCapture::Write(StreamsData& data) {
     m_framesWritten = 0;
     m_timecodeBase = -1;
     m_lastWrittenFrame = 0;
+    if (m_recordTarget.load() != nullptr && m_dropBaseline >= 0) {
+      // What the device itself lost, however many frames each drop event took.
+      const long long dropped = GetFramesDroppedCount() - m_dropBaseline;
+      StatusSet(CaptureStatusDeviceDropped, dropped > 0 ? dropped : 0);
+    }
+    m_dropBaseline = -1;
     m_recordTarget = nullptr;
     ResetDroppedFrameCounter();
     return 0;
@@ -328,7 +335,7 @@ long long EngineCapture::GetFramesDroppedCount() {
   StreamsLib* device = Device();
   if (device == nullptr) return 0;
   StreamsDataDevice record;
-  device->Query(record);
+  if (device->Query(record) != 0) return 0;
   return record.QueryInt64(9);
 }
 

@@ -24,6 +24,15 @@
 
 class StreamsDataDevice;
 
+// Status keys the engine keeps beside those of the framework, for the viewer
+// to tell the user what went wrong with a recording.
+enum CaptureStatusKey {
+  CaptureStatusRefusedFrames = 3,  // frames the clip refused since record start
+  CaptureStatusRefusedErrno = 4,   // the system's error number of the latest refusal (0 unknown)
+  CaptureStatusDeviceDropped = 6,  // frames the device dropped from record start to stop
+  CaptureStatusDeviceMissing = 7,  // reads in a row that found the device missing
+};
+
 // Frame states, kept in a frame's user value.
 enum CaptureFrameState { CaptureFrameUnused = 0, CaptureFrameLocked = 1, CaptureFrameReady = 2 };
 
@@ -136,6 +145,8 @@ private:
   long long m_previewCounter;
   std::atomic<long long> m_frameRate;
   std::atomic<long long> m_storedDropCount;
+  // The device's own dropped-frame count at record start; -1 while not recording.
+  long long m_dropBaseline = -1;
   VyxLock m_engineLock;
   VyxLock m_mediaLock;
   long long m_limit;

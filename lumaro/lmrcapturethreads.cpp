@@ -1,4 +1,5 @@
 // The capture engine's frame arrays and its five threads.
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -152,6 +153,10 @@ void EngineCapture::DoDMAThread() {
     StreamsDataFrame* frame = FindUnusedAndLock(m_dmaArray);
     if (frame != nullptr) {
       StreamsErr result = DMAFrame(*frame);
+      if (result == 7)
+        StatusAdd(CaptureStatusDeviceMissing, 1);
+      else
+        StatusSet(CaptureStatusDeviceMissing, 0);
       if (result == 0) {
         idle = false;
         if (StreamsDataVideoImage* image = FirstImage(*frame)) StatusSet(0, image->QueryInt64(12));
@@ -298,7 +303,9 @@ void EngineCapture::DoWriteThread() {
           if (base >= 0) image->SetType(12, written + base);
           image->SetType(6, written);
         }
+        errno = 0;
         StreamsErr result = WriteFrame(*frame);
+        const int error = errno;
         if (result == 0) {
           VyxAutoLock guard(&m_engineLock);
           long long number = frame->QueryFrameNumber();
@@ -317,6 +324,10 @@ void EngineCapture::DoWriteThread() {
           }
         } else {
           StatusSet(9, 1);
+          if (m_recordTarget.load() == target) {
+            StatusAdd(CaptureStatusRefusedFrames, 1);
+            StatusSet(CaptureStatusRefusedErrno, error);
+          }
         }
       }
       MarkFrame(frame, m_writeArray.Lock(), CaptureFrameUnused);

@@ -201,6 +201,7 @@ StreamsErr EnginePlayback::Query(StreamsData& data) {
     VyxAutoLock g(&m_statusLock);
     m_status.SetType(0, frame);
     m_status.SetType(9, m_playing.load() ? 4LL : 1LL);
+    m_status.SetType(PlaybackStatusDeviceMissing, m_missingWrites.load());
     return m_status.Query(data);
   }
   if (data.IsSameId("StreamsDataFramework")) return m_framework.Query(data);

@@ -27,6 +27,10 @@
 
 class StreamsDevice;
 
+// Status key beside the framework's: frames in a row that the device refused
+// as missing (it was unplugged).
+constexpr int PlaybackStatusDeviceMissing = 7;
+
 struct StreamsPlayerSettings {
   double position = 0.0;
   double speed = 1.0;
@@ -222,6 +226,9 @@ private:
       m_screenRunning{false}, m_delayWriting{false};
   bool m_isOpen = false;
   std::atomic<bool> m_transferring{false};
+  // Frames in a row the device refused as missing; status key
+  // PlaybackStatusDeviceMissing.
+  std::atomic<long long> m_missingWrites{0};
   std::atomic<bool> m_playing{false};
   VyxEvent m_readEvent, m_modifyEvents[3], m_dmaEvent, m_guiEvent;
   // Ends the delay thread's wait early (Stop, a new play, Close).

@@ -166,13 +166,19 @@ void EnginePlayback::DoDMAThread() {
     if (device) device->Query(record);
     const unsigned long long level = (unsigned long long)record.QueryInt64(10);
     const unsigned long long size = (unsigned long long)record.QueryInt64(11);
-    if (cue ? level >= 2 : level >= size - 1) {
+    // A ring that cannot be read (size below 2) is no full ring: the
+    // transfer gives the device's own answer, 7 when it has gone.
+    if (size >= 2 && (cue ? level >= 2 : level >= size - 1)) {
       m_outFrames.CloseSet(f, 1, true);
       WaitForVertical(device);
       continue;
     }
     m_outFrames.SetState(f, 2, true);
     StreamsErr r = DMAFrame(*f);
+    if (r == 7)
+      ++m_missingWrites;
+    else
+      m_missingWrites = 0;
     if (r != 0) {
       m_outFrames.CloseSet(f, 1, true);
       Wait(m_dmaEvent, false);

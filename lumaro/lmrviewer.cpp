@@ -1,16 +1,22 @@
 #include "lmrviewer.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <QApplication>
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QSplitter>
+#include <QStorageInfo>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "lmrcaptureengine.h"
 #include "lmrcapturesetup.h"
 #include "lmrdashboard.h"
 #include "lmrdatasingleton.h"
@@ -18,6 +24,7 @@
 #include "lmrenginedata.h"
 #include "lmrmodesettings.h"
 #include "lmrmodulesettings.h"
+#include "lmrplaybackengine.h"
 #include "lmrpreferences.h"
 #include "lmrtransport.h"
 #include "lmrvideoscreen.h"
@@ -389,6 +396,7 @@ void LmrViewer::stop(QString) {
   m_state->Query(clip);
   StreamsDataControl command(1, deckOn ? 33LL : 12LL);
   m_state->Write(command);
+  if (wasCapturing && !deckOn) reportDeviceDrops();
   LmrDataSingleton::setCapturing(false);
   LmrDataSingleton::setBatchCapturing(false);
   if (m_modeSettings != nullptr) m_modeSettings->setCapturing(false);
@@ -611,6 +619,75 @@ void LmrViewer::critical(const QString& title, const char* key, const char* text
                         QMessageBox::Ok);
 }
 
+namespace {
+
+// Reads in a row that find the device missing before it counts as gone
+// (about a tenth of a second of the engines' retries).
+constexpr long long kMissingReadsForGone = 10;
+
+QString deviceGoneText(const QString& what) {
+  return QCoreApplication::translate("LmrViewer", "The device is gone (unplugged or switched off): %1").arg(what);
+}
+
+}  // namespace
+
+// Frames the device itself dropped while the recording went on, told once
+// it has ended: after the stop's own work, and not over a closing window.
+void LmrViewer::reportDeviceDrops() {
+  if (LmrPreferences::stopOnCaptureDroppedFrame()) return;  // the tick has told and stopped
+  StreamsDataFrameworkStatus status;
+  m_state->Query(status);
+  const long long dropped = status.QueryInt64(CaptureStatusDeviceDropped);
+  if (dropped <= 0) return;
+  const QString text = dropped == 1 ? tr("1 frame was dropped during the recording.")
+                                     : tr("%1 frames were dropped during the recording.").arg(dropped);
+  qWarning().noquote() << text;
+  QTimer::singleShot(0, this, [this, text] {
+    if (window()->isVisible()) QMessageBox::warning(this, tr("Capture"), text, QMessageBox::Ok);
+  });
+}
+
+// A recording the clip or the device no longer takes: stopped (the clip
+// keeps what was written and reaches the bin), then told in the fault's words.
+bool LmrViewer::stopOnRecordingFault(StreamsDataFrameworkStatus& status) {
+  const bool refused = status.QueryInt64(CaptureStatusRefusedFrames) > 0;
+  const bool gone = status.QueryInt64(CaptureStatusDeviceMissing) >= kMissingReadsForGone;
+  if (!refused && !gone) return false;
+  StreamsDataClip clip;
+  m_state->Query(clip);
+  StreamsPath written;
+  clip.QueryType(5, written);
+  QString path = LMR::streamsPathToQString(written);
+  if (path.isEmpty()) path = m_state->clipPath();
+  const QString folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
+  stop(QString());
+  QString text;
+  if (gone) {
+    text = deviceGoneText(tr("the recording stopped."));
+  } else {
+    const int error = int(status.QueryInt64(CaptureStatusRefusedErrno));
+    const QStorageInfo disk(QFileInfo(path).absolutePath());
+    if (error == ENOSPC || error == EDQUOT || (disk.isValid() && disk.bytesAvailable() == 0))
+      text = tr("The disk is full: the recording to \"%1\" stopped.").arg(folder);
+    else
+      text = tr("The recording to \"%1\" could not be written (%2): it stopped.")
+                 .arg(folder, error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : tr("the file was refused"));
+  }
+  text += QLatin1Char('\n') + tr("The clip keeps what was recorded before.");
+  qWarning().noquote() << text;
+  QMessageBox::critical(this, QStringLiteral("Capture Error"), text, QMessageBox::Ok);
+  return true;
+}
+
+bool LmrViewer::stopOnPlaybackFault(StreamsDataFrameworkStatus& status) {
+  if (status.QueryInt64(PlaybackStatusDeviceMissing) < kMissingReadsForGone) return false;
+  stop(QString());
+  const QString text = deviceGoneText(tr("playback stopped."));
+  qWarning().noquote() << text;
+  QMessageBox::critical(this, QStringLiteral("Playback Error"), text, QMessageBox::Ok);
+  return true;
+}
+
 void LmrViewer::timerTick() {
   const LMR::ViewerMode mode = viewerMode();
   const bool deck = m_dashboard != nullptr && m_state->deckRemote;
@@ -644,6 +721,7 @@ void LmrViewer::timerTick() {
     } else {
       LmrDataSingleton::setCapturing(false);
       m_state->frameworkState = int(status.QueryInt64(9));
+      if (mode == LMR::ViewerModePlayback && m_state->frameworkState == 4 && stopOnPlaybackFault(status)) return;
       if (mode == LMR::ViewerModePlayback) {
         if (m_state->frameworkState == 1 || m_state->frameworkState == 5)
           m_state->setPlaySpeed(LMR::ViewerPlaySpeed(0));
@@ -667,6 +745,8 @@ void LmrViewer::timerTick() {
       edit.QueryType(0, textPath);
       notify(false, QLatin1String(""), LmrDataSingleton::capturing() ? LMR::streamsPathToQString(textPath) : QString());
     } else {
+      // Before the state below: a refused write already reads as not recording.
+      if (LmrDataSingleton::capturing() && stopOnRecordingFault(status)) return;
       m_state->frameworkState = int(status.QueryInt64(9));
       LmrDataSingleton::setCapturing(m_state->frameworkState == 2 || m_state->frameworkState == 4);
       const bool capturing = LmrDataSingleton::capturing();

@@ -20,6 +20,7 @@ class LmrTransport;
 class LmrVideoScreen;
 class LmrViewerState;
 class QSplitter;
+class StreamsDataFrameworkStatus;
 class StreamsIo;
 class QThread;
 class QTimer;
@@ -106,6 +107,9 @@ private:
   void passOn(const LmrEditInfo& info);
   void store(LMR::ViewerMode mode, const LmrEditInfo& info);
   void critical(const QString& title, const char* key, const char* text);
+  bool stopOnRecordingFault(StreamsDataFrameworkStatus& status);
+  bool stopOnPlaybackFault(StreamsDataFrameworkStatus& status);
+  void reportDeviceDrops();
   void toDashboard(const LmrEditInfo& info);
   void toModeSettings(const LmrEditInfo& info);
   void notify(bool showIcon, const QString& right, const QString& left);

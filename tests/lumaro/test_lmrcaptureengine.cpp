@@ -3,6 +3,8 @@
 // order, two images per frame, the preview rate, and the per-frame steps.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -68,6 +70,7 @@ public:
   }
   StreamsErr Read(StreamsData& data) override {
     if (!data.IsSameId("StreamsDataFrame")) return 3;
+    if (missing) return 7;
     Input input;
     {
       std::lock_guard<std::mutex> guard(lock);
@@ -114,6 +117,7 @@ public:
   std::deque<Input> inputs;
   std::vector<int> commands;
   std::atomic<long long> dropped{0};
+  std::atomic<bool> missing{false};  // unplugged: every read finds no device
   Vyx_VideoFormat format = VyxVideoFormat(1920, 1080, 30000, 1001, true, false).Query();
   unsigned int perVertical = 1;
 };
@@ -130,7 +134,10 @@ public:
     StreamsDataVideoImage* image = Image(frame);
     StreamsDataVideoImage* second = Image(frame, 1);
     std::lock_guard<std::mutex> guard(lock);
-    if (calls++ == refuse) return 7;
+    if (calls++ == refuse || calls > refuseFrom) {
+      errno = refuseErrno;
+      return 7;
+    }
     written.push_back({image->QueryInt64(6), image->QueryInt64(12), image->QueryInt64(18),
                        (long long)frame.QueryDataCount("StreamsDataVideoImage"),
                        second != nullptr ? second->QueryInt64(6) : -1});
@@ -144,6 +151,8 @@ public:
   std::vector<Written> written;
   int calls = 0;
   int refuse = -1;
+  int refuseFrom = 1 << 30;  // every write after this many calls is refused
+  int refuseErrno = 0;
   StreamsErr mediaResult = 0;
 };
 
@@ -383,6 +392,56 @@ TEST_F(Engine, DeviceDropsCountFromTheirFirstReading) {
   Feed(2);
   ASSERT_TRUE(Eventually([&] { return Status(8) == 2; }));
   EXPECT_EQ(Status(1), 1);
+  engine.Close();
+}
+
+// The frames the device lost between record start and stop, from its own
+// count, however many each drop event took and from a count of 0 on.
+TEST_F(Engine, TheStopTellsHowManyFramesTheDeviceDropped) {
+  Wire();
+  ASSERT_EQ(engine.Open(), 0u);
+  struct Case {
+    long long atStart, during, atStop, told;
+  } cases[] = {{40, 40, 40, 0}, {0, 7, 7, 7}, {5, 12, 40, 35}};
+  for (const Case& c : cases) {
+    device.dropped = c.atStart;
+    ASSERT_EQ(Record(0), 0u);
+    Feed(2);
+    ASSERT_TRUE(Eventually([&] { return Status(8) == 2; }));
+    device.dropped = c.during;
+    Feed(2);
+    ASSERT_TRUE(Eventually([&] { return Status(8) == 4; }));
+    device.dropped = c.atStop;
+    ASSERT_EQ(Stop(), 0u);
+    EXPECT_EQ(Status(6), c.told) << c.atStart << " " << c.during << " " << c.atStop;
+  }
+  // A stop with no recording leaves the last count alone.
+  device.dropped = 90;
+  ASSERT_EQ(Stop(), 0u);
+  EXPECT_EQ(Status(6), 35);
+  engine.Close();
+}
+
+// Frames the clip refuses are counted with the system's reason; a device
+// that has gone shows as missing reads in a row, which end with a frame.
+TEST_F(Engine, RefusedWritesAndAMissingDeviceShowInTheStatus) {
+  Wire();
+  clip.refuseFrom = 2;
+  clip.refuseErrno = ENOSPC;
+  ASSERT_EQ(engine.Open(), 0u);
+  ASSERT_EQ(Record(0), 0u);
+  Feed(5);
+  ASSERT_TRUE(Eventually([&] { return Status(3) == 3; }));
+  EXPECT_EQ(Status(8), 2);
+  EXPECT_EQ(Status(4), ENOSPC);
+  EXPECT_EQ(Status(9), 1);
+  EXPECT_EQ(Status(7), 0);
+
+  device.missing = true;
+  ASSERT_TRUE(Eventually([&] { return Status(7) >= 10; }));
+  device.missing = false;
+  Feed(1);
+  ASSERT_TRUE(Eventually([&] { return Status(7) == 0; }));
   engine.Close();
 }
 

@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <fstream>
+#include <functional>
 #include <future>
 
 #include "lmrbatchcapture.h"
@@ -467,6 +468,118 @@ TEST_F(MainWindowTest, RecordingEndsAsAMovieOrLeavesNoFile) {
       lmrtest::Run("ffprobe -v error -show_entries format=duration -of default=nw=1:nk=1 '" + path + "' 2>&1");
   EXPECT_GT(std::atof(duration.c_str()), 0.0) << duration;
   EXPECT_TRUE(window.listOfItemPaths().contains(QString::fromStdString(path)));
+}
+
+// The words every report of a stopped recording ends with.
+const QString kKept = QStringLiteral("\nThe clip keeps what was recorded before.");
+
+// Recording and playback on the simulated devices into a capture folder of
+// the test's own; every device is plugged again afterwards.
+class RecordingWindow : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    folder = QString::fromStdString(vyxtest::MakeTempFolder("faults"));
+    lmrtest::Store(QStringLiteral("prefs/capture_path"), folder + QLatin1Char('/'));
+    installed = simtest::InstalledDeviceCount();
+  }
+  void TearDown() override {
+    for (size_t device = 0; device < installed; ++device) simtest::Replug(device);
+    MainWindowTest::TearDown();
+  }
+  void UnplugAll() const {
+    for (size_t device = 0; device < installed; ++device) ASSERT_TRUE(simtest::Unplug(device));
+    ASSERT_EQ(simtest::InstalledDeviceCount(), 0u);
+  }
+  // Runs the event loop until the condition holds; false when it never did.
+  static bool Until(const std::function<bool()>& condition) {
+    for (int i = 0; i < 60000 && !condition(); ++i) {
+      QApplication::processEvents();
+      QThread::msleep(1);
+    }
+    return condition();
+  }
+  static long long Status(LmrMainWindow& window, int key) {
+    StreamsDataFrameworkStatus status;
+    window.viewer()->viewerState()->Query(status);
+    return status.QueryInt64(key);
+  }
+  QStringList Movies() const { return QDir(folder).entryList({QStringLiteral("*.mov")}, QDir::Files); }
+  // Starts a recording in capture mode and waits for its first frames.
+  void Record(LmrMainWindow& window) {
+    window.show();
+    window.viewerModeSegmentChanged(0);
+    ASSERT_EQ(window.viewerMode(), 0);
+    window.crashRecord();
+    ASSERT_TRUE(LmrDataSingleton::capturing());
+    ASSERT_TRUE(Until([&] { return Status(window, 8) >= 5; }));
+  }
+  // The one movie recorded: in the bin and read by ffprobe, with a duration.
+  void ExpectAMovieInTheBin(LmrMainWindow& window) {
+    const QStringList kept = Movies();
+    ASSERT_EQ(kept.size(), 1) << kept.join(' ').toStdString();
+    const QString path = folder + QLatin1Char('/') + kept.first();
+    EXPECT_TRUE(window.listOfItemPaths().contains(path)) << window.listOfItemPaths().join(' ').toStdString();
+    const std::string duration = lmrtest::Run(
+        "ffprobe -v error -show_entries format=duration -of default=nw=1:nk=1 '" + path.toStdString() + "' 2>&1");
+    EXPECT_GT(std::atof(duration.c_str()), 0.0) << duration;
+  }
+
+  QString folder;
+  size_t installed = 0;
+};
+
+TEST_F(RecordingWindow, AnUnplugDuringARecordingStopsItAndSays) {
+  LmrMainWindow window(nullptr);
+  ASSERT_NO_FATAL_FAILURE(Record(window));
+  lmrtest::MessageBoxAnswerer answerer;
+  ASSERT_NO_FATAL_FAILURE(UnplugAll());
+  ASSERT_TRUE(Until([&] { return !answerer.texts.isEmpty(); }));
+  EXPECT_EQ(answerer.texts,
+            QStringList{QStringLiteral("The device is gone (unplugged or switched off): the recording stopped.") + kKept});
+  EXPECT_FALSE(LmrDataSingleton::capturing());
+  ExpectAMovieInTheBin(window);
+}
+
+// The system refuses the movie's next bytes (a file-size limit here; a
+// full disk takes the same way, told as a full disk).
+TEST_F(RecordingWindow, ARefusedWriteStopsTheRecordingAndSaysWhy) {
+  LmrMainWindow window(nullptr);
+  ASSERT_NO_FATAL_FAILURE(Record(window));
+  const QStringList movies = Movies();
+  ASSERT_EQ(movies.size(), 1);
+  const qint64 size = QFileInfo(folder + QLatin1Char('/') + movies.first()).size();
+  lmrtest::MessageBoxAnswerer answerer;
+  {
+    lmrtest::FileSizeLimit limit(rlim_t(size + (1 << 20)));
+    ASSERT_TRUE(Until([&] { return !answerer.texts.isEmpty(); }));
+  }
+  EXPECT_EQ(answerer.texts,
+            QStringList{QStringLiteral("The recording to \"%1\" could not be written (File too large): it stopped.")
+                            .arg(folder) +
+                        kKept});
+  EXPECT_FALSE(LmrDataSingleton::capturing());
+  const QStringList kept = Movies();
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_TRUE(window.listOfItemPaths().contains(folder + QLatin1Char('/') + kept.first()));
+}
+
+TEST_F(RecordingWindow, AnUnplugDuringPlaybackStopsItAndSays) {
+  const QString movie = folder + QStringLiteral("/tone.mov");
+  ASSERT_TRUE(lmrtest::MakeToneMovie(movie.toStdString(), "-t 4")) << "ffmpeg could not make the movie";
+  LmrMainWindow window(nullptr);
+  window.show();
+  LmrViewer* viewer = window.viewer();
+  viewer->setViewerToPlaybackAndLoadClip(movie);
+  ASSERT_EQ(viewer->viewerMode(), LMR::ViewerModePlayback);
+  viewer->play();
+  ASSERT_TRUE(Until([&] { return Status(window, 9) == 4; }));
+  lmrtest::MessageBoxAnswerer answerer;
+  ASSERT_NO_FATAL_FAILURE(UnplugAll());
+  ASSERT_TRUE(Until([&] { return !answerer.texts.isEmpty(); }));
+  EXPECT_EQ(answerer.texts,
+            QStringList{QStringLiteral("The device is gone (unplugged or switched off): playback stopped.")});
+  EXPECT_NE(Status(window, 9), 4);
 }
 
 // A main window serving scripting on a free loopback port.

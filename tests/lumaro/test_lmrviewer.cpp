@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
 #include <memory>
 
 #include "lmrcapturesetup.h"
@@ -292,6 +293,103 @@ TEST_F(Viewer, TickReportsEachFailureOnce) {
     EXPECT_EQ(state->droppedFrames, 0);
     EXPECT_EQ(state->frameworkStatus.QueryInt64(1) + state->frameworkStatus.QueryInt64(2), 0);
     LmrDataSingleton::setCapturing(false);
+  }
+}
+
+// A recording the clip refuses or whose device has gone, and a playback
+// whose device has gone: the tick stops and says so in the fault's words,
+// once, the recording reaching the bin as any stopped recording does.
+TEST_F(Viewer, TickTellsOfAFullDiskAndAGoneDevice) {
+  BoxSeen seen;
+  auto closer = CloseBoxes(seen);
+  const QString folder = QString::fromStdString(vyxtest::MakeTempFolder("faults"));
+  const QString kept = QStringLiteral("\nThe clip keeps what was recorded before.");
+  struct Case {
+    LMR::ViewerMode mode;
+    long long refused, error, missing, engineState;
+    const char* title;
+    QString text;
+  };
+  const Case cases[] = {
+      {LMR::ViewerModeCapture, 2, ENOSPC, 0, 1, "Capture Error",
+       QStringLiteral("The disk is full: the recording to \"%1\" stopped.").arg(folder) + kept},
+      {LMR::ViewerModeCapture, 1, EFBIG, 0, 1, "Capture Error",
+       QStringLiteral("The recording to \"%1\" could not be written (File too large): it stopped.").arg(folder) + kept},
+      {LMR::ViewerModeCapture, 0, 0, 10, 4, "Capture Error",
+       QStringLiteral("The device is gone (unplugged or switched off): the recording stopped.") + kept},
+      {LMR::ViewerModePlayback, 0, 0, 10, 4, "Playback Error",
+       QStringLiteral("The device is gone (unplugged or switched off): playback stopped.")},
+  };
+  for (const Case& c : cases) {
+    seen = BoxSeen();
+    if (c.mode == LMR::ViewerModeCapture) {
+      Capture();
+      state->setClipPath(folder + QStringLiteral("/take.mov"));
+      LmrDataSingleton::setCapturing(true);
+    } else {
+      viewer->setViewerMode(LMR::ViewerModePlayback);
+    }
+    state->engineState = c.engineState;
+    StreamsDataFrameworkStatus status;
+    status.SetType(3, c.refused);
+    status.SetType(4, c.error);
+    status.SetType(7, c.missing);
+    state->frameworkStatus = status;
+    state->Clear();
+    QMetaObject::invokeMethod(viewer, "timerTick");
+    EXPECT_EQ(seen.titles, QStringList{QString::fromLatin1(c.title)}) << c.text.toStdString();
+    EXPECT_EQ(seen.texts, QStringList{c.text});
+    ASSERT_FALSE(state->Sent().empty()) << c.text.toStdString();
+    EXPECT_EQ(state->Sent().front()[0], 12) << c.text.toStdString();
+    EXPECT_FALSE(LmrDataSingleton::capturing());
+    // Once stopped, the same status is no longer a fault of a recording.
+    if (c.mode == LMR::ViewerModeCapture) {
+      QMetaObject::invokeMethod(viewer, "timerTick");
+      EXPECT_EQ(seen.texts.size(), 1);
+    }
+  }
+  // Fewer missing reads than make a device gone are a hiccup.
+  Capture();
+  LmrDataSingleton::setCapturing(true);
+  state->engineState = 4;
+  StreamsDataFrameworkStatus status;
+  status.SetType(7, 9LL);
+  state->frameworkStatus = status;
+  seen = BoxSeen();
+  QMetaObject::invokeMethod(viewer, "timerTick");
+  EXPECT_TRUE(seen.texts.isEmpty());
+  EXPECT_TRUE(LmrDataSingleton::capturing());
+}
+
+// The device's own count of frames it dropped during the recording, told
+// after the stop while capture went on; not with stop-on-drop (the tick's
+// box says it) and not when none were dropped.
+TEST_F(Viewer, TheEndOfARecordingTellsHowManyFramesTheDeviceDropped) {
+  struct Case {
+    long long dropped;
+    bool stopOnDrop;
+    QStringList texts;
+  };
+  const Case cases[] = {
+      {37, false, {QStringLiteral("37 frames were dropped during the recording.")}},
+      {1, false, {QStringLiteral("1 frame was dropped during the recording.")}},
+      {0, false, {}},
+      {37, true, {}},
+  };
+  viewer->show();
+  for (const Case& c : cases) {
+    lmrtest::Store(QStringLiteral("prefs/stop_on_capture_dropped_frame"), c.stopOnDrop ? 2 : 0);
+    QTest::qWait(400);  // past the preference's cache
+    BoxSeen seen;
+    auto closer = CloseBoxes(seen);
+    Capture();
+    LmrDataSingleton::setCapturing(true);
+    StreamsDataFrameworkStatus status;
+    status.SetType(6, c.dropped);
+    state->frameworkStatus = status;
+    viewer->stop(QString());
+    QTest::qWait(100);
+    EXPECT_EQ(seen.texts, c.texts) << c.dropped;
   }
 }
 
