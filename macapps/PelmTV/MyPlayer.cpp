@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -97,6 +98,7 @@ void MyPlayer::windowControllerDidLoadNib(bool shift) {
   m_movieView->setMovie(m_myMovie);
   m_movieView->setEditable(true);
   setMovieInfo();
+  checkVideoDecodes();
 
   const MyMovieSize size = m_myMovie->frameSize();
   const int w = int(size.width), h = int(size.height);
@@ -115,6 +117,26 @@ void MyPlayer::windowControllerDidLoadNib(bool shift) {
   }
   clearChanges();
   startTimerWithPeriod(0.03);
+}
+
+void MyPlayer::checkVideoDecodes() {
+  // MPEG media and movies without a video track have no image description.
+  ImageDescriptionHandle desc = m_myMovie->imageDescription();
+  if (desc == nullptr || GetHandleSize(desc) < Size(sizeof(ImageDescription))) return;
+  const ImageDescription* id = VyxImageDesc(desc);
+  const Rect bounds{0, 0, std::max<int16_t>(id->height, 1), std::max<int16_t>(id->width, 1)};
+  GWorldPtr world = nullptr;
+  if (QTNewGWorld(&world, k32ARGBPixelFormat, &bounds, nullptr, nullptr, 0) != noErr) return;
+  ImageSequence seq = 0;
+  const OSErr err = DecompressSequenceBegin(&seq, desc, world, nullptr, nullptr, nullptr, srcCopy, nullptr, 0,
+                                            codecNormalQuality, bestSpeedCodec);
+  if (seq != 0) CDSequenceEnd(seq);
+  DisposeGWorld(world);
+  if (err == noErr) return;
+  const std::string name = m_myMovie->codecString();
+  DPXAppLog("Error: PelmTV can't decode the movie's video: no decompressor for '%s'%s%s%s\n",
+            DPXFourCharText(m_myMovie->codecType()).c_str(), name.empty() ? "" : " (", name.c_str(),
+            name.empty() ? "" : ")");
 }
 
 void MyPlayer::hideStepButtons() {

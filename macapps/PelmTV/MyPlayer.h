@@ -79,6 +79,8 @@ public:
   static bool ImageToARGB(const QImage& image, uint8_t** buffer, int* width, int* height);
 
   void setMovieInfo();
+  // Logs the codec of a movie whose video no decompressor draws.
+  void checkVideoDecodes();
   void updateInfoWindow();
   // The output's frame time less the start of the movie's frame at its
   // current time, in the drawer's debug line.

@@ -36,10 +36,16 @@ void DPXAppLog(const char* format, ...) {
     va_end(again);
 
     std::lock_guard<std::mutex> hold(SinkLock());
-    if (Sink())
+    if (Sink()) {
         Sink()(line);
-    else
-        syslog(LOG_USER | LOG_NOTICE, "%s", line.c_str());
+        return;
+    }
+    syslog(LOG_USER | LOG_NOTICE, "%s", line.c_str());
+    // One whole line a call on standard error.
+    if (line.empty() || line.back() != '\n')
+        line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
 }
 
 void SetDPXAppLogSink(std::function<void(const std::string&)> sink) {

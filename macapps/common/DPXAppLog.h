@@ -1,5 +1,6 @@
-// The translators' application log (the system log), with a hook through
-// which a test can read what was logged. Safe to call from any thread.
+// The tools' application log: the system log and standard error (a machine
+// without a system log still shows it), with a hook through which a test can
+// read what was logged. Safe to call from any thread.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,8 @@
 
 void DPXAppLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Receives every line instead of the system log; an empty function restores it.
+// Receives every line instead of the system log and standard error; an empty
+// function restores them.
 void SetDPXAppLogSink(std::function<void(const std::string&)> sink);
 
 // A four-char code as its four characters, most significant byte first, or as

@@ -38,6 +38,8 @@ public:
 
   Movie QTMovie() const { return m_movie; }
   uint32_t codecType() const { return m_movieCodecType; }
+  // The video track's image description (null for MPEG media).
+  ImageDescriptionHandle imageDescription() const { return m_hDesc; }
   std::string codecString() const;
   uint32_t frameCount();
   MyMovieSize frameSize() const { return m_movieSize; }

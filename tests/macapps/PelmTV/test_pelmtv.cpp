@@ -10,8 +10,12 @@
 #include <QSettings>
 #include <QTest>
 #include <cstdio>
+#include <fcntl.h>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
+#include <unistd.h>
 
 #include "MyDocumentController.h"
 #include "DPXAppLog.h"
@@ -357,6 +361,96 @@ TEST_F(Player, ClosingAnEditedDocumentAsks) {
   p->alertDidEnd(MyPlayer::kDontSave, [&](bool ok) { answered = true, mayClose = ok; });
   EXPECT_TRUE(answered);
   EXPECT_TRUE(mayClose);
+}
+
+// What the call writes to standard error.
+template <class Call>
+std::string StandardErrorOf(Call call) {
+  static const std::string file = vyxtest::MakeTempFolder("pelmtv-stderr") + "/stderr";
+  std::fflush(stderr);
+  const int saved = dup(2);
+  const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  dup2(fd, 2);
+  close(fd);
+  call();
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A file ffmpeg makes from three frames of the lavfi source.
+std::string MakeWithFfmpeg(const std::string& name, const std::string& options,
+                           const std::string& input = "testsrc=s=320x240:r=25") {
+  static const std::string dir = vyxtest::MakeTempFolder("pelmtv-codecs");
+  const std::string file = dir + "/" + name;
+  const std::string command =
+      "ffmpeg -v error -f lavfi -i " + input + " " + options + " -frames:v 3 -y '" + file + "' </dev/null";
+  return std::system(command.c_str()) == 0 ? file : std::string();
+}
+
+std::string WriteBytes(const std::string& name, const std::string& bytes) {
+  static const std::string dir = vyxtest::MakeTempFolder("pelmtv-bytes");
+  std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
+  return dir + "/" + name;
+}
+
+// A movie the player cannot show is told on standard error: one it cannot
+// open (the window stays empty) or one whose video no decompressor draws,
+// with its codec named. Movies it can show say nothing.
+TEST_F(Player, WhatItCannotShowIsToldOnStandardError) {
+  const std::string cannotOpen = "Error: PelmTV couldn't open movie file!\n";
+  const std::string cannotDecode = "Error: PelmTV can't decode the movie's video: no decompressor for ";
+  std::string movie;
+  {
+    std::ifstream in(MakeMovie(64, 48, 3), std::ios::binary);
+    movie.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const struct {
+    const char* what;
+    std::string file;
+    std::string line;   // expected on standard error; empty: no error line
+    const char* codec;  // named in the line
+  } cases[] = {
+      {"H.264 in .mov", MakeWithFfmpeg("h264.mov", "-c:v libx264 -pix_fmt yuv420p"), cannotDecode, "'avc1'"},
+      {"H.264 in .mp4", MakeWithFfmpeg("h264.mp4", "-c:v libx264 -pix_fmt yuv420p"), cannotDecode, "'avc1'"},
+      {"PNG in .mov", MakeWithFfmpeg("png.mov", "-c:v png"), cannotDecode, "'png '"},
+      {"r210", MakeWithFfmpeg("r210.mov", "-c:v r210"), cannotDecode, "'r210'"},
+      {"DNxHR HQ", MakeWithFfmpeg("dnxhr.mov", "-c:v dnxhd -profile:v dnxhr_hq -pix_fmt yuv422p"), cannotDecode,
+       "'AVdh'"},
+      {"fragmented MP4",
+       MakeWithFfmpeg("frag.mp4", "-c:v libx264 -pix_fmt yuv420p -movflags frag_keyframe+empty_moov"), cannotDecode,
+       "'avc1'"},
+      {"AVI", MakeWithFfmpeg("video.avi", "-c:v mjpeg"), cannotOpen, ""},
+      {"MXF", MakeWithFfmpeg("video.mxf", "-c:v mpeg2video"), cannotOpen, ""},
+      {"WAV", MakeWithFfmpeg("sound.wav", "", "sine=d=0.2"), cannotOpen, ""},
+      {"empty", WriteBytes("empty.mov", ""), cannotOpen, ""},
+      {"random", WriteBytes("random.mov", std::string(4096, '\x5a') + "\x01\x02\x03"), cannotOpen, ""},
+      {"truncated", WriteBytes("truncated.mov", movie.substr(0, movie.size() / 2)), cannotOpen, ""},
+      {"2vuy", MakeWithFfmpeg("2vuy.mov", "-c:v rawvideo -pix_fmt uyvy422 -tag:v 2vuy"), "", ""},
+      {"24-bit raw", MakeWithFfmpeg("rgb24.mov", "-c:v rawvideo -pix_fmt rgb24"), "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_FALSE(c.file.empty());
+    MyPlayer* p = nullptr;
+    const std::string err = StandardErrorOf([&] { p = Open(c.file); });
+    ASSERT_NE(p, nullptr);
+    if (c.line.empty()) {
+      EXPECT_EQ(err.find("Error:"), std::string::npos) << err;
+      EXPECT_NE(p->movie(), nullptr);
+      continue;
+    }
+    const size_t at = err.find(c.line);
+    ASSERT_NE(at, std::string::npos) << err;
+    EXPECT_NE(err.find(c.codec, at), std::string::npos) << err;
+    if (c.line == cannotOpen) {
+      EXPECT_EQ(p->movie(), nullptr);
+    }
+  }
 }
 
 }  // namespace
