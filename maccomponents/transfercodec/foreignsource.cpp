@@ -33,7 +33,7 @@ bool OneOf(OSType t, std::initializer_list<OSType> list) {
 bool IsProRes422(OSType t) { return OneOf(t, {F("apch"), F("apcn"), F("apco"), F("apcs")}); }
 
 OSType IntermediateFormat(OSType source, OSType mode, uint8_t* modeIsYUV) {
-  if (OneOf(source, {F("REDC"), F("rle "), F("tga "), F("tiff")})) {
+  if (OneOf(source, {F("REDC"), F("rle "), F("tga "), F("tiff"), F("raw ")})) {
     *modeIsYUV = mode == F("v210") || mode == F("2vuy");
     return F("raw ");
   }
@@ -54,6 +54,8 @@ bool SourceNeedsForeignConversion(const CodecGlobals* g, OSType type) {
     if (t == type) return true;
   return false;
 }
+
+bool Is24BitRaw(const ImageDescription* id) { return id->cType == F("raw ") && id->depth == 24; }
 
 bool CanDoForeignConversion(CodecGlobals* g, OSType subtype) {
   VideoOutputObject* vo = GetVideOutPtr(g);

@@ -302,7 +302,7 @@ ComponentResult myCodecPreDecompress(CodecGlobals* g, CodecDecompressParams* p) 
     caps->bandMin = caps->bandInc = id->height;
   }
   std::memcpy(&g->savedDescription, id, sizeof(ImageDescription));
-  if (id->cType == kRaw && id->depth != 32) return codecConditionErr;
+  if (id->cType == kRaw && id->depth != 32 && !Is24BitRaw(id)) return codecConditionErr;
   if (h > 576 && toEchoPort && id->cType != kR10k && id->cType != kR10g) {
     if (p->capabilities) p->capabilities->flags |= codecWantsSpecialScaling;
     int32_t bw = int32_t(w), bh = int32_t(h / 4);
@@ -507,7 +507,9 @@ ComponentResult myCodecBandDecompress(CodecGlobals* g, CodecDecompressParams* p)
     r.sourceWidth = uint32_t(id->width);
     r.sourceHeight = uint32_t(id->height);
   }
-  r.sourceFormat = id->cType == kRaw ? k32ARGBPixelFormat : id->cType;
+  const bool foreign =
+      Is24BitRaw(id) || (SourceNeedsForeignConversion(g, g->subtype) && CanDoForeignConversion(g, g->subtype));
+  r.sourceFormat = id->cType == kRaw && !foreign ? k32ARGBPixelFormat : id->cType;
   GetImageInfo(desc, &r.sourceGamma, &r.sourceMatrix);
   r.ancData = nullptr;
   if (g->captionPending) {
@@ -555,7 +557,7 @@ ComponentResult myCodecBandDecompress(CodecGlobals* g, CodecDecompressParams* p)
   r.timeBaseStopped = timeBaseStopped;
 
   // An uncompressed sample shorter than its rows fails rather than being read past.
-  if (IsNative(g->subtype) && !g->substituteSet) {
+  if (IsNative(g->subtype) && !foreign && !g->substituteSet) {
     const uint32_t natural = GetRowBytesForFormat(id->cType, r.sourceWidth, r.sourceHeight, 0, 32);
     const uint64_t needed = uint64_t(std::max(natural, r.sourceRowBytes)) * r.sourceHeight;
     if (p->data == nullptr || uint64_t(r.sourceSize) < needed || p->bufferSize < 1) {
@@ -565,7 +567,7 @@ ComponentResult myCodecBandDecompress(CodecGlobals* g, CodecDecompressParams* p)
   }
 
   int16_t result = noErr;
-  if (SourceNeedsForeignConversion(g, g->subtype) && CanDoForeignConversion(g, g->subtype)) {
+  if (foreign) {
     result = ConvertForeignSource(g, p, &r);
     if (result == memFullErr && isAsync) {
       FinishHere(g, r, codecCantQueueErr);

@@ -132,6 +132,8 @@ ComponentResult myCodecDisposeMemory(CodecGlobals* g, char* data);
 const int16_t kDecodedNotShown = 9999;
 
 bool SourceNeedsForeignConversion(const CodecGlobals* g, OSType type);
+// 24-bit 'raw ' goes out through the system's decompressor, as ARGB.
+bool Is24BitRaw(const ImageDescription* id);
 bool CanDoForeignConversion(CodecGlobals* g, OSType subtype);
 OSType GetForeignIntermediatePixelType(const CodecGlobals* g, const CodecDecompressParams* p);
 int16_t ConvertForeignSource(CodecGlobals* g, CodecDecompressParams* p, DecompressRecord* record);

@@ -32,6 +32,7 @@ AVPixelFormat NaturalFormat(Layout layout) {
     case Layout::kV210: return AV_PIX_FMT_YUV422P10LE;
     case Layout::kBgra: return AV_PIX_FMT_BGRA;
     case Layout::kArgb: return AV_PIX_FMT_ARGB;
+    case Layout::kRgb24: return AV_PIX_FMT_RGB24;
     case Layout::kR10k:
     case Layout::kN302: return AV_PIX_FMT_GBRP10LE;
     case Layout::kRgb48Be: return AV_PIX_FMT_RGB48BE;
@@ -262,6 +263,7 @@ size_t LineBytes(Layout layout, int width) {
     case Layout::kArgb:
     case Layout::kR10k:
     case Layout::kN302: return w * 4;
+    case Layout::kRgb24: return w * 3;
     case Layout::kRgb48Be:
     case Layout::kRgb48Le: return w * 6;
     case Layout::kNone: break;

@@ -21,6 +21,7 @@ enum class Layout {
   kV210,     // 'v210': 6 pixels in four little-endian words, lines in 128-byte groups of 48 pixels
   kBgra,     // 'BGRA'
   kArgb,     // 'ARGB'
+  kRgb24,    // 24-bit R, G, B ('raw ' of depth 24)
   kR10k,     // 'R10k': one big-endian word per pixel, R << 22 | G << 12 | B << 2
   kN302,     // 'n302': the 'R10k' word in host byte order
   kRgb48Be,  // 'b48r': 16-bit big-endian R, G, B

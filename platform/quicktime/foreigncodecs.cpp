@@ -1,7 +1,8 @@
 // The system's decompressors for the camera, mastering and still-image codecs
 // ('imdc'/<codec type>/'appl'), over libavcodec, and its uncompressed '2vuy',
-// 'v210' and 'raw ' decompressors. Each draws into the destination's pixel
-// format: 32-bit ARGB ('raw '), 'BGRA', '2vuy', 'v210', 'R10k' or 'n302'.
+// 'v210' and 'raw ' (32-bit ARGB or 24-bit RGB) decompressors. Each draws into
+// the destination's pixel format: 32-bit ARGB ('raw '), 'BGRA', '2vuy',
+// 'v210', 'R10k' or 'n302'.
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -79,6 +80,20 @@ vyxav::Layout LayoutOf(OSType pixelFormat) {
   }
 }
 
+// Rows of 24-bit 'raw ' are padded to an even length; packed rows are read too.
+size_t Rgb24RowBytes(const ImageDescription& id, long size) {
+  const size_t packed = size_t(id.width) * 3, even = (packed + 1) & ~size_t(1);
+  return size_t(size) >= even * size_t(id.height) ? even : packed;
+}
+
+// Depth 24 is written for every codec by some writers: only a sample too
+// short for 32-bit rows holds three bytes a pixel.
+bool Is24BitRaw(const ImageDescription& id, long size) {
+  if (id.depth != 24 || id.width <= 0 || id.height <= 0) return false;
+  const size_t pixels = size_t(id.width) * size_t(id.height);
+  return size_t(size) < pixels * 4 && size_t(size) >= pixels * 3;
+}
+
 struct Decoder {
   OSType type = 0;
   AVCodecID codecId = AV_CODEC_ID_NONE;
@@ -153,8 +168,12 @@ struct Decoder {
   }
 
   ComponentResult Uncompressed(const ImageDescription& id, const uint8_t* data, long size, const PixMap& dst) {
-    const vyxav::Layout layout = LayoutOf(type == F("raw ") ? OSType(k32ARGBPixelFormat) : type);
-    const size_t rowBytes = vyxav::LineBytes(layout, id.width);
+    vyxav::Layout layout = LayoutOf(type == F("raw ") ? OSType(k32ARGBPixelFormat) : type);
+    size_t rowBytes = vyxav::LineBytes(layout, id.width);
+    if (type == F("raw ") && Is24BitRaw(id, size)) {
+      layout = vyxav::Layout::kRgb24;
+      rowBytes = Rgb24RowBytes(id, size);
+    }
     if (rowBytes == 0 || size_t(size) < rowBytes * size_t(id.height)) return codecBadDataErr;
     if (source == nullptr || source->width != id.width || source->height != id.height) {
       av_frame_free(&source);

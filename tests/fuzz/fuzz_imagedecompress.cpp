@@ -3,9 +3,10 @@
 // atoms are walked, edited and handed on, then the frame is decoded into a
 // graphics world of one of the formats the decompressors draw.
 //
-// Input: codec (1 byte, an index into kCodecs), destination (1 byte), width and
-// height (2 bytes each, little-endian), the extension atoms' length (2 bytes),
-// the extension atoms, then the frame.
+// Input: codec (1 byte, an index into kCodecs), destination (1 byte, its top
+// bit choosing a depth of 32 rather than 24), width and height (2 bytes each,
+// little-endian), the extension atoms' length (2 bytes), the extension atoms,
+// then the frame.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -44,7 +45,7 @@ void WalkExtensions(ImageDescriptionHandle desc) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 8) return 0;
   const OSType codec = kCodecs[data[0] % (sizeof kCodecs / sizeof kCodecs[0])];
-  const OSType destination = kDestinations[data[1] % (sizeof kDestinations / sizeof kDestinations[0])];
+  const OSType destination = kDestinations[(data[1] & 0x7F) % (sizeof kDestinations / sizeof kDestinations[0])];
   const int width = 1 + Le16(data + 2) % 1920, height = 1 + Le16(data + 4) % 1088;
   const size_t extBytes = std::min<size_t>(Le16(data + 6), size - 8);
   const uint8_t* ext = data + 8;
@@ -58,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   id->cType = codec;
   id->width = int16_t(width);
   id->height = int16_t(height);
-  id->depth = 24;
+  id->depth = data[1] & 0x80 ? 32 : 24;
   id->clutID = -1;
   if (extBytes > 0) std::memcpy(desc->data + sizeof(ImageDescription), ext, extBytes);
 

@@ -453,4 +453,35 @@ TEST_F(Player, WhatItCannotShowIsToldOnStandardError) {
   }
 }
 
+// A 24-bit 'raw ' movie shows the picture ffmpeg decodes from it, also with
+// rows of an odd length (ffmpeg pads them to an even one).
+TEST_F(Player, TwentyFourBitRawShowsWhatFfmpegDecodes) {
+  for (const QSize size : {QSize(320, 240), QSize(161, 121)}) {
+    const std::string dims = std::to_string(size.width()) + "x" + std::to_string(size.height());
+    SCOPED_TRACE(dims);
+    const std::string file =
+        MakeWithFfmpeg("rgb24-" + dims + ".mov", "-c:v rawvideo -pix_fmt rgb24", "testsrc=s=" + dims + ":r=25");
+    ASSERT_FALSE(file.empty());
+    std::string decoded(size_t(size.width() * size.height() * 3), '\0');
+    FILE* ff = popen(("ffmpeg -v error -i '" + file + "' -frames:v 1 -f rawvideo -pix_fmt rgb24 -").c_str(), "r");
+    ASSERT_NE(ff, nullptr);
+    const size_t got = std::fread(&decoded[0], 1, decoded.size(), ff);
+    pclose(ff);
+    ASSERT_EQ(got, decoded.size());
+    MyPlayer* p = Open(file);
+    ASSERT_NE(p->movie(), nullptr);
+    UpdateMovie(p->movie()->QTMovie());
+    const QImage picture = p->movieView()->picture();
+    ASSERT_EQ(picture.size(), size);
+    int wrong = 0;
+    for (int y = 0; y < size.height(); ++y)
+      for (int x = 0; x < size.width(); ++x) {
+        const auto* rgb = reinterpret_cast<const uint8_t*>(&decoded[size_t(y * size.width() + x) * 3]);
+        wrong += picture.pixel(x, y) != qRgb(rgb[0], rgb[1], rgb[2]);
+      }
+    EXPECT_EQ(wrong, 0);
+    p->close();
+  }
+}
+
 }  // namespace

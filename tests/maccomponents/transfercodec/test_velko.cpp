@@ -422,14 +422,14 @@ TEST_F(Component_, PreDecompressAsksForTheEchoPortsBufferSize) {
     EXPECT_EQ(caps.bandMin, c.height);
     DisposeHandle(desc);
   }
-  // A 'raw ' source that is not 32-bit.
+  // A 'raw ' source that is neither 32-bit nor 24-bit (which goes out as a foreign source).
   ComponentInstance raw = OpenCodec(F("raw "));
   if (raw == 0) {
     VyxSetProcessIdentity(F("APPL"), F("KeyG"), "editor");
     raw = OpenCodec(F("raw "));
   }
   ASSERT_NE(raw, 0u);
-  ImageDescriptionHandle desc = Description(F("raw "), 720, 486, 24);
+  ImageDescriptionHandle desc = Description(F("raw "), 720, 486, 16);
   CodecCapabilities caps{};
   CodecDecompressParams p{};
   p.imageDescription = desc;

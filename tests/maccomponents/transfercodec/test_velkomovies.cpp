@@ -76,6 +76,10 @@ const Case kCases[] = {
     {"animation", "-c:v qtrle", "720x486", "30000/1001", F("rle "), "525i29.97   8 Bit", kKeyG, "", F("raw "), 0},
     {"targa", "-c:v targa", "720x486", "30000/1001", F("tga "), "525i29.97   8 Bit", kKeyG, "", F("raw "), 0},
     {"tiff", "-c:v tiff -pix_fmt rgb24", "720x486", "30000/1001", F("tiff"), "525i29.97   8 Bit", kKeyG, "", F("raw "), 0},
+    {"24-bit raw", "-c:v rawvideo -pix_fmt rgb24", "720x486", "30000/1001", F("raw "), "525i29.97   8 Bit", kKeyG, "",
+     F("raw "), 0},
+    {"24-bit raw, odd width", "-c:v rawvideo -pix_fmt rgb24", "715x486", "30000/1001", F("raw "), "525i29.97   8 Bit",
+     kKeyG, "", F("raw "), 0},
 };
 
 std::string Tag(OSType t) {
