@@ -106,16 +106,18 @@ const Table kScalar = {"scalar", PackV210Scalar, UnpackV210Scalar, Yuv16ToRgb8Sc
 
 }  // namespace detail
 
-namespace {
-
 bool CpuRuns(Path path) {
+    static const bool sse41 = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1");
+    static const bool avx2 = sse41 && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     switch (path) {
     case Path::Scalar: return true;
-    case Path::SSE41: return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1");
-    case Path::AVX2: return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("sse4.1");
+    case Path::SSE41: return sse41;
+    case Path::AVX2: return avx2;
     }
     return false;
 }
+
+namespace {
 
 std::atomic<const Table*>& Slot() {
     static std::atomic<const Table*> slot{[] {
@@ -143,6 +145,12 @@ bool UsePath(Path path) {
     const Table* t = TableFor(path);
     if (t) Slot().store(t, std::memory_order_relaxed);
     return t != nullptr;
+}
+
+bool Allows(Path path) {
+    const Table* active = Slot().load(std::memory_order_relaxed);
+    const Path inUse = active == &detail::kAVX2 ? Path::AVX2 : active == &detail::kSSE41 ? Path::SSE41 : Path::Scalar;
+    return int(path) <= int(inUse) && CpuRuns(path);
 }
 
 void PackV210(const uint16_t* samples, uint32_t* words, uint32_t width) { Active().packV210(samples, words, width); }

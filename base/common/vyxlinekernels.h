@@ -60,6 +60,12 @@ const Table* TableFor(Path path);
 const Table& Active();
 // Makes a path the one in use (tests); false, and no change, when the CPU cannot run it.
 bool UsePath(Path path);
+// Whether the processor runs a path (AVX2 with FMA).
+bool CpuRuns(Path path);
+// Whether vector code of a path, here or in any other module, may run: the
+// processor runs it and the path in use is at least as wide, so that
+// UsePath(Path::Scalar) turns every vector path off.
+bool Allows(Path path);
 
 // Whole-line forms over the active table.
 void PackV210(const uint16_t* samples, uint32_t* words, uint32_t width);

@@ -7,6 +7,7 @@
 #include "pixelroutines.h"
 #include "pixelsupport.h"
 #include "pixelvector.h"
+#include "vyxlinekernels.h"
 
 const ColorMatrix kRec601Decode = {{{2.01723105, 1.16438355, 0.0},
                                     {-0.3911598, 1.16438355, -0.81296805},
@@ -105,15 +106,17 @@ inline U32 PackV210Groups(uint8_t* row, const uint16_t* samples, U32 pairs) {
 namespace vyxpix {
 namespace {
 // The AVX2 path uses fused multiply-add too.
-bool HasAVX2() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"); }
-VectorPath Best() { return HasAVX2() ? VectorPath::kAVX2 : VectorPath::kPlain; }
-VectorPath g_path = Best();
+bool CpuRunsAvx2() { return vyxkernels::CpuRuns(vyxkernels::Path::AVX2); }
+VectorPath g_path = CpuRunsAvx2() ? VectorPath::kAVX2 : VectorPath::kPlain;
 }  // namespace
 
-VectorPath ActiveVectorPath() { return g_path; }
+// Plain too while the shared vector-path switch allows no AVX2.
+VectorPath ActiveVectorPath() {
+  return g_path == VectorPath::kAVX2 && vyxkernels::Allows(vyxkernels::Path::AVX2) ? g_path : VectorPath::kPlain;
+}
 
 bool UseVectorPath(VectorPath path) {
-  if (path == VectorPath::kAVX2 && !HasAVX2()) return false;
+  if (path == VectorPath::kAVX2 && !CpuRunsAvx2()) return false;
   g_path = path;
   return true;
 }

@@ -9,7 +9,8 @@
 namespace vyxpix {
 
 enum class VectorPath { kPlain, kAVX2 };
-// The path in use; the fastest this processor runs unless a test forced one.
+// The path in use; the fastest this processor runs unless a test forced one
+// or the shared vector-path switch (vyxkernels::UsePath) allows no AVX2.
 VectorPath ActiveVectorPath();
 // False, and no change, when the processor cannot run the path.
 bool UseVectorPath(VectorPath path);

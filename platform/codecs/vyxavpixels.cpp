@@ -1,5 +1,7 @@
 #include "vyxavpixels.h"
 
+#include "vyxlinekernels.h"
+
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -129,10 +131,7 @@ __attribute__((target("avx2"))) int PackV210Avx2(const uint16_t* Y, const uint16
   return g;
 }
 
-bool HasAvx2() {
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  return avx2;
-}
+bool HasAvx2() { return vyxkernels::Allows(vyxkernels::Path::AVX2); }
 #endif
 
 void PackV210(const AVFrame* f, uint8_t* dst, size_t rowBytes, int width, int height) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "vyxlinekernels.h"
+
 namespace vyxprores {
 namespace {
 
@@ -204,13 +206,12 @@ void ForwardDctPlain(const int16_t* in, int16_t* out) {
     }
 }
 
-bool HaveAvx2() {
-  static const bool have = __builtin_cpu_supports("avx2");
-  return have;
-}
+namespace {
+bool Avx2() { return vyxkernels::Allows(vyxkernels::Path::AVX2); }
+}  // namespace
 
 void ForwardDct(const int16_t* in, int16_t* out) {
-  if (HaveAvx2())
+  if (Avx2())
     ForwardDctAvx2(in, out);
   else
     ForwardDctPlain(in, out);
@@ -343,7 +344,7 @@ const uint32_t kNearest = 1u << 18, kThird = (1u << 19) / 3;
 
 uint64_t Quantise(const int16_t* coefs, int16_t* levels, int blocks, const uint8_t* matrix, const uint8_t* scan, int q,
                   uint32_t rounding) {
-  const auto run = HaveAvx2() ? QuantiseAvx2 : QuantisePlain;
+  const auto run = Avx2() ? QuantiseAvx2 : QuantisePlain;
   uint64_t error = 0;
   for (int i = 0; i < 64; ++i) {
     const int step = matrix[scan[i]] * q;

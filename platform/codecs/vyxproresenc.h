@@ -97,12 +97,12 @@ private:
 };
 
 // The 8x8 forward transform of 10-bit samples less 512, four times the
-// orthonormal DCT, rows of 8: the plain routine, the one chosen for the
-// processor, and the AVX2 one (only where the processor has AVX2).
+// orthonormal DCT, rows of 8: the plain routine, the one the vector-path
+// switch allows (vyxkernels::Allows), and the AVX2 one (only where the
+// processor runs it).
 void ForwardDctPlain(const int16_t* in, int16_t* out);
 void ForwardDct(const int16_t* in, int16_t* out);
 void ForwardDctAvx2(const int16_t* in, int16_t* out);
-bool HaveAvx2();
 
 // Levels of count coefficients at one quantiser step: (|c| * recip +
 // rounding) >> 19 in 32-bit arithmetic, with the coefficient's sign; the

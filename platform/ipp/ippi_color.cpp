@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "ippi_color_paths.h"
+#include "vyxlinekernels.h"
 
 using namespace vyxipp;
 
@@ -66,12 +67,12 @@ const ColorLines kLines = {"plain", RgbLineTo422, Line422ToRgb};
 
 namespace {
 
-bool Runs(Path path) {
-  __builtin_cpu_init();
-  const bool sse41 = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1");
-  return path == Path::Plain || (path == Path::Sse41 && sse41) ||
-         (path == Path::Avx2 && sse41 && __builtin_cpu_supports("avx2"));
+vyxkernels::Path Shared(Path path) {
+  return path == Path::Avx2 ? vyxkernels::Path::AVX2 : path == Path::Sse41 ? vyxkernels::Path::SSE41
+                                                                          : vyxkernels::Path::Scalar;
 }
+
+bool Runs(Path path) { return vyxkernels::CpuRuns(Shared(path)); }
 
 std::atomic<const ColorLines*>& Slot() {
   static std::atomic<const ColorLines*> slot{[] {
@@ -93,7 +94,13 @@ const ColorLines* LinesFor(Path path) {
   }
 }
 
-const ColorLines& ActiveLines() { return *Slot().load(std::memory_order_relaxed); }
+// The chosen lines, or the widest narrower ones the shared vector-path switch allows.
+const ColorLines& ActiveLines() {
+  const ColorLines* l = Slot().load(std::memory_order_relaxed);
+  if (l == &avx2::kLines && !vyxkernels::Allows(vyxkernels::Path::AVX2)) l = &sse41::kLines;
+  if (l == &sse41::kLines && !vyxkernels::Allows(vyxkernels::Path::SSE41)) l = &plain::kLines;
+  return *l;
+}
 
 bool UsePath(Path path) {
   const ColorLines* l = LinesFor(path);

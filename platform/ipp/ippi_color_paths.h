@@ -46,6 +46,8 @@ extern const ColorLines kLines;
 
 // The lines of a path; null when this processor cannot run it.
 const ColorLines* LinesFor(Path path);
+// The lines the primitives run: the chosen path's, narrower while the shared
+// vector-path switch (vyxkernels::UsePath) allows no wider.
 const ColorLines& ActiveLines();
 // Makes a path the one the primitives run (tests, benchmarks); false, and no
 // change, when this processor cannot run it.

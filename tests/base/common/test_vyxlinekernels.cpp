@@ -72,6 +72,21 @@ TEST(LineKernels, StartUpChoosesTheWidestPathTheCpuRuns) {
     EXPECT_EQ(&vyxkernels::Active(), best);
 }
 
+// Other modules' vector code runs only at paths the processor runs and no
+// wider than the one in use.
+TEST(LineKernels, TheSwitchAllowsNoWiderPathThanTheOneInUse) {
+    for (Path inUse : {Path::Scalar, Path::SSE41, Path::AVX2}) {
+        if (!vyxkernels::UsePath(inUse)) continue;
+        SCOPED_TRACE(vyxkernels::Active().name);
+        EXPECT_TRUE(vyxkernels::Allows(Path::Scalar));
+        EXPECT_EQ(vyxkernels::Allows(Path::SSE41), inUse != Path::Scalar);
+        EXPECT_EQ(vyxkernels::Allows(Path::AVX2), inUse == Path::AVX2);
+    }
+    vyxkernels::UsePath(Path::AVX2) || vyxkernels::UsePath(Path::SSE41);
+    EXPECT_EQ(vyxkernels::Allows(Path::AVX2), vyxkernels::CpuRuns(Path::AVX2));
+    EXPECT_EQ(vyxkernels::Allows(Path::SSE41), vyxkernels::CpuRuns(Path::SSE41));
+}
+
 TEST(LineKernels, V210PackAndUnpackMatchScalarAtEveryWidth) {
     for (const Table* t : VectorTables()) {
         for (uint32_t w : kWidths) {

@@ -12,6 +12,7 @@
 #include "pixeltestutil.h"
 #include "pixelvector.h"
 #include "qtluts.h"
+#include "vyxlinekernels.h"
 
 // Named, as the tests of this folder build as one unit.
 namespace colorvectortest {
@@ -134,6 +135,15 @@ struct Tables {
     bent10[700] = 699.5;
   }
 };
+
+// The shared vector-path switch turns the AVX2 routes off and back on.
+TEST(ColorVectorPaths, TheSharedSwitchTurnsThemOff) {
+  if (!vyxpix::UseVectorPath(vyxpix::VectorPath::kAVX2)) GTEST_SKIP() << "no AVX2";
+  ASSERT_TRUE(vyxkernels::UsePath(vyxkernels::Path::Scalar));
+  EXPECT_EQ(vyxpix::ActiveVectorPath(), vyxpix::VectorPath::kPlain);
+  ASSERT_TRUE(vyxkernels::UsePath(vyxkernels::Path::AVX2));
+  EXPECT_EQ(vyxpix::ActiveVectorPath(), vyxpix::VectorPath::kAVX2);
+}
 
 TEST(ColorVectorPaths, EveryRouteGivesThePlainBits) {
   if (!vyxpix::UseVectorPath(vyxpix::VectorPath::kAVX2)) GTEST_SKIP() << "no AVX2";

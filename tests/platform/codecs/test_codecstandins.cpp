@@ -30,6 +30,7 @@ extern "C" {
 #include "vyxavpixels.h"
 #include "vyxdnxhd.h"
 #include "vyxdv.h"
+#include "vyxlinekernels.h"
 #include "vyxproresenc.h"
 #include "vyxtestenv.h"
 #include "vyxvideotoolbox.h"
@@ -886,7 +887,7 @@ TEST(ProResEncoder, ForwardTransform) {
         const double exact = 4 * sum * (u ? 0.5 : std::sqrt(0.125)) * (v ? 0.5 : std::sqrt(0.125));
         ASSERT_NEAR(plain[u * 8 + v], exact, 2.0) << "coefficient " << u << "," << v;
       }
-    if (vyxprores::HaveAvx2()) {
+    if (vyxkernels::CpuRuns(vyxkernels::Path::AVX2)) {
       vyxprores::ForwardDctAvx2(blocks[k].data(), vector);
       ASSERT_EQ(std::memcmp(plain, vector, sizeof plain), 0);
     }
@@ -920,7 +921,7 @@ TEST(ProResEncoder, Quantiser) {
           EXPECT_EQ(plain[size_t(b)] < 0, coefs[size_t(b)] < 0 && plain[size_t(b)] != 0);
         }
         EXPECT_EQ(error, squares);
-        if (vyxprores::HaveAvx2()) {
+        if (vyxkernels::CpuRuns(vyxkernels::Path::AVX2)) {
           EXPECT_EQ(vyxprores::QuantiseAvx2(coefs.data(), wide.data(), count, step, recip, rounding), error);
           EXPECT_EQ(wide, plain);
         }

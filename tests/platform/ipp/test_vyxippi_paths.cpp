@@ -10,6 +10,7 @@
 
 #include "ippi_color_paths.h"
 #include "vyxippi.h"
+#include "vyxlinekernels.h"
 
 using namespace vyxipp;
 
@@ -97,6 +98,20 @@ TEST_F(ColorPaths, PrimitivesGiveThePlainResultOnEveryPath) {
     EXPECT_EQ(outBgra, refBgra) << LinesFor(path)->name;
     EXPECT_EQ(outUyvy, refUyvy) << LinesFor(path)->name;
   }
+}
+
+// The shared vector-path switch narrows the primitives' path.
+TEST_F(ColorPaths, TheSharedSwitchNarrowsThePath) {
+  const ColorLines* widest = LinesFor(Path::Avx2) ? LinesFor(Path::Avx2) : LinesFor(Path::Sse41);
+  if (widest == nullptr) GTEST_SKIP() << "no vector path";
+  ASSERT_TRUE(UsePath(Path::Avx2) || UsePath(Path::Sse41));
+  ASSERT_TRUE(vyxkernels::UsePath(vyxkernels::Path::Scalar));
+  EXPECT_EQ(&ActiveLines(), LinesFor(Path::Plain));
+  if (vyxkernels::UsePath(vyxkernels::Path::SSE41)) {
+    EXPECT_EQ(&ActiveLines(), LinesFor(Path::Sse41));
+  }
+  vyxkernels::UsePath(vyxkernels::Path::AVX2) || vyxkernels::UsePath(vyxkernels::Path::SSE41);
+  EXPECT_EQ(&ActiveLines(), widest);
 }
 
 }  // namespace
