@@ -43,7 +43,9 @@ int begin_request_handler(mg_connection* conn) {
     mg_write(conn, kForbidden, sizeof(kForbidden) - 1);
     return 1;
   }
-  const char* uri = info->local_uri ? info->local_uri : info->request_uri;
+  // The decoded path as it came: the library's cleaned form turns a
+  // backslash of a file name into a slash.
+  const char* uri = info->local_uri_raw ? info->local_uri_raw : info->request_uri;
   QString group, method, params;
   splitRequestPath(QString::fromUtf8(uri ? uri : ""), group, method, params);
   server->handleServerCommand(conn, group, method, params);
@@ -51,23 +53,31 @@ int begin_request_handler(mg_connection* conn) {
 }
 
 // While a command runs, a modal box it opens is closed at once and its text
-// logged: a request never waits for someone to click.
+// logged and kept for the reply: a request never waits for someone to click.
 class ModalBoxDismisser : public QObject {
  public:
   ModalBoxDismisser() { QCoreApplication::instance()->installEventFilter(this); }
   ~ModalBoxDismisser() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+  // The texts of the boxes closed, in the order they opened.
+  const QStringList& closed() const { return closed_; }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Show) {
       auto* dialog = qobject_cast<QDialog*>(watched);
       if (dialog != nullptr && dialog->isModal()) {
         auto* box = qobject_cast<QMessageBox*>(dialog);
-        qDebug().noquote() << "Scripting command closed a box:" << (box ? box->text() : dialog->windowTitle());
+        const QString text = box ? box->text() : dialog->windowTitle();
+        qDebug().noquote() << "Scripting command closed a box:" << text;
+        if (!text.isEmpty()) closed_ << text;
         QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
       }
     }
     return QObject::eventFilter(watched, event);
   }
+
+ private:
+  QStringList closed_;
 };
 
 int toIntOrZero(const QString& text) { return text.toInt(); }
@@ -140,6 +150,8 @@ QString qstringToJson(QString text, bool nullForEmpty) {
   if (text.isEmpty() && nullForEmpty) return QStringLiteral("{\"value\": null}");
   return QStringLiteral("{\"value\": %1}").arg(jsonString(text));
 }
+
+QString errorToJson(QString text) { return QStringLiteral("{\"error\": %1}").arg(jsonString(text)); }
 
 LmrScriptingServer::LmrScriptingServer(LmrScriptTarget* target, QObject* parent) : QObject(parent), target_(target) {
   static const unsigned initialised = mg_init_library(0);
@@ -235,11 +247,12 @@ bool refusedAsWebRequest(const LmrRequestHeaders& headers, int port, const QStri
 }
 
 void splitRequestPath(const QString& path, QString& group, QString& method, QString& params) {
-  const QStringList pieces = path.split(QLatin1Char('/'));
+  // Runs of slashes count as one; backslashes and dots stay in their piece.
+  const QStringList pieces = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
   auto piece = [&pieces](int i) { return i < pieces.size() ? pieces.at(i) : QString(); };
-  group = piece(1);
-  method = piece(2);
-  params = piece(3);
+  group = piece(0);
+  method = piece(1);
+  params = piece(2);
 }
 
 bool LmrScriptingServer::refusedAsWebRequest(const LmrRequestHeaders& headers) const {
@@ -289,7 +302,10 @@ void LmrScriptingServer::answer(const std::shared_ptr<Request>& request) {
   QByteArray body;
   {
     const ModalBoxDismisser dismisser;
-    body = serverCommand(request->group, request->method, request->params).toUtf8();
+    QString text = serverCommand(request->group, request->method, request->params);
+    // A box nobody could answer means the command did not do its work.
+    if (!dismisser.closed().isEmpty()) text = errorToJson(dismisser.closed().join(QLatin1Char('\n')));
+    body = text.toUtf8();
   }
   QByteArray reply = "HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) +
                      "\r\nContent-Type: application/json\r\n\r\n" + body;

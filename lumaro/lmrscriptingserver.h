@@ -76,6 +76,8 @@ QString intToJson(int value);
 QString boolToJson(bool value);
 QString qstringlistToJson(QStringList list);
 QString qstringToJson(QString text, bool nullForEmpty);
+// {"error": "text"}: the reply of a command that could not do its work.
+QString errorToJson(QString text);
 
 // A request's header lines, name and value, as they came.
 using LmrRequestHeaders = QList<QPair<QByteArray, QByteArray>>;
@@ -85,7 +87,8 @@ using LmrRequestHeaders = QList<QPair<QByteArray, QByteArray>>;
 // two Hosts.
 bool refusedAsWebRequest(const LmrRequestHeaders& headers, int port, const QString& address);
 // The category, command and value of a decoded request path
-// (/category/command/value; missing pieces empty, further ones ignored).
+// (/category/command/value; runs of slashes count as one, missing pieces are
+// empty, further ones ignored; a value keeps its backslashes).
 void splitRequestPath(const QString& path, QString& group, QString& method, QString& params);
 
 // The listening address when the user set none.

@@ -61,7 +61,10 @@ class ScriptTargetStandIn : public LmrScriptTarget {
   int frames() const override { return frameCount; }
   int viewerMode() const override { return mode; }
   bool viewerSettingsVisible() const override { return settingsVisible; }
-  void crashRecord() override { calls << QStringLiteral("record"); }
+  void crashRecord() override {
+    calls << QStringLiteral("record");
+    if (onRecord) onRecord();
+  }
   QString scriptSetUserParam(const QString& key, const QVariant& value) override {
     calls << QStringLiteral("param:%1=%2").arg(key, value.toString());
     return QString();
@@ -83,4 +86,5 @@ class ScriptTargetStandIn : public LmrScriptTarget {
   QStringList calls;
   std::function<void()> onClose;
   std::function<void()> onDevice;
+  std::function<void()> onRecord;
 };

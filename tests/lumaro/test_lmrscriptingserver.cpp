@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTcpServer>
@@ -329,19 +330,43 @@ TEST_F(ScriptingServerTest, HeldRequestsWaitUntilReleased) {
   EXPECT_EQ(target.calls, QStringList({"frame:1", "frame:2"}));
 }
 
-TEST_F(ScriptingServerTest, ModalBoxOfACommandDoesNotHoldTheRequest) {
+TEST_F(ScriptingServerTest, ModalBoxOfACommandDoesNotHoldTheRequestAndIsTheAnswer) {
   QString shown;
   target.onDevice = [&shown] {
-    QMessageBox::information(nullptr, QStringLiteral("Lumaro"), QStringLiteral("No device"), QMessageBox::Ok);
+    QMessageBox::information(nullptr, QStringLiteral("Lumaro"), QStringLiteral("No \"device\""), QMessageBox::Ok);
     shown = QStringLiteral("returned");
   };
   Reply reply = Get("/app/set_device_index/-1");
   EXPECT_EQ(reply.rc, 0) << reply.head;
-  EXPECT_EQ(Header(reply, "Content-Length"), "0");
+  EXPECT_EQ(reply.head.substr(0, reply.head.find("\r\n")), "HTTP/1.0 200 OK");
+  EXPECT_EQ(reply.body, "{\"error\": \"No \\\"device\\\"\"}");
+  EXPECT_EQ(Header(reply, "Content-Length"), std::to_string(reply.body.size()));
   EXPECT_EQ(shown, "returned");
   EXPECT_EQ(target.device, -1);
   for (QWidget* widget : QApplication::topLevelWidgets())
     EXPECT_FALSE(qobject_cast<QMessageBox*>(widget) && widget->isVisible());
+
+  // A recording without a capture folder: the folder dialog, then the box
+  // that the path does not exist; the answer names both.
+  target.onRecord = [] {
+    const QString folder = QFileDialog::getExistingDirectory(nullptr, QStringLiteral("Select Capture Directory"),
+                                                             QString(), QFileDialog::DontUseNativeDialog);
+    if (folder.isEmpty())
+      QMessageBox::warning(nullptr, QStringLiteral("Lumaro"), QStringLiteral("The output path does not exist."));
+  };
+  reply = Get("/capture/start_record");
+  EXPECT_EQ(reply.body, "{\"error\": \"Select Capture Directory\\nThe output path does not exist.\"}");
+  // Commands that open nothing still answer nothing.
+  EXPECT_EQ(Get("/viewer/play").body, "");
+}
+
+TEST_F(ScriptingServerTest, ValuesKeepTheirBackslashes) {
+  Get("/bin/add_files/%3Fm%3Fback%5Cslash.mov<=>%3Fm%3F..%3Fup%5C%5C.mov");
+  EXPECT_EQ(target.items, QStringList({"/m/back\\slash.mov", "/m/../up\\\\.mov"}));
+  target.items.clear();
+  const std::string reply = RawExchange(port, "GET /bin/add_files/%3Fm%3Fraw\\slash.mov HTTP/1.0\r\n\r\n");
+  EXPECT_EQ(reply.substr(0, reply.find("\r\n")), "HTTP/1.0 200 OK");
+  EXPECT_EQ(target.items, QStringList({"/m/raw\\slash.mov"}));
 }
 
 TEST_F(ScriptingServerTest, MoreSlowClientsThanWorkersDoNotStopTheServer) {
