@@ -239,9 +239,16 @@ void LmrBrowser::importFiles() {
 
 void LmrBrowser::addItemsWithPaths(const QStringList* paths) {
   if (paths == nullptr) return;
-  m_parts->view->addItems(nullptr, paths, 0, false);
-  for (const QString& path : *paths)
+  // Pipes and devices are no clips; a path that names nothing yet is an offline item.
+  QStringList accepted;
+  QStringList refused;
+  for (const QString& path : *paths) (LMR::isSpecialFile(path) ? refused : accepted) << path;
+  m_parts->view->addItems(nullptr, &accepted, 0, false);
+  for (const QString& path : accepted)
     if (!path.isEmpty()) emit itemAdded(path);
+  if (!refused.isEmpty())
+    m_prompts->inform(tr("Not added, as they are no media files: %1").arg(QDir::toNativeSeparators(refused.join(QStringLiteral(", ")))),
+                      true);
 }
 
 void LmrBrowser::addItem(QString path, bool select) {

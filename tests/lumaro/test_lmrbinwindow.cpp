@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include <sys/stat.h>
+
 #include "bintestsupport.h"
 #include "lmrmediainfo.h"
 #include "vyxmenu.h"
@@ -346,6 +348,22 @@ TEST_F(BinWindow, LoggedClipsAndTheInfoPanel) {
   bin->addItemsWithPaths(&folder);
   view->selectRowMatchingPath(media);
   EXPECT_EQ(bin->infoText().split(QLatin1Char('\n')).mid(0, 2), (QStringList{"Genre: Folder", "Sub items: 1"}));
+}
+
+// Paths handed over by name (the scripting server's add_files): pipes and
+// devices are refused and the user told; a path that names nothing yet is
+// an offline item.
+TEST_F(BinWindow, AddedPathsRefusePipesAndDevices) {
+  const QString fifo = media + QStringLiteral("/pipe.mov");
+  ASSERT_EQ(mkfifo(fifo.toUtf8().constData(), 0600), 0);
+  const QString clip = WriteFile(media + QStringLiteral("/clip.mov"), "x");
+  const QString offline = media + QStringLiteral("/later.mov");
+  QSignalSpy added(bin, &LmrBrowser::itemAdded);
+  const QStringList paths{fifo, clip, QStringLiteral("/dev/null"), offline};
+  bin->addItemsWithPaths(&paths);
+  EXPECT_EQ(bin->listOfItemPaths(), (QStringList{clip, offline}));
+  EXPECT_EQ(added.count(), 2);
+  EXPECT_EQ(prompts.notices, QStringList{QStringLiteral("Not added, as they are no media files: %1, /dev/null").arg(fifo)});
 }
 
 TEST_F(BinWindow, WatchedFoldersFollowVanishingFiles) {
