@@ -374,6 +374,24 @@ bool LmrBrowser::askAndSaveBin() {
   return path.isEmpty() || saveBinFile(path);
 }
 
+QString LmrBrowser::binFileName(int number) const {
+  const QString name = binName().isEmpty() ? QStringLiteral("Untitled") : binName();
+  const QString ext = term("bin_file_ext", QStringLiteral(".lmbin"));
+  return number > 0 ? QStringLiteral("%1 %2%3").arg(name).arg(number).arg(ext) : name + ext;
+}
+
+bool LmrBrowser::keepBin() {
+  const QString path = currentBinFilePath();
+  if (QFileInfo::exists(path)) return saveBinFile(path);
+  if (listOfItemPaths().isEmpty()) return true;
+  const QDir folder(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+  QString kept = folder.filePath(binFileName(0));
+  for (int n = 2; QFileInfo::exists(kept); ++n) kept = folder.filePath(binFileName(n));
+  if (!saveBinFile(kept)) return false;
+  qDebug().noquote() << QStringLiteral("The bin was kept as \"%1\".").arg(QDir::toNativeSeparators(kept));
+  return true;
+}
+
 bool LmrBrowser::saveBinFile(const QString& path) {
   QFileInfo info(path);
   QDir().mkpath(info.absolutePath());
@@ -423,7 +441,15 @@ void LmrBrowser::loadLastBinFile(const QString& path) {
   newUntitledBin();
   QString text = notOpenedText(path);
   if (!kept.isEmpty()) text += QLatin1Char('\n') + tr("It was kept as \"%1\".").arg(QDir::toNativeSeparators(kept));
-  m_prompts->inform(text, true);
+  // Told later (showStartNotice): a box opened during start-up would hold
+  // everything queued behind it, scripting requests included.
+  m_startNotice = text;
+}
+
+void LmrBrowser::showStartNotice() {
+  const QString text = m_startNotice;
+  m_startNotice.clear();
+  if (!text.isEmpty()) m_prompts->inform(text, true);
 }
 
 bool LmrBrowser::loadBinFile(const QString& path, bool replace) {

@@ -90,9 +90,17 @@ public:
   // Bin files.
   bool loadBinFile(const QString& path, bool replace);
   // The start's load of the last bin: a file that is there but does not
-  // load is moved aside, the user told, and the bin starts untitled.
+  // load is moved aside and the bin starts untitled; the user is told by
+  // showStartNotice.
   void loadLastBinFile(const QString& path);
+  // Shows what loadLastBinFile has to tell, once.
+  void showStartNotice();
   bool saveBinFile(const QString& path);
+  // Writes the bin without asking anyone: to its bin file, or, while it has
+  // none and holds items, to a new bin file in Lumaro's data folder that
+  // becomes current, so the next start reopens it. False when a write failed
+  // (the user was told).
+  bool keepBin();
   void setCurrentBinFilePath(const QString& path);
   QString currentBinFilePath() const;
   QString currentBinFileDirectory() const;
@@ -200,6 +208,9 @@ private:
   // told), while a cancelled dialog is no failure.
   bool saveBinIfNeeded();
   bool askAndSaveBin();
+  // A file name for the bin: its name (or "Untitled"), " number" when
+  // number > 0, and the bin file extension.
+  QString binFileName(int number) const;
   void newUntitledBin();
   static QString binFileFilter();
   static QString notOpenedText(const QString& path);
@@ -215,4 +226,5 @@ private:
   LmrBrowserPrompts* m_ownPrompts;
   LmrDesktopLauncher* m_launcher;
   LmrDesktopLauncher* m_ownLauncher;
+  QString m_startNotice;
 };

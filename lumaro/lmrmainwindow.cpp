@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QTimer>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -60,6 +61,8 @@ struct LmrMainWindow::Private {
   VyxSegmentControl* modeSegment = nullptr;
   QLineEdit* clipNameEdit = nullptr;
   VyxMenu* deviceMenu = nullptr;
+  // Closed by a script (or another caller nobody answers for).
+  bool unattendedClose = false;
 };
 
 QString deviceNameForIndex(int index) {
@@ -115,6 +118,14 @@ LmrMainWindow::LmrMainWindow(QSplashScreen* splash, QWidget* parent, Qt::WindowF
   if (LmrPreferences::scriptingEnabled() && !server_->running()) scriptingServerStart();
   const QString lastBin = QSettings().value(term("prefs_last_bin_file"), QString()).toString();
   if (d_->browser) d_->browser->loadLastBinFile(lastBin);
+  // Started by the program, startupFinished shows it once requests flow.
+  if (!splash && d_->browser) QTimer::singleShot(0, d_->browser, &LmrBrowser::showStartNotice);
+}
+
+void LmrMainWindow::startupFinished() {
+  server_->holdRequests(false);
+  // After the release: requests are served while the box is open.
+  if (d_->browser) QMetaObject::invokeMethod(d_->browser, &LmrBrowser::showStartNotice, Qt::QueuedConnection);
 }
 
 LmrMainWindow::~LmrMainWindow() {
@@ -447,13 +458,17 @@ LmrBatchCapture* LmrMainWindow::replaceBatchCapture(LmrBatchCapture* dialog) {
 void LmrMainWindow::setModeSegment(int segment) { d_->modeSegment->setCurrentSegment(segment); }
 
 void LmrMainWindow::closeMainWindow() {
+  // Nobody is there to answer a save dialog: the bin is kept without one.
+  d_->unattendedClose = true;
   close();
   // Another window left open (a message box) would keep the process alive.
   QCoreApplication::quit();
 }
 
 bool LmrMainWindow::saveBinToDisk() {
-  if (d_->browser) d_->browser->saveBin();
+  if (!d_->browser) return true;
+  if (d_->unattendedClose) return d_->browser->keepBin();
+  d_->browser->saveBin();
   return true;
 }
 

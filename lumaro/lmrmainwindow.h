@@ -61,6 +61,9 @@ class LmrMainWindow : public QMainWindow, public LmrScriptTarget {
 
   void scriptingServerStart();
   void scriptingServerStop();
+  // Called by the program once its event loop runs: held requests are
+  // answered, then what the start has to tell is shown.
+  void startupFinished();
   LmrScriptingServer* scriptingServer() const { return server_.get(); }
 
   static LmrLogger* loggerControl() { return _logger; }
@@ -85,6 +88,7 @@ class LmrMainWindow : public QMainWindow, public LmrScriptTarget {
   void viewerModeSegmentChanged(int mode) override;
   void setModeSegment(int segment) override;
   void setViewerSettingsVisible(bool visible) override { emit viewerSettingsVisibilityRequested(visible); }
+  // Closes and quits without asking anyone: the bin is kept (LmrBrowser::keepBin).
   void closeMainWindow() override;
   bool hasBrowser() const override;
   void addItemsWithPaths(const QStringList& paths) override;

@@ -38,7 +38,6 @@ int main(int argc, char** argv) {
   window.show();
   splash.finish(&window);
   // Requests held since the server started are answered once the loop runs.
-  QMetaObject::invokeMethod(
-      &window, [&window] { window.scriptingServer()->holdRequests(false); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(&window, &LmrMainWindow::startupFinished, Qt::QueuedConnection);
   return app.exec();
 }

@@ -6,41 +6,16 @@ code 0.
 
 usage: lumaro_early_quit.py <lumaro>"""
 import os
-import socket
 import subprocess
 import sys
 import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from vyxtestshm import free_port, remove_work, runtime_folder, work_folder  # noqa: E402
+from vyxtestshm import free_port, get_at_once, remove_work, runtime_folder, work_folder  # noqa: E402
 
 LUMARO = sys.argv[1]
 ROUNDS = 20
 failures = []
-
-
-def quit_at_once(port, proc, deadline):
-    """Connects as soon as the port takes connections and sends the quit."""
-    while time.monotonic() < deadline and proc.poll() is None:
-        try:
-            conn = socket.create_connection(("127.0.0.1", port), timeout=1)
-        except OSError:
-            time.sleep(0.005)
-            continue
-        with conn:
-            conn.sendall(b"GET /app/quit HTTP/1.0\r\n\r\n")
-            conn.settimeout(max(1.0, deadline - time.monotonic()))
-            reply = b""
-            try:
-                while True:
-                    data = conn.recv(4096)
-                    if not data:
-                        break
-                    reply += data
-            except OSError:
-                pass
-            return reply
-    return None
 
 
 for round_ in range(1, ROUNDS + 1):
@@ -57,7 +32,7 @@ for round_ in range(1, ROUNDS + 1):
     log = open(os.path.join(home, "lumaro.log"), "w")
     proc = subprocess.Popen([LUMARO], env=env, stdout=log, stderr=subprocess.STDOUT)
     deadline = time.monotonic() + 120
-    reply = quit_at_once(port, proc, deadline)
+    reply = get_at_once(port, "/app/quit", deadline, lambda: proc.poll() is None)
     try:
         code = proc.wait(timeout=max(1.0, deadline - time.monotonic()))
     except subprocess.TimeoutExpired:

@@ -190,6 +190,52 @@ TEST_F(BinFile, SaveChoosesTheFileOrAsks) {
   EXPECT_EQ(bin->currentBinFilePath(), before);
 }
 
+// Kept with nobody to ask (a scripted quit): a bin with a file is saved
+// there; an untitled bin with items goes to a new file in the data folder,
+// which becomes current and names the bin; an empty untitled bin writes
+// nothing. No dialog is asked for.
+TEST_F(BinFile, KeepingTheBinAsksNothingAndLosesNothing) {
+  prompts.savePath = home + QStringLiteral("/asked.lmbin");
+  const QString data = home + QStringLiteral("/data");
+  qputenv("XDG_DATA_HOME", data.toUtf8());
+  bin->newBin();
+  ASSERT_TRUE(bin->keepBin());
+  EXPECT_FALSE(QDir(data).exists());
+
+  AddClip(QStringLiteral("/m/a.mov"), {});
+  AddClip(QStringLiteral("/m/b.mov"), {});
+  ASSERT_TRUE(bin->keepBin());
+  const QString kept = bin->currentBinFilePath();
+  EXPECT_TRUE(kept.startsWith(data + QLatin1Char('/'))) << kept.toStdString();
+  EXPECT_EQ(QFileInfo(kept).fileName(), QStringLiteral("Untitled.lmbin"));
+  EXPECT_FALSE(QFile::exists(prompts.savePath));
+  EXPECT_EQ(bin->binName(), QStringLiteral("Untitled"));
+
+  // The next start reopens it.
+  model->removeAll();
+  bin->loadLastBinFile(kept);
+  EXPECT_EQ(bin->listOfItemPaths(), (QStringList{"/m/a.mov", "/m/b.mov"}));
+
+  // Now it has a file: kept there.
+  AddClip(QStringLiteral("/m/c.mov"), {});
+  ASSERT_TRUE(bin->keepBin());
+  EXPECT_EQ(bin->currentBinFilePath(), kept);
+  QVariantList items;
+  QString error;
+  ASSERT_TRUE(LMR::parseBinFileText(ReadFile(kept), items, &error));
+  EXPECT_EQ(items.size(), 3);
+
+  // A second untitled bin never goes over the first.
+  bin->newBin();
+  AddClip(QStringLiteral("/m/d.mov"), {});
+  ASSERT_TRUE(bin->keepBin());
+  EXPECT_EQ(QFileInfo(bin->currentBinFilePath()).fileName(), QStringLiteral("Untitled 2.lmbin"));
+  ASSERT_TRUE(LMR::parseBinFileText(ReadFile(kept), items, &error));
+  EXPECT_EQ(items.size(), 3);
+  EXPECT_FALSE(QFile::exists(prompts.savePath));
+  qunsetenv("XDG_DATA_HOME");
+}
+
 TEST_F(BinFile, AFailedWriteChangesNothing) {
   QString good = home + QStringLiteral("/good.lmbin");
   ASSERT_TRUE(bin->saveBinFile(good));
@@ -225,6 +271,10 @@ TEST_F(BinFile, ADamagedLastBinIsSetAsideAndTheBinStartsUntitled) {
     AddClip(QStringLiteral("/m/before.mov"), {});
     prompts.notices.clear();
     bin->loadLastBinFile(path);
+    // Told when asked, not while the window is being built.
+    EXPECT_EQ(prompts.notices, QStringList());
+    bin->showStartNotice();
+    bin->showStartNotice();
     EXPECT_EQ(prompts.notices, QStringList{QStringLiteral("The bin file \"%1\" could not be opened.\n"
                                                           "It was kept as \"%2\".")
                                                 .arg(path, kept)});
@@ -247,6 +297,7 @@ TEST_F(BinFile, ADamagedLastBinIsSetAsideAndTheBinStartsUntitled) {
   prompts.notices.clear();
   bin->loadLastBinFile(good);
   bin->loadLastBinFile(home + QStringLiteral("/gone.lmbin"));
+  bin->showStartNotice();
   EXPECT_EQ(prompts.notices, QStringList());
   EXPECT_EQ(model->rowCount(), 1);
   EXPECT_EQ(bin->currentBinFilePath(), good);

@@ -12,6 +12,7 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QTcpServer>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -196,6 +197,9 @@ TEST_F(MainWindowTest, ADamagedLastBinSurvivesAStartAndAQuit) {
   lmrtest::MessageBoxAnswerer answerer;
   {
     LmrMainWindow window(nullptr);
+    // Told once the event loop runs, not while the window is built.
+    EXPECT_TRUE(answerer.texts.isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !answerer.texts.isEmpty(); }, 20000));
     EXPECT_EQ(answerer.texts, QStringList{QStringLiteral("The bin file \"%1\" could not be opened.\n"
                                                          "It was kept as \"%1.bad\".")
                                               .arg(path)});

@@ -67,6 +67,32 @@ def free_port():
         return s.getsockname()[1]
 
 
+def get_at_once(port, path, deadline, alive=lambda: True):
+    """Sends GET path to the loopback port as soon as it takes connections
+    (while alive() holds); the reply as far as it came, or None when no
+    connection was made by the deadline."""
+    while time.monotonic() < deadline and alive():
+        try:
+            conn = socket.create_connection(("127.0.0.1", port), timeout=1)
+        except OSError:
+            time.sleep(0.005)
+            continue
+        with conn:
+            conn.sendall(f"GET {path} HTTP/1.0\r\n\r\n".encode())
+            conn.settimeout(max(1.0, deadline - time.monotonic()))
+            reply = b""
+            try:
+                while True:
+                    data = conn.recv(4096)
+                    if not data:
+                        break
+                    reply += data
+            except OSError:
+                pass
+            return reply
+    return None
+
+
 def first_device_serial(sim, env):
     """The serial number of simulated device 0, from the device tool's list."""
     out = subprocess.run([sim, "list"], env=env, capture_output=True, text=True).stdout
