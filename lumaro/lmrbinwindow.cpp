@@ -370,7 +370,9 @@ bool LmrBrowser::saveBinIfNeeded() {
 void LmrBrowser::saveBinAs() { askAndSaveBin(); }
 
 bool LmrBrowser::askAndSaveBin() {
-  QString path = m_prompts->saveBinPath(this, tr("Save Bin File"), currentBinFileDirectory(), binFileFilter());
+  // The bin's name is offered in the folder, which need not exist yet.
+  const QString start = QDir(currentBinFileDirectory()).filePath(binFileName(0));
+  QString path = m_prompts->saveBinPath(this, tr("Save Bin File"), start, binFileFilter());
   return path.isEmpty() || saveBinFile(path);
 }
 

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QStandardPaths>
 
@@ -166,6 +167,8 @@ void LmrBrowser::createFcpxEvent() {
   line(4, QStringLiteral("</project>"));
   line(0, QStringLiteral("</fcpxml>"));
   const QString path = fcpxEventPath();
+  // An account may have no documents folder yet; a save there makes it.
+  QDir().mkpath(QFileInfo(path).absolutePath());
   QString error;
   if (!LMR::writeFileSafely(path, out.toUtf8(), &error)) {
     qDebug() << "Open Failed";

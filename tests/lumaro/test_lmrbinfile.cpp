@@ -2,7 +2,11 @@
 // loading restores, and the current bin file in the settings.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
 #include <QSettings>
 #include <QSignalSpy>
 
@@ -340,6 +344,46 @@ TEST_F(BinFile, AFailedSaveLeavesTheOldFileWhole) {
   QString error;
   ASSERT_TRUE(LMR::parseBinFileText(ReadFile(path), items, &error));
   EXPECT_EQ(items.size(), 401);
+}
+
+// With the toolkit's own dialog: the bin's name is offered as the file name,
+// also where the folder does not exist yet.
+TEST_F(BinFile, SaveAsOffersTheBinsName) {
+  struct Case {
+    const char* name;
+    bool documents;
+    const char* binFile;  // a bin loaded first; none: untitled
+    const char* offered;
+  } cases[] = {
+      {"no documents folder", false, nullptr, "Untitled.lmbin"},
+      {"a documents folder", true, nullptr, "Untitled.lmbin"},
+      {"a bin of its own", true, "Day 2.lmbin", "Day 2.lmbin"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    lmrtest::ClearSettings();
+    QDir(home + QStringLiteral("/Documents")).removeRecursively();
+    if (c.documents) QDir().mkpath(home + QStringLiteral("/Documents"));
+    LmrBrowser plain;
+    if (c.binFile != nullptr) {
+      const QString path = WriteFile(media + QLatin1Char('/') + QString::fromLatin1(c.binFile), "[]");
+      ASSERT_TRUE(plain.loadBinFile(path, true));
+      lmrtest::ClearSettings();
+    }
+    QString offered;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&offered] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QFileDialog*>(widget);
+        if (dialog == nullptr || !dialog->isVisible()) continue;
+        if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) offered = edit->text();
+        dialog->reject();
+      }
+    });
+    closer.start(20);
+    plain.saveBinAs();
+    EXPECT_EQ(offered, QString::fromLatin1(c.offered));
+  }
 }
 
 TEST_F(BinFile, DialogFolders) {

@@ -203,6 +203,20 @@ TEST_F(EventExport, TheClipLastsItsMarkedRange) {
   }
 }
 
+// An account without a documents folder gets one, with the event in it.
+TEST_F(EventExport, MakesTheDocumentsFolder) {
+  const QString documents = home + QStringLiteral("/Documents");
+  Select({Clip(QStringLiteral("/m/a.mov"), QStringLiteral("1920x1080p"), QStringLiteral("25.00"),
+               QStringLiteral("No"), QStringLiteral("1V"), QStringLiteral("01:00:00:00"),
+               QStringLiteral("00:00:10:00"))});
+  QDir(documents).removeRecursively();
+  ASSERT_EQ(LmrBrowser::fcpxEventPath(), documents + QStringLiteral("/FCPXEvent.fcpxml"));
+  bin->createFcpxEvent();
+  EXPECT_TRUE(prompts.notices.isEmpty()) << prompts.notices.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(Lint(), 0);
+  EXPECT_EQ(launcher.opened, QStringList{LmrBrowser::fcpxEventPath()});
+}
+
 // An event that cannot be written keeps the "Open Failed" line, names the
 // path to the user, starts nothing, and leaves an earlier event whole.
 TEST_F(EventExport, AFailedWriteIsShownAndKeepsTheOldEvent) {
@@ -219,7 +233,6 @@ TEST_F(EventExport, AFailedWriteIsShownAndKeepsTheOldEvent) {
     const char* name;
     std::function<void()> arrange;
   } cases[] = {
-      {"no documents folder", [&] { QDir(documents).removeRecursively(); }},
       {"a file where the folder belongs", [&] { WriteFile(documents, "x"); }},
   };
   for (const Case& c : cases) {
