@@ -617,8 +617,12 @@ void LmrMainWindow::preferenceChanged(int prefType, int val) {
 void LmrMainWindow::scriptingServerStart() {
   const QString address =
       QSettings().value(term("prefs_scripting_address_key"), QString::fromLatin1(kLmrScriptingDefaultAddress)).toString();
-  server_->scriptingServerStart(LmrPreferences::scriptingPort(), address);
+  const int port = LmrPreferences::scriptingPort();
+  if (!server_->scriptingServerStart(port, address))
+    qWarning().noquote() << QStringLiteral("The scripting server could not listen on %1 port %2.").arg(address).arg(port);
 }
+
+bool LmrMainWindow::scriptingServerRunning() const { return server_ && server_->running(); }
 
 void LmrMainWindow::scriptingServerStop() {
   if (server_) server_->scriptingServerStop();

@@ -64,6 +64,8 @@ class LmrMainWindow : public QMainWindow, public LmrScriptTarget {
   // Called by the program once its event loop runs: held requests are
   // answered, then what the start has to tell is shown.
   void startupFinished();
+  // Asked by the preferences window after a change.
+  Q_INVOKABLE bool scriptingServerRunning() const;
   LmrScriptingServer* scriptingServer() const { return server_.get(); }
 
   static LmrLogger* loggerControl() { return _logger; }

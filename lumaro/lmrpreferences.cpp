@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMap>
 #include <QSettings>
 #include <QStackedLayout>
@@ -565,7 +566,7 @@ void LmrPreferences::initScriptingPaneInterface() {
   d->scriptingPort = new QLineEdit(QString::number(scriptingPort()), d->scriptingPage);
   d->scriptingPort->setFixedWidth(60);
   d->scriptingPort->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  d->scriptingPort->setValidator(new QIntValidator(0, 65535, d->scriptingPort));
+  d->scriptingPort->setValidator(new QIntValidator(1, 65535, d->scriptingPort));
   portRow->addWidget(d->scriptingPort);
   auto* set = new VyxPushButton(QStringLiteral("Set"), d->scriptingPage);
   set->setMinimumHeight(22);
@@ -600,18 +601,55 @@ void LmrPreferences::initScriptingPaneInterface() {
   d->pageStack->addWidget(d->scriptingPage);
 }
 
+bool LmrPreferences::scriptingServerListens() {
+  // The owner answers whether its server listens; without one nothing is known against it.
+  QWidget* owner = parentWidget();
+  bool running = true;
+  if (owner != nullptr && owner->metaObject()->indexOfMethod("scriptingServerRunning()") >= 0)
+    QMetaObject::invokeMethod(owner, "scriptingServerRunning", Qt::DirectConnection, Q_RETURN_ARG(bool, running));
+  return running;
+}
+
+QString LmrPreferences::notListeningText(int port) {
+  return tr("The scripting server cannot listen on port %1: it is not a port from 1 to 65535, or another program "
+            "uses it.")
+      .arg(port);
+}
+
 void LmrPreferences::scriptingSetEnable(int) {
-  Write("prefs_scripting_enable_key", d->scriptingEnable->isChecked());
+  const bool enable = d->scriptingEnable->isChecked();
+  Write("prefs_scripting_enable_key", enable);
   emit signalPreferenceChanged(0, 0);
+  // At start-up (the dialog not shown) the main window logs a failed start.
+  if (enable && isVisible() && !scriptingServerListens()) {
+    QMessageBox::warning(this, QCoreApplication::applicationName(), notListeningText(scriptingPort()), QMessageBox::Ok);
+    // Unticked, the box says what runs: nothing.
+    d->scriptingEnable->setChecked(false);
+  }
 }
 
 void LmrPreferences::scriptingSetPort() {
-  int port = d->scriptingPort->text().toInt();
-  int current = scriptingPort();
+  bool number = false;
+  const int port = d->scriptingPort->text().toInt(&number);
+  const int current = scriptingPort();
   if (d->scriptingPort->hasFocus()) d->scriptingPort->selectAll();
-  if (port == current) return;
+  if (number && port == current) return;
+  if (!number || port < 1 || port > 65535) {
+    QMessageBox::warning(this, QCoreApplication::applicationName(), notListeningText(port), QMessageBox::Ok);
+    d->scriptingPort->setText(QString::number(current));
+    return;
+  }
   Write("prefs_scripting_port_key", port);
   emit signalPreferenceChanged(0, 0);
+  if (!scriptingEnabled() || scriptingServerListens()) return;
+  // Taken: back to the port that listened.
+  Write("prefs_scripting_port_key", current);
+  emit signalPreferenceChanged(0, 0);
+  d->scriptingPort->setText(QString::number(current));
+  const QString after = scriptingServerListens() ? tr("It stays on port %1.").arg(current)
+                                                 : tr("It does not run on port %1 either.").arg(current);
+  QMessageBox::warning(this, QCoreApplication::applicationName(), notListeningText(port) + QLatin1Char('\n') + after,
+                       QMessageBox::Ok);
 }
 
 void LmrPreferences::updateGuiFromPreference(LmrPrefrenceType type) {

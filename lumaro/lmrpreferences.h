@@ -188,6 +188,9 @@ public slots:
 
 private:
   void chooseFolder(QLineEdit* field, const QString& caption, const char* term);
+  // Whether the owner's scripting server listens (its scriptingServerRunning()).
+  bool scriptingServerListens();
+  static QString notListeningText(int port);
 
   static LmrPreferences* _instance;
   LmrPreferencesPrivate* d;

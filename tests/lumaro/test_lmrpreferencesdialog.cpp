@@ -15,6 +15,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -42,6 +47,58 @@ public:
   std::vector<std::pair<int, int>> calls;
 public slots:
   void preferenceChanged(int kind, int value) { calls.emplace_back(kind, value); }
+};
+
+// A main window whose scripting server is a loopback socket on the stored port.
+class ListeningReceiver : public QWidget {
+  Q_OBJECT
+public:
+  ~ListeningReceiver() override { Close(); }
+  Q_INVOKABLE bool scriptingServerRunning() const { return fd >= 0; }
+  int port = 0;
+public slots:
+  void preferenceChanged(int kind, int) {
+    if (kind != 0) return;
+    Close();
+    if (LmrPreferences::scriptingEnabled()) {
+      port = LmrPreferences::scriptingPort();
+      fd = ListenOn(port);
+    }
+  }
+
+public:
+  // A listening loopback socket, or -1 (port out of range or taken).
+  static int ListenOn(int port) {
+    if (port < 1 || port > 65535) return -1;
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(s, 4) != 0) {
+      ::close(s);
+      return -1;
+    }
+    return s;
+  }
+  static int FreePort() {
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(probe);
+    return ntohs(address.sin_port);
+  }
+
+private:
+  void Close() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+  int fd = -1;
 };
 
 namespace {
@@ -260,17 +317,79 @@ TEST_F(PreferencesDialog, ScriptingPortIsStoredOnlyWhenItChanges) {
   EXPECT_EQ(LmrPreferences::scriptingPort(), 9000);
   EXPECT_EQ(parent.calls, (Calls{{0, 0}}));
 
-  // Return in an empty field does nothing; "Set" stores it as port 0.
+  // Return in an empty field does nothing; "Set" says it is no port and
+  // stores nothing.
   w->scriptingPort->setText(QString());
   QTest::keyClick(w->scriptingPort, Qt::Key_Return);
   EXPECT_EQ(LmrPreferences::scriptingPort(), 9000);
-  setButton->click();
-  EXPECT_EQ(LmrPreferences::scriptingPort(), 0);
-  EXPECT_EQ(parent.calls, (Calls{{0, 0}, {0, 0}}));
+  {
+    lmrtest::MessageBoxAnswerer answerer;
+    setButton->click();
+    EXPECT_EQ(answerer.texts.size(), 1);
+  }
+  EXPECT_EQ(LmrPreferences::scriptingPort(), 9000);
+  EXPECT_EQ(w->scriptingPort->text(), "9000");
+  EXPECT_EQ(parent.calls, (Calls{{0, 0}}));
   // The validator refuses letters and numbers past 65535.
   w->scriptingPort->setText(QString());
   QTest::keyClicks(w->scriptingPort, "7x7");
   EXPECT_EQ(w->scriptingPort->text(), "77");
+}
+
+// A port the server cannot listen on (out of range, or taken) is said so,
+// not stored, and the old listener stays; ticking "Enable" over a taken
+// port says so and leaves the box unticked.
+TEST_F(PreferencesDialog, APortThatCannotBeListenedOnIsRefused) {
+  const int first = ListeningReceiver::FreePort();
+  Store("prefs/scripting_port_key", first);
+  ListeningReceiver owner;
+  LmrPreferences dialog(&owner);
+  dialog.show();
+  const LmrPreferencesPrivate* w = dialog.widgets();
+  VyxPushButton* setButton = nullptr;
+  for (VyxPushButton* b : dialog.findChildren<VyxPushButton*>())
+    if (b->text() == "Set") setButton = b;
+  ASSERT_NE(setButton, nullptr);
+  w->scriptingEnable->click();
+  ASSERT_TRUE(owner.scriptingServerRunning());
+  ASSERT_EQ(owner.port, first);
+
+  const int held = ListeningReceiver::FreePort();
+  const int holder = ListeningReceiver::ListenOn(held);
+  ASSERT_GE(holder, 0);
+  struct Case {
+    QString typed;
+    int port;
+  } cases[] = {{QStringLiteral("99999"), 99999}, {QString::number(held), held}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    w->scriptingPort->setText(QString());
+    QTest::keyClicks(w->scriptingPort, c.typed);
+    ASSERT_EQ(w->scriptingPort->text(), c.typed);
+    lmrtest::MessageBoxAnswerer answerer;
+    setButton->click();
+    ASSERT_EQ(answerer.texts.size(), 1);
+    EXPECT_TRUE(answerer.texts.at(0).contains(QStringLiteral("cannot listen on port %1").arg(c.port)))
+        << answerer.texts.at(0).toStdString();
+    EXPECT_EQ(LmrPreferences::scriptingPort(), first);
+    EXPECT_EQ(w->scriptingPort->text(), QString::number(first));
+    EXPECT_TRUE(owner.scriptingServerRunning());
+    EXPECT_EQ(owner.port, first);
+  }
+
+  // Enabling over a port another program holds.
+  w->scriptingEnable->click();
+  ASSERT_FALSE(owner.scriptingServerRunning());
+  Store("prefs/scripting_port_key", held);
+  {
+    lmrtest::MessageBoxAnswerer answerer;
+    w->scriptingEnable->click();
+    ASSERT_EQ(answerer.texts.size(), 1);
+    EXPECT_TRUE(answerer.texts.at(0).contains(QStringLiteral("cannot listen on port %1").arg(held)));
+  }
+  EXPECT_FALSE(w->scriptingEnable->isChecked());
+  EXPECT_FALSE(LmrPreferences::scriptingEnabled());
+  close(holder);
 }
 
 TEST_F(PreferencesDialog, AnEnabledScriptingServerIsAnnouncedOnceWhenBuilt) {
