@@ -22,6 +22,7 @@
 #include "lmrdatasingleton.h"
 #include "lmrdeckstatus.h"
 #include "lmrenginedata.h"
+#include "lmrframeslider.h"
 #include "lmrmodesettings.h"
 #include "lmrmodulesettings.h"
 #include "lmrplaybackengine.h"
@@ -845,7 +846,9 @@ void LmrViewer::keyPressEvent(QKeyEvent* event) {
 }
 
 void LmrViewer::gotoFrameFromKey(int frame, int sliderFrame) {
-  m_keyFrameSent = frame;
+  // The engine stops at the clip's last frame; the next page counts from there.
+  const LmrFrameSlider* slider = m_transport->frameSlider();
+  m_keyFrameSent = slider != nullptr && slider->maximum() > slider->minimum() ? qMin(frame, slider->maximum()) : frame;
   m_keyFrameFrom = sliderFrame;
   gotoFrame(frame);
 }

@@ -435,6 +435,13 @@ TEST_F(Viewer, KeyboardCommands) {
   state->Clear();
   Key(Qt::Key_PageUp);
   EXPECT_EQ(state->Sent(), (Sent{{1, 90, 0, 100}}));
+  // At the last frame the engine does not move: the next page counts from
+  // the last frame, not from the one past it that was sent.
+  viewer->transport()->setShuttleFrame(299, true);
+  state->Clear();
+  Key(Qt::Key_PageDown);
+  Key(Qt::Key_PageUp);
+  EXPECT_EQ(state->Sent(), (Sent{{1, 309, 0, 100}, {1, 289, 0, 100}}));
 
   // J and L step while K is held.
   Press(Qt::Key_K);
