@@ -44,10 +44,22 @@ QPixmap* Load(const char* name) {
 // pairing button draws its "+" over the gap between the two meters.
 const int kPlusRoom = 5;
 
-// The font made smaller until the text fits the room.
-void FitLabelFont(QFont& font, const QString& text, int room) {
+// The widest channel number of a group.
+const int kMostChannels = 16;
+
+// The font narrowed, and made smaller only when that is not enough, until
+// every channel number fits the room: all labels share one size.
+void FitLabelFont(QFont& font, int room) {
+  auto widest = [&font] {
+    const QFontMetrics metrics(font);
+    int width = 0;
+    for (int n = 1; n <= kMostChannels; ++n) width = qMax(width, metrics.horizontalAdvance(QString::number(n)));
+    return width;
+  };
+  const int wide = widest();
+  if (wide > room) font.setStretch(qMax(50, 100 * room / wide));
   for (int pixels = QFontInfo(font).pixelSize(); pixels > 6; --pixels) {
-    if (QFontMetrics(font).horizontalAdvance(text) <= room) return;
+    if (widest() <= room) return;
     font.setPixelSize(pixels - 1);
   }
 }
@@ -247,7 +259,7 @@ void LmrAudioMeter::paintEvent(QPaintEvent* event) {
     if (label.intersects(repaint)) {
       // Clear of the side the partner's "+" is drawn on.
       const QRect room = m_index % 2 == 0 ? label.adjusted(1, 0, -kPlusRoom, 0) : label.adjusted(kPlusRoom, 0, -1, 0);
-      FitLabelFont(font, m_text, room.width());
+      FitLabelFont(font, room.width());
       painter.setFont(font);
       painter.setPen(LmrAudioMeterTextColour(m_down, m_over || m_pairHilite, m_on));
       painter.drawText(room, Qt::AlignCenter, m_text);

@@ -293,6 +293,32 @@ TEST_F(Group, ChannelNumbersFromNineUpKeepApart) {
   EXPECT_GE(runs, 16 + 8);
 }
 
+// All sixteen channel numbers are drawn in one size: the digits of every
+// label stand as high as those of "1".
+TEST_F(Group, ChannelNumbersShareOneSize) {
+  group->setChannelCount(16);
+  for (int i = 0; i < 16; ++i) group->setOn(i, true);
+  QPalette dark = group->palette();
+  dark.setColor(QPalette::Window, QColor(20, 20, 20));
+  group->setPalette(dark);
+  group->setAutoFillBackground(true);
+  QCoreApplication::processEvents();
+  const QImage shot = lmrtest::Shot(group.get(), QStringLiteral("audiometer-sixteen-labels"));
+  auto inkRows = [&shot](const QRect& meter) {
+    int top = -1, bottom = -1;
+    for (int y = 161; y < meter.bottom() + 1; ++y)
+      for (int x = meter.left(); x <= meter.right(); ++x)
+        if (QColor(shot.pixel(x, y)).red() > 100) {
+          if (top < 0) top = y;
+          bottom = y;
+        }
+    return std::make_pair(top, bottom);
+  };
+  const auto one = inkRows(group->meter(0)->geometry());
+  ASSERT_GE(one.first, 0);
+  for (int i = 1; i < 16; ++i) EXPECT_EQ(inkRows(group->meter(i)->geometry()), one) << "channel " << i + 1;
+}
+
 TEST_F(Group, Clicks) {
   struct Case {
     const char* name;

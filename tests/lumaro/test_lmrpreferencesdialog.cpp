@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSettings>
+#include <QStyleOptionSpinBox>
 #include <QStackedLayout>
 #include <QTest>
 #include <QTimer>
@@ -38,6 +39,7 @@
 #include "streamspack.h"
 #include "vyxcombobox.h"
 #include "vyxcontrols.h"
+#include "vyxstyle.h"
 #include "vyxtestenv.h"
 
 // The main window's side of the change signal.
@@ -292,6 +294,48 @@ TEST_F(PreferencesDialog, SerialPaneStoresAndOnlyTheTimeBaseAnnounces) {
   EXPECT_EQ(parent.calls, (Calls{{2, 0}}));
   EXPECT_EQ(LmrPreferences::deckFrameRate(), 10);
   EXPECT_TRUE(LmrPreferences::isDeckDropframe());
+}
+
+// Under Lumaro's look the Serial pane's spin boxes hold their arrow buttons
+// inside their frames: the buttons lie within the border, one above the
+// other, and the frame's border runs unbroken past them.
+TEST_F(PreferencesDialog, SerialSpinBoxButtonsStayInTheirFrames) {
+  const QString before = QApplication::style()->name();
+  VyxStyle* style = new VyxStyle(VyxStyleLookSlate);
+  QApplication::setStyle(style);
+  qApp->setStyleSheet(style->getStyleSheet());
+  {
+    LmrPreferences dialog(&parent);
+    dialog.widgets()->paneList->setCurrentRow(2);
+    dialog.resize(700, 400);
+    dialog.show();
+    QCoreApplication::processEvents();
+    const QImage page = lmrtest::Shot(dialog.widgets()->serialPage, QStringLiteral("preferences-serial-slate"));
+    const LmrPreferencesPrivate* w = dialog.widgets();
+    for (QAbstractSpinBox* box : {static_cast<QAbstractSpinBox*>(w->preroll), static_cast<QAbstractSpinBox*>(w->captureOffset),
+                                  static_cast<QAbstractSpinBox*>(w->outputOffset)}) {
+      SCOPED_TRACE(box->metaObject()->className());
+      QStyleOptionSpinBox option;
+      option.initFrom(box);
+      option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown | QStyle::SC_SpinBoxFrame;
+      option.frame = true;
+      const QRect up = box->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, box);
+      const QRect down = box->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxDown, box);
+      const QRect inside = box->rect().adjusted(1, 1, -1, -1);
+      EXPECT_TRUE(inside.contains(up)) << up.x() << "," << up.y() << " " << up.width() << "x" << up.height();
+      EXPECT_TRUE(inside.contains(down)) << down.x() << "," << down.y() << " " << down.width() << "x" << down.height();
+      EXPECT_LE(up.bottom(), down.top());
+      // The border's pixels beside the buttons: the frame's colour, not a button's.
+      const QPoint origin = box->mapTo(w->serialPage, QPoint(0, 0));
+      const QColor border(page.pixel(origin + QPoint(box->width() / 2, 0)));
+      for (int y = 3; y < box->height() - 3; ++y) {
+        const QColor right(page.pixel(origin + QPoint(box->width() - 1, y)));
+        EXPECT_LE(qAbs(right.red() - border.red()) + qAbs(right.green() - border.green()), 24) << "row " << y;
+      }
+    }
+  }
+  qApp->setStyleSheet(QString());
+  QApplication::setStyle(before);
 }
 
 TEST_F(PreferencesDialog, ScriptingPortIsStoredOnlyWhenItChanges) {
