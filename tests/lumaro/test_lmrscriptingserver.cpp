@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileDialog>
+#include <QMap>
+#include <QRegularExpression>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTcpServer>
@@ -358,6 +361,55 @@ TEST_F(ScriptingServerTest, ModalBoxOfACommandDoesNotHoldTheRequestAndIsTheAnswe
   EXPECT_EQ(reply.body, "{\"error\": \"Select Capture Directory\\nThe output path does not exist.\"}");
   // Commands that open nothing still answer nothing.
   EXPECT_EQ(Get("/viewer/play").body, "");
+}
+
+TEST_F(ScriptingServerTest, ReadmeCurlExamplesWorkAsWritten) {
+  QFile readme(QStringLiteral(LMR_README));
+  ASSERT_TRUE(readme.open(QIODevice::ReadOnly | QIODevice::Text));
+  const QString text = QString::fromUtf8(readme.readAll());
+  const int from = text.indexOf(QStringLiteral("\n### Scripting server\n"));
+  ASSERT_GE(from, 0);
+  const QString section = text.mid(from, text.indexOf(QStringLiteral("\n#"), from + 1) - from);
+  // What each example (by its group and command) does to the bin, viewer
+  // and window, and what it prints.
+  struct Expected {
+    QStringList calls;
+    std::string output;
+  };
+  const QString take1 = QStringLiteral("/home/me/clips/take1.mov");
+  const QString take2 = QStringLiteral("/home/me/clips/take2.mov");
+  const QMap<QString, Expected> expected = {
+      {QStringLiteral("/viewer/load_file"), {{"load:" + take1}, ""}},
+      {QStringLiteral("/viewer/loaded_file"), {{}, "{\"value\": \"/home/me/clips/take1.mov\"}"}},
+      {QStringLiteral("/bin/add_files"), {{"add:" + take1, "add:" + take2}, ""}},
+      {QStringLiteral("/capture/set_file_name"), {{"param:file_name=take2"}, ""}},
+      {QStringLiteral("/capture/start_record"), {{"record"}, ""}},
+      {QStringLiteral("/app/quit"), {{"close"}, ""}},
+  };
+  const QRegularExpression example(QStringLiteral("^\\s*(curl\\s+'?http://127\\.0\\.0\\.1:8080(\\S*?)'?)\\s*$"),
+                                   QRegularExpression::MultilineOption);
+  target.mode = 0;
+  int seen = 0;
+  for (auto match = example.globalMatch(section); match.hasNext();) {
+    const QRegularExpressionMatch m = match.next();
+    const QStringList pieces = m.captured(2).split(QLatin1Char('/'));
+    const QString path = pieces.mid(0, 3).join(QLatin1Char('/'));
+    SCOPED_TRACE(m.captured(1).toStdString());
+    ASSERT_TRUE(expected.contains(path));
+    ++seen;
+    QString command = m.captured(1);
+    command.replace(QStringLiteral("127.0.0.1:8080"), QStringLiteral("127.0.0.1:%1").arg(port));
+    target.calls.clear();
+    const QStringList itemsBefore = target.items;
+    int rc = -1;
+    const std::string output = RunServing(command.toStdString() + " 2>/dev/null", &rc);
+    EXPECT_EQ(rc, 0) << output;
+    EXPECT_EQ(output, expected[path].output);
+    QStringList calls = target.calls;
+    for (qsizetype i = itemsBefore.size(); i < target.items.size(); ++i) calls << "add:" + target.items.at(i);
+    EXPECT_EQ(calls, expected[path].calls);
+  }
+  EXPECT_EQ(seen, expected.size());
 }
 
 TEST_F(ScriptingServerTest, ValuesKeepTheirBackslashes) {
