@@ -12,10 +12,12 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QUuid>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <cstdint>
 #include <mutex>
 #include <set>
@@ -142,6 +144,25 @@ StreamsDataMedia WithRowTracks(const StreamsDataMedia& media, long long tracks) 
   audio.SetChannelCount(channels);
   row.SetType(7, audio);
   return row;
+}
+
+// Why a time code text names no frame of a day at fps frames a second;
+// empty when it names one.
+QString ImpossibleTimeCode(const QString& text, int fps) {
+  static const QRegularExpression separators(QStringLiteral("[:;.]"));
+  const QStringList parts = text.trimmed().split(separators);
+  if (parts.size() != 4) return QStringLiteral("not a time code");
+  int field[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    bool ok = false;
+    field[i] = parts[i].toInt(&ok);
+    if (!ok || field[i] < 0) return QStringLiteral("not a time code");
+  }
+  if (field[0] > 23) return QStringLiteral("hours past 23");
+  if (field[1] > 59) return QStringLiteral("minutes past 59");
+  if (field[2] > 59) return QStringLiteral("seconds past 59");
+  if (field[3] >= fps) return QStringLiteral("frames past %1").arg(fps - 1);
+  return QString();
 }
 
 }  // namespace
@@ -296,6 +317,7 @@ void LmrBatchCapture::initMainInterface() {
       m_view->setColumnWidth(column, LmrEdlModel::defaultWidthForColumn(column));
   }
   for (int row = 0; row < m_model->rowCount(); ++row) m_model->setStatusForRow(row, QStringLiteral("Ready"));
+  refuseImpossibleTimes();
 
   QHBoxLayout* bottom = new QHBoxLayout;
   m_statusLabel = new QLabel(this);
@@ -328,6 +350,27 @@ void LmrBatchCapture::initMainInterface() {
 }
 
 // ---- rows ----
+
+void LmrBatchCapture::refuseImpossibleTimes() {
+  StreamsDataProtocolSetting protocol;
+  bool matchDeck = false;
+  LMR::setProtocolSettingFromPrefs(&protocol, nullptr, &matchDeck);
+  const double rate = protocol.QueryTimeBase(1).GetFramesPerSecondDouble();
+  const int fps = rate > 0 ? int(std::ceil(rate - 0.01)) : 30;
+  m_badTimes.assign(size_t(m_model->rowCount()), 0);
+  for (int row = 0; row < m_model->rowCount(); ++row) {
+    for (int key : {14, 15}) {
+      const QString text = TextField(m_edl, key, row);
+      if (text.isEmpty()) continue;
+      const QString reason = ImpossibleTimeCode(text, fps);
+      if (reason.isEmpty()) continue;
+      m_badTimes[size_t(row)] = 1;
+      m_model->setStatusForRow(row, QStringLiteral("Error: %1 %2, %3")
+                                        .arg(key == 14 ? QStringLiteral("in") : QStringLiteral("out"), text, reason));
+      break;
+    }
+  }
+}
 
 QString LmrBatchCapture::cellText(int row, int column) const {
   return m_model->data(m_model->index(row, column)).toString();
@@ -559,13 +602,23 @@ void LmrBatchCapture::captureCancelDone() {
   stopBatch();
   const long long row = m_currentRow.load();
   const bool listed = row >= 0 && row < m_model->rowCount();
+  // The engine's last row texts, so that no tick shows an earlier one.
+  if (m_viewerState != nullptr) m_viewerState->Query(*m_editStatus);
+  // The row's file is removed, so the bin gets no clip of it.
   if (listed) {
     removeCapturedFiles(int(row));
     m_model->setStatusForRow(int(row), QStringLiteral("Cancelled"));
   }
+  // The rows of the range the run did not reach.
+  for (long long next = listed ? row + 1 : m_firstRow.load(); next >= 0 && next <= m_lastRow.load() &&
+                                                              next < m_model->rowCount();
+       ++next)
+    if (size_t(next) >= m_refused.size() || !m_refused[size_t(next)])
+      m_model->setStatusForRow(int(next), QStringLiteral("Not captured"));
+  m_cancelled = true;
+  m_statusLabel->setText(QStringLiteral("Cancelled"));
   m_continueWithNextTape = false;
   updateUiCaptureState(BatchCaptureActionNone);
-  if (listed) notifyItemUpdate(int(row));
 }
 
 void LmrBatchCapture::removeCapturedFiles(int row) {
@@ -622,7 +675,7 @@ void LmrBatchCapture::updateTimer() {
   if (fresh != *m_editStatus) {
     StreamsPath text;
     fresh.QueryType(0, text);
-    m_statusLabel->setText(QStringLiteral("%1").arg(LMR::streamsPathToQString(text)));
+    if (!m_cancelled) m_statusLabel->setText(QStringLiteral("%1").arg(LMR::streamsPathToQString(text)));
     *m_editStatus = fresh;
   }
 }
@@ -656,7 +709,13 @@ void LmrBatchCapture::startCapture() {
 
   // Rows whose clip names would leave their folder never reach the engine.
   m_refused.assign(size_t(m_model->rowCount()), 0);
+  m_cancelled = false;
   for (long long row = m_firstRow.load(); row >= 0 && row <= m_lastRow.load() && row < m_model->rowCount(); ++row) {
+    // So do rows whose time codes are no times of day; they keep their reason.
+    if (size_t(row) < m_badTimes.size() && m_badTimes[size_t(row)]) {
+      m_refused[size_t(row)] = 1;
+      continue;
+    }
     if (clipNameStaysInFolder(int(row))) continue;
     m_refused[size_t(row)] = 1;
     m_model->setStatusForRow(int(row), QStringLiteral("Error"));

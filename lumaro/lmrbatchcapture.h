@@ -128,6 +128,9 @@ private:
   // Hands the engine the format of the row it is about to capture (worker
   // thread, from the engine's callback).
   void takeRowFormat(long long row);
+  // Fails each row whose in or out point is no time of day, with the reason
+  // as its status; such rows never reach the engine.
+  void refuseImpossibleTimes();
 
   LmrViewer* m_viewer = nullptr;
   LmrViewerState* m_viewerState = nullptr;
@@ -158,6 +161,10 @@ private:
   // Rows of the running range whose clip names would leave their folder;
   // set before the engine starts.
   std::vector<char> m_refused;
+  // Rows whose time codes are impossible; set when the list is loaded.
+  std::vector<char> m_badTimes;
+  // The last run was cancelled: the status says so, not the engine's last text.
+  bool m_cancelled = false;
   // Format of each row's movie: the capture settings with the tracks the row
   // names; set before the engine starts.
   std::vector<StreamsDataMedia> m_rowMedia;

@@ -398,9 +398,84 @@ TEST_F(BatchCapture, ACancelRemovesWhatTheCaptureWroteAndOnlyThat) {
     for (const char* w : c.written) EXPECT_FALSE(QFile::exists(capture + w)) << w;
     EXPECT_TRUE(QFile::exists(capture + c.kept));
     EXPECT_EQ(dialog.model()->statusForRow(0), "Cancelled");
-    ASSERT_EQ(bin.size(), 1) << "a cancelled row still reaches the bin";
+    EXPECT_EQ(bin.size(), 0) << "no clip for the file that was removed";
     EXPECT_EQ(state.commands, (std::vector<long long>{32, 36, 33}));
   }
+}
+
+TEST_F(BatchCapture, ACancelledRunMarksTheRowsItDidNotReach) {
+  ScriptedState state;
+  state.holdRow = 1;
+  LmrBatchCapture dialog(nullptr, &state,
+                         MakeList({{"r0", "T1", nullptr, nullptr},
+                                   {"r1", "T1", nullptr, nullptr},
+                                   {"r2", "T1", nullptr, nullptr},
+                                   {"r3", "T2", nullptr, nullptr}}));
+  QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
+  BoxAnswerer boxes(QStringLiteral("Cancel"));
+  Click(dialog.captureTapeButton());
+  ASSERT_TRUE(PumpUntil([&] {
+    std::lock_guard<std::mutex> g(state.m);
+    return state.asked.size() == 2;
+  }));
+  Click(dialog.cancelButton());
+  ASSERT_TRUE(PumpUntil([&] { return dialog.captureAction() == BatchCaptureActionNone; }));
+  state.Join();
+  QCoreApplication::processEvents();  // the engine's last reports
+  const char* want[] = {"Finished", "Cancelled", "Not captured", "Ready"};
+  for (int row = 0; row < 4; ++row) EXPECT_EQ(dialog.model()->statusForRow(row), want[row]) << "row " << row;
+  EXPECT_EQ(Names(bin), QStringList{"r0"});
+  EXPECT_EQ(dialog.statusLabel()->text(), "Cancelled");
+}
+
+// A row whose in or out point is no time of day fails when the list is
+// loaded, says why, and never reaches the engine; the others are captured.
+TEST_F(BatchCapture, RowsWithImpossibleTimeCodesFailAtLoadAndTheOthersAreCaptured) {
+  lmrtest::Store(QStringLiteral("prefs/deck_timebase"), 2);  // Base 25
+  struct Case {
+    const char *in, *out;
+    const char* status;  // empty: the row is fine
+  } cases[] = {
+      {"01:00:00:00", "01:00:01:00", ""},
+      {"25:00:00:00", "25:00:01:00", "Error: in 25:00:00:00, hours past 23"},
+      {"01:00:00:00", "01:61:00:00", "Error: out 01:61:00:00, minutes past 59"},
+      {"01:00:60:00", "01:01:00:00", "Error: in 01:00:60:00, seconds past 59"},
+      {"01:00:00:25", "01:00:01:00", "Error: in 01:00:00:25, frames past 24"},
+      {"01:00:00;24", "01:00:01;00", ""},
+      {"1 hour", "01:00:01:00", "Error: in 1 hour, not a time code"},
+      {"23:59:59:24", "", ""},
+  };
+  StreamsDataEdl* edl = new StreamsDataEdl;
+  unsigned int row = 0;
+  for (const Case& c : cases) {
+    StreamsPath name(("r" + std::to_string(row)).c_str()), tape("T1"), in(c.in), out(c.out);
+    edl->SetType(4, name, row);
+    edl->SetType(9, tape, row);
+    edl->SetType(14, in, row);
+    if (*c.out) edl->SetType(15, out, row);
+    ++row;
+  }
+  ScriptedState state;
+  LmrBatchCapture dialog(nullptr, &state, edl);
+  std::vector<long long> good;
+  for (const Case& c : cases) {
+    const int r = int(&c - cases);
+    SCOPED_TRACE(c.in);
+    if (*c.status == 0) {
+      EXPECT_EQ(dialog.model()->statusForRow(r), "Ready");
+      good.push_back(r);
+    } else {
+      EXPECT_EQ(dialog.model()->statusForRow(r), c.status);
+    }
+  }
+  QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
+  BoxAnswerer boxes(QStringLiteral("OK"));
+  Click(dialog.captureTapeButton());
+  ASSERT_TRUE(PumpUntil([&] { return dialog.captureAction() == BatchCaptureActionNone; }));
+  state.Join();
+  EXPECT_EQ(state.asked, good) << "only the rows with real times reach the engine";
+  EXPECT_EQ(bin.size(), int(good.size()));
+  EXPECT_EQ(dialog.model()->statusForRow(1), cases[1].status) << "the failed row keeps its reason";
 }
 
 TEST_F(BatchCapture, ClipNamesThatLeaveTheirFolderNeverReachTheEngine) {

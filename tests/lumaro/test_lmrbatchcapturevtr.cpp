@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -112,6 +113,10 @@ protected:
     std::ofstream(path) << text;
     return path;
   }
+  // An ALE list at 25 frames a second with the given columns and data lines.
+  std::string WriteAle(const char* name, const char* columns, const std::string& data) {
+    return WriteList(name, std::string("Heading\nFPS\t25\n\nColumn\n") + columns + "\n\nData\n" + data);
+  }
   static std::string FfProbe(const QString& path, const char* entries) {
     return lmrtest::Run("ffprobe -v error -count_frames -select_streams v:0 -show_entries " + std::string(entries) +
                         " -of default=nw=1:nk=1 '" + path.toStdString() + "'");
@@ -192,11 +197,10 @@ TEST_F(BatchAgainstVtr, EachEventOfACmx3600ListBecomesAMovieOfItsLengthWithTheTa
 }
 
 TEST_F(BatchAgainstVtr, CaptureTapeOfAnAleListTakesEveryRowBetweenTheTapesRows) {
-  const std::string list = WriteList("log.ale",
-                                     "Heading\nFPS\t25\n\nColumn\nStart\tEnd\tTracks\tScene\tTake\tTape\n\nData\n"
-                                     "00:02:00:00\t00:02:00:04\tV\tS1\t1\tA\n"
-                                     "00:02:03:00\t00:02:03:06\tV\tS2\t1\tB\n"
-                                     "00:02:06:00\t00:02:06:02\tV\tS3\t2\tA\n");
+  const std::string list = WriteAle("log.ale", "Start\tEnd\tTracks\tScene\tTake\tTape",
+                                    "00:02:00:00\t00:02:00:04\tV\tS1\t1\tA\n"
+                                    "00:02:03:00\t00:02:03:06\tV\tS2\t1\tB\n"
+                                    "00:02:06:00\t00:02:06:02\tV\tS3\t2\tA\n");
   LmrBatchCapture dialog(nullptr, state.get(), QString::fromStdString(list));
   ASSERT_EQ(dialog.model()->rowCount(), 3);
   dialog.tableView()->setCurrentIndex(dialog.model()->index(2, 0));
@@ -212,12 +216,10 @@ TEST_F(BatchAgainstVtr, CaptureTapeOfAnAleListTakesEveryRowBetweenTheTapesRows) 
 // and its movie has the tracks the row names: video, and one mono audio
 // track for each of its A tracks.
 TEST_F(BatchAgainstVtr, AnAleRowIsCapturedForItsDurationWithTheTracksItNames) {
-  const std::string list = WriteList("tracks.ale",
-                                     "Heading\nFPS\t25\n\nColumn\nStart\tEnd\tDuration\tTracks\tScene\tTake\tTape\n\n"
-                                     "Data\n"
-                                     "00:02:00:00\t00:02:00:10\t00:00:00:10\tVA1A2\tS1\t1\tA\n"
-                                     "00:02:03:00\t00:02:03:06\t00:00:00:06\tVA1\tS2\t1\tA\n"
-                                     "00:02:06:00\t00:02:06:04\t00:00:00:04\tV\tS3\t1\tA\n");
+  const std::string list = WriteAle("tracks.ale", "Start\tEnd\tDuration\tTracks\tScene\tTake\tTape",
+                                    "00:02:00:00\t00:02:00:10\t00:00:00:10\tVA1A2\tS1\t1\tA\n"
+                                    "00:02:03:00\t00:02:03:06\t00:00:00:06\tVA1\tS2\t1\tA\n"
+                                    "00:02:06:00\t00:02:06:04\t00:00:00:04\tV\tS3\t1\tA\n");
   LmrBatchCapture dialog(nullptr, state.get(), QString::fromStdString(list));
   ASSERT_EQ(dialog.model()->rowCount(), 3);
   QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
@@ -236,6 +238,51 @@ TEST_F(BatchAgainstVtr, AnAleRowIsCapturedForItsDurationWithTheTracksItNames) {
                            "default=nw=1:nk=1 '" + movie.toStdString() + "'"),
               c.audio);
   }
+}
+
+// An event at an hour no day has fails its row as the list is loaded; the
+// events around it are captured.
+TEST_F(BatchAgainstVtr, AnImpossibleEventFailsAloneAndTheOthersAreCaptured) {
+  const std::string list = WriteAle("late.ale", "Start\tEnd\tTracks\tScene\tTake\tTape",
+                                    "00:02:00:00\t00:02:00:04\tV\tS1\t1\tA\n"
+                                    "25:00:00:00\t25:00:00:04\tV\tS2\t1\tA\n"
+                                    "00:02:06:00\t00:02:06:02\tV\tS3\t1\tA\n");
+  LmrBatchCapture dialog(nullptr, state.get(), QString::fromStdString(list));
+  ASSERT_EQ(dialog.model()->rowCount(), 3);
+  EXPECT_EQ(dialog.model()->statusForRow(1), "Error: in 25:00:00:00, hours past 23");
+  QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
+  Run(dialog, dialog.captureTapeButton());
+  ASSERT_EQ(bin.size(), 2);
+  EXPECT_EQ(FfProbe(capture + "S1_1.mov", "stream=nb_read_frames"), "5\n");
+  EXPECT_EQ(FfProbe(capture + "S3_1.mov", "stream=nb_read_frames"), "3\n");
+  EXPECT_FALSE(QFile::exists(capture + "S2_1.mov"));
+  EXPECT_EQ(dialog.model()->statusForRow(1), "Error: in 25:00:00:00, hours past 23");
+  EXPECT_EQ(dialog.model()->statusForRow(2), "Finished");
+}
+
+// Cancel while the first of two events records: its movie is removed and
+// reaches no bin, the second is marked as not captured.
+TEST_F(BatchAgainstVtr, ACancelledBatchKeepsNoMovieAndMarksTheRowsAfter) {
+  const std::string list = WriteList("two.edl",
+                                     "001  TAPE1    V     C        00:01:00:00 00:01:20:00\n"
+                                     "002  TAPE1    V     C        00:01:30:00 00:01:31:00\n");
+  LmrBatchCapture dialog(nullptr, state.get(), QString::fromStdString(list));
+  QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
+  bool cancelled = false;
+  Run(dialog, dialog.captureTapeButton(), [&](long long written) {
+    if (written > 0 && !cancelled) {
+      cancelled = true;
+      dialog.cancelButton()->click();
+    }
+  });
+  ASSERT_TRUE(cancelled) << "the first event recorded";
+  ASSERT_TRUE(PumpUntil([&] { return !LmrDataSingleton::batchCapturing(); }));
+  EXPECT_EQ(dialog.model()->statusForRow(0), "Cancelled");
+  EXPECT_EQ(dialog.model()->statusForRow(1), "Not captured");
+  EXPECT_EQ(bin.size(), 0);
+  EXPECT_EQ(QDir(capture).entryList(QDir::Files), QStringList()) << "no movie is kept";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dialog.statusLabel()->text(), "Cancelled");
 }
 
 TEST_F(BatchAgainstVtr, ASilentDeckEndsIdleAndOffline) {
