@@ -849,8 +849,9 @@ TEST(ProResEncoder, BusySlicesOfAQuietFrameAreCodedFinely) {
     av_frame_free(&f);
     const std::vector<int> quants = SliceQuantisers(frame);
     ASSERT_EQ(quants.size(), size_t(width / 16 / 8 * (fields == 2 ? 2 * 34 : 68)));
-    // The noise alone takes about a quarter of HQ's rate at the finest quantiser.
-    EXPECT_LE(double(frame.size()), 0.5 * 950 * (width / 16) * (fields == 2 ? 68 : 68) / 8);
+    // The noise alone takes about a quarter of HQ's rate at 1080 lines (969000
+    // bytes, the rate prores_ks aims at) at the finest quantiser.
+    EXPECT_LE(double(frame.size()), 0.5 * 969000);
     EXPECT_EQ(*std::max_element(quants.begin(), quants.end()), 1);
   }
 }
