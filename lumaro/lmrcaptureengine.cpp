@@ -20,6 +20,8 @@ namespace {
 const long long kNoStartTime = 0x7FFFFFFF00000000LL;
 const long long kNoLimit = 4294967295LL;
 const uint32_t kBGRA = StreamsFourccCode('B', 'G', 'R', 'A');
+// The clip's video code of a recording of the sound alone.
+const uint32_t kNoVideo = 0x20202020;
 
 StreamsDataVideoImage* FirstImage(StreamsDataFrame& frame) {
   return static_cast<StreamsDataVideoImage*>(frame.QueryDataByType("StreamsDataVideoImage", 0));
@@ -390,6 +392,7 @@ StreamsErr EngineCapture::ModifyFrame(StreamsDataMedia& source, StreamsDataMedia
   index = 0;
   if (m_recordTarget.load() == nullptr) return 15;
   long long number = frame.QueryFrameNumber();
+  if (unsigned(source.QueryInt64(2)) == kNoVideo) return Device() != nullptr ? ConvertAudio(source, frame, frame, 0) : 0;
   StreamsDataFrame* current = &frame;
   StreamsErr result = ScaleFrame(source, frame, work0);
   if (result == 0) {
@@ -509,6 +512,7 @@ bool EngineCapture::GetConversionSettings(StreamsDataDevice& device, StreamsData
   unsigned int devicePixel = StreamsFourcc(Vyx_PixelFormat(device.QueryInt64(6))).Query();
   unsigned int clipCode = unsigned(source.QueryInt64(2));
   long long width = source.QueryInt64(13), height = source.QueryInt64(14);
+  if (clipCode == kNoVideo) return true;
   if (IsUncompressedVideo(clipCode)) {
     target.SetType(13, width);
     target.SetType(14, height);

@@ -445,6 +445,20 @@ TEST_F(Engine, RefusedWritesAndAMissingDeviceShowInTheStatus) {
   engine.Close();
 }
 
+// A clip of the sound alone ("No Video", four spaces) gets every frame,
+// with no picture step that could refuse it.
+TEST_F(Engine, AClipWithoutVideoGetsEveryFrame) {
+  Wire();
+  StreamsDataMedia media = ClipMedia(0x20202020u, 16, 8);
+  engine.Set(media);
+  ASSERT_EQ(engine.Open(), 0u);
+  ASSERT_EQ(Record(4), 0u);
+  Feed(4);
+  ASSERT_TRUE(Eventually([&] { return Status(8) == 4; })) << Status(8);
+  EXPECT_EQ(clip.Copy().size(), 4u);
+  engine.Close();
+}
+
 TEST_F(Engine, TwoImagesPerFrameCarryPairedNumbers) {
   device.perVertical = 2;
   Wire();

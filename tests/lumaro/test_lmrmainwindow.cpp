@@ -22,11 +22,13 @@
 
 #include "lmrbatchcapture.h"
 #include "lmrbinwindow.h"
+#include "lmrcapturesetup.h"
 #include "lmrdatasingleton.h"
 #include "lmrfilesafety.h"
 #include "lmreditinfo.h"
 #include "lmrlogwindow.h"
 #include "lmrmainwindow.h"
+#include "lmrmodesettings.h"
 #include "lmrpreferences.h"
 #include "lmrtestenv.h"
 #include "lmrterminology.h"
@@ -529,6 +531,22 @@ class RecordingWindow : public MainWindowTest {
     EXPECT_GT(std::atof(duration.c_str()), 0.0) << duration;
   }
 
+  // The kinds of the movie's streams as ffprobe lists them, one a line.
+  static std::string StreamKinds(const QString& path) {
+    return lmrtest::Run("ffprobe -v error -show_entries stream=codec_type,width,height -of csv=p=0 '" +
+                        path.toStdString() + "' 2>&1");
+  }
+  // Records about half a second and stops; the one movie made, or empty.
+  QString RecordAndStop(LmrMainWindow& window) {
+    Record(window);
+    if (::testing::Test::HasFatalFailure()) return QString();
+    const long long start = Status(window, 8);
+    if (!Until([&] { return Status(window, 8) >= start + 15; })) return QString();
+    window.stop(QString());
+    const QStringList kept = Movies();
+    return kept.size() == 1 ? folder + QLatin1Char('/') + kept.first() : QString();
+  }
+
   QString folder;
   size_t installed = 0;
 };
@@ -584,6 +602,24 @@ TEST_F(RecordingWindow, AnUnplugDuringPlaybackStopsItAndSays) {
   EXPECT_EQ(answerer.texts,
             QStringList{QStringLiteral("The device is gone (unplugged or switched off): playback stopped.")});
   EXPECT_NE(Status(window, 9), 4);
+}
+
+// "No Video" records a movie of the audio tracks alone, also from a device
+// that has a video format.
+TEST_F(RecordingWindow, NoVideoRecordsOnlyTheAudio) {
+  ASSERT_EQ(simtest::Tool("write sim0 10273 2"), 0);  // 1080i59.94
+  LmrMainWindow window(nullptr);
+  window.show();
+  window.viewerModeSegmentChanged(0);
+  VyxMenu* codecs = window.viewer()->modeSettings()->captureSetup()->codecMenu();
+  codecs->setCurrentIndex(codecs->indexOfItemMatchingText(QStringLiteral("No Video")));
+  ASSERT_EQ(codecs->currentIndexText(), QStringLiteral("No Video"));
+  const QString movie = RecordAndStop(window);
+  ASSERT_FALSE(movie.isEmpty()) << Movies().join(' ').toStdString();
+  const std::string kinds = StreamKinds(movie);
+  EXPECT_EQ(kinds.find("video"), std::string::npos) << kinds;
+  EXPECT_NE(kinds.find("audio"), std::string::npos) << kinds;
+  EXPECT_TRUE(window.listOfItemPaths().contains(movie));
 }
 
 // A main window serving scripting on a free loopback port.
