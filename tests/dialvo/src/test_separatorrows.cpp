@@ -116,6 +116,7 @@ TEST(SeparatorRows, ChoosingOneChangesNoRegisterAndNoSetting) {
              PaneWindow::Choose(p->typeCombo(), 6);  // User LUT File: the file box takes part
              p->chooseFile = [](const QString&) { return LinearLutFile(); };
              p->addButton()->click();
+             EXPECT_EQ(panetest::Texts(p->fileCombo()), (QStringList{"linear.lut", "Clear Files"}));
          },
          {{"LUT Type", ComboOf(&LutPane::typeCombo)}, {"LUT Files", ComboOf(&LutPane::fileCombo)}}},
         {"pelmwiv", kTabFormat, nullptr, {{"Iso Convert", ComboOf(&FormatPane::isoCombo)}}},
@@ -125,6 +126,7 @@ TEST(SeparatorRows, ChoosingOneChangesNoRegisterAndNoSetting) {
              DsKeyerPane* p = qobject_cast<DsKeyerPane*>(pane);
              p->chooseFile = [](const QString&) { return PaneWindow::Picture("key.png"); };
              PaneWindow::Choose(p->graphicFileCombo(), 0);
+             EXPECT_TRUE(panetest::Texts(p->graphicFileCombo()).contains("key.png"));
          },
          {{"Graphic File", ComboOf(&DsKeyerPane::graphicFileCombo)}}},
         {"tulq4k",
@@ -133,6 +135,7 @@ TEST(SeparatorRows, ChoosingOneChangesNoRegisterAndNoSetting) {
              ControlPane* p = qobject_cast<ControlPane*>(pane);
              p->chooseFile = [](const QString&) { return PaneWindow::Picture("bars.png"); };
              PaneWindow::Choose(p->patternCombo(), 16);
+             EXPECT_TRUE(panetest::Texts(p->patternCombo()).contains("bars.png"));
          },
          {{"Test Pattern", ComboOf(&ControlPane::patternCombo)}}},
     };
