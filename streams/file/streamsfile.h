@@ -37,6 +37,10 @@ enum : unsigned int {
 // rate is no audio any device plays, only a huge allocation.
 constexpr unsigned int kStreamsFileMaxSampleRate = 768000;
 
+// The endpoint command that has a file being written write out the bytes
+// it holds, as far as whole blocks go.
+constexpr int kStreamsIoCommandPush = 6;
+
 // "CONT": the type carries every codec of the codec pack.
 constexpr unsigned int kStreamsFileAnyCodec = 0x434F4E54u;
 

@@ -116,6 +116,8 @@ StreamsErr StreamsIoFile::Control(StreamsData& control) {
       case 3: return m_writer.Seek(value, SEEK_END) ? 0 : 5;
       case 4: control.SetType(2, m_writer.Tell()); return 0;
       case 5: control.SetType(2, m_settings.QueryInt64(6)); return 0;
+      // Bytes held go out, so that what a movie's journal names is on disk.
+      case 6: return m_writer.Push() ? 0 : 5;
       default: return 5;
     }
   }

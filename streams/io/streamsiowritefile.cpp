@@ -190,6 +190,32 @@ bool StreamsIoWriteFile::Seek(long long offset, int whence) {
   return true;
 }
 
+bool StreamsIoWriteFile::Push() {
+  if (!IsOpen()) return false;
+  const size_t whole = m_held - m_held % kBlock;
+  if (!m_direct || whole == 0) return true;
+  const size_t rest = m_held - whole;
+  m_held = whole;
+  if (!FlushFull()) {
+    m_held += rest;
+    m_failed = true;
+    return false;
+  }
+  std::memmove(m_buffer, m_buffer + whole, rest);
+  m_held = rest;
+  // A filesystem that turned out to refuse direct writes takes the rest as
+  // it is, as everything after it.
+  if (!m_direct && rest > 0) {
+    if (!WriteAt(m_buffer, rest, m_bufferStart)) {
+      m_failed = true;
+      return false;
+    }
+    m_bufferStart += static_cast<long long>(rest);
+    m_held = 0;
+  }
+  return true;
+}
+
 bool StreamsIoWriteFile::Close() {
   if (!IsOpen()) return false;
   bool ok = !m_failed;

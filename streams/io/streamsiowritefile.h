@@ -36,6 +36,9 @@ public:
   long long Size() const { return m_size; }
   // SEEK_SET, SEEK_CUR or SEEK_END; false for a position before the start.
   bool Seek(long long offset, int whence);
+  // Writes out the whole blocks held, so that a writer killed later leaves
+  // all but the last partial block on disk; false when the write failed.
+  bool Push();
   // Writes what is held and closes the file; false when any write since
   // Open failed, the last one included.
   bool Close();

@@ -117,6 +117,34 @@ TEST(StreamsIoWriteFile, WritesExactlyTheBytes) {
   }
 }
 
+// A push leaves on disk every byte written but those of the last partial
+// block, as a movie's journal needs before it names them; writing goes on
+// after it as before.
+TEST(StreamsIoWriteFile, PushLeavesAllButThePartialBlockOnDisk) {
+  const std::string dir = vyxtest::MakeTempFolder("iowritepush");
+  for (const bool direct : {true, false}) {
+    SCOPED_TRACE(direct ? "direct allowed" : "through the page cache");
+    const std::string path = dir + (direct ? "/direct" : "/cached");
+    StreamsIoWriteFile file(direct);
+    ASSERT_TRUE(file.Open(path));
+    std::string expected;
+    for (int write = 1; write <= 5; ++write) {
+      // A header, then frames of a size no block divides, none aligned.
+      const std::string bytes = " " + Pattern(write, write == 1 ? 16 : 100003);
+      ASSERT_TRUE(file.Write(bytes.data() + 1, bytes.size() - 1));
+      expected += bytes.substr(1);
+      ASSERT_TRUE(file.Push());
+      const std::string disk = WrittenBytes(path);
+      const size_t whole = expected.size() - expected.size() % size_t(kBlock);
+      EXPECT_GE(disk.size(), whole) << "after write " << write;
+      EXPECT_TRUE(disk.size() <= expected.size() && expected.compare(0, disk.size(), disk) == 0)
+          << "after write " << write;
+    }
+    EXPECT_TRUE(file.Close());
+    EXPECT_TRUE(WrittenBytes(path) == expected);
+  }
+}
+
 TEST(StreamsIoWriteFile, SeekBeforeTheStartAndClosedFile) {
   const std::string path = vyxtest::MakeTempFolder("iowritefile-seek") + "/f";
   StreamsIoWriteFile file;
