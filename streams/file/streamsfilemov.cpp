@@ -4,6 +4,7 @@
 #include <new>
 
 #include "streamsfourcc.h"
+#include "streamsmetadata.h"
 
 namespace {
 
@@ -20,6 +21,13 @@ void* Address(StreamsData& record, int key) {
 }
 
 uint32_t Fixed16(long long v) { return static_cast<uint32_t>(v) << 16; }
+
+// A duration in units as the tables hold it: none for what is no number,
+// the largest for what does not fit.
+uint64_t Units(double v) {
+  if (!(v > 0)) return 0;
+  return v < 18446744073709551616.0 ? static_cast<uint64_t>(v) : UINT64_MAX;
+}
 
 }  // namespace
 
@@ -93,7 +101,18 @@ StreamsErr StreamsFileMov::OpenWrite() {
   const bool ok = ConnectionWrite(&one, 4, StreamsByteOrder_Big32, false) &&
                   ConnectionWrite(&type, 4, StreamsByteOrder_Big32, false) &&
                   ConnectionWrite(&zero, 8, StreamsByteOrder_Big64, false);
-  return ok ? 0 : 5;
+  if (!ok) return 5;
+  // A movie on disk keeps a journal until it is finished.
+  m_tape = m_media.QueryMetadata(11).QueryString(StreamsMetadataString_Tape);
+  if (m_journal.Open(m_file.QueryPath(1).QueryString())) {
+    std::vector<uint8_t> start(sizeof(MovJournalStartRecord));
+    const MovJournalStartRecord r{m_creationTime1904};
+    std::memcpy(start.data(), &r, sizeof r);
+    start.insert(start.end(), m_tape.begin(), m_tape.end());
+    m_journal.Add(kMovJournalStart, start.data(), start.size());
+    m_journal.Flush();
+  }
+  return 0;
 }
 
 void StreamsFileMov::StampHeader(uint32_t timeScale) {
@@ -120,13 +139,23 @@ CMovTrack* StreamsFileMov::NewTrack() {
 }
 
 CMovTrack* StreamsFileMov::AddVideoTrack(StreamsDataVideoImage& image) {
+  const VyxTimeBase rate = image.QueryTimeBase(9);
+  const StreamsRect aspect = m_media.QueryRect(8);
+  const MovJournalVideoTrackRecord r{image.QueryInt64(1),     image.QueryInt64(2),       rate.GetFrameTimeScale(),
+                                     rate.GetFrameDuration(), m_media.QueryInt64(9),     aspect.QueryWidth(),
+                                     aspect.QueryHeight(),    static_cast<uint32_t>(image.QueryInt64(4)), 0};
+  return MakeVideoTrack(r);
+}
+
+// The track and the header as the first frame sets them up.
+CMovTrack* StreamsFileMov::MakeVideoTrack(const MovJournalVideoTrackRecord& r) {
   CMovTrack* t = NewTrack();
   if (t == nullptr) return nullptr;
-  const long long width = image.QueryInt64(1), height = image.QueryInt64(2);
+  const long long width = r.width, height = r.height;
   t->tkhd.trackWidth = Fixed16(width);
   t->tkhd.trackHeight = Fixed16(height);
   t->tkhd.layer = 1;
-  t->mdhd.timeScale = static_cast<uint32_t>(image.QueryTimeBase(9).GetFrameTimeScale());
+  t->mdhd.timeScale = static_cast<uint32_t>(r.scale);
   t->hdlr.SetToDefault(kMhlr, kVide);
   t->vmhd.versionFlags = 1;
   t->vmhd.graphicsMode = 0x0040;
@@ -135,7 +164,7 @@ CMovTrack* StreamsFileMov::AddVideoTrack(StreamsDataVideoImage& image) {
   d.vendor = Fcc("Vyxv");
   d.width = static_cast<uint16_t>(width);
   d.height = static_cast<uint16_t>(height);
-  StreamsFourcc code(static_cast<unsigned int>(image.QueryInt64(4)));
+  StreamsFourcc code(r.fourcc);
   d.dataFormat = code.Query() == Fcc("rgb ") ? 24u : code.Query();
   if (code.QueryIsRecognized()) {
     char name[256] = {0};
@@ -146,56 +175,73 @@ CMovTrack* StreamsFileMov::AddVideoTrack(StreamsDataVideoImage& image) {
       std::memcpy(d.compressorName + 1, name, n < 31 ? n : 31);
     }
   }
-  d.SetInterlace(static_cast<unsigned int>(m_media.QueryInt64(9)));
+  d.SetInterlace(static_cast<unsigned int>(r.fieldOrder));
   const unsigned int bits = code.QueryBitsPerSample();
   d.depth = static_cast<uint16_t>(bits ? bits : 24);
   d.colorTableId = -1;
   d.dataReferenceIndex = 1;
   d.horizontalResolution = d.verticalResolution = 0x480000;
   d.frameCount = 1;
-  const StreamsRect aspect = m_media.QueryRect(8);
-  d.horizontalSpacing = static_cast<uint32_t>(aspect.QueryWidth());
-  d.verticalSpacing = static_cast<uint32_t>(aspect.QueryHeight());
+  d.horizontalSpacing = static_cast<uint32_t>(r.aspectWidth);
+  d.verticalSpacing = static_cast<uint32_t>(r.aspectHeight);
   t->stsz.sampleSize = 0;
   t->stsc.entries.push_back({1, 1, 1});
+  StampHeader(static_cast<uint32_t>(r.scale));
+  t->stts.entries.assign(1, {0, 0});
+  m_journal.Add(kMovJournalVideoTrack, r);
   return t;
 }
 
 CMovTrack* StreamsFileMov::AddTimecodeTrack(StreamsDataVideoImage& image, uint32_t subtype) {
+  const VyxTimeBase rate = image.QueryTimeBase(9);
+  const MovJournalTimecodeTrackRecord r{image.QueryInt64(1), image.QueryInt64(2), rate.GetFrameTimeScale(),
+                                        rate.GetFrameDuration(), image.QueryInt64(20) != 0 ? 1u : 0u, 0};
+  return MakeTimecodeTrack(r, subtype);
+}
+
+CMovTrack* StreamsFileMov::MakeTimecodeTrack(const MovJournalTimecodeTrackRecord& r, uint32_t subtype) {
   CMovTrack* t = NewTrack();
   if (t == nullptr) return nullptr;
   t->singleSample = true;
-  t->tkhd.trackWidth = Fixed16(image.QueryInt64(1));
-  t->tkhd.trackHeight = Fixed16(image.QueryInt64(2));
-  const VyxTimeBase rate = image.QueryTimeBase(9);
+  t->tkhd.trackWidth = Fixed16(r.width);
+  t->tkhd.trackHeight = Fixed16(r.height);
+  const VyxTimeBase rate(r.scale, r.duration);
   t->mdhd.timeScale = static_cast<uint32_t>(rate.GetFrameTimeScale());
   t->hdlr.SetToDefault(kMhlr, subtype);
   t->gmin.graphicsMode = 0x0024;
   t->gmin.opcolor[0] = t->gmin.opcolor[1] = t->gmin.opcolor[2] = 0xFFFF;
   MovTimecodeDescriptionEntry e;
   e.reservedAndDataReference = 1;
-  e.flags = image.QueryInt64(20) != 0 ? 1 : 0;
+  e.flags = r.dropFrame;
   e.timeScale = static_cast<uint32_t>(rate.GetFrameTimeScale());
   e.frameDuration = static_cast<uint32_t>(rate.GetFrameDuration());
   if (e.frameDuration != 0)
-    e.numberOfFrames = static_cast<uint8_t>(static_cast<int>(static_cast<float>(e.timeScale) / static_cast<float>(e.frameDuration) + 0.5f));
+    e.numberOfFrames = static_cast<uint8_t>(static_cast<int64_t>(static_cast<float>(e.timeScale) / static_cast<float>(e.frameDuration) + 0.5f));
   // The track takes the tape's name; without one it stays untitled.
-  const std::string tape = m_media.QueryMetadata(11).QueryString(StreamsMetadataString_Tape);
-  e.name = tape.empty() ? "Untitled" : tape;
+  e.name = m_tape.empty() ? "Untitled" : m_tape;
   t->stsd.timecodes.push_back(e);
   t->stsd.dataFormat = subtype;
   t->stsd.dataReferenceIndex = 1;
   t->stsz.sampleSize = 4;
   t->stsc.entries.push_back({1, 1, 1});
   t->tcmi.SetToDefault();
+  StampHeader(static_cast<uint32_t>(rate.GetFrameTimeScale()));
+  t->stts.entries.assign(1, {0, 0});
+  m_journal.Add(kMovJournalTimecodeTrack, r);
   return t;
 }
 
 CMovTrack* StreamsFileMov::AddAudioTrack(StreamsDataBlip& blip, unsigned int channels) {
+  const VyxAudioBase format = blip.QueryAudioBase(4);
+  const MovJournalSoundTrackRecord r{format.GetSize(), format.GetRate(), format.GetBigEndian() ? 1u : 0u,
+                                     format.GetFloat() != 0 ? 1u : 0u, channels, 0};
+  return MakeSoundTrack(r);
+}
+
+CMovTrack* StreamsFileMov::MakeSoundTrack(const MovJournalSoundTrackRecord& r) {
   CMovTrack* t = NewTrack();
   if (t == nullptr) return nullptr;
-  const VyxAudioBase format = blip.QueryAudioBase(4);
-  const uint32_t bytes = format.GetSize(), rate = format.GetRate();
+  const uint32_t bytes = r.bytes, rate = r.rate, channels = r.channels;
   t->tkhd.volume = 0x0100;
   t->mdhd.timeScale = rate;
   t->hdlr.SetToDefault(kMhlr, kSoun);
@@ -213,8 +259,8 @@ CMovTrack* StreamsFileMov::AddAudioTrack(StreamsDataBlip& blip, unsigned int cha
   d.bytesPerFrame = bytes * channels;
   d.bytesPerSample = bytes;
   StreamsFourcc code(0u);
-  const bool isFloat = format.GetFloat() != 0;
-  if (format.GetBigEndian()) {
+  const bool isFloat = r.isFloat != 0;
+  if (r.bigEndian) {
     code.SetViaAudioSettings(static_cast<int>(bytes), true, isFloat);
     d.byteOrderMark = 1;
   } else if (bytes == 2 && !isFloat) {
@@ -228,16 +274,23 @@ CMovTrack* StreamsFileMov::AddAudioTrack(StreamsDataBlip& blip, unsigned int cha
   t->stsz.sampleSize = 1;
   t->stsz.entries.push_back({0});
   t->stts.entries.push_back({0, 1});
+  m_journal.Add(kMovJournalSoundTrack, r);
   return t;
 }
 
 CMovTrack* StreamsFileMov::AddClosedTrack(StreamsDataAncillary&, uint32_t subtype, bool cea708) {
+  const MovJournalCaptionTrackRecord r{m_media.QueryTimeBase(6).GetFrameTimeScale(), cea708 ? 1u : 0u, 0};
+  return MakeClosedTrack(r, subtype);
+}
+
+CMovTrack* StreamsFileMov::MakeClosedTrack(const MovJournalCaptionTrackRecord& r, uint32_t subtype) {
   CMovTrack* t = NewTrack();
   if (t == nullptr) return nullptr;
+  const bool cea708 = r.cea708 != 0;
   t->cea708 = cea708;
   t->tkhd.trackWidth = Fixed16(640);
   t->tkhd.trackHeight = Fixed16(480);
-  const uint32_t scale = static_cast<uint32_t>(m_media.QueryTimeBase(6).GetFrameTimeScale());
+  const uint32_t scale = static_cast<uint32_t>(r.scale);
   t->mdhd.timeScale = scale;
   t->hdlr.SetToDefault(kMhlr, subtype);
   t->gmin.graphicsMode = 0x0024;
@@ -246,19 +299,34 @@ CMovTrack* StreamsFileMov::AddClosedTrack(StreamsDataAncillary&, uint32_t subtyp
   t->stsd.dataReferenceIndex = 1;
   StampHeader(scale);
   t->stts.entries.push_back({0, 0});
+  m_journal.Add(kMovJournalCaptionTrack, r);
   return t;
 }
 
 void StreamsFileMov::UpdateDurations(CMovTrack& track, const VyxTimeBase& rate) {
   CMovHeader& h = *m_header;
   const double seconds = rate.FramesToSeconds(track.chunkCount);
-  h.duration = static_cast<uint64_t>(seconds * h.timeScale);
+  h.duration = Units(seconds * h.timeScale);
   h.selectionDuration = static_cast<uint32_t>(h.duration);
-  track.mdhd.duration = track.tkhd.duration = static_cast<uint64_t>(seconds * static_cast<double>(rate.GetFrameTimeScale()));
+  track.mdhd.duration = track.tkhd.duration = Units(seconds * static_cast<double>(rate.GetFrameTimeScale()));
 }
 
 StreamsErr StreamsFileMov::Write(StreamsData& data) {
   if (m_header == nullptr) return 3;
+  const StreamsErr result = WriteRecord(data);
+  if (m_journal.Due()) KeepJournal();
+  return result;
+}
+
+// The endpoint is asked to write out what it holds first, so that the
+// samples the journal names are on disk when it is.
+void StreamsFileMov::KeepJournal() {
+  long long written = 0;
+  ConnectionQuery(kStreamsIoCommandPush, written);
+  m_journal.Flush();
+}
+
+StreamsErr StreamsFileMov::WriteRecord(StreamsData& data) {
   if (data.IsSameId("StreamsDataVideoImage")) return WriteVideo(static_cast<StreamsDataVideoImage&>(data));
   if (data.IsSameId("StreamsDataBlip")) {
     m_header->audioCache.push_back(static_cast<StreamsDataBlip&>(data));
@@ -282,31 +350,40 @@ StreamsErr StreamsFileMov::WriteVideo(StreamsDataVideoImage& image) {
   if (v == nullptr) {
     v = AddVideoTrack(image);
     if (v == nullptr) return 4;
-    StampHeader(static_cast<uint32_t>(rate.GetFrameTimeScale()));
-    v->stts.entries.assign(1, {0, 0});
   }
   const long long p = ConnectionTell();
   if (!ConnectionWrite(data, bytes, StreamsByteOrder_Bytes, true)) {
     ConnectionSeek(true, p);
     return 5;
   }
-  v->co64.entries.push_back({static_cast<uint64_t>(p)});
-  v->stsz.entries.push_back({static_cast<uint32_t>(bytes)});
-  ++v->chunkCount;
-  v->stts.entries.assign(1, {v->chunkCount, static_cast<uint32_t>(rate.GetFrameDuration())});
-  UpdateDurations(*v, rate);
-  v->stsd.SetInterlace(static_cast<unsigned int>(image.QueryInt64(11)));
   const StreamsRect aspect = image.QueryRect(17);
-  v->stsd.horizontalSpacing = static_cast<uint32_t>(aspect.QueryWidth());
-  v->stsd.verticalSpacing = static_cast<uint32_t>(aspect.QueryHeight());
+  EnterFrame(*v, {static_cast<uint64_t>(p), rate.GetFrameTimeScale(), rate.GetFrameDuration(), image.QueryInt64(11),
+                  aspect.QueryWidth(), aspect.QueryHeight(), static_cast<uint32_t>(bytes), 0});
   // The first frame of the movie, whatever its number, brings the codec's
   // description and the start timecode.
   if (v->chunkCount != 1) return 0;
   const long long descriptionBytes = image.QueryInt64(15);
   const uint8_t* description = static_cast<const uint8_t*>(Address(image, 16));
-  if (description != nullptr && descriptionBytes > 0)
-    v->codecDescription.assign(description, description + descriptionBytes);
+  if (description != nullptr && descriptionBytes > 0) EnterDescription(*v, description, static_cast<size_t>(descriptionBytes));
   return WriteChunk(image, kTmcd);
+}
+
+void StreamsFileMov::EnterFrame(CMovTrack& v, const MovJournalFrameRecord& r) {
+  const VyxTimeBase rate(r.scale, r.duration);
+  v.co64.entries.push_back({r.offset});
+  v.stsz.entries.push_back({r.size});
+  ++v.chunkCount;
+  v.stts.entries.assign(1, {v.chunkCount, static_cast<uint32_t>(rate.GetFrameDuration())});
+  UpdateDurations(v, rate);
+  v.stsd.SetInterlace(static_cast<unsigned int>(r.fieldOrder));
+  v.stsd.horizontalSpacing = static_cast<uint32_t>(r.aspectWidth);
+  v.stsd.verticalSpacing = static_cast<uint32_t>(r.aspectHeight);
+  m_journal.Add(kMovJournalFrame, r);
+}
+
+void StreamsFileMov::EnterDescription(CMovTrack& v, const uint8_t* bytes, size_t size) {
+  v.codecDescription.assign(bytes, bytes + size);
+  m_journal.Add(kMovJournalDescription, bytes, size);
 }
 
 StreamsErr StreamsFileMov::WriteChunk(StreamsDataVideoImage& image, uint32_t subtype) {
@@ -315,28 +392,37 @@ StreamsErr StreamsFileMov::WriteChunk(StreamsDataVideoImage& image, uint32_t sub
   if (t == nullptr) {
     t = AddTimecodeTrack(image, subtype);
     if (t == nullptr) return 4;
-    StampHeader(static_cast<uint32_t>(rate.GetFrameTimeScale()));
-    t->stts.entries.assign(1, {0, 0});
   }
   const long long p = ConnectionTell();
-  if (!(t->singleSample && t->chunkCount > 0)) {
-    uint32_t value = static_cast<uint32_t>(image.QueryInt64(12));
-    if (!ConnectionWrite(&value, 4, StreamsByteOrder_Big32, false)) {
+  const bool write = !(t->singleSample && t->chunkCount > 0);
+  const uint32_t value = static_cast<uint32_t>(image.QueryInt64(12));
+  if (write) {
+    uint32_t bytes = value;
+    if (!ConnectionWrite(&bytes, 4, StreamsByteOrder_Big32, false)) {
       ConnectionSeek(true, p);
       return 5;
     }
-    t->co64.entries.push_back({static_cast<uint64_t>(p)});
-    t->stsz.entries.push_back({4});
   }
-  ++t->chunkCount;
-  const uint32_t duration = static_cast<uint32_t>(rate.GetFrameDuration());
-  if (t->singleSample)
-    t->stts.entries.assign(1, {1, t->stts.entries[0].sampleDuration + duration});
-  else
-    t->stts.entries.assign(1, {t->chunkCount, duration});
-  UpdateDurations(*t, rate);
-  t->stsd.SetInterlace(static_cast<unsigned int>(image.QueryInt64(11)));
+  EnterTimecode(*t, {static_cast<uint64_t>(p), rate.GetFrameTimeScale(), rate.GetFrameDuration(), image.QueryInt64(11),
+                     write ? 1u : 0u, value});
   return 0;
+}
+
+void StreamsFileMov::EnterTimecode(CMovTrack& t, const MovJournalTimecodeRecord& r) {
+  const VyxTimeBase rate(r.scale, r.duration);
+  if (r.written) {
+    t.co64.entries.push_back({r.offset});
+    t.stsz.entries.push_back({4});
+  }
+  ++t.chunkCount;
+  const uint32_t duration = static_cast<uint32_t>(rate.GetFrameDuration());
+  if (t.singleSample)
+    t.stts.entries.assign(1, {1, t.stts.entries[0].sampleDuration + duration});
+  else
+    t.stts.entries.assign(1, {t.chunkCount, duration});
+  UpdateDurations(t, rate);
+  t.stsd.SetInterlace(static_cast<unsigned int>(r.fieldOrder));
+  m_journal.Add(kMovJournalTimecode, r);
 }
 
 // One chunk per enabled channel group and flush. A group whose chunk fails
@@ -414,28 +500,35 @@ StreamsErr StreamsFileMov::WriteBlipCache() {
       continue;
     }
     h.audioGroupWritten[group] = cache.size();
-    t->stts.entries[0].sampleCount += static_cast<uint32_t>(samples);
-    t->stsc.entries.push_back({t->chunkCount + 1, static_cast<uint32_t>(samples), 1});
-    t->stsz.entries[0].size += static_cast<uint32_t>(samples);
-    t->co64.entries.push_back({static_cast<uint64_t>(p)});
-    if (first == 0) {
-      h.audioSampleCount += samples;
-      const double seconds = format.GetRate() ? static_cast<double>(h.audioSampleCount) / format.GetRate() : 0.0;
-      const uint64_t duration = static_cast<uint64_t>(seconds * h.timeScale);
-      if (duration > h.duration) {
-        h.duration = duration;
-        h.selectionDuration = static_cast<uint32_t>(duration);
-      }
-    }
-    t->tkhd.duration = h.duration;
-    t->mdhd.duration = t->stsz.entries[0].size;
-    ++t->chunkCount;
+    EnterSound(*t, {static_cast<uint64_t>(p), group, static_cast<uint32_t>(samples),
+                    static_cast<uint32_t>((out - buffer.data())), first, format.GetRate(), 0});
   }
   if (result == 0) {
     cache.clear();
     h.audioGroupWritten.clear();
   }
   return result;
+}
+
+void StreamsFileMov::EnterSound(CMovTrack& t, const MovJournalSoundRecord& r) {
+  CMovHeader& h = *m_header;
+  t.stts.entries[0].sampleCount += r.samples;
+  t.stsc.entries.push_back({t.chunkCount + 1, r.samples, 1});
+  t.stsz.entries[0].size += r.samples;
+  t.co64.entries.push_back({r.offset});
+  if (r.firstChannel == 0) {
+    h.audioSampleCount += r.samples;
+    const double seconds = r.rate ? static_cast<double>(h.audioSampleCount) / r.rate : 0.0;
+    const uint64_t duration = Units(seconds * h.timeScale);
+    if (duration > h.duration) {
+      h.duration = duration;
+      h.selectionDuration = static_cast<uint32_t>(duration);
+    }
+  }
+  t.tkhd.duration = h.duration;
+  t.mdhd.duration = t.stsz.entries[0].size;
+  ++t.chunkCount;
+  m_journal.Add(kMovJournalSound, r);
 }
 
 StreamsErr StreamsFileMov::WriteClosedCache() {
@@ -457,6 +550,7 @@ StreamsErr StreamsFileMov::WriteClosedCache() {
   CMovTrack* t = GetTrackBySubtype(0, kClcp);
   if (t == nullptr) t = AddClosedTrack(cache[0], kClcp, cea708);
   if (t == nullptr) return 4;
+  uint32_t sampleSize = t->stsz.sampleSize;
   auto put32 = [&chunk](uint32_t v) {
     for (int s = 24; s >= 0; s -= 8) chunk.push_back(static_cast<uint8_t>(v >> s));
   };
@@ -467,7 +561,7 @@ StreamsErr StreamsFileMov::WriteClosedCache() {
       put32(n + 8);
       put32(Fcc("ccdp"));
       chunk.insert(chunk.end(), packet, packet + n);
-      t->stsz.sampleSize = n + 8;
+      sampleSize = n + 8;
     } else {
       // A field without data carries the empty pair 80 80, never 00 00.
       uint32_t pairs = static_cast<uint32_t>(r.QueryInt64(8));
@@ -481,7 +575,7 @@ StreamsErr StreamsFileMov::WriteClosedCache() {
       put32(Fcc("cdt2"));
       chunk.push_back(static_cast<uint8_t>(pairs >> 16));
       chunk.push_back(static_cast<uint8_t>(pairs >> 24));
-      t->stsz.sampleSize = 20;
+      sampleSize = 20;
     }
   }
   const long long p = ConnectionTell();
@@ -489,18 +583,26 @@ StreamsErr StreamsFileMov::WriteClosedCache() {
     ConnectionSeek(true, p);
     return 5;
   }
-  const uint32_t n = static_cast<uint32_t>(cache.size());
-  t->stts.entries.resize(1, {0, 0});
-  t->stts.entries[0].sampleCount += n;
-  t->stsc.entries.push_back({t->chunkCount + 1, n, 1});
-  t->stsz.entries.resize(1, {0});
-  t->stsz.entries[0].size += n;
-  t->co64.entries.push_back({static_cast<uint64_t>(p)});
-  h.captionSampleCount += n;
-  t->tkhd.duration = t->mdhd.duration = h.duration;
-  ++t->chunkCount;
+  EnterCaptions(*t, {static_cast<uint64_t>(p), static_cast<uint32_t>(cache.size()), sampleSize,
+                     static_cast<uint32_t>(chunk.size()), 0});
   cache.clear();
   return 0;
+}
+
+void StreamsFileMov::EnterCaptions(CMovTrack& t, const MovJournalCaptionsRecord& r) {
+  CMovHeader& h = *m_header;
+  const uint32_t n = r.records;
+  t.stsz.sampleSize = r.sampleSize;
+  t.stts.entries.resize(1, {0, 0});
+  t.stts.entries[0].sampleCount += n;
+  t.stsc.entries.push_back({t.chunkCount + 1, n, 1});
+  t.stsz.entries.resize(1, {0});
+  t.stsz.entries[0].size += n;
+  t.co64.entries.push_back({r.offset});
+  h.captionSampleCount += n;
+  t.tkhd.duration = t.mdhd.duration = h.duration;
+  ++t.chunkCount;
+  m_journal.Add(kMovJournalCaptions, r);
 }
 
 StreamsErr StreamsFileMov::CloseWrite() {
@@ -508,8 +610,27 @@ StreamsErr StreamsFileMov::CloseWrite() {
   StreamsErr result = WriteBlipCache();
   const StreamsErr captions = WriteClosedCache();
   if (result == 0) result = captions;
-  CMovHeader& h = *m_header;
+  // Whatever the caches gave is in the journal before the movie atom goes out.
+  KeepJournal();
   const long long end = ConnectionTell();
+  FinishTables();
+  bool finished = AntiParseAtom(Fcc("moov"), 0, nullptr, 0);
+  if (!finished && result == 0) result = 5;
+  uint64_t size = static_cast<uint64_t>(end);
+  if (ConnectionSeek(true, 8) != 0 || !ConnectionWrite(&size, 8, StreamsByteOrder_Big64, false)) {
+    finished = false;
+    if (result == 0) result = 5;
+  }
+  // A movie whose atom could not be written keeps its journal, to be
+  // rebuilt from it.
+  m_journal.Close(finished);
+  return result;
+}
+
+// The tables as a movie atom shows them: next track ID, durations of the
+// tracks that follow others.
+void StreamsFileMov::FinishTables() {
+  CMovHeader& h = *m_header;
   unsigned int used = 0;
   for (CMovTrack* t : m_tracks) used += t != nullptr;
   h.nextTrackId = used + 1;
@@ -540,8 +661,4 @@ StreamsErr StreamsFileMov::CloseWrite() {
     cc->tkhd.trackWidth = v->tkhd.trackWidth;
     cc->tkhd.trackHeight = v->tkhd.trackHeight;
   }
-  if (!AntiParseAtom(Fcc("moov"), 0, nullptr, 0) && result == 0) result = 5;
-  uint64_t size = static_cast<uint64_t>(end);
-  if ((ConnectionSeek(true, 8) != 0 || !ConnectionWrite(&size, 8, StreamsByteOrder_Big64, false)) && result == 0) result = 5;
-  return result;
 }

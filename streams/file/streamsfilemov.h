@@ -6,11 +6,22 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "streamsdatavideoimage.h"
 #include "streamsfile.h"
+#include "streamsfilemovjournal.h"
 #include "streamsfilemovtrack.h"
+
+// What the rebuilding of an unfinished movie found.
+struct StreamsMovRecovery {
+  std::string movie;      // the movie the journal belongs to
+  uint64_t frames = 0;    // video frames the movie now holds
+  uint64_t samples = 0;   // audio sample frames of its first sound track
+  double seconds = 0;     // its duration
+  std::string error;      // why it could not be rebuilt
+};
 
 class StreamsFileMov : public StreamsFile {
 public:
@@ -52,6 +63,19 @@ public:
   StreamsErr ReadAudio(CMovTrack* track, uint64_t offset, void* destination, long long bytes);
   bool ReadClosed(uint64_t sample, void* destination, long long bytes);
 
+  // The byte connection; while the movie atom of a rebuilt movie is made,
+  // it goes to memory.
+  bool ConnectionWrite(void* buffer, long long length, StreamsByteOrder order, bool inPlace) override;
+  long long ConnectionSeek(bool absolute, long long offset) override;
+  long long ConnectionTell() override;
+
+  enum RecoverResult { kRecovered = 0, kRecordingRunning = 1, kRecoverFailed = 2 };
+  // Gives the movie of a journal left by a writer that never closed it its
+  // movie atom: every sample the journal names and the file holds whole, the
+  // bytes behind the last of them cut off. The journal is removed once the
+  // movie is finished. kRecordingRunning when a writer still holds it.
+  static RecoverResult Recover(const std::string& journal, StreamsMovRecovery& outcome);
+
   // The movie as held, for inspection.
   const CMovHeader* QueryHeader() const { return m_header; }
   const CMovTrack* QueryTrack(unsigned int slot) const { return slot < kMaxTracks ? m_tracks[slot] : nullptr; }
@@ -67,6 +91,27 @@ protected:
   StreamsErr WriteClosedCache();
 
 private:
+  // The track makers and table updates shared by writing and rebuilding: each
+  // notes its inputs in the journal.
+  CMovTrack* MakeVideoTrack(const MovJournalVideoTrackRecord& r);
+  CMovTrack* MakeTimecodeTrack(const MovJournalTimecodeTrackRecord& r, uint32_t subtype);
+  CMovTrack* MakeSoundTrack(const MovJournalSoundTrackRecord& r);
+  CMovTrack* MakeClosedTrack(const MovJournalCaptionTrackRecord& r, uint32_t subtype);
+  void EnterFrame(CMovTrack& v, const MovJournalFrameRecord& r);
+  void EnterDescription(CMovTrack& v, const uint8_t* bytes, size_t size);
+  void EnterTimecode(CMovTrack& t, const MovJournalTimecodeRecord& r);
+  void EnterSound(CMovTrack& t, const MovJournalSoundRecord& r);
+  void EnterCaptions(CMovTrack& t, const MovJournalCaptionsRecord& r);
+  StreamsErr WriteRecord(StreamsData& data);
+  void KeepJournal();
+  void FinishTables();
+  // Enters one journal record; false when it is damaged.
+  bool Replay(const MovJournalEntry& e, uint64_t fileSize, uint64_t& dataEnd);
+  // Replays a journal over a file of fileSize bytes; the movie atom comes
+  // back in moov and the end of the media data kept in dataEnd.
+  bool Rebuild(const std::vector<MovJournalEntry>& records, uint64_t fileSize, std::vector<uint8_t>& moov,
+               uint64_t& dataEnd);
+
   CMovTrack* NewTrack();
   void StampHeader(uint32_t timeScale);
   void UpdateDurations(CMovTrack& track, const VyxTimeBase& rate);
@@ -106,4 +151,8 @@ private:
   std::vector<uint32_t> m_captionPairs;
   std::vector<uint8_t> m_captionWindow;
   uint64_t m_captionWindowAt = 0;
+  std::string m_tape;
+  StreamsFileMovJournal m_journal;
+  std::vector<uint8_t>* m_memory = nullptr;
+  long long m_memoryAt = 0;
 };

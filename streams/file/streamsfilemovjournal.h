@@ -1,0 +1,130 @@
+// The journal a movie keeps beside itself while it is written: every track
+// made and every sample placed, as the writer's own inputs, so that a movie
+// whose writer died before its close can be given its movie atom afterwards.
+// Records are gathered in memory and written to the journal about once a
+// second; a movie closed normally removes its journal.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Record kinds, in the order a normal capture writes them.
+enum MovJournalKind : uint32_t {
+  kMovJournalStart = 1,          // MovJournalStartRecord, then the tape name
+  kMovJournalVideoTrack = 2,     // MovJournalVideoTrackRecord
+  kMovJournalTimecodeTrack = 3,  // MovJournalTimecodeTrackRecord
+  kMovJournalSoundTrack = 4,     // MovJournalSoundTrackRecord
+  kMovJournalCaptionTrack = 5,   // MovJournalCaptionTrackRecord
+  kMovJournalFrame = 6,          // MovJournalFrameRecord
+  kMovJournalDescription = 7,    // the codec's sample description bytes
+  kMovJournalTimecode = 8,       // MovJournalTimecodeRecord
+  kMovJournalSound = 9,          // MovJournalSoundRecord
+  kMovJournalCaptions = 10,      // MovJournalCaptionsRecord
+};
+
+struct MovJournalStartRecord {
+  int64_t creationTime1904;
+};
+
+struct MovJournalVideoTrackRecord {
+  int64_t width, height, scale, duration, fieldOrder, aspectWidth, aspectHeight;
+  uint32_t fourcc, pad;
+};
+
+struct MovJournalTimecodeTrackRecord {
+  int64_t width, height, scale, duration;
+  uint32_t dropFrame, pad;
+};
+
+struct MovJournalSoundTrackRecord {
+  uint32_t bytes, rate, bigEndian, isFloat, channels, pad;
+};
+
+struct MovJournalCaptionTrackRecord {
+  int64_t scale;
+  uint32_t cea708, pad;
+};
+
+// A sample record names where its bytes lie; a sample that the file does
+// not hold whole is left out when the movie is rebuilt.
+struct MovJournalFrameRecord {
+  uint64_t offset;
+  int64_t scale, duration, fieldOrder, aspectWidth, aspectHeight;
+  uint32_t size, pad;
+};
+
+struct MovJournalTimecodeRecord {
+  uint64_t offset;
+  int64_t scale, duration, fieldOrder;
+  uint32_t written, value;  // written: 0 when the sample was already there
+};
+
+struct MovJournalSoundRecord {
+  uint64_t offset;
+  uint32_t group, samples, bytes, firstChannel, rate, pad;
+};
+
+struct MovJournalCaptionsRecord {
+  uint64_t offset;
+  uint32_t records, sampleSize, bytes, pad;
+};
+
+class StreamsFileMovJournal {
+public:
+  // What follows the movie's path in its journal's name.
+  static constexpr const char* kSuffix = ".recovery";
+  // Written about this often.
+  static constexpr long long kFlushNanoseconds = 1000000000LL;
+
+  StreamsFileMovJournal() = default;
+  ~StreamsFileMovJournal();
+  StreamsFileMovJournal(const StreamsFileMovJournal&) = delete;
+  StreamsFileMovJournal& operator=(const StreamsFileMovJournal&) = delete;
+
+  static std::string PathFor(const std::string& movie) { return movie + kSuffix; }
+
+  // Creates the journal of this movie, held locked while it is written, so
+  // that no recovery takes a recording still running. False when it cannot
+  // be made; the movie is then written without one.
+  bool Open(const std::string& movie);
+  bool IsOpen() const { return m_fd >= 0; }
+  void Add(MovJournalKind kind, const void* body, size_t size);
+  template <class T>
+  void Add(MovJournalKind kind, const T& body) {
+    Add(kind, &body, sizeof body);
+  }
+  // True when a second has passed since the last write and there is
+  // something to write (the first record at once).
+  bool Due() const;
+  // Writes what was gathered now; false when the write failed.
+  bool Flush();
+  // Closes the journal; with remove set it is deleted, as a movie that was
+  // finished needs it no more.
+  void Close(bool remove);
+
+private:
+  int m_fd = -1;
+  std::string m_path;
+  std::vector<uint8_t> m_pending;
+  long long m_lastFlush = 0;
+  bool m_flushed = false;
+};
+
+// One record of a journal as read back.
+struct MovJournalEntry {
+  MovJournalKind kind;
+  const uint8_t* body;
+  size_t size;
+};
+
+// The journal's first bytes, and one record after them, as the writer
+// puts them in its file.
+void StreamsMovJournalBegin(std::vector<uint8_t>& to);
+void StreamsMovJournalAppend(std::vector<uint8_t>& to, MovJournalKind kind, const void* body, size_t size);
+
+// Splits journal bytes into records, from the header on; a record cut short
+// (the writer died while writing it) and anything after it are dropped.
+// False when the bytes are no journal.
+bool StreamsMovJournalRecords(const std::vector<uint8_t>& bytes, std::vector<MovJournalEntry>& out);
