@@ -18,7 +18,7 @@ import urllib.parse
 import urllib.request
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from vyxtestshm import check, finish, free_port, runtime_folder, wait_for, work_folder  # noqa: E402
+from vyxtestshm import check, finish, free_port, kill_left, runtime_folder, wait_for, work_folder  # noqa: E402
 
 LUMARO, ZKR4SIM, ARTIFACTS = sys.argv[1:4]
 os.makedirs(ARTIFACTS, exist_ok=True)
@@ -259,9 +259,6 @@ try:
 except Exception as error:  # a hung or failed step ends the run, not the machine
     check(False, f"run stopped: {error!r}")
 finally:
-    for proc in running:
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
+    kill_left(running)
 
 finish()

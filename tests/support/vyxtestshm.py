@@ -67,6 +67,14 @@ def free_port():
         return s.getsockname()[1]
 
 
+def kill_left(procs):
+    """Kills and reaps each process of procs still running."""
+    for proc in procs:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+
+
 def get_at_once(port, path, deadline, alive=lambda: True):
     """Sends GET path to the loopback port as soon as it takes connections
     (while alive() holds); the reply as far as it came, or None when no

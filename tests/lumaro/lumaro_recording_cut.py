@@ -1,0 +1,226 @@
+#!/usr/bin/env python3
+"""Recordings cut off as users see it happen, Lumaro offscreen on a simulated
+device recording over the scripting server, each movie checked with ffprobe.
+
+Killed: a v210 and a ProRes HQ recording end with SIGKILL. The size of the
+movie is taken, then the kill follows the journal's next write (about a
+second later). The next start finishes the movie, puts it in the bin and says
+so; ffprobe's packets then cover every byte of media data up to that size but
+the frame cut by it, video and audio, and -count_frames counts those frames;
+Lumaro's own reader opens the movie with as many frames.
+
+usage: lumaro_recording_cut.py <lumaro> <zkr4sim>"""
+import glob
+import json
+import os
+import subprocess
+import sys
+import urllib.parse
+import urllib.request
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from vyxtestshm import check, finish, free_port, kill_left, runtime_folder, wait_for, work_folder  # noqa: E402
+
+LUMARO, ZKR4SIM = sys.argv[1:3]
+top = work_folder("lumaro-cut-")
+running = []
+
+# FourCC and the capture codec menu's entry.
+CODECS = {"v210": (0x76323130, "10 bit YCbCr"), "apch": (0x61706368, "Apple ProRes 422 (HQ)")}
+
+
+class Home:
+    """A user's HOME with its capture folder, an empty bin, the scripting
+    server on, the first device in standard definition and one stereo pair
+    of audio recorded."""
+
+    def __init__(self, name, codec):
+        self.path = os.path.join(top, name)
+        self.movies = os.path.join(self.path, "Movies")
+        os.makedirs(self.movies)
+        self.bin = os.path.join(self.movies, "cut.lmbin")
+        with open(self.bin, "w") as f:
+            f.write("[]")
+        self.port = free_port()
+        config = os.path.join(self.path, ".config", "Vyx")
+        os.makedirs(config)
+        with open(os.path.join(config, "Lumaro.conf"), "w") as f:
+            f.write("[prefs]\n"
+                    f"scripting_enable_key=1\nscripting_port_key={self.port}\n"
+                    f"capture_path={self.movies}/\nlast_bin_file={self.bin}\n"
+                    f"[capture]\nvideo_format_fcc={CODECS[codec][0]}\nvideo_codec_MOV%20File={CODECS[codec][1]}\n"
+                    "[viewer]\nmode_0_audio_meter_on_0=1\nmode_0_audio_meter_on_1=1\n"
+                    "mode_0_audio_meter_paired_0=1\nmode_0_audio_meter_paired_1=1\n")
+        self.env = dict(os.environ, HOME=self.path, QT_QPA_PLATFORM="offscreen",
+                        VYX_SHARED_ROOT=os.path.join(self.path, "shared"), VYX_SIM_AGENT="0",
+                        XDG_RUNTIME_DIR=runtime_folder(self.path),
+                        XDG_CONFIG_HOME=os.path.join(self.path, ".config"),
+                        XDG_DATA_HOME=os.path.join(self.path, ".local", "share"))
+        for sim in (["input", "sim0", "1", "525i5994"], ["write", "sim0", "10273", "32"]):
+            subprocess.run([ZKR4SIM, *sim], env=self.env, check=True, stdout=subprocess.DEVNULL)
+        self.runs = 0
+
+    def get(self, path, timeout=10):
+        with urllib.request.urlopen(f"http://127.0.0.1:{self.port}{path}", timeout=timeout) as reply:
+            return reply.read()
+
+    def value(self, path):
+        return json.loads(self.get(path))["value"]
+
+    def start(self):
+        self.runs += 1
+        self.log = os.path.join(self.path, f"lumaro-run{self.runs}.log")
+        with open(self.log, "w") as log:
+            proc = subprocess.Popen([LUMARO], env=self.env, stdout=log, stderr=subprocess.STDOUT)
+        running.append(proc)
+
+        def answers():
+            try:
+                self.get("/app/size", timeout=2)
+                return True
+            except OSError:
+                return proc.poll() is not None
+        wait_for(answers, 60)
+        return proc
+
+    def output(self):
+        return open(self.log, errors="replace").read()
+
+    def journals(self):
+        return glob.glob(os.path.join(self.movies, "*.recovery"))
+
+    def record(self, name):
+        """Starts a recording; its movie and journal once both are there."""
+        self.get("/capture/set_file_name/" + urllib.parse.quote(name))
+        self.get("/capture/start_record")
+        found = []
+
+        def there():
+            found[:] = self.journals()
+            return bool(found) and os.path.exists(found[0][:-len(".recovery")])
+        if not there() and not wait_for(there, 60):
+            return None, None
+        return found[0][:-len(".recovery")], found[0]
+
+
+def journal_writes(journal, count):
+    """Waits for the journal to be written count more times."""
+    sizes = [os.path.getsize(journal)]
+
+    def grew():
+        try:
+            size = os.path.getsize(journal)
+        except OSError:
+            return True
+        if size != sizes[-1]:
+            sizes.append(size)
+        return len(sizes) > count
+    return wait_for(grew, 60)
+
+
+def probe(path, *args):
+    return subprocess.run(["ffprobe", "-v", "error", *args, path], capture_output=True, text=True)
+
+
+def packets(path):
+    """(position, size, kind) of every packet ffprobe finds, in file order."""
+    out = probe(path, "-show_entries", "packet=pos,size,codec_type", "-of", "csv=p=0").stdout
+    found = []
+    for line in out.split():
+        kind, size, pos = line.split(",")
+        found.append((int(pos), int(size), kind))
+    return sorted(found)
+
+
+def mdat_end(path):
+    with open(path, "rb") as f:
+        head = f.read(16)
+    return int.from_bytes(head[8:16], "big") if head[4:8] == b"mdat" else 0
+
+
+def covered(path, written, what, cut=True):
+    """The packets lie end to end from the media data's start; those before
+    written (the bytes on disk when the recording was cut) all exist, but for
+    one frame cut by it when the cut was a kill. Returns the video frames
+    ffprobe counts."""
+    found = packets(path)
+    gaps = [(a[0] + a[1], b[0]) for a, b in zip(found, found[1:]) if a[0] + a[1] != b[0]]
+    check(found and found[0][0] == 16 and not gaps, f"{what}: packets lie end to end from byte 16 (gaps {gaps[:3]})")
+    end = found[-1][0] + found[-1][1] if found else 0
+    biggest = max((p[1] for p in found), default=0) if cut else 0
+    check(end + biggest >= written, f"{what}: the packets reach byte {end} of the {written} written" +
+          (", less one frame" if cut else ""))
+    check(end == mdat_end(path), f"{what}: the media data ends with the last packet")
+    kinds = {p[2] for p in found if p[0] + p[1] <= written}
+    check({"video", "audio"} <= kinds, f"{what}: video and audio before the cut ({sorted(kinds)})")
+    frames = probe(path, "-count_frames", "-select_streams", "v:0", "-show_entries", "stream=nb_read_frames",
+                   "-of", "default=nw=1:nk=1").stdout.split()
+    counted = int(frames[0]) if frames and frames[0].isdigit() else 0
+    before = sum(1 for p in found if p[2] == "video" and p[0] + p[1] <= written)
+    check(counted >= before > 0, f"{what}: ffprobe counts {counted} frames, {before} of them written before the cut")
+    audio = probe(path, "-count_frames", "-select_streams", "a:0", "-show_entries", "stream=nb_read_frames",
+                  "-of", "default=nw=1:nk=1").stdout.split()
+    check(audio and audio[0].isdigit() and int(audio[0]) > 0, f"{what}: ffprobe decodes the audio ({audio})")
+    return counted
+
+
+def stop(proc):
+    if proc.poll() is None:
+        try:
+            proc.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+    return proc.returncode
+
+
+def recording(home, name, what):
+    """Lumaro started and recording, its journal written twice: the process,
+    the movie, its journal and the movie's size then; None when no recording
+    started."""
+    proc = home.start()
+    movie, journal = home.record(name)
+    if not check(movie is not None, f"{what}: a recording with its journal beside the movie"):
+        proc.kill()
+        return None
+    check(journal_writes(journal, 2), f"{what}: the journal is written as the recording goes")
+    return proc, movie, journal, os.path.getsize(movie)
+
+
+def killed(codec):
+    home = Home("kill-" + codec, codec)
+    started = recording(home, f"cut {codec}", codec)
+    if started is None:
+        return
+    proc, movie, journal, written = started
+    check(journal_writes(journal, 1), f"{codec}: the journal is written again")
+    proc.kill()
+    proc.wait()
+    check(mdat_end(movie) == 0, f"{codec}: the movie as the kill left it is unfinished (media data size 0)")
+
+    proc = home.start()
+    recovered = home.value("/bin/files")
+    check(recovered == [movie], f"{codec}: the next start puts the movie in the bin ({recovered})")
+    said = home.output()
+    check("was rebuilt" in said and os.path.basename(movie) in said, f"{codec}: and says so: {said[-300:]!r}")
+    check(not home.journals(), f"{codec}: the journal is gone")
+    frames = covered(movie, written, f"{codec} killed")
+    tag = probe(movie, "-select_streams", "v:0", "-show_entries", "stream=codec_tag_string",
+                "-of", "default=nw=1:nk=1").stdout.split()
+    check(tag == [codec], f"{codec}: the video is {tag}")
+    home.get("/viewer/load_file/" + urllib.parse.quote(movie.replace("/", "?")))
+    check(home.value("/viewer/loaded_file") == movie and home.value("/viewer/frames") == frames,
+          f"{codec}: Lumaro opens the movie with its {frames} frames ({home.value('/viewer/frames')})")
+    home.get("/app/quit")
+    check(stop(proc) == 0, f"{codec}: the second run quits")
+
+
+try:
+    for codec in CODECS:
+        killed(codec)
+except Exception as error:  # a hung or failed step ends the run, not the machine
+    check(False, f"run stopped: {error!r}")
+finally:
+    kill_left(running)
+
+finish()
