@@ -9,10 +9,15 @@ so; ffprobe's packets then cover every byte of media data up to that size but
 the frame cut by it, video and audio, and -count_frames counts those frames;
 Lumaro's own reader opens the movie with as many frames.
 
+Signalled: SIGTERM, SIGINT and SIGHUP during a v210 recording quit as
+/app/quit does: exit code 0, no journal left, and the movie ends with every
+frame written before the signal.
+
 usage: lumaro_recording_cut.py <lumaro> <zkr4sim>"""
 import glob
 import json
 import os
+import signal
 import subprocess
 import sys
 import urllib.parse
@@ -215,9 +220,24 @@ def killed(codec):
     check(stop(proc) == 0, f"{codec}: the second run quits")
 
 
+def signalled(number):
+    name = signal.Signals(number).name
+    home = Home("signal-" + name, "v210")
+    started = recording(home, f"signal {name}", name)
+    if started is None:
+        return
+    proc, movie, _, written = started
+    proc.send_signal(number)
+    check(stop(proc) == 0, f"{name}: Lumaro quits with exit code 0")
+    check(not home.journals(), f"{name}: the finished movie keeps no journal")
+    covered(movie, written, f"{name}", cut=False)
+
+
 try:
     for codec in CODECS:
         killed(codec)
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signalled(number)
 except Exception as error:  # a hung or failed step ends the run, not the machine
     check(False, f"run stopped: {error!r}")
 finally:
