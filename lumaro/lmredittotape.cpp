@@ -52,6 +52,9 @@ StreamsErr EngineEdit::Set(StreamsData& data) {
   return StreamsLib::Set(data);
 }
 
+uint64_t EngineEditClock::NowMs() { return VyxTime::GetSystemMilliseconds(); }
+void EngineEditClock::Sleep(int32_t ms) { VyxTime::Sleep(ms); }
+
 void EngineEdit::EngineEditEntry(VyxThread*, void* context) {
   if (context) static_cast<EngineEdit*>(context)->Entry();
 }
@@ -69,10 +72,10 @@ StreamsErr EngineEdit::Open() {
   m_worker->Attach(EngineEditEntry, this);
   m_worker->SetPriority(VyxThreadPriorityHigh);
   m_worker->Start();
-  const uint64_t start = VyxTime::GetSystemMilliseconds();
+  const uint64_t start = m_clock->NowMs();
   while (m_state.load() == kEditUndefined) {
-    if (VyxTime::GetSystemMilliseconds() - start > 3000) return 1;
-    VyxTime::Sleep(10);
+    if (m_clock->NowMs() - start > 3000) return 1;
+    m_clock->Sleep(10);
   }
   return 0;
 }
@@ -258,7 +261,7 @@ void EngineEdit::Entry() {
   AlterStatus(0, "Begin edit", 0);
   while (m_state.load() == kEditUndefined) {
     if (m_closing.load()) return;
-    VyxTime::Sleep(50);
+    m_clock->Sleep(50);
   }
   unsigned int kind = unsigned(m_edit.QueryInt64(3));
   if (kind <= 4) Log("Enter work thread ...%s\n", StreamsControlName[kind]);
@@ -310,7 +313,7 @@ void EngineEdit::Entry() {
     // The deck must be ready before a line.
     bool offline = false;
     for (;;) {
-      VyxTime::Sleep(300);
+      m_clock->Sleep(300);
       if (m_closing.load()) break;
       StreamsDataControl status(1, 6LL);
       StreamsErr r = deck->Read(status);
@@ -437,7 +440,7 @@ int EngineEdit::RunLine(int line, unsigned int kind, StreamsLib* deck, StreamsLi
   Command(deck, 23);
   int result = 0;
   while (!work.done && result == 0) {
-    VyxTime::Sleep(15);
+    m_clock->Sleep(15);
     switch (kind) {
     case 1: result = EntryPrint(line, kind, deck, framework, work); break;
     case 2: result = EntryInsert(line, kind, deck, framework, work); break;

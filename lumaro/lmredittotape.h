@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -58,6 +59,42 @@ struct EngineEditWorkState {
   bool dropFrame = false;
 };
 
+// Readings of the deck's time on its way to a frame: counts those that bring
+// it no nearer than it has been, and says when it is to be taken as stuck.
+class EngineEditStallCount {
+public:
+  // Consecutive readings that come no nearer after which the deck is stuck.
+  static constexpr int32_t kLimit = 300;
+  // No reading yet.
+  void Restart() {
+    m_nearest = std::numeric_limits<long long>::max();
+    m_count = 0;
+  }
+  // Counts a reading `distance` frames short of the goal; true once the deck
+  // has come no nearer for the limit.
+  bool Check(long long distance) {
+    if (distance < m_nearest) {
+      m_nearest = distance;
+      m_count = 0;
+      return false;
+    }
+    return ++m_count >= kLimit;
+  }
+
+private:
+  long long m_nearest = std::numeric_limits<long long>::max();
+  int32_t m_count = 0;
+};
+
+// The time the engine's waits and deadlines run on; the host's clock unless
+// another is given.
+class EngineEditClock {
+public:
+  virtual ~EngineEditClock() = default;
+  virtual uint64_t NowMs();
+  virtual void Sleep(int32_t ms);
+};
+
 typedef long long (*EngineEditCallback)(long long code, long long userData);
 
 class StreamsClip;
@@ -105,6 +142,8 @@ public:
   virtual void EditDebugPrintf(unsigned int kind, unsigned int state, const char* extra);
 
   EngineEditState QueryState() const { return EngineEditState(m_state.load()); }
+  // The clock of the waits; set while the engine is closed.
+  void SetClock(std::shared_ptr<EngineEditClock> clock) { m_clock = std::move(clock); }
   // The cue target of a line: in-point minus preroll, within a day.
   static uint32_t CueTarget(const EngineEditWorkState& work);
 
@@ -141,8 +180,9 @@ private:
   VyxLock m_dataLock;
   VyxLock m_stateLock;
   std::atomic<int32_t> m_state{0};
-  uint32_t m_searchLastFrame = 0xFFFFFFFFu;
-  int32_t m_searchStallCount = 0;
+  // Readings of the deck on its way to the cue, the in-point or the end.
+  EngineEditStallCount m_stall;
+  std::shared_ptr<EngineEditClock> m_clock = std::make_shared<EngineEditClock>();
   std::atomic<EngineEditCallback> m_callback{nullptr};
   std::atomic<long long> m_userData{0};
 

@@ -2,6 +2,7 @@
 // that brings the deck to a line's in-point and starts the framework in
 // step with it.
 #include <cmath>
+#include <cstdlib>
 
 #include "lmredittotape.h"
 #include "streamsdatacontrol.h"
@@ -21,29 +22,6 @@ bool Running(StreamsLib* framework, StreamsErr* result) {
   *result = framework->Query(status);
   long long state = status.QueryInt64(9);
   return state == 2 || state == 4;
-}
-
-uint64_t NowMs() { return VyxTime::GetSystemMilliseconds(); }
-
-// Consecutive readings of one unchanged deck time after which the deck is
-// taken as not moving.
-constexpr int32_t kStallReadings = 300;
-
-// Counts a reading of deck time f; true once the time has stood still for
-// the stall limit.
-bool Stalled(uint32_t f, uint32_t& last, int32_t& count) {
-  if (f != last) {
-    last = f;
-    count = 0;
-    return false;
-  }
-  return ++count >= kStallReadings;
-}
-
-// Starts the count of unchanged readings afresh.
-void RestartStall(uint32_t& last, int32_t& count) {
-  last = 0xFFFFFFFFu;
-  count = 0;
 }
 
 }  // namespace
@@ -66,7 +44,7 @@ int EngineEdit::Finished(int line, StreamsLib* deck, StreamsLib* framework, bool
   // A line that failed keeps the texts of its failure.
   if (!m_lineFailed) Texts(line, "Finished");
   AlterStatus(2, nullptr, -1);
-  if (sleepMs) VyxTime::Sleep(sleepMs);
+  if (sleepMs) m_clock->Sleep(sleepMs);
   return int(r);
 }
 
@@ -100,7 +78,7 @@ int EngineEdit::EntryPrint(int line, unsigned int kind, StreamsLib* deck, Stream
     StreamsDataControl record(1, 13LL);
     record.SetType(2, -1LL);
     StreamsErr r = deck->Write(record);
-    work.tickTime = NowMs();
+    work.tickTime = m_clock->NowMs();
     work.deadline = work.tickTime + uint64_t(work.edit.QueryInt64(1)) * 1000;
     Texts(line, "Prerolling");
     GotoNextState(kEditWaitForPreroll);
@@ -108,7 +86,7 @@ int EngineEdit::EntryPrint(int line, unsigned int kind, StreamsLib* deck, Stream
   }
   case kEditWaitForPreroll:
     if (work.tickTime >= work.deadline) GotoNextState(kEditBeginRecording);
-    work.tickTime = NowMs();
+    work.tickTime = m_clock->NowMs();
     return 0;
   case kEditBeginRecording: {
     StreamsDataControl play(1, 7LL);
@@ -158,7 +136,7 @@ int EngineEdit::EntryInsert(int line, unsigned int kind, StreamsLib* deck, Strea
     // The out-point is the last frame on tape; the deck's edit ends after it.
     if (frame <= (long long)work.out.QueryFrame()) {
       // A deck that stopped short of the out-point never brings it.
-      if (Stalled(uint32_t(frame), m_searchLastFrame, m_searchStallCount)) {
+      if (m_stall.Check((long long)work.out.QueryFrame() + 1 - frame)) {
         AlterStatusConnectionFail(line);
         Send(framework, 12);
         GotoNextState(kEditFinished);
@@ -190,7 +168,7 @@ int EngineEdit::EntryInsert(int line, unsigned int kind, StreamsLib* deck, Strea
     deck->Set(reset);
     Send(deck, 14);
     StreamsErr r = Send(deck, 15);
-    VyxTime::Sleep(500);
+    m_clock->Sleep(500);
     work.done = true;
     return int(r);
   }
@@ -233,7 +211,7 @@ int EngineEdit::EntryExtract(int line, unsigned int kind, StreamsLib* deck, Stre
     }
     if (frame < (long long)work.out.QueryFrame() + 30) {
       // A deck that stopped short of the end never brings it.
-      if (Stalled(uint32_t(frame), m_searchLastFrame, m_searchStallCount)) {
+      if (m_stall.Check((long long)work.out.QueryFrame() + 30 - frame)) {
         AlterStatusConnectionFail(line);
         GotoNextState(kEditFinished);
         return int(r);
@@ -285,14 +263,14 @@ int EngineEdit::EntryCapture(int line, unsigned int, StreamsLib* deck, StreamsLi
     const long long preroll = work.edit.QueryInt64(1);
     if (preroll != 0) Texts(line, "Prerolling");
     StreamsErr r = Send(deck, 7);
-    work.tickTime = NowMs();
+    work.tickTime = m_clock->NowMs();
     work.deadline = work.tickTime + uint64_t(preroll) * 1000;
     GotoNextState(kEditWaitForPreroll);
     return int(r);
   }
   case kEditWaitForPreroll:
     if (work.tickTime >= work.deadline) GotoNextState(kEditBeginCapture);
-    work.tickTime = NowMs();
+    work.tickTime = m_clock->NowMs();
     return 0;
   case kEditBeginCapture: {
     Texts(line, "Capturing");
@@ -359,7 +337,7 @@ int EngineEdit::EngineEditSearchForInpointMinusPreroll(int line, StreamsLib* dec
   StreamsErr r = deck->Write(cue);
   if (r == 0) {
     Texts(line, "Seeking to " + TimeText(target, work, true));
-    RestartStall(m_searchLastFrame, m_searchStallCount);
+    m_stall.Restart();
     GotoNextState(kEditSearching);
   } else {
     AlterStatusConnectionFail(line);
@@ -376,7 +354,8 @@ int EngineEdit::EngineEditSearchingForInpointMinusPreroll(int line, StreamsLib* 
   const long long target = CueTarget(work);
   const long long low = target - 10 < 0 ? 0 : target - 10;
   if (f < low || f > target + 10) {
-    if (Stalled(uint32_t(f), m_searchLastFrame, m_searchStallCount)) {
+    // A deck that comes no nearer its cue never reaches it.
+    if (m_stall.Check(std::llabs(f - target))) {
       AlterStatus(1, "Seek failure", line);
       AlterStatus(2, nullptr, -1);
       AlterStatus(0, "Seek failure", 0);
@@ -394,7 +373,7 @@ int EngineEdit::EngineEditSearchingForInpointMinusPreroll(int line, StreamsLib* 
   }
   if (playAtCue) r = Send(deck, 7);
   work.samples.clear();
-  RestartStall(m_searchLastFrame, m_searchStallCount);
+  m_stall.Restart();
   GotoNextState(kEditPrerolling);
   return int(r);
 }
@@ -410,7 +389,7 @@ int EngineEdit::EngineEditPrerolling(int line, StreamsLib* deck, EngineEditWorkS
     return int(r);
   }
   // A deck that does not roll never reaches the in-point.
-  if (Stalled(uint32_t(f), m_searchLastFrame, m_searchStallCount)) {
+  if (m_stall.Check((long long)work.in.QueryFrame() - f)) {
     AlterStatusConnectionFail(line);
     GotoNextState(kEditFinished);
     return int(r);
@@ -454,7 +433,7 @@ int EngineEdit::EngineEditPrerolling(int line, StreamsLib* deck, EngineEditWorkS
     sum += double(s.time) + period * d * 1000000.0;
   }
   const long long start = (long long)(sum / double(work.samples.size()));
-  RestartStall(m_searchLastFrame, m_searchStallCount);
+  m_stall.Restart();
   if (capture) {
     StreamsDataControl record(1, 13LL);
     record.SetType(2, work.edit.QueryInt64(11) ? in : -1LL);

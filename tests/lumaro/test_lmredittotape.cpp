@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,10 +23,20 @@
 #include "streamsfourcc.h"
 #include "streamsio.h"
 #include "streamsmessagebox.h"
-#include "vyxsystemtime.h"
 #include "vyxtestenv.h"
 
 namespace {
+
+// Time that moves only as the engine waits: every wait ends at once.
+class SteppedClock : public EngineEditClock {
+public:
+  uint64_t NowMs() override { return now.load(); }
+  void Sleep(int32_t ms) override {
+    now += uint64_t(ms > 0 ? ms : 0);
+    std::this_thread::yield();
+  }
+  std::atomic<uint64_t> now{1000000};
+};
 
 // A deck whose tape moves one frame per time reading once it plays, and
 // whose readings carry exact times: frame f is read at t0 + f periods.
@@ -36,6 +47,7 @@ public:
     std::lock_guard<std::mutex> g(lock);
     if (!data.IsSameId("StreamsDataControl")) return 3;
     const long long c = data.QueryInt64(1);
+    WhenInState();
     if (silent) return 7;
     if (c == 6) {
       if (readyReads >= 0 && readyReads-- == 0) statusCode = 1;
@@ -47,6 +59,7 @@ public:
     if (c == 4) {
       if (timeFails) return 7;
       if (moving) ++position;
+      if (hunting) position = cueLanding - (++readings % 2);  // never nearer, never still
       data.SetType(2, position);
       data.SetType(8, t0 + (long long)std::llround(double(position) * periodUs));
       return 0;
@@ -59,16 +72,14 @@ public:
     const long long c = data.QueryInt64(1);
     commands.push_back(c);
     if (c == 1 && cueAnswer != 0) return cueAnswer;
-    if (c == 1) position = data.QueryInt64(2) - 40;  // lands a little short
+    if (c == 1) cueLanding = position = data.QueryInt64(2) - 40;  // lands a little short
     if (c == 7 && playFails) {
       moving = false;
       return 20;
     }
     if (c == 7) moving = true;
     if (c == 12) moving = false;
-    const bool stall = stuck || stuckCues > 0;
-    if (c == 1 && stuckCues > 0) --stuckCues;
-    if (c == 1) moving = !stall;
+    if (c == 1) moving = !stuck && stuckCues.count(cues++) == 0;
     return c == 22 ? answer22 : 0;
   }
   StreamsErr Set(StreamsData& data) override {
@@ -80,18 +91,40 @@ public:
     std::lock_guard<std::mutex> g(lock);
     return commands;
   }
+  // Runs the action once, at the first reading or command that finds the
+  // engine in the state.
+  void OnState(EngineEdit* e, int32_t state, std::function<void(StandInDeck&)> action) {
+    std::lock_guard<std::mutex> g(lock);
+    watched = e;
+    during = state;
+    onState = std::move(action);
+  }
   std::mutex lock;
   std::vector<long long> commands;
   std::vector<StreamsDataEdit> edits;
   long long statusCode = 0, position = 0;
   int readyReads = -1;  // status reads before the deck goes local
   bool silent = false, timeFails = false, moving = false, stuck = false;
+  bool hunting = false;      // after a cue the deck swings between two frames short of it
   StreamsErr cueAnswer = 0;  // a nonzero answer refuses the cue, and the deck stays
   bool playFails = false;    // play is refused and the deck stands
-  int stuckCues = 0;  // cues that stop short before the deck moves again
+  std::set<int> stuckCues;   // cues, numbered from 0, that stop short
   StreamsErr answer22 = 0;
   long long t0 = 5000000;
   double periodUs = 40000;  // 25 frames per second
+
+private:
+  void WhenInState() {
+    if (!onState || watched == nullptr || watched->QueryState() != during) return;
+    std::function<void(StandInDeck&)> action = std::move(onState);
+    onState = nullptr;
+    action(*this);
+  }
+  EngineEdit* watched = nullptr;
+  int32_t during = -1;
+  std::function<void(StandInDeck&)> onState;
+  long long cueLanding = 0, readings = 0;
+  int cues = 0;
 };
 
 // The capture or playback engine as the edit engine sees it.
@@ -146,10 +179,11 @@ public:
 // What the callback was told, with the answers of a one-line run.
 struct Calls {
   std::mutex lock;
+  std::condition_variable wake;
   std::vector<long long> codes;
   std::vector<long long> nextLines;  // answers to code 2, in order
   size_t next = 0;
-  std::atomic<bool> ended{false};
+  bool ended = false;
 };
 
 // A short movie for the lines that read, and the format of those that write.
@@ -171,7 +205,10 @@ long long Callback(long long code, long long user) {
   Calls* calls = reinterpret_cast<Calls*>(user);
   std::lock_guard<std::mutex> g(calls->lock);
   calls->codes.push_back(code);
-  if (code == 0) calls->ended = true;
+  if (code == 0) {
+    calls->ended = true;
+    calls->wake.notify_all();
+  }
   if (code == 1) return 0;
   if (code == 2) return calls->next < calls->nextLines.size() ? calls->nextLines[calls->next++] : -1;
   return 0;
@@ -186,20 +223,16 @@ std::string Text(StreamsData& status, int key, int index = -1) {
   return p.QueryString();
 }
 
-class EditEngine : public ::testing::Test {
-protected:
-  static void SetUpTestSuite() {
-    StreamsFileRegisterModules();
-    StreamsIoRegisterModules();
-  }
-  void SetUp() override {
-    dir = vyxtest::MakeTempFolder("edit");
-    MakeMovie(dir);
+// The engine with a stand-in deck and framework on a stepped clock, and the
+// list and settings of one run.
+struct Rig {
+  explicit Rig(std::string folder) : dir(std::move(folder)) {
+    engine.SetClock(clock);
     engine.Connect(deck, 1);
     engine.Connect(framework, 2);
+    Edit(1, 0);
   }
-  void TearDown() override { engine.Close(); }
-
+  ~Rig() { engine.Close(); }
   // A line of the edit list: in, out and duration texts, 25 fps.
   void Line(int index, const char* in, const char* out, const char* duration, const char* clip = "clip.mov") {
     StreamsPath pin(in), pout(out), pdur(duration), pclip(clip), folder(dir.c_str());
@@ -217,24 +250,27 @@ protected:
     edit.SetType(9, ext);
     edit.SetTypeDouble(10, 0.0);
   }
-  // Opens the engine and begins; waits for the run's last callback.
-  void Run(int timeoutMs = 20000) {
+  // Opens the engine and writes the begin command.
+  void Begin() {
     ASSERT_EQ(engine.Set(edl), 0u);
     ASSERT_EQ(engine.Set(edit), 0u);
     StreamsDataMedia media = Media();
     engine.Set(media);
-    std::thread begin([&] {
-      VyxTime::Sleep(20);
-      StreamsDataControl c(1, 7LL);
-      c.SetType(11, (long long)(intptr_t)&Callback);
-      c.SetType(12, (long long)(intptr_t)&calls);
-      engine.Write(c);
-    });
-    StreamsErr opened = engine.Open();
-    begin.join();
-    ASSERT_EQ(opened, 0u);
-    for (int i = 0; i < timeoutMs / 10 && !calls.ended; ++i) VyxTime::Sleep(10);
-    ASSERT_TRUE(calls.ended) << "the run ended";
+    engine.Open();  // gives up waiting at once on the stepped clock; the worker still waits
+    StreamsDataControl c(1, 7LL);
+    c.SetType(11, (long long)(intptr_t)&Callback);
+    c.SetType(12, (long long)(intptr_t)&calls);
+    ASSERT_EQ(engine.Write(c), 0u);
+  }
+  // Waits for the run's last callback and asserts that it came.
+  void AwaitEnd() {
+    std::unique_lock<std::mutex> g(calls.lock);
+    ASSERT_TRUE(calls.wake.wait_for(g, std::chrono::seconds(60), [&] { return calls.ended; }))
+        << "the run ended; state " << engine.QueryState();
+  }
+  void Run() {
+    ASSERT_NO_FATAL_FAILURE(Begin());
+    ASSERT_NO_FATAL_FAILURE(AwaitEnd());
   }
   std::vector<long long> Codes() {
     std::lock_guard<std::mutex> g(calls.lock);
@@ -247,6 +283,7 @@ protected:
   }
 
   std::string dir;
+  std::shared_ptr<SteppedClock> clock = std::make_shared<SteppedClock>();
   StandInDeck deck;
   StandInFramework framework;
   EngineEdit engine;
@@ -255,38 +292,53 @@ protected:
   Calls calls;
 };
 
-}  // namespace
+class EditEngine : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    StreamsFileRegisterModules();
+    StreamsIoRegisterModules();
+  }
+  void SetUp() override {
+    dir = vyxtest::MakeTempFolder("edit");
+    MakeMovie(dir);
+    rig = std::make_unique<Rig>(dir);
+  }
+  void TearDown() override { rig.reset(); }
+
+  std::string dir;
+  std::unique_ptr<Rig> rig;
+};
 
 TEST_F(EditEngine, CaptureWithoutSearchRunsTheLineAndEndsWell) {
-  Edit(5, 0);
-  Line(0, "01:00:00:00", "01:00:00:24", "00:00:01:00");
-  Run();
-  EXPECT_EQ(Codes(), (std::vector<long long>{1, 2, 0}));
-  StreamsDataEditStatus s = Status();
+  rig->Edit(5, 0);
+  rig->Line(0, "01:00:00:00", "01:00:00:24", "00:00:01:00");
+  rig->Run();
+  EXPECT_EQ(rig->Codes(), (std::vector<long long>{1, 2, 0}));
+  StreamsDataEditStatus s = rig->Status();
   EXPECT_EQ(Text(s, 0), "Finished");
   EXPECT_EQ(Text(s, 2, 0), "Stop") << "no \"Prerolling\" with a preroll of 0";
-  StreamsDataControl record = framework.Last(13);
+  StreamsDataControl record = rig->framework.Last(13);
   EXPECT_EQ(record.QueryInt64(2), -1) << "no time-code base";
-  std::vector<long long> d = deck.Commands();
+  std::vector<long long> d = rig->deck.Commands();
   EXPECT_EQ(d.front(), 23) << "the deck's own polling pauses during the line";
   EXPECT_EQ(d.back(), 22);
   EXPECT_NE(std::find(d.begin(), d.end(), 7), d.end()) << "the deck plays";
   StreamsDataFramework f;
-  framework.Query(f);
+  rig->framework.Query(f);
   EXPECT_EQ(f.QueryInt64(21), 1) << "dropped frames do not stop a capture unless asked";
 }
 
 TEST_F(EditEngine, ASilentDeckEndsTheRunOfflineWithFourThenZero) {
   // No presenter: the question is answered Cancel.
   StreamsSetAlertPresenter(nullptr);
-  deck.silent = true;
-  Edit(2, 5);
-  Line(0, "01:00:00:00", "01:00:01:00", "00:00:01:00");
-  Run();
-  EXPECT_EQ(Codes(), (std::vector<long long>{1, 4, 0}));
-  StreamsDataEditStatus s = Status();
+  rig->deck.silent = true;
+  rig->Edit(2, 5);
+  rig->Line(0, "01:00:00:00", "01:00:01:00", "00:00:01:00");
+  rig->Run();
+  EXPECT_EQ(rig->Codes(), (std::vector<long long>{1, 4, 0}));
+  StreamsDataEditStatus s = rig->Status();
   EXPECT_EQ(Text(s, 0), "Error Device offline");
-  std::vector<long long> d = deck.Commands();
+  std::vector<long long> d = rig->deck.Commands();
   EXPECT_EQ(std::count(d.begin(), d.end(), 23), 0) << "no line was started";
 }
 
@@ -296,10 +348,11 @@ TEST_F(EditEngine, FailedLinesKeepTheirTextsAndFailTheRun) {
     long long kind;
     std::function<void(StandInDeck&)> fault;
     const char* text;  // status text at the end
-    std::function<void(StandInDeck&)> whileCapturing = nullptr;  // once the line reaches state `during`
+    std::function<void(StandInDeck&)> inState = nullptr;  // once the line reaches state `during`
     int32_t during = kEditCapturingSearch;
   } cases[] = {
       {"deck stuck short of the cue", 2, [](StandInDeck& d) { d.stuck = true; }, "Seek failure"},
+      {"deck hunting short of the cue", 4, [](StandInDeck& d) { d.hunting = true; }, "Seek failure"},
       {"deck not ready at the line", 2, [](StandInDeck& d) { d.readyReads = 1; }, "Device is local"},
       {"time lost while capturing", 4, [](StandInDeck&) {}, "Connection failure",
        [](StandInDeck& d) { d.timeFails = true; }},
@@ -313,63 +366,28 @@ TEST_F(EditEngine, FailedLinesKeepTheirTextsAndFailTheRun) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    StandInDeck d;
-    StandInFramework fw;
-    fw.runsFor = 1000000;
-    EngineEdit e;
-    e.Connect(d, 1);
-    e.Connect(fw, 2);
-    c.fault(d);
-    StreamsDataEdl list;
+    Rig r(dir);
+    r.framework.runsFor = 1000000;
+    c.fault(r.deck);
+    if (c.inState) r.deck.OnState(&r.engine, c.during, c.inState);
+    r.Edit(c.kind, 2);
     // A capture writes a clip of its own; the others read the movie.
     const std::string name = c.kind == 4 ? "take" + std::to_string(&c - cases) + ".mov" : "clip.mov";
-    StreamsPath in("00:00:10:00"), out("00:00:12:00"), dur("00:00:02:01"), clip(name.c_str()), folder(dir.c_str());
-    list.SetType(14, in, 0);
-    list.SetType(15, out, 0);
-    list.SetType(12, dur, 0);
-    list.SetType(4, clip, 0);
-    list.SetType(17, folder, 0);
-    StreamsDataEdit ed;
-    ed.SetType(3, c.kind);
-    ed.SetType(1, 2LL);
-    ed.SetType(5, (long long)Vyx_FrameRate2500);
-    ed.SetTypeDouble(10, 0.0);
-    e.Set(list);
-    e.Set(ed);
-    StreamsDataMedia media = Media();
-    e.Set(media);
-    Calls local;
-    std::thread begin([&] {
-      VyxTime::Sleep(20);
-      StreamsDataControl b(1, 7LL);
-      b.SetType(11, (long long)(intptr_t)&Callback);
-      b.SetType(12, (long long)(intptr_t)&local);
-      e.Write(b);
-    });
-    e.Open();
-    begin.join();
-    if (c.whileCapturing) {
-      for (int i = 0; i < 2000 && e.QueryState() != c.during; ++i) VyxTime::Sleep(5);
-      std::lock_guard<std::mutex> g(d.lock);
-      c.whileCapturing(d);
-    }
-    for (int i = 0; i < 2000 && !local.ended; ++i) VyxTime::Sleep(10);
-    ASSERT_TRUE(local.ended);
-    EXPECT_EQ(local.codes, (std::vector<long long>{1, 2, 4, 0})) << "the next line is asked for";
-    StreamsDataEditStatus s;
-    e.Query(s);
+    r.Line(0, "00:00:10:00", "00:00:12:00", "00:00:02:01", name.c_str());
+    r.Run();
+    EXPECT_EQ(r.Codes(), (std::vector<long long>{1, 2, 4, 0})) << "the next line is asked for";
+    StreamsDataEditStatus s = r.Status();
     EXPECT_EQ(Text(s, 0), c.text);
     EXPECT_EQ(Text(s, 2, 0), c.text) << "the line's own text";
-    e.Close();
   }
 }
 
 TEST_F(EditEngine, TheDeckAnswerToResumingCountsForALineThatWentWell) {
-  deck.answer22 = 20;
-  Edit(5, 0);
-  Line(0, "01:00:00:00", "01:00:00:24", "00:00:01:00");
-  Run();
-  EXPECT_EQ(Codes(), (std::vector<long long>{1, 2, 4, 0}));
+  rig->deck.answer22 = 20;
+  rig->Edit(5, 0);
+  rig->Line(0, "01:00:00:00", "01:00:00:24", "00:00:01:00");
+  rig->Run();
+  EXPECT_EQ(rig->Codes(), (std::vector<long long>{1, 2, 4, 0}));
 }
 
 TEST_F(EditEngine, AFailedLineLeavesTheNextLinesToBeDoneAndFailsTheRun) {
@@ -379,114 +397,60 @@ TEST_F(EditEngine, AFailedLineLeavesTheNextLinesToBeDoneAndFailsTheRun) {
   } cases[] = {{"first line", 0}, {"last line", 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    StandInDeck d;
-    StandInFramework fw;
-    EngineEdit e;
-    e.Connect(d, 1);
-    e.Connect(fw, 2);
-    Calls local;
-    local.nextLines = {1, 2};
-    StreamsDataEdl list;
+    Rig r(dir);
+    r.calls.nextLines = {1, 2};
+    r.Edit(4, 1);
     const char* ins[] = {"00:00:10:00", "00:00:20:00", "00:00:30:00"};
     const char* outs[] = {"00:00:10:09", "00:00:20:09", "00:00:30:09"};
-    for (unsigned int line = 0; line < 3; ++line) {
-      StreamsPath in(ins[line]), out(outs[line]), dur(""), folder(dir.c_str());
-      StreamsPath clip(("line" + std::to_string(line) + ".mov").c_str());
-      list.SetType(14, in, line);
-      list.SetType(15, out, line);
-      list.SetType(12, dur, line);
-      list.SetType(4, clip, line);
-      list.SetType(17, folder, line);
-    }
-    StreamsDataEdit ed;
-    ed.SetType(3, 4LL);
-    ed.SetType(1, 1LL);
-    ed.SetType(5, (long long)Vyx_FrameRate2500);
-    ed.SetTypeDouble(10, 0.0);
-    e.Set(list);
-    e.Set(ed);
-    StreamsDataMedia media = Media();
-    e.Set(media);
-    // The deck stalls on the failing line's cue only.
-    if (c.failing == 0) d.stuckCues = 1;
-    std::atomic<bool> lastLine{false};
-    std::thread watch;
-    if (c.failing == 2)
-      watch = std::thread([&] {
-        for (int i = 0; i < 6000 && !local.ended; ++i) {
-          {
-            std::lock_guard<std::mutex> g(local.lock);
-            if (local.next == 2 && !lastLine) {
-              std::lock_guard<std::mutex> dg(d.lock);
-              d.stuckCues = 1;
-              lastLine = true;
-            }
-          }
-          VyxTime::Sleep(1);
-        }
-      });
-    std::thread begin([&] {
-      VyxTime::Sleep(20);
-      StreamsDataControl b(1, 7LL);
-      b.SetType(11, (long long)(intptr_t)&Callback);
-      b.SetType(12, (long long)(intptr_t)&local);
-      e.Write(b);
-    });
-    e.Open();
-    begin.join();
-    for (int i = 0; i < 6000 && !local.ended; ++i) VyxTime::Sleep(10);
-    if (watch.joinable()) watch.join();
-    ASSERT_TRUE(local.ended);
-    EXPECT_EQ(local.codes, (std::vector<long long>{1, 2, 2, 2, 4, 0}));
-    StreamsDataEditStatus s;
-    e.Query(s);
+    for (int line = 0; line < 3; ++line)
+      r.Line(line, ins[line], outs[line], "", ("line" + std::to_string(line) + ".mov").c_str());
+    r.deck.stuckCues = {c.failing};  // one cue a line
+    r.Run();
+    EXPECT_EQ(r.Codes(), (std::vector<long long>{1, 2, 2, 2, 4, 0}));
+    StreamsDataEditStatus s = r.Status();
     for (int line = 0; line < 3; ++line)
       EXPECT_EQ(Text(s, 2, line), line == c.failing ? "Seek failure" : "Finished") << "line " << line;
-    int records = 0;
-    for (long long command : fw.Commands()) records += command == 13;
-    EXPECT_EQ(records, 2) << "the two good lines were recorded";
-    e.Close();
+    std::vector<long long> f = r.framework.Commands();
+    EXPECT_EQ(std::count(f.begin(), f.end(), 13), 2) << "the two good lines were recorded";
   }
 }
 
 TEST_F(EditEngine, ABadClipNameIsTriedOnceAndFailsTheRun) {
-  Edit(4, 2);
-  Line(0, "01:00:00:00", "01:00:00:24", "00:00:01:00", "clip.mov");
+  rig->Edit(4, 2);
+  rig->Line(0, "01:00:00:00", "01:00:00:24", "00:00:01:00", "clip.mov");
   StreamsPath none("");
-  edl.SetType(17, none, 0);  // no folder on the line, none in the edit record
-  calls.nextLines = {0, 0, 0};  // a callback that would ask for the same line again
-  Run();
-  EXPECT_EQ(Codes(), (std::vector<long long>{1, 4, 0}));
-  StreamsDataEditStatus s = Status();
+  rig->edl.SetType(17, none, 0);  // no folder on the line, none in the edit record
+  rig->calls.nextLines = {0, 0, 0};  // a callback that would ask for the same line again
+  rig->Run();
+  EXPECT_EQ(rig->Codes(), (std::vector<long long>{1, 4, 0}));
+  StreamsDataEditStatus s = rig->Status();
   EXPECT_EQ(Text(s, 0), "Error bad file name");
   EXPECT_EQ(Text(s, 2, 0), "Bad file name");
 }
 
 TEST_F(EditEngine, CaptureWithSearchStartsTheFrameworkAtThePredictedTime) {
-  Edit(4, 2);
-  edit.SetType(11, 1LL);  // the in-point is the clip's time code
+  rig->Edit(4, 2);
+  rig->edit.SetType(11, 1LL);  // the in-point is the clip's time code
   // 01:00:00:00 to 01:00:09:24 at 25 fps; frame-rate code 14 (50 fps) doubles the count.
-  Line(0, "01:00:00:00", "01:00:09:24", "00:00:10:00");
-  edl.SetType(16, 14LL, 0);
-  framework.runsFor = 1000000;
-  Run();
-  StreamsDataControl record = framework.Last(13);
+  rig->Line(0, "01:00:00:00", "01:00:09:24", "00:00:10:00");
+  rig->edl.SetType(16, 14LL, 0);
+  rig->framework.runsFor = 1000000;
+  rig->Run();
+  StreamsDataControl record = rig->framework.Last(13);
   const long long in = 90000;
   EXPECT_EQ(record.QueryInt64(2), in);
   EXPECT_EQ(record.QueryInt64(3), 500);
   // Every reading is exact, so every sample predicts the same time.
-  EXPECT_EQ(record.QueryInt64(8), deck.t0 + in * 40000);
-  std::vector<long long> d = deck.Commands();
-  std::vector<long long> cues;
-  EXPECT_EQ(deck.edits.size() >= 1, true);
-  EXPECT_EQ(deck.edits.front().QueryInt64(15), in);
-  EXPECT_EQ(deck.edits.front().QueryInt64(16), in + 250);
-  EXPECT_EQ(deck.edits.front().QueryInt64(17), 250);
-  StreamsDataEditStatus s = Status();
+  EXPECT_EQ(record.QueryInt64(8), rig->deck.t0 + in * 40000);
+  ASSERT_FALSE(rig->deck.edits.empty());
+  EXPECT_EQ(rig->deck.edits.front().QueryInt64(15), in);
+  EXPECT_EQ(rig->deck.edits.front().QueryInt64(16), in + 250);
+  EXPECT_EQ(rig->deck.edits.front().QueryInt64(17), 250);
+  StreamsDataEditStatus s = rig->Status();
   EXPECT_EQ(Text(s, 2, 0), "Finished");
-  EXPECT_EQ(Codes(), (std::vector<long long>{1, 2, 0}));
+  EXPECT_EQ(rig->Codes(), (std::vector<long long>{1, 2, 0}));
   // The capture ran until 30 frames past the out-point.
-  EXPECT_GE(deck.position, in + 249 + 30);
+  EXPECT_GE(rig->deck.position, in + 249 + 30);
 }
 
 TEST_F(EditEngine, LineTimesFollowTheLongerOfSpanAndDuration) {
@@ -499,100 +463,66 @@ TEST_F(EditEngine, LineTimesFollowTheLongerOfSpanAndDuration) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.duration);
-    StandInDeck d;
-    StandInFramework fw;
-    EngineEdit e;
-    e.Connect(d, 1);
-    e.Connect(fw, 2);
-    StreamsDataEdl list;
-    StreamsPath in(c.in), out(c.out), dur(c.duration), clip("clip.mov"), folder(dir.c_str());
-    list.SetType(14, in, 0);
-    list.SetType(15, out, 0);
-    list.SetType(12, dur, 0);
-    list.SetType(4, clip, 0);
-    list.SetType(17, folder, 0);
-    StreamsDataEdit ed;
-    ed.SetType(3, 1LL);  // print to tape hands the line's edit to the deck first
-    ed.SetType(1, 0LL);
-    ed.SetType(5, (long long)Vyx_FrameRate2500);
-    e.Set(list);
-    e.Set(ed);
-    StreamsDataMedia media = Media();
-    e.Set(media);
-    Calls local;
-    std::thread begin([&] {
-      VyxTime::Sleep(20);
-      StreamsDataControl b(1, 7LL);
-      b.SetType(11, (long long)(intptr_t)&Callback);
-      b.SetType(12, (long long)(intptr_t)&local);
-      e.Write(b);
-    });
-    e.Open();
-    begin.join();
-    for (int i = 0; i < 2000 && !local.ended; ++i) VyxTime::Sleep(10);
-    ASSERT_TRUE(local.ended);
-    std::lock_guard<std::mutex> g(d.lock);
-    ASSERT_FALSE(d.edits.empty());
-    EXPECT_EQ(d.edits.front().QueryInt64(15), 250);
-    EXPECT_EQ(d.edits.front().QueryInt64(16), c.wantOutPlusOne);
-    EXPECT_EQ(d.edits.front().QueryInt64(17), c.wantDuration);
-    e.Close();
+    Rig r(dir);
+    r.Edit(1, 0);  // print to tape hands the line's edit to the deck first
+    r.Line(0, c.in, c.out, c.duration);
+    r.Run();
+    std::lock_guard<std::mutex> g(r.deck.lock);
+    ASSERT_FALSE(r.deck.edits.empty());
+    EXPECT_EQ(r.deck.edits.front().QueryInt64(15), 250);
+    EXPECT_EQ(r.deck.edits.front().QueryInt64(16), c.wantOutPlusOne);
+    EXPECT_EQ(r.deck.edits.front().QueryInt64(17), c.wantDuration);
   }
 }
 
 TEST_F(EditEngine, CancelWhileCapturingWithSearch) {
-  Edit(4, 2);
-  Line(0, "01:00:00:00", "01:00:30:00", "00:00:30:01");
-  framework.runsFor = 1000000;
-  std::thread canceller([&] {
-    for (int i = 0; i < 2000 && engine.QueryState() != kEditCapturingSearch; ++i) VyxTime::Sleep(5);
+  rig->Edit(4, 2);
+  rig->Line(0, "01:00:00:00", "01:00:30:00", "00:00:30:01");
+  rig->framework.runsFor = 1000000;
+  EngineEdit* engine = &rig->engine;
+  rig->deck.OnState(engine, kEditCapturingSearch, [engine](StandInDeck&) {
     StreamsDataControl cancel(1, 36LL);
-    engine.Write(cancel);
+    engine->Write(cancel);
   });
-  Run();
-  canceller.join();
-  EXPECT_EQ(Codes(), (std::vector<long long>{1, 3, 0}));
-  StreamsDataEditStatus s = Status();
+  rig->Run();
+  EXPECT_EQ(rig->Codes(), (std::vector<long long>{1, 3, 0}));
+  StreamsDataEditStatus s = rig->Status();
   EXPECT_EQ(Text(s, 2, 0), "Cancelled");
   EXPECT_EQ(Text(s, 0), "Finished");
-  std::vector<long long> f = framework.Commands();
+  std::vector<long long> f = rig->framework.Commands();
   EXPECT_EQ(f.back(), 12) << "the framework stops and lets go of the clip";
 }
 
-namespace {
 std::mutex gPresenterLock;
 std::condition_variable gPresenterWake;
 bool gRelease = false;
-std::atomic<int> gAsked{0};
+int gAsked = 0;
 int BlockingPresenter(const StreamsAlert&) {
-  ++gAsked;
   std::unique_lock<std::mutex> g(gPresenterLock);
+  ++gAsked;
+  gPresenterWake.notify_all();
   gPresenterWake.wait(g, [] { return gRelease; });
   return kStreamsAlertDefault;
 }
-}  // namespace
 
 TEST_F(EditEngine, CloseAnswersAPendingDeckQuestionCancel) {
   StreamsSetAlertPresenter(BlockingPresenter);
-  deck.statusCode = 1;
-  Edit(2, 5);
-  Line(0, "01:00:00:00", "01:00:01:00", "00:00:01:00");
-  ASSERT_EQ(engine.Set(edl), 0u);
-  ASSERT_EQ(engine.Set(edit), 0u);
-  std::thread begin([&] {
-    VyxTime::Sleep(20);
-    StreamsDataControl c(1, 7LL);
-    c.SetType(11, (long long)(intptr_t)&Callback);
-    c.SetType(12, (long long)(intptr_t)&calls);
-    engine.Write(c);
-  });
-  engine.Open();
-  begin.join();
-  for (int i = 0; i < 500 && gAsked.load() == 0; ++i) VyxTime::Sleep(10);
-  ASSERT_EQ(gAsked.load(), 1) << "the deck question is up";
-  EXPECT_EQ(engine.Close(), 0u);
-  EXPECT_TRUE(calls.ended) << "the worker ended before Close returned";
-  EXPECT_EQ(Codes(), (std::vector<long long>{1, 4, 0}));
+  rig->deck.statusCode = 1;
+  rig->Edit(2, 5);
+  rig->Line(0, "01:00:00:00", "01:00:01:00", "00:00:01:00");
+  ASSERT_NO_FATAL_FAILURE(rig->Begin());
+  {
+    std::unique_lock<std::mutex> g(gPresenterLock);
+    ASSERT_TRUE(gPresenterWake.wait_for(g, std::chrono::seconds(60), [] { return gAsked > 0; }))
+        << "the deck question is up";
+    EXPECT_EQ(gAsked, 1);
+  }
+  EXPECT_EQ(rig->engine.Close(), 0u);
+  {
+    std::lock_guard<std::mutex> g(rig->calls.lock);
+    EXPECT_TRUE(rig->calls.ended) << "the worker ended before Close returned";
+  }
+  EXPECT_EQ(rig->Codes(), (std::vector<long long>{1, 4, 0}));
   {
     std::lock_guard<std::mutex> g(gPresenterLock);
     gRelease = true;
@@ -600,6 +530,8 @@ TEST_F(EditEngine, CloseAnswersAPendingDeckQuestionCancel) {
   gPresenterWake.notify_all();
   StreamsSetAlertPresenter(nullptr);
 }
+
+}  // namespace
 
 TEST(EditEngineModule, CommandsOpenWithoutBeginAndStatusClearing) {
   EngineEdit e;
