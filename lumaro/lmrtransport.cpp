@@ -704,6 +704,8 @@ void LmrTransport::record(int type) {
     emit requestStop(QStringLiteral("Already capturing"));
     return;
   }
+  // A format set on the device since the last recording is this one's.
+  m_state->followDefaultVideoFormat();
   StreamsDataFramework framework;
   m_state->Query(framework);
   framework.SetType(16, 0LL);

@@ -748,6 +748,8 @@ void LmrViewer::timerTick() {
     } else {
       // Before the state below: a refused write already reads as not recording.
       if (LmrDataSingleton::capturing() && stopOnRecordingFault(status)) return;
+      // The picture follows a format set on the device meanwhile.
+      if (!LmrDataSingleton::capturing()) m_state->followDefaultVideoFormat();
       m_state->frameworkState = int(status.QueryInt64(9));
       LmrDataSingleton::setCapturing(m_state->frameworkState == 2 || m_state->frameworkState == 4);
       const bool capturing = LmrDataSingleton::capturing();

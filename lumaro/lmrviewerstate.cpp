@@ -186,6 +186,7 @@ StreamsErr LmrViewerState::setDevice() {
     m_device->Set(record);
     result = m_device->Open(true);
     if (result != 0) break;
+    m_setUpDefaultFormat = m_device->QueryDefaultVideoFormat();
     if (engineMode == 2) {
       Vyx_PixelFormat preferred = LmrCaptureSetup::getPreferredHwPixelFormat(codec, m_device->QueryDefaultPixelFormat());
       m_device->SetPixelFormat(preferred);
@@ -414,6 +415,24 @@ StreamsErr LmrViewerState::closeRecordedClip() {
     if (QFile::remove(file)) qWarning().noquote() << "No frame was recorded; the empty movie was removed:" << file;
   }
   return result;
+}
+
+bool LmrViewerState::followDefaultVideoFormat() {
+  VyxAutoLock guard(&lock);
+  long long engineMode, deckFlag;
+  StreamsPath path;
+  CommandValues(engineMode, deckFlag, path);
+  if (engineMode != 2 || m_device == nullptr || engine == nullptr) return false;
+  // A default that cannot be read (the device unplugged) is no new format.
+  const Vyx_VideoFormat wanted = m_device->QueryDefaultVideoFormat();
+  if (wanted == Vyx_VideoFormat_None || wanted == m_setUpDefaultFormat) return false;
+  StreamsDataFrameworkStatus status;
+  engine->Query(status);
+  const long long state = status.QueryInt64(9);
+  if (state == 2 || state == 4) return false;  // a recording keeps the format it began with
+  setMode(int(engineMode), int(deckFlag));
+  Rebuild(engineMode, deckFlag, path, false);
+  return true;
 }
 
 StreamsErr LmrViewerState::closeClip() {

@@ -71,6 +71,10 @@ public:
   // Closes the clip at the end of a recording; a movie the engine wrote no
   // frame into is removed.
   StreamsErr closeRecordedClip();
+  // In capture with the engine idle: when the device's default video format
+  // is no longer the one it was set up with, sets device and engine up again
+  // as at the start; whether it did.
+  bool followDefaultVideoFormat();
   StreamsDevice* device();
   StreamsDevice* deviceIfAcquired();
   void loadPersistantSettings() {}
@@ -131,6 +135,9 @@ public:
   std::atomic<unsigned> engineGeneration;
 
 private:
+  // The device's default video format when it was last set up.
+  Vyx_VideoFormat m_setUpDefaultFormat = Vyx_VideoFormat_None;
+
   StreamsErr SetBase(StreamsData& data);
   StreamsErr QueryBase(StreamsData& data);
   StreamsErr ReadBase(StreamsData& data);

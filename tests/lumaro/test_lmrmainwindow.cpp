@@ -38,10 +38,12 @@
 #include "simdevices.h"
 #include "streamsdataedit.h"
 #include "streamsdataframework.h"
+#include "streamsdevice.h"
 #include "streamsdevicefactory.h"
 #include "vyxcontrols.h"
 #include "vyxmenu.h"
 #include "vyxtestenv.h"
+#include "vyxvideoformat.h"
 
 namespace {
 
@@ -620,6 +622,33 @@ TEST_F(RecordingWindow, NoVideoRecordsOnlyTheAudio) {
   EXPECT_EQ(kinds.find("video"), std::string::npos) << kinds;
   EXPECT_NE(kinds.find("audio"), std::string::npos) << kinds;
   EXPECT_TRUE(window.listOfItemPaths().contains(movie));
+}
+
+// A video format set on the device while Lumaro runs is taken up as at the
+// start, once the recording under way has ended: that one goes on as it began.
+TEST_F(RecordingWindow, AFormatSetWhileRunningReachesTheNextRecording) {
+  LmrMainWindow window(nullptr);
+  ASSERT_NO_FATAL_FAILURE(Record(window));
+  ASSERT_EQ(simtest::Tool("write sim0 10273 2"), 0);  // 1080i59.94
+  const long long before = Status(window, 8);
+  ASSERT_TRUE(Until([&] { return Status(window, 8) >= before + 15; }));
+  EXPECT_TRUE(LmrDataSingleton::capturing());
+  window.stop(QString());
+  const QStringList kept = Movies();
+  ASSERT_EQ(kept.size(), 1);
+  const QString first = folder + QLatin1Char('/') + kept.first();
+  EXPECT_EQ(StreamKinds(first).find("video"), std::string::npos) << StreamKinds(first);
+  ASSERT_TRUE(QFile::rename(first, folder + QStringLiteral("/first.take")));
+  // The picture takes the format before the next recording starts.
+  ASSERT_TRUE(Until([&] {
+    StreamsDevice* device = window.viewer()->viewerState()->device();
+    return device != nullptr && VyxVideoFormat(device->QueryVideoFormat()).QueryHeight() == 1080;
+  }));
+
+  const QString movie = RecordAndStop(window);
+  ASSERT_FALSE(movie.isEmpty()) << Movies().join(' ').toStdString();
+  const std::string kinds = StreamKinds(movie);
+  EXPECT_NE(kinds.find("video,1920,1080"), std::string::npos) << kinds;
 }
 
 // A main window serving scripting on a free loopback port.
