@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "lmredittotape.h"
@@ -73,6 +77,7 @@ public:
 
 struct RunLog {
   std::mutex lock;
+  std::condition_variable wake;
   std::vector<long long> codes;
   std::atomic<bool> ended{false};
 };
@@ -81,8 +86,42 @@ long long Callback(long long code, long long user) {
   RunLog* run = reinterpret_cast<RunLog*>(user);
   std::lock_guard<std::mutex> g(run->lock);
   run->codes.push_back(code);
-  if (code == 0) run->ended = true;
+  if (code == 0) {
+    run->ended = true;
+    run->wake.notify_all();
+  }
   return code == 1 ? 0 : -1;
+}
+
+// The host's clock; its first wait, which comes once Open has started the
+// worker, writes the begin command of the run.
+class BeginAtFirstWait : public EngineEditClock {
+public:
+  BeginAtFirstWait(EngineEdit& engine, RunLog& run) : m_engine(engine), m_run(run) {}
+  void Sleep(int32_t ms) override {
+    if (!m_begun.exchange(true)) {
+      StreamsDataControl c(1, 7LL);
+      c.SetType(11, (long long)(intptr_t)&Callback);
+      c.SetType(12, (long long)(intptr_t)&m_run);
+      m_engine.Write(c);
+    }
+    EngineEditClock::Sleep(ms);
+  }
+
+private:
+  EngineEdit& m_engine;
+  RunLog& m_run;
+  std::atomic<bool> m_begun{false};
+};
+
+// The run's status text and the text of its line 0.
+std::pair<std::string, std::string> Texts(EngineEdit& engine) {
+  StreamsDataEditStatus status;
+  engine.Query(status);
+  StreamsPath text, lineText;
+  status.QueryType(0, text);
+  status.QueryType(2, lineText, 0);
+  return {text.QueryString(), lineText.QueryString()};
 }
 
 class EditAgainstVtr : public ModuleTest {
@@ -141,16 +180,13 @@ protected:
     }
     return false;
   }
-  void Begin(EngineEdit& engine, RunLog& run) {
-    std::thread begin([&] {
-      VyxTime::Sleep(20);
-      StreamsDataControl c(1, 7LL);
-      c.SetType(11, (long long)(intptr_t)&Callback);
-      c.SetType(12, (long long)(intptr_t)&run);
-      engine.Write(c);
-    });
-    engine.Open();
-    begin.join();
+  // Opens the engine, begins the run and waits for its last callback.
+  void RunToEnd(EngineEdit& engine, RunLog& run) {
+    engine.SetClock(std::make_shared<BeginAtFirstWait>(engine, run));
+    ASSERT_EQ(engine.Open(), 0u);
+    std::unique_lock<std::mutex> g(run.lock);
+    ASSERT_TRUE(run.wake.wait_for(g, std::chrono::seconds(60), [&] { return run.ended.load(); }))
+        << "the run ended; state " << engine.QueryState();
   }
   void Line(StreamsDataEdl& edl, const char* in, const char* out) {
     StreamsPath pin(in), pout(out), dur("00:00:00:00"), clip("take.mov"), folder(dir.c_str());
@@ -196,8 +232,6 @@ protected:
   std::unique_ptr<StreamsControl> control;
 };
 
-}  // namespace
-
 TEST_F(EditAgainstVtr, ASilentDeckEndsWithFourThenZeroAndTheDeviceOffline) {
   ASSERT_TRUE(Online());
   vtr.SetFault(vyxvtr::Fault::Silence);
@@ -222,41 +256,17 @@ TEST_F(EditAgainstVtr, ASilentDeckEndsWithFourThenZeroAndTheDeviceOffline) {
   engine.Set(edl);
   engine.Set(edit);
   RunLog run;
-  Begin(engine, run);
-  for (int i = 0; i < 3000 && !run.ended; ++i) VyxTime::Sleep(10);
-  ASSERT_TRUE(run.ended);
+  ASSERT_NO_FATAL_FAILURE(RunToEnd(engine, run));
   EXPECT_EQ(run.codes, (std::vector<long long>{1, 4, 0}));
-  StreamsDataEditStatus status;
-  engine.Query(status);
-  StreamsPath text;
-  status.QueryType(0, text);
-  EXPECT_EQ(text.QueryString(), "Error Device offline");
+  EXPECT_EQ(Texts(engine).first, "Error Device offline");
   engine.Close();
 }
 
 TEST_F(EditAgainstVtr, CaptureFromTapeRecordsFromTheInPoint) {
   ASSERT_TRUE(Online());
-  vtr.SetPosition(1400);
   RecordingFramework framework;
   EngineEdit engine;
-  engine.Connect(*control, 1);
-  engine.Connect(framework, 2);
-  StreamsDataEdl edl;
-  Line(edl, "00:01:00:00", "00:01:01:24");  // frames 1500 to 1549
-  StreamsDataEdit edit;
-  edit.SetType(3, 4LL);
-  edit.SetType(1, 2LL);  // seconds of preroll
-  edit.SetType(5, (long long)Vyx_FrameRate2500);
-  edit.SetType(11, 1LL);
-  edit.SetTypeDouble(10, 0.0);
-  StreamsDataMedia media;
-  media.SetType(13, 64LL);
-  media.SetType(14, 36LL);
-  media.SetType(2, (long long)StreamsFourcc("v210").Query());
-  media.SetType(6, VyxTimeBase(25, 1));
-  engine.Set(edl);
-  engine.Set(edit);
-  engine.Set(media);
+  SetUpCapture(engine, framework, "take.mov", 2, true);
   RunLog run;
   // Where the deck is when the framework is told its start time.
   std::atomic<bool> stopWatch{false};
@@ -277,8 +287,7 @@ TEST_F(EditAgainstVtr, CaptureFromTapeRecordsFromTheInPoint) {
       VyxTime::SleepInMicroseconds(500);
     }
   });
-  Begin(engine, run);
-  for (int i = 0; i < 3000 && !run.ended; ++i) VyxTime::Sleep(10);
+  RunToEnd(engine, run);
   stopWatch = true;
   watch.join();
   ASSERT_TRUE(run.ended);
@@ -365,8 +374,7 @@ TEST_F(EditAgainstVtr, AnInsertEditPutsTheMarkInFrameOutAsTheDeckPassesTheInPoin
       VyxTime::SleepInMicroseconds(200);
     }
   });
-  Begin(engine, run);
-  for (int i = 0; i < 4000 && !run.ended; ++i) VyxTime::Sleep(10);
+  RunToEnd(engine, run);
   stopWatch = true;
   watch.join();
   ASSERT_TRUE(run.ended);
@@ -398,17 +406,9 @@ TEST_F(EditAgainstVtr, ACaptureWhoseCueTheDeckDoesNotAnswerEndsTheLine) {
     SetUpCapture(engine, framework, "take" + std::to_string(preroll) + ".mov", preroll, false);
     vtr.SetFault(vyxvtr::Fault::Silence, -1, 0x2031);
     RunLog run;
-    Begin(engine, run);
-    for (int i = 0; i < 3000 && !run.ended; ++i) VyxTime::Sleep(10);
-    ASSERT_TRUE(run.ended) << "the line did not wait for a deck that never answered";
+    ASSERT_NO_FATAL_FAILURE(RunToEnd(engine, run)) << "the line did not wait for a deck that never answered";
     EXPECT_EQ(run.codes, (std::vector<long long>{1, 2, 4, 0}));
-    StreamsDataEditStatus status;
-    engine.Query(status);
-    StreamsPath text, lineText;
-    status.QueryType(0, text);
-    status.QueryType(2, lineText, 0);
-    EXPECT_EQ(text.QueryString(), "Connection failure");
-    EXPECT_EQ(lineText.QueryString(), "Connection failure");
+    EXPECT_EQ(Texts(engine), std::make_pair(std::string("Connection failure"), std::string("Connection failure")));
     {
       std::lock_guard<std::mutex> g(framework.lock);
       EXPECT_NE(framework.record.QueryInt64(1), 13) << "the framework was never told to record";
@@ -428,9 +428,7 @@ TEST_F(EditAgainstVtr, ACaptureWhoseCueTheDeckRefusesStillRecordsTheLine) {
     SetUpCapture(engine, framework, "refused" + std::to_string(preroll) + ".mov", preroll, true);
     vtr.SetFault(vyxvtr::Fault::Nak, -1, 0x2031);
     RunLog run;
-    Begin(engine, run);
-    for (int i = 0; i < 4000 && !run.ended; ++i) VyxTime::Sleep(10);
-    ASSERT_TRUE(run.ended);
+    ASSERT_NO_FATAL_FAILURE(RunToEnd(engine, run));
     EXPECT_EQ(run.codes, (std::vector<long long>{1, 2, 0}));
     {
       std::lock_guard<std::mutex> g(framework.lock);
@@ -441,3 +439,5 @@ TEST_F(EditAgainstVtr, ACaptureWhoseCueTheDeckRefusesStillRecordsTheLine) {
     engine.Close();
   }
 }
+
+}  // namespace
