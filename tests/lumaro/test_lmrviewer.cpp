@@ -27,6 +27,7 @@
 #include "lmrdatasingleton.h"
 #include "lmrframeslider.h"
 #include "lmrmodesettings.h"
+#include "lmrpreferences.h"
 #include "lmrtestenv.h"
 #include "lmrtimecodeedit.h"
 #include "lmrtransport.h"
@@ -379,7 +380,7 @@ TEST_F(Viewer, TheEndOfARecordingTellsHowManyFramesTheDeviceDropped) {
   viewer->show();
   for (const Case& c : cases) {
     lmrtest::Store(QStringLiteral("prefs/stop_on_capture_dropped_frame"), c.stopOnDrop ? 2 : 0);
-    QTest::qWait(400);  // past the preference's cache
+    ASSERT_TRUE(QTest::qWaitFor([&] { return LmrPreferences::stopOnCaptureDroppedFrame() == c.stopOnDrop; }, 5000));
     BoxSeen seen;
     auto closer = CloseBoxes(seen);
     Capture();
@@ -388,7 +389,8 @@ TEST_F(Viewer, TheEndOfARecordingTellsHowManyFramesTheDeviceDropped) {
     status.SetType(6, c.dropped);
     state->frameworkStatus = status;
     viewer->stop(QString());
-    QTest::qWait(100);
+    // The report is posted to the event loop: one pass shows it, if any.
+    QCoreApplication::processEvents();
     EXPECT_EQ(seen.texts, c.texts) << c.dropped;
   }
 }
