@@ -277,8 +277,13 @@ StreamsErr StreamsCodecVt::Compress(StreamsDataVideoImage* source, StreamsDataVi
       VTSessionSetProperty(entry.session, kVTCompressionPropertyKey_FieldCount, count);
       CFRelease(count);
     }
-    if (VTCompressionSessionEncodeFrame(entry.session, pixels, kCMTimeZero, kCMTimeInvalid, nullptr, &frame,
-                                        nullptr) != 0 ||
+    // The picture's time base gives the frame's duration, which names its rate in the frame.
+    VyxTimeBase base;
+    int64_t scale = 0, ticks = 0;
+    if (source->QueryType(9, base) == 0) base.GetFrameRate(scale, ticks);
+    const CMTime duration =
+        scale > 0 && scale <= INT32_MAX && ticks > 0 ? CMTimeMake(ticks, static_cast<int32_t>(scale)) : kCMTimeInvalid;
+    if (VTCompressionSessionEncodeFrame(entry.session, pixels, kCMTimeZero, duration, nullptr, &frame, nullptr) != 0 ||
         VTCompressionSessionCompleteFrames(entry.session, CMTimeMake(1, 1)) != 0)
       result = 1;
   }

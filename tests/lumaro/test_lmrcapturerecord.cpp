@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <sstream>
@@ -197,6 +198,10 @@ TEST_P(CaptureRecord, FramesAudioAndTimecodeReachTheFile) {
   // ProRes frames say their colours: HD and 2160p are ITU-R 709 throughout.
   if (std::string(c.code) == "apch") {
     EXPECT_EQ(FfProbe(path, "v:0", "stream=color_space,color_transfer,color_primaries"), "bt709\nbt709\nbt709\n");
+    // The first frame's header names the capture's rate: 30000/1001 is code 4, 60000/1001 code 7.
+    const std::string rateByte = lmrtest::Run("ffmpeg -v error -i '" + path +
+                                              "' -map 0:v:0 -c copy -frames:v 1 -f data - | od -An -tu1 -j21 -N1");
+    EXPECT_EQ(std::atoi(rateByte.c_str()) & 15, std::string(c.rate) == "60000/1001" ? 7 : 4) << rateByte;
   }
   std::string timecode = FfProbe(path, "d:0", "stream_tags=timecode");
   EXPECT_EQ(timecode.size(), 12u) << timecode;

@@ -175,6 +175,27 @@ TEST_F(CodecVtTest, FieldOrderSetsTheFrameInterlaceMode) {
   }
 }
 
+// The picture's time base names the frame rate in the frame header (24000/1001
+// fps is code 1, 25 fps 3, 50 fps 6, 60000/1001 7).
+TEST_F(CodecVtTest, TheTimeBaseNamesTheFrameRate) {
+  const Bytes picture(size_t(1280) * 2 * 720, 0x80);
+  struct Case {
+    int64_t scale, duration;
+    int code;
+  } cases[] = {{24000, 1001, 1}, {25, 1, 3}, {50, 1, 6}, {60000, 1001, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    StreamsDataVideoImage source, target;
+    Fill(source, picture, Code("2vuy"), 1280, 720, PackedLineBytes("2vuy", 1280));
+    source.SetType(9, VyxTimeBase(c.scale, c.duration));
+    target.SetType(4, static_cast<long long>(Code("apch")));
+    ASSERT_EQ(codec.Do(source, target), 0);
+    const Bytes coded = Contents(target);
+    ASSERT_GT(coded.size(), 21u);
+    EXPECT_EQ(coded[21] & 15, c.code);
+  }
+}
+
 TEST_F(CodecVtTest, TwoThreadsShareTwoSessionsWithoutMakingMore) {
   const Bytes picture(640 * 2 * 360, 0x80);
   const long before = VyxVTSessionsCreated();
