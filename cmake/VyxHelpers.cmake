@@ -100,15 +100,22 @@ function(vyx_write_install_list header)
   file(GENERATE OUTPUT ${header} CONTENT "${text}")
 endfunction()
 
-# vyx_add_codec_library_copies(<target> [DEPENDS <extra targets...>])
+# vyx_add_codec_library_copies(<target> [TAMSA] [DEPENDS <extra targets...>])
 # A target that puts the DNxHD and DV codec libraries where the codec modules
 # look for them beside the programs of this folder (the DV libraries inside
-# their framework folders). One target copies them, so programs linked side
-# by side do not write the same files at once.
+# their framework folders), and with TAMSA the image-primitive library too.
+# One target copies them, so programs linked side by side do not write the
+# same files at once.
 function(vyx_add_codec_library_copies name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "TAMSA" "" "DEPENDS" ${ARGN})
   set(frameworks ${CMAKE_CURRENT_BINARY_DIR}/Contents/Frameworks)
+  set(tamsa_copy)
+  if(ARG_TAMSA)
+    set(tamsa_copy COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:tamsa> ${CMAKE_CURRENT_BINARY_DIR}/)
+    list(APPEND ARG_DEPENDS tamsa)
+  endif()
   add_custom_target(${name}
+    ${tamsa_copy}
     COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:DNxHDCodec64> ${CMAKE_CURRENT_BINARY_DIR}/
     COMMAND ${CMAKE_COMMAND} -E make_directory ${frameworks}/mc_enc_dv100.framework/Versions/8.5
       ${frameworks}/mc_dec_dv100.framework/Versions/8.5

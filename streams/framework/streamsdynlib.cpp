@@ -57,8 +57,10 @@ bool StreamsDynlib::Open(int kind) {
   Close();
   m_error.clear();
   std::string chosen;
+  const char* wanted = nullptr;
   for (int i = 0; i < m_candidateCount && m_candidates; ++i) {
     if (m_candidates[i].kind != kind) continue;
+    if (wanted == nullptr) wanted = m_candidates[i].file;
     if (FileExists(m_candidates[i].path)) {
       chosen = fixedUpPath(m_candidates[i].path);
       break;
@@ -76,13 +78,13 @@ bool StreamsDynlib::Open(int kind) {
       m_error = why ? why : ("cannot load " + chosen);
     }
   } else {
-    m_error = "no library of kind " + std::to_string(kind) + " found";
+    m_error = "no library " + (wanted ? std::string(wanted) : "of kind " + std::to_string(kind)) + " found";
   }
   if (m_handle) {
     m_openedKind = kind;
     return true;
   }
-  std::fputs(m_error.c_str(), stdout);
+  std::fprintf(stdout, "%s\n", m_error.c_str());
   return false;
 }
 

@@ -171,6 +171,11 @@ def run():
     ss = subprocess.run(["ss", "-Hltn", f"sport = :{port}"], capture_output=True, text=True).stdout.split()
     check(ss[3:4] == [f"127.0.0.1:{port}"], f"listening on loopback only: {ss}")
     screenshot("lumaro-first-start.png")
+    # Run from the build folder it finds Tamsa and the codec stand-ins beside itself.
+    started = open(os.path.join(ARTIFACTS, "lumaro-run1.log"), errors="replace").read()
+    missing = sorted({line for line in started.splitlines() if line.startswith("no library")
+                      and ("tamsa" in line or "DNxHD" in line or "dv100" in line)})
+    check(not missing, f"the build folder's libraries are found: {missing}")
 
     # ---- A recording over HTTP -------------------------------------------------------
     get("/capture/set_file_name/http%20take")

@@ -122,7 +122,18 @@ TEST(StreamsDynlib, ReportsTheLoadersReason) {
   std::string printed = testing::internal::GetCapturedStdout();
   EXPECT_FALSE(lib.QueryError().empty());
   EXPECT_NE(lib.QueryError().find("libbad.so"), std::string::npos) << lib.QueryError();
-  EXPECT_EQ(printed, lib.QueryError());
+  EXPECT_EQ(printed, lib.QueryError() + "\n");  // one line of its own
+}
+
+TEST(StreamsDynlib, AMissingLibraryIsNamedOnALineOfItsOwn) {
+  const StreamsDynlibCandidate rows[] = {
+      {0, "$HOME/lib/libabsent.so", "libabsent.so"},
+      {0, "$HOME/lib/other/libabsent.so", "libabsent.so"},
+  };
+  TestLib lib(rows, 2);
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(lib.Open(0));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "no library libabsent.so found\n");
 }
 
 }  // namespace

@@ -206,7 +206,7 @@ TEST(StreamsDynlibPlugin, AnUnresolvedSymbolFailsTheOpenWithTheLoadersReason) {
   const std::string printed = testing::internal::GetCapturedStdout();
   EXPECT_FALSE(loader.QueryLoaded());
   EXPECT_NE(loader.QueryError().find("VyxTestHostOnlyFunction"), std::string::npos) << loader.QueryError();
-  EXPECT_EQ(printed, loader.QueryError());
+  EXPECT_EQ(printed, loader.QueryError() + "\n");
   char id[256] = {};
   EXPECT_EQ(loader.VyxLibGetId(id, sizeof id), 3u) << "nothing stays loaded";
 
