@@ -83,7 +83,8 @@ def retried(action, done):
     click went nowhere: a click can come before the window takes input, and
     the device rescan that follows the start-up rebuilds the preset list and
     drops the entry chosen before it."""
-    for attempt in range(5):
+    deadline = time.monotonic() + 90
+    while time.monotonic() < deadline:
         action()
         if wait_for(done, 4):
             return True

@@ -161,19 +161,23 @@ TEST(SeparatorRows, ChoosingOneChangesNoRegisterAndNoSetting) {
                 EXPECT_EQ(ClickRow(combo, s), QList<int>());
                 w.Tick();
                 EXPECT_EQ(PaneWindow::Changes(before, w.Snapshot()), "");
-                if (s > 0 && combo->itemEnabled(s - 1))
+                if (s > 0 && combo->itemEnabled(s - 1)) {
                     EXPECT_NE(RowAfterKey(combo, s - 1, Qt::Key_Down), s);
-                if (s + 1 < combo->count() && combo->itemEnabled(s + 1))
+                }
+                if (s + 1 < combo->count() && combo->itemEnabled(s + 1)) {
                     EXPECT_NE(RowAfterKey(combo, s + 1, Qt::Key_Up), s);
+                }
                 w.Tick();
                 EXPECT_EQ(PaneWindow::Changes(before, w.Snapshot()), "");
             }
         }
         // No box of the pane with a separator is left out of the table.
-        for (VyxComboBox* combo : pane->findChildren<VyxComboBox*>())
-            if (combo->isVisibleTo(pane) && !SeparatorRows(combo).empty())
+        for (VyxComboBox* combo : pane->findChildren<VyxComboBox*>()) {
+            if (combo->isVisibleTo(pane) && !SeparatorRows(combo).empty()) {
                 EXPECT_TRUE(named.count(combo)) << c.sim << " pane " << c.tag << ": a box with "
                                                 << combo->itemText(0).toStdString() << " first";
+            }
+        }
     }
 }
 
