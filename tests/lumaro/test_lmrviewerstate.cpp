@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 #include <atomic>
 #include <chrono>
@@ -560,6 +561,41 @@ TEST_F(ViewerOnDevice, AClipChosenInPlaybackReachesTheEngine) {
   EXPECT_TRUE(Until([&] { return Position() > 5; })) << Position();
   transport->pause();
   viewer.reset();  // no engine reports to the counters above once they are gone
+}
+
+// Frames the device drops while a recording goes on, with stop-on-drop off,
+// are told at the end: the growth of the device's own count from record start
+// to stop, so at least what three seconds passing at once overran its input
+// ring by, and no more than the count grew around the whole recording.
+TEST_F(ViewerOnDevice, TheEndOfARecordingTellsTheFramesTheDeviceDropped) {
+  lmrtest::Store(QStringLiteral("prefs/stop_on_capture_dropped_frame"), 0);
+  viewer = std::make_unique<LmrViewer>(nullptr, nullptr, nullptr, Qt::WindowFlags(), IndexOf(DEVICE_ID_TULQ4K),
+                                       LMR::ViewerModeCapture);
+  viewer->show();
+  auto written = [&] { return EngineStatus(8); };
+  auto dropped = [&] { return Ring(ZKR4CROSSPOINT_INPUT1).framesDropped; };
+  const uint32_t before = dropped();
+  viewer->crashRecord();
+  ASSERT_TRUE(LmrDataSingleton::capturing());
+  ASSERT_TRUE(Until([&] { return written() >= 5; })) << written();
+  const uint32_t jumpFrom = dropped();
+  clock.Advance(3ull * 1000000000ull);
+  const uint32_t jump = dropped() - jumpFrom;
+  ASSERT_GT(jump, 0u);
+  const long long at = written();
+  ASSERT_TRUE(Until([&] { return written() >= at + 5; })) << written();
+  lmrtest::MessageBoxAnswerer answerer;
+  viewer->stop(QString());
+  const uint32_t around = dropped() - before;
+  ASSERT_TRUE(Until([&] { return !answerer.texts.isEmpty(); }));
+  ASSERT_EQ(answerer.texts.size(), 1);
+  const QRegularExpressionMatch told =
+      QRegularExpression(QStringLiteral("^(\\d+) frames were dropped during the recording\\.$")).match(answerer.texts[0]);
+  ASSERT_TRUE(told.hasMatch()) << answerer.texts[0].toStdString();
+  const uint32_t count = told.captured(1).toUInt();
+  EXPECT_GE(count, jump);
+  EXPECT_LE(count, around);
+  viewer.reset();
 }
 
 }  // namespace
