@@ -208,7 +208,24 @@ void ForwardDctPlain(const int16_t* in, int16_t* out) {
 
 namespace {
 bool Avx2() { return vyxkernels::Allows(vyxkernels::Path::AVX2); }
+
+// Where each raster coefficient stands in a scan.
+struct Order {
+  uint8_t at[64];
+  explicit Order(const uint8_t* scan) {
+    for (int i = 0; i < 64; ++i) at[scan[i]] = uint8_t(i);
+  }
+};
 }  // namespace
+
+const uint8_t* ProgressiveOrder() {
+  static const Order order(kProgressiveScan);
+  return order.at;
+}
+const uint8_t* InterlacedOrder() {
+  static const Order order(kInterlacedScan);
+  return order.at;
+}
 
 void ForwardDct(const int16_t* in, int16_t* out) {
   if (Avx2())
@@ -218,7 +235,7 @@ void ForwardDct(const int16_t* in, int16_t* out) {
 }
 
 struct Encoder::Scratch {
-  int16_t in[64], out[64];
+  int16_t in[64], out[8][64];
   std::vector<int16_t> levels;
   std::vector<uint8_t> coded;
   Scratch() : levels(64 * 32), coded(64 * 1024) {}
@@ -306,6 +323,9 @@ void Encoder::LoadBlocks(const Band& band, int picture, int plane, int x0, int y
   }
   const uint8_t* scan = m_fields == 2 ? kInterlacedScan : kProgressiveScan;
   const int perMb = blocks / mbs;
+  // Whole groups of eight blocks are stored together on the AVX2 path.
+  const bool eights = Avx2();
+  const int grouped = eights ? blocks & ~7 : 0;
   for (int b = 0; b < blocks; ++b) {
     const int mb = b / perMb, j = b % perMb;
     int bx, by;
@@ -330,8 +350,13 @@ void Encoder::LoadBlocks(const Band& band, int picture, int plane, int x0, int y
         for (int k = 0; k < 8; ++k) to[k] = int16_t(line[std::min(bx + k, planeWidth - 1)] - 512);
       }
     }
-    ForwardDct(s.in, s.out);
-    for (int i = 0; i < 64; ++i) coefs[i * blocks + b] = s.out[scan[i]];
+    int16_t* out = s.out[b & 7];
+    ForwardDct(s.in, out);
+    if (b >= grouped) {
+      for (int i = 0; i < 64; ++i) coefs[i * blocks + b] = out[scan[i]];
+    } else if ((b & 7) == 7) {
+      StoreEightAvx2(s.out, coefs + (b - 7), blocks, m_fields == 2 ? InterlacedOrder() : ProgressiveOrder());
+    }
   }
 }
 

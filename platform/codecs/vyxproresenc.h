@@ -103,6 +103,12 @@ private:
 void ForwardDctPlain(const int16_t* in, int16_t* out);
 void ForwardDct(const int16_t* in, int16_t* out);
 void ForwardDctAvx2(const int16_t* in, int16_t* out);
+// Eight consecutive blocks of raster coefficients into a slice's scan-major
+// coefficients (coefs[i * stride + b] is coefficient i in scan order of block
+// b), with each raster position's scan index from order.
+void StoreEightAvx2(const int16_t (*blocks)[64], int16_t* coefs, int stride, const uint8_t* order);
+const uint8_t* ProgressiveOrder();
+const uint8_t* InterlacedOrder();
 
 // Levels of count coefficients at one quantiser step: (|c| * recip +
 // rounding) >> 19 in 32-bit arithmetic, with the coefficient's sign; the

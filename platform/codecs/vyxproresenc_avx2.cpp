@@ -71,6 +71,17 @@ void ForwardDctAvx2(const int16_t* in, int16_t* out) {
   for (int y = 0; y < 8; ++y) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * y), r[y]);
 }
 
+void StoreEightAvx2(const int16_t (*blocks)[64], int16_t* coefs, int stride, const uint8_t* order) {
+  for (int row = 0; row < 8; ++row) {
+    __m128i r[8];
+    for (int b = 0; b < 8; ++b) r[b] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(blocks[b] + 8 * row));
+    // Now r[k] holds raster coefficient 8 * row + k of the eight blocks.
+    Transpose(r);
+    for (int k = 0; k < 8; ++k)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(coefs + ptrdiff_t(order[8 * row + k]) * stride), r[k]);
+  }
+}
+
 uint64_t QuantiseAvx2(const int16_t* coefs, int16_t* levels, int count, int step, uint32_t recip, uint32_t rounding) {
   const __m256i r = _mm256_set1_epi32(int32_t(recip)), round = _mm256_set1_epi32(int32_t(rounding));
   const __m256i s = _mm256_set1_epi32(step);

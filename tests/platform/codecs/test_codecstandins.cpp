@@ -808,6 +808,25 @@ TEST(ProResEncoder, SpendsTheRateAsWellAsFfmpegsEncoders) {
   }
 }
 
+// The vector paths give the plain path's frame byte for byte, for every
+// profile's block layout, both scans and slices of 8, 4, 2 and 1 macroblocks.
+TEST(ProResEncoder, EveryVectorPathGivesThePlainFrame) {
+  if (!vyxkernels::CpuRuns(vyxkernels::Path::AVX2)) GTEST_SKIP() << "no AVX2";
+  for (int profile : {1, 3, 4})
+    for (int fields : {1, 2}) {
+      SCOPED_TRACE("profile " + std::to_string(profile) + " fields " + std::to_string(fields));
+      AVFrame* source =
+          NoiseOnGrey(profile == 4 ? AV_PIX_FMT_YUV444P10LE : AV_PIX_FMT_YUV422P10LE, 1000, 118);
+      ASSERT_TRUE(vyxkernels::UsePath(vyxkernels::Path::Scalar));
+      const std::vector<uint8_t> plain = OurProRes(source, profile, fields, true);
+      ASSERT_TRUE(vyxkernels::UsePath(vyxkernels::Path::AVX2));
+      const std::vector<uint8_t> wide = OurProRes(source, profile, fields, true);
+      av_frame_free(&source);
+      ASSERT_FALSE(plain.empty());
+      EXPECT_TRUE(plain == wide) << plain.size() << " and " << wide.size() << " bytes";
+    }
+}
+
 // The quantiser of each slice of a frame, read from its picture headers.
 std::vector<int> SliceQuantisers(const std::vector<uint8_t>& frame) {
   std::vector<int> quants;
