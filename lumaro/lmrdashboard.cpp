@@ -233,10 +233,26 @@ void LmrDashboard::timerTick() {
   // New deck flags reach the transport's buttons with this tick, not its own
   // next one: a button left enabled for a deck gone local would start the
   // wrong operation, one left disabled would ignore the click.
+  if (changed && m_state->deckOnline) takeDeckDropFrame(mode);
   if (changed)
     emit updateControlsBasedOnDeckMode(mode, m_state->deckRemote, m_state->deckOnline);
   else
     updateDashboardBasedOnDeckMode(mode, m_state->deckRemote, m_state->deckOnline);
+}
+
+void LmrDashboard::takeDeckDropFrame(int viewerMode) {
+  if (viewerMode != LMR::ViewerModeCapture) return;
+  if (LMR::timeSourceForMode(LMR::ViewerModeCapture, true) != LMR::ViewerTimecodeSourceDeck) return;
+  VyxTimeBase deckBase;
+  bool deckDrop = false, automatic = false;
+  actualDeckValues(m_state, deckBase, deckDrop, automatic);
+  ViewerModeGUIState& capture = m_state->guiStates[LMR::ViewerModeCapture];
+  if (capture.dropFrame == deckDrop && m_inField->dropFrame() == deckDrop) return;
+  capture.dropFrame = deckDrop;
+  for (LmrTimeCodeEdit* edit : {m_inField, m_outField, m_durationField, m_currentField}) {
+    edit->setDropFrame(deckDrop);
+    if (!edit->hasFocus()) edit->calculateBasedOnFrame(true);
+  }
 }
 
 void LmrDashboard::updateDashboardBasedOnDeckMode(int viewerMode, bool, bool vtrOnline) {

@@ -70,6 +70,9 @@ protected slots:
 
 private:
   void emitRateTexts();
+  // Capture marks in deck time take the deck's form of time code once the
+  // deck answers, not at the next change of mode.
+  void takeDeckDropFrame(int viewerMode);
   void initMainInterface();
   void showFrame(LmrTimeCodeEdit* field, long long frame);
   void mirrorTexts();

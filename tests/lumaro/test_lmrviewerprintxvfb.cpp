@@ -8,6 +8,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 #include <QTest>
 
 #include <algorithm>
@@ -17,11 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "lmrbatchcapture.h"
 #include "lmrbinitem.h"
 #include "lmrbinview.h"
 #include "lmrbinwindow.h"
 #include "lmrdashboard.h"
 #include "lmrdatasingleton.h"
+#include "lmredlmodel.h"
 #include "lmrenginedata.h"
 #include "lmrmodesettings.h"
 #include "lmrtestenv.h"
@@ -32,6 +36,7 @@
 #include "lmrviewerstate.h"
 #include "lmrxvfbsupport.h"
 #include "simuart.h"
+#include "streamsdataedit.h"
 #include "vyxvtrsim.h"
 
 namespace {
@@ -267,6 +272,87 @@ TEST_F(PrintOnDisplay, ATypedInPointOnANonDropDeckIsTheFrameThePrintStartsAt) {
     EXPECT_EQ(recorded[i].start, prints[i].frame) << "the deck's recorded range starts at the typed frame";
     EXPECT_EQ(recorded[i].end, prints[i].frame + kClipFrames);
     EXPECT_EQ(viewer->modeSettings()->deckRateField()->text().toStdString(), "29.97 NDF");
+  }
+}
+
+// The bin's questions before a batch capture, answered: every selected
+// clip, each into its own folder, no handles.
+class BatchAnswers : public LmrBrowserPrompts {
+public:
+  bool batchOptions(QWidget*, const VyxTimeBase&, bool& allSelected, bool& useClipSettings, int& handles) override {
+    allSelected = useClipSettings = true;
+    handles = 0;
+    return true;
+  }
+  void inform(const QString& text, bool) override { ADD_FAILURE() << text.toStdString(); }
+};
+
+// Clips logged from a non-drop deck keep its form, and a batch capture of
+// them from the bin records each from the frame typed as its in point.
+TEST_F(PrintOnDisplay, ClipsLoggedFromANonDropDeckAreCapturedFromTheirTypedInPoints) {
+  constexpr uint32_t kHour = 108000;  // 01:00:00:00 at 30 frames a second
+  ASSERT_NO_FATAL_FAILURE(LinkDeck(vyxvtr::TcRate::Ndf30, kHour));
+  lmrtest::Store(QStringLiteral("capture/reel_name"), QStringLiteral("A"));
+  bin = std::make_unique<LmrBrowser>();
+  BatchAnswers answers;
+  bin->setPrompts(&answers);
+  ASSERT_FALSE(Show(LMR::ViewerModeCapture, "Viewer log check", bin.get()).empty());
+  QObject::connect(viewer.get(), &LmrViewer::newLoggedClip, bin.get(), &LmrBrowser::handleLoggedClip);
+  LmrDashboard* board = viewer->dashboard();
+  ASSERT_TRUE(DeckSteady([&] { return !board->inField()->isReadOnly(); }));
+  auto* logButton = viewer->transport()->findChild<QAbstractButton*>(QStringLiteral("logclipButton"));
+  ASSERT_NE(logButton, nullptr);
+
+  const struct {
+    const char *name, *in, *out, *tmcd;
+  } logs[] = {{"first.mov", "01:00:20:00", "01:00:20:09", "01:00:20:00\n"},
+              {"second.mov", "01:00:30:00", "01:00:30:09", "01:00:30:00\n"}};
+  for (const auto& l : logs) {
+    SCOPED_TRACE(l.name);
+    lmrtest::Store(QStringLiteral("capture/full_clip_name"), QString::fromLatin1(l.name));
+    ASSERT_NO_FATAL_FAILURE(TypeInPoint(QString::fromLatin1(l.in)));
+    LmrTimeCodeEdit* out = board->outField();
+    out->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return out->hasFocus(); }, 2000));
+    out->selectAll();
+    QTest::keyClicks(out, QString::fromLatin1(l.out));
+    QTest::keyClick(out, Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return logButton->isEnabled(); }, 5000));
+    QTest::mouseClick(logButton, Qt::LeftButton);
+  }
+  LmrBrowserView* view = bin->getBinView();
+  ASSERT_TRUE(WaitFor([&] { return view->model()->rowCount() == 2; }, 5000));
+  for (int row = 0; row < 2; ++row) {
+    LmrBrowserItem* item = view->itemMatchingPath(QString::fromStdString(folder) + "/" + logs[row].name);
+    ASSERT_NE(item, nullptr) << logs[row].name;
+    EXPECT_EQ(item->data(LMR::BrowserColumnDropFrame + 1).toString().toStdString(), "No") << logs[row].name;
+    EXPECT_EQ(item->data(LMR::BrowserColumnMediaIn + 1).toString().toStdString(), logs[row].in);
+  }
+
+  // Both chosen in the bin and batch-captured as the main window does it.
+  std::unique_ptr<LmrBatchCapture> dialog;
+  QObject::connect(bin.get(), &LmrBrowser::batchCapture, [&](StreamsDataEdl* edl) {
+    dialog = std::make_unique<LmrBatchCapture>(nullptr, viewer.get(), edl, Qt::WindowFlags());
+  });
+  view->selectAll();
+  bin->batchCaptureSelected();
+  ASSERT_NE(dialog, nullptr);
+  QTimer boxes;
+  QObject::connect(&boxes, &QTimer::timeout, [] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->defaultButton()->click();
+  });
+  boxes.start(50);
+  dialog->tableView()->setCurrentIndex(dialog->model()->index(0, 0));
+  dialog->captureTapeButton()->click();
+  ASSERT_TRUE(WaitFor([&] { return dialog->captureAction() == BatchCaptureActionNone; }, 60000))
+      << dialog->statusLabel()->text().toStdString();
+  for (const auto& l : logs) {
+    SCOPED_TRACE(l.name);
+    const std::string movie = folder + "/" + l.name;
+    EXPECT_EQ(lmrtest::Run("ffprobe -v error -show_entries stream_tags=timecode -of default=nw=1:nk=1 '" + movie +
+                           "' | sort -u"),
+              l.tmcd)
+        << "the movie's time code is its logged in point";
   }
 }
 
