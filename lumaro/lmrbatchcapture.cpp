@@ -441,6 +441,8 @@ void LmrBatchCapture::gotoNextItem() {
 void LmrBatchCapture::updateRowStatus(int row) {
   const QString text = edlStatusForRow(row);
   if (text.isEmpty() || text.contains(QStringLiteral("Pending"))) return;
+  // A failed row already shows its whole reason.
+  if (m_model->statusForRow(row) == text) return;
   m_model->setStatusForRow(row, text.section(QLatin1Char(' '), 0, 0));
 }
 
@@ -571,8 +573,13 @@ void LmrBatchCapture::captureNext(qint64 row) {
   // The row's last text from the engine, not the one of the last tick.
   if (m_viewerState != nullptr) m_viewerState->Query(*m_editStatus);
   updateRowStatus(int(row));
-  // A row that failed keeps its status and gives the bin no clip.
-  if (edlStatusForRow(int(row)) == QLatin1String("Finished")) notifyItemUpdate(int(row));
+  // A row that failed keeps the engine's whole text, its reason, and gives
+  // the bin no clip.
+  const QString last = edlStatusForRow(int(row));
+  if (last == QLatin1String("Finished"))
+    notifyItemUpdate(int(row));
+  else if (!last.isEmpty())
+    m_model->setStatusForRow(int(row), last);
   if (row + 1 < m_model->rowCount())
     m_view->setCurrentIndex(m_model->index(int(row + 1), 0));
   else

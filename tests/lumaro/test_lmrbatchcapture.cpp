@@ -703,22 +703,30 @@ TEST_F(BatchCapture, ClipsTakeTheTapesTimeCodeUnlessThePreferencesNameTheInputs)
 }
 
 TEST_F(BatchCapture, AFailedRowKeepsItsStatusAndGivesTheBinNoClip) {
-  ScriptedState state;
-  state.failRow = 0;
-  LmrBatchCapture dialog(nullptr, &state,
-                         MakeList({{"a", "T1", nullptr, nullptr}, {"b", "T1", nullptr, nullptr},
-                                   {"c", "T1", nullptr, nullptr}}));
-  QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
-  BoxAnswerer boxes(QStringLiteral("Cancel"));
-  Click(dialog.captureTapeButton());
-  ASSERT_TRUE(PumpUntil([&] { return dialog.captureAction() == BatchCaptureActionNone; }));
-  state.Join();
-  EXPECT_EQ(state.asked, (std::vector<long long>{0, 1, 2}));
-  EXPECT_EQ(Names(bin), (QStringList{"b", "c"}));
-  EXPECT_EQ(dialog.model()->statusForRow(0), "Seek");
-  EXPECT_EQ(dialog.model()->statusForRow(2), "Finished");
-  EXPECT_TRUE(boxes.seen.isEmpty()) << "a failed batch ends without the completion message";
-  EXPECT_FALSE(LmrDataSingleton::batchCapturing());
+  for (long long failing : {0LL, 2LL}) {
+    SCOPED_TRACE(failing);
+    ScriptedState state;
+    state.failRow = failing;
+    LmrBatchCapture dialog(nullptr, &state,
+                           MakeList({{"a", "T1", nullptr, nullptr}, {"b", "T1", nullptr, nullptr},
+                                     {"c", "T1", nullptr, nullptr}}));
+    QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
+    BoxAnswerer boxes(QStringLiteral("Cancel"));
+    Click(dialog.captureTapeButton());
+    ASSERT_TRUE(PumpUntil([&] { return dialog.captureAction() == BatchCaptureActionNone; }));
+    state.Join();
+    const int reads = state.StatusReads();
+    ASSERT_TRUE(PumpUntil([&] { return state.StatusReads() >= reads + 3; })) << "the dialog reads the row texts";
+    EXPECT_EQ(state.asked, (std::vector<long long>{0, 1, 2}));
+    QStringList captured{"a", "b", "c"};
+    captured.removeAt(int(failing));
+    EXPECT_EQ(Names(bin), captured);
+    for (int row = 0; row < 3; ++row)
+      EXPECT_EQ(dialog.model()->statusForRow(row), row == failing ? "Seek failure" : "Finished")
+          << "row " << row << ": a failed row keeps its whole reason";
+    EXPECT_TRUE(boxes.seen.isEmpty()) << "a failed batch ends without the completion message";
+    EXPECT_FALSE(LmrDataSingleton::batchCapturing());
+  }
 }
 
 // First and last picture rows within [top, bottom] that hold ink: a pixel of

@@ -304,7 +304,7 @@ TEST_F(BatchAgainstVtr, ADeckSilentMidClipMarksTheRowConnection) {
   Run(dialog, dialog.captureClipButton(), [&](long long written) {
     if (written > 0) vtr.SetFault(vyxvtr::Fault::Silence);
   });
-  ASSERT_TRUE(PumpUntil([&] { return dialog.model()->statusForRow(0) == "Connection"; }))
+  ASSERT_TRUE(PumpUntil([&] { return dialog.model()->statusForRow(0) == "Connection failure"; }))
       << dialog.model()->statusForRow(0).toStdString();
   EXPECT_EQ(dialog.captureAction(), BatchCaptureActionNone);
 }
