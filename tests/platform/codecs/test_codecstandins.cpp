@@ -211,44 +211,90 @@ TEST(VideoToolboxStandIn, BlockBuffersKeepToTheirLength) {
             0);
 }
 
+// 10-bit 4:2:2 planes of random codes, three lines.
+AVFrame* RandomPlanes(int width, std::mt19937& random) {
+  AVFrame* planes = vyxav::NewFrame(AV_PIX_FMT_YUV422P10LE, width, 3);
+  for (int p = 0; planes != nullptr && p < 3; ++p)
+    for (int y = 0; y < 3; ++y) {
+      auto* row = reinterpret_cast<uint16_t*>(planes->data[p] + y * planes->linesize[p]);
+      for (int x = 0; x < (p ? (width + 1) / 2 : width); ++x) row[x] = uint16_t(random() % 1024);
+    }
+  return planes;
+}
+
+// The planes as FFmpeg's v210 encoder packs them; empty when it refuses them.
+std::vector<uint8_t> FfmpegV210(const AVFrame* planes) {
+  std::vector<uint8_t> out;
+  const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_V210);
+  AVCodecContext* ctx = codec ? avcodec_alloc_context3(codec) : nullptr;
+  if (ctx == nullptr) return out;
+  ctx->width = planes->width;
+  ctx->height = planes->height;
+  ctx->pix_fmt = AV_PIX_FMT_YUV422P10LE;
+  ctx->time_base = AVRational{1, 25};
+  AVPacket* packet = av_packet_alloc();
+  if (avcodec_open2(ctx, codec, nullptr) == 0 && avcodec_send_frame(ctx, planes) == 0 &&
+      avcodec_receive_packet(ctx, packet) == 0)
+    out.assign(packet->data, packet->data + packet->size);
+  av_packet_free(&packet);
+  avcodec_free_context(&ctx);
+  return out;
+}
+
 // 10-bit 4:2:2 planes packed into v210 as FFmpeg's v210 encoder packs them:
 // codes clipped to 4-1019, partial groups and the rest of the line zero.
 TEST(AvPixels, V210PackMatchesFfmpegsEncoder) {
-  const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_V210);
-  ASSERT_NE(codec, nullptr);
   std::mt19937 random(7);
   for (int width : {3840, 1920, 1280, 720, 96, 52, 50, 48, 14, 2}) {
     SCOPED_TRACE(width);
     const int height = 3;
-    AVFrame* planes = vyxav::NewFrame(AV_PIX_FMT_YUV422P10LE, width, height);
+    AVFrame* planes = RandomPlanes(width, random);
     ASSERT_NE(planes, nullptr);
-    for (int p = 0; p < 3; ++p)
-      for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<uint16_t*>(planes->data[p] + y * planes->linesize[p]);
-        for (int x = 0; x < (p ? (width + 1) / 2 : width); ++x) row[x] = uint16_t(random() % 1024);
-      }
-    AVCodecContext* ctx = avcodec_alloc_context3(codec);
-    ctx->width = width;
-    ctx->height = height;
-    ctx->pix_fmt = AV_PIX_FMT_YUV422P10LE;
-    ctx->time_base = AVRational{1, 25};
-    ASSERT_EQ(avcodec_open2(ctx, codec, nullptr), 0);
-    AVPacket* packet = av_packet_alloc();
-    ASSERT_EQ(avcodec_send_frame(ctx, planes), 0);
-    ASSERT_EQ(avcodec_receive_packet(ctx, packet), 0);
+    const std::vector<uint8_t> theirs = FfmpegV210(planes);
     const size_t line = vyxav::LineBytes(vyxav::Layout::kV210, width);
-    ASSERT_EQ(size_t(packet->size), line * height);
+    ASSERT_EQ(theirs.size(), line * height);
     // Rows with room to spare: the bytes past the line stay as they were.
     const size_t rowBytes = line + 64;
     std::vector<uint8_t> ours(rowBytes * height, 0xA5);
     vyxav::Converter convert;
     ASSERT_TRUE(convert.Export(planes, vyxav::Layout::kV210, ours.data(), rowBytes, width, height));
     for (int y = 0; y < height; ++y) {
-      EXPECT_EQ(std::memcmp(ours.data() + y * rowBytes, packet->data + y * line, line), 0) << "row " << y;
+      EXPECT_EQ(std::memcmp(ours.data() + y * rowBytes, theirs.data() + y * line, line), 0) << "row " << y;
       EXPECT_EQ(size_t(std::count(ours.begin() + y * rowBytes + line, ours.begin() + (y + 1) * rowBytes, 0xA5)), 64u);
     }
-    av_packet_free(&packet);
-    avcodec_free_context(&ctx);
+    av_frame_free(&planes);
+  }
+}
+
+// v210 lines made by FFmpeg's v210 encoder read back into the planes it was
+// given (its codes clipped to 4-1019), partial groups included (the encoder
+// takes even widths only), on every vector path of the line kernels.
+TEST(AvPixels, V210ImportReadsFfmpegsLines) {
+  std::mt19937 random(8);
+  for (int width : {3840, 1920, 1282, 722, 96, 50, 14, 6, 4, 2}) {
+    SCOPED_TRACE(width);
+    const int height = 3, chroma = (width + 1) / 2;
+    AVFrame* planes = RandomPlanes(width, random);
+    ASSERT_NE(planes, nullptr);
+    const std::vector<uint8_t> v210 = FfmpegV210(planes);
+    const size_t line = vyxav::LineBytes(vyxav::Layout::kV210, width);
+    ASSERT_EQ(v210.size(), line * height);
+    for (vyxkernels::Path path : {vyxkernels::Path::Scalar, vyxkernels::Path::SSE41, vyxkernels::Path::AVX2}) {
+      if (!vyxkernels::UsePath(path)) continue;
+      SCOPED_TRACE(vyxkernels::Active().name);
+      AVFrame* ours = vyxav::NewFrame(AV_PIX_FMT_YUV422P10LE, width, height);
+      vyxav::Converter convert;
+      ASSERT_TRUE(convert.Import(vyxav::Layout::kV210, v210.data(), line, width, height, ours));
+      for (int p = 0; p < 3; ++p)
+        for (int y = 0; y < height; ++y) {
+          const auto* given = reinterpret_cast<const uint16_t*>(planes->data[p] + y * planes->linesize[p]);
+          const auto* read = reinterpret_cast<const uint16_t*>(ours->data[p] + y * ours->linesize[p]);
+          for (int x = 0; x < (p ? chroma : width); ++x)
+            ASSERT_EQ(read[x], std::clamp<uint16_t>(given[x], 4, 1019)) << "plane " << p << " row " << y << " x " << x;
+        }
+      av_frame_free(&ours);
+    }
+    vyxkernels::UsePath(vyxkernels::Path::AVX2) || vyxkernels::UsePath(vyxkernels::Path::SSE41);
     av_frame_free(&planes);
   }
 }
