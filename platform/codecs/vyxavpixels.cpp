@@ -3,6 +3,7 @@
 #include "vyxlinekernels.h"
 
 #include <cstring>
+#include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -51,30 +52,37 @@ bool IsWrapped(Layout layout) {
 
 bool HostIsBigEndian() { return __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__; }
 
+// Each line through the line kernels (whole pixel pairs), then into planes.
 void UnpackV210(const uint8_t* src, size_t rowBytes, int width, int height, AVFrame* f) {
   const int chroma = (width + 1) / 2;
+  thread_local std::vector<uint16_t> samples;
+  thread_local std::vector<uint32_t> words;
+  samples.resize(size_t(chroma) * 4);
+  const size_t lineBytes = LineBytes(Layout::kV210, width);
   for (int y = 0; y < height; ++y) {
     const uint8_t* p = src + y * rowBytes;
+    const uint32_t* w = reinterpret_cast<const uint32_t*>(p);
+    if (HostIsBigEndian() || reinterpret_cast<uintptr_t>(p) % 4 != 0) {
+      words.resize(lineBytes / 4);
+      for (size_t k = 0; k < words.size(); ++k) words[k] = Le32(p + 4 * k);
+      w = words.data();
+    }
+    vyxkernels::UnpackV210(w, samples.data(), uint32_t(chroma * 2));
     uint16_t* Y = reinterpret_cast<uint16_t*>(f->data[0] + y * f->linesize[0]);
     uint16_t* U = reinterpret_cast<uint16_t*>(f->data[1] + y * f->linesize[1]);
     uint16_t* V = reinterpret_cast<uint16_t*>(f->data[2] + y * f->linesize[2]);
-    for (int x = 0; x < width; x += 6, p += 16) {
-      uint16_t c[12];
-      for (int w = 0; w < 4; ++w) {
-        const uint32_t v = Le32(p + 4 * w);
-        c[3 * w] = v & 0x3FF;
-        c[3 * w + 1] = (v >> 10) & 0x3FF;
-        c[3 * w + 2] = (v >> 20) & 0x3FF;
-      }
-      // Cb0 Y0 Cr0 Y1 Cb1 Y2 Cr1 Y3 Cb2 Y4 Cr2 Y5
-      static const int kY[6] = {1, 3, 5, 7, 9, 11};
-      static const int kU[3] = {0, 4, 8};
-      static const int kV[3] = {2, 6, 10};
-      for (int i = 0; i < 6 && x + i < width; ++i) Y[x + i] = c[kY[i]];
-      for (int i = 0; i < 3 && x / 2 + i < chroma; ++i) {
-        U[x / 2 + i] = c[kU[i]];
-        V[x / 2 + i] = c[kV[i]];
-      }
+    const uint16_t* s = samples.data();
+    for (int x = 0; x < width / 2; ++x, s += 4) {
+      U[x] = s[0];
+      Y[2 * x] = s[1];
+      V[x] = s[2];
+      Y[2 * x + 1] = s[3];
+    }
+    // A lone last pixel: Cb Y Cr.
+    if (width & 1) {
+      U[chroma - 1] = s[0];
+      Y[width - 1] = s[1];
+      V[chroma - 1] = s[2];
     }
   }
 }

@@ -267,13 +267,14 @@ TEST(AvPixels, V210PackMatchesFfmpegsEncoder) {
 }
 
 // v210 lines made by FFmpeg's v210 encoder read back into the planes it was
-// given (its codes clipped to 4-1019), partial groups included (the encoder
-// takes even widths only), on every vector path of the line kernels.
+// given (its codes clipped to 4-1019), partial groups included, and read one
+// pixel narrower (the encoder takes even widths only), on every vector path
+// of the line kernels.
 TEST(AvPixels, V210ImportReadsFfmpegsLines) {
   std::mt19937 random(8);
   for (int width : {3840, 1920, 1282, 722, 96, 50, 14, 6, 4, 2}) {
     SCOPED_TRACE(width);
-    const int height = 3, chroma = (width + 1) / 2;
+    const int height = 3;
     AVFrame* planes = RandomPlanes(width, random);
     ASSERT_NE(planes, nullptr);
     const std::vector<uint8_t> v210 = FfmpegV210(planes);
@@ -282,17 +283,23 @@ TEST(AvPixels, V210ImportReadsFfmpegsLines) {
     for (vyxkernels::Path path : {vyxkernels::Path::Scalar, vyxkernels::Path::SSE41, vyxkernels::Path::AVX2}) {
       if (!vyxkernels::UsePath(path)) continue;
       SCOPED_TRACE(vyxkernels::Active().name);
-      AVFrame* ours = vyxav::NewFrame(AV_PIX_FMT_YUV422P10LE, width, height);
-      vyxav::Converter convert;
-      ASSERT_TRUE(convert.Import(vyxav::Layout::kV210, v210.data(), line, width, height, ours));
-      for (int p = 0; p < 3; ++p)
-        for (int y = 0; y < height; ++y) {
-          const auto* given = reinterpret_cast<const uint16_t*>(planes->data[p] + y * planes->linesize[p]);
-          const auto* read = reinterpret_cast<const uint16_t*>(ours->data[p] + y * ours->linesize[p]);
-          for (int x = 0; x < (p ? chroma : width); ++x)
-            ASSERT_EQ(read[x], std::clamp<uint16_t>(given[x], 4, 1019)) << "plane " << p << " row " << y << " x " << x;
-        }
-      av_frame_free(&ours);
+      // The same lines read one pixel narrower: a lone last pixel.
+      for (int w : {width, width - 1}) {
+        if (w == 0) continue;
+        SCOPED_TRACE("read " + std::to_string(w) + " wide");
+        AVFrame* ours = vyxav::NewFrame(AV_PIX_FMT_YUV422P10LE, w, height);
+        for (int p = 0; p < 3; ++p) std::memset(ours->data[p], 0xFF, size_t(ours->linesize[p]) * height);
+        vyxav::Converter convert;
+        ASSERT_TRUE(convert.Import(vyxav::Layout::kV210, v210.data(), line, w, height, ours));
+        for (int p = 0; p < 3; ++p)
+          for (int y = 0; y < height; ++y) {
+            const auto* given = reinterpret_cast<const uint16_t*>(planes->data[p] + y * planes->linesize[p]);
+            const auto* read = reinterpret_cast<const uint16_t*>(ours->data[p] + y * ours->linesize[p]);
+            for (int x = 0; x < (p ? (w + 1) / 2 : w); ++x)
+              ASSERT_EQ(read[x], std::clamp<uint16_t>(given[x], 4, 1019)) << "plane " << p << " row " << y << " x " << x;
+          }
+        av_frame_free(&ours);
+      }
     }
     vyxkernels::UsePath(vyxkernels::Path::AVX2) || vyxkernels::UsePath(vyxkernels::Path::SSE41);
     av_frame_free(&planes);
