@@ -394,48 +394,42 @@ TEST_F(EditAgainstVtr, AnInsertEditPutsTheMarkInFrameOutAsTheDeckPassesTheInPoin
   clip.Close();
 }
 
-// A deck that gives the cue no answer: the line ends there with the
-// connection lost, whether the framework would have started at once (no
-// preroll) or after the deck rolled; the run goes on to its end.
-TEST_F(EditAgainstVtr, ACaptureWhoseCueTheDeckDoesNotAnswerEndsTheLine) {
+// A cue the deck gives no answer to ends the line there with the connection
+// lost, whether the framework would have started at once (no preroll) or
+// after the deck rolled, and the run goes on to its end. A cue the deck
+// refuses is sought by the deck control, and the capture still rolls from
+// the cue and records the line to its end.
+TEST_F(EditAgainstVtr, ACueTheDeckDoesNotAnswerEndsTheLineOneItRefusesIsSought) {
   ASSERT_TRUE(Online());
-  for (long long preroll : {0LL, 2LL}) {
-    SCOPED_TRACE(preroll);
+  const struct {
+    const char* name;
+    vyxvtr::Fault fault;
+    long long preroll;
+    bool records;
+  } cases[] = {{"unanswered", vyxvtr::Fault::Silence, 0, false},
+               {"unanswered", vyxvtr::Fault::Silence, 2, false},
+               {"refused", vyxvtr::Fault::Nak, 0, true},
+               {"refused", vyxvtr::Fault::Nak, 3, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " cue, preroll " + std::to_string(c.preroll));
     RecordingFramework framework;
     EngineEdit engine;
-    SetUpCapture(engine, framework, "take" + std::to_string(preroll) + ".mov", preroll, false);
-    vtr.SetFault(vyxvtr::Fault::Silence, -1, 0x2031);
+    SetUpCapture(engine, framework, c.name + std::to_string(c.preroll) + ".mov", c.preroll, c.records);
+    vtr.SetFault(c.fault, -1, 0x2031);
     RunLog run;
-    ASSERT_NO_FATAL_FAILURE(RunToEnd(engine, run)) << "the line did not wait for a deck that never answered";
-    EXPECT_EQ(run.codes, (std::vector<long long>{1, 2, 4, 0}));
-    EXPECT_EQ(Texts(engine), std::make_pair(std::string("Connection failure"), std::string("Connection failure")));
-    {
-      std::lock_guard<std::mutex> g(framework.lock);
-      EXPECT_NE(framework.record.QueryInt64(1), 13) << "the framework was never told to record";
-    }
-    engine.Close();
-  }
-}
-
-// A deck that refuses the cue itself is sought by the deck control, and the
-// capture still rolls from the cue and records the line to its end.
-TEST_F(EditAgainstVtr, ACaptureWhoseCueTheDeckRefusesStillRecordsTheLine) {
-  ASSERT_TRUE(Online());
-  for (long long preroll : {0LL, 3LL}) {
-    SCOPED_TRACE(preroll);
-    RecordingFramework framework;
-    EngineEdit engine;
-    SetUpCapture(engine, framework, "refused" + std::to_string(preroll) + ".mov", preroll, true);
-    vtr.SetFault(vyxvtr::Fault::Nak, -1, 0x2031);
-    RunLog run;
-    ASSERT_NO_FATAL_FAILURE(RunToEnd(engine, run));
-    EXPECT_EQ(run.codes, (std::vector<long long>{1, 2, 0}));
-    {
+    ASSERT_NO_FATAL_FAILURE(RunToEnd(engine, run)) << "the line did not wait for the deck without end";
+    if (c.records) {
+      EXPECT_EQ(run.codes, (std::vector<long long>{1, 2, 0}));
       std::lock_guard<std::mutex> g(framework.lock);
       EXPECT_EQ(framework.record.QueryInt64(1), 13) << "the framework was told to record";
       EXPECT_EQ(framework.record.QueryInt64(2), 1500) << "from the in-point";
+      EXPECT_GE(vtr.Position(), 1549u + 30u) << "capture ran 30 frames past the out-point";
+    } else {
+      EXPECT_EQ(run.codes, (std::vector<long long>{1, 2, 4, 0}));
+      EXPECT_EQ(Texts(engine), std::make_pair(std::string("Connection failure"), std::string("Connection failure")));
+      std::lock_guard<std::mutex> g(framework.lock);
+      EXPECT_NE(framework.record.QueryInt64(1), 13) << "the framework was never told to record";
     }
-    EXPECT_GE(vtr.Position(), 1549u + 30u) << "capture ran 30 frames past the out-point";
     engine.Close();
   }
 }
