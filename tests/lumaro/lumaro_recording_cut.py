@@ -53,6 +53,8 @@ class Home:
             f.write("[prefs]\n"
                     f"scripting_enable_key=1\nscripting_port_key={self.port}\n"
                     f"capture_path={self.movies}/\nlast_bin_file={self.bin}\n"
+                    # A slow build drops frames; the recording must go on regardless.
+                    "stop_on_capture_dropped_frame=0\n"
                     f"[capture]\nvideo_format_fcc={CODECS[codec][0]}\nvideo_codec_MOV%20File={CODECS[codec][1]}\n"
                     "[viewer]\nmode_0_audio_meter_on_0=1\nmode_0_audio_meter_on_1=1\n"
                     "mode_0_audio_meter_paired_0=1\nmode_0_audio_meter_paired_1=1\n")
