@@ -37,6 +37,7 @@
 #include "lmrxvfbsupport.h"
 #include "simuart.h"
 #include "streamsdataedit.h"
+#include "vyxcombobox.h"
 #include "vyxvtrsim.h"
 
 namespace {
@@ -273,6 +274,26 @@ TEST_F(PrintOnDisplay, ATypedInPointOnANonDropDeckIsTheFrameThePrintStartsAt) {
     EXPECT_EQ(recorded[i].end, prints[i].frame + kClipFrames);
     EXPECT_EQ(viewer->modeSettings()->deckRateField()->text().toStdString(), "29.97 NDF");
   }
+}
+
+// Operation Type Assemble: the deck records every track of the tape from
+// the typed in point, not an insert of the armed ones.
+TEST_F(PrintOnDisplay, AnAssemblePrintRecordsEveryTrackFromTheInPoint) {
+  ASSERT_NO_FATAL_FAILURE(LinkDeck(vyxvtr::TcRate::Df30, kOneHour));
+  const std::string movie = folder + "/print.mov";
+  ASSERT_TRUE(lmrtest::MakeToneMovie(movie, "-frames:v " + std::to_string(kClipFrames)))
+      << "ffmpeg could not make the movie";
+  ASSERT_FALSE(ChooseClip(movie, "Viewer assemble check").empty());
+  viewer->modeSettings()->operationMenu()->setCurrentIndex(1);
+  ASSERT_EQ(viewer->viewerState()->ettOperation, 1);
+  ASSERT_NO_FATAL_FAILURE(TypeInPoint(QStringLiteral("01:00:10;00")));
+  ASSERT_NO_FATAL_FAILURE(PrintAndWait());
+  const std::vector<vyxvtr::RecordedSegment> recorded = vtr.Recorded();
+  ASSERT_EQ(recorded.size(), 1u);
+  EXPECT_FALSE(recorded[0].insert);
+  EXPECT_EQ(int(recorded[0].Tracks()), 0x13) << "video, audio 1 and audio 2";
+  EXPECT_EQ(recorded[0].start, kRecordIn);
+  EXPECT_EQ(recorded[0].end, kRecordIn + kClipFrames);
 }
 
 // The bin's questions before a batch capture, answered: every selected
