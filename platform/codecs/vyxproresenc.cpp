@@ -323,7 +323,8 @@ void Encoder::LoadBlocks(const Band& band, int picture, int plane, int x0, int y
   }
   const uint8_t* scan = m_fields == 2 ? kInterlacedScan : kProgressiveScan;
   const int perMb = blocks / mbs;
-  // Whole groups of eight blocks are stored together on the AVX2 path.
+  // On the AVX2 path blocks are read straight from the lines and whole
+  // groups of eight are stored together.
   const bool eights = Avx2();
   const int grouped = eights ? blocks & ~7 : 0;
   for (int b = 0; b < blocks; ++b) {
@@ -341,17 +342,21 @@ void Encoder::LoadBlocks(const Band& band, int picture, int plane, int x0, int y
       bx = (x0 + mb) * 8;
       by = j * 8;
     }
-    for (int r = 0; r < 8; ++r) {
-      const uint16_t* line = lines[by + r];
-      int16_t* to = s.in + r * 8;
-      if (bx + 8 <= planeWidth) {
-        for (int k = 0; k < 8; ++k) to[k] = int16_t(line[bx + k] - 512);
-      } else {
-        for (int k = 0; k < 8; ++k) to[k] = int16_t(line[std::min(bx + k, planeWidth - 1)] - 512);
-      }
-    }
     int16_t* out = s.out[b & 7];
-    ForwardDct(s.in, out);
+    if (eights && bx + 8 <= planeWidth) {
+      ForwardDctLinesAvx2(lines + by, bx, out);
+    } else {
+      for (int r = 0; r < 8; ++r) {
+        const uint16_t* line = lines[by + r];
+        int16_t* to = s.in + r * 8;
+        if (bx + 8 <= planeWidth) {
+          for (int k = 0; k < 8; ++k) to[k] = int16_t(line[bx + k] - 512);
+        } else {
+          for (int k = 0; k < 8; ++k) to[k] = int16_t(line[std::min(bx + k, planeWidth - 1)] - 512);
+        }
+      }
+      ForwardDct(s.in, out);
+    }
     if (b >= grouped) {
       for (int i = 0; i < 64; ++i) coefs[i * blocks + b] = out[scan[i]];
     } else if ((b & 7) == 7) {

@@ -103,6 +103,8 @@ private:
 void ForwardDctPlain(const int16_t* in, int16_t* out);
 void ForwardDct(const int16_t* in, int16_t* out);
 void ForwardDctAvx2(const int16_t* in, int16_t* out);
+// The AVX2 transform of the 8x8 block at sample x of eight lines of 10-bit samples.
+void ForwardDctLinesAvx2(const uint16_t* const* lines, int x, int16_t* out);
 // Eight consecutive blocks of raster coefficients into a slice's scan-major
 // coefficients (coefs[i * stride + b] is coefficient i in scan order of block
 // b), with each raster position's scan index from order.

@@ -58,17 +58,30 @@ struct Pairs {
   }
 };
 
-}  // namespace
 
-void ForwardDctAvx2(const int16_t* in, int16_t* out) {
+void Transform(__m128i r[8], int16_t* out) {
   static const Pairs pairs;
-  __m128i r[8];
-  for (int y = 0; y < 8; ++y) r[y] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 8 * y));
   Columns<10>(r, pairs.v);
   Transpose(r);
   Columns<16>(r, pairs.v);
   Transpose(r);
   for (int y = 0; y < 8; ++y) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * y), r[y]);
+}
+
+}  // namespace
+
+void ForwardDctAvx2(const int16_t* in, int16_t* out) {
+  __m128i r[8];
+  for (int y = 0; y < 8; ++y) r[y] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 8 * y));
+  Transform(r, out);
+}
+
+void ForwardDctLinesAvx2(const uint16_t* const* lines, int x, int16_t* out) {
+  const __m128i bias = _mm_set1_epi16(512);
+  __m128i r[8];
+  for (int y = 0; y < 8; ++y)
+    r[y] = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lines[y] + x)), bias);
+  Transform(r, out);
 }
 
 void StoreEightAvx2(const int16_t (*blocks)[64], int16_t* coefs, int stride, const uint8_t* order) {
