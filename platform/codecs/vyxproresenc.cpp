@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "vyxlinekernels.h"
 
@@ -291,6 +292,16 @@ Encoder::Encoder(int profile, int width, int height, int fields, bool upperFirst
   const uint8_t* matrix = kMatrices[std::min(m_profile, 3)];
   std::memcpy(m_lumaMatrix, matrix, 64);
   std::memcpy(m_chromaMatrix, matrix, 64);
+  const uint8_t* scan = m_fields == 2 ? kInterlacedScan : kProgressiveScan;
+  for (auto [table, weights] : {std::pair{&m_lumaSteps, m_lumaMatrix}, {&m_chromaSteps, m_chromaMatrix}}) {
+    table->resize(kMaxQuant + 1);
+    for (int q = 1; q <= kMaxQuant; ++q)
+      for (int i = 0; i < 64; ++i) {
+        const int step = weights[scan[i]] * QuantScale(q);
+        (*table)[size_t(q)].step[i] = step;
+        (*table)[size_t(q)].recip[i] = ((1u << 19) + uint32_t(step) / 2) / uint32_t(step);
+      }
+  }
   m_rows.resize(size_t(m_mbRows * m_fields));
   for (Row& r : m_rows) {
     r.slices.resize(m_sliceX.size());
@@ -372,15 +383,12 @@ namespace {
 // error of the coefficients they stand for.
 const uint32_t kNearest = 1u << 18, kThird = (1u << 19) / 3;
 
-uint64_t Quantise(const int16_t* coefs, int16_t* levels, int blocks, const uint8_t* matrix, const uint8_t* scan, int q,
+uint64_t Quantise(const int16_t* coefs, int16_t* levels, int blocks, const int32_t* steps, const uint32_t* recips,
                   uint32_t rounding) {
-  const auto run = Avx2() ? QuantiseAvx2 : QuantisePlain;
+  if (Avx2()) return QuantiseRunsAvx2(coefs, levels, blocks, steps, recips, rounding);
   uint64_t error = 0;
-  for (int i = 0; i < 64; ++i) {
-    const int step = matrix[scan[i]] * q;
-    const uint32_t recip = ((1u << 19) + uint32_t(step) / 2) / uint32_t(step);
-    error += run(coefs + i * blocks, levels + i * blocks, blocks, step, recip, rounding);
-  }
+  for (int i = 0; i < 64; ++i)
+    error += QuantisePlain(coefs + i * blocks, levels + i * blocks, blocks, steps[i], recips[i], rounding);
   return error;
 }
 
@@ -420,14 +428,13 @@ int Encoder::CodeSlice(Row& row, size_t k, int step, Scratch& s) const {
   const int mbs = m_sliceMbs[k];
   const int blocks[3] = {4 * mbs, (m_profile == 4 ? 4 : 2) * mbs, (m_profile == 4 ? 4 : 2) * mbs};
   const int16_t* coefs = row.coefs.data() + m_coefsPerMb * size_t(m_sliceX[k]);
-  const uint8_t* scan = m_fields == 2 ? kInterlacedScan : kProgressiveScan;
   const int q = std::max(1, step);
   uint8_t* out = s.coded.data();
   size_t at = 6, sizes[3];
   uint64_t error = 0;
   for (int p = 0; p < 3; ++p) {
-    error += Quantise(coefs, s.levels.data(), blocks[p], p ? m_chromaMatrix : m_lumaMatrix, scan, QuantScale(q),
-                      step == 0 ? kNearest : kThird);
+    const Steps& steps = (p ? m_chromaSteps : m_lumaSteps)[size_t(q)];
+    error += Quantise(coefs, s.levels.data(), blocks[p], steps.step, steps.recip, step == 0 ? kNearest : kThird);
     coefs += 64 * blocks[p];
     BitWriter w(out + at);
     PutDc(w, s.levels.data(), blocks[p]);

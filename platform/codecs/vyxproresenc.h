@@ -72,6 +72,11 @@ private:
     std::vector<Slice> slices;
   };
   struct Scratch;
+  // Each scan position's quantiser step and its reciprocal at one quantiser.
+  struct Steps {
+    int32_t step[64];
+    uint32_t recip[64];
+  };
 
   void LoadSlice(const Band& band, int picture, int mbx, int mby, int mbs, int16_t* coefs, Scratch& s) const;
   void LoadBlocks(const Band& band, int picture, int plane, int x0, int y0, int mbs, int16_t* coefs, int blocks,
@@ -93,6 +98,7 @@ private:
   std::vector<int> m_sliceX, m_sliceMbs;  // each slice of a row: first macroblock, macroblocks
   size_t m_coefsPerMb;
   uint8_t m_lumaMatrix[64], m_chromaMatrix[64];
+  std::vector<Steps> m_lumaSteps, m_chromaSteps;  // by quantiser
   std::vector<Row> m_rows;  // picture-major
 };
 
@@ -118,5 +124,9 @@ const uint8_t* InterlacedOrder();
 // the AVX2 one give the same levels and error.
 uint64_t QuantisePlain(const int16_t* coefs, int16_t* levels, int count, int step, uint32_t recip, uint32_t rounding);
 uint64_t QuantiseAvx2(const int16_t* coefs, int16_t* levels, int count, int step, uint32_t recip, uint32_t rounding);
+// The 64 runs of count coefficients of a slice's plane (run i at coefs + i *
+// count) at steps[i] and recips[i], as QuantiseAvx2 run by run.
+uint64_t QuantiseRunsAvx2(const int16_t* coefs, int16_t* levels, int count, const int32_t* steps, const uint32_t* recips,
+                          uint32_t rounding);
 
 }  // namespace vyxprores

@@ -95,28 +95,54 @@ void StoreEightAvx2(const int16_t (*blocks)[64], int16_t* coefs, int stride, con
   }
 }
 
+namespace {
+
+// Eight levels at a step (r its reciprocal), their squared error added to sum.
+// 32-bit products and sums wrap as the plain routine's do.
+inline __m256i QuantiseEight(const int16_t* coefs, int16_t* levels, __m256i r, __m256i s, __m256i round, __m256i sum) {
+  const __m256i v = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(coefs)));
+  const __m256i a = _mm256_abs_epi32(v);
+  const __m256i m = _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(a, r), round), 19);
+  const __m256i e = _mm256_sub_epi32(a, _mm256_mullo_epi32(m, s));
+  sum = _mm256_add_epi64(sum, _mm256_mul_epi32(e, e));
+  const __m256i odd = _mm256_srli_epi64(e, 32);
+  sum = _mm256_add_epi64(sum, _mm256_mul_epi32(odd, odd));
+  const __m256i l = _mm256_sign_epi32(m, v);
+  const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(l, l), 0x08);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(levels), _mm256_castsi256_si128(packed));
+  return sum;
+}
+
+uint64_t Sum(__m256i sum) {
+  alignas(32) uint64_t lanes[4];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), sum);
+  return lanes[0] + lanes[1] + lanes[2] + lanes[3];
+}
+
+}  // namespace
+
 uint64_t QuantiseAvx2(const int16_t* coefs, int16_t* levels, int count, int step, uint32_t recip, uint32_t rounding) {
   const __m256i r = _mm256_set1_epi32(int32_t(recip)), round = _mm256_set1_epi32(int32_t(rounding));
   const __m256i s = _mm256_set1_epi32(step);
   __m256i sum = _mm256_setzero_si256();
   int b = 0;
-  for (; b + 8 <= count; b += 8) {
-    const __m256i v = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(coefs + b)));
-    const __m256i a = _mm256_abs_epi32(v);
-    // 32-bit products and sums wrap as the plain routine's do.
-    const __m256i m = _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(a, r), round), 19);
-    const __m256i e = _mm256_sub_epi32(a, _mm256_mullo_epi32(m, s));
-    sum = _mm256_add_epi64(sum, _mm256_mul_epi32(e, e));
-    const __m256i odd = _mm256_srli_epi64(e, 32);
-    sum = _mm256_add_epi64(sum, _mm256_mul_epi32(odd, odd));
-    const __m256i l = _mm256_sign_epi32(m, v);
-    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(l, l), 0x08);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(levels + b), _mm256_castsi256_si128(packed));
+  for (; b + 8 <= count; b += 8) sum = QuantiseEight(coefs + b, levels + b, r, s, round, sum);
+  return Sum(sum) + QuantisePlain(coefs + b, levels + b, count - b, step, recip, rounding);
+}
+
+uint64_t QuantiseRunsAvx2(const int16_t* coefs, int16_t* levels, int count, const int32_t* steps, const uint32_t* recips,
+                          uint32_t rounding) {
+  const __m256i round = _mm256_set1_epi32(int32_t(rounding));
+  const int whole = count & ~7;
+  __m256i sum = _mm256_setzero_si256();
+  uint64_t tails = 0;
+  for (int i = 0; i < 64; ++i, coefs += count, levels += count) {
+    const __m256i r = _mm256_set1_epi32(int32_t(recips[i])), s = _mm256_set1_epi32(steps[i]);
+    for (int b = 0; b < whole; b += 8) sum = QuantiseEight(coefs + b, levels + b, r, s, round, sum);
+    if (whole < count)
+      tails += QuantisePlain(coefs + whole, levels + whole, count - whole, steps[i], recips[i], rounding);
   }
-  alignas(32) uint64_t lanes[4];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), sum);
-  uint64_t error = lanes[0] + lanes[1] + lanes[2] + lanes[3];
-  return error + QuantisePlain(coefs + b, levels + b, count - b, step, recip, rounding);
+  return Sum(sum) + tails;
 }
 
 }  // namespace vyxprores

@@ -999,6 +999,25 @@ TEST(ProResEncoder, Quantiser) {
           EXPECT_EQ(wide, plain);
         }
       }
+  // A whole plane of 64 runs, each at its own step, at once.
+  if (!vyxkernels::CpuRuns(vyxkernels::Path::AVX2)) return;
+  const int steps[] = {4, 7, 36, 63 * 4, 63 * 512};
+  for (int count : {2, 8, 12, 32}) {
+    SCOPED_TRACE("runs of " + std::to_string(count));
+    std::vector<int16_t> plane(size_t(64 * count)), plain(plane.size()), wide(plane.size());
+    for (auto& c : plane) c = int16_t(int(random() % 32769) - 16384);
+    int32_t step[64];
+    uint32_t recip[64];
+    uint64_t error = 0;
+    for (int i = 0; i < 64; ++i) {
+      step[i] = steps[i % 5];
+      recip[i] = ((1u << 19) + uint32_t(step[i]) / 2) / uint32_t(step[i]);
+      error += vyxprores::QuantisePlain(plane.data() + i * count, plain.data() + i * count, count, step[i], recip[i],
+                                        third);
+    }
+    EXPECT_EQ(vyxprores::QuantiseRunsAvx2(plane.data(), wide.data(), count, step, recip, third), error);
+    EXPECT_EQ(wide, plain);
+  }
 }
 
 // Frames in a QuickTime movie, muxed by FFmpeg's library.
