@@ -5,8 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -40,7 +44,99 @@ bool WriteAll(int fd, const uint8_t* p, size_t n) {
   return true;
 }
 
+std::mutex gSyncMutex;
+StreamsFileMovJournal::SyncFunction gSync;
+
+int PlainSync(StreamsFileMovJournal::SyncTarget what, int fd) {
+  return what == StreamsFileMovJournal::kSyncFolder ? ::fsync(fd) : ::fdatasync(fd);
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 }  // namespace
+
+// Syncs the movie, then the journal, each time it is asked, on a thread of
+// its own. Asked while it syncs, it syncs once more after.
+class StreamsFileMovJournal::Syncer {
+public:
+  Syncer(const std::string& movie, int journalFd, SyncFunction sync)
+      : m_movie(movie), m_journalFd(journalFd), m_sync(std::move(sync)) {
+    m_movieFd = ::open(movie.c_str(), O_RDONLY | O_CLOEXEC);
+    m_folderFd = ::open(FolderOf(movie).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (!m_sync) m_sync = PlainSync;
+    if (m_movieFd >= 0) m_thread = std::thread([this] { Run(); });
+  }
+  ~Syncer() {
+    Stop();
+    if (m_movieFd >= 0) ::close(m_movieFd);
+    if (m_folderFd >= 0) ::close(m_folderFd);
+  }
+  void Ask() {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_asked = true;
+    }
+    m_wake.notify_one();
+  }
+  // Waits for a sync that runs; one only asked for is dropped.
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_stop = true;
+    }
+    m_wake.notify_one();
+    if (m_thread.joinable()) m_thread.join();
+  }
+  // After Stop: the movie as the close left it. False when it may not be
+  // on disk.
+  bool SyncMovie() { return m_movieFd < 0 || Sync(kSyncMovie, m_movieFd); }
+
+private:
+  void Run() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+      m_wake.wait(lock, [this] { return m_asked || m_stop; });
+      if (m_stop) return;
+      m_asked = false;
+      lock.unlock();
+      // A journal synced after a movie that was not would name samples
+      // that may be lost.
+      if (Sync(kSyncMovie, m_movieFd) && Sync(kSyncJournal, m_journalFd) && !m_folderSynced && m_folderFd >= 0)
+        m_folderSynced = Sync(kSyncFolder, m_folderFd);
+      lock.lock();
+    }
+  }
+  bool Sync(SyncTarget what, int fd) {
+    if (m_sync(what, fd) == 0) return true;
+    if (!m_logged) {
+      m_logged = true;
+      std::fprintf(stderr, "%s: the recording could not be synced to disk: %s\n", m_movie.c_str(), std::strerror(errno));
+    }
+    return false;
+  }
+
+  const std::string m_movie;
+  const int m_journalFd;
+  int m_movieFd = -1, m_folderFd = -1;
+  SyncFunction m_sync;
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  bool m_asked = false, m_stop = false;
+  bool m_folderSynced = false;
+  bool m_logged = false;  // by the thread, then by the close after it ended
+  std::thread m_thread;
+};
+
+void StreamsFileMovJournal::SetSyncFunction(SyncFunction sync) {
+  std::lock_guard<std::mutex> lock(gSyncMutex);
+  gSync = std::move(sync);
+}
+
+StreamsFileMovJournal::StreamsFileMovJournal() = default;
 
 StreamsFileMovJournal::~StreamsFileMovJournal() { Close(false); }
 
@@ -58,6 +154,12 @@ bool StreamsFileMovJournal::Open(const std::string& movie) {
   m_pending.clear();
   StreamsMovJournalBegin(m_pending);
   m_flushed = false;
+  SyncFunction sync;
+  {
+    std::lock_guard<std::mutex> lock(gSyncMutex);
+    sync = gSync;
+  }
+  m_syncer = std::make_unique<Syncer>(movie, m_fd, std::move(sync));
   return true;
 }
 
@@ -80,16 +182,20 @@ bool StreamsFileMovJournal::Flush() {
   if (ok && at >= 0) sync_file_range(m_fd, at, static_cast<off_t>(m_pending.size()), SYNC_FILE_RANGE_WRITE);
   // A failed write is tried again with the next flush, from where the
   // journal's whole records end.
-  if (ok)
+  if (ok) {
     m_pending.clear();
-  else if (at >= 0 && ftruncate(m_fd, at) != 0)
+    m_syncer->Ask();
+  } else if (at >= 0 && ftruncate(m_fd, at) != 0) {
     Close(false);
+  }
   return ok;
 }
 
 void StreamsFileMovJournal::Close(bool remove) {
   if (m_fd < 0) return;
-  if (remove) ::unlink(m_path.c_str());
+  m_syncer->Stop();
+  if (remove && m_syncer->SyncMovie()) ::unlink(m_path.c_str());
+  m_syncer.reset();
   ::close(m_fd);
   m_fd = -1;
   m_pending.clear();

@@ -2,11 +2,16 @@
 // made and every sample placed, as the writer's own inputs, so that a movie
 // whose writer died before its close can be given its movie atom afterwards.
 // Records are gathered in memory and written to the journal about once a
-// second; a movie closed normally removes its journal.
+// second; a movie closed normally removes its journal. After each write a
+// thread of the journal's own takes the movie's data and then the journal
+// to stable storage, so that a synced journal names no sample that is not;
+// the writer never waits for it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,7 +83,16 @@ public:
   // Written about this often.
   static constexpr long long kFlushNanoseconds = 1000000000LL;
 
-  StreamsFileMovJournal() = default;
+  // The files a sync round takes to disk, in its order: the folder once,
+  // after the first journal sync, so that both names last.
+  enum SyncTarget { kSyncMovie, kSyncJournal, kSyncFolder };
+  // Answers as fdatasync does (0, or -1 with errno set).
+  using SyncFunction = std::function<int(SyncTarget what, int fd)>;
+  // Journals opened from now on sync through this instead of
+  // fdatasync/fsync; an empty one restores those.
+  static void SetSyncFunction(SyncFunction sync);
+
+  StreamsFileMovJournal();
   ~StreamsFileMovJournal();
   StreamsFileMovJournal(const StreamsFileMovJournal&) = delete;
   StreamsFileMovJournal& operator=(const StreamsFileMovJournal&) = delete;
@@ -98,13 +112,18 @@ public:
   // True when a second has passed since the last write and there is
   // something to write (the first record at once).
   bool Due() const;
-  // Writes what was gathered now; false when the write failed.
+  // Writes what was gathered now, and asks for a sync of the movie and the
+  // journal; one asked for while another runs follows it once. False when
+  // the write failed.
   bool Flush();
-  // Closes the journal; with remove set it is deleted, as a movie that was
-  // finished needs it no more.
+  // Closes the journal, after the sync that runs; with remove set the
+  // movie is synced and the journal deleted, as a finished movie needs it
+  // no more (kept when that sync failed).
   void Close(bool remove);
 
 private:
+  class Syncer;
+  std::unique_ptr<Syncer> m_syncer;
   int m_fd = -1;
   std::string m_path;
   std::vector<uint8_t> m_pending;

@@ -5,6 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
 #include <sstream>
 
 #include "fileendpoint.h"
@@ -334,6 +339,160 @@ TEST(StreamsFileMovRecover, RefusesWhatItCannotRebuild) {
     }
     EXPECT_TRUE(filetest::Load(journal) == c.journal) << "the journal is kept";
   }
+}
+
+// The syncs journals ask for while installed, as letters (M movie, J journal,
+// F folder) with the file each descriptor was open on. The first call may
+// be held until released (a minute at most), and each may be answered with
+// a failure.
+class SyncWatch {
+public:
+  struct Call {
+    char what;
+    std::string file;
+    bool journalThere;  // the movie's journal existed at the call
+    long long movieSize;
+  };
+
+  SyncWatch(const std::string& movie, bool holdFirst, int failWith) : m_movie(movie), m_hold(holdFirst) {
+    StreamsFileMovJournal::SetSyncFunction([this, failWith](StreamsFileMovJournal::SyncTarget what, int fd) {
+      char link[64];
+      std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+      char file[4096] = {};
+      const ssize_t n = readlink(link, file, sizeof file - 1);
+      std::unique_lock<std::mutex> lock(m_mutex);
+      m_calls.push_back({"MJF"[what], n > 0 ? std::string(file, static_cast<size_t>(n)) : std::string(),
+                         FileSize(m_movie + StreamsFileMovJournal::kSuffix) >= 0, FileSize(m_movie)});
+      m_changed.notify_all();
+      if (m_calls.size() == 1) m_changed.wait_for(lock, std::chrono::minutes(1), [this] { return !m_hold; });
+      if (failWith == 0) return 0;
+      errno = failWith;
+      return -1;
+    });
+  }
+  ~SyncWatch() {
+    Release();
+    StreamsFileMovJournal::SetSyncFunction(nullptr);
+  }
+  void Release() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_hold = false;
+    m_changed.notify_all();
+  }
+  std::vector<Call> Calls() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_calls;
+  }
+  std::string Letters() {
+    std::string out;
+    for (const Call& c : Calls()) out += c.what;
+    return out;
+  }
+  // Until done() holds, a frame every 5 ms when a recording is given;
+  // false when it has not held within a minute.
+  template <class Done>
+  bool WaitFor(Done done, Recording* r) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (std::chrono::steady_clock::now() < limit) {
+      if (done()) return true;
+      if (r != nullptr && !r->WriteFrame()) return false;
+      std::unique_lock<std::mutex> lock(m_mutex);
+      m_changed.wait_for(lock, std::chrono::milliseconds(5));
+    }
+    return done();
+  }
+
+private:
+  const std::string m_movie;
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::vector<Call> m_calls;
+  bool m_hold;
+};
+
+size_t Count(const std::string& s, char c) { return static_cast<size_t>(std::count(s.begin(), s.end(), c)); }
+
+// Each journal write is followed by a sync of the movie and then of the
+// journal, the folder once after the first; the close syncs the movie as it
+// finished it before the journal goes.
+TEST(StreamsFileMovSync, EachJournalWriteSyncsTheMovieThenTheJournal) {
+  const std::string dir = vyxtest::MakeTempFolder("movsync");
+  const std::string path = dir + "/sync.mov", journal = path + StreamsFileMovJournal::kSuffix;
+  SyncWatch watch(path, false, 0);
+  {
+    Recording r(path, "2vuy");
+    ASSERT_TRUE(r.Open());
+    ASSERT_TRUE(watch.WaitFor([&] { return Count(watch.Letters(), 'J') >= 3; }, &r));
+    ASSERT_EQ(r.mov.Close(), 0);
+  }
+  const std::vector<SyncWatch::Call> calls = watch.Calls();
+  const std::string letters = watch.Letters();
+  std::string expected = "MJF";
+  while (expected.size() + 1 < letters.size()) expected += "MJ";
+  EXPECT_EQ(letters, expected + "M");
+  for (const SyncWatch::Call& c : calls) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.file, c.what == 'M' ? path : c.what == 'J' ? journal : dir);
+  }
+  EXPECT_TRUE(calls.back().journalThere) << "the journal went before the finished movie was synced";
+  EXPECT_EQ(calls.back().movieSize, FileSize(path)) << "synced before the movie atom was written";
+  EXPECT_EQ(FileSize(journal), -1);
+}
+
+// A sync that hangs holds up neither the frames nor the journal's writes;
+// the writes asked for meanwhile give one more round once it returns.
+TEST(StreamsFileMovSync, TheWriterGoesOnWhileASyncHangs) {
+  const std::string dir = vyxtest::MakeTempFolder("movsynchang");
+  const std::string path = dir + "/hang.mov", journal = path + StreamsFileMovJournal::kSuffix;
+  SyncWatch watch(path, true, 0);
+  {
+    Recording r(path, "2vuy");
+    ASSERT_TRUE(r.Open());
+    ASSERT_TRUE(watch.WaitFor([&] { return watch.Letters() == "M"; }, nullptr));
+    const int framesBefore = r.frames;
+    long long size = FileSize(journal);
+    int writes = 0;
+    ASSERT_TRUE(watch.WaitFor(
+        [&] {
+          const long long now = FileSize(journal);
+          if (now != size) ++writes, size = now;
+          return writes >= 2;
+        },
+        &r));
+    EXPECT_GT(r.frames, framesBefore);
+    EXPECT_EQ(watch.Letters(), "M") << "a second sync ran beside the one held";
+    watch.Release();
+    ASSERT_TRUE(watch.WaitFor([&] { return watch.Letters().size() >= 5; }, nullptr)) << watch.Letters();
+    EXPECT_EQ(watch.Letters(), "MJFMJ");
+    ASSERT_EQ(r.mov.Close(), 0);
+  }
+  // The close's own journal write may get its round before the close's
+  // sync of the movie.
+  const std::string letters = watch.Letters();
+  EXPECT_TRUE(letters == "MJFMJM" || letters == "MJFMJMJM") << letters;
+  EXPECT_EQ(FileSize(journal), -1);
+}
+
+// A movie that cannot be synced is said once; its journal is not synced
+// after it and stays beside the movie at the close.
+TEST(StreamsFileMovSync, AFailedSyncIsSaidOnceAndKeepsTheJournal) {
+  const std::string dir = vyxtest::MakeTempFolder("movsyncfail");
+  const std::string path = dir + "/fail.mov", journal = path + StreamsFileMovJournal::kSuffix;
+  SyncWatch watch(path, false, EIO);
+  testing::internal::CaptureStderr();
+  {
+    Recording r(path, "2vuy");
+    ASSERT_TRUE(r.Open());
+    ASSERT_TRUE(watch.WaitFor([&] { return Count(watch.Letters(), 'M') >= 3; }, &r));
+    EXPECT_EQ(r.mov.Close(), 0);
+  }
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(watch.Letters(), std::string(watch.Letters().size(), 'M'));
+  const std::string line = path + ": the recording could not be synced to disk: " + std::strerror(EIO) + "\n";
+  EXPECT_EQ(said, line);
+  EXPECT_GT(FileSize(journal), 0);
+  StreamsMovRecovery outcome;
+  EXPECT_EQ(StreamsFileMov::Recover(journal, outcome), StreamsFileMov::kRecovered) << outcome.error;
 }
 
 }  // namespace movrecover
