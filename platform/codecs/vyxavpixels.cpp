@@ -52,6 +52,25 @@ bool IsWrapped(Layout layout) {
 
 bool HostIsBigEndian() { return __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__; }
 
+#ifdef VYXAV_X86
+// Cb Y Cr Y samples into planes four pixel pairs a step; the pairs done.
+__attribute__((target("ssse3"))) int SplitPairsSsse3(const uint16_t* s, uint16_t* Y, uint16_t* U, uint16_t* V,
+                                                     int pairs) {
+  // Two pairs to Y0 Y1 Y2 Y3, Cb0 Cb1, Cr0 Cr1.
+  const __m128i order = _mm_setr_epi8(2, 3, 6, 7, 10, 11, 14, 15, 0, 1, 8, 9, 4, 5, 12, 13);
+  int p = 0;
+  for (; p + 4 <= pairs; p += 4, s += 16) {
+    const __m128i a = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), order);
+    const __m128i b = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8)), order);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Y + 2 * p), _mm_unpacklo_epi64(a, b));
+    const __m128i c = _mm_shuffle_epi32(_mm_unpackhi_epi64(a, b), _MM_SHUFFLE(3, 1, 2, 0));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(U + p), c);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(V + p), _mm_unpackhi_epi64(c, c));
+  }
+  return p;
+}
+#endif
+
 // Each line through the line kernels (whole pixel pairs), then into planes.
 void UnpackV210(const uint8_t* src, size_t rowBytes, int width, int height, AVFrame* f) {
   const int chroma = (width + 1) / 2;
@@ -72,7 +91,14 @@ void UnpackV210(const uint8_t* src, size_t rowBytes, int width, int height, AVFr
     uint16_t* U = reinterpret_cast<uint16_t*>(f->data[1] + y * f->linesize[1]);
     uint16_t* V = reinterpret_cast<uint16_t*>(f->data[2] + y * f->linesize[2]);
     const uint16_t* s = samples.data();
-    for (int x = 0; x < width / 2; ++x, s += 4) {
+    int x = 0;
+#ifdef VYXAV_X86
+    if (vyxkernels::Allows(vyxkernels::Path::SSE41)) {
+      x = SplitPairsSsse3(s, Y, U, V, width / 2);
+      s += 4 * x;
+    }
+#endif
+    for (; x < width / 2; ++x, s += 4) {
       U[x] = s[0];
       Y[2 * x] = s[1];
       V[x] = s[2];
