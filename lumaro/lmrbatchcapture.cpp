@@ -133,10 +133,12 @@ bool IsLinearEditList(StreamsBatch& batch, const StreamsPath& path) {
 }
 
 // The capture format of a row that names its tracks (bit 0 video, bit n
-// audio channel n): as many audio channels as the highest one it names.
+// audio channel n): as many audio channels as the highest one it names, and
+// the sound alone for a row that names no video.
 StreamsDataMedia WithRowTracks(const StreamsDataMedia& media, long long tracks) {
   StreamsDataMedia row(media);
   if (tracks == 0) return row;
+  if ((tracks & 1) == 0) row.SetType(2, (long long)LMR::kNoVideoFcc);
   uint32_t channels = 0;
   for (uint32_t n = 1; n <= VyxAudioBase::kMaxChannels; ++n)
     if (tracks & (1LL << n)) channels = n;
@@ -559,10 +561,14 @@ long long LmrBatchCapture::editCallback(long long message) {
 void LmrBatchCapture::takeRowFormat(long long row) {
   if (m_viewerState == nullptr || m_viewerState->editEngine == nullptr) return;
   if (row < 0 || size_t(row) >= m_rowMedia.size()) return;
-  // The engine writes the row's clip with it, the capture engine converts
-  // the card's audio to it.
+  // The engine writes the row's clip with it, with pictures only when the
+  // row has video; the capture engine converts the card's audio to it.
   StreamsDataMedia media(m_rowMedia[size_t(row)]);
   m_viewerState->editEngine->Set(media);
+  StreamsDataClip clip;
+  m_viewerState->editEngine->Query(clip);
+  clip.SetType(2, unsigned(media.QueryInt64(2)) != LMR::kNoVideoFcc ? 1LL : 0LL);
+  m_viewerState->editEngine->Set(clip);
   if (m_viewerState->engine != nullptr) m_viewerState->engine->Set(media);
 }
 

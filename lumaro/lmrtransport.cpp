@@ -810,8 +810,7 @@ void LmrTransport::record(int type) {
   StreamsDataClip clipRecord;
   m_state->Query(clipRecord);
   clipRecord.SetType(1, 8LL);
-  // "No Video" (four spaces): the movie holds the sound alone.
-  clipRecord.SetType(2, settings.videoFormatFcc != 0x20202020u ? 1LL : 0LL);
+  clipRecord.SetType(2, settings.videoFormatFcc != LMR::kNoVideoFcc ? 1LL : 0LL);
   clipRecord.SetType(4, settings.captureAnc != 0 ? 1LL : 0LL);
   m_state->Set(clipRecord);
 

@@ -24,6 +24,10 @@ namespace LMR {
 
 enum ViewerMode { ViewerModeCapture = 0, ViewerModePlayback = 1, ViewerModeEditToTape = 2, ViewerModeTransfer = 3 };
 
+// The capture video code "No Video" (four spaces): the movie holds the sound
+// alone.
+constexpr unsigned int kNoVideoFcc = 0x20202020u;
+
 enum ViewerDirection { ViewerDirectionBackward = 0, ViewerDirectionForward = 1 };
 
 enum ViewerPlaySpeed {

@@ -144,6 +144,32 @@ protected:
       return dialog.captureAction() == BatchCaptureActionNone;
     })) << dialog.statusLabel()->text().toStdString();
   }
+  // What ffprobe finds in a captured movie.
+  struct Tracks {
+    const char* clip;
+    const char* frames;   // of the video stream; none without one
+    const char* audio;    // channels of each audio stream, one a line
+    const char* samples;  // of the first audio stream, 48 kHz
+  };
+  // Captures the tape's rows of the list, one movie for each, and checks them.
+  void ExpectMovies(const std::string& list, const std::vector<Tracks>& movies) {
+    LmrBatchCapture dialog(nullptr, state.get(), QString::fromStdString(list));
+    ASSERT_EQ(dialog.model()->rowCount(), int(movies.size()));
+    QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
+    Run(dialog, dialog.captureTapeButton());
+    ASSERT_EQ(bin.size(), int(movies.size()));
+    for (const Tracks& expected : movies) {
+      SCOPED_TRACE(expected.clip);
+      const QString movie = capture + expected.clip;
+      EXPECT_EQ(FfProbe(movie, "stream=nb_read_frames"), expected.frames);
+      const auto audio = [&](const char* streams, const char* entry) {
+        return lmrtest::Run(std::string("ffprobe -v error -select_streams ") + streams + " -show_entries stream=" +
+                            entry + " -of default=nw=1:nk=1 '" + movie.toStdString() + "'");
+      };
+      EXPECT_EQ(audio("a", "channels"), expected.audio);
+      EXPECT_EQ(audio("a:0", "duration_ts"), expected.samples);
+    }
+  }
   static std::string Timecode25(long long frames) {
     char text[48];
     std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld:%02lld", frames / 90000, frames / 1500 % 60,
@@ -214,30 +240,34 @@ TEST_F(BatchAgainstVtr, CaptureTapeOfAnAleListTakesEveryRowBetweenTheTapesRows) 
 
 // An ALE row whose duration is its End less its Start is its duration long,
 // and its movie has the tracks the row names: video, and one mono audio
-// track for each of its A tracks.
+// track for each of its A tracks; a row of A tracks alone has no video, and
+// the rows after it have theirs again.
 TEST_F(BatchAgainstVtr, AnAleRowIsCapturedForItsDurationWithTheTracksItNames) {
   const std::string list = WriteAle("tracks.ale", "Start\tEnd\tDuration\tTracks\tScene\tTake\tTape",
                                     "00:02:00:00\t00:02:00:10\t00:00:00:10\tVA1A2\tS1\t1\tA\n"
-                                    "00:02:03:00\t00:02:03:06\t00:00:00:06\tVA1\tS2\t1\tA\n"
-                                    "00:02:06:00\t00:02:06:04\t00:00:00:04\tV\tS3\t1\tA\n");
-  LmrBatchCapture dialog(nullptr, state.get(), QString::fromStdString(list));
-  ASSERT_EQ(dialog.model()->rowCount(), 3);
-  QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
-  Run(dialog, dialog.captureTapeButton());
-  ASSERT_EQ(bin.size(), 3);
-  const struct {
-    const char* clip;
-    const char* frames;
-    const char* audio;  // channels of each audio stream, one a line
-  } clips[] = {{"S1_1.mov", "10\n", "1\n1\n"}, {"S2_1.mov", "6\n", "1\n"}, {"S3_1.mov", "4\n", ""}};
-  for (const auto& c : clips) {
-    SCOPED_TRACE(c.clip);
-    const QString movie = capture + c.clip;
-    EXPECT_EQ(FfProbe(movie, "stream=nb_read_frames"), c.frames);
-    EXPECT_EQ(lmrtest::Run("ffprobe -v error -select_streams a -show_entries stream=channels -of "
-                           "default=nw=1:nk=1 '" + movie.toStdString() + "'"),
-              c.audio);
-  }
+                                    "00:02:03:00\t00:02:03:05\t00:00:00:05\tA1A2\tS2\t1\tA\n"
+                                    "00:02:06:00\t00:02:06:06\t00:00:00:06\tVA1\tS3\t1\tA\n"
+                                    "00:02:09:00\t00:02:09:04\t00:00:00:04\tV\tS4\t1\tA\n");
+  ExpectMovies(list, {{"S1_1.mov", "10\n", "1\n1\n", "19200\n"},
+                      {"S2_1.mov", "", "1\n1\n", "9600\n"},
+                      {"S3_1.mov", "6\n", "1\n", "11520\n"},
+                      {"S4_1.mov", "4\n", "", ""}});
+}
+
+// A CMX3600 event names its audio channels by runs of A: "A" and "AA" are
+// the sound alone on one and two tracks, "AA/V" has the picture too.
+TEST_F(BatchAgainstVtr, ACmx3600EventIsCapturedWithTheChannelsItNames) {
+  const std::string list = WriteList("sound.edl",
+                                     "TITLE: SOUND\nFCM: NON-DROP FRAME\n\n"
+                                     "001  TAPE1    A     C        00:02:00:00 00:02:00:05\n"
+                                     "* FROM CLIP NAME: one\n"
+                                     "002  TAPE1    AA    C        00:02:03:00 00:02:03:06\n"
+                                     "* FROM CLIP NAME: two\n"
+                                     "003  TAPE1    AA/V  C        00:02:06:00 00:02:06:04\n"
+                                     "* FROM CLIP NAME: both\n");
+  ExpectMovies(list, {{"one.mov", "", "1\n", "9600\n"},
+                      {"two.mov", "", "1\n1\n", "11520\n"},
+                      {"both.mov", "4\n", "1\n1\n", "7680\n"}});
 }
 
 // An event at an hour no day has fails its row as the list is loaded; the
