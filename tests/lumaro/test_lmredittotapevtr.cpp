@@ -185,8 +185,12 @@ protected:
     engine.SetClock(std::make_shared<BeginAtFirstWait>(engine, run));
     ASSERT_EQ(engine.Open(), 0u);
     std::unique_lock<std::mutex> g(run.lock);
-    ASSERT_TRUE(run.wake.wait_for(g, std::chrono::seconds(60), [&] { return run.ended.load(); }))
-        << "the run ended; state " << engine.QueryState();
+    // The deck runs on real time; a sanitizer build under load is slow to steer it.
+    if (run.wake.wait_for(g, std::chrono::seconds(200), [&] { return run.ended.load(); })) return;
+    const int state = int(engine.QueryState());
+    g.unlock();
+    engine.Close();  // no callback may come once the run log is gone
+    FAIL() << "the run did not end; state " << state;
   }
   void Line(StreamsDataEdl& edl, const char* in, const char* out) {
     StreamsPath pin(in), pout(out), dur("00:00:00:00"), clip("take.mov"), folder(dir.c_str());
