@@ -171,7 +171,8 @@ TEST(ZorvovtrsimTimecode, RefusesTimesTheTapeCannotHave) {
     for (const char* args : {"--tc '00:01:00;00'", "--tc '00:01:00;01'", "--tc '01:00:00;30'", "--pal --tc '00:00:10;00'",
                              "--tc 24:00:00:00", "--tc 00:00:00:30", "--pal --tc 00:00:00:25", "--tc '00:00:00;0x'"}) {
         SCOPED_TRACE(args);
-        const std::string command = std::string(ZORVOVTRSIM) + " " + args + " >/dev/null 2>&1";
+        // A time it takes would run the deck until the time-out.
+        const std::string command = "timeout 20 " + std::string(ZORVOVTRSIM) + " " + args + " >/dev/null 2>&1";
         const int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 2);
