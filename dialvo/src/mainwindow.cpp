@@ -592,6 +592,10 @@ void MainWindow::SetRescanTicks(int ticks) { m_rescanTicks.exchange(ticks); }
 void MainWindow::SetEditsPossible(bool possible) {
     if (m_offlineNote->isHidden() == possible && m_diagram->MenusEnabled() == possible)
         return;
+    // A disabled pane disables the boxes it has open, and a firmware update
+    // holds its pane to the end: the panes wait for a later tick.
+    if (!possible && (QApplication::activeModalWidget() || !IsPaneSelectionEnabled()))
+        return;
     for (BasePane* pane : m_panes)
         pane->setEnabled(possible);
     m_diagram->SetMenusEnabled(possible);

@@ -460,8 +460,14 @@ TEST_F(DriverDevices, MultiWindowWindowSaysOffline) {
     w.show();
     EXPECT_EQ(w.boardInfo().deviceID, DEVICE_ID_TULQXT);
     EXPECT_TRUE(WaitFor([&] { return w.deviceState().online; }));
+    // A box a pane has open when the device goes stays answerable.
+    auto* box = new QMessageBox(QMessageBox::Warning, "Box", "open", QMessageBox::Ok, w.paneStack()->currentWidget());
+    box->setWindowModality(Qt::ApplicationModal);
+    box->show();
     ASSERT_EQ(pnptest::Tool("unplug sim1"), 0);
     EXPECT_TRUE(WaitFor([&] { return Label(w) == "Device Offline"; }));
+    EXPECT_TRUE(box->isEnabled());
+    delete box;
     EXPECT_FALSE(w.deviceState().online);
     EXPECT_EQ(w.boardInfo().deviceID, DEVICE_ID_TULQXT);  // the window keeps its device
     // Where edits are made the window says they go nowhere, and takes none:
