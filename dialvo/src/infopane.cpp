@@ -9,6 +9,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <map>
 #include <cstring>
@@ -295,7 +297,11 @@ void InfoPane::PrintInstalledItemInfo(const QString& folder, const QString& name
     if (!ItemInstalled(folder, name, &path))
         return;
     QString text;
-    if (CFDictionaryRef dictionary = CopyInfoDictionary(path, false)) {
+    // Only a plain file is opened for its version: a FIFO or a device in its
+    // place would hold the pane.
+    struct stat st {};
+    const bool plain = stat(path.toUtf8().constData(), &st) == 0 && S_ISREG(st.st_mode);
+    if (CFDictionaryRef dictionary = plain ? CopyInfoDictionary(path, false) : nullptr) {
         ShortVersion(dictionary, kCFStringEncodingUTF8, &text);
         CFRelease(dictionary);
     }

@@ -309,6 +309,9 @@ TEST(InfoPane, ListsTheInstallationFolderByFolder) {
     const long long built = 1700000000;
     stage.File("/libexec/vyx/zkr4sim", built, "#!/bin/sh\n");
     stage.Executable("/libexec/vyx/zkr4nub", "1.4 \u00e9");
+    // A FIFO where a program belongs is not opened: its date shows.
+    ASSERT_EQ(mkfifo((stage.root + "/bin/lumaro").c_str(), 0600), 0);
+    SetModified(stage.root + "/bin/lumaro", built);
     // The all-users file of the device-settings store, where the store keeps it.
     Installation shared;
     const std::string store =
@@ -334,6 +337,7 @@ TEST(InfoPane, ListsTheInstallationFolderByFolder) {
     ASSERT_GT(components, bin);
     ASSERT_GT(helpers, components);
     EXPECT_TRUE(lines.mid(bin).contains("   12.2   - dialvo"));
+    EXPECT_TRUE(lines.mid(bin).contains("   " + DateOf(built) + "   - lumaro"));
     EXPECT_TRUE(lines.mid(components).contains("   " + DateOf(yearEnd) + "   - libVelko.so"));
     EXPECT_TRUE(lines.join("\n").contains("12/30/2024 ")) << "the calendar year, not the week's";
     // The helpers as the README names them, in name order.
