@@ -496,8 +496,8 @@ TEST_F(BatchAgainstVtr, AShortMovieSaysHowManyFramesItGot) {
   const QRegularExpression dropped(QStringLiteral("^Dropped: ([0-9]+) of 90 frames written(.*)$"));
   for (const bool stop : {false, true}) {
     SCOPED_TRACE(stop ? "stop on a dropped frame" : "go on");
+    // Read as the capture starts; the last read was a whole run ago.
     lmrtest::Store(QStringLiteral("prefs/stop_on_capture_dropped_frame"), stop ? 1 : 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));  // the preference is read at most every 333 ms
     QDir(capture).removeRecursively();
     QDir().mkpath(capture);
     LmrBatchCapture dialog(nullptr, state.get(), QString::fromStdString(list));
