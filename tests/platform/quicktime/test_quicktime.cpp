@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -328,7 +329,7 @@ void CopyComponents(const std::string& to) {
   const ComponentDescription any{VyxFourCC("tstc"), 0, 0, 0, 0};
   const long count = CountComponents(&any);
   std::fprintf(stderr, "components: %ld\n", count);
-  std::exit(count == 2 ? 0 : 1);
+  _exit(count == 2 ? 0 : 1);  // no leak check: the registry keeps its libraries
 }
 
 TEST(RegistryFolders, SkipsComponentsOthersCanWrite) {
