@@ -352,10 +352,6 @@ TEST_F(ToolTest, SavesEachFrameAChannelShowsInOrder) {
     EXPECT_TRUE(ReadFile(file) == expected) << ReadFile(file).size() << " bytes";
 }
 
-}  // namespace
-
-namespace {
-
 // A shared-memory object under a given name, with the mode and size given,
 // owned by this process's user (root may give it to another).
 bool MakeObject(const std::string& name, mode_t mode, off_t size, uid_t owner = static_cast<uid_t>(-1)) {
@@ -373,7 +369,6 @@ std::vector<unsigned char> ObjectBytes(const std::string& name) {
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-}  // namespace
 
 // A state, frame memory or device-list object that is not the user's alone
 // is refused with a message, never used nor retried without end.
@@ -495,8 +490,9 @@ TEST_F(ToolTest, ARewriteRemovesStaleTemporaryLists) {
             continue;
         }
         WriteFile(c.name, "sim9 pelm4 plugged none\n");
-        if (c.name != list + ".Qw7Rt2")
+        if (c.name != list + ".Qw7Rt2") {
             ASSERT_EQ(utimes(c.name.c_str(), times), 0);
+        }
     }
     ToolRun r = Tool("unplug sim0");
     EXPECT_EQ(r.status, 0) << r.output;
@@ -507,3 +503,5 @@ TEST_F(ToolTest, ARewriteRemovesStaleTemporaryLists) {
     EXPECT_EQ(ReadFile(list).find("sim9"), std::string::npos);
     EXPECT_NE(ReadFile(list), text);  // the rewrite itself happened
 }
+
+}  // namespace
