@@ -106,15 +106,22 @@ std::map<unsigned long long, Frame> framesOf(const QString& folder, const QStrin
   return frames;
 }
 
-// Frames at the end cut short by the crash (smaller than the others, or not
-// whole by their header) are set aside; the frames from the first on up to a
-// gap are the clip's. Returns their number.
+// Frames at the end cut short by the crash (smaller than most frames are,
+// or not whole by their header) are set aside; the frames from the first on
+// up to a gap are the clip's. Returns their number. (A frame cut before its
+// writer trimmed its last block is larger, and whole.)
 long long keepWholeFrames(std::map<unsigned long long, Frame>& frames, bool dpx, QStringList& messages) {
-  long long biggest = 0;
-  for (const auto& entry : frames) biggest = std::max(biggest, entry.second.size);
+  std::map<long long, long long> sizes;
+  for (const auto& entry : frames) ++sizes[entry.second.size];
+  long long usual = 0, most = 0;
+  for (const auto& size : sizes)
+    if (size.second > most) {
+      most = size.second;
+      usual = size.first;
+    }
   while (!frames.empty()) {
     const auto last = std::prev(frames.end());
-    if (last->second.size >= biggest && frameIsWhole(last->second, dpx)) break;
+    if (last->second.size >= usual && frameIsWhole(last->second, dpx)) break;
     const QString aside = setAside(last->second.path, QStringLiteral(".partial"));
     if (aside.isEmpty()) {
       messages << tr("Its last frame \"%1\" is not whole and could not be set aside: %2.")
