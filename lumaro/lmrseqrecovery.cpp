@@ -115,7 +115,7 @@ long long keepWholeFrames(std::map<unsigned long long, Frame>& frames, bool dpx,
   for (const auto& entry : frames) ++sizes[entry.second.size];
   long long usual = 0, most = 0;
   for (const auto& size : sizes)
-    if (size.second > most) {
+    if (size.second >= most) {  // of sizes as common, the larger
       most = size.second;
       usual = size.first;
     }
