@@ -17,6 +17,9 @@
 
 namespace {
 
+// How long column values may wait before the copy takes them.
+constexpr int kRecoveryValuesDelayMs = 2000;
+
 // The paths of every item of a list of item objects, folders included.
 void collectPaths(const QVariantList& items, QSet<QString>& paths) {
   for (const QVariant& element : items) {
@@ -92,25 +95,30 @@ void LmrBrowser::restoreRecoveryCopy() {
   }
   if (m_recoveryKept) return;
   m_recoveryKept = true;
-  connect(m_parts->model, &LmrBrowserModel::rowsInserted, this, &LmrBrowser::scheduleRecoveryCopy);
-  connect(m_parts->model, &LmrBrowserModel::rowsRemoved, this, &LmrBrowser::scheduleRecoveryCopy);
-  connect(m_parts->model, &LmrBrowserModel::rowsMoved, this, &LmrBrowser::scheduleRecoveryCopy);
-  connect(m_parts->model, &LmrBrowserModel::dataChanged, this, &LmrBrowser::scheduleRecoveryCopy);
-  connect(m_parts->model, &LmrBrowserModel::modelReset, this, &LmrBrowser::scheduleRecoveryCopy);
-  connect(m_parts->model, &LmrBrowserModel::layoutChanged, this, &LmrBrowser::scheduleRecoveryCopy);
+  m_recoveryTimer.setSingleShot(true);
+  connect(&m_recoveryTimer, &QTimer::timeout, this, &LmrBrowser::writeRecoveryCopy);
+  // Items in or out are kept at once; column values (the probes' results,
+  // which a load probes again) a little later, in one write for many.
+  auto soon = [this] { scheduleRecoveryCopy(0); };
+  connect(m_parts->model, &LmrBrowserModel::rowsInserted, this, soon);
+  connect(m_parts->model, &LmrBrowserModel::rowsRemoved, this, soon);
+  connect(m_parts->model, &LmrBrowserModel::rowsMoved, this, soon);
+  connect(m_parts->model, &LmrBrowserModel::modelReset, this, soon);
+  connect(m_parts->model, &LmrBrowserModel::layoutChanged, this, soon);
+  connect(m_parts->model, &LmrBrowserModel::dataChanged, this, [this] { scheduleRecoveryCopy(kRecoveryValuesDelayMs); });
   // The bin as it stands now, the restored items with it.
   writeRecoveryCopy();
 }
 
-void LmrBrowser::scheduleRecoveryCopy() {
-  if (!m_recoveryKept || m_recoveryPending) return;
-  m_recoveryPending = true;
-  // Changes come in bursts (a load, a probe's columns): one write for each.
-  QTimer::singleShot(0, this, &LmrBrowser::writeRecoveryCopy);
+void LmrBrowser::scheduleRecoveryCopy(int delayMs) {
+  if (!m_recoveryKept) return;
+  // A write already due sooner stays as it is.
+  if (m_recoveryTimer.isActive() && m_recoveryTimer.remainingTime() <= delayMs) return;
+  m_recoveryTimer.start(delayMs);
 }
 
 void LmrBrowser::writeRecoveryCopy() {
-  m_recoveryPending = false;
+  m_recoveryTimer.stop();
   if (!m_recoveryKept) return;
   const QString path = recoveryCopyPath();
   // Never over the user's own bin file, should it be this one.
@@ -127,6 +135,7 @@ void LmrBrowser::writeRecoveryCopy() {
 
 void LmrBrowser::dropRecoveryCopy() {
   m_recoveryKept = false;
+  m_recoveryTimer.stop();
   const QString path = recoveryCopyPath();
   if (QFileInfo(currentBinFilePath()).absoluteFilePath() == QFileInfo(path).absoluteFilePath()) return;
   if (QFileInfo(path).isFile() && !QFile::remove(path))

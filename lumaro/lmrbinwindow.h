@@ -226,7 +226,7 @@ private:
   static QString binFileFilter();
   static QString notOpenedText(const QString& path);
 
-  void scheduleRecoveryCopy();
+  void scheduleRecoveryCopy(int delayMs);
   void writeRecoveryCopy();
   void dropRecoveryCopy();
   Parts* m_parts;
@@ -241,7 +241,7 @@ private:
   LmrDesktopLauncher* m_launcher;
   LmrDesktopLauncher* m_ownLauncher;
   QString m_startNotice;
-  bool m_recoveryKept = false;     // the copy follows the bin's changes
-  bool m_recoveryPending = false;  // a write is queued
-  bool m_recoveryFailed = false;   // the last write failed (told once)
+  bool m_recoveryKept = false;    // the copy follows the bin's changes
+  bool m_recoveryFailed = false;  // the last write failed (told once)
+  QTimer m_recoveryTimer;         // the next write of the copy
 };
