@@ -271,12 +271,14 @@ StreamsFileWav::FinishResult StreamsFileWav::FinishedHeader(const uint8_t* head,
   if (std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVEfmt ", 8) != 0 || Little32(head + 16) != 18 ||
       std::memcmp(head + 38, "data", 4) != 0)
     return kNotUnfinished;
-  if (Little32(head + 4) != kHeaderBytes - 8 || Little32(head + 42) != 0) return kNotUnfinished;
+  const bool begun = Little32(head + 4) == kHeaderBytes - 8 && Little32(head + 42) == 0;
   const unsigned tag = Little16(head + 20), channels = Little16(head + 22), align = Little16(head + 32),
                  bits = Little16(head + 34);
   if (tag != kTagPcm || channels == 0 || channels > VyxAudioBase::kMaxChannels || bits == 0 || bits % 8 != 0 ||
       align != channels * (bits / 8))
     return kNotUnfinished;
+  // Its close has given it its sizes: whole as it is.
+  if (!begun) return kAlreadyWhole;
   long long data = fileSize - kHeaderBytes;
   if (data > kMaxSampleBytes) data = kMaxSampleBytes;
   data -= data % align;

@@ -20,7 +20,8 @@ public:
   // The header of a file this writer began and never finished (its sizes
   // still 0), finished from the whole sample blocks behind it: the first
   // bytes of the file and the file's size in, the header to write and the
-  // sample bytes it counts out. kAlreadyWhole when there are no samples.
+  // sample bytes it counts out. kAlreadyWhole when there are no samples or
+  // the writer's close has given the header its sizes.
   static FinishResult FinishedHeader(const uint8_t* head, size_t count, long long fileSize,
                                      uint8_t header[kHeaderBytes], long long& dataBytes);
   // The same on the file at path, opened without following a link; only the

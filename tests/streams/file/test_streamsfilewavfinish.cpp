@@ -101,7 +101,7 @@ TEST(StreamsFileWavFinish, AKilledWritersFileIsFinishedAsItsCloseWouldHaveIt) {
     EXPECT_EQ(Probe(path, "a:0", "stream=channels"), "2");
   }
   // Finished, it is whole: a second run leaves it alone.
-  EXPECT_EQ(StreamsFileWav::FinishFile(path, data, perSecond, error), StreamsFileWav::kNotUnfinished);
+  EXPECT_EQ(StreamsFileWav::FinishFile(path, data, perSecond, error), StreamsFileWav::kAlreadyWhole);
   EXPECT_EQ(Load(path), w.closed);
 }
 
@@ -152,7 +152,7 @@ TEST(StreamsFileWavFinish, WhatIsNotAnUnfinishedHeaderIsLeftByteForByte) {
     std::vector<uint8_t> bytes;
     StreamsFileWav::FinishResult result;
   } cases[] = {
-      {"a finished file", w.closed, StreamsFileWav::kNotUnfinished},
+      {"a finished file", w.closed, StreamsFileWav::kAlreadyWhole},
       {"a header without samples", std::vector<uint8_t>(w.killed.begin(), w.killed.begin() + 46),
        StreamsFileWav::kAlreadyWhole},
       {"another writer's layout", foreign, StreamsFileWav::kNotUnfinished},
