@@ -479,3 +479,60 @@ TEST(BinFileText, ReaderRefusesWhatIsNotABin) {
 }
 
 }  // namespace
+
+namespace {
+
+// The recovery copy follows the bin from the start's restore on; the next
+// start adds what the saved bin lacks, once, and says so; a quit that saves
+// the bin removes the copy; a damaged copy is kept aside and told.
+TEST_F(BinFile, TheRecoveryCopyKeepsTheBinAcrossACrash) {
+  const QString data = home + QStringLiteral("/data");
+  qputenv("XDG_DATA_HOME", data.toUtf8());
+  const QString copy = LmrBrowser::recoveryCopyPath();
+  ASSERT_TRUE(copy.startsWith(data + QLatin1Char('/'))) << copy.toStdString();
+  const QString saved = home + QStringLiteral("/takes.lmbin");
+  AddClip(QStringLiteral("/m/a.mov"), {});
+  ASSERT_TRUE(bin->saveBinFile(saved));
+  Settle();
+  EXPECT_FALSE(QFile::exists(copy));  // not before the start's restore
+
+  bin->restoreRecoveryCopy();
+  EXPECT_TRUE(prompts.notices.isEmpty());
+  AddClip(QStringLiteral("/m/b.mov"), {});
+  AddClip(QStringLiteral("/m/c.mov"), {});
+  ASSERT_TRUE(bintest::WaitFor([&] { return ReadFile(copy).contains("/m/c.mov"); }));
+  EXPECT_EQ(ReadFile(saved).count("/m/"), 1);  // the user's bin file as it was saved
+
+  // The crash: the next start loads the saved bin, then the copy.
+  bintest::Prompts nextPrompts;
+  auto* next = new LmrBrowser;
+  next->setPrompts(&nextPrompts);
+  next->loadLastBinFile(saved);
+  next->restoreRecoveryCopy();
+  next->showStartNotice();
+  EXPECT_EQ(next->listOfItemPaths(), (QStringList{"/m/a.mov", "/m/b.mov", "/m/c.mov"}));
+  ASSERT_EQ(nextPrompts.notices.size(), 1);
+  EXPECT_TRUE(nextPrompts.notices[0].contains(QStringLiteral("2 clip(s) it held are back in the bin")))
+      << nextPrompts.notices[0].toStdString();
+
+  // A quit that saves the bin: the copy goes, the bin file has everything.
+  ASSERT_TRUE(next->saveBinForQuit(true));
+  EXPECT_FALSE(QFile::exists(copy));
+  EXPECT_EQ(ReadFile(saved).count("/m/"), 3);
+  Settle();
+  delete next;
+
+  // Damaged: kept aside, told, the bin left as it was.
+  WriteFile(copy, "[{\"column_data\":");
+  const QStringList before = bin->listOfItemPaths();
+  prompts.notices.clear();
+  bin->restoreRecoveryCopy();
+  bin->showStartNotice();
+  EXPECT_EQ(bin->listOfItemPaths(), before);
+  ASSERT_EQ(prompts.notices.size(), 1);
+  EXPECT_TRUE(prompts.notices[0].contains(QStringLiteral("could not be read"))) << prompts.notices[0].toStdString();
+  EXPECT_EQ(ReadFile(copy + QStringLiteral(".bad")), QByteArray("[{\"column_data\":"));
+  qunsetenv("XDG_DATA_HOME");
+}
+
+}  // namespace
