@@ -81,7 +81,7 @@ bool PlainName(const std::string& name) {
 bool NumberedName(const std::string& name) {
   const size_t dot = name.rfind('.');
   return dot != std::string::npos && dot > 0 && dot + 1 < name.size() &&
-         static_cast<unsigned char>(name[dot - 1]) - '0' < 10u;
+         name[dot - 1] >= '0' && name[dot - 1] <= '9';
 }
 
 bool WriteAll(int fd, const std::string& text) {
