@@ -206,6 +206,14 @@ void LmrDashboard::setDeckStatus(QString text, int status) {
 
 void LmrDashboard::timerTick() {
   if (LmrDataSingleton::capturing() || LmrDataSingleton::batchCapturing()) return;
+  if (m_durationShowsWritten) {
+    // The capture has ended: the duration is that of the marks again.
+    m_durationShowsWritten = false;
+    const long long in = m_inField->translateTextToFrame(m_inField->text());
+    const long long out = m_outField->translateTextToFrame(m_outField->text());
+    showFrame(m_durationField, out - in + 1);
+    mirrorTexts();
+  }
   int mode = m_state->getMode();
   const bool changed = m_deckStatusCode != m_shownStatusCode || mode != m_shownViewerMode;
   if (changed) {
@@ -276,6 +284,13 @@ QString LmrDashboard::rateText(const VyxTimeBase& timeBase, bool dropFrame) cons
 
 void LmrDashboard::updateTimecodeEdit(QString) {
   QObject* from = sender();
+  // While the deck plays a range into a movie (a capture from tape or a
+  // batch), the duration counts the frames written so far: VTR OUT stays
+  // where the user put it.
+  if (from == m_durationField && LmrDataSingleton::capturing() && LmrDataSingleton::batchCapturing()) {
+    m_durationShowsWritten = true;
+    return;
+  }
   long long in = m_inField->translateTextToFrame(m_inField->text());
   long long out = m_outField->translateTextToFrame(m_outField->text());
   long long duration = m_durationField->translateTextToFrame(m_durationField->text());

@@ -92,5 +92,8 @@ private:
   int m_deckStatusCode;
   int m_shownStatusCode;
   int m_shownViewerMode;
+  // The duration field shows the frames a capture from tape has written,
+  // not the length of VTR IN to VTR OUT.
+  bool m_durationShowsWritten = false;
   QTimer* m_timer;
 };

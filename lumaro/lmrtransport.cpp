@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -821,6 +822,7 @@ void LmrTransport::record(int type) {
 }
 
 void LmrTransport::recordCaptureMode(LMR::CaptureSettings&) {
+  m_cutShort = false;
   m_state->sync();
   emit captureStarted();
   LmrDataSingleton::setCapturing(true);
@@ -850,6 +852,15 @@ void LmrTransport::recordCaptureFromDeckMode(LMR::CaptureSettings& settings) {
   const long long in = ParseTimecode(inText, tcBase, deckDrop);
   const long long out = ParseTimecode(outText, tcBase, deckDrop);
   const long long duration = out - in + 1;
+  // The movie the engine writes: the clip path with the capture's extension.
+  m_cutShort = false;
+  m_tapeMovie = m_state->clipPath();
+  const QString bare = settings.fileExt.startsWith(QLatin1Char('.')) ? settings.fileExt.mid(1) : settings.fileExt;
+  if (!bare.isEmpty() && QFileInfo(m_tapeMovie).suffix() != bare) m_tapeMovie += QLatin1Char('.') + bare;
+  m_tapeIn = in;
+  m_tapeFrames = duration;
+  m_tapeBase = tcBase;
+  m_tapeDrop = deckDrop;
   StreamsDataEdl edl;
   SetPathText(edl, 12, TimecodeText(duration, tcBase, deckDrop));
   SetPathText(edl, 14, TimecodeText(in, tcBase, deckDrop));
@@ -969,8 +980,79 @@ int64_t LmrTransport::editCallbackStatic(int64_t msg, int64_t refcon) {
 }
 
 int64_t LmrTransport::captureCallback(int64_t msg) {
+  if (msg == 4) {
+    // The engine has closed the movie; the count of frames it got and the
+    // reason last until the next capture starts. They reach the GUI thread
+    // before the stop that message 0 brings.
+    qint64 written = -1;
+    if (m_state->engine != nullptr) {
+      StreamsDataFrameworkStatus status;
+      if (m_state->engine->Query(status) == 0) written = status.QueryInt64(8);
+    }
+    QString reason;
+    if (m_state->editEngine != nullptr) {
+      StreamsDataEditStatus edit;
+      StreamsPath text;
+      if (m_state->editEngine->Query(edit) == 0 && edit.QueryType(0, text) == 0)
+        reason = LMR::streamsPathToQString(text);
+    }
+    QMetaObject::invokeMethod(this, "tapeCaptureFailed", Qt::QueuedConnection, Q_ARG(qint64, written),
+                              Q_ARG(QString, reason));
+  }
   if (msg == 0) emit captureStopped();
   return msg == 2 ? -1 : 0;
+}
+
+// A capture from tape that failed part way: its movie is renamed to say it
+// is incomplete (never over another file; the frames are kept), and the
+// user is told once the viewer has stopped. VTR IN and VTR OUT stay as typed.
+void LmrTransport::tapeCaptureFailed(qint64 written, QString reason) {
+  m_cutShort = true;
+  const bool deckLost = reason == QLatin1String("Connection failure") ||
+                        reason.contains(QLatin1String("offline"), Qt::CaseInsensitive);
+  QString text = deckLost ? tr("The deck went offline during the capture from tape.")
+                          : tr("The capture from tape failed: %1.")
+                                .arg(reason.isEmpty() ? tr("the deck control gave no reason") : reason);
+  if (written > 0)
+    text += QLatin1Char('\n') + tr("The last frame captured is %1 (%2 of %3 frames).")
+                                    .arg(TimecodeText(m_tapeIn + written - 1, m_tapeBase, m_tapeDrop))
+                                    .arg(written)
+                                    .arg(m_tapeFrames);
+  else if (written == 0)
+    text += QLatin1Char('\n') + tr("No frame was captured.");
+  else
+    text += QLatin1Char('\n') + tr("The last frame captured is not known.");
+  const QFileInfo info(m_tapeMovie);
+  const bool there = !m_tapeMovie.isEmpty() && (info.exists() || info.isSymLink());
+  QString aside;
+  if (!there) {
+    // A recording that got no frame leaves no file.
+  } else if (LMR::isSequenceFileName(m_tapeMovie) || info.isSymLink() || !info.isFile()) {
+    aside = tr("The clip is cut short: \"%1\" is incomplete.").arg(info.fileName());
+  } else {
+    const QString stem = info.dir().filePath(info.completeBaseName() + tr(" incomplete"));
+    const QString suffix = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
+    for (int n = 1; n < 1000 && aside.isEmpty(); ++n) {
+      const QString target = n == 1 ? stem + suffix : QStringLiteral("%1 %2%3").arg(stem).arg(n).arg(suffix);
+      const QFileInfo taken(target);
+      if (taken.exists() || taken.isSymLink()) continue;
+      // The rename fails rather than replace a file that appeared meanwhile.
+      if (QFile::rename(m_tapeMovie, target))
+        aside = tr("The clip is cut short: its movie is kept as \"%1\".").arg(QFileInfo(target).fileName());
+    }
+    if (aside.isEmpty()) aside = tr("The clip is cut short: its movie \"%1\" is incomplete.").arg(info.fileName());
+  }
+  if (!aside.isEmpty()) text += QLatin1Char('\n') + aside;
+  m_cutShortText = text;
+  qWarning().noquote() << text;
+  QTimer::singleShot(0, this, &LmrTransport::tellTapeCaptureCutShort);
+}
+
+void LmrTransport::tellTapeCaptureCutShort() {
+  const QString text = m_cutShortText;
+  m_cutShortText.clear();
+  if (text.isEmpty()) return;
+  QMessageBox::warning(this, QStringLiteral("Capture Error"), text, QMessageBox::Ok);
 }
 
 int64_t LmrTransport::editCallback(int64_t msg) {

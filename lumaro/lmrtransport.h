@@ -59,6 +59,10 @@ public:
   static int64_t captureCallbackStatic(int64_t msg, int64_t refcon);
   static int64_t editCallbackStatic(int64_t msg, int64_t refcon);
 
+  // The capture from tape that just ended was cut short by a failure: its
+  // movie is no whole clip (the transport sets it aside and tells).
+  bool captureCutShort() const { return m_cutShort; }
+
   LmrFrameSlider* frameSlider() const { return m_frameSlider; }
   LmrShuttleControl* shuttle() const { return m_shuttle; }
   VyxPushButton* button(const char* objectName) const;
@@ -110,6 +114,8 @@ protected slots:
   void frameGrab();
   void logClip();
   void reselectEditToTape();
+  void tapeCaptureFailed(qint64 written, QString reason);
+  void tellTapeCaptureCutShort();
 
 protected:
   int64_t captureCallback(int64_t msg);
@@ -147,4 +153,13 @@ private:
   QIcon m_recordFlashIcon;
   std::atomic<int64_t> m_deckOffset;
   QTimer* m_timer;
+  // The capture from tape in progress: its movie and range in the deck's
+  // time code.
+  QString m_tapeMovie;
+  long long m_tapeIn = 0;
+  long long m_tapeFrames = 0;
+  VyxTimeBase m_tapeBase;
+  bool m_tapeDrop = false;
+  bool m_cutShort = false;
+  QString m_cutShortText;
 };

@@ -408,8 +408,10 @@ void LmrViewer::stop(QString) {
     if (captured.isEmpty()) captured = m_state->clipPath();
     m_state->setClipPath(QString());
     // Nothing recorded (a movie without a frame is removed): no clip to show.
-    const bool made = QFileInfo::exists(captured);
-    if (!made) qWarning().noquote() << "No frame was recorded; no clip was made:" << captured;
+    // A capture from tape cut short is no clip either: the transport tells.
+    const bool cutShort = m_transport->captureCutShort();
+    const bool made = !cutShort && QFileInfo::exists(captured);
+    if (!made && !cutShort) qWarning().noquote() << "No frame was recorded; no clip was made:" << captured;
     const bool intoViewer = made && LmrPreferences::loadClipIntoViewerAfterCapture();
     if (intoViewer) setViewerToPlaybackAndLoadClip(captured);
     if (made && LmrPreferences::loadClipIntoBinAfterCapture()) {

@@ -1,0 +1,154 @@
+// Capture from tape from the viewer as a user does it, on a virtual X server:
+// the simulated VTR on the card's RS-422 port, VTR IN and VTR OUT typed into
+// the dashboard and the tape-record button clicked. The deck is unplugged
+// part way: the user is told the last frame captured, VTR OUT stays as
+// typed, and the short movie is kept under a name that says it is
+// incomplete, not given to the bin as a whole clip.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "lmrdashboard.h"
+#include "lmrdatasingleton.h"
+#include "lmrtestenv.h"
+#include "lmrtimecodeedit.h"
+#include "lmrtransport.h"
+#include "lmrviewer.h"
+#include "lmrviewerstate.h"
+#include "lmrxvfbsupport.h"
+#include "simuart.h"
+#include "vyxvtrsim.h"
+
+namespace {
+
+using namespace lmrxvfb;
+
+constexpr uint32_t kHour = 108000;  // 01:00:00:00 at 30 frames a second
+
+// HH:MM:SS:FF of a frame count at 30 frames a second, non-drop.
+std::string Ndf30(long long frame) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld:%02lld", frame / 108000, frame / 1800 % 60, frame / 30 % 60,
+                frame % 30);
+  return text;
+}
+
+long long Ndf30Frame(const std::string& text) {
+  int h = 0, m = 0, s = 0, f = 0;
+  if (std::sscanf(text.c_str(), "%d:%d:%d:%d", &h, &m, &s, &f) != 4) return -1;
+  return ((h * 60LL + m) * 60 + s) * 30 + f;
+}
+
+class TapeCaptureOnDisplay : public ViewerOnDisplayTest {
+protected:
+  void SetUp() override {
+    ViewerOnDisplayTest::SetUp();
+    if (HasFatalFailure()) return;
+    lmrtest::Store(QStringLiteral("prefs/deck_preroll_sec"), 1);
+    lmrtest::Store(QStringLiteral("prefs/load_clip_into_bin_after_capture"), 1);
+    vtr.SetClock(std::make_shared<vyxvtr::SteadyClock>());
+    vtr.SetTcRate(vyxvtr::TcRate::Ndf30);
+    vtr.SetCueRate(0);
+    vtr.SetPosition(kHour);
+    ASSERT_TRUE(vtr.Start());
+    serial = vyxsim::InstalledDevices(true).at(size_t(IndexOf(DEVICE_ID_TULQ4K))).serial;
+    ASSERT_TRUE(vyxsim::SetUartTerminal(serial, 0, vtr.DevicePath()));
+  }
+  void TearDown() override {
+    viewer.reset();
+    if (!serial.empty()) vyxsim::SetUartTerminal(serial, 0, "");
+    vyxsim::CloseUartLinks();
+    vtr.Stop();
+    ViewerOnDisplayTest::TearDown();
+  }
+  void Type(LmrTimeCodeEdit* field, const QString& text) {
+    viewer->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(viewer.get()));
+    field->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return field->hasFocus(); }, 2000));
+    field->selectAll();
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_EQ(field->text(), text);
+  }
+
+  vyxvtr::VtrSimulator vtr;
+  std::string serial;
+};
+
+TEST_F(TapeCaptureOnDisplay, ADeckUnpluggedPartWayIsToldWithTheLastFrameAndKeepsVtrOut) {
+  int clips = 0;
+  ASSERT_FALSE(Show(LMR::ViewerModeCapture, "Viewer tape cut", nullptr).empty());
+  QObject::connect(viewer.get(), &LmrViewer::newLoggedClip, [&](const QVariantMap&) { ++clips; });
+  LmrDashboard* board = viewer->dashboard();
+  int steady = 0;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        steady = board->remoteLabel()->text() == "REMOTE" && !board->inField()->isReadOnly() ? steady + 1 : 0;
+        return steady >= 40;
+      },
+      20000))
+      << board->remoteLabel()->text().toStdString();
+  lmrtest::Store(QStringLiteral("capture/full_clip_name"), QStringLiteral("cut.mov"));
+  const QString in = QStringLiteral("01:00:02:00"), out = QStringLiteral("01:00:11:29");  // 300 frames
+  ASSERT_NO_FATAL_FAILURE(Type(board->inField(), in));
+  ASSERT_NO_FATAL_FAILURE(Type(board->outField(), out));
+  ASSERT_EQ(std::string(viewer->viewerState()->markOutText), out.toStdString());
+
+  QString told;
+  QTimer boxes;
+  QObject::connect(&boxes, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      told += box->text() + QLatin1Char('\n');
+      box->defaultButton() ? box->defaultButton()->click() : box->reject();
+    }
+  });
+  boxes.start(50);
+  auto* record = viewer->transport()->findChild<QAbstractButton*>(QStringLiteral("tapeRecordButton"));
+  ASSERT_NE(record, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return record->isEnabled(); }, 5000));
+  QTest::mouseClick(record, Qt::LeftButton);
+  ASSERT_TRUE(LmrDataSingleton::capturing());
+  // Unplugged once a second of the range is in the movie.
+  ASSERT_TRUE(WaitFor([&] { return Status(8) >= 30 || !LmrDataSingleton::capturing(); }, 60000));
+  ASSERT_TRUE(LmrDataSingleton::capturing()) << "the capture ended before the deck was unplugged";
+  vtr.Stop();
+  ASSERT_TRUE(WaitFor([] { return !LmrDataSingleton::capturing(); }, 120000));
+  WaitFor([&] { return !told.isEmpty(); }, 10000);
+
+  const std::string whole = folder + "/cut.mov", kept = folder + "/cut incomplete.mov";
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(whole))) << "the short movie keeps the clip's name";
+  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(kept))) << "its frames are kept under a name that says so";
+  const std::string movie = QFileInfo::exists(QString::fromStdString(kept)) ? kept : whole;
+  const long long frames =
+      std::atoll(lmrtest::Run("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                              "stream=nb_read_frames -of default=nw=1:nk=1 " + Quote(movie)).c_str());
+  const std::string start = lmrtest::Run("ffprobe -v error -show_entries stream_tags=timecode -of "
+                                         "default=nw=1:nk=1 " + Quote(movie) + " | head -1");
+  EXPECT_GE(frames, 30);
+  EXPECT_LT(frames, 300) << "the capture was cut short";
+  const long long first = Ndf30Frame(start.substr(0, start.find('\n')));
+  ASSERT_GE(first, 0) << start;
+  const std::string last = Ndf30(first + frames - 1);
+  EXPECT_NE(told.indexOf(QStringLiteral("offline")), -1) << told.toStdString();
+  EXPECT_NE(told.indexOf(QString::fromStdString(last)), -1) << "the last frame in the movie, " << last << ": "
+                                                            << told.toStdString();
+  EXPECT_NE(told.indexOf(QStringLiteral("%1 of 300 frames").arg(frames)), -1) << told.toStdString();
+  EXPECT_NE(told.indexOf(QStringLiteral("cut incomplete.mov")), -1) << told.toStdString();
+  EXPECT_EQ(board->outField()->text().toStdString(), out.toStdString()) << "VTR OUT stays as typed";
+  EXPECT_EQ(std::string(viewer->viewerState()->markOutText), out.toStdString());
+  EXPECT_EQ(board->inField()->text().toStdString(), in.toStdString());
+  EXPECT_EQ(clips, 0) << "a capture cut short is no whole clip for the bin";
+}
+
+}  // namespace
