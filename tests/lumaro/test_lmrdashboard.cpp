@@ -223,6 +223,40 @@ TEST_F(Dashboard, ZeroDurationWithoutAClipFile) {
   }
 }
 
+// During a capture the duration field counts the frames written. A capture
+// from tape (or a batch) keeps VTR OUT where it was typed, and the duration
+// is the marks' again once it ends; a plain capture moves VTR OUT with it.
+TEST_F(Dashboard, FramesWrittenMoveVtrOutOnlyInAPlainCapture) {
+  const struct {
+    bool fromTape;
+    int records;
+    const char* outAfter;
+  } cases[] = {{true, 0, "00:00:13:09"}, {false, 1, "00:00:05:11"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fromTape);
+    Mode(LMR::ViewerModeCapture);
+    Clip(LMR::ViewerModeCapture, 0, 100000, 100, 399);  // 300 frames, 00:00:03:10 to 00:00:13:09
+    ASSERT_EQ(board->durationField()->frame(), 300);
+    LmrDataSingleton::setCapturing(true);
+    LmrDataSingleton::setBatchCapturing(c.fromTape);
+    records->clear();
+    board->setDurrationTimecode(LMR::ViewerTimecodeSource(0), 62, 0, false);
+    EXPECT_EQ(records->count(), c.records);
+    if (c.records == 0) EXPECT_EQ(board->outField()->text().toStdString(), c.outAfter);
+    if (c.records == 1) EXPECT_EQ(Last().markOut(), 161);  // 00:00:05:11
+    Tick();
+    EXPECT_EQ(board->durationField()->frame(), 62) << "the count shows while the capture runs";
+    LmrDataSingleton::setCapturing(false);
+    LmrDataSingleton::setBatchCapturing(false);
+    Tick();
+    if (c.fromTape) {
+      EXPECT_EQ(board->durationField()->frame(), 300) << "the marks' duration once the capture has ended";
+      EXPECT_EQ(std::string(state.durationText), "00:00:10:00");
+      EXPECT_EQ(std::string(state.markOutText), c.outAfter);
+    }
+  }
+}
+
 TEST_F(Dashboard, EditToTapeRateTexts) {
   Mode(LMR::ViewerModeEditToTape);
   QSignalSpy clip(board.get(), &LmrDashboard::newClipRateText);
