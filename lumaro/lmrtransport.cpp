@@ -989,12 +989,22 @@ int64_t LmrTransport::captureCallback(int64_t msg) {
       StreamsDataFrameworkStatus status;
       if (m_state->engine->Query(status) == 0) written = status.QueryInt64(8);
     }
+    // The event's own text names the failure (the run's text may still be
+    // the last progress report); the run's text when the event has none.
     QString reason;
     if (m_state->editEngine != nullptr) {
       StreamsDataEditStatus edit;
-      StreamsPath text;
-      if (m_state->editEngine->Query(edit) == 0 && edit.QueryType(0, text) == 0)
-        reason = LMR::streamsPathToQString(text);
+      if (m_state->editEngine->Query(edit) == 0) {
+        StreamsPath eventText, runText;
+        if (edit.QueryInt64(4) > 0) edit.QueryType(2, eventText, 0);
+        edit.QueryType(0, runText);
+        for (StreamsPath* text : {&eventText, &runText}) {
+          const QString said = LMR::streamsPathToQString(*text);
+          const bool progress = said.startsWith(QLatin1String("Capturing")) || said.contains(QLatin1String("Pending")) ||
+                                said.startsWith(QLatin1String("Begin"));
+          if (reason.isEmpty() && !said.isEmpty() && !progress) reason = said;
+        }
+      }
     }
     QMetaObject::invokeMethod(this, "tapeCaptureFailed", Qt::QueuedConnection, Q_ARG(qint64, written),
                               Q_ARG(QString, reason));
