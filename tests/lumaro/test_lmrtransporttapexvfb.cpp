@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -55,7 +56,7 @@ protected:
     ViewerOnDisplayTest::SetUp();
     if (HasFatalFailure()) return;
     lmrtest::Store(QStringLiteral("prefs/deck_preroll_sec"), 1);
-    lmrtest::Store(QStringLiteral("prefs/load_clip_into_bin_after_capture"), 1);
+    lmrtest::Store(QStringLiteral("prefs/load_clip_into_bin_after_capture"), 2);  // checked
     vtr.SetClock(std::make_shared<vyxvtr::SteadyClock>());
     vtr.SetTcRate(vyxvtr::TcRate::Ndf30);
     vtr.SetCueRate(0);
@@ -84,9 +85,13 @@ protected:
 
   vyxvtr::VtrSimulator vtr;
   std::string serial;
+
+  // Captures VTR IN 01:00:02:00 to VTR OUT 01:00:11:29 into "cut.mov" and
+  // cuts the deck off with loseDeck once a second of it is in the movie.
+  void CaptureCutShort(const std::function<void()>& loseDeck);
 };
 
-TEST_F(TapeCaptureOnDisplay, ADeckUnpluggedPartWayIsToldWithTheLastFrameAndKeepsVtrOut) {
+void TapeCaptureOnDisplay::CaptureCutShort(const std::function<void()>& loseDeck) {
   int clips = 0;
   ASSERT_FALSE(Show(LMR::ViewerModeCapture, "Viewer tape cut", nullptr).empty());
   QObject::connect(viewer.get(), &LmrViewer::newLoggedClip, [&](const QVariantMap&) { ++clips; });
@@ -121,8 +126,8 @@ TEST_F(TapeCaptureOnDisplay, ADeckUnpluggedPartWayIsToldWithTheLastFrameAndKeeps
   ASSERT_TRUE(LmrDataSingleton::capturing());
   // Unplugged once a second of the range is in the movie.
   ASSERT_TRUE(WaitFor([&] { return Status(8) >= 30 || !LmrDataSingleton::capturing(); }, 60000));
-  ASSERT_TRUE(LmrDataSingleton::capturing()) << "the capture ended before the deck was unplugged";
-  vtr.Stop();
+  ASSERT_TRUE(LmrDataSingleton::capturing()) << "the capture ended before the deck was lost";
+  loseDeck();
   ASSERT_TRUE(WaitFor([] { return !LmrDataSingleton::capturing(); }, 120000));
   WaitFor([&] { return !told.isEmpty(); }, 10000);
 
@@ -149,6 +154,14 @@ TEST_F(TapeCaptureOnDisplay, ADeckUnpluggedPartWayIsToldWithTheLastFrameAndKeeps
   EXPECT_EQ(std::string(viewer->viewerState()->markOutText), out.toStdString());
   EXPECT_EQ(board->inField()->text().toStdString(), in.toStdString());
   EXPECT_EQ(clips, 0) << "a capture cut short is no whole clip for the bin";
+}
+
+TEST_F(TapeCaptureOnDisplay, ADeckUnpluggedPartWayIsToldWithTheLastFrameAndKeepsVtrOut) {
+  CaptureCutShort([this] { vtr.Stop(); });
+}
+
+TEST_F(TapeCaptureOnDisplay, ADeckFallenSilentPartWayIsToldTheSameWay) {
+  CaptureCutShort([this] { vtr.SetFault(vyxvtr::Fault::Silence); });
 }
 
 }  // namespace
