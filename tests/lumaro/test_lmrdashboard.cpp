@@ -241,9 +241,12 @@ TEST_F(Dashboard, FramesWrittenMoveVtrOutOnlyInAPlainCapture) {
     LmrDataSingleton::setBatchCapturing(c.fromTape);
     records->clear();
     board->setDurrationTimecode(LMR::ViewerTimecodeSource(0), 62, 0, false);
-    EXPECT_EQ(records->count(), c.records);
-    if (c.records == 0) EXPECT_EQ(board->outField()->text().toStdString(), c.outAfter);
-    if (c.records == 1) EXPECT_EQ(Last().markOut(), 161);  // 00:00:05:11
+    ASSERT_EQ(records->count(), c.records);
+    if (c.records == 0) {
+      EXPECT_EQ(board->outField()->text().toStdString(), c.outAfter);
+    } else {
+      EXPECT_EQ(Last().markOut(), 161);  // 00:00:05:11
+    }
     Tick();
     EXPECT_EQ(board->durationField()->frame(), 62) << "the count shows while the capture runs";
     LmrDataSingleton::setCapturing(false);
