@@ -9,6 +9,12 @@ so; ffprobe's packets then cover every byte of media data up to that size but
 the frame cut by it, video and audio, and -count_frames counts those frames;
 Lumaro's own reader opens the movie with as many frames.
 
+Killed early: the same, right after the journal first names a frame; the
+next start rebuilds what reached the disk and says so.
+
+Every movie, rebuilt or stopped, has its picture and each sound track of
+one length.
+
 Signalled: SIGTERM, SIGINT and SIGHUP during a v210 recording quit as
 /app/quit does: exit code 0, no journal left, and the movie ends with every
 frame written before the signal.
@@ -171,6 +177,15 @@ def covered(path, written, what, cut=True):
     return counted
 
 
+def one_length(path, what):
+    """The picture and every sound track end together, within half a frame."""
+    out = probe(path, "-show_entries", "stream=codec_type,duration", "-of", "csv=p=0").stdout.split()
+    video = [float(line.split(",")[1]) for line in out if line.startswith("video,")]
+    sound = [float(line.split(",")[1]) for line in out if line.startswith("audio,")]
+    check(video and sound and all(abs(a - video[0]) <= 0.5 / 29.97 + 0.001 for a in sound),
+          f"{what}: picture {video} and sound {sound} last as long")
+
+
 def stop(proc):
     if proc.poll() is None:
         try:
@@ -212,6 +227,7 @@ def killed(codec):
     check("was rebuilt" in said and os.path.basename(movie) in said, f"{codec}: and says so: {said[-300:]!r}")
     check(not home.journals(), f"{codec}: the journal is gone")
     frames = covered(movie, written, f"{codec} killed")
+    one_length(movie, f"{codec} killed")
     tag = probe(movie, "-select_streams", "v:0", "-show_entries", "stream=codec_tag_string",
                 "-of", "default=nw=1:nk=1").stdout.split()
     check(tag == [codec], f"{codec}: the video is {tag}")
@@ -220,6 +236,29 @@ def killed(codec):
           f"{codec}: Lumaro opens the movie with its {frames} frames ({home.value('/viewer/frames')})")
     home.get("/app/quit")
     check(stop(proc) == 0, f"{codec}: the second run quits")
+
+
+def killed_early(codec):
+    home = Home("early-" + codec, codec)
+    proc = home.start()
+    movie, journal = home.record(f"early {codec}")
+    if not check(movie is not None, f"{codec} early: a recording with its journal beside the movie"):
+        proc.kill()
+        return
+    # The journal holds its start record alone until a frame is named.
+    check(journal_writes(journal, 1), f"{codec} early: the journal names the first frame")
+    proc.kill()
+    proc.wait()
+    proc = home.start()
+    said = home.output()
+    check("was rebuilt" in said and os.path.basename(movie) in said, f"{codec} early: rebuilt and said: {said[-300:]!r}")
+    check(home.value("/bin/files") == [movie], f"{codec} early: the movie is in the bin")
+    check(not home.journals(), f"{codec} early: the journal is gone")
+    frames = probe(movie, "-count_frames", "-select_streams", "v:0", "-show_entries", "stream=nb_read_frames",
+                   "-of", "default=nw=1:nk=1").stdout.split()
+    check(frames and frames[0].isdigit() and int(frames[0]) > 0, f"{codec} early: ffprobe counts frames ({frames})")
+    home.get("/app/quit")
+    check(stop(proc) == 0, f"{codec} early: the second run quits")
 
 
 def signalled(number):
@@ -233,11 +272,13 @@ def signalled(number):
     check(stop(proc) == 0, f"{name}: Lumaro quits with exit code 0")
     check(not home.journals(), f"{name}: the finished movie keeps no journal")
     covered(movie, written, f"{name}", cut=False)
+    one_length(movie, name)
 
 
 try:
     for codec in CODECS:
         killed(codec)
+        killed_early(codec)
     for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         signalled(number)
 except Exception as error:  # a hung or failed step ends the run, not the machine
