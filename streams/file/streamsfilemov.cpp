@@ -712,9 +712,9 @@ uint64_t SampleCount(const CMovTrack& t) { return t.stsz.entries.empty() ? 0 : t
 }  // namespace
 
 // Every track ends where the shortest of the picture and the sound tracks
-// ends: the sound is cut to the picture's length, and a picture longer than
-// its sound by half a frame or more loses its last frames. Captions end
-// with the picture.
+// ends, to within half a frame: sound longer than the picture by more is
+// cut to it, a picture longer than its sound by more loses its last frames,
+// and sound tracks are cut to the shortest. Captions end with the picture.
 void StreamsFileMov::CutToCommonEnd() {
   CMovHeader& h = *m_header;
   // A sound track none of whose chunks reached the file (a rebuild's, or
@@ -753,7 +753,11 @@ void StreamsFileMov::CutToCommonEnd() {
     }
     // The movie lasts as long as its picture.
     UpdateDurations(*v, VyxTimeBase(v->mdhd.timeScale, v->stts.entries[0].sampleDuration));
-    sound = std::min<uint64_t>(sound, static_cast<uint64_t>(std::llround(static_cast<double>(frames) * frameSeconds * rate)));
+    // Sound past the picture by less than half a frame is the rounding of
+    // the frames' sample counts: kept.
+    const double pictureSamples = static_cast<double>(frames) * frameSeconds * rate;
+    if (static_cast<double>(sound) >= pictureSamples + frameSeconds * rate / 2)
+      sound = static_cast<uint64_t>(std::llround(pictureSamples));
     if (CMovTrack* cc = GetTrackBySubtype(0, kClcp); cc != nullptr && SampleCount(*cc) > frames) {
       h.captionSampleCount -= SampleCount(*cc) - frames;
       KeepSamples(*cc, frames);

@@ -172,4 +172,5 @@ private:
   std::vector<uint8_t>* m_memory = nullptr;
   long long m_memoryAt = 0;
   bool m_writeFailed = false;  // a write to the file failed since this was cleared
+  std::vector<uint32_t> m_captionChunkBytes;  // of a rebuild's caption chunks
 };

@@ -179,8 +179,10 @@ bool StreamsFileMov::Replay(const MovJournalEntry& e, uint64_t fileSize, uint64_
       MovJournalCaptionsRecord r;
       if (!Body(e, r)) return false;
       CMovTrack* t = GetTrackBySubtype(0, Fcc("clcp"));
-      if (t != nullptr && uint64_t{r.records} * 8 <= r.bytes && holds(r.offset, r.bytes))
+      if (t != nullptr && uint64_t{r.records} * 8 <= r.bytes && holds(r.offset, r.bytes)) {
         EnterCaptions(*t, r);
+        m_captionChunkBytes.push_back(r.bytes);
+      }
       return true;
     }
   }
@@ -193,15 +195,39 @@ bool StreamsFileMov::Rebuild(const std::vector<MovJournalEntry>& records, uint64
   if (m_header == nullptr) m_header = new CMovHeader;
   m_header->Reset();
   m_reading = false;
+  m_captionChunkBytes.clear();
   dataEnd = kMdatHeader;
   // The replay begins with the start record and ends at the first record
   // that is damaged.
   if (records.empty() || records[0].kind != kMovJournalStart || !Replay(records[0], fileSize, dataEnd)) return false;
   for (size_t i = 1; i < records.size() && Replay(records[i], fileSize, dataEnd); ++i) {
   }
-  // The clip ends where its picture and all its sound end; the media data
-  // keeps every sample named, as the tables only read less of it.
+  // The clip ends where its picture and all its sound end, and so does its
+  // media data.
+  std::vector<uint32_t> captionRecords;
+  if (const CMovTrack* cc = GetTrackBySubtype(0, Fcc("clcp")))
+    for (const auto& e : cc->stsc.entries) captionRecords.push_back(e.samplesPerChunk);
   CutToCommonEnd();
+  dataEnd = kMdatHeader;
+  for (const CMovTrack* t : m_tracks) {
+    if (t == nullptr) continue;
+    const uint32_t kind = t->hdlr.componentSubtype;
+    for (size_t i = 0; i < t->co64.entries.size(); ++i) {
+      uint64_t bytes = 0;
+      if (kind == Fcc("vide") && i < t->stsz.entries.size()) bytes = t->stsz.entries[i].size;
+      if (kind == Fcc("tmcd")) bytes = 4;
+      if (kind == Fcc("soun") && i < t->stsc.entries.size())
+        bytes = uint64_t{t->stsc.entries[i].samplesPerChunk} * t->stsd.bytesPerFrame;
+      if (kind == Fcc("clcp") && i < m_captionChunkBytes.size()) {
+        // A chunk of 20-byte samples cut short ends with its last one kept.
+        const uint64_t records = i < captionRecords.size() ? captionRecords[i] : 0;
+        bytes = m_captionChunkBytes[i];
+        if (t->stsc.entries[i].samplesPerChunk < records && bytes == records * 20)
+          bytes = uint64_t{t->stsc.entries[i].samplesPerChunk} * 20;
+      }
+      dataEnd = std::max(dataEnd, t->co64.entries[i].offset + bytes);
+    }
+  }
   FinishTables();
   moov.clear();
   m_memory = &moov;

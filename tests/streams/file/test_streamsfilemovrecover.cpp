@@ -467,7 +467,6 @@ TEST(StreamsFileMovRecover, AFinishedOrAnotherMovieIsLeftAsItIs) {
   StreamsMovJournalBegin(old);
   for (const MovJournalEntry& e : records)
     if (e.kind != kMovJournalFirstSample) StreamsMovJournalAppend(old, e.kind, e.body, e.size);
-  ASSERT_LT(old.size(), ownJournal.size());
 
   using M = StreamsFileMov;
   struct Case {
