@@ -143,6 +143,7 @@ int MakeCustomLUTFromText(const QString& text, LookUpTable& red, LookUpTable& gr
     const QStringList lines = text.split(kLineEnd);
     double last[3] = {0, 0, 0};
     int firstBad = 0;
+    bool anyGood = false;
     for (int k = 0; k < kLutEntries; ++k) {
         bool good = false;
         if (k < lines.size()) {
@@ -152,11 +153,15 @@ int MakeCustomLUTFromText(const QString& text, LookUpTable& red, LookUpTable& gr
                 for (int c = 0; c < 3; ++c) last[c] = LimitLutValue(fields[c].toDouble());
             }
         }
+        anyGood |= good;
         if (!good && firstBad == 0) firstBad = k + 1;
         red[k] = last[0];
         green[k] = last[1];
         blue[k] = last[2];
     }
+    // Not one good line (an empty file, random bytes): nothing was read, and
+    // all-zero tables would black out the picture.
+    if (!anyGood) return -1;
     // 1024 good lines are a whole table: the last entry repeats the one before.
     return firstBad == kLutEntries ? 0 : firstBad;
 }
