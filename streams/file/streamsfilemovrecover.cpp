@@ -332,7 +332,18 @@ StreamsFileMov::RecoverResult StreamsFileMov::Recover(const std::string& journal
   // FIFO or a device: only regular files are rebuilt.
   const int log = ::open(journal.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (log < 0) {
-    if (errno == ELOOP) return fail("the journal is a link, not a recording's journal");
+    const int error = errno;
+    if (error == ELOOP) return fail("the journal is a link, not a recording's journal");
+    // Gone since the folder was read: its recording ended.
+    if (error == ENOENT) return kRecordingRunning;
+    // Another user's: a recording of theirs that runs holds it.
+    if (error == EACCES) {
+      const int look = ::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      const bool held = look >= 0 && flock(look, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+      if (look >= 0) ::close(look);
+      if (held) return kRecordingRunning;
+    }
+    errno = error;
     return passing("the journal cannot be opened");
   }
   struct Closer {

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,10 +89,23 @@ TEST(RecoveryTest, AJournalThatCannotBeUsedNowIsLeftForTheNextStart) {
   const QString later = QStringLiteral("\"%1\" could not be rebuilt now: %2. Its recording log stays beside it, and the "
                                        "next start tries again.");
 
-  // Another user's start: the journal cannot be opened for writing.
+  // Another user's start: the journal cannot be opened for writing. While
+  // its recording runs (holding it), nothing is said; once it crashed, a
+  // line says why it stays.
   const std::string root = vyxtest::TempRoot();
   ASSERT_EQ(chmod(root.c_str(), 0711), 0);
   ASSERT_EQ(chmod(folder.toLocal8Bit().constData(), 0777), 0);
+  if (geteuid() == 0) {
+    const int held = open(journal.toLocal8Bit().constData(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    const int running = vyxtest::RunInChild([&] {
+      if (setgid(65534) != 0 || setuid(65534) != 0) return 2;
+      return LmrRecovery::report(LmrRecovery::recoverFolder(folder)).isEmpty() ? 0 : 3;
+    });
+    close(held);
+    EXPECT_EQ(running, 0) << "a running recording of another user is reported";
+  }
   const int code = vyxtest::RunInChild([&] {
     if (geteuid() == 0) {
       if (setgid(65534) != 0 || setuid(65534) != 0) return 2;
