@@ -718,11 +718,22 @@ uint64_t SampleCount(const CMovTrack& t) { return t.stsz.entries.empty() ? 0 : t
 void StreamsFileMov::CutToCommonEnd() {
   CMovHeader& h = *m_header;
   // A sound track none of whose chunks reached the file (a rebuild's, or
-  // one whose first write failed) goes: the picture is not cut to nothing.
+  // one whose first write failed) goes, and so does all the sound when the
+  // shortest track is under half a frame: the picture is not cut to nothing.
+  const CMovTrack* picture = GetTrackBySubtype(0, kVide);
+  double least = -1;
+  for (unsigned int k = 0; const CMovTrack* a = GetTrackBySubtype(k, kSoun); ++k) {
+    if (SampleCount(*a) == 0 || a->mdhd.timeScale == 0) continue;
+    const double seconds = static_cast<double>(SampleCount(*a)) / a->mdhd.timeScale;
+    if (least < 0 || seconds < least) least = seconds;
+  }
+  const bool noSound = picture != nullptr && picture->chunkCount > 0 && !picture->stts.entries.empty() &&
+                       picture->mdhd.timeScale != 0 && least >= 0 &&
+                       least < 0.5 * picture->stts.entries[0].sampleDuration / picture->mdhd.timeScale;
   unsigned int kept = 0;
   for (unsigned int i = 0; i < m_trackCount; ++i) {
     CMovTrack* t = m_tracks[i];
-    if (t != nullptr && t->hdlr.componentSubtype == kSoun && SampleCount(*t) == 0) {
+    if (t != nullptr && t->hdlr.componentSubtype == kSoun && (noSound || SampleCount(*t) == 0)) {
       delete t;
       continue;
     }

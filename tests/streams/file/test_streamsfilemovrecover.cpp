@@ -604,6 +604,21 @@ TEST(StreamsFileMovRecover, AStoppedMovieHasEveryTrackOfOneLength) {
     }
     ExpectMovie(dir, path, "2vuy", c.frames, c.frames * kSamplesPerFrame, false);
   }
+  // Sound under half a frame long goes rather than the picture.
+  const std::string path = dir + "/short.mov";
+  {
+    Recording r(path, "2vuy");
+    ASSERT_TRUE(r.Open());
+    for (int f = 0; f < 10; ++f) {
+      r.picture.frame = f;
+      ASSERT_EQ(WriteImage(r.mov, r.picture, Pattern(FrameBytes("2vuy"), f)), 0);
+    }
+    ASSERT_EQ(WriteBlock(r.mov, FourChannels(), Pattern(100 * 12, 100)), 0);
+    ASSERT_EQ(r.mov.Close(), 0);
+  }
+  EXPECT_EQ(Shell("ffprobe -v error -count_frames -show_entries stream=codec_type,nb_read_frames -of csv=p=0 '" + path +
+                  "'"),
+            "video,10\ndata,N/A\n");
 }
 
 // A movie whose end cannot be written (the file may grow no further) tells
