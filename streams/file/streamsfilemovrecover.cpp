@@ -268,9 +268,11 @@ uint64_t Be(const uint8_t* p, int bytes) {
   return v;
 }
 
+// Atoms that hold only atoms (user data may end with a zero word: its
+// children are not walked).
 bool Container(uint32_t type) {
-  static const uint32_t kContainers[] = {Fcc("moov"), Fcc("trak"), Fcc("mdia"), Fcc("minf"), Fcc("stbl"),
-                                         Fcc("dinf"), Fcc("edts"), Fcc("udta"), Fcc("gmhd"), Fcc("tref")};
+  static const uint32_t kContainers[] = {Fcc("moov"), Fcc("trak"), Fcc("mdia"), Fcc("minf"),
+                                         Fcc("stbl"), Fcc("dinf"), Fcc("edts"), Fcc("gmhd")};
   return std::find(std::begin(kContainers), std::end(kContainers), type) != std::end(kContainers);
 }
 
