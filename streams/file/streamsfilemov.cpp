@@ -331,7 +331,8 @@ void StreamsFileMov::UpdateDurations(CMovTrack& track, const VyxTimeBase& rate) 
 
 // The journal is written after each of the first two frames (the first
 // one's last bytes are on disk once the second follows it), then about once
-// a second; a write due after a picture waits for that frame's sound.
+// a second; a write due after a picture waits for that frame's sound once
+// the movie has sound, so that the journal names as much sound as picture.
 StreamsErr StreamsFileMov::Write(StreamsData& data) {
   if (m_header == nullptr) return 3;
   StreamsErr result = WriteRecord(data);
@@ -340,7 +341,7 @@ StreamsErr StreamsFileMov::Write(StreamsData& data) {
   const bool early = v != nullptr && m_earlyFlushes < 2 && v->chunkCount > m_earlyFlushes;
   if (!early && !m_journal.Due()) return result;
   const bool picture = data.IsSameId("StreamsDataVideoImage");
-  if (!early && picture && !m_flushWaited && (GetTrackBySubtype(0, kSoun) != nullptr || !m_header->audioCache.empty())) {
+  if (picture && !m_flushWaited && (GetTrackBySubtype(0, kSoun) != nullptr || !m_header->audioCache.empty())) {
     m_flushWaited = true;
     return result;
   }

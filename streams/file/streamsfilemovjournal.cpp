@@ -4,8 +4,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -66,7 +66,8 @@ class StreamsFileMovJournal::Syncer {
 public:
   Syncer(const std::string& movie, int journalFd, SyncFunction sync)
       : m_movie(movie), m_journalFd(journalFd), m_sync(std::move(sync)) {
-    m_movieFd = ::open(movie.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    // The file the movie's writer writes, wherever its name leads.
+    m_movieFd = ::open(movie.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     m_folderFd = ::open(FolderOf(movie).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (!m_sync) m_sync = PlainSync;
     if (m_movieFd >= 0) m_thread = std::thread([this] { Run(); });
@@ -96,7 +97,6 @@ public:
   // on disk, this sync or an earlier one having failed: a writeback error is
   // told only once, and the syncs after it succeed.
   bool SyncMovie() { return !m_failed && (m_movieFd < 0 || Sync(kSyncMovie, m_movieFd)); }
-  bool Failed() const { return m_failed; }
 
 private:
   void Run() {
@@ -226,8 +226,6 @@ bool StreamsFileMovJournal::Close(bool remove) {
   m_pending.clear();
   return whole;
 }
-
-bool StreamsFileMovJournal::SyncFailed() const { return m_syncer != nullptr && m_syncer->Failed(); }
 
 uint32_t StreamsMovJournalCheck(const uint8_t* bytes, size_t size) { return Check(bytes, size); }
 

@@ -152,8 +152,6 @@ public:
   // Close answers false: the movie may not be whole on disk. False too when
   // the journal was asked to be kept.
   bool Close(bool remove);
-  // True once a sync of the movie or the journal failed.
-  bool SyncFailed() const;
 
 private:
   class Syncer;

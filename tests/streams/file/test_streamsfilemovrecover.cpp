@@ -273,11 +273,11 @@ TEST(StreamsFileMovRecover, OnlySamplesTheFileHoldsWholeAreKept) {
     int journalCut;     // bytes taken off the journal's end
     uint64_t frames;
   };
-  // The journal's write after the second frame takes the first frame's
+  // The journal's write after the second frame takes the first two frames'
   // sound, chunks of 16 follow: cut in frame 36, the sound's last whole
-  // chunk ends with frame 33, and the picture ends there too.
-  const Case cases[] = {{"cut in the movie atom", true, 0, 40}, {"cut in frame 36", false, 0, 33},
-                        {"journal cut short too", false, 3, 33}};
+  // chunk ends with frame 34, and the picture ends there too.
+  const Case cases[] = {{"cut in the movie atom", true, 0, 40}, {"cut in frame 36", false, 0, 34},
+                        {"journal cut short too", false, 3, 34}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string path = dir + "/cut.mov", journal = path + StreamsFileMovJournal::kSuffix;
@@ -630,9 +630,9 @@ TEST(StreamsFileMovRecover, AMovieWhoseEndCannotBeWrittenKeepsItsJournal) {
   const int code = vyxtest::RunInChild([&] {
     Recording r(path, "2vuy");
     if (!r.Open()) return 2;
-    // The sound's chunks end with frame 33 (the first holds the first
-    // frame's): at the close only the captions are left to write.
-    for (int f = 0; f < 33; ++f)
+    // The sound's chunks end with frame 34 (the first holds the first two
+    // frames'): at the close only the captions are left to write.
+    for (int f = 0; f < 34; ++f)
       if (!r.WriteFrame()) return 3;
     // Room for the captions' chunk, none for the movie atom.
     signal(SIGXFSZ, SIG_IGN);
@@ -644,8 +644,8 @@ TEST(StreamsFileMovRecover, AMovieWhoseEndCannotBeWrittenKeepsItsJournal) {
   ASSERT_GT(FileSize(journal), 0) << "the journal is kept";
   StreamsMovRecovery outcome;
   ASSERT_EQ(StreamsFileMov::Recover(journal, outcome), StreamsFileMov::kRecovered) << outcome.error;
-  EXPECT_EQ(outcome.frames, 33u);
-  ExpectMovie(dir, path, "2vuy", 33, 33 * kSamplesPerFrame);
+  EXPECT_EQ(outcome.frames, 34u);
+  ExpectMovie(dir, path, "2vuy", 34, 34 * kSamplesPerFrame);
 }
 
 // The syncs journals ask for while installed, as letters (M movie, J journal,
@@ -898,7 +898,7 @@ TEST(StreamsFileMovSync, ARebuildCutOffAtAnyStepMakesTheSameMovie) {
   EXPECT_EQ(seen[1].mdatSize, 0u) << "the size was set before the movie atom was synced";
   EXPECT_EQ(seen[1].fileSize, static_cast<long long>(rebuilt.size())) << "the movie atom is in place at the first sync";
   EXPECT_EQ(seen[2].mdatSize, Be64(rebuilt, 8));
-  EXPECT_EQ(outcome.frames, 33u);
+  EXPECT_EQ(outcome.frames, 34u);
 
   for (size_t step = 0; step < 3; ++step) {
     SCOPED_TRACE("cut off at sync " + std::to_string(step));
@@ -917,7 +917,7 @@ TEST(StreamsFileMovSync, ARebuildCutOffAtAnyStepMakesTheSameMovie) {
     EXPECT_EQ(code, 100) << "the rebuild was not cut off";
     StreamsMovRecovery again;
     EXPECT_EQ(StreamsFileMov::Recover(journal, again), StreamsFileMov::kRecovered) << again.error;
-    EXPECT_EQ(again.frames, 33u);
+    EXPECT_EQ(again.frames, 34u);
     EXPECT_TRUE(filetest::Load(path) == rebuilt) << "another movie than the rebuild run through";
     EXPECT_EQ(FileSize(journal), -1);
   }
