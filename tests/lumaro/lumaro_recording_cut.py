@@ -13,7 +13,8 @@ Killed early: the same, right after the journal first names a frame; the
 next start rebuilds what reached the disk and says so.
 
 Every movie, rebuilt or stopped, has its picture and each sound track of
-one length.
+one length. A copy of a journal put back beside its finished movie changes
+nothing in it: the next start sets the journal aside and says why.
 
 Signalled: SIGTERM, SIGINT and SIGHUP during a v210 recording quit as
 /app/quit does: exit code 0, no journal left, and the movie ends with every
@@ -21,6 +22,7 @@ frame written before the signal.
 
 usage: lumaro_recording_cut.py <lumaro> <zkr4sim>"""
 import glob
+import hashlib
 import json
 import os
 import signal
@@ -261,18 +263,40 @@ def killed_early(codec):
     check(stop(proc) == 0, f"{codec} early: the second run quits")
 
 
-def signalled(number):
+def md5(path):
+    with open(path, "rb") as f:
+        return hashlib.md5(f.read()).hexdigest()
+
+
+def signalled(number, stale=False):
+    """With stale, a copy of the journal taken during the recording (as a
+    backup tool makes) is put back beside the finished movie: the next start
+    leaves the movie byte for byte, sets the journal aside and says why."""
     name = signal.Signals(number).name
     home = Home("signal-" + name, "v210")
     started = recording(home, f"signal {name}", name)
     if started is None:
         return
-    proc, movie, _, written = started
+    proc, movie, journal, written = started
+    with open(journal, "rb") as f:
+        copy = f.read()
     proc.send_signal(number)
     check(stop(proc) == 0, f"{name}: Lumaro quits with exit code 0")
     check(not home.journals(), f"{name}: the finished movie keeps no journal")
     covered(movie, written, f"{name}", cut=False)
     one_length(movie, name)
+    if not stale:
+        return
+    before = md5(movie)
+    with open(journal, "wb") as f:
+        f.write(copy)
+    proc = home.start()
+    said = home.output()
+    check("is a finished movie and was left as it is" in said, f"{name} stale journal: said: {said[-300:]!r}")
+    check(md5(movie) == before, f"{name} stale journal: the finished movie is byte for byte as it was")
+    check(not home.journals() and os.path.exists(journal + ".bad"), f"{name} stale journal: set aside")
+    home.get("/app/quit")
+    check(stop(proc) == 0, f"{name} stale journal: the run quits")
 
 
 try:
@@ -280,7 +304,7 @@ try:
         killed(codec)
         killed_early(codec)
     for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        signalled(number)
+        signalled(number, stale=number == signal.SIGTERM)
 except Exception as error:  # a hung or failed step ends the run, not the machine
     check(False, f"run stopped: {error!r}")
 finally:
