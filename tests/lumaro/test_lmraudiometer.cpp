@@ -275,8 +275,9 @@ TEST_F(Group, ChannelNumbersFromNineUpKeepApart) {
       ++x;
       continue;
     }
-    if (lastMeter >= 0 && lastMeter % 2 == 1 && meterAt(x) == lastMeter + 1)
+    if (lastMeter >= 0 && lastMeter % 2 == 1 && meterAt(x) == lastMeter + 1) {
       EXPECT_GE(x - lastEnd - 1, 3) << "between channels " << lastMeter + 1 << " and " << lastMeter + 2;
+    }
     int end = x;
     while (end + 1 < shot.width() && ink[size_t(end + 1)]) ++end;
     ++runs;
