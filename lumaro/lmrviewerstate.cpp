@@ -2,8 +2,11 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstring>
+
+#include <sys/stat.h>
 
 #include "lmrcaptureengine.h"
 #include "lmrcapturesetup.h"
@@ -19,11 +22,14 @@
 #include "streamsdataprotocol.h"
 #include "streamsdevice.h"
 #include "streamsdevicefactory.h"
+#include "streamsfilemovjournal.h"
+#include "streamsdataframework.h"
 #include "streamsfourcc.h"
 #include "streamsio.h"
 #include "streamsiozkrserial.h"
 #include "streamspack.h"
 #include "vyxsystemtime.h"
+#include "zkr4devicescanner.h"
 
 namespace {
 
@@ -41,6 +47,12 @@ StreamsErr CloseAndDelete(T*& module) {
   delete module;
   module = nullptr;
   return result;
+}
+
+bool SameFile(const QString& path, unsigned long long device, unsigned long long inode) {
+  struct stat st;
+  return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 &&
+         (unsigned long long)st.st_dev == device && (unsigned long long)st.st_ino == inode;
 }
 
 }  // namespace
@@ -187,6 +199,15 @@ StreamsErr LmrViewerState::setDevice() {
     result = m_device->Open(true);
     if (result != 0) break;
     m_setUpDefaultFormat = m_device->QueryDefaultVideoFormat();
+    {
+      CZKR4DeviceScanner scanner(true, 256);
+      ZKR4DeviceInfo info;
+      if (scanner.GetDeviceInfo(uint32_t(index), info, false)) {
+        m_deviceKnown = true;
+        m_deviceSerial = info.serialNumber;
+        m_deviceId = unsigned(info.deviceID);
+      }
+    }
     if (engineMode == 2) {
       Vyx_PixelFormat preferred = LmrCaptureSetup::getPreferredHwPixelFormat(codec, m_device->QueryDefaultPixelFormat());
       m_device->SetPixelFormat(preferred);
@@ -301,6 +322,7 @@ StreamsErr LmrViewerState::OpenBase() {
 StreamsErr LmrViewerState::CloseBase() {
   long long engineMode = commandRecord.QueryInt64(1);
   long long deckFlag = commandRecord.QueryInt64(3);
+  const long long frames = FramesWrittenNow();
   if (deckFlag != 0 && editEngine != nullptr) {
     delete editEngine;
     editEngine = nullptr;
@@ -312,7 +334,7 @@ StreamsErr LmrViewerState::CloseBase() {
     engine = nullptr;
     ++engineGeneration;
   }
-  if (clip != nullptr) CloseAndDelete(clip);
+  if (clip != nullptr) CloseClipModule(frames);
   if (engineMode == 3) ettActive = false;
   ForgetEditEngineSlots();
   return 0;
@@ -401,18 +423,60 @@ StreamsErr LmrViewerState::setClip(StreamsPath path, int engineMode) {
   return Set(file);
 }
 
-StreamsErr LmrViewerState::closeRecordedClip() {
-  const bool movie = clip != nullptr && (clip->QueryGenre() & StreamsClip::kGenreWrites) &&
-                     (clip->QueryGenre() & StreamsClip::kGenreMovie) && !(clip->QueryGenre() & StreamsClip::kGenreSequence);
-  StreamsPath path;
-  commandRecord.QueryType(2, path);
-  const StreamsErr result = closeClip();
+StreamsErr LmrViewerState::closeRecordedClip() { return closeClip(); }
+
+// Frames written into the clip's file: 0 when no recording went to it, -1
+// when that cannot be known (a capture the edit engine drives).
+long long LmrViewerState::FramesWrittenNow() {
+  if (!m_written.valid) return 0;
+  if (commandRecord.QueryInt64(3) != 0) return -1;
+  if (!m_written.recorded) return 0;
   StreamsDataFrameworkStatus status;
-  if (movie && engine != nullptr && engine->Query(status) == 0 && status.QueryInt64(8) == 0) {
-    // A movie without a frame has no track: no file is better than one no
-    // player opens.
-    const QString file = LMR::streamsPathToQString(path);
-    if (QFile::remove(file)) qWarning().noquote() << "No frame was recorded; the empty movie was removed:" << file;
+  if (engine == nullptr || engine->Query(status) != 0) return -1;
+  return status.QueryInt64(8);
+}
+
+void LmrViewerState::NoteWrittenFile(const StreamsPath& path) {
+  m_written = WrittenFile();
+  const QString file = LMR::streamsPathToQString(const_cast<StreamsPath&>(path));
+  struct stat st;
+  if (clip == nullptr || file.isEmpty() || ::stat(QFile::encodeName(file).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    return;
+  const uint64_t genre = clip->QueryGenre();
+  m_written.valid = true;
+  m_written.path = file;
+  m_written.device = (unsigned long long)st.st_dev;
+  m_written.inode = (unsigned long long)st.st_ino;
+  m_written.movie = (genre & StreamsClip::kGenreWrites) && (genre & StreamsClip::kGenreMovie) &&
+                    !(genre & StreamsClip::kGenreSequence);
+}
+
+// The one close of the clip. A movie it made that got no frame has no track:
+// no file is better than one no player opens (nor its journal).
+StreamsErr LmrViewerState::CloseClipModule(long long frames) {
+  const WrittenFile written = m_written;
+  m_written = WrittenFile();
+  // Where the file is now: its folder may have been renamed or deleted.
+  QString now = written.path;
+  if (written.valid && !SameFile(written.path, written.device, written.inode))
+    now = LMR::pathOfOpenFile(written.device, written.inode);
+  const StreamsErr result = CloseAndDelete(clip);
+  bool removed = false;
+  if (written.valid && frames == 0 && SameFile(now, written.device, written.inode) &&
+      (written.movie || QFileInfo(now).size() == 0)) {
+    removed = QFile::remove(now);
+    const QString journal = now + QString::fromLatin1(StreamsFileMovJournal::kSuffix);
+    if (removed && QFileInfo(journal).isFile()) QFile::remove(journal);
+    if (removed) qWarning().noquote() << "No frame was recorded; the empty movie was removed:" << now;
+  }
+  if (written.recorded) {
+    recordingEnd = RecordingEnd();
+    recordingEnd.valid = true;
+    recordingEnd.path = written.path;
+    recordingEnd.now = now;
+    recordingEnd.frames = frames;
+    recordingEnd.closed = result;
+    recordingEnd.removed = removed;
   }
   return result;
 }
@@ -435,14 +499,37 @@ bool LmrViewerState::followDefaultVideoFormat() {
   return true;
 }
 
+bool LmrViewerState::takeUpReturnedDevice() {
+  VyxAutoLock guard(&lock);
+  long long engineMode, deckFlag;
+  StreamsPath path;
+  CommandValues(engineMode, deckFlag, path);
+  const int index = deviceRecord.QueryInt32(1);
+  if (!m_deviceKnown || index < 0 || deckFlag != 0 || engine == nullptr || m_device == nullptr) return false;
+  StreamsDataFrameworkStatus status;
+  if (engine->Query(status) != 0) return false;
+  const long long state = status.QueryInt64(9);
+  if (engineMode == 2 && (state == 2 || state == 4)) return false;  // a recording runs
+  // Reads in a row that found the device missing (capture and playback alike).
+  if (status.QueryInt64(7) < 10) return false;
+  CZKR4DeviceScanner scanner(true, 256);
+  ZKR4DeviceInfo info;
+  if (!scanner.GetDeviceInfo(uint32_t(index), info, false)) return false;
+  if (info.serialNumber != m_deviceSerial || unsigned(info.deviceID) != m_deviceId) return false;
+  Close();
+  Open();
+  Rebuild(engineMode, deckFlag, path, true);
+  return m_device != nullptr;
+}
+
 StreamsErr LmrViewerState::closeClip() {
   if (clip == nullptr) return 15;
+  const long long frames = FramesWrittenNow();
   if (engine != nullptr) {
     engine->Disconnect(2);
     VyxTime::SleepInMicroseconds(100000);
   }
-  CloseAndDelete(clip);
-  return 0;
+  return CloseClipModule(frames);
 }
 
 // ---- record routing ----
@@ -520,6 +607,11 @@ StreamsErr LmrViewerState::ReplaceClip(StreamsData& file) {
     clip->Set(clipMedia);
   }
   if (openClipOnCreate) result = clip->Open();
+  if (file.QueryBool(2)) {
+    StreamsPath path;
+    file.QueryType(1, path);
+    NoteWrittenFile(path);
+  }
   return result;
 }
 
@@ -596,6 +688,10 @@ StreamsErr LmrViewerState::WriteBase(StreamsData& data) {
   StreamsErr result = 3;
   if (engineMode == 2 && deckFlag == 0) {
     WriteDeck(data);
+    if (c == 13) {
+      m_written.recorded = true;
+      recordingEnd = RecordingEnd();
+    }
     result = engine->Write(data);
     if (c == 12) closeRecordedClip();
   } else if (engineMode == 2 && deckFlag == 1) {

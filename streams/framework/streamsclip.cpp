@@ -505,7 +505,10 @@ StreamsErr StreamsClip::ReleaseModules() {
   StreamsErr r = 0;
   for (StreamsLib** m : {&m_main, &m_audio, &m_caption[0], &m_mainIo, &m_audioIo, &m_captionIo[0]}) {
     if (*m == nullptr) continue;
-    r = (*m)->Close();
+    // The first close that fails decides: a movie whose end was not written
+    // stays reported after its endpoint closed well.
+    const StreamsErr closed = (*m)->Close();
+    if (r == 0) r = closed;
     delete *m;
     *m = nullptr;
   }
