@@ -181,6 +181,12 @@ void LmrViewer::startupDevice(int device) {
   if (m_modeSettings != nullptr) m_modeSettings->startupDevice(device);
 }
 
+// The device came back: taken up as at the start.
+void LmrViewer::deviceTakenUp() {
+  qInfo().noquote() << "The device is back: it is taken up again.";
+  startupDevice(m_state->deviceIndex);
+}
+
 void LmrViewer::shutdownDevice(int device) {
   if (m_transport != nullptr) m_transport->shutdownDevice(device);
   if (m_dashboard != nullptr) m_dashboard->shutdownDevice(device);
@@ -777,7 +783,7 @@ void LmrViewer::timerTick() {
       LmrDataSingleton::setCapturing(false);
       m_state->frameworkState = int(status.QueryInt64(9));
       if (mode == LMR::ViewerModePlayback && m_state->frameworkState == 4 && stopOnPlaybackFault(status)) return;
-      if (mode == LMR::ViewerModePlayback && m_state->takeUpReturnedDevice()) updateWhichModesEnabled();
+      if (mode == LMR::ViewerModePlayback && m_state->deviceCameBack()) deviceTakenUp();
       if (mode == LMR::ViewerModePlayback) {
         if (m_state->frameworkState == 1 || m_state->frameworkState == 5)
           m_state->setPlaySpeed(LMR::ViewerPlaySpeed(0));
@@ -805,8 +811,8 @@ void LmrViewer::timerTick() {
       if (LmrDataSingleton::capturing() && stopOnRecordingFault(status)) return;
       // The picture follows a format set on the device meanwhile, and a
       // device plugged in again is taken up as at the start.
-      if (!LmrDataSingleton::capturing() && !m_state->followDefaultVideoFormat() && m_state->takeUpReturnedDevice())
-        updateWhichModesEnabled();
+      if (!LmrDataSingleton::capturing() && !m_state->followDefaultVideoFormat() && m_state->deviceCameBack())
+        deviceTakenUp();
       m_state->frameworkState = int(status.QueryInt64(9));
       LmrDataSingleton::setCapturing(m_state->frameworkState == 2 || m_state->frameworkState == 4);
       const bool capturing = LmrDataSingleton::capturing();

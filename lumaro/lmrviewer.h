@@ -110,6 +110,7 @@ private:
   bool stopOnRecordingFault(StreamsDataFrameworkStatus& status);
   bool stopOnPlaybackFault(StreamsDataFrameworkStatus& status);
   void reportDeviceDrops();
+  void deviceTakenUp();
   // Stops; a recording's end is told with the fault that stopped it, or
   // with what its close found when that went wrong. A fault told is shown
   // at once (now), or else once the stop has returned.

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <chrono>
 #include <cstring>
 
 #include <sys/stat.h>
@@ -174,9 +175,11 @@ StreamsErr LmrViewerState::setDevice() {
   long long key18 = deviceRecord.QueryInt64(18);
   StreamsErr result = 7;
   bool ok = false;
+  bool absent = false;
   do {
     if (index < 0) break;
     m_device = StreamsDeviceFactory::CreateComponent(unsigned(index), true);
+    absent = m_device == nullptr;
     if (m_device == nullptr) break;
     long long engineMode = commandRecord.QueryInt64(1);
     long long deckFlag = commandRecord.QueryInt64(3);
@@ -197,6 +200,7 @@ StreamsErr LmrViewerState::setDevice() {
     }
     m_device->Set(record);
     result = m_device->Open(true);
+    absent = result == 3;  // no device at the index
     if (result != 0) break;
     m_setUpDefaultFormat = m_device->QueryDefaultVideoFormat();
     {
@@ -242,6 +246,7 @@ StreamsErr LmrViewerState::setDevice() {
     }
     ok = true;
   } while (false);
+  m_deviceAbsent = absent;
   if (ok) return result;
 
   canCapture = false;
@@ -499,27 +504,32 @@ bool LmrViewerState::followDefaultVideoFormat() {
   return true;
 }
 
-bool LmrViewerState::takeUpReturnedDevice() {
+bool LmrViewerState::deviceCameBack() {
   VyxAutoLock guard(&lock);
   long long engineMode, deckFlag;
   StreamsPath path;
   CommandValues(engineMode, deckFlag, path);
   const int index = deviceRecord.QueryInt32(1);
-  if (!m_deviceKnown || index < 0 || deckFlag != 0 || engine == nullptr || m_device == nullptr) return false;
-  StreamsDataFrameworkStatus status;
-  if (engine->Query(status) != 0) return false;
-  const long long state = status.QueryInt64(9);
-  if (engineMode == 2 && (state == 2 || state == 4)) return false;  // a recording runs
-  // Reads in a row that found the device missing (capture and playback alike).
-  if (status.QueryInt64(7) < 10) return false;
+  if (!m_deviceKnown || index < 0 || deckFlag != 0) return false;
+  if (m_device != nullptr) {
+    StreamsDataFrameworkStatus status;
+    if (engine == nullptr || engine->Query(status) != 0) return false;
+    const long long state = status.QueryInt64(9);
+    if (engineMode == 2 && (state == 2 || state == 4)) return false;  // a recording runs
+    // Reads in a row that found the device missing (capture and playback alike).
+      if (status.QueryInt64(7) < 10) return false;
+  } else {
+    // Set up while it was unplugged: looked for again about once a second.
+    if (!m_deviceAbsent) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastLookForDevice < std::chrono::seconds(1)) return false;
+    m_lastLookForDevice = now;
+  }
   CZKR4DeviceScanner scanner(true, 256);
   ZKR4DeviceInfo info;
   if (!scanner.GetDeviceInfo(uint32_t(index), info, false)) return false;
   if (info.serialNumber != m_deviceSerial || unsigned(info.deviceID) != m_deviceId) return false;
-  Close();
-  Open();
-  Rebuild(engineMode, deckFlag, path, true);
-  return m_device != nullptr;
+  return true;
 }
 
 StreamsErr LmrViewerState::closeClip() {

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
 #include "lmreditinfo.h"
@@ -76,10 +77,10 @@ public:
   // is no longer the one it was set up with, sets device and engine up again
   // as at the start; whether it did.
   bool followDefaultVideoFormat();
-  // With the engine idle and its device missing: when the same device is
-  // plugged in again at its index, sets device and engine up again as at
-  // the start; whether it did.
-  bool takeUpReturnedDevice();
+  // With the engine idle and its device missing (or set up while it was
+  // unplugged): whether the same device is plugged in again at its index,
+  // to be taken up as at the start.
+  bool deviceCameBack();
 
   // What the close at the end of the latest recording found.
   struct RecordingEnd {
@@ -157,6 +158,8 @@ private:
   bool m_deviceKnown = false;
   unsigned long long m_deviceSerial = 0;
   unsigned m_deviceId = 0;
+  bool m_deviceAbsent = false;  // the latest set-up found no device at the index
+  std::chrono::steady_clock::time_point m_lastLookForDevice{};
   // The file the clip is writing, as it was when the clip opened it.
   struct WrittenFile {
     bool valid = false;

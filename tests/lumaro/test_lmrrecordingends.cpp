@@ -305,10 +305,17 @@ TEST_F(RecordingEnds, ADevicePluggedInAgainRecordsAgain) {
   ASSERT_EQ(Movies().size(), 1);
   const QString first = folder + QLatin1Char('/') + Movies().first();
   ASSERT_TRUE(QFile::rename(first, folder + QStringLiteral("/first.take")));
+  // Lumaro sent to the background and back while the device is gone (the
+  // box took the focus): it gives the device up and asks for it again.
+  const int index = window.deviceIndex();
+  window.attemptToReleaseDevice(index);
+  window.attemptToAcquireDevice(index);
   for (size_t device = 0; device < installed; ++device) ASSERT_TRUE(simtest::Replug(device));
   lmrtest::MessageBoxAnswerer answerer;
-  // Taken up again within the ticks that follow: frames reach the viewer.
-  ASSERT_TRUE(Until([&] { return Status(window, CaptureStatusDeviceMissing) == 0; }));
+  // Taken up again within the ticks that follow.
+  ASSERT_TRUE(Until([&] {
+    return window.viewer()->viewerState()->deviceIfAcquired() != nullptr && Status(window, CaptureStatusDeviceMissing) == 0;
+  }));
   ASSERT_NO_FATAL_FAILURE(Record(window));
   window.stop(QString());
   EXPECT_TRUE(answerer.texts.isEmpty()) << answerer.texts.join('\n').toStdString();

@@ -317,7 +317,8 @@ TEST_F(ViewerState, LiveCaptureThroughTheViewerState) {
 
 // A clip opened for writing that gets no frame leaves no movie, whichever
 // way it is closed: another clip path, a mode change, the viewer state
-// going (a quit), a codec change that rebuilds the module set.
+// going (a quit), a codec change that sets the device up again and opens
+// the clip anew, a recording stopped before its first frame.
 TEST_F(ViewerState, AClipThatGotNoFrameLeavesNoMovie) {
   Feed(DEVICE_ID_TULQ4K, ZKR4_FORMAT_1080i_5994);
   const int index = IndexOf(DEVICE_ID_TULQ4K);
@@ -349,6 +350,8 @@ TEST_F(ViewerState, AClipThatGotNoFrameLeavesNoMovie) {
     state->setClipPath(path);
     ASSERT_TRUE(QFileInfo(path).isFile()) << close.first << ": the clip made no file";
     close.second(state);
+    // A clip opened again meanwhile goes with the viewer state, as at a quit.
+    state.reset();
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList()) << close.first;
   }
 }
