@@ -450,7 +450,7 @@ void LmrViewer::stopAndTell(const QString& fault, bool now) {
       const QString folder = QDir::toNativeSeparators(QFileInfo(captured).absolutePath());
       if (file != captured) {
         text = tr("The capture folder \"%1\" is gone (renamed or deleted) since the recording began.").arg(folder);
-      } else if (end.closed != 0) {
+      } else if (end.closed != 0 && end.frames != 0) {
         const QStorageInfo disk(QFileInfo(captured).absolutePath());
         text = disk.isValid() && disk.bytesAvailable() == 0
                    ? tr("The disk is full: the end of the recording to \"%1\" could not be written.").arg(folder)
@@ -500,6 +500,9 @@ QString LmrViewer::keptText(const QString& captured, const QString& file, bool m
               "rebuilds the movie from it (with room on the disk).")
         .arg(QDir::toNativeSeparators(file));
   if (known && file.isEmpty() && end.frames > 0) return tr("The frames recorded were deleted with the folder.");
+  if (known && end.closed != 0 && end.frames > 0 && QFileInfo(file).isFile())
+    return tr("The movie \"%1\" could not be finished, and no journal is there to rebuild it from.")
+        .arg(QDir::toNativeSeparators(file));
   if (!known || end.frames == 0 || end.removed) return tr("No frame was recorded; no clip was made.");
   return tr("No clip was made.");
 }
