@@ -255,10 +255,9 @@ TEST_F(RecordingEnds, ANameTheFolderCannotTakeIsRefused) {
 
 // The capture folder renamed or deleted during a take: told, saying where
 // the frames are now when they still are; never "No frame was recorded".
-TEST_F(RecordingEnds, ACaptureFolderGoneDuringATakeIsTold) {
-  for (const bool renamed : {true, false}) {
-    SCOPED_TRACE(renamed ? "renamed" : "deleted");
-    SetUp();
+class CaptureFolderGone : public RecordingEnds {
+ protected:
+  void Run(bool renamed) {
     LmrMainWindow window(nullptr);
     ASSERT_NO_FATAL_FAILURE(Show(window));
     ASSERT_NO_FATAL_FAILURE(Record(window));
@@ -279,15 +278,16 @@ TEST_F(RecordingEnds, ACaptureFolderGoneDuringATakeIsTold) {
                 QStringList{gone + QStringLiteral("The clip keeps what was recorded before; it is now \"%1\".").arg(movie)});
       EXPECT_TRUE(window.listOfItemPaths().contains(movie)) << window.listOfItemPaths().join(' ').toStdString();
       EXPECT_GT(Duration(movie), 0.0);
-      QDir(moved).removeRecursively();
     } else {
       EXPECT_EQ(answerer.texts, QStringList{gone + QStringLiteral("The frames recorded were deleted with the folder.")});
       EXPECT_TRUE(window.listOfItemPaths().isEmpty());
     }
     EXPECT_FALSE(LmrDataSingleton::capturing());
-    TearDown();
   }
-}
+};
+
+TEST_F(CaptureFolderGone, RenamedDuringATake) { Run(true); }
+TEST_F(CaptureFolderGone, DeletedDuringATake) { Run(false); }
 
 // A device unplugged during a recording and plugged in again is recorded
 // from again, as at the start.
