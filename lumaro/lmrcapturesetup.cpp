@@ -1077,9 +1077,9 @@ QString LmrCaptureSetup::scriptSetUserParam(QString name, const QVariant& value)
   QString candidate = value.toString();
   // A remote name stays a name: no folder part, no "." or "..".
   if (candidate.contains(QLatin1Char('/')) || candidate.contains(QLatin1Char('\\')) ||
-      candidate == QLatin1String(".") || candidate == QLatin1String("..")) {
+      candidate == QLatin1String(".") || candidate.contains(QLatin1String(".."))) {
     qDebug("LmrCaptureSetup::scriptSetUserParam - file name refused");
-    return tr("The file name \"%1\" names a folder: a file name cannot hold \"/\" or \"\\\", nor be \".\" or \"..\".")
+    return tr("The clip name \"%1\" is refused: a clip name has no folder part (no \"/\" or \"\\\") and no \"..\".")
         .arg(candidate);
   }
   const QString problem = fileNameProblem(generateClipName(true, false, &candidate), LmrPreferences::capturePath());
@@ -1098,7 +1098,7 @@ QString LmrCaptureSetup::scriptSetUserParam(QString name, const QVariant& value)
   if (!unique) {
     QApplication::beep();
     qDebug("LmrCaptureSetup::scriptSetUserParam - Unable to find unique file name");
-    return QString();
+    return tr("No free clip name was found for \"%1\" in the capture folder.").arg(value.toString());
   }
   if (m_fileName->text() != candidate) {
     m_fileName->setText(candidate);

@@ -65,8 +65,8 @@ public:
   void shutdownDevice(int index);
   void setCapturing(bool capturing) { m_capturing = capturing; }
   bool capturing() const { return m_capturing; }
-  // The scripting server's parameters; only "file_name" is handled. The
-  // reason a name is refused, else an empty text.
+  // The scripting server's parameters; only "file_name" is handled. Empty
+  // when the value was taken, else the reason it was refused.
   QString scriptSetUserParam(QString name, const QVariant& value);
 
   // Why a recording cannot be made into the file of that name (with its
