@@ -568,28 +568,7 @@ TEST_F(RecordingWindow, AnUnplugDuringARecordingStopsItAndSays) {
   ExpectAMovieInTheBin(window);
 }
 
-// The system refuses the movie's next bytes (a file-size limit here; a
-// full disk takes the same way, told as a full disk).
-TEST_F(RecordingWindow, ARefusedWriteStopsTheRecordingAndSaysWhy) {
-  LmrMainWindow window(nullptr);
-  ASSERT_NO_FATAL_FAILURE(Record(window));
-  const QStringList movies = Movies();
-  ASSERT_EQ(movies.size(), 1);
-  const qint64 size = QFileInfo(folder + QLatin1Char('/') + movies.first()).size();
-  lmrtest::MessageBoxAnswerer answerer;
-  {
-    lmrtest::FileSizeLimit limit(rlim_t(size + (1 << 20)));
-    ASSERT_TRUE(Until([&] { return !answerer.texts.isEmpty(); }));
-  }
-  EXPECT_EQ(answerer.texts,
-            QStringList{QStringLiteral("The recording to \"%1\" could not be written (File too large): it stopped.")
-                            .arg(folder) +
-                        kKept});
-  EXPECT_FALSE(LmrDataSingleton::capturing());
-  const QStringList kept = Movies();
-  ASSERT_EQ(kept.size(), 1);
-  EXPECT_TRUE(window.listOfItemPaths().contains(folder + QLatin1Char('/') + kept.first()));
-}
+// A write the system refuses: test_lmrrecordingends.cpp.
 
 TEST_F(RecordingWindow, AnUnplugDuringPlaybackStopsItAndSays) {
   const QString movie = folder + QStringLiteral("/tone.mov");
