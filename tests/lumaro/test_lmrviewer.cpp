@@ -426,10 +426,14 @@ TEST_F(Viewer, TheEndOfARecordingTellsWhatItsCloseFound) {
     viewer->stop(c.reason);
     for (int i = 0; i < 50; ++i) QCoreApplication::processEvents();
     EXPECT_EQ(seen.texts, c.texts) << c.what;
-    if (c.texts.isEmpty() == false) EXPECT_EQ(seen.titles.value(0), QStringLiteral("Capture Error")) << c.what;
+    if (!c.texts.isEmpty()) {
+      EXPECT_EQ(seen.titles.value(0), QStringLiteral("Capture Error")) << c.what;
+    }
     ASSERT_EQ(logged.count(), c.logged.isEmpty() ? 0 : 1) << c.what;
-    if (!c.logged.isEmpty())
-      EXPECT_EQ(logged.at(0).at(0).toMap().value("file_path").toString(), QFileInfo(c.logged).absoluteFilePath()) << c.what;
+    if (!c.logged.isEmpty()) {
+      EXPECT_EQ(logged.at(0).at(0).toMap().value("file_path").toString(), QFileInfo(c.logged).absoluteFilePath())
+          << c.what;
+    }
   }
 }
 
