@@ -733,6 +733,13 @@ void LmrTransport::record(int type) {
                           QMessageBox::Ok);
     return;
   }
+  // No room, or a name the folder cannot take with the recording's journal.
+  const QString refused = LmrCaptureSetup::recordingStartProblem(folder, QFileInfo(path).fileName());
+  if (!refused.isEmpty()) {
+    qWarning().noquote() << refused;
+    QMessageBox::critical(this, QStringLiteral("Capture error"), refused, QMessageBox::Ok);
+    return;
+  }
   if (settings.doesCaptureFileExist() || QFileInfo::exists(path)) {
     QMessageBox box(this);
     box.setWindowTitle(QStringLiteral("File Already Exists"));
