@@ -1024,6 +1024,8 @@ int64_t LmrTransport::captureCallback(int64_t msg) {
 // is incomplete (never over another file; the frames are kept), and the
 // user is told once the viewer has stopped. VTR IN and VTR OUT stay as typed.
 void LmrTransport::tapeCaptureFailed(qint64 written, QString reason) {
+  // A stop that came first has given the movie to the bin under its name.
+  const bool stoppedFirst = !LmrDataSingleton::capturing();
   m_cutShort = true;
   const bool deckLost = reason == QLatin1String("Connection failure") ||
                         reason.contains(QLatin1String("offline"), Qt::CaseInsensitive);
@@ -1044,7 +1046,7 @@ void LmrTransport::tapeCaptureFailed(qint64 written, QString reason) {
   QString aside;
   if (!there) {
     // A recording that got no frame leaves no file.
-  } else if (LMR::isSequenceFileName(m_tapeMovie) || info.isSymLink() || !info.isFile()) {
+  } else if (stoppedFirst || LMR::isSequenceFileName(m_tapeMovie) || info.isSymLink() || !info.isFile()) {
     aside = tr("The clip is cut short: \"%1\" is incomplete.").arg(info.fileName());
   } else {
     const QString stem = info.dir().filePath(info.completeBaseName() + tr(" incomplete"));
@@ -1068,7 +1070,8 @@ void LmrTransport::tapeCaptureFailed(qint64 written, QString reason) {
 void LmrTransport::tellTapeCaptureCutShort() {
   const QString text = m_cutShortText;
   m_cutShortText.clear();
-  if (text.isEmpty()) return;
+  // Not over a closing window: the text is in the log already.
+  if (text.isEmpty() || !window()->isVisible()) return;
   QMessageBox::warning(this, QStringLiteral("Capture Error"), text, QMessageBox::Ok);
 }
 
