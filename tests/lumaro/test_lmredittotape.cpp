@@ -337,7 +337,7 @@ TEST_F(EditEngine, ASilentDeckEndsTheRunOfflineWithFourThenZero) {
   rig->Run();
   EXPECT_EQ(rig->Codes(), (std::vector<long long>{1, 4, 0}));
   StreamsDataEditStatus s = rig->Status();
-  EXPECT_EQ(Text(s, 0), "Error Device offline");
+  EXPECT_EQ(Text(s, 0), "The print to tape failed: Error Device offline. The deck's last time code is not known.");
   std::vector<long long> d = rig->deck.Commands();
   EXPECT_EQ(std::count(d.begin(), d.end(), 23), 0) << "no line was started";
 }
@@ -377,7 +377,13 @@ TEST_F(EditEngine, FailedLinesKeepTheirTextsAndFailTheRun) {
     r.Run();
     EXPECT_EQ(r.Codes(), (std::vector<long long>{1, 2, 4, 0})) << "the next line is asked for";
     StreamsDataEditStatus s = r.Status();
-    EXPECT_EQ(Text(s, 0), c.text);
+    if (c.kind == 2) {
+      // A print says that it failed, why, and where the deck was.
+      const std::string told = "The print to tape failed: " + std::string(c.text) + ". The deck's last time code ";
+      EXPECT_EQ(Text(s, 0).substr(0, told.size()), told);
+    } else {
+      EXPECT_EQ(Text(s, 0), c.text);
+    }
     EXPECT_EQ(Text(s, 2, 0), c.text) << "the line's own text";
   }
 }
@@ -529,6 +535,150 @@ TEST_F(EditEngine, CloseAnswersAPendingDeckQuestionCancel) {
   }
   gPresenterWake.notify_all();
   StreamsSetAlertPresenter(nullptr);
+}
+
+// A presenter that holds the question up until it is answered or taken back.
+struct HeldQuestion {
+  std::mutex lock;
+  std::condition_variable wake;
+  int asked = 0;
+  int answer = -1;  // set to answer; -1 keeps the box up
+  std::vector<void*> withdrawn;
+  std::string text;
+};
+HeldQuestion* gHeld = nullptr;
+int HoldingPresenter(const StreamsAlert& alert) {
+  std::unique_lock<std::mutex> g(gHeld->lock);
+  ++gHeld->asked;
+  gHeld->text = alert.header + ": " + alert.message;
+  gHeld->wake.notify_all();
+  const size_t before = gHeld->withdrawn.size();
+  gHeld->wake.wait(g, [&] { return gHeld->answer >= 0 || gHeld->withdrawn.size() > before; });
+  if (gHeld->withdrawn.size() > before) return kStreamsAlertCancel;
+  const int a = gHeld->answer;
+  gHeld->answer = -1;
+  return a;
+}
+void HoldingWithdrawer(void* parent) {
+  std::lock_guard<std::mutex> g(gHeld->lock);
+  gHeld->withdrawn.push_back(parent);
+  gHeld->wake.notify_all();
+}
+
+class DeckQuestion : public EditEngine {
+protected:
+  void SetUp() override {
+    EditEngine::SetUp();
+    gHeld = &held;
+    StreamsSetAlertPresenter(HoldingPresenter);
+    StreamsSetAlertWithdrawer(HoldingWithdrawer);
+  }
+  void TearDown() override {
+    rig.reset();
+    StreamsSetAlertPresenter(nullptr);
+    StreamsSetAlertWithdrawer(nullptr);
+    gHeld = nullptr;
+  }
+  bool AwaitAsked(int count) {
+    std::unique_lock<std::mutex> g(held.lock);
+    return held.wake.wait_for(g, std::chrono::seconds(60), [&] { return held.asked >= count; });
+  }
+  HeldQuestion held;
+};
+
+// Stop and Cancel while the deck question is up need no lock the question
+// holds: the run ends at once, no line begun, and the box is taken back.
+TEST_F(DeckQuestion, StopOrCancelWhileTheBoxIsUpEndsTheRunAndTakesTheBoxBack) {
+  for (long long command : {12LL, 33LL, 36LL}) {
+    SCOPED_TRACE(command);
+    rig = std::make_unique<Rig>(dir);
+    held.asked = 0;
+    held.withdrawn.clear();
+    rig->deck.statusCode = 1;
+    rig->Edit(2, 5);
+    rig->Line(0, "01:00:00:00", "01:00:01:00", "00:00:01:00");
+    ASSERT_NO_FATAL_FAILURE(rig->Begin());
+    ASSERT_TRUE(AwaitAsked(1)) << "the deck question is up";
+    StreamsDataControl c(1, command);
+    EXPECT_EQ(rig->engine.Write(c), 0u);
+    ASSERT_NO_FATAL_FAILURE(rig->AwaitEnd());
+    EXPECT_EQ(rig->Codes(), (std::vector<long long>{1, 4, 0}));
+    {
+      std::lock_guard<std::mutex> g(held.lock);
+      EXPECT_EQ(held.withdrawn, std::vector<void*>{&rig->engine}) << "the engine's own box is taken back";
+      EXPECT_EQ(held.asked, 1);
+    }
+    std::vector<long long> d = rig->deck.Commands();
+    EXPECT_EQ(std::count(d.begin(), d.end(), 23), 0) << "no line was begun";
+  }
+}
+
+// "Ok" repeats the deck check: once the deck is ready the line runs.
+TEST_F(DeckQuestion, OkRepeatsTheCheckAndTheLineRunsOnceTheDeckIsReady) {
+  rig->deck.statusCode = 1;
+  rig->Edit(5, 0);
+  rig->Line(0, "01:00:00:00", "01:00:00:24", "00:00:01:00");
+  ASSERT_NO_FATAL_FAILURE(rig->Begin());
+  ASSERT_TRUE(AwaitAsked(1));
+  {
+    std::lock_guard<std::mutex> g(held.lock);
+    EXPECT_EQ(held.text, "Device Notification: Device is local");
+    held.answer = kStreamsAlertDefault;  // Ok, the deck still local
+  }
+  held.wake.notify_all();
+  ASSERT_TRUE(AwaitAsked(2)) << "asked again";
+  {
+    std::lock_guard<std::mutex> g(rig->deck.lock);
+    rig->deck.statusCode = 0;
+  }
+  {
+    std::lock_guard<std::mutex> g(held.lock);
+    held.answer = kStreamsAlertDefault;
+  }
+  held.wake.notify_all();
+  ASSERT_NO_FATAL_FAILURE(rig->AwaitEnd());
+  EXPECT_EQ(rig->Codes(), (std::vector<long long>{1, 2, 0}));
+  StreamsDataEditStatus s = rig->Status();
+  EXPECT_EQ(Text(s, 0), "Finished");
+  std::lock_guard<std::mutex> g(held.lock);
+  EXPECT_EQ(held.asked, 2);
+}
+
+std::string Timecode25(long long frame) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld:%02lld", frame / 90000, frame / 1500 % 60, frame / 25 % 60,
+                frame % 25);
+  return text;
+}
+
+// A print whose deck stops answering says that the print failed, why, and
+// the deck's last time code, or that it is not known.
+TEST_F(EditEngine, AFailedPrintSaysSoWithTheDecksLastTimeCode) {
+  rig->Edit(2, 2);
+  rig->Line(0, "01:00:00:00", "01:00:01:00", "00:00:01:00");
+  long long last = -1;
+  rig->deck.OnState(&rig->engine, kEditRecordingEdit, [&last](StandInDeck& deck) {
+    last = deck.position;
+    deck.timeFails = true;
+  });
+  rig->Run();
+  EXPECT_EQ(rig->Codes(), (std::vector<long long>{1, 2, 4, 0}));
+  ASSERT_GT(last, 0);
+  StreamsDataEditStatus s = rig->Status();
+  EXPECT_EQ(Text(s, 0), "The print to tape failed: Connection failure. The deck's last time code was " +
+                            Timecode25(last) + ".");
+  EXPECT_EQ(Text(s, 2, 0), "Connection failure");
+
+  // A deck given up before the print began: no time code was read.
+  rig = std::make_unique<Rig>(dir);
+  StreamsSetAlertPresenter(nullptr);
+  rig->deck.statusCode = 1;
+  rig->Edit(2, 2);
+  rig->Line(0, "01:00:00:00", "01:00:01:00", "00:00:01:00");
+  rig->Run();
+  EXPECT_EQ(rig->Codes(), (std::vector<long long>{1, 4, 0}));
+  s = rig->Status();
+  EXPECT_EQ(Text(s, 0), "The print to tape failed: Error Device offline. The deck's last time code is not known.");
 }
 
 }  // namespace

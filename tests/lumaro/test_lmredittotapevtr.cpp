@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <regex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -262,7 +263,8 @@ TEST_F(EditAgainstVtr, ASilentDeckEndsWithFourThenZeroAndTheDeviceOffline) {
   RunLog run;
   ASSERT_NO_FATAL_FAILURE(RunToEnd(engine, run));
   EXPECT_EQ(run.codes, (std::vector<long long>{1, 4, 0}));
-  EXPECT_EQ(Texts(engine).first, "Error Device offline");
+  EXPECT_EQ(Texts(engine).first,
+            "The print to tape failed: Error Device offline. The deck's last time code is not known.");
   engine.Close();
 }
 
@@ -434,6 +436,66 @@ TEST_F(EditAgainstVtr, ACueTheDeckDoesNotAnswerEndsTheLineOneItRefusesIsSought) 
       std::lock_guard<std::mutex> g(framework.lock);
       EXPECT_NE(framework.record.QueryInt64(1), 13) << "the framework was never told to record";
     }
+    engine.Close();
+  }
+}
+
+// A deck that refuses, falls silent or garbles its answers part way into a
+// print: the run fails and says so with the deck's last time code, which
+// lies between the in-point and where the deck was when the fault began.
+TEST_F(EditAgainstVtr, ADeckFaultDuringAPrintIsToldWithTheLastTimeCode) {
+  ASSERT_TRUE(Online());
+  const std::string movie = dir + "/take.mov";
+  ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i testsrc2=size=320x240:rate=25 -frames:v 40 -c:v v210 '" +
+                         movie + "' >/dev/null 2>&1").c_str()),
+            0);
+  const struct {
+    const char* name;
+    vyxvtr::Fault fault;
+  } cases[] = {{"refused", vyxvtr::Fault::Nak},
+               {"silent", vyxvtr::Fault::Silence},
+               {"bad checksums", vyxvtr::Fault::BadChecksum}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    vtr.SetFault(vyxvtr::Fault::None);
+    ASSERT_TRUE(Online());
+    RecordingFramework framework;
+    EngineEdit engine;
+    vtr.SetPosition(1000);
+    vtr.SetPrerollFrames(50);
+    engine.Connect(*control, 1);
+    engine.Connect(framework, 2);
+    StreamsDataEdl edl;
+    Line(edl, "00:01:00:00", "00:01:01:04");  // frames 1500 to 1529
+    edl.SetType(13, 3LL, 0);
+    StreamsDataEdit edit;
+    edit.SetType(3, 2LL);
+    edit.SetType(1, 2LL);
+    edit.SetType(5, (long long)Vyx_FrameRate2500);
+    edit.SetTypeDouble(10, 0.0);
+    engine.Set(edl);
+    engine.Set(edit);
+    RunLog run;
+    std::atomic<long long> faultAt{-1};
+    std::thread faulter([&] {
+      if (!vtr.WaitFor([&](vyxvtr::VtrSimulator& d) { return run.ended || d.Position() >= 1508; }, 200000)) return;
+      if (run.ended) return;
+      faultAt = vtr.Position();
+      vtr.SetFault(c.fault);
+    });
+    RunToEnd(engine, run);
+    faulter.join();
+    ASSERT_GE(faultAt.load(), 1508) << "the fault began during the edit";
+    EXPECT_EQ(run.codes, (std::vector<long long>{1, 2, 4, 0}));
+    const std::string text = Texts(engine).first;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(text, m,
+                                 std::regex("The print to tape failed: Connection failure\\. The deck's last time "
+                                            "code was 00:01:(\\d\\d):(\\d\\d)\\.")))
+        << text;
+    const long long last = 1500 + (std::stoll(m[1].str()) * 25 + std::stoll(m[2].str()));
+    EXPECT_GE(last, 1500);
+    EXPECT_LE(last, faultAt.load() + 2);
     engine.Close();
   }
 }
