@@ -585,6 +585,12 @@ void VtrSimulator::AddFaultWindow(Fault fault, uint64_t fromUs, uint64_t forUs) 
     if (fault != Fault::None) mWindows.push_back({fault, fromUs, forUs});
 }
 
+uint64_t VtrSimulator::Elapsed() {
+    std::lock_guard<std::mutex> g(mLock);
+    const uint64_t now = mClock->NowUs();
+    return now > mEpochUs ? now - mEpochUs : 0;
+}
+
 void VtrSimulator::ClearFaultWindows() {
     std::lock_guard<std::mutex> g(mLock);
     mWindows.clear();

@@ -121,6 +121,8 @@ public:
     // with SetFault comes first while it lasts.
     void AddFaultWindow(Fault fault, uint64_t fromUs, uint64_t forUs);
     void ClearFaultWindows();
+    // Microseconds of the deck's clock since Start, as fault windows count them.
+    uint64_t Elapsed();
     void SetNakError(uint8_t error);
     void SetLateMs(uint32_t ms);
     void SetStrayByte(uint8_t byte);  // what a StrayByte fault puts on the line (default 0F)

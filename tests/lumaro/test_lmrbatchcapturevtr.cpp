@@ -323,6 +323,7 @@ TEST_F(BatchAgainstVtr, ASilentDeckEndsIdleAndOffline) {
   Run(dialog, dialog.captureClipButton());
   ASSERT_TRUE(PumpUntil([&] { return dialog.statusLabel()->text() == "Error Device offline"; }))
       << dialog.statusLabel()->text().toStdString();
+  EXPECT_EQ(dialog.model()->statusForRow(0), "Not captured: Error Device offline") << "the row says why";
   EXPECT_TRUE(dialog.captureClipButton()->isEnabled());
   EXPECT_FALSE(LmrDataSingleton::batchCapturing());
 }

@@ -5,6 +5,7 @@
 // records the line's tracks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -498,6 +499,109 @@ TEST_F(EditAgainstVtr, ADeckFaultDuringAPrintIsToldWithTheLastTimeCode) {
     EXPECT_LE(last, faultAt.load() + 2);
     engine.Close();
   }
+}
+
+// Between two events of a capture the deck falls silent for 5 s. The deck
+// check asks ("Device Notification"); the user answers "Ok" once the deck is
+// back, and the second event is captured as the first was.
+vyxvtr::VtrSimulator* gAskedDeck = nullptr;
+std::atomic<uint64_t> gFaultEnd{0};
+std::atomic<int> gAsks{0};
+int OkOnceTheDeckIsBack(const StreamsAlert& alert) {
+  if (alert.header != "Device Notification") return kStreamsAlertCancel;
+  ++gAsks;
+  gAskedDeck->WaitFor([](vyxvtr::VtrSimulator& d) { return d.Elapsed() >= gFaultEnd.load(); }, 120000);
+  return kStreamsAlertDefault;
+}
+
+struct TwoLines {
+  std::mutex lock;
+  std::condition_variable wake;
+  std::vector<long long> codes;
+  bool ended = false;
+  vyxvtr::VtrSimulator* deck = nullptr;
+};
+long long TwoLineCallback(long long code, long long user) {
+  TwoLines* run = reinterpret_cast<TwoLines*>(user);
+  std::lock_guard<std::mutex> g(run->lock);
+  run->codes.push_back(code);
+  if (code == 0) {
+    run->ended = true;
+    run->wake.notify_all();
+  }
+  if (code == 1) return 0;
+  if (code == 2 && std::count(run->codes.begin(), run->codes.end(), 2) == 1) {
+    // The first event is done: the deck goes silent for 5 s from now.
+    const uint64_t now = run->deck->Elapsed();
+    gFaultEnd = now + 5000000;
+    run->deck->AddFaultWindow(vyxvtr::Fault::Silence, now, 5000000);
+    return 1;
+  }
+  return -1;
+}
+
+TEST_F(EditAgainstVtr, ADeckFaultBetweenEventsIsAskedAndTheNextEventCapturedAfterOk) {
+  ASSERT_TRUE(Online());
+  gAskedDeck = &vtr;
+  gAsks = 0;
+  StreamsSetAlertPresenter(OkOnceTheDeckIsBack);
+  RecordingFramework framework;
+  EngineEdit engine;
+  SetUpCapture(engine, framework, "first.mov", 1, true);
+  StreamsDataEdl edl;
+  engine.Query(edl);
+  StreamsPath in("00:01:10:00"), out("00:01:10:24"), dur("00:00:00:00"), clip("second.mov"), folder(dir.c_str());
+  edl.SetType(14, in, 1);
+  edl.SetType(15, out, 1);
+  edl.SetType(12, dur, 1);
+  edl.SetType(4, clip, 1);
+  edl.SetType(17, folder, 1);
+  edl.SetType(2, 2LL);
+  engine.Set(edl);
+  TwoLines run;
+  run.deck = &vtr;
+  class Begin : public EngineEditClock {
+  public:
+    Begin(EngineEdit& e, TwoLines& r) : m_engine(e), m_run(r) {}
+    void Sleep(int32_t ms) override {
+      if (!m_begun.exchange(true)) {
+        StreamsDataControl c(1, 7LL);
+        c.SetType(11, (long long)(intptr_t)&TwoLineCallback);
+        c.SetType(12, (long long)(intptr_t)&m_run);
+        m_engine.Write(c);
+      }
+      EngineEditClock::Sleep(ms);
+    }
+
+  private:
+    EngineEdit& m_engine;
+    TwoLines& m_run;
+    std::atomic<bool> m_begun{false};
+  };
+  engine.SetClock(std::make_shared<Begin>(engine, run));
+  ASSERT_EQ(engine.Open(), 0u);
+  {
+    std::unique_lock<std::mutex> g(run.lock);
+    const bool ended = run.wake.wait_for(g, std::chrono::seconds(300), [&] { return run.ended; });
+    g.unlock();
+    if (!ended) engine.Close();
+    ASSERT_TRUE(ended) << "the run ended";
+  }
+  StreamsSetAlertPresenter(nullptr);
+  EXPECT_GE(gAsks.load(), 1) << "the deck check asked";
+  EXPECT_EQ(run.codes, (std::vector<long long>{1, 2, 2, 0})) << "both events, no failure";
+  StreamsDataEditStatus status;
+  engine.Query(status);
+  StreamsPath first, second, text;
+  status.QueryType(2, first, 0);
+  status.QueryType(2, second, 1);
+  status.QueryType(0, text);
+  EXPECT_EQ(first.QueryString(), "Finished");
+  EXPECT_EQ(second.QueryString(), "Finished");
+  EXPECT_EQ(text.QueryString(), "Finished");
+  std::lock_guard<std::mutex> g(framework.lock);
+  EXPECT_EQ(framework.record.QueryInt64(2), 1750) << "the second event recorded from its in-point";
+  engine.Close();
 }
 
 }  // namespace
