@@ -268,6 +268,16 @@ TEST_F(BatchAgainstVtr, ACmx3600EventIsCapturedWithTheChannelsItNames) {
   ExpectMovies(list, {{"one.mov", "", "1\n", "9600\n"},
                       {"two.mov", "", "1\n1\n", "11520\n"},
                       {"both.mov", "4\n", "1\n1\n", "7680\n"}});
+  // The sound alone has the time-code track a movie with picture has: the
+  // tape's time code at the event's in point.
+  const struct {
+    const char *clip, *timecode;
+  } timecodes[] = {{"one.mov", "00:02:00:00\n"}, {"two.mov", "00:02:03:00\n"}, {"both.mov", "00:02:06:00\n"}};
+  for (const auto& t : timecodes)
+    EXPECT_EQ(lmrtest::Run("ffprobe -v error -select_streams d:0 -show_entries stream_tags=timecode -of "
+                           "default=nw=1:nk=1 '" + (capture + t.clip).toStdString() + "'"),
+              t.timecode)
+        << t.clip;
 }
 
 // An event at an hour no day has fails its row as the list is loaded; the
