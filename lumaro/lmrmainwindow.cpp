@@ -118,6 +118,8 @@ LmrMainWindow::LmrMainWindow(QSplashScreen* splash, QWidget* parent, Qt::WindowF
   if (LmrPreferences::scriptingEnabled() && !server_->running()) scriptingServerStart();
   const QString lastBin = QSettings().value(term("prefs_last_bin_file"), QString()).toString();
   if (d_->browser) d_->browser->loadLastBinFile(lastBin);
+  // What the bin held when Lumaro last ended without saving it.
+  if (d_->browser) d_->browser->restoreRecoveryCopy();
   // Started by the program, startupFinished shows it once requests flow.
   if (!splash && d_->browser) QTimer::singleShot(0, d_->browser, &LmrBrowser::showStartNotice);
 }
@@ -467,9 +469,8 @@ void LmrMainWindow::closeMainWindow() {
 
 bool LmrMainWindow::saveBinToDisk() {
   if (!d_->browser) return true;
-  if (d_->unattendedClose) return d_->browser->keepBin();
-  d_->browser->saveBin();
-  return true;
+  const bool saved = d_->browser->saveBinForQuit(d_->unattendedClose);
+  return d_->unattendedClose ? saved : true;
 }
 
 void LmrMainWindow::closeEvent(QCloseEvent* event) {

@@ -3,6 +3,7 @@
 // SIGTERM, SIGINT and SIGHUP quit as the menu does, so a recording is
 // finished; a second one ends the program at once.
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPixmap>
@@ -24,9 +25,13 @@
 #include "lmrdevicenotification.h"
 #include "lmrmainwindow.h"
 #include "lmrpreferences.h"
+#include "lmrcapturesetup.h"
+#include "lmrmodesettings.h"
 #include "lmrrecovery.h"
+#include "lmrseqrecovery.h"
 #include "lmrterminology.h"
 #include "lmrutils.h"
+#include "lmrviewer.h"
 #include "vyxapplication.h"
 #include "vyxlog.h"
 
@@ -62,15 +67,26 @@ int catchQuitSignals() {
 // Unfinished recordings in the capture folder are finished and put in the
 // bin, and the user is told what was found.
 void recoverRecordings(LmrMainWindow& window) {
-  const LmrRecovery::Outcome outcome = LmrRecovery::recoverFolder(LmrPreferences::capturePath());
-  const QString text = LmrRecovery::report(outcome);
+  LmrRecovery::Outcome outcome = LmrRecovery::recoverFolder(LmrPreferences::capturePath());
+  const LmrSeqRecovery::Outcome sequences = LmrSeqRecovery::recoverFolder(LmrPreferences::capturePath());
+  QStringList reports{LmrRecovery::report(outcome), LmrSeqRecovery::report(sequences)};
+  reports.removeAll(QString());
+  const QString text = reports.join(QStringLiteral("\n\n"));
   if (text.isEmpty()) return;
+  outcome.recovered << sequences.recovered;
   std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
   QStringList fresh;
   const QStringList inBin = window.hasBrowser() ? window.listOfItemPaths() : QStringList();
   for (const QString& movie : outcome.recovered)
     if (!inBin.contains(movie)) fresh << movie;
   if (!fresh.isEmpty()) window.addItemsWithPaths(fresh);
+  // A rescued take used the panel's clip name: the next take moves on, as
+  // after a recording that stopped.
+  LmrModeSettings* settings = window.viewer() ? window.viewer()->modeSettings() : nullptr;
+  LmrCaptureSetup* setup = settings ? settings->captureSetup() : nullptr;
+  if (setup && setup->clipNameField() &&
+      LmrSeqRecovery::usesClipName(outcome.recovered, setup->clipNameField()->text()))
+    settings->bumpTakeCount();
   auto* box = new QMessageBox(QMessageBox::Information, QCoreApplication::applicationName(), text, QMessageBox::Ok,
                               &window);
   box->setAttribute(Qt::WA_DeleteOnClose);

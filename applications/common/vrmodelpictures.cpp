@@ -125,7 +125,9 @@ bool VirtualRegisterModel::UploadTables(CZKR4ColorCorrection* cc, const LookUpTa
         cc->SetTablesToHardware(red.entries, green.entries, blue.entries);
     };
     for (int bank = 0; bank < 4; ++bank) load(bank);
-    if (IsQuadFormat(GetVideoFormat(true)))
+    // LUTs 3 and 4 take the tables whenever the device has them, so that a
+    // later switch to a 4K format finds all four quadrants alike.
+    if (ZKR4DeviceGetNumLUTs(mDeviceID) >= 4 || IsQuadFormat(GetVideoFormat(true)))
         for (int bank = 4; bank < 8; ++bank) load(bank);
     if (ZKR4DeviceCanDoWidget(mDeviceID, ZKR4WidgetID(60)) && ZKR4DeviceCanDoWidget(mDeviceID, ZKR4WidgetID(62)))
         for (int bank = 8; bank < 10; ++bank) load(bank);

@@ -44,6 +44,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -293,12 +294,42 @@ void Record(benchmark::State& state, const char* code, int processors) {
 
   double fps = 0, drops = 0, cpuPerFrame = 0;
   MovieFrames movie;
-  for (auto _ : state) {
+  const bool prores = std::string(code) == "apch";
+  // FFmpeg's two encoders on the movie's own frames, at as many threads;
+  // each keeps its round of least CPU per frame.
+  std::map<std::string, vyxbench::ProResFigures> ffmpeg;
+  auto yardsticks = [&] {
+    std::vector<AVFrame*> frames;
+    for (int shift : movie.shifts)
+      if (AVFrame* f = NewPicture()) {
+        DevicePicture(f, shift);
+        frames.push_back(f);
+      }
+    for (const char* name : {"prores_ks", "prores_aw"}) {
+      const vyxbench::ProResFigures f = vyxbench::FfmpegProRes(name, frames, 3, EncodeThreads(), false);
+      auto known = ffmpeg.find(name);
+      if (known == ffmpeg.end() || (f.cpuPerFrame > 0 && f.cpuPerFrame < known->second.cpuPerFrame))
+        ffmpeg[name] = f;
+    }
+    for (AVFrame* f : frames) av_frame_free(&f);
+  };
+  int recordings = 0;
+  auto record = [&]() -> bool {
+    // A device's capture stops with the engine that ran it: each recording
+    // after the first opens the device again.
+    if (recordings++ > 0) {
+      device->Close();
+      device = OpenDevice(failure);
+      if (!device) {
+        state.SkipWithError(failure);
+        return false;
+      }
+    }
     std::string path = gHome.Path() + "/bench_" + code + ".mov";
     StreamsClip clip;
     if (!OpenRecordingClip(clip, path, media, *pack)) {
       state.SkipWithError("clip did not open");
-      break;
+      return false;
     }
     EngineCapture engine;
     OpenCaptureEngine(engine, *device, clip, media, *pack);
@@ -319,9 +350,12 @@ void Record(benchmark::State& state, const char* code, int processors) {
       last = Status(engine, 0);
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    cpuPerFrame = (ProcessCpuSeconds() - cpu0) / kFrames;
-    fps = kFrames / seconds;
-    drops = double(Status(engine, 1));
+    const double cpu = (ProcessCpuSeconds() - cpu0) / kFrames;
+    if (cpuPerFrame == 0 || cpu < cpuPerFrame) {
+      cpuPerFrame = cpu;
+      fps = kFrames / seconds;
+    }
+    drops = std::max(drops, double(Status(engine, 1)));
     StreamsDataControl stop(1, 12);
     engine.Write(stop);
     engine.Close();
@@ -334,8 +368,21 @@ void Record(benchmark::State& state, const char* code, int processors) {
                  difference, tolerance);
     state.counters["max_diff"] = difference;
     std::remove(path.c_str());
+    return true;
+  };
+  // The recording and the yardsticks take turns to go first; the first
+  // round records first, so the yardsticks have the movie's frames.
+  int round = 0;
+  for (auto _ : state) {
+    if (round++ % 2 == 0) {
+      if (!record()) break;
+      if (prores) yardsticks();
+    } else {
+      if (prores) yardsticks();
+      if (!record()) break;
+    }
   }
-  device->Close();
+  if (device) device->Close();
   vyxsim::SetClock(nullptr);
 
   std::vector<uint8_t> src(kFrameBytes, 0x40), dst(kFrameBytes);
@@ -349,28 +396,22 @@ void Record(benchmark::State& state, const char* code, int processors) {
   state.counters["drops"] = drops;
   state.counters["cpu_ms_per_frame"] = cpuPerFrame * 1000;
   state.counters["x_memcpy"] = memcpyPerFrame > 0 ? cpuPerFrame / memcpyPerFrame : 0;
-  if (std::string(code) == "apch") {
+  if (prores) {
     state.counters["threads"] = EncodeThreads();
     state.counters["kb_per_frame"] = movie.bytesPerFrame / 1000;
     state.counters["psnr"] = movie.psnr;
-    // FFmpeg's two encoders on the movie's own frames, at as many threads.
-    std::vector<AVFrame*> frames;
-    for (int shift : movie.shifts)
-      if (AVFrame* f = NewPicture()) {
-        DevicePicture(f, shift);
-        frames.push_back(f);
-      }
-    for (const char* name : {"prores_ks", "prores_aw"}) {
-      const vyxbench::ProResFigures ffmpeg = vyxbench::FfmpegProRes(name, frames, 3, EncodeThreads(), false);
-      const std::string n = name + 7;
-      state.counters[n + "_ms_per_frame"] = ffmpeg.cpuPerFrame * 1000;
-      state.counters[n + "_fps"] = ffmpeg.wallPerFrame > 0 ? 1 / ffmpeg.wallPerFrame : 0;
-      state.counters[n + "_kb_per_frame"] = ffmpeg.bytesPerFrame / 1000;
-      state.counters[n + "_psnr"] = ffmpeg.psnr;
-      // CPU per frame, ours (the whole capture) over the encoder's alone.
-      state.counters["x_prores_" + n] = ffmpeg.cpuPerFrame > 0 ? cpuPerFrame / ffmpeg.cpuPerFrame : 0;
+    for (const auto& [name, f] : ffmpeg) {
+      const std::string n = name.substr(7);
+      state.counters[n + "_ms_per_frame"] = f.cpuPerFrame * 1000;
+      state.counters[n + "_fps"] = f.wallPerFrame > 0 ? 1 / f.wallPerFrame : 0;
+      state.counters[n + "_kb_per_frame"] = f.bytesPerFrame / 1000;
+      state.counters[n + "_psnr"] = f.psnr;
+      // CPU per frame, ours (the whole capture) over the encoder's alone,
+      // and our bytes per frame over its own: the two encoders do not
+      // write as many bytes.
+      state.counters["x_prores_" + n] = f.cpuPerFrame > 0 ? cpuPerFrame / f.cpuPerFrame : 0;
+      state.counters["bytes_x_" + n] = f.bytesPerFrame > 0 ? movie.bytesPerFrame / f.bytesPerFrame : 0;
     }
-    for (AVFrame* f : frames) av_frame_free(&f);
   }
 }
 
@@ -578,21 +619,41 @@ void BM_Record2160p5994V210(benchmark::State& state) {
                check.ordered ? "in order" : "OUT OF ORDER", check.gaps, good ? "matches" : "DIFFERS");
   state.counters["check_ok"] = good ? 1 : 0;
 
+  // Two rounds, the recording and the plain write taking turns to go
+  // first; each side keeps its round of least CPU per frame.
   RecordFigures ours;
   MovieCheck recorded;
   WriteFigures plain;
-  // A device's capture stops with the engine that ran it: each recording
-  // opens its own.
-  device->Close();
-  device = OpenDevice(failure);
+  auto perFrame = [](const RecordFigures& f) { return f.written > 0 ? f.cpu / double(f.written) : 0; };
+  int round = 0;
   for (auto _ : state) {
-    if (!device) break;
-    ours = RecordMovie(*device, media, movie, kV210Frames);
-    state.PauseTiming();
-    recorded = CheckMovie(movie);
-    state.ResumeTiming();
-    std::remove(movie.c_str());
-    plain = PlainWrite(folder, kV210Frames);
+    auto record = [&] {
+      // A device's capture stops with the engine that ran it: each
+      // recording opens its own.
+      if (device) device->Close();
+      device = OpenDevice(failure);
+      if (!device) return;
+      const RecordFigures run = RecordMovie(*device, media, movie, kV210Frames);
+      state.PauseTiming();
+      const MovieCheck check = CheckMovie(movie);
+      state.ResumeTiming();
+      std::remove(movie.c_str());
+      if (ours.written == 0 || (run.written > 0 && perFrame(run) < perFrame(ours))) {
+        ours = run;
+        recorded = check;
+      }
+    };
+    auto write = [&] {
+      const WriteFigures run = PlainWrite(folder, kV210Frames);
+      if (!plain.ok || (run.ok && run.cpu < plain.cpu)) plain = run;
+    };
+    if (round++ % 2 == 0) {
+      record();
+      write();
+    } else {
+      write();
+      record();
+    }
   }
   std::fprintf(stderr, "check v210 movie of the timed run: %lld of %d frames recorded, %lld read back, %lld equal to the "
                "device's picture of their frame, %s, %lld device frames missing\n",
@@ -620,11 +681,11 @@ void BM_Record2160p5994V210(benchmark::State& state) {
   state.counters["card_ms_per_frame"] = card * 1000;
   state.counters["x_write_less_card"] = plainPerFrame > 0 ? (oursPerFrame - card) / plainPerFrame : 0;
 }
-BENCHMARK(BM_Record2160p5994V210)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Record2160p5994V210)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Arg: processors the process is pinned to (0: all); all go first, so that
 // the shared coding pool has a thread for each.
 void BM_Record2160p5994ProResHQ(benchmark::State& state) { Record(state, "apch", int(state.range(0))); }
-BENCHMARK(BM_Record2160p5994ProResHQ)->Arg(0)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Record2160p5994ProResHQ)->Arg(0)->Arg(4)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -482,23 +482,35 @@ void BM_ProResHQ(benchmark::State& state) {
   }
   const std::vector<AVFrame*> batch(frames, frame);
 
-  // Each round codes the batch with ours, then with each of theirs.
+  // Each round codes the batch with ours and with each of theirs, the order
+  // turned round every other round so that none always goes first.
   vyxbench::ProResFigures ours, ks, aw;
   double bytes = 0;
   int rounds = 0;
-  for (auto _ : state) {
+  auto codeOurs = [&] {
     const double cpu0 = vyxbench::ProcessCpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     for (int n = 0; n < frames; ++n) comp.CompressFrame(src.data(), w, h, w * 2, out.data());
     ours.wallPerFrame += Seconds(t0, std::chrono::steady_clock::now()) / frames;
     ours.cpuPerFrame += (vyxbench::ProcessCpuSeconds() - cpu0) / frames;
     bytes = double(comp.CompressedSize());
-    for (auto [name, figures] : {std::pair{"prores_ks", &ks}, {"prores_aw", &aw}}) {
-      const vyxbench::ProResFigures f = vyxbench::FfmpegProRes(name, batch, 3, threads, interlaced);
-      figures->wallPerFrame += f.wallPerFrame;
-      figures->cpuPerFrame += f.cpuPerFrame;
-      figures->bytesPerFrame = f.bytesPerFrame;
-      figures->psnr = f.psnr;
+  };
+  auto codeTheirs = [&](const char* name, vyxbench::ProResFigures* figures) {
+    const vyxbench::ProResFigures f = vyxbench::FfmpegProRes(name, batch, 3, threads, interlaced);
+    figures->wallPerFrame += f.wallPerFrame;
+    figures->cpuPerFrame += f.cpuPerFrame;
+    figures->bytesPerFrame = f.bytesPerFrame;
+    figures->psnr = f.psnr;
+  };
+  for (auto _ : state) {
+    if (rounds % 2 == 0) {
+      codeOurs();
+      codeTheirs("prores_ks", &ks);
+      codeTheirs("prores_aw", &aw);
+    } else {
+      codeTheirs("prores_aw", &aw);
+      codeTheirs("prores_ks", &ks);
+      codeOurs();
     }
     ++rounds;
   }

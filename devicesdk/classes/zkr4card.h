@@ -708,6 +708,9 @@ public:
     // a verification and an erase check clear it when they start.
     virtual const std::string& GetFlashError() const;
     virtual void SetFlashBusyTimeout(uint32_t milliseconds);
+    // Whether the last programming run sent the flash any command (false
+    // when it refused the file first).
+    bool MainFlashTouched() const { return _flashTouched; }
 
 private:
     struct FlashImage;
@@ -719,6 +722,7 @@ private:
     bool CompareFlash(const FlashImage& image);
     bool FlashFailed(const std::string& text);
     std::string _flashError;
+    bool _flashTouched = false;
     uint32_t _flashBusyTimeoutMs = kZKR4FlashOperationTimeoutMs;
 
 public:

@@ -22,7 +22,9 @@ CZKR4ColorCorrection::CZKR4ColorCorrection() { InitValues(); }
 
 CZKR4ColorCorrection::CZKR4ColorCorrection(uint16_t deviceIndex, bool displayError, uint16_t deviceType)
     : CZKR4Status(deviceIndex, displayError, ZKR4DeviceType(deviceType), nullptr) {
-    SetupColorCorrectionPointers(true);
+    // Only the window: opening the device to look at it leaves its banks as
+    // they are, so a program filling one meanwhile is not misdirected.
+    RefreshWindow();
     InitValues();
 }
 
@@ -57,7 +59,8 @@ bool CZKR4ColorCorrection::SetupColorCorrectionPointers(bool keepOutputBank) {
 
 bool CZKR4ColorCorrection::SetBoard(uint16_t deviceIndex) {
     CZKR4Card::SetBoard(deviceIndex);
-    return SetupColorCorrectionPointers(true);
+    RefreshWindow();
+    return IsOpen();
 }
 
 void CZKR4ColorCorrection::SetColorCorrectionEnable(bool enable) {

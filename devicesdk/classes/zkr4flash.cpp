@@ -293,9 +293,11 @@ bool CZKR4Card::VerifyMainFlash(const char* bitFilePath) {
 bool CZKR4Card::ProgramMainFlash(const char* bitFilePath) {
     _flashError.clear();
     _flashProgress = 0;
+    _flashTouched = false;
     FlashImage image;
     if (!LoadFlashImage(bitFilePath, true, image))
         return false;
+    _flashTouched = true;
     if (image.generation.preamble) {
         if (!WriteRegister(kRegFlashAddress, 0, kAll, 0) || !FlashCommand(kCommandBankPreamble))
             return FlashFailed("The flash did not take its preamble: " + _flashError);

@@ -1,14 +1,20 @@
 #include "zkr4firmwareinstallerthread.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <vector>
 
 #include "zkr4bitfile.h"
+#include "vyxplatform.h"
 #include "zkr4utils.h"
 
 namespace {
@@ -152,6 +158,60 @@ std::string CZKR4FirmwareInstallerThread::GetFailureReason() {
     return mFailureReason;
 }
 
+std::string ZKR4FlashClaimPath(const std::string& serial) {
+    // The serial as a file name: letters, digits, '-', '_' and '.' kept.
+    std::string name;
+    for (char c : serial)
+        name += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.' ? c : '_';
+    if (name.empty() || name[0] == '.')
+        name = "_" + name;
+    return vyxplatform::MapFolder("~/Library/Application Support/Vyx/Firmware Locks/" + name + ".lock");
+}
+
+bool FlashClaim::Take(const std::string& serial, std::string& reason) {
+    const std::string path = ZKR4FlashClaimPath(serial);
+    const std::string folder = path.substr(0, path.rfind('/'));
+    if (!vyxplatform::MakeFolders(folder, 0700)) {
+        reason = "the folder " + folder + " cannot be made: " + std::strerror(errno);
+        return false;
+    }
+    mFd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    struct stat st;
+    if (mFd < 0 || fstat(mFd, &st) != 0) {
+        reason = path + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+        reason = path + " is not a lock file of this user";
+        return false;
+    }
+    if (flock(mFd, LOCK_EX | LOCK_NB) != 0) {
+        mBusy = errno == EWOULDBLOCK;
+        reason = path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+FlashClaim::~FlashClaim() {
+    if (mFd >= 0)
+        close(mFd);  // lets go of the lock
+}
+
+bool CZKR4FirmwareInstallerThread::FlashTouched() {
+    if (Active())
+        return true;
+    Stop();
+    return mFlashTouched;
+}
+
+bool CZKR4FirmwareInstallerThread::FlashBusy() {
+    if (Active())
+        return false;
+    Stop();
+    return mFlashBusy;
+}
+
 VyxStatus CZKR4FirmwareInstallerThread::Fail(VyxStatus status, const std::string& reason) {
     std::cerr << "## ERROR:  " << kThreadTag << reason << std::endl;
     mFailureReason = reason;
@@ -166,13 +226,26 @@ VyxStatus CZKR4FirmwareInstallerThread::Install() {
     mDeviceOpen.store(true, std::memory_order_release);
     if (mBitfilePath.empty())
         return Fail(VyxStatusBadParameter, "Bitfile path is empty!");
+    std::string serial;
+    mDevice.GetSerialNumberString(serial);
+    // The device's flash is this run's alone until it ends: another
+    // installer, of this process or any other, is refused meanwhile.
+    FlashClaim claim;
+    std::string why;
+    const std::string claimName = serial.empty() ? "device-" + std::to_string(mDeviceInfo.deviceIndex) : serial;
+    if (!claim.Take(claimName, why)) {
+        mFlashBusy = claim.Busy();
+        if (mFlashBusy)
+            return Fail(VyxStatusFailure, "Another firmware update of device '" + mDeviceInfo.deviceName +
+                                              "' is under way; its flash is left to it.");
+        return Fail(VyxStatusFailure, "The flash of device '" + mDeviceInfo.deviceName +
+                                          "' cannot be claimed for the update: " + why);
+    }
     mDevice.WriteRegister(kVRegProgressValue, 0, 0xFFFFFFFF, 0);
     uint32_t installedLength = 0;
     std::string installedDate, installedTime;
     if (!mDevice.GetInstalledBitfileInfo(installedLength, installedDate, installedTime))
         err << "## WARNING:  " << kThreadTag << "Unable to obtain installed bitfile info" << std::endl;
-    std::string serial;
-    mDevice.GetSerialNumberString(serial);
 
     CZKR4Bitfile bitfile;
     if (!bitfile.Open(mBitfilePath)) {
@@ -206,6 +279,7 @@ VyxStatus CZKR4FirmwareInstallerThread::Install() {
             << "   firmware: " << description << std::endl;
 
     bool ok = mDevice.ProgramMainFlash(copy.Path().c_str());
+    mFlashTouched = mDevice.MainFlashTouched();
     if (ok) {
         mUpdateSuccessful = true;
         if (mVerbose)

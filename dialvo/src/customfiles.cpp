@@ -1,5 +1,7 @@
 #include "customfiles.h"
 
+#include "vyxplatform.h"
+
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
@@ -12,6 +14,8 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStringDecoder>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -68,6 +72,16 @@ void StoreIdentityLUT(VirtualRegisterModel& model) {
     StoreLUT(model, identity, identity, identity);
 }
 
+// Opens a regular file for reading; a FIFO or a device, also one swapped in
+// after a check, is refused without blocking.
+bool OpenRegular(QFile& file, const QString& path) {
+    const int fd = vyxplatform::OpenRegularFile(QFile::encodeName(path).toStdString(), nullptr);
+    if (fd < 0) return false;
+    if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return true;
+    ::close(fd);
+    return false;
+}
+
 double LimitLutValue(double value) {
     if (std::isnan(value)) return 0.0;
     return std::clamp(value, 0.0, 1023.0);
@@ -99,7 +113,13 @@ bool SaveGraphicFileData(VirtualRegisterModel& model, const QString& name, const
         Report(CustomFileMessage::Warning, QuotedName("Cannot find file \"%1\"", path));
         return false;
     }
-    QImageReader reader(path);
+    // Opened so that a FIFO or a device in the file's place cannot block.
+    QFile file;
+    if (!OpenRegular(file, path)) {
+        Report(CustomFileMessage::Warning, QuotedName("\"%1\" is not a valid graphics file", path));
+        return false;
+    }
+    QImageReader reader(&file, QFileInfo(path).suffix().toLower().toLatin1());
     const QSize declared = reader.size();
     if (declared.isValid() && uint64_t(declared.width()) * uint64_t(declared.height()) * 4 > kMaxGraphicBytes) {
         Report(CustomFileMessage::Warning, QuotedName("\"%1\" graphics file is too large", path));
@@ -143,6 +163,7 @@ int MakeCustomLUTFromText(const QString& text, LookUpTable& red, LookUpTable& gr
     const QStringList lines = text.split(kLineEnd);
     double last[3] = {0, 0, 0};
     int firstBad = 0;
+    bool anyGood = false;
     for (int k = 0; k < kLutEntries; ++k) {
         bool good = false;
         if (k < lines.size()) {
@@ -152,18 +173,22 @@ int MakeCustomLUTFromText(const QString& text, LookUpTable& red, LookUpTable& gr
                 for (int c = 0; c < 3; ++c) last[c] = LimitLutValue(fields[c].toDouble());
             }
         }
+        anyGood |= good;
         if (!good && firstBad == 0) firstBad = k + 1;
         red[k] = last[0];
         green[k] = last[1];
         blue[k] = last[2];
     }
+    // Not one good line (an empty file, random bytes): nothing was read, and
+    // all-zero tables would black out the picture.
+    if (!anyGood) return -1;
     // 1024 good lines are a whole table: the last entry repeats the one before.
     return firstBad == kLutEntries ? 0 : firstBad;
 }
 
 int MakeCustomLUTFromFilePath(const QString& path, LookUpTable& red, LookUpTable& green, LookUpTable& blue) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return -1;
+    QFile file;
+    if (!OpenRegular(file, path)) return -1;
     // No character takes more than four bytes, so a longer file is too long.
     const QByteArray bytes = file.read(qint64(kMaxLutFileCharacters) * 4 + 1);
     if (bytes.size() > qint64(kMaxLutFileCharacters) * 4) return -1;

@@ -38,7 +38,8 @@ void RGBComponentSwizel(const uint8_t* source, uint8_t* destination, int width, 
 bool SaveGraphicFileData(VirtualRegisterModel& model, const QString& name, const QString& path);
 
 // Parses LUT text into the three tables: 0 when every line was good, the
-// number (from 1) of the first bad line, -1 when the text is too long.
+// number (from 1) of the first bad line, -1 when the text is too long or
+// holds no good line at all.
 int MakeCustomLUTFromText(const QString& text, LookUpTable& red, LookUpTable& green, LookUpTable& blue);
 // The same for a file; -1 also when it cannot be opened.
 int MakeCustomLUTFromFilePath(const QString& path, LookUpTable& red, LookUpTable& green, LookUpTable& blue);

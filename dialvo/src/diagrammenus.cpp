@@ -51,7 +51,7 @@ QAction* DiagramPane::ExecMenu(VyxMenu& menu, const QPoint& globalPosition) {
 }
 
 void DiagramPane::ContextMenu(QContextMenuEvent* event, DiagramItem* item) {
-    if (!item || !event) return;
+    if (!item || !event || !m_menusEnabled) return;
     VyxMenu menu(this);
     BuildContextMenu(item, menu);
     if (menu.count() == 0) return;

@@ -80,6 +80,9 @@ public:
 
     bool IsBuilt() const { return m_built; }
     void SetBuilt(bool built) { m_built = built; }
+    // Off while the device cannot take a setting: no context menu opens.
+    void SetMenusEnabled(bool enabled) { m_menusEnabled = enabled; }
+    bool MenusEnabled() const { return m_menusEnabled; }
 
     const QList<DiagramItem*>& AllItems() const { return m_allItems; }
     DiagramItem* FrameBufferItem() const { return m_frameBuffer; }
@@ -179,6 +182,7 @@ private:
     ConverterItem* m_hdmiOutConverter = nullptr;
     ConverterItem* m_analogInConverter = nullptr;
     ConverterItem* m_analogOutConverter = nullptr;
+    bool m_menusEnabled = true;
     bool m_built = false;
 };
 

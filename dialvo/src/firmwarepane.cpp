@@ -498,22 +498,22 @@ void FirmwarePane::UpdateStatus(StatusUpdateType) {
             m_firmwareUpdateState = kFirmwareUpdate_Success;
             return;
         }
-    {
-        // The installer's own reason, where it gave one, in place of the guess.
-        const QString reason = QString::fromStdString(thread->GetFailureReason());
-        const QString text =
-            reason.isEmpty()
-                ? tr("PROBLEM:  The firmware update could not be done.\n\nREASON:  Missing bitfile, or "
-                     "insufficient permissions to access bitfile:\n%1\n\nSOLUTION: Reinstall the Vyx "
-                     "device software, then try the update again.")
-                      .arg(m_updatePath)
-                : tr("PROBLEM:  The firmware update could not be done.\n\nREASON:  %1\n\nSOLUTION: Reinstall the "
-                     "Vyx device software, then try the update again.")
-                      .arg(reason);
-        QMessageBox::critical(this, tr("Firmware Update Failed"), text, QMessageBox::Ok);
+        if (thread->FlashTouched()) {
+            // Failed in the flash before any tick saw it run: the failure it is.
+            ShowUpdateRunning();
+            m_firmwareUpdateState = kFirmwareUpdate_Failed;
+            return;
+        }
+        ShowRefusal(*thread);
         break;
-    }
     case kFirmwareUpdate_Running:
+        if (!thread->IsUpdateSuccessful() && !thread->FlashTouched()) {
+            // Refused before anything reached the flash: the same box as a
+            // refusal no tick saw running.
+            ShowRefusal(*thread);
+            m_firmwareUpdateState = kFirmwareUpdate_Idle;
+            break;
+        }
         m_firmwareUpdateState = thread->IsUpdateSuccessful() ? kFirmwareUpdate_Success : kFirmwareUpdate_Failed;
         return;
     case kFirmwareUpdate_Success: {
@@ -559,6 +559,28 @@ void FirmwarePane::UpdateStatus(StatusUpdateType) {
         break;
     }
     EndUpdate(shutDown);
+}
+
+void FirmwarePane::ShowRefusal(CZKR4FirmwareInstallerThread& thread) {
+    // The installer's own reason, where it gave one, in place of the guess.
+    const QString reason = QString::fromStdString(thread.GetFailureReason());
+    const QString problem = tr("PROBLEM:  The firmware update could not be done. Your Vyx device was not changed.");
+    QString text;
+    if (thread.FlashBusy())
+        text = tr("%1\n\nREASON:  %2\n\nSOLUTION: Wait until the other update has finished, then try again.")
+                   .arg(problem, reason);
+    else if (reason.isEmpty())
+        text = tr("%1\n\nREASON:  Missing bitfile, or insufficient permissions to access bitfile:\n%2\n\nSOLUTION: "
+                  "Reinstall the Vyx device software, then try the update again.")
+                   .arg(problem, m_updatePath);
+    else
+        text = tr("%1\n\nREASON:  %2\n\nSOLUTION: Reinstall the Vyx device software, then try the update again.")
+                   .arg(problem, reason);
+    m_progressBar->hide();
+    m_progressBar->setValue(0);
+    m_statusLabel->setStyleSheet(m_savedStatusStyle);
+    m_statusLabel->setText(tr("Not installed: the device was not changed"));
+    QMessageBox::critical(this, tr("Firmware Update Failed"), text, QMessageBox::Ok);
 }
 
 void FirmwarePane::EndUpdate(bool shutDown) {

@@ -99,6 +99,8 @@ private:
     void SetPaneSelectionEnabled(bool enabled);
     // The pane's look while an update runs.
     void ShowUpdateRunning();
+    // The box of an update refused before anything reached the flash.
+    void ShowRefusal(CZKR4FirmwareInstallerThread& thread);
     void EndUpdate(bool shutDown);
     void RunShutdown();
 

@@ -9,20 +9,20 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <map>
 #include <cstring>
 #include <vector>
 
 #include "vyxcf.h"
+#include "vyxinstalled.h"
+#include "vyxinstalllist.h"
 #include "vyxplatform.h"
 #include "zkr4utils.h"
 
 namespace {
-
-// The maker's reverse-domain names of the installed property lists.
-const char kDaemonPlist[] = "com.vyx.vyxd.plist";
-const char kCameraAssistantPlist[] = "com.vyx.cmio.assistant.plist";
-const char kAgentPlist[] = "com.vyx.VyxAgent.plist";
 
 QString ItemLine(const QString& value, const QString& name) { return QString("   %1   - %2").arg(value, name); }
 
@@ -255,55 +255,61 @@ void InfoPane::PrintMatchingBundles(const QString& folder, const QString& patter
         PrintBundleInfo(folder, name);
 }
 
+QString InfoPane::DefaultInstallPrefix() {
+    // "<prefix>/libexec/vyx/" when the program runs from an installation.
+    const std::string helpers = vyxplatform::InstalledHelperPath("");
+    const std::string tail = std::string("/") + VYX_INSTALL_HELPERDIR_NAME + "/";
+    if (helpers.size() > tail.size() && helpers.compare(helpers.size() - tail.size(), tail.size(), tail) == 0)
+        return QString::fromStdString(helpers.substr(0, helpers.size() - tail.size()));
+    return QStringLiteral(VYX_INSTALL_PREFIX_PATH);
+}
+
 void InfoPane::PrintMacPlatformInfo() {
-    enum Kind { kMatching, kBundle, kExecutable, kPlainFile };
-    struct Item {
-        Kind kind;
-        const char* name;  // a wildcard pattern for kMatching
-    };
-    struct Group {
-        const char* folder;
-        bool heading;
-        std::vector<Item> items;
-    };
-    // Kernel extensions: this system counts as one of the later releases.
-    const Group groups[] = {
-        {"/Library/Extensions", true, {{kMatching, "Vyx*"}}},
-        {"/Library/QuickTime", true, {{kMatching, "Pelm*"}, {kMatching, "Vyx*"}}},
-        {"/Library/QuickTime",
-         false,
-         {{kBundle, "/FCP Uncompressed 422.component"},
-          {kBundle, "/DVCPROHDCodec.component"},
-          {kBundle, "/AppleIntermediateCodec.component"},
-          {kBundle, "/AppleHDVCodec.component"},
-          {kBundle, "/AppleProResCodec.component"}}},
-        {"/Applications", true, {{kBundle, "/Vyx Dialvo.app"}}},
-        {"/Applications/Vyx Utilities", true, {{kMatching, "Vyx*"}}},
-        {"/usr/libexec", true, {{kExecutable, "vyxd"}}},
-        {"/Library/LaunchDaemons", true, {{kPlainFile, kDaemonPlist}, {kPlainFile, kCameraAssistantPlist}}},
-        {"/Library/Application Support/Vyx/VyxAgent", true, {{kExecutable, "VyxAgent"}}},
-        {"/Library/LaunchAgents", true, {{kPlainFile, kAgentPlist}}},
-        {"/Library/CoreMediaIO/Plug-Ins/DAL", true, {{kBundle, "Vyx.plugin"}}},
-        {"/Library/CoreMediaIO/Plug-Ins/FCP-DAL", true, {{kBundle, "Vyx.plugin"}}},
-        {"/Library/Application Support/Final Cut Pro System Support/Plugins",
-         true,
-         {{kPlainFile, "Vyx Pelm RT Enabler.txt"}}},
-        {"/Users/Shared/Library/Preferences", true, {{kPlainFile, VirtualRegisterModel::kDeviceSettingsApplicationID}}},
-    };
-    for (const Group& group : groups) {
-        const QString folder = InstalledFolder(group.folder);
-        AddLine(QString(), kInfoNormal);
-        if (group.heading)
-            AddLine(folder, kInfoGrey);
-        for (const Item& item : group.items) {
-            switch (item.kind) {
-            case kMatching: PrintMatchingBundles(folder, item.name); break;
-            case kBundle: PrintBundleInfo(folder, item.name); break;
-            case kExecutable: PrintExeFileInfo(folder, item.name); break;
-            case kPlainFile: PrintFileInfo(folder, item.name); break;
-            }
-        }
+    // Where the install rules put each piece, folder by folder below the
+    // prefix (the programs, the libraries, the components, the helpers).
+    static const std::vector<std::pair<const char*, const char*>> kInstalled = {VYX_INSTALLED_ENTRIES};
+    std::map<QString, QStringList> folders;
+    for (const auto& [destination, name] : kInstalled) {
+        QStringList& names = folders[QString::fromUtf8(destination)];
+        if (!names.contains(QString::fromUtf8(name)))
+            names << QString::fromUtf8(name);
     }
+    QString prefix = installPrefix;
+    while (prefix.size() > 1 && prefix.endsWith('/'))
+        prefix.chop(1);
+    for (auto& [destination, names] : folders) {
+        const QString folder = prefix == "/" ? "/" + destination : prefix + "/" + destination;
+        AddLine(QString(), kInfoNormal);
+        AddLine(folder, kInfoGrey);
+        names.sort();
+        for (const QString& name : names)
+            PrintInstalledItemInfo(folder, name);
+    }
+    // The device-settings store for all users, where the store keeps it.
+    const QString preferences = InstalledFolder("/Users/Shared/Library/Preferences");
+    AddLine(QString(), kInfoNormal);
+    AddLine(preferences, kInfoGrey);
+    PrintFileInfo(preferences, VirtualRegisterModel::kDeviceSettingsApplicationID);
+}
+
+void InfoPane::PrintInstalledItemInfo(const QString& folder, const QString& name) {
+    QString path;
+    if (!ItemInstalled(folder, name, &path))
+        return;
+    QString text;
+    // Only a plain file is opened for its version: a FIFO or a device in its
+    // place would hold the pane.
+    struct stat st {};
+    const bool plain = stat(path.toUtf8().constData(), &st) == 0 && S_ISREG(st.st_mode);
+    if (CFDictionaryRef dictionary = plain ? CopyInfoDictionary(path, false) : nullptr) {
+        ShortVersion(dictionary, kCFStringEncodingUTF8, &text);
+        CFRelease(dictionary);
+    }
+    if (text.isEmpty()) {
+        bool failed = false;
+        text = GetFileInfo(path, failed);
+    }
+    AddLine(ItemLine(text, name), kInfoNormal);
 }
 
 void InfoPane::GetFilesMatching(QString pattern, QString folder, QStringList& names, bool& failed) {

@@ -45,6 +45,15 @@ public:
     void PrintFileInfo(const QString& folder, const QString& name);
     QString GetBundleInfo(QString path, bool& noInfo);
     QString GetFileInfo(QString path, bool& failed);
+    // An installed program, library, component or file: its embedded
+    // version, or its date when it carries none.
+    void PrintInstalledItemInfo(const QString& folder, const QString& name);
+
+    // The prefix the suite is installed under: the running program's own
+    // when it runs from an installation (a staged one too), else the
+    // configured one. Tests set another.
+    static QString DefaultInstallPrefix();
+    QString installPrefix = DefaultInstallPrefix();
 
     const QStringList& shownLines() const { return m_shownLines; }
     const QList<int>& shownColors() const { return m_shownColors; }

@@ -117,12 +117,20 @@ void MainWindow::SetupUi() {
     m_statusLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_statusLabel->setStyleSheet(CpSupport::FormatLabelAttributes(kItemStateMismatch));
 
+    m_offlineNote = new QLabel(m_paneStack);
+    m_offlineNote->setObjectName("offlineNote");
+    m_offlineNote->setGeometry(0, m_paneStack->height() - 17, m_paneStack->width(), 16);
+    m_offlineNote->setAlignment(Qt::AlignCenter);
+    m_offlineNote->setStyleSheet(CpSupport::FormatLabelAttributes(kItemStateMismatch));
+    m_offlineNote->hide();
+
     RetranslateUi();
     QMetaObject::connectSlotsByName(this);
 }
 
 void MainWindow::RetranslateUi() {
     setWindowTitle(QCoreApplication::translate("MainWindowUi", "Vyx Dialvo"));
+    m_offlineNote->setText(QCoreApplication::translate("MainWindowUi", "Device Offline: changes made here reach no device"));
     const bool sorting = m_listWidget->isSortingEnabled();
     m_listWidget->setSortingEnabled(false);
     m_listWidget->setSortingEnabled(sorting);
@@ -580,6 +588,20 @@ void MainWindow::PnpCallback(VyxPnpMessage message, void* userData) {
 void MainWindow::SetRescanTicks(int ticks) { m_rescanTicks.exchange(ticks); }
 
 // --- Pane selection while a firmware update runs ---
+
+void MainWindow::SetEditsPossible(bool possible) {
+    if (m_offlineNote->isHidden() == possible && m_diagram->MenusEnabled() == possible)
+        return;
+    // A disabled pane disables the boxes it has open, and a firmware update
+    // holds its pane to the end: the panes wait for a later tick.
+    if (!possible && (QApplication::activeModalWidget() || !IsPaneSelectionEnabled()))
+        return;
+    for (BasePane* pane : m_panes)
+        pane->setEnabled(possible);
+    m_diagram->SetMenusEnabled(possible);
+    m_offlineNote->setVisible(!possible);
+    m_offlineNote->raise();
+}
 
 void MainWindow::DisablePaneSelection() {
     for (QWidget* w : {static_cast<QWidget*>(m_diagram), static_cast<QWidget*>(m_listWidget),

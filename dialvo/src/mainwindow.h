@@ -140,9 +140,13 @@ private:
     LutGraphPane* m_lutGraph = nullptr;
     VyxComboBox* m_deviceSelector = nullptr;
     QLabel* m_statusLabel = nullptr;
+    // Over the panes while the window's device is offline.
+    QLabel* m_offlineNote = nullptr;
     int m_deviceNumber = -1;
     uint64_t m_deviceSerial = 0;
     bool m_deviceGone = false;
+    // Whether the panes and the diagram's menus take edits.
+    void SetEditsPossible(bool possible);
 };
 
 // Called by a closing main window; tells the device detector, if there is one.

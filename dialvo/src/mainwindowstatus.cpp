@@ -66,6 +66,10 @@ void MainWindow::UpdateStatus(StatusUpdateType type) {
         GetDeviceState(m_state);
         changed = true;
     }
+    // A window whose device is offline keeps it shown but takes no edit:
+    // nothing it would set reaches the device.
+    SetEditsPossible(!(m_deviceGone || (GetNumBoards() >= 1 && CpSupport::IsBoardSupported(m_boardInfo.deviceID) &&
+                                        !m_state.online)));
     if (changed || type != kStatusUpdatePeriodic) {
         m_diagram->UpdateStatus(type);
         m_diagram->Update("MainWindow::UpdateStatus");

@@ -6,6 +6,9 @@
 #include <QSettings>
 
 #include "virtualregistermodel.h"
+#include "vyxplatform.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -218,8 +221,16 @@ const qint64 kMaxPresetFileBytes = 1 << 20;
 
 // Whether the file's last line ends as every line of a saved preset does.
 bool EndsWithLineEnd(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() == 0 || !file.seek(file.size() - 1))
+    // Opened so that a FIFO swapped in after the checks cannot block.
+    const int fd = vyxplatform::OpenRegularFile(QFile::encodeName(path).toStdString(), nullptr);
+    if (fd < 0)
+        return false;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    if (file.size() == 0 || !file.seek(file.size() - 1))
         return false;
     char last = 0;
     return file.getChar(&last) && last == '\n';

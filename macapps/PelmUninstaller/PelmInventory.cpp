@@ -7,6 +7,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <map>
 #include <set>
 #include <sys/stat.h>
@@ -42,6 +43,7 @@ const char kPrefixFolder[] = "<prefix>";
 const std::string kProgramFolder = std::string(kPrefixFolder) + "/" VYX_INSTALL_BINDIR_NAME;
 const std::string kHelperFolder = std::string(kPrefixFolder) + "/" VYX_INSTALL_HELPERDIR_NAME;
 const char kUninstaller[] = "PelmUninstaller";
+const char kRemover[] = "pelm-uninstall-remover";
 
 // One folder the install rules put files in, with their names.
 struct InstalledFolder {
@@ -93,10 +95,25 @@ const char kPremiere[] = "/Applications/Adobe Premiere Pro";
 std::vector<InventoryRow> BuildTable() {
     std::vector<InventoryRow> t;
     auto row = [&t](const std::string& folder, const std::string& prefix, Policy policy, bool exact = false) {
-        t.push_back({folder, prefix, policy, exact, {}, {}});
+        t.push_back({folder, prefix, policy, exact, {}, {}, {}, {}});
     };
     auto suiteFolder = [&t](const InstalledFolder& f) {
-        t.push_back({f.folder, "", P::SuiteFolder, false, f.names, f.subfolders});
+        t.push_back({f.folder, "", P::SuiteFolder, false, f.names, f.subfolders, {}, {}});
+    };
+    // Lumaro's deck engine writes these in its configuration folders: the
+    // configuration, its backups (config.000.xml ...), damaged copies set
+    // aside, its logs, the serial-port links and the clip and edit files it
+    // names by default. Anything else there is another program's.
+    auto deckEngineFolder = [&t](const std::string& folder) {
+        t.push_back({folder, "", P::SuiteFolder, false,
+                     {"Clips.log", "Default.edl", "config.xml", "config.xml.bad", "debugout.log"},
+                     {"inetpub"},
+                     {"config.[0-9][0-9][0-9].xml", "config.xml.bad.[0-9]*", "ttyS[0-9]"},
+                     {}});
+    };
+    // Its web folder for all users, which it makes: only its log in it.
+    auto deckEngineWebFolder = [&t](const std::string& folder) {
+        t.push_back({folder, "", P::SuiteFolder, false, {"debugout.log"}, {}, {}, {}});
     };
     // Kernel driver.
     row("/System/Library/Extensions", "VyxPelmDriver", P::ListedAndRemoved);
@@ -133,9 +150,13 @@ std::vector<InventoryRow> BuildTable() {
         row("/Library/Receipts", pkg, P::ListedOnly);
     // The suite's support folder.
     row("/Library/Application Support", "Vyx", P::ListedAndRemoved, true);
-    // Lumaro's deck engine keeps its settings and its files in folders of its own.
-    row("/Library/Application Support", "Quenbar", P::ListedAndRemoved, true);
-    row("/Users/Shared", "Quenbar", P::ListedAndRemoved, true);
+    // Lumaro's deck engine keeps its settings and its files in folders that
+    // other programs of its maker may share: only its own entries go, and a
+    // folder only when nothing else is left in it.
+    deckEngineWebFolder("/Library/Application Support/Quenbar/inetpub");
+    deckEngineFolder("/Library/Application Support/Quenbar");
+    deckEngineWebFolder("/Users/Shared/Quenbar/inetpub");
+    deckEngineFolder("/Users/Shared/Quenbar");
     // Automator actions, camera plug-ins, QuickTime components.
     row("/Library/Automator", "Vyx Pelm", P::ListedAndRemoved);
     row("/Library/Automator", "VyxPelm", P::ListedAndRemoved);
@@ -231,14 +252,21 @@ std::vector<InventoryRow> BuildTable() {
             if (!last) row(f.folder, name, P::ListedAndRemoved, true);
         }
     }
+    // The helpers, the remover last of them, then the uninstaller.
     for (const InstalledFolder& f : installed)
-        if (f.folder == kHelperFolder) suiteFolder(f);
+        if (f.folder == kHelperFolder) {
+            suiteFolder(f);
+            t.back().last = kRemover;
+        }
     if (uninstaller) row(kProgramFolder, kUninstaller, P::ListedAndRemoved, true);
     // The user's own settings and data: removed as the user, not by the
     // administrator's remover.
     row("~/Library/Preferences", "Vyx", P::ListedAndRemoved, true);
+    // Dialvo's per-user store of the device settings.
+    row("~/Library/Preferences", "com.vyx.dialvo.devicesettings", P::ListedAndRemoved, true);
     row("~/Library/Application Support", "Vyx", P::ListedAndRemoved, true);
-    row("~/Library/Application Support", "Quenbar", P::ListedAndRemoved, true);
+    deckEngineWebFolder("~/Library/Application Support/Quenbar/inetpub");
+    deckEngineFolder("~/Library/Application Support/Quenbar");
     return t;
 }
 
@@ -407,6 +435,16 @@ const std::vector<InventoryRow>& InventoryTable() {
     return table;
 }
 
+std::string SharedRootBelowRoot(const std::string& stagedRoot, const std::string& sharedRoot) {
+    if (stagedRoot.empty() || sharedRoot.compare(0, stagedRoot.size(), stagedRoot) != 0 ||
+        (sharedRoot.size() > stagedRoot.size() && sharedRoot[stagedRoot.size()] != '/'))
+        return sharedRoot;
+    const std::string rest = sharedRoot.substr(stagedRoot.size());
+    for (const std::string& part : SplitPath(rest))
+        if (part == "." || part == "..") return sharedRoot;
+    return rest;
+}
+
 Roots SystemRoots() {
     Roots roots;
     roots.sharedRoot = vyxplatform::DefaultSharedRoot();
@@ -521,8 +559,11 @@ Scan ScanInventory(const Roots& roots) {
         case Policy::SuiteFolder: {
             const int fd = OpenFolder(folder);
             if (fd < 0) break;
-            const std::vector<std::string> entries = ListFolder(fd);
+            std::vector<std::string> entries = ListFolder(fd);
             close(fd);
+            // The row's last entry goes after the others.
+            std::stable_partition(entries.begin(), entries.end(),
+                                  [&row](const std::string& name) { return name != row.last; });
             bool emptied = true;
             for (const std::string& name : entries) {
                 const Location entry = Below(folder, name);
@@ -531,7 +572,9 @@ Scan ScanInventory(const Roots& roots) {
                     emptied = false;  // its own row kept something in it
                     continue;
                 }
-                const bool ours = std::count(row.names.begin(), row.names.end(), name) > 0;
+                bool ours = std::count(row.names.begin(), row.names.end(), name) > 0;
+                for (const std::string& pattern : row.patterns)
+                    ours |= fnmatch(pattern.c_str(), name.c_str(), FNM_PERIOD) == 0;
                 scan.displayList.push_back(entry.path());
                 if (ours) remove(entry, users);
                 emptied &= ours;

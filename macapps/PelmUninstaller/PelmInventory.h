@@ -33,6 +33,8 @@ struct InventoryRow {
     bool exactName = false;  // the name must equal the prefix
     std::vector<std::string> names;       // SuiteFolder: the suite's entries
     std::vector<std::string> subfolders;  // SuiteFolder: the suite's folders inside, scanned by earlier rows
+    std::vector<std::string> patterns;    // SuiteFolder: wildcard patterns (fnmatch) of more of the suite's entries
+    std::string last;                     // SuiteFolder: the suite's entry removed after the others
 };
 
 // The table, in scan order.
@@ -48,6 +50,11 @@ struct Location {
     bool onlyIfEmpty = false;  // a folder removed only when nothing is left in it
     std::string path() const { return relative.empty() ? anchor : anchor + "/" + relative; }
 };
+
+// The shared root to use below a staged root: a value that already lies
+// inside the staged root (no "." or ".." in what follows it) as it stands,
+// relative to it; any other joined below it, as the folder names it.
+std::string SharedRootBelowRoot(const std::string& stagedRoot, const std::string& sharedRoot);
 
 // Where the table's folders are on this system.
 struct Roots {

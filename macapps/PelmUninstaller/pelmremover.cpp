@@ -8,7 +8,8 @@
 //   pelm-uninstall-remover [--dry-run] [--root <folder>]
 //
 // --dry-run lists and removes nothing; --root takes the folders below another
-// root (for a staged tree). Run by pkexec (PKEXEC_UID set) it ignores --root
+// root (for a staged tree); a VYX_SHARED_ROOT inside that root is used as it
+// stands, any other is joined below it. Run by pkexec (PKEXEC_UID set) it ignores --root
 // and VYX_SHARED_ROOT. Exit status 0 when everything went, 1 on a failure, 2 on
 // a usage error.
 #include "PelmInventory.h"
@@ -60,7 +61,9 @@ int main(int argc, char** argv) {
     // The user's own files are the user's to remove: no home folder here.
     pelm::Roots roots = pelm::SystemRoots();
     roots.fsRoot = root;
-    if (!privileged) roots.sharedRoot = vyxplatform::SharedRoot();
+    // A shared root named inside --root is taken as it stands; any other is
+    // looked for below --root, so that --root never reaches the live system.
+    if (!privileged) roots.sharedRoot = pelm::SharedRootBelowRoot(root, vyxplatform::SharedRoot());
     const pelm::Scan scan = pelm::ScanInventory(roots);
 
     bool allGone = true;

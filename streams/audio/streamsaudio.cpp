@@ -167,9 +167,20 @@ void Deinterleave(const uint8_t* src, unsigned int frames, unsigned int channels
   });
 }
 
+void Interleave(const uint8_t* const* planes, unsigned int frames, unsigned int channels, size_t size, uint8_t* dst) {
+  WithSampleSize(size, [&](auto n) {
+    const size_t step = static_cast<size_t>(channels) * n;
+    for (unsigned int c = 0; c < channels; ++c) {
+      const unsigned char* from = planes[c];
+      unsigned char* to = dst + static_cast<size_t>(c) * n;
+      for (unsigned int i = 0; i < frames; ++i, from += n, to += step) std::memcpy(to, from, n);
+    }
+  });
+}
+
 }  // namespace
 
-const Kernels kKernels = {Swizzle, ToFloat, FromFloat, Deinterleave};
+const Kernels kKernels = {Swizzle, ToFloat, FromFloat, Deinterleave, Interleave};
 
 }  // namespace plain
 
@@ -221,19 +232,20 @@ unsigned int StreamsMemset32(void* target, unsigned int value, unsigned int coun
 
 unsigned int StreamsInterleave(unsigned char* target, unsigned char** planes, unsigned int samples,
                                unsigned int channels, unsigned int size) {
-  WithSampleSize(size, [&](auto n) {
-    const size_t step = static_cast<size_t>(channels) * n;
-    // A block of frames at a time, so the interleaved block stays in the
-    // cache while every plane adds its samples to it.
-    for (unsigned int first = 0; first < samples; first += kInterleaveBlock) {
-      const unsigned int count = std::min(kInterleaveBlock, samples - first);
-      for (unsigned int i = 0; i < channels; ++i) {
-        const unsigned char* from = planes[i] + static_cast<size_t>(first) * n;
-        unsigned char* to = target + static_cast<size_t>(first) * step + static_cast<size_t>(i) * n;
-        for (unsigned int j = 0; j < count; ++j, from += n, to += step) std::memcpy(to, from, n);
-      }
-    }
-  });
+  const streams_audio_paths::Kernels& k = streams_audio_paths::Active();
+  const size_t step = static_cast<size_t>(channels) * size;
+  // A block of frames at a time, so the interleaved block stays in the
+  // cache while every plane adds its samples to it.
+  const uint8_t* from[VyxAudioBase::kMaxChannels];
+  if (channels > VyxAudioBase::kMaxChannels) {
+    streams_audio_paths::plain::kKernels.interleave(planes, samples, channels, size, target);
+    return channels;
+  }
+  for (unsigned int first = 0; first < samples; first += kInterleaveBlock) {
+    const unsigned int count = std::min(kInterleaveBlock, samples - first);
+    for (unsigned int i = 0; i < channels; ++i) from[i] = planes[i] + static_cast<size_t>(first) * size;
+    k.interleave(from, count, channels, size, target + static_cast<size_t>(first) * step);
+  }
   return channels;
 }
 

@@ -295,7 +295,7 @@ void FromFloat(const uint8_t* src, bool srcBig, uint8_t* dst, unsigned int dstSt
 }  // namespace
 
 // Moving samples between layouts is bound by memory: the SSE4.1 transposes.
-const Kernels kKernels = {Swizzle, ToFloat, FromFloat, sse41::Deinterleave};
+const Kernels kKernels = {Swizzle, ToFloat, FromFloat, sse41::Deinterleave, sse41::Interleave};
 
 }  // namespace avx2
 }  // namespace streams_audio_paths

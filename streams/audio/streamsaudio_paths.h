@@ -31,11 +31,17 @@ typedef void (*FromFloatFn)(const uint8_t* src, bool srcBig, uint8_t* dst, unsig
 typedef void (*DeinterleaveFn)(const uint8_t* src, unsigned int frames, unsigned int channels, size_t size,
                                uint8_t* planes, size_t planeBytes);
 
+// Frames of `channels` planes (each pointer at the block's first sample) to
+// interleaved frames of `size`-byte samples.
+typedef void (*InterleaveFn)(const uint8_t* const* planes, unsigned int frames, unsigned int channels, size_t size,
+                             uint8_t* dst);
+
 struct Kernels {
   SwizzleFn swizzle;
   ToFloatFn toFloat;
   FromFloatFn fromFloat;
   DeinterleaveFn deinterleave;
+  InterleaveFn interleave;
 };
 
 namespace plain {
@@ -45,6 +51,7 @@ namespace sse41 {
 extern const Kernels kKernels;
 void Deinterleave(const uint8_t* src, unsigned int frames, unsigned int channels, size_t size, uint8_t* planes,
                   size_t planeBytes);
+void Interleave(const uint8_t* const* planes, unsigned int frames, unsigned int channels, size_t size, uint8_t* dst);
 }
 namespace avx2 {
 extern const Kernels kKernels;

@@ -199,7 +199,58 @@ unsigned int Stereo(const uint8_t* src, unsigned int frames, uint8_t* planes, si
   return done;
 }
 
+// The inverse of Squares: Rows planes of Rows samples each to Rows frames.
+template <int Size>
+unsigned int SquaresBack(const uint8_t* const* planes, unsigned int frames, unsigned int channels, uint8_t* dst) {
+  constexpr int kRows = 16 / Size;
+  const size_t step = static_cast<size_t>(channels) * Size;
+  const unsigned int done = frames - frames % kRows;
+  for (unsigned int g = 0; g < channels; g += kRows) {
+    uint8_t* to = dst + static_cast<size_t>(g) * Size;
+    for (unsigned int f = 0; f < done; f += kRows, to += kRows * step) {
+      __m128i r[kRows];
+      for (int i = 0; i < kRows; ++i) r[i] = Load(planes[g + i] + static_cast<size_t>(f) * Size);
+      if (Size == 2)
+        Transpose16(r);
+      else
+        Transpose32(r);
+      for (int i = 0; i < kRows; ++i) Store(to + i * step, r[i]);
+    }
+  }
+  return done;
+}
+
+// Two planes: a vector of each makes 32 bytes of frames.
+template <int Size>
+unsigned int StereoBack(const uint8_t* left, const uint8_t* right, unsigned int frames, uint8_t* dst) {
+  constexpr unsigned int kFrames = 16 / Size;
+  const unsigned int done = frames - frames % kFrames;
+  for (unsigned int f = 0; f < done; f += kFrames, left += 16, right += 16, dst += 32) {
+    const __m128i l = Load(left), r = Load(right);
+    Store(dst, Size == 2 ? _mm_unpacklo_epi16(l, r) : _mm_unpacklo_epi32(l, r));
+    Store(dst + 16, Size == 2 ? _mm_unpackhi_epi16(l, r) : _mm_unpackhi_epi32(l, r));
+  }
+  return done;
+}
+
 }  // namespace
+
+void Interleave(const uint8_t* const* planes, unsigned int frames, unsigned int channels, size_t size, uint8_t* dst) {
+  unsigned int done = 0;
+  if (size == 2 && channels % 8 == 0)
+    done = SquaresBack<2>(planes, frames, channels, dst);
+  else if (size == 4 && channels % 4 == 0)
+    done = SquaresBack<4>(planes, frames, channels, dst);
+  else if (channels == 2 && size == 2)
+    done = StereoBack<2>(planes[0], planes[1], frames, dst);
+  else if (channels == 2 && size == 4)
+    done = StereoBack<4>(planes[0], planes[1], frames, dst);
+  if (done == frames) return;
+  const uint8_t* rest[256];
+  if (channels > 256) return plain::kKernels.interleave(planes, frames, channels, size, dst);
+  for (unsigned int c = 0; c < channels; ++c) rest[c] = planes[c] + static_cast<size_t>(done) * size;
+  plain::kKernels.interleave(rest, frames - done, channels, size, dst + static_cast<size_t>(done) * channels * size);
+}
 
 void Deinterleave(const uint8_t* src, unsigned int frames, unsigned int channels, size_t size, uint8_t* planes,
                   size_t planeBytes) {
@@ -216,7 +267,7 @@ void Deinterleave(const uint8_t* src, unsigned int frames, unsigned int channels
                                planes + done * size, planeBytes);
 }
 
-const Kernels kKernels = {Swizzle, ToFloat, FromFloat, Deinterleave};
+const Kernels kKernels = {Swizzle, ToFloat, FromFloat, Deinterleave, Interleave};
 
 }  // namespace sse41
 }  // namespace streams_audio_paths

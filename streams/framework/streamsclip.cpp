@@ -11,6 +11,7 @@
 #include "streamsdataancillary.h"
 #include "streamsdatavideoimage.h"
 #include "streamsdynlibplugin.h"
+#include "streamsfileseq.h"
 #include "streamsregistry.h"
 #include "vyxsystemtime.h"
 #include "vyxvideoformat.h"
@@ -368,6 +369,7 @@ StreamsErr StreamsClip::Open() {
 StreamsErr StreamsClip::OpenWrite() {
   StreamsPath path = m_file.QueryPath(1);
   m_missingSideFiles = 0;
+  m_seqAudio.clear();
   // Whether the main path is a file of the user's already: a sequence never
   // deletes it when it drops the main endpoint again.
   const bool existed = QueryFileExists(path);
@@ -402,6 +404,7 @@ StreamsErr StreamsClip::OpenWrite() {
     StreamsErr err = 0;
     m_audioIo = OpenEndpoint(record, err);
     if (err == 0) m_audio = MediaOpenPath(audioPath, record, &m_media, *m_audioIo, 1, nullptr);
+    if (m_audio != nullptr && (m_genre & kGenreSequence)) m_seqAudio = audioPath.QueryString();
     if (m_audio == nullptr) {
       m_missingSideFiles |= kMissingAudioFile;
       Log("StreamsClip: no audio file %s (%u); the clip is written without it\n", audioPath.QueryString().c_str(), err);
@@ -517,6 +520,10 @@ StreamsErr StreamsClip::Close() {
   VyxAutoLock guard(&m_clipLock);
   m_open = false;
   StreamsErr r = ReleaseModules();
+  // A sequence whose sound file could not be finished keeps its mark: the
+  // next start finishes it.
+  if (m_seqMark && r == 0) m_seqMark->Finish();
+  m_seqMark.reset();
   m_clipPathRecorded = false;
   m_captionsIntoMain = false;
   return r;
@@ -649,6 +656,17 @@ StreamsErr StreamsClip::WriteImage(StreamsData& image) {
     if (!m_clipPathRecorded) {
       m_clip.SetType(5, framePath);
       m_clipPathRecorded = true;
+    }
+    if (!m_seqMark) {
+      // Marked from its first frame on, so that a crash leaves it findable.
+      auto mark = std::make_unique<StreamsSeqMark>();
+      const int err = mark->Create(framePath.QueryString(), m_seqAudio);
+      if (err != 0) {
+        Log("StreamsClip: the sequence's mark %s%s cannot be made: %s\n", framePath.QueryString().c_str(),
+            StreamsSeqMark::kSuffix, std::strerror(err));
+        return 5;
+      }
+      m_seqMark = std::move(mark);
     }
     StreamsDataMedia media(m_media);
     media.SetType(5, n);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "streamsdatablip.h"
@@ -13,6 +14,8 @@
 #include "streamsdatamediafeatures.h"
 #include "streamslib.h"
 #include "vyxlock.h"
+
+class StreamsSeqMark;
 
 class StreamsClip : public StreamsLib {
 public:
@@ -102,4 +105,7 @@ private:
   bool m_clipPathRecorded;
   bool m_captionsIntoMain;
   unsigned int m_missingSideFiles;
+  // A sequence being written: its mark, and the sound file the mark names.
+  std::unique_ptr<StreamsSeqMark> m_seqMark;
+  std::string m_seqAudio;
 };

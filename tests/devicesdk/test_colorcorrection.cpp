@@ -46,8 +46,18 @@ protected:
     std::unique_ptr<CC> cc;
 };
 
-TEST_F(ColorCorrection, OpenSetsUpTheWindowAndBankOne) {
-    Open(DEVICE_ID_PELM3G);
+// Opening the object maps the window and writes nothing: the device's
+// banks stay as they were (another program may be filling one).
+TEST_F(ColorCorrection, OpenMapsTheWindowAndLeavesTheBanks) {
+    ASSERT_TRUE(simtest::OpenModel(card, DEVICE_ID_PELM3G));
+    ASSERT_TRUE(card.SetColorCorrectionHostAccessBank(ZKR4ColorCorrectionHostAccessBank(2)));
+    ASSERT_TRUE(card.SetColorCorrectionOutputBank(ZKR4_CHANNEL1, 1));
+    simtest::StartRecord();
+    cc.reset(new CC(card.GetIndexNumber(), false, 0));
+    ASSERT_TRUE(cc->IsOpen());
+    EXPECT_EQ(simtest::WrittenRegisters(), std::vector<uint32_t>{});
+    EXPECT_EQ(HostBank(), 2u);
+    EXPECT_EQ(OutputBank(), 1u);
     uint32_t* window = nullptr;
     ASSERT_TRUE(card.GetRegisterBaseAddress(512, &window));
     // Each object maps the window on its own; the same registers show.
@@ -57,14 +67,20 @@ TEST_F(ColorCorrection, OpenSetsUpTheWindowAndBankOne) {
     EXPECT_EQ(simtest::RegisterValue(card, 2047), 0xCAFE0000u);
     EXPECT_EQ(cc->GetHWTableBaseAddress(CC::All), nullptr);
     EXPECT_EQ(cc->GetTableBaseAddress(CC::All), nullptr);
+
+    // Re-opened elsewhere with SetBoard: the window found, nothing written.
+    ASSERT_TRUE(simtest::OpenModel(card, DEVICE_ID_FENWY88));
+    ASSERT_TRUE(card.SetColorCorrectionHostAccessBank(ZKR4ColorCorrectionHostAccessBank(0)));
+    simtest::StartRecord();
+    EXPECT_TRUE(cc->SetBoard(card.GetIndexNumber()));
+    EXPECT_EQ(simtest::WrittenRegisters(), std::vector<uint32_t>{});
+    EXPECT_EQ(HostBank(), 0u);
+    EXPECT_NE(cc->GetHWTableBaseAddress(CC::Green), nullptr);
+
+    // Asked for, the object takes bank 1 for host writes, bank 0 on air.
+    ASSERT_TRUE(cc->SetupColorCorrectionPointers(false));
     EXPECT_EQ(HostBank(), 1u);
     EXPECT_EQ(OutputBank(), 0u);
-
-    // Re-opened elsewhere with SetBoard, on a channel-1 LUT as before.
-    ASSERT_TRUE(simtest::OpenModel(card, DEVICE_ID_FENWY88));
-    EXPECT_TRUE(cc->SetBoard(card.GetIndexNumber()));
-    EXPECT_EQ(HostBank(), 1u);
-    EXPECT_NE(cc->GetHWTableBaseAddress(CC::Green), nullptr);
 }
 
 TEST_F(ColorCorrection, ClosedObjectDoesNothing) {

@@ -272,6 +272,7 @@ TEST_F(Flash, FailedWriteMidRunFailsCleanlyAndRecovers) {
     ASSERT_NE(n, 0u);
     vyxsim::FailNthRegisterCall(n);
     EXPECT_FALSE(card.ProgramMainFlash(path.c_str()));
+    EXPECT_TRUE(card.MainFlashTouched()) << "a run that failed in the flash says it reached it";
     // The failed write is caught where it happens, before verification.
     EXPECT_NE(card.GetFlashError().find("page at 0x00000100"), std::string::npos) << card.GetFlashError();
     SSC_GET_FIRMWARE_PROGRESS_STRUCT p = Progress();
@@ -326,6 +327,7 @@ TEST_F(Flash, RefusesUnsuitableFilesBeforeTouchingTheFlash) {
         EXPECT_FALSE(card.ProgramMainFlash(path.c_str()));
         EXPECT_NE(card.GetFlashError().find(c.error), std::string::npos) << card.GetFlashError();
         EXPECT_FALSE(TouchesFlash(vyxsim::RecordedRegisterAccesses()));
+        EXPECT_FALSE(card.MainFlashTouched());
         EXPECT_TRUE(FlashContents() == before);
     }
 }

@@ -205,6 +205,7 @@ void Register() {
   };
   const Case cases[] = {{"s16_to_s32", kS16, kS32},   {"s32_to_s16", kS32, kS16},   {"s16_to_flt", kS16, kFlt},
                         {"flt_to_s16", kFlt, kS16},   {"flt_to_s32", kFlt, kS32},   {"s16_to_s16p", kS16, kS16P},
+                        {"s16p_to_s16", kS16P, kS16},
                         {"fltp_to_s32", kFltP, kS32}, {"s24_to_s32be", kS24, kS32BE}};
   const struct {
     const char* suffix;

@@ -122,20 +122,30 @@ void BM_ConvertV210To2vuy(benchmark::State& state) {
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_V210);
     AVCodecContext* dec = codec ? avcodec_alloc_context3(codec) : nullptr;
     if (!dec) continue;
+    // Slice threads: each call decodes its own frame, as ours converts one.
+    // Frame threads would hold the frame back and answer the call at once.
     dec->width = kW, dec->height = kH, dec->thread_count = threads;
+    dec->thread_type = FF_THREAD_SLICE;
     AVPacket* packet = av_packet_alloc();
     AVFrame* planar = av_frame_alloc();
     if (avcodec_open2(dec, codec, nullptr) == 0 && av_new_packet(packet, int(x.src.size())) == 0) {
       std::memcpy(packet->data, x.src.data(), x.src.size());
       vyxbench::Sws sws(kW, kH, AV_PIX_FMT_YUV422P10LE, kW, kH, AV_PIX_FMT_UYVY422, SWS_POINT, threads);
-      auto yardstick = [&] {
-        if (avcodec_send_packet(dec, packet) < 0) return;
-        if (avcodec_receive_frame(dec, planar) == 0) {
-          uint8_t* d[4] = {x.theirs.data(), nullptr, nullptr, nullptr};
-          const int ds[4] = {x.dstRow, 0, 0, 0};
-          sws.Scale(planar->data, planar->linesize, d, ds);
-          av_frame_unref(planar);
+      // A call that gave no frame did no work: counted, and the run fails.
+      long missed = 0;
+      auto decode = [&] {
+        if (avcodec_send_packet(dec, packet) < 0 || avcodec_receive_frame(dec, planar) != 0) {
+          ++missed;
+          return false;
         }
+        return true;
+      };
+      auto yardstick = [&] {
+        if (!decode()) return;
+        uint8_t* d[4] = {x.theirs.data(), nullptr, nullptr, nullptr};
+        const int ds[4] = {x.dstRow, 0, 0, 0};
+        sws.Scale(planar->data, planar->linesize, d, ds);
+        av_frame_unref(planar);
       };
       if (threads == kThreads[0]) {
         ours();
@@ -147,10 +157,14 @@ void BM_ConvertV210To2vuy(benchmark::State& state) {
       // The decoder alone: the part of the yardstick's work that is not
       // libswscale's 10- to 8-bit step.
       auto decoder = [&] {
-        if (avcodec_send_packet(dec, packet) < 0) return;
-        if (avcodec_receive_frame(dec, planar) == 0) av_frame_unref(planar);
+        if (decode()) av_frame_unref(planar);
       };
       Report(state, "vs_v210dec", threads, ours, decoder, "v210dec_ms");
+      if (missed > 0) {
+        const std::string why = "FFmpeg's v210 decoder gave no frame in " + std::to_string(missed) + " calls at " +
+                                std::to_string(threads) + " threads";
+        state.SkipWithError(why.c_str());
+      }
     }
     av_frame_free(&planar);
     av_packet_free(&packet);

@@ -3,6 +3,12 @@
 // flash is touched, and the firmware-needed check's date comparison.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <set>
 
@@ -143,6 +149,79 @@ TEST_F(Installer, ProgressBeforeTheDeviceIsOpenIsZero) {
     EXPECT_EQ(thread.GetProgressValue(), 0u);
     EXPECT_EQ(thread.GetProgressMax(), 0u);
     EXPECT_FALSE(thread.IsUpdateSuccessful());
+}
+
+// Two updates of one device: the second, from another installer of this
+// process or from another process, is refused before it touches anything,
+// and the first writes its file whole.
+TEST_F(Installer, ASecondUpdateOfTheDeviceIsRefusedWhileOneRuns) {
+    const std::string first = Bitfile(DEVICE_ID_PELM3G, 400000, -1, "first.bit");
+    const std::string second = Bitfile(DEVICE_ID_PELM3G, 5000, -1, "second.bit");
+    const std::vector<uint8_t> file = ReadFile(first);
+    CZKR4FirmwareInstallerThread running(Info(), first, false);
+    ASSERT_EQ(running.Start(), VyxStatusSuccess);
+    // The first run is under way once it has published its progress maximum.
+    while (running.Active() && running.GetProgressMax() == 0) {
+    }
+    ASSERT_TRUE(running.Active()) << running.GetFailureReason();
+    const uint32_t maximum = running.GetProgressMax();
+
+    CZKR4FirmwareInstallerThread refused(Info(), second, true);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(refused.ThreadRun(), VyxStatusFailure);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(refused.IsUpdateSuccessful());
+    EXPECT_FALSE(refused.FlashTouched());
+    EXPECT_TRUE(refused.FlashBusy());
+    EXPECT_NE(refused.GetFailureReason().find("Another firmware update of device 'Pelm3G - 0'"), std::string::npos)
+        << refused.GetFailureReason();
+    EXPECT_EQ(err.find("update started"), std::string::npos) << err;
+    // The refusal left the first run's progress alone.
+    EXPECT_EQ(running.GetProgressMax(), maximum);
+
+    while (running.Active()) {
+    }
+    EXPECT_TRUE(running.IsUpdateSuccessful()) << running.GetFailureReason();
+    EXPECT_TRUE(running.FlashTouched());
+    std::vector<uint8_t> flash = ReadFile(FlashPath());
+    ASSERT_GE(flash.size(), file.size() + 256);
+    EXPECT_TRUE(std::equal(file.begin(), file.end(), flash.begin()));
+    EXPECT_EQ(flash[file.size()], 0xFF);
+
+    // Once the first has ended the device can be updated again.
+    CZKR4FirmwareInstallerThread after(Info(), second, false);
+    EXPECT_EQ(after.ThreadRun(), VyxStatusSuccess) << after.GetFailureReason();
+}
+
+TEST_F(Installer, AnotherProcessHoldsTheFlashUntilItEndsEvenByASignal) {
+    const std::string path = Bitfile(DEVICE_ID_PELM3G, 3000);
+    std::string serial;
+    card.GetSerialNumberString(serial);
+    const std::string lock = ZKR4FlashClaimPath(serial);
+    ASSERT_FALSE(lock.empty());
+    EXPECT_EQ(lock.rfind(vyxtest::TempRoot(), 0), 0u) << lock;  // below this test's own folders
+    ASSERT_TRUE(vyxplatform::MakeFolders(lock.substr(0, lock.rfind('/')), 0700));
+    const int child = vyxtest::StartHolder([&lock] {
+        int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        return fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+    });
+    ASSERT_GT(child, 0);
+
+    const uint64_t before = FileHash(FlashPath());
+    CZKR4FirmwareInstallerThread refused(Info(), path, false);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(refused.ThreadRun(), VyxStatusFailure);
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(refused.FlashBusy());
+    EXPECT_FALSE(refused.FlashTouched());
+    EXPECT_EQ(FileHash(FlashPath()), before);
+
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    CZKR4FirmwareInstallerThread after(Info(), path, false);
+    EXPECT_EQ(after.ThreadRun(), VyxStatusSuccess) << after.GetFailureReason();
+    EXPECT_FALSE(after.FlashBusy());
 }
 
 // The firmware folder of the shared root, holding the model's bit file.

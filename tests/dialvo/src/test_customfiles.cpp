@@ -77,7 +77,7 @@ TEST_F(CustomFiles, LutFilesOfEveryLineEnd) {
         Check check;
     };
     const auto ramp = [](int good) { return [good](auto& r, auto& g, auto& b) { RampCheck(r, g, b, good); }; };
-    const auto zeros = [](auto& r, auto& g, auto& b) { RampCheck(r, g, b, 1); };
+    const auto none = [](auto&, auto&, auto&) {};
     const Case cases[] = {
         {"cr", Ramp(1025, " ", "\r"), 0, ramp(1025)},
         {"lf", Ramp(1025, " ", "\n"), 0, ramp(1025)},
@@ -92,8 +92,17 @@ TEST_F(CustomFiles, LutFilesOfEveryLineEnd) {
              EXPECT_EQ(r[1], 5);
              EXPECT_EQ(r[2], 7);
          }},
-        {"trailing-space", "1 2 3 \n", 1, zeros},
-        {"two-commas", "1,,2,3\n", 1, zeros},
+        // No line good: the file cannot be read.
+        {"trailing-space", "1 2 3 \n", -1, none},
+        {"two-commas", "1,,2,3\n", -1, none},
+        {"empty", "", -1, none},
+        {"only-line-ends", "\r\n\n\r", -1, none},
+        {"random-bytes", QByteArray::fromHex("8f00e13cc47f0a9b21ff5e0d3301"), -1, none},
+        {"bad-then-good", "x\n1 2 3\n", 1,
+         [](auto& r, auto&, auto&) {
+             EXPECT_EQ(r[0], 0);
+             EXPECT_EQ(r[1], 1);
+         }},
         {"two-fields", "4 4 4\n1 2\n", 2, [](auto& r, auto&, auto&) { EXPECT_EQ(r[1], 4); }},
         {"limits", "2000 -5 word\n", 2,
          [](auto& r, auto& g, auto& b) {
@@ -141,6 +150,8 @@ TEST_F(CustomFiles, SavingALutStoresTablesOrIdentity) {
     const QString tooLong = Write("too-long.txt", QByteArray(20501, '1'));
     const QString partial = Write("partial.lut", Ramp(10, " ", "\n"));
     const QString whole = Write("whole.lut", QByteArray("9 8 7\r").repeated(1025));
+    const QString noGoodLine = Write("nothing.lut", QByteArray::fromHex("00ff10e3a5"));
+    const QString empty = Write("empty.lut", "");
     const Case cases[] = {
         {"empty path", "", false, int(CustomFileMessage::Warning), "No File Specified", 5, 1023},
         {"missing", folder + "/gone.lut", false, int(CustomFileMessage::Warning), "Cannot find file \"gone.lut\"", 5, 1023},
@@ -148,6 +159,10 @@ TEST_F(CustomFiles, SavingALutStoresTablesOrIdentity) {
          "Read Error: Unable to open or read file \"too-long.txt\".", 5, 1023},
         {"partial", partial, true, int(CustomFileMessage::Warning),
          "File \"partial.lut\" load complete.\n\nNote: Incorrect data found starting on line 11.", 5, 9},
+        {"no good line", noGoodLine, false, int(CustomFileMessage::Critical),
+         "Read Error: Unable to open or read file \"nothing.lut\".", 5, 1023},
+        {"empty", empty, false, int(CustomFileMessage::Critical),
+         "Read Error: Unable to open or read file \"empty.lut\".", 5, 1023},
         {"whole", whole, true, -1, "", 9, 9},
     };
     for (const Case& c : cases) {
@@ -329,6 +344,49 @@ TEST_F(CustomFiles, TestPatternNeedsAnOpenDevice) {
     model.SetTestPatternChoice(16);
     LoadTestPattern(model, 0, 0);
     EXPECT_TRUE(debug.lines().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// A FIFO in the place of a LUT, keyer graphic or test pattern file is
+// refused at once with the reader's message; the stored value is kept.
+TEST_F(CustomFiles, AFifoIsRefusedWithoutBlocking) {
+    const std::string fifoLut = folder.toStdString() + "/lut.txt";
+    const std::string fifoPicture = folder.toStdString() + "/pattern.png";
+    ASSERT_TRUE(vyxtest::MakeFifo(fifoLut));
+    ASSERT_TRUE(vyxtest::MakeFifo(fifoPicture));
+    const QString lut = QString::fromStdString(fifoLut), picture = QString::fromStdString(fifoPicture);
+    struct Case {
+        const char* what;
+        std::string fifo;
+        std::function<bool()> read;
+        QString message;
+    } cases[] = {
+        {"LUT", fifoLut, [&] { return SaveLutFileData(model, lut); },
+         "Read Error: Unable to open or read file \"lut.txt\"."},
+        {"LUT tables", fifoLut,
+         [&] {
+             LookUpTable r, g, b;
+             return MakeCustomLUTFromFilePath(lut, r, g, b) >= 0;
+         },
+         ""},
+        {"keyer graphic", fifoPicture, [&] { return SaveGraphicFileData(model, kDskGraphicFileName, picture); },
+         "\"pattern.png\" is not a valid graphics file"},
+        {"test pattern", fifoPicture, [&] { return SaveGraphicFileData(model, kCustomTestPatternName, picture); },
+         "\"pattern.png\" is not a valid graphics file"},
+    };
+    for (const Case& c : cases) {
+        messages.clear();
+        bool read = true;
+        EXPECT_TRUE(vyxtest::ReturnsWithin([&] { read = c.read(); }, 20, [&] { vyxtest::ReleaseFifo(c.fifo); }))
+            << c.what << " blocked";
+        EXPECT_FALSE(read) << c.what;
+        if (c.message.isEmpty()) continue;
+        ASSERT_EQ(messages.size(), 1u) << c.what;
+        EXPECT_EQ(messages[0].text, c.message) << c.what;
+    }
 }
 
 }  // namespace

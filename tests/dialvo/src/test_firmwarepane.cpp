@@ -5,6 +5,10 @@
 // shutdown offered at the end (never run: the launcher only records).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -408,7 +412,8 @@ TEST(FirmwarePane, MissingBitFileShowsTheQuickFailure) {
     EXPECT_EQ(script.boxes()[1].title, "Firmware Update Failed");
     EXPECT_EQ(script.boxes()[1].icon, QMessageBox::Critical);
     EXPECT_EQ(script.boxes()[1].text,
-              "PROBLEM:  The firmware update could not be done.\n\nREASON:  Missing bitfile, or insufficient "
+              "PROBLEM:  The firmware update could not be done. Your Vyx device was not changed.\n\nREASON:  "
+              "Missing bitfile, or insufficient "
               "permissions to access bitfile:\n---\n\nSOLUTION: Reinstall the Vyx device software, then try the "
               "update again.");
     EXPECT_EQ(servicestest::FileHash(w.FlashPath()), before);
@@ -451,12 +456,90 @@ TEST(FirmwarePane, RefusedBitFileShowsTheInstallersReason) {
         ASSERT_EQ(script.boxes().size(), 2) << script.Seen();
         const QString text = script.boxes()[1].text;
         EXPECT_EQ(script.boxes()[1].title, "Firmware Update Failed");
-        EXPECT_TRUE(text.startsWith("PROBLEM:  The firmware update could not be done.\n")) << text.toStdString();
+        EXPECT_TRUE(text.startsWith("PROBLEM:  The firmware update could not be done. Your Vyx device was not "
+                                    "changed.\n"))
+            << text.toStdString();
         EXPECT_TRUE(text.contains(c.reason)) << text.toStdString();
         EXPECT_FALSE(text.contains("Missing bitfile")) << text.toStdString();
         EXPECT_EQ(servicestest::FileHash(w.FlashPath()), before);
         EXPECT_TRUE(w.window().IsPaneSelectionEnabled());
     }
+}
+
+// A refusal before any flash write gets the installer's reason and says the
+// device was not changed, whether or not a tick saw the thread run first.
+TEST(FirmwarePane, ARefusalIsToldTheSameWhateverTheTicksSaw) {
+    FirmwareWindow w("pelm3g");
+    simtest::BitfileFields f;
+    f.design = simtest::DesignFieldFor(DEVICE_ID_PELM4);
+    f.date = "2014/11/20";
+    f.dataLength = 3000;
+    const std::vector<uint8_t> bytes = simtest::MakeBitfile(f);
+    std::ofstream(ZKR4FirmwareBitfilePath(DEVICE_ID_PELM3G), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    w.p->InitUi();
+    ASSERT_TRUE(PaneWindow::Choose(w.p->firmwarePopup(), int(DEVICE_ID_PELM3G)));
+    const uint64_t before = servicestest::FileHash(w.FlashPath());
+    int seenRunning = 0;
+    for (int attempt = 0; attempt < 40 && seenRunning < 3; attempt++) {
+        SCOPED_TRACE(attempt);
+        BoxScript script({"Continue", "OK"});
+        w.p->installButton()->click();
+        ASSERT_NE(w.p->updateThread(), nullptr);
+        // The first tick right after the start mostly finds the thread still running.
+        w.Tick();
+        if (w.p->updateState() == kFirmwareUpdate_Running)
+            seenRunning++;
+        w.WaitForThread();
+        w.RunUpdate();
+        ASSERT_EQ(script.boxes().size(), 2) << script.Seen();
+        const QString text = script.boxes()[1].text;
+        EXPECT_EQ(script.boxes()[1].title, "Firmware Update Failed");
+        EXPECT_TRUE(text.startsWith("PROBLEM:  The firmware update could not be done.")) << text.toStdString();
+        EXPECT_TRUE(text.contains("is not compatible with device")) << text.toStdString();
+        EXPECT_TRUE(text.contains("Your Vyx device was not changed.")) << text.toStdString();
+        EXPECT_FALSE(w.p->statusLabel()->text().startsWith("Failed While")) << w.p->statusLabel()->text().toStdString();
+        EXPECT_EQ(servicestest::FileHash(w.FlashPath()), before);
+        EXPECT_TRUE(w.window().IsPaneSelectionEnabled());
+        EXPECT_EQ(w.p->updateState(), kFirmwareUpdate_Idle);
+    }
+    EXPECT_GT(seenRunning, 0) << "no tick saw the installer run";
+}
+
+// While another update of the device runs (here another process holds its
+// flash), the pane's update is refused with that reason and the flash stays.
+TEST(FirmwarePane, AnUpdateOfADeviceAnotherUpdateHoldsIsRefused) {
+    FirmwareWindow w("pelm3g");
+    w.PutFirmware(DEVICE_ID_PELM3G, "2014/11/20");
+    w.p->InitUi();
+    ASSERT_TRUE(PaneWindow::Choose(w.p->firmwarePopup(), int(DEVICE_ID_PELM3G)));
+    std::string serial;
+    w.card().GetSerialNumberString(serial);
+    const std::string lock = ZKR4FlashClaimPath(serial);
+    ASSERT_FALSE(lock.empty());
+    ASSERT_TRUE(vyxplatform::MakeFolders(lock.substr(0, lock.rfind('/')), 0700));
+    const int holder = vyxtest::StartHolder([&lock] {
+        int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        return fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+    });
+    ASSERT_GT(holder, 0);
+    const uint64_t before = servicestest::FileHash(w.FlashPath());
+    {
+        BoxScript script({"Continue", "OK"});
+        w.p->installButton()->click();
+        w.Tick();
+        w.WaitForThread();
+        w.RunUpdate();
+        ASSERT_EQ(script.boxes().size(), 2) << script.Seen();
+        const QString text = script.boxes()[1].text;
+        EXPECT_TRUE(text.contains("Another firmware update of device")) << text.toStdString();
+        EXPECT_TRUE(text.contains("Your Vyx device was not changed.")) << text.toStdString();
+        EXPECT_TRUE(text.contains("SOLUTION: Wait until the other update has finished, then try again."))
+            << text.toStdString();
+    }
+    EXPECT_EQ(servicestest::FileHash(w.FlashPath()), before);
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
 }
 
 TEST(FirmwarePane, FailureWhileProgrammingNamesThePhaseInTheErrorColour) {

@@ -274,11 +274,13 @@ TEST(InfoPane, ReadsOnEveryEighthTickAndLeavesAnUnchangedViewAlone) {
 }
 
 TEST(InfoPane, MissingDeviceAfterUnplugAndBackAfterPlug) {
-    Installation install;
-    install.Bundle("/Applications/Vyx Dialvo.app", "{'CFBundleShortVersionString': '12.2'}");
+    Installation stage{vyxtest::MakeTempFolder("prefix")};
+    stage.Executable("/bin/dialvo", "12.2");
     InfoWindow w("pelm4");
+    w.p->installPrefix = QString::fromStdString(stage.root);
+    w.p->UpdateStatus(kStatusUpdatePaneSelected);
     const QStringList installed = w.Lines().mid(11);
-    ASSERT_TRUE(installed.contains("   12.2   - /Vyx Dialvo.app"));
+    ASSERT_TRUE(installed.contains("   12.2   - dialvo"));
 
     ASSERT_EQ(pnptest::Tool("unplug sim0"), 0);
     ASSERT_TRUE(w.TickUntil([&] { return w.Lines().value(1) == "   Vyx Hardware Missing!"; }));
@@ -295,31 +297,23 @@ TEST(InfoPane, MissingDeviceAfterUnplugAndBackAfterPlug) {
     EXPECT_EQ(w.Lines()[4], "   2026/11/20  14:05:31  Pelm4 Main ");
 }
 
+// The pieces are looked for where the install puts them, below the prefix
+// (here a staged one): the programs, the libraries, the components and the
+// helpers, each with its embedded version or else its date, red when missing.
 TEST(InfoPane, ListsTheInstallationFolderByFolder) {
-    Installation in;
-    // Made in reverse name order; a plain file and a folder that match the
-    // pattern only in part are not listed.
-    in.Bundle("/Extensions/VyxB.kext", "{'CFBundleShortVersionString': '14.2.0'}");
-    in.Bundle("/Extensions/VyxA.kext");
-    in.Bundle("/Extensions/vyxlower.kext", "{'CFBundleName': 'lower'}");
-    in.Bundle("/Extensions/OtherVyx.kext", "{'CFBundleShortVersionString': '9'}");
-    in.File("/Extensions/VyxNotes.txt", 1700000000);
-    in.Bundle("/QuickTime/PelmCodec.component", "{'CFBundleName': 'codec'}");
-    in.Bundle("/QuickTime/VyxMuxer.component", "{'CFBundleShortVersionString': '2.1'}");
-    in.Bundle("/QuickTime/AppleProResCodec.component", "{'CFBundleShortVersionString': '4.0.4'}");
-    in.Bundle("/Applications/Vyx Dialvo.app", "{'CFBundleShortVersionString': '12.2'}");
-    in.Bundle("/Applications/Vyx Utilities/Vyx Scope.app", "{'CFBundleShortVersionString': '1.5 \\u00e9'}");
-    in.Bundle("/Applications/Vyx Utilities/Vyx Long.app", "{'CFBundleShortVersionString': '" + std::string(64, '7') + "'}");
-    in.Bundle("/Applications/Vyx Utilities/Vyx Number.app", "{'CFBundleShortVersionString': 3}");
-    in.Executable("/usr/libexec/vyxd", "14.2.1");
-    in.File("/Application Support/Vyx/VyxAgent/VyxAgent", 1700000000, "#!/bin/sh\n");
+    Installation stage{vyxtest::MakeTempFolder("prefix")};
+    stage.Executable("/bin/dialvo", "12.2");
     // 30 December 2024 falls in the first week of 2025.
     const long long yearEnd = 1735560000;
-    in.File("/LaunchDaemons/com.vyx.vyxd.plist", yearEnd);
-    in.Bundle("/CoreMediaIO/Plug-Ins/DAL/Vyx.plugin", "{'CFBundleShortVersionString': '3.0'}");
-    const long long enabler = 1718444700;
-    in.File("/Application Support/Final Cut Pro System Support/Plugins/Vyx Pelm RT Enabler.txt", enabler);
+    stage.File("/lib/vyx/QuickTime/libVelko.so", yearEnd);
+    const long long built = 1700000000;
+    stage.File("/libexec/vyx/zkr4sim", built, "#!/bin/sh\n");
+    stage.Executable("/libexec/vyx/zkr4nub", "1.4 \u00e9");
+    // A FIFO where a program belongs is not opened: its date shows.
+    ASSERT_EQ(mkfifo((stage.root + "/bin/lumaro").c_str(), 0600), 0);
+    SetModified(stage.root + "/bin/lumaro", built);
     // The all-users file of the device-settings store, where the store keeps it.
+    Installation shared;
     const std::string store =
         VyxPersistence(VirtualRegisterModel::kDeviceSettingsApplicationID, "", "", true).FilePath();
     const std::string storeName = store.substr(store.rfind('/') + 1);
@@ -328,40 +322,41 @@ TEST(InfoPane, ListsTheInstallationFolderByFolder) {
     InfoWindow w("pelm4");
     struct stat st {};
     if (stat(store.c_str(), &st) != 0)
-        in.File(store.substr(in.root.size()), stored);
+        shared.File(store.substr(shared.root.size()), stored);
     SetModified(store, stored);
+    const QString p = QString::fromStdString(stage.root);
+    w.p->installPrefix = p + "/";
     w.p->UpdateStatus(kStatusUpdatePaneSelected);
-    const QString r = QString::fromStdString(in.root);
-    const QString uninstalled = "   * Uninstalled *   - ";
-    const QStringList expected{
-        "", r + "/Extensions", "      - VyxA.kext", "   14.2.0   - VyxB.kext", "   0.0   - vyxlower.kext",
-        "", r + "/QuickTime", "   0.0   - PelmCodec.component", "   2.1   - VyxMuxer.component",
-        "", uninstalled + "/FCP Uncompressed 422.component", uninstalled + "/DVCPROHDCodec.component",
-        uninstalled + "/AppleIntermediateCodec.component", uninstalled + "/AppleHDVCodec.component",
-        "   4.0.4   - /AppleProResCodec.component",
-        "", r + "/Applications", "   12.2   - /Vyx Dialvo.app",
-        "", r + "/Applications/Vyx Utilities", "      - Vyx Long.app", "      - Vyx Number.app",
-        "   1.5 \u00e9   - Vyx Scope.app",
-        "", r + "/usr/libexec", "   14.2.1   - vyxd",
-        "", r + "/LaunchDaemons", "   " + DateOf(yearEnd) + "   - com.vyx.vyxd.plist",
-        uninstalled + "com.vyx.cmio.assistant.plist",
-        "", r + "/Application Support/Vyx/VyxAgent", "   <unknown>   - VyxAgent",
-        "", r + "/LaunchAgents", uninstalled + "com.vyx.VyxAgent.plist",
-        "", r + "/CoreMediaIO/Plug-Ins/DAL", "   3.0   - Vyx.plugin",
-        "", r + "/CoreMediaIO/Plug-Ins/FCP-DAL", uninstalled + "Vyx.plugin",
-        "", r + "/Application Support/Final Cut Pro System Support/Plugins",
-        "   " + DateOf(enabler) + "   - Vyx Pelm RT Enabler.txt",
-        "", r + "/Preferences", "   " + DateOf(stored) + "   - " + QString::fromStdString(storeName),
-    };
-    ExpectLines(w.Lines().mid(11), expected);
-    EXPECT_TRUE(w.Lines().join("\n").contains("12/30/2024 ")) << "the calendar year, not the week's";
-
-    // Headings grey, missing pieces red, the rest normal.
+    const QStringList lines = w.Lines().mid(11);
     const QStringList colors = w.DrawnColors().mid(11);
-    ASSERT_EQ(colors.size(), expected.size());
-    for (int i = 0; i < expected.size(); i++) {
-        const QString want = expected[i].startsWith(r) ? kGrey : expected[i].startsWith(uninstalled) ? kRed : kNormal;
-        EXPECT_EQ(colors[i], want) << expected[i].toStdString();
+    ASSERT_EQ(lines.size(), colors.size());
+    const QString uninstalled = "   * Uninstalled *   - ";
+    const int bin = int(lines.indexOf(p + "/bin")), components = int(lines.indexOf(p + "/lib/vyx/QuickTime")),
+              helpers = int(lines.indexOf(p + "/libexec/vyx"));
+    ASSERT_GT(bin, 0) << lines.join("\n").toStdString();
+    ASSERT_GT(components, bin);
+    ASSERT_GT(helpers, components);
+    EXPECT_TRUE(lines.mid(bin).contains("   12.2   - dialvo"));
+    EXPECT_TRUE(lines.mid(bin).contains("   " + DateOf(built) + "   - lumaro"));
+    EXPECT_TRUE(lines.mid(components).contains("   " + DateOf(yearEnd) + "   - libVelko.so"));
+    EXPECT_TRUE(lines.join("\n").contains("12/30/2024 ")) << "the calendar year, not the week's";
+    // The helpers as the README names them, in name order.
+    ExpectLines(lines.mid(helpers + 1, 5),
+                {uninstalled + "pelm-uninstall-remover", "   1.4 \u00e9   - zkr4nub",
+                 "   " + DateOf(built) + "   - zkr4sim", uninstalled + "zkr4simagent", uninstalled + "zorvovtrsim"});
+    ExpectLines(lines.mid(lines.size() - 3),
+                {"", QString::fromStdString(shared.root) + "/Preferences",
+                 "   " + DateOf(stored) + "   - " + QString::fromStdString(storeName)});
+    // Nothing of the Mac folders, which no install fills here.
+    for (const QString& line : lines)
+        EXPECT_FALSE(line.contains("/Applications") || line.contains("/Library") || line.contains(".kext") ||
+                     line.contains(".app"))
+            << line.toStdString();
+    // Headings grey (each after an empty line), missing pieces red, the rest normal.
+    for (int i = 0; i < lines.size(); i++) {
+        const bool heading = i > 0 && lines[i - 1].isEmpty() && !lines[i].isEmpty();
+        const QString want = heading ? kGrey : lines[i].startsWith(uninstalled) ? kRed : kNormal;
+        EXPECT_EQ(colors[i], want) << lines[i].toStdString();
     }
     // The report is drawn on the dark grey the headings are chosen for:
     // the free corner of the view, below and right of the text.
@@ -370,25 +365,21 @@ TEST(InfoPane, ListsTheInstallationFolderByFolder) {
     const QPoint corner = viewport->mapTo(&w.window(), QPoint(viewport->width() - 4, viewport->height() - 4));
     ASSERT_TRUE(shot.rect().contains(corner));
     EXPECT_EQ(shot.pixelColor(corner).name(), QColor(20, 20, 20).name());
-    // Scrolled to the pieces that are missing.
-    QTextCursor missing(w.p->reportView()->document()->findBlockByNumber(11 + 10));
+    // Scrolled to the helpers.
+    QTextCursor missing(w.p->reportView()->document()->findBlockByNumber(11 + helpers));
     w.p->reportView()->setTextCursor(missing);
     w.p->reportView()->ensureCursorVisible();
     w.Screenshot("infopane_pelm4_installed");
 
-    // Dialvo's own bundle removed: its red line after the next reading.
-    ASSERT_TRUE(vyxtest::RemoveTree(in.root + "/Applications/Vyx Dialvo.app"));
+    // Dialvo itself removed: its red line after the next reading.
+    ASSERT_EQ(std::remove((stage.root + "/bin/dialvo").c_str()), 0);
     w.Periodic(8);
-    const int at = w.Lines().indexOf(r + "/Applications");
-    ASSERT_GT(at, 0);
-    EXPECT_EQ(w.Lines()[at + 1], uninstalled + "/Vyx Dialvo.app");
-    EXPECT_EQ(w.DrawnColors()[at + 1], kRed);
+    const QStringList after = w.Lines().mid(11);
+    EXPECT_TRUE(after.mid(bin).contains(uninstalled + "dialvo"));
+    EXPECT_FALSE(after.contains("   12.2   - dialvo"));
 }
 
 TEST(InfoPane, KeepsTheScrollPositionAcrossARewrite) {
-    Installation in;
-    for (int i = 0; i < 80; i++)
-        in.Bundle("/Extensions/Vyx" + std::to_string(100 + i) + ".kext");
     InfoWindow w("pelm4");
     QApplication::processEvents();
     QScrollBar* bar = w.p->reportView()->verticalScrollBar();

@@ -32,6 +32,7 @@
 #include "vyxcombobox.h"
 #include "vyxcontrols.h"
 #include "vyxstyle.h"
+#include "zkr4devicefeatures.h"
 
 using panetest::PaneWindow;
 using panetest::Texts;
@@ -252,6 +253,40 @@ TEST(LutPane, EachTypeDownloadsItsCurve) {
     w.Tick();
     EXPECT_EQ(w.p->typeCombo()->currentText(), "Auto");
     EXPECT_EQ(PaneWindow::DeviceRegister(kGammaReg), 3) << "the tick undid Auto";
+}
+
+// Entry i of a colour's table in one LUT bank, chosen for host access on
+// the window's card and read back through the table window.
+int BankEntry(CZKR4Card& card, int bank, int colour, int input) {
+    if (!card.SetColorCorrectionHostAccessBank(ZKR4ColorCorrectionHostAccessBank(bank)))
+        return -1;
+    uint32_t word = 0;
+    if (!card.ReadRegister(uint32_t(512 + 512 * colour + input / 2), &word))
+        return -2;
+    return int(input % 2 ? (word >> 22) & 0x3FF : (word >> 6) & 0x3FF);
+}
+
+// A user LUT reaches LUTs 3 and 4 of a 4K device in any format, so that a
+// later switch to a 4K format corrects all four quadrants alike.
+TEST(LutPane, UserLutReachesEveryLutOfA4KDeviceInAnyFormat) {
+    LutWindow w("tulq4k");
+    CZKR4Card& card = *w.model().GetCard();
+    ASSERT_GE(ZKR4DeviceGetNumLUTs(card.GetDeviceID()), 4);
+    w.model().SetVideoFormat(ZKR4_FORMAT_1080i_5994);
+    w.Tick();
+    ASSERT_TRUE(PaneWindow::Choose(w.p->typeCombo(), 3));
+    ExpectDeviceTables([](int, int i) { return SmpteToFull(i); }, "SMPTE->FullRange");
+    auto expectBanks = [&](const char* when) {
+        for (int bank = 0; bank < 8; bank++)
+            for (int c = 0; c < 3; c++)
+                for (int i : {0, 65, 512, 939, 1023})
+                    EXPECT_EQ(BankEntry(card, bank, c, i), Code(SmpteToFull(i)))
+                        << when << ": bank " << bank << " " << kColourNames[c] << " input " << i;
+    };
+    expectBanks("1080i");
+    w.model().SetVideoFormat(ZKR4_FORMAT_4x1920x1080p_2997);
+    w.Tick();
+    expectBanks("after the switch to 4K");
 }
 
 // Gain and offset per channel through either control of a row: the other
@@ -535,6 +570,17 @@ TEST(LutPane, FileThatFailsToLoadIsNotSelected) {
     EXPECT_EQ(DeviceEntry(0, 0), 10);
     EXPECT_EQ(DeviceEntry(1, 1), 50);
     EXPECT_EQ(DeviceEntry(2, 777), 60);
+
+    // No good line at all, empty or random bytes: a file that cannot be read.
+    for (const auto& [name, bytes] : {std::pair<QString, QByteArray>{"empty.lut", ""},
+                                     {"noise.lut", QByteArray::fromHex("9e00ff13c1a07f5b2e0d")}}) {
+        w.messages.clear();
+        w.Add(WriteFile(name, bytes));
+        EXPECT_EQ(w.messages, QStringList{QString("Read Error: Unable to open or read file \"%1\".").arg(name)});
+        EXPECT_EQ(w.p->fileCombo()->currentIndex(), -1) << name.toStdString();
+        EXPECT_EQ(w.Stored("User LUT File Index"), "-1") << name.toStdString();
+        ExpectDeviceTables([](int, int i) { return double(i); }, name.toStdString());
+    }
 }
 
 // Stored list entries without a path take no row: each row picks its own file.

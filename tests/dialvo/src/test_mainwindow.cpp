@@ -20,6 +20,7 @@
 #include <QStackedWidget>
 
 #include <fstream>
+#include <map>
 
 #include "basepane.h"
 #include "bitfilemaker.h"
@@ -396,6 +397,40 @@ TEST_F(DriverDevices, FollowsInputsFromAnotherProcess) {
     EXPECT_EQ(w.windowTitle(), QString(22, ' ') + "PELM Wiv Vyx Dialvo");
 }
 
+// Looking at a device writes none of its LUT bank registers: choosing a
+// device in the selector opens every device, the one left included.
+TEST_F(DriverDevices, ChoosingADeviceLeavesTheLutBanksAlone) {
+    pnptest::InstallDevices({"tulq4k", "pelm4"});
+    MainWindow w(-1);
+    w.show();
+    ASSERT_EQ(w.GetNumBoards(), 2);
+    // Host access on bank 0 of LUT 1, LUT 5 selected: not what a new
+    // colour-correction object would choose.
+    const uint32_t kGlobalControl = 0, kColorCorrectionControl = 68;
+    std::map<std::pair<int, uint32_t>, uint32_t> before;
+    for (int index : {0, 1}) {
+        CZKR4Card other(uint16_t(index), false, DEVICETYPE_ZKR4, nullptr);
+        ASSERT_TRUE(other.IsOpen());
+        ASSERT_TRUE(other.WriteRegister(kGlobalControl, 0, 0xC0000000, 30));
+        ASSERT_TRUE(other.WriteRegister(kColorCorrectionControl, 1, 0x10000000, 28));
+        for (uint32_t reg : {kGlobalControl, kColorCorrectionControl})
+            ASSERT_TRUE(other.ReadRegister(reg, &before[std::make_pair(index, reg)]));
+    }
+    for (int chosen : {1, 0}) {
+        w.DeviceSelect(chosen);
+        for (int index : {0, 1}) {
+            CZKR4Card other(uint16_t(index), false, DEVICETYPE_ZKR4, nullptr);
+            for (uint32_t reg : {kGlobalControl, kColorCorrectionControl}) {
+                uint32_t now = 0;
+                ASSERT_TRUE(other.ReadRegister(reg, &now));
+                const uint32_t was = before[std::make_pair(index, reg)];
+                EXPECT_EQ(now, was) << "device " << index << " register " << reg << " after choosing device "
+                                    << chosen;
+            }
+        }
+    }
+}
+
 TEST_F(DriverDevices, FollowsPlugAndUnplug) {
     pnptest::InstallDevices({"pelm3g"});
     MainWindow w(-1);
@@ -425,12 +460,34 @@ TEST_F(DriverDevices, MultiWindowWindowSaysOffline) {
     w.show();
     EXPECT_EQ(w.boardInfo().deviceID, DEVICE_ID_TULQXT);
     EXPECT_TRUE(WaitFor([&] { return w.deviceState().online; }));
+    // A box a pane has open when the device goes stays answerable.
+    auto* box = new QMessageBox(QMessageBox::Warning, "Box", "open", QMessageBox::Ok, w.paneStack()->currentWidget());
+    box->setWindowModality(Qt::ApplicationModal);
+    box->show();
     ASSERT_EQ(pnptest::Tool("unplug sim1"), 0);
     EXPECT_TRUE(WaitFor([&] { return Label(w) == "Device Offline"; }));
+    EXPECT_TRUE(box->isEnabled());
+    delete box;
     EXPECT_FALSE(w.deviceState().online);
     EXPECT_EQ(w.boardInfo().deviceID, DEVICE_ID_TULQXT);  // the window keeps its device
+    // Where edits are made the window says they go nowhere, and takes none:
+    // every pane, whichever is shown, and the diagram's menus.
+    QLabel* note = w.paneStack()->findChild<QLabel*>("offlineNote");
+    ASSERT_NE(note, nullptr);
+    for (PaneTag tag : {kTabVideoSetup, kTabFormat, kTabInfo}) {
+        w.SelectListItem(tag);
+        w.UpdateStatus(kStatusUpdatePeriodic);
+        EXPECT_TRUE(note->isVisibleTo(&w)) << tag;
+        EXPECT_EQ(note->text(), "Device Offline: changes made here reach no device") << tag;
+        EXPECT_FALSE(w.paneStack()->currentWidget()->isEnabled()) << tag;
+        EXPECT_GE(note->mapTo(&w, QPoint(0, 0)).y(), w.paneStack()->mapTo(&w, QPoint(0, 0)).y()) << tag;
+    }
+    EXPECT_FALSE(w.diagram()->MenusEnabled());
     ASSERT_EQ(pnptest::Tool("plug sim1"), 0);
     EXPECT_TRUE(WaitFor([&] { return Label(w) != "Device Offline"; }));
+    EXPECT_TRUE(WaitFor([&] { return !note->isVisibleTo(&w); }));
+    EXPECT_TRUE(w.paneStack()->currentWidget()->isEnabled());
+    EXPECT_TRUE(w.diagram()->MenusEnabled());
 }
 
 TEST_F(DriverDevices, DetectorOpensAWindowPerDevice) {

@@ -167,6 +167,14 @@ for folder in list(touched):
         folder = os.path.dirname(folder)
         touched.add(folder)
 foreign = []
+# The deck engine's folders may hold other programs' files as well.
+for folder in (stage + SHARED + "/Application Support/Quenbar", stage + SHARED + "/Users/Shared/Quenbar"):
+    for name in ("other-file.txt", "OtherMaker/other.so"):
+        path = os.path.join(folder, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            f.write("keep")
+        foreign += [path, os.path.dirname(path)] if "/" in name else [path]
 for folder in sorted(touched):
     for name in ("other-file.txt", "OtherMaker/other.so"):
         path = os.path.join(folder, name)
@@ -198,7 +206,8 @@ check(removed and removed[-1] == os.path.join(prefix, "bin", "PelmUninstaller"),
       f"the uninstaller goes last: {removed[-1:]}")
 left = {p for p in installed if os.path.lexists(p)}
 check(not left, f"nothing the install put in place is left: {sorted(left)[:10]}")
-lumaro_left = {p for p in lumaros if os.path.lexists(p)}
+# (a folder holding another program's file stays with it)
+lumaro_left = {p for p in lumaros if os.path.lexists(p) and not any(f.startswith(p + "/") for f in foreign)}
 check(not lumaro_left, f"nothing Lumaro wrote in the shared folder is left: {sorted(lumaro_left)[:10]}")
 kept = set(entries(run.stdout, "kept"))
 for path in foreign:

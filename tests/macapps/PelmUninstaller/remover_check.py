@@ -53,6 +53,14 @@ make(shared + "/Application Support/Vyx/Firmware/a.bit")
 make(shared + "/LaunchAgents/com.vyx.agent.plist")
 make(shared + "/usr/libexec/vyxpelmd")
 make(lib + "/libDNxHDCodec64.so")
+# Lumaro's deck engine: what it writes in its folders goes, and a folder
+# holding only that with it; other programs' entries there stay.
+deck = shared + "/Application Support/Quenbar"
+deck_ours = [deck + "/config.xml", deck + "/config.000.xml", deck + "/config.xml.bad", deck + "/debugout.log",
+             shared + "/Users/Shared/Quenbar/inetpub/debugout.log"]
+for path in deck_ours:
+    make(path)
+ours += deck_ours
 # Foreign files beside ours, an empty folder the suite would remove when full,
 # listed-only entries, and the user's own files (not the administrator's).
 foreign = [
@@ -61,6 +69,10 @@ foreign = [
     shared + "/LaunchAgents/org.other.plist",
     shared + "/Receipts/com.vyx.pkg.fcp.pkg",
     shared + "/Application Support/Other/keep",
+    deck + "/other.xml",
+    deck + "/OtherDeck/deck.cfg",
+    shared + "/Users/Shared/Quenbar/inetpub/index.html",
+    shared + "/Users/Shared/Quenbar/Media/clip.mov",
 ]
 for path in foreign:
     make(path)
@@ -89,6 +101,20 @@ check(find(top) == before, "a dry run removes nothing")
 listed = {line.split("\t")[1] for line in dry.stdout.splitlines() if line.startswith("would remove\t")}
 check(set(ours) <= listed, f"dry run lists the inventory: missing {sorted(set(ours) - listed)}")
 check(all(p.startswith(root + "/") for p in listed), "dry run stays below --root")
+
+# VYX_SHARED_ROOT inside --root is taken as it stands; any other is joined
+# below --root (never the live folder it names).
+inside = run("--dry-run", "--root", root, extra_env={"VYX_SHARED_ROOT": shared})
+check(inside.returncode == 0 and inside.stdout == dry.stdout,
+      f"a shared root inside --root finds the same: {inside.returncode} {inside.stdout!r}")
+elsewhere = top + "/elsewhere"
+make(elsewhere + "/QuickTime/libVidora.so")
+before = find(top)
+joined = run("--dry-run", "--root", root, extra_env={"VYX_SHARED_ROOT": elsewhere})
+check(joined.returncode == 0, f"dry run with a shared root elsewhere exit {joined.returncode}")
+check(not any(elsewhere + "/" in line.split("\t")[1] and not line.split("\t")[1].startswith(root + "/")
+              for line in joined.stdout.splitlines()), "a shared root outside --root is looked for below it")
+check(find(top) == before, "those dry runs remove nothing")
 
 # Under pkexec --root and VYX_SHARED_ROOT are ignored (a dry run: the real
 # system folders are only read).

@@ -165,9 +165,16 @@ TEST_F(InventoryTest, ScanListsAndRemovesByPolicy) {
     EXPECT_TRUE(shown(roots.fsRoot + "/usr/lib/vyx/libDNxHDCodec64.so"));
     EXPECT_TRUE(removed(roots.fsRoot + "/usr/lib/vyx"));
     // Lumaro's, and the settings folder for all users the suite made.
-    for (const std::string& p : {shared + "/Application Support/Quenbar", shared + "/Users/Shared/Quenbar",
+    for (const std::string& p : {shared + "/Application Support/Quenbar/config.xml",
+                                 shared + "/Application Support/Quenbar",
                                  shared + "/Preferences/com.vyx.dialvo.devicesettings", shared + "/Preferences"})
         EXPECT_TRUE(removed(p)) << p;
+    // A page in the deck engine's web folder is not the engine's: kept, with
+    // the folders that hold it.
+    EXPECT_TRUE(shown(shared + "/Users/Shared/Quenbar/inetpub/index.html"));
+    for (const std::string& p : {shared + "/Users/Shared/Quenbar/inetpub/index.html",
+                                 shared + "/Users/Shared/Quenbar/inetpub", shared + "/Users/Shared/Quenbar"})
+        EXPECT_FALSE(removed(p)) << p;
     // The user's own folders, by their exact names, marked as the user's.
     EXPECT_FALSE(shown(roots.home + "/.config/VyxOther"));
     for (const std::string& own :
@@ -290,8 +297,8 @@ TEST_F(InventoryTest, InstalledProgramsHelpersAndPolicyGoLast) {
               (std::vector<std::string>{usr + "/lib/vyx/QuickTime/libVelko.so", usr + "/lib/vyx/QuickTime",
                                         usr + "/lib/vyx/libtamsa.so", usr + "/lib/vyx", usr + "/bin/lumaro",
                                         usr + "/share/polkit-1/actions/com.vyx.pelmuninstaller.policy",
-                                        usr + "/libexec/vyx/pelm-uninstall-remover",
-                                        usr + "/libexec/vyx/zkr4simagent", usr + "/libexec/vyx",
+                                        usr + "/libexec/vyx/zkr4simagent",
+                                        usr + "/libexec/vyx/pelm-uninstall-remover", usr + "/libexec/vyx",
                                         usr + "/bin/PelmUninstaller"}));
     for (const Location& entry : scan.removalList)
         EXPECT_TRUE(pelm::RemoveEntry(entry, false, [](const pelm::RemovalReport&) {})) << entry.path();
@@ -339,6 +346,70 @@ TEST_F(InventoryTest, ForeignEntriesInTheSuitesFoldersAreKept) {
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].error, "not empty");
     EXPECT_TRUE(Exists(usr + "/lib/vyx/late.so"));
+}
+
+// The deck engine's folders may hold other programs' files: only what the
+// engine writes there goes, and a folder only once nothing else is in it.
+// Dialvo's per-user device-settings store is the user's to remove.
+TEST_F(InventoryTest, DeckEngineFoldersKeepOtherProgramsEntries) {
+    const std::string support = shared + "/Application Support/Quenbar";
+    const std::string users = shared + "/Users/Shared/Quenbar";
+    const std::string own = roots.home + "/.local/share/Quenbar";
+    const std::vector<std::string> engines = {
+        support + "/config.xml",      support + "/config.000.xml", support + "/config.004.xml",
+        support + "/config.xml.bad",  support + "/config.xml.bad.2", support + "/debugout.log",
+        support + "/Clips.log",       support + "/Default.edl",    users + "/inetpub/debugout.log",
+        own + "/config.xml",          own + "/config.001.xml",     own + "/debugout.log"};
+    const std::vector<std::string> foreign = {support + "/other.xml", support + "/config.xml.orig",
+                                              support + "/OtherDeck/deck.cfg", users + "/inetpub/index.html",
+                                              users + "/Media/clip.mov"};
+    for (const std::string& f : engines) MakeFile(f);
+    for (const std::string& f : foreign) MakeFile(f);
+    ASSERT_EQ(symlink("/dev/null", (support + "/ttyS0").c_str()), 0);
+    const std::string store = roots.home + "/.config/com.vyx.dialvo.devicesettings";
+    MakeFile(store);
+
+    const pelm::Scan scan = pelm::ScanInventory(roots);
+    const std::vector<std::string> removal = Paths(scan.removalList);
+    for (const std::string& f : engines) EXPECT_TRUE(Contains(removal, f)) << f;
+    EXPECT_TRUE(Contains(removal, support + "/ttyS0"));
+    for (const std::string& f : {support + "/other.xml", support + "/config.xml.orig", support + "/OtherDeck",
+                                 users + "/inetpub/index.html", users + "/Media"}) {
+        const auto at = std::find(scan.displayList.begin(), scan.displayList.end(), f);
+        ASSERT_NE(at, scan.displayList.end()) << f;
+        EXPECT_FALSE(scan.displayRemoved[size_t(at - scan.displayList.begin())]) << f;
+    }
+    const auto storeAt = std::find(removal.begin(), removal.end(), store);
+    ASSERT_NE(storeAt, removal.end());
+    EXPECT_TRUE(scan.removalIsUsers[size_t(storeAt - removal.begin())]);
+    EXPECT_TRUE(Contains(scan.displayList, store));
+
+    for (const Location& entry : scan.removalList)
+        EXPECT_TRUE(pelm::RemoveEntry(entry, false, [](const pelm::RemovalReport&) {})) << entry.path();
+    for (const std::string& f : engines) EXPECT_FALSE(Exists(f)) << f;
+    EXPECT_FALSE(Exists(support + "/ttyS0"));
+    EXPECT_FALSE(Exists(store));
+    for (const std::string& f : foreign) EXPECT_TRUE(Exists(f)) << f;
+    EXPECT_TRUE(Exists(users + "/inetpub"));
+    EXPECT_FALSE(Exists(own)) << "the user's folder held only the engine's files";
+}
+
+// A shared root named inside a staged root is used as it stands; any other
+// is looked for below the staged root.
+TEST(SharedRootBelowRootTest, InsideAsItStandsOtherwiseJoined) {
+    const struct {
+        const char *staged, *shared, *result;
+    } cases[] = {
+        {"/stage", "/stage/var/lib/vyx", "/var/lib/vyx"},
+        {"/stage", "/stage", ""},
+        {"/stage", "/var/lib/vyx", "/var/lib/vyx"},
+        {"/stage", "/stagecoach/vyx", "/stagecoach/vyx"},
+        {"/stage", "/stage/../etc", "/stage/../etc"},
+        {"/stage", "/stage/a/./b", "/stage/a/./b"},
+        {"", "/var/lib/vyx", "/var/lib/vyx"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pelm::SharedRootBelowRoot(c.staged, c.shared), c.result) << c.staged << " " << c.shared;
 }
 
 // With a staged root, a folder between the root and an anchor that is a link
