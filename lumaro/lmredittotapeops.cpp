@@ -321,7 +321,12 @@ int EngineEdit::EngineEditBegin(int line, StreamsLib* deck, EngineEditWorkState&
   // check asks; "Ok" begins the line again.
   StreamsPath asked;
   status.QueryType(7, asked);
-  if (AskDeck(asked.QueryNotEmpty() ? asked.QueryString() : std::string("Device offline"))) {
+  // The deck module's own polling, paused for the line, runs while the
+  // user is asked, so that the next reading sees the deck as it is.
+  Send(deck, 22);
+  const bool again = AskDeck(asked.QueryNotEmpty() ? asked.QueryString() : std::string("Device offline"));
+  Send(deck, 23);
+  if (again) {
     GotoNextState(kEditBegin);
     return 0;
   }

@@ -509,7 +509,8 @@ std::atomic<uint64_t> gFaultEnd{0};
 std::atomic<int> gAsks{0};
 int OkOnceTheDeckIsBack(const StreamsAlert& alert) {
   if (alert.header != "Device Notification") return kStreamsAlertCancel;
-  ++gAsks;
+  // A deck that never comes back is given up in the end.
+  if (++gAsks > 2000) return kStreamsAlertCancel;
   gAskedDeck->WaitFor([](vyxvtr::VtrSimulator& d) { return d.Elapsed() >= gFaultEnd.load(); }, 120000);
   return kStreamsAlertDefault;
 }
@@ -589,6 +590,7 @@ TEST_F(EditAgainstVtr, ADeckFaultBetweenEventsIsAskedAndTheNextEventCapturedAfte
   }
   StreamsSetAlertPresenter(nullptr);
   EXPECT_GE(gAsks.load(), 1) << "the deck check asked";
+  EXPECT_LE(gAsks.load(), 2000) << "the deck came back after Ok";
   EXPECT_EQ(run.codes, (std::vector<long long>{1, 2, 2, 0})) << "both events, no failure";
   StreamsDataEditStatus status;
   engine.Query(status);
