@@ -501,7 +501,7 @@ TEST_F(EditAgainstVtr, ADeckFaultDuringAPrintIsToldWithTheLastTimeCode) {
   }
 }
 
-// Between two events of a capture the deck falls silent for 5 s. The deck
+// Between two events of a capture the deck falls silent for some seconds. The deck
 // check asks ("Device Notification"); the user answers "Ok" once the deck is
 // back, and the second event is captured as the first was.
 vyxvtr::VtrSimulator* gAskedDeck = nullptr;
@@ -521,6 +521,8 @@ struct TwoLines {
   std::vector<long long> codes;
   bool ended = false;
   vyxvtr::VtrSimulator* deck = nullptr;
+  StreamsControl* control = nullptr;
+  bool noticed = false;  // the deck control read the deck as gone before the next check
 };
 long long TwoLineCallback(long long code, long long user) {
   TwoLines* run = reinterpret_cast<TwoLines*>(user);
@@ -532,10 +534,21 @@ long long TwoLineCallback(long long code, long long user) {
   }
   if (code == 1) return 0;
   if (code == 2 && std::count(run->codes.begin(), run->codes.end(), 2) == 1) {
-    // The first event is done: the deck goes silent for 5 s from now.
+    // The first event is done: the deck goes silent for 8 s from now (long
+    // enough for the deck control to notice on a loaded machine), and the
+    // next event's check comes once it has.
     const uint64_t now = run->deck->Elapsed();
-    gFaultEnd = now + 5000000;
-    run->deck->AddFaultWindow(vyxvtr::Fault::Silence, now, 5000000);
+    gFaultEnd = now + 8000000;
+    run->deck->AddFaultWindow(vyxvtr::Fault::Silence, now, 8000000);
+    run->noticed = run->deck->WaitFor(
+        [run](vyxvtr::VtrSimulator& d) {
+          StreamsDataControl status(1, 6LL);
+          status.SetType(5, VyxTimeBase(25, 1));
+          const bool gone = run->control->Read(status) != 0 || status.QueryInt64(6) != 0;
+          return gone || d.Elapsed() >= gFaultEnd.load();
+        },
+        120000) &&
+        run->deck->Elapsed() < gFaultEnd.load();
     return 1;
   }
   return -1;
@@ -561,6 +574,7 @@ TEST_F(EditAgainstVtr, ADeckFaultBetweenEventsIsAskedAndTheNextEventCapturedAfte
   engine.Set(edl);
   TwoLines run;
   run.deck = &vtr;
+  run.control = control.get();
   class Begin : public EngineEditClock {
   public:
     Begin(EngineEdit& e, TwoLines& r) : m_engine(e), m_run(r) {}
@@ -589,6 +603,7 @@ TEST_F(EditAgainstVtr, ADeckFaultBetweenEventsIsAskedAndTheNextEventCapturedAfte
     ASSERT_TRUE(ended) << "the run ended";
   }
   StreamsSetAlertPresenter(nullptr);
+  ASSERT_TRUE(run.noticed) << "the deck control read the silent deck as gone";
   EXPECT_GE(gAsks.load(), 1) << "the deck check asked";
   EXPECT_LE(gAsks.load(), 2000) << "the deck came back after Ok";
   EXPECT_EQ(run.codes, (std::vector<long long>{1, 2, 2, 0})) << "both events, no failure";
