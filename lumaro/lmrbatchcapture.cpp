@@ -611,7 +611,8 @@ void LmrBatchCapture::captureError() {
   if (m_viewerState != nullptr) m_viewerState->Query(last);
   StreamsPath why, own;
   last.QueryType(0, why);
-  for (long long r = std::max(m_firstRow.load(), m_currentRow.load()); r >= 0 && r <= m_lastRow.load() && r < m_model->rowCount(); ++r)
+  const long long from = std::max(m_firstRow.load(), m_currentRow.load());
+  for (long long r = from; r >= 0 && r <= m_lastRow.load() && r < m_model->rowCount(); ++r)
     if ((r >= last.QueryInt64(4) || last.QueryType(2, own, unsigned(r)) != 0 || own.QueryEmpty()) &&
         (size_t(r) >= m_refused.size() || !m_refused[size_t(r)]))
       m_model->setStatusForRow(int(r), tr("Not captured: %1").arg(LMR::streamsPathToQString(why)));
