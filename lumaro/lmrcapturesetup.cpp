@@ -1027,9 +1027,10 @@ QString LmrCaptureSetup::scriptSetUserParam(QString name, const QVariant& value)
   QString candidate = value.toString();
   // A remote name stays a name: no folder part, no "." or "..".
   if (candidate.contains(QLatin1Char('/')) || candidate.contains(QLatin1Char('\\')) ||
-      candidate == QLatin1String(".") || candidate == QLatin1String("..")) {
+      candidate == QLatin1String(".") || candidate.contains(QLatin1String(".."))) {
     qDebug("LmrCaptureSetup::scriptSetUserParam - file name refused");
-    return QString();
+    return tr("The clip name \"%1\" is refused: a clip name has no folder part (no \"/\" or \"\\\") and no \"..\".")
+        .arg(candidate);
   }
   bool unique = false;
   for (int attempt = 0; attempt < 5; ++attempt) {
@@ -1042,7 +1043,7 @@ QString LmrCaptureSetup::scriptSetUserParam(QString name, const QVariant& value)
   if (!unique) {
     QApplication::beep();
     qDebug("LmrCaptureSetup::scriptSetUserParam - Unable to find unique file name");
-    return QString();
+    return tr("No free clip name was found for \"%1\" in the capture folder.").arg(value.toString());
   }
   if (m_fileName->text() != candidate) {
     m_fileName->setText(candidate);

@@ -65,7 +65,8 @@ public:
   void shutdownDevice(int index);
   void setCapturing(bool capturing) { m_capturing = capturing; }
   bool capturing() const { return m_capturing; }
-  // The scripting server's parameters; only "file_name" is handled.
+  // The scripting server's parameters; only "file_name" is handled. Empty
+  // when the value was taken, else the reason it was refused.
   QString scriptSetUserParam(QString name, const QVariant& value);
 
   // Controls and state, for the mode settings panel and tests.

@@ -450,6 +450,8 @@ int EngineEdit::EngineEditPrerolling(int line, StreamsLib* deck, EngineEditWorkS
   if (capture) {
     StreamsDataControl record(1, 13LL);
     record.SetType(2, work.edit.QueryInt64(11) ? in : -1LL);
+    // The tape's count is in the deck's form of time code.
+    record.SetType(9, work.dropFrame ? 1LL : 0LL);
     record.SetType(3, frames);
     record.SetType(8, start);
     framework->Write(record);

@@ -1,5 +1,8 @@
 #include "lmrviewer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -275,8 +278,38 @@ void LmrViewer::setViewerToPlayback() {
   setFocus(Qt::OtherFocusReason);
 }
 
-void LmrViewer::setViewerToPlaybackAndLoadClip(QString path) {
-  if (LMR::isSpecialFile(path)) return;
+namespace {
+
+// What the modules opening a clip log, for the reason it failed.
+class OpenLog : public StreamsLib {
+ public:
+  using StreamsLib::Write;
+  StreamsErr Write(StreamsData& data) override {
+    const char* at = reinterpret_cast<const char*>(static_cast<intptr_t>(data.QueryInt64(2)));
+    if (at == nullptr) return 0;
+    const QString line = QString::fromUtf8(at, int(data.QueryInt64(3))).trimmed();
+    // The modules' own open and close lines say nothing about the file.
+    if (!line.isEmpty() && !line.startsWith(QLatin1String("Open: ")) && !line.startsWith(QLatin1String("Close: ")))
+      lines << line;
+    return 0;
+  }
+  QStringList lines;
+};
+
+// Why the file cannot be read at all, or empty.
+QString unreadableReason(const QString& path) {
+  // Without blocking on a FIFO put in its place; what open says is the reason.
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return QObject::tr("\"%1\" cannot be opened: %2.").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+  ::close(fd);
+  return QString();
+}
+
+}  // namespace
+
+QString LmrViewer::setViewerToPlaybackAndLoadClip(QString path) {
+  if (LMR::isSpecialFile(path)) return tr("\"%1\" is not a file.").arg(path);
+  OpenLog log;  // outlives the clip, which logs its close
   StreamsDataFile file;
   StreamsPath streamsPath = LMR::qstringToStreamsPath(path);
   file.SetType(1, streamsPath);
@@ -284,14 +317,21 @@ void LmrViewer::setViewerToPlaybackAndLoadClip(QString path) {
   StreamsClip clip;
   clip.Set(file);
   LMR::setPreferredToolkitsOnClip(&clip);
+  clip.Connect(log, 0);
   if (clip.Open() != 0) {
     clip.Close();
-    return;
+    clip.Disconnect(0);
+    const QString unreadable = unreadableReason(path);
+    if (!unreadable.isEmpty()) return unreadable;
+    return log.lines.isEmpty() ? tr("\"%1\" is not a movie or image sequence Lumaro can play.").arg(path)
+                               : tr("\"%1\" cannot be played: %2").arg(path, log.lines.join(QLatin1Char(' ')));
   }
   StreamsDataMedia media;
   clip.Query(media);
   clip.Close();
+  clip.Disconnect(0);
   const long long frameCount = media.QueryInt64(5);
+  if (frameCount <= 0) return tr("\"%1\" has no frame to play.").arg(path);
   const long long start = media.QueryInt64(10);
   // Already in playback or edit to tape no mode switch loads the clip: it
   // goes through as a whole clip, as one from the bin does, and the clip it
@@ -309,12 +349,13 @@ void LmrViewer::setViewerToPlaybackAndLoadClip(QString path) {
   playback.clipPath = path;
   setOffsetForPath(path, LMR::ViewerModePlayback, int(start));
   setViewerToPlayback();
-  if (!staying) return;
+  if (!staying) return QString();
   LmrEditInfo clipInfo(EditInfoSourceViewer, EditInfoChangedClip, int(LMR::BrowserFileGenreAudioVideo), int(mode),
                        path, playback.mediaIn, playback.mediaOut, playback.markIn, playback.markOut, playback.dropFrame,
                        playback.timeBase);
   clipInfo.setVideoFcc(playback.videoFcc);
   changedEditInfo(clipInfo);
+  return QString();
 }
 
 QString LmrViewer::loadedFilePath() const { return m_state->clipPath(); }

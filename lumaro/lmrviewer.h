@@ -44,7 +44,8 @@ public:
   LmrViewerState* viewerState() const { return m_state; }
   void setFileToPlay(QString path);
   void setViewerToPlayback();
-  void setViewerToPlaybackAndLoadClip(QString path);
+  // Empty when the clip was loaded, else why it could not be.
+  QString setViewerToPlaybackAndLoadClip(QString path);
   QString loadedFilePath() const;
   int frames();
   void setOffsetForPath(QString path, LMR::ViewerMode mode, int frame);

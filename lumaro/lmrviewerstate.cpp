@@ -441,8 +441,8 @@ StreamsErr LmrViewerState::closeClip() {
     engine->Disconnect(2);
     VyxTime::SleepInMicroseconds(100000);
   }
-  CloseAndDelete(clip);
-  return 0;
+  // A movie whose end could not be written or synced answers 5.
+  return CloseAndDelete(clip);
 }
 
 // ---- record routing ----

@@ -1,7 +1,7 @@
 // Lumaro's entry point: services up in a fixed order, a splash screen while
 // the main window is built, the event loop, then teardown in reverse.
 // SIGTERM, SIGINT and SIGHUP quit as the menu does, so a recording is
-// finished; a second one ends the program at once.
+// finished; a second one, of any of the three, ends the program at once.
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <atomic>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -39,8 +40,18 @@ namespace {
 
 // The handler's end of the pair, and the event loop's.
 int gQuitSignal[2] = {-1, -1};
+std::atomic<int> gQuitSignalsSeen{0};
 
-void onQuitSignal(int) {
+void onQuitSignal(int signal) {
+  if (gQuitSignalsSeen.fetch_add(1) > 0) {
+    // A quit is under way: this one ends the program as if uncaught.
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(signal, &fallback, nullptr);
+    raise(signal);
+    return;
+  }
   const int saved = errno;
   const char byte = 1;
   const ssize_t written = ::write(gQuitSignal[1], &byte, 1);

@@ -1,6 +1,7 @@
 #include "customfiles.h"
 
 #include "vyxplatform.h"
+#include "vyxregularqfile.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -72,15 +73,6 @@ void StoreIdentityLUT(VirtualRegisterModel& model) {
     StoreLUT(model, identity, identity, identity);
 }
 
-// Opens a regular file for reading; a FIFO or a device, also one swapped in
-// after a check, is refused without blocking.
-bool OpenRegular(QFile& file, const QString& path) {
-    const int fd = vyxplatform::OpenRegularFile(QFile::encodeName(path).toStdString(), nullptr);
-    if (fd < 0) return false;
-    if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return true;
-    ::close(fd);
-    return false;
-}
 
 double LimitLutValue(double value) {
     if (std::isnan(value)) return 0.0;
@@ -115,7 +107,7 @@ bool SaveGraphicFileData(VirtualRegisterModel& model, const QString& name, const
     }
     // Opened so that a FIFO or a device in the file's place cannot block.
     QFile file;
-    if (!OpenRegular(file, path)) {
+    if (!OpenRegularQFile(file, path)) {
         Report(CustomFileMessage::Warning, QuotedName("\"%1\" is not a valid graphics file", path));
         return false;
     }
@@ -188,7 +180,7 @@ int MakeCustomLUTFromText(const QString& text, LookUpTable& red, LookUpTable& gr
 
 int MakeCustomLUTFromFilePath(const QString& path, LookUpTable& red, LookUpTable& green, LookUpTable& blue) {
     QFile file;
-    if (!OpenRegular(file, path)) return -1;
+    if (!OpenRegularQFile(file, path)) return -1;
     // No character takes more than four bytes, so a longer file is too long.
     const QByteArray bytes = file.read(qint64(kMaxLutFileCharacters) * 4 + 1);
     if (bytes.size() > qint64(kMaxLutFileCharacters) * 4) return -1;

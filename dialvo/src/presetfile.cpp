@@ -7,6 +7,7 @@
 
 #include "virtualregistermodel.h"
 #include "vyxplatform.h"
+#include "vyxregularqfile.h"
 
 #include <unistd.h>
 
@@ -222,14 +223,9 @@ const qint64 kMaxPresetFileBytes = 1 << 20;
 // Whether the file's last line ends as every line of a saved preset does.
 bool EndsWithLineEnd(const QString& path) {
     // Opened so that a FIFO swapped in after the checks cannot block.
-    const int fd = vyxplatform::OpenRegularFile(QFile::encodeName(path).toStdString(), nullptr);
-    if (fd < 0)
-        return false;
     QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    if (!OpenRegularQFile(file, path))
         return false;
-    }
     if (file.size() == 0 || !file.seek(file.size() - 1))
         return false;
     char last = 0;

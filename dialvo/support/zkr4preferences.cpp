@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "vyxplatform.h"
+#include "vyxregularqfile.h"
 
 namespace {
 // Keys are plain ASCII names; '/' and '\' would make QSettings groups.
@@ -24,14 +25,9 @@ QString Key(const char* key) {
 // reader (a damaged one asks for gigabytes), so such a file is set aside.
 bool HoldsBinaryVariant(const QString& path) {
     // Opened so that a FIFO in the file's place cannot block.
-    const int fd = vyxplatform::OpenRegularFile(QFile::encodeName(path).toStdString(), nullptr);
-    if (fd < 0)
-        return false;
     QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    if (!OpenRegularQFile(file, path))
         return false;
-    }
     static const QRegularExpression kVariant(QStringLiteral("^[^=\\n]*=[ \\t]*\"?@Variant\\("),
                                              QRegularExpression::MultilineOption);
     return kVariant.match(QString::fromLatin1(file.readAll())).hasMatch();

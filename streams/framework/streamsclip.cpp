@@ -505,11 +505,14 @@ StreamsErr StreamsClip::OpenRead() {
   return result;
 }
 
+// The first failure of a close is the clip's: a movie that could not be
+// finished says so before its endpoint closes.
 StreamsErr StreamsClip::ReleaseModules() {
   StreamsErr r = 0;
   for (StreamsLib** m : {&m_main, &m_audio, &m_caption[0], &m_mainIo, &m_audioIo, &m_captionIo[0]}) {
     if (*m == nullptr) continue;
-    r = (*m)->Close();
+    const StreamsErr closed = (*m)->Close();
+    if (r == 0) r = closed;
     delete *m;
     *m = nullptr;
   }

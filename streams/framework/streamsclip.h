@@ -71,7 +71,7 @@ public:
 
 private:
   StreamsErr OpenWrite();
-  // Closes and deletes every file module and endpoint; the last Close's answer.
+  // Closes and deletes every file module and endpoint; the first failed Close's answer, else 0.
   StreamsErr ReleaseModules();
   StreamsErr OpenRead();
   // A new file endpoint holding the record and opened; null with the answer

@@ -25,10 +25,10 @@ import os
 import subprocess
 import sys
 import urllib.parse
-import urllib.request
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from vyxtestshm import check, finish, free_port, kill_left, runtime_folder, wait_for, work_folder  # noqa: E402
+from vyxtestshm import check, finish, kill_left, wait_for, work_folder  # noqa: E402
+from lumaroscripted import ScriptedHome  # noqa: E402
 
 LUMARO, ZKR4SIM = sys.argv[1:3]
 top = work_folder("lumaro-rescue-")
@@ -36,69 +36,17 @@ running = []
 MARK = ".recording"
 
 
-class Home:
-    """A user's HOME with its capture folder, a bin file, the scripting
-    server on, the first device in standard definition and one stereo pair
-    of audio recorded; files of the given type (MOV File or DPX File)."""
+class Home(ScriptedHome):
+    """A user's HOME recording files of the given type (MOV File or DPX
+    File), with the path of the bin's recovery copy."""
 
     def __init__(self, name, kind):
-        self.path = os.path.join(top, name)
-        self.movies = os.path.join(self.path, "Movies")
-        os.makedirs(self.movies)
-        self.bin = os.path.join(self.movies, "takes.lmbin")
-        with open(self.bin, "w") as f:
-            f.write("[]")
-        self.port = free_port()
-        config = os.path.join(self.path, ".config", "Vyx")
-        os.makedirs(config)
         if kind == "dpx":
             capture = "type_index=1\nfile_ext=dpx\nfile_type=DPX%20File\nvideo_codec_DPX%20File=10 bit BE RGB\n"
         else:
             capture = "video_format_fcc=1983000880\nvideo_codec_MOV%20File=10 bit YCbCr\n"
-        with open(os.path.join(config, "Lumaro.conf"), "w") as f:
-            f.write("[prefs]\n"
-                    f"scripting_enable_key=1\nscripting_port_key={self.port}\n"
-                    f"capture_path={self.movies}/\nlast_bin_file={self.bin}\n"
-                    "stop_on_capture_dropped_frame=0\n"
-                    f"[capture]\n{capture}"
-                    "[viewer]\nmode_0_audio_meter_on_0=1\nmode_0_audio_meter_on_1=1\n"
-                    "mode_0_audio_meter_paired_0=1\nmode_0_audio_meter_paired_1=1\n")
-        self.data = os.path.join(self.path, ".local", "share")
+        super().__init__(top, name, "takes.lmbin", capture, LUMARO, ZKR4SIM, running)
         self.copy = os.path.join(self.data, "Vyx", "Lumaro", "lastbin-recovery.lmbin")
-        self.env = dict(os.environ, HOME=self.path, QT_QPA_PLATFORM="offscreen",
-                        VYX_SHARED_ROOT=os.path.join(self.path, "shared"), VYX_SIM_AGENT="0",
-                        XDG_RUNTIME_DIR=runtime_folder(self.path),
-                        XDG_CONFIG_HOME=os.path.join(self.path, ".config"), XDG_DATA_HOME=self.data)
-        for sim in (["input", "sim0", "1", "525i5994"], ["write", "sim0", "10273", "32"]):
-            subprocess.run([ZKR4SIM, *sim], env=self.env, check=True, stdout=subprocess.DEVNULL)
-        self.runs = 0
-
-    def get(self, path, timeout=30):
-        with urllib.request.urlopen(f"http://127.0.0.1:{self.port}{path}", timeout=timeout) as reply:
-            return reply.read()
-
-    def value(self, path):
-        return json.loads(self.get(path))["value"]
-
-    def start(self):
-        self.runs += 1
-        self.log = os.path.join(self.path, f"lumaro-run{self.runs}.log")
-        with open(self.log, "w") as log:
-            proc = subprocess.Popen([LUMARO], env=self.env, stdout=log, stderr=subprocess.STDOUT)
-        running.append(proc)
-
-        def answers():
-            try:
-                self.get("/app/size", timeout=2)
-                return True
-            except OSError:
-                return proc.poll() is not None
-        wait_for(answers, 60)
-        self.proc = proc
-        return proc
-
-    def output(self):
-        return open(self.log, errors="replace").read()
 
     def start_record(self, name=None):
         """The answer of start_record ({} when it had nothing to say)."""
