@@ -774,6 +774,16 @@ void LmrBatchCapture::captureDone() {
 
 void LmrBatchCapture::captureError() {
   if (!LmrDataSingleton::batchCapturing()) return;
+  // The rows the run did not reach (no text of their own) say why.
+  StreamsDataEditStatus last;
+  if (m_viewerState != nullptr) m_viewerState->Query(last);
+  StreamsPath why, own;
+  last.QueryType(0, why);
+  const long long from = std::max(m_firstRow.load(), m_currentRow.load());
+  for (long long r = from; r >= 0 && r <= m_lastRow.load() && r < m_model->rowCount(); ++r)
+    if ((r >= last.QueryInt64(4) || last.QueryType(2, own, unsigned(r)) != 0 || own.QueryEmpty()) &&
+        (size_t(r) >= m_refused.size() || !m_refused[size_t(r)]))
+      m_model->setStatusForRow(int(r), tr("Not captured: %1").arg(LMR::streamsPathToQString(why)));
   stopBatch();
   // The row the run ended in: what it wrote is not a finished movie.
   const long long row = m_currentRow.load();

@@ -116,6 +116,7 @@ protected slots:
   void reselectEditToTape();
   void tapeCaptureFailed(qint64 written, QString reason);
   void tellTapeCaptureCutShort();
+  void tellPrintFailed();
 
 protected:
   int64_t captureCallback(int64_t msg);

@@ -23,6 +23,7 @@
 
 #include "lmraboutbox.h"
 #include "lmrdatasingleton.h"
+#include "lmrdevicenotification.h"
 #include "lmrmainwindow.h"
 #include "lmrpreferences.h"
 #include "lmrcapturesetup.h"
@@ -124,6 +125,8 @@ int main(int argc, char** argv) {
   splash.showMessage(QObject::tr("Loaded codecs ..."), Qt::AlignLeft | Qt::AlignCenter, Qt::white);
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   LmrDataSingleton::instance();
+  // A deck that is not ready asks the user, as a box of its own.
+  LmrDeviceNotification::install();
 
   LmrMainWindow window(&splash, nullptr, Qt::WindowFlags());
   app.installEventFilter(&window);
@@ -144,5 +147,7 @@ int main(int argc, char** argv) {
   }
   // Requests held since the server started are answered once the loop runs.
   QMetaObject::invokeMethod(&window, &LmrMainWindow::startupFinished, Qt::QueuedConnection);
-  return app.exec();
+  const int code = app.exec();
+  LmrDeviceNotification::uninstall();
+  return code;
 }

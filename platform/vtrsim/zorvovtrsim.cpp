@@ -10,12 +10,45 @@
 #include <string>
 #include <chrono>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace {
 
 volatile std::sig_atomic_t gStop = 0;
 void OnSignal(int) { gStop = 1; }
+
+// Seconds as written (digits with an optional fraction) in microseconds.
+bool ParseSeconds(const std::string& text, uint64_t& us) {
+    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos) return false;
+    char* end = nullptr;
+    const double s = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !(s >= 0) || s > 1e9) return false;
+    us = uint64_t(s * 1e6 + 0.5);
+    return true;
+}
+
+// KIND for the whole run, KIND@FROM from FROM seconds of the deck's clock
+// to the end, KIND@FROM+FOR for FOR seconds from FROM.
+bool AddFault(vyxvtr::VtrSimulator& deck, const std::string& spec) {
+    const size_t at = spec.find('@');
+    const std::string kind = spec.substr(0, at);
+    vyxvtr::Fault fault;
+    if (kind == "nak") fault = vyxvtr::Fault::Nak;
+    else if (kind == "checksum") fault = vyxvtr::Fault::BadChecksum;
+    else if (kind == "late") fault = vyxvtr::Fault::Late;
+    else if (kind == "silence") fault = vyxvtr::Fault::Silence;
+    else return false;
+    uint64_t from = 0, length = 0;
+    if (at != std::string::npos) {
+        const std::string when = spec.substr(at + 1);
+        const size_t plus = when.find('+');
+        if (!ParseSeconds(when.substr(0, plus), from)) return false;
+        if (plus != std::string::npos && (!ParseSeconds(when.substr(plus + 1), length) || length == 0)) return false;
+    }
+    deck.AddFaultWindow(fault, from, length);
+    return true;
+}
 
 // A frame count in the deck's own form of time code; drop-frame time code
 // has ";" before its frames.
@@ -63,13 +96,16 @@ void PrintRecorded(const vyxvtr::RecordedSegment& r, vyxvtr::TcRate rate) {
 void Usage() {
     std::fprintf(stderr,
                  "usage: zorvovtrsim [--link PATH] [--type HEX] [--tc HH:MM:SS:FF|HH:MM:SS;FF] [--pal]\n"
-                 "                   [--speedup N] [--fault nak|checksum|late|silence] [--verbose]\n");
+                 "                   [--speedup N] [--fault nak|checksum|late|silence[@FROM[+FOR]]]... [--verbose]\n"
+                 "       a fault lasts the whole run, or from FROM seconds of the deck's clock\n"
+                 "       (--speedup N runs it N times faster) to the end or for FOR seconds\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string link, fault;
+    std::string link;
+    std::vector<std::string> faults;
     uint16_t type = 0x2025;
     double speedup = 1.0;
     bool pal = false, verbose = false;
@@ -88,7 +124,7 @@ int main(int argc, char** argv) {
         else if (a == "--tc") tc = next();
         else if (a == "--pal") pal = true;
         else if (a == "--speedup") speedup = std::strtod(next(), nullptr);
-        else if (a == "--fault") fault = next();
+        else if (a == "--fault") faults.push_back(next());
         else if (a == "--verbose") verbose = true;
         else {
             Usage();
@@ -110,14 +146,12 @@ int main(int argc, char** argv) {
     deck.SetDeviceType(pal ? uint16_t(type | 0x0100) : type);
     deck.SetTcRate(rate);
     if (tc != nullptr) deck.SetPosition(start);
-    if (fault == "nak") deck.SetFault(vyxvtr::Fault::Nak);
-    else if (fault == "checksum") deck.SetFault(vyxvtr::Fault::BadChecksum);
-    else if (fault == "late") deck.SetFault(vyxvtr::Fault::Late);
-    else if (fault == "silence") deck.SetFault(vyxvtr::Fault::Silence);
-    else if (!fault.empty()) {
-        Usage();
-        return 2;
-    }
+    for (const std::string& fault : faults)
+        if (!AddFault(deck, fault)) {
+            std::fprintf(stderr, "zorvovtrsim: bad fault \"%s\"\n", fault.c_str());
+            Usage();
+            return 2;
+        }
     if (!deck.Start()) {
         std::perror("zorvovtrsim: cannot open a pseudo-terminal");
         return 1;

@@ -396,6 +396,11 @@ StreamsErr StreamsFileMov::WriteVideo(StreamsDataVideoImage& image) {
   const VyxTimeBase rate = image.QueryTimeBase(9);
   const long long bytes = image.QueryInt64(10);
   void* data = Address(image, 8);
+  // A first frame without picture, for sound written alone, brings the
+  // time-code track only.
+  if (bytes == 0 && data == nullptr && image.QueryInt64(6) == 0 && GetTrackBySubtype(0, kVide) == nullptr &&
+      GetTrackBySubtype(0, kTmcd) == nullptr && rate.GetFrameTimeScale() > 0 && rate.GetFrameDuration() > 0)
+    return WriteChunk(image, kTmcd);
   if (bytes <= 0 || bytes > 0xFFFFFFFFLL || data == nullptr) return 3;
   CMovTrack* v = GetTrackBySubtype(0, kVide);
   if (v == nullptr) {
@@ -811,6 +816,13 @@ void StreamsFileMov::FinishTables() {
       a->tkhd.duration = h.duration;
       a->mdhd.duration = h.audioSampleCount;
     }
+  }
+  if (s != nullptr && v == nullptr && tc != nullptr && !tc->stts.entries.empty()) {
+    // Sound alone: the one timecode sample spans the sound.
+    const uint32_t rate = s->mdhd.timeScale;
+    tc->tkhd.duration = h.duration;
+    tc->mdhd.duration = rate ? Units(static_cast<double>(h.audioSampleCount) / rate * tc->mdhd.timeScale) : 0;
+    tc->stts.entries[0].sampleDuration = static_cast<uint32_t>(tc->mdhd.duration);
   }
   if (v != nullptr && tc != nullptr && !tc->stts.entries.empty()) {
     tc->tkhd.duration = v->tkhd.duration;

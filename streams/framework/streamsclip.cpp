@@ -9,6 +9,7 @@
 
 #include "streamsaudio.h"
 #include "streamsdataancillary.h"
+#include "streamsdatavideoimage.h"
 #include "streamsdynlibplugin.h"
 #include "streamsfileseq.h"
 #include "streamsregistry.h"
@@ -638,7 +639,10 @@ StreamsErr StreamsClip::Write(StreamsData& data) {
 }
 
 StreamsErr StreamsClip::WriteImage(StreamsData& image) {
-  if (!m_clip.QueryBool(2)) return 0;
+  if (!m_clip.QueryBool(2)) {
+    if (image.QueryInt64(6) == 0) WriteTimecodeAlone(image);
+    return 0;
+  }
   VyxAutoLock guard(&m_mainLock);
   const long long n = image.QueryInt64(6);
   if (n == 0) {
@@ -683,6 +687,33 @@ StreamsErr StreamsClip::WriteImage(StreamsData& image) {
   }
   if ((m_genre & (kGenreMovie | kGenreStill)) && m_main) return m_main->Write(image);
   return 3;
+}
+
+// Sound written without its pictures still takes the time code of their
+// first frame: the movie writer is given a frame without picture, which
+// makes its time-code track alone, at the picture's rate.
+void StreamsClip::WriteTimecodeAlone(StreamsData& image) {
+  VyxAutoLock guard(&m_mainLock);
+  if (m_main == nullptr || (m_genre & kGenreSequence) || !m_main->IsSameId("StreamsFileMov")) return;
+  if (!m_clip.QueryBool(3) || !(m_genre & kGenreAudio) || m_audio != nullptr) return;
+  m_media.SetType(10, image.QueryInt64(12));
+  m_media.SetType(21, image.QueryInt64(20));
+  VyxTimeBase rate;
+  image.QueryType(9, rate);
+  if (rate.GetFrameTimeScale() <= 0 || rate.GetFrameDuration() <= 0) {
+    Log("StreamsClip: the frame rate of the input is not known: %s has no time-code track\n",
+        m_file.QueryPath(1).QueryString().c_str());
+    return;
+  }
+  StreamsDataVideoImage mark;
+  mark.SetType(1, image.QueryInt64(1));
+  mark.SetType(2, image.QueryInt64(2));
+  mark.SetType(6, 0LL);
+  mark.SetType(9, rate);
+  mark.SetType(11, image.QueryInt64(11));
+  mark.SetType(12, image.QueryInt64(12));
+  mark.SetType(20, image.QueryInt64(20));
+  m_main->Write(mark);
 }
 
 StreamsErr StreamsClip::WriteAudio(StreamsData& block) {

@@ -83,6 +83,7 @@ private:
   StreamsErr ReadAudio(StreamsData& block);
   StreamsErr ReadAncillary(StreamsData& record);
   StreamsErr WriteImage(StreamsData& image);
+  void WriteTimecodeAlone(StreamsData& image);
   StreamsErr WriteAudio(StreamsData& block);
   StreamsErr WriteAncillary(StreamsData& record);
 

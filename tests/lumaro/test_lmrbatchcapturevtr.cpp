@@ -310,6 +310,16 @@ TEST_F(BatchAgainstVtr, ACmx3600EventIsCapturedWithTheChannelsItNames) {
   ExpectMovies(list, {{"one.mov", "", "1\n", "9600\n"},
                       {"two.mov", "", "1\n1\n", "11520\n"},
                       {"both.mov", "4\n", "1\n1\n", "7680\n"}});
+  // The sound alone has the time-code track a movie with picture has: the
+  // tape's time code at the event's in point.
+  const struct {
+    const char *clip, *timecode;
+  } timecodes[] = {{"one.mov", "00:02:00:00\n"}, {"two.mov", "00:02:03:00\n"}, {"both.mov", "00:02:06:00\n"}};
+  for (const auto& t : timecodes)
+    EXPECT_EQ(lmrtest::Run("ffprobe -v error -select_streams d:0 -show_entries stream_tags=timecode -of "
+                           "default=nw=1:nk=1 '" + (capture + t.clip).toStdString() + "'"),
+              t.timecode)
+        << t.clip;
 }
 
 // An event at an hour no day has fails its row as the list is loaded; the
@@ -365,6 +375,7 @@ TEST_F(BatchAgainstVtr, ASilentDeckEndsIdleAndOffline) {
   Run(dialog, dialog.captureClipButton());
   ASSERT_TRUE(PumpUntil([&] { return dialog.statusLabel()->text() == "Error Device offline"; }))
       << dialog.statusLabel()->text().toStdString();
+  EXPECT_EQ(dialog.model()->statusForRow(0), "Not captured: Error Device offline") << "the row says why";
   EXPECT_TRUE(dialog.captureClipButton()->isEnabled());
   EXPECT_FALSE(LmrDataSingleton::batchCapturing());
 }
