@@ -58,31 +58,27 @@ const int kFrameHeaderBytes = 8 + 148;
 int QuantScale(int code) { return code > 128 ? (code - 96) << 2 : code; }
 const int kFirstGuess = 4;
 
-// Big-endian bits into a buffer with room for them.
+// Big-endian bits into a buffer with room for them and 8 bytes more: the
+// pending bits, fewer than 8 after each put, sit at the top of the word and
+// are stored whole each time.
 class BitWriter {
 public:
   explicit BitWriter(uint8_t* p) : m_start(p), m_p(p) {}
+  // 1 to 32 bits.
   void Put(uint32_t value, int bits) {
-    m_acc = m_acc << bits | value;
     m_bits += bits;
-    if (m_bits >= 32) {
-      m_bits -= 32;
-      const uint32_t w = uint32_t(m_acc >> m_bits);
-      m_p[0] = uint8_t(w >> 24);
-      m_p[1] = uint8_t(w >> 16);
-      m_p[2] = uint8_t(w >> 8);
-      m_p[3] = uint8_t(w);
-      m_p += 4;
-    }
+    m_acc |= uint64_t(value) << (64 - m_bits);
+    const uint64_t w = __builtin_bswap64(m_acc);
+    std::memcpy(m_p, &w, 8);
+    m_p += m_bits >> 3;
+    m_acc <<= m_bits & ~7;
+    m_bits &= 7;
   }
   // Pads with zero bits to a whole byte; the bytes written so far.
   size_t Finish() {
-    while (m_bits >= 8) {
-      m_bits -= 8;
-      *m_p++ = uint8_t(m_acc >> m_bits);
-    }
-    if (m_bits > 0) *m_p++ = uint8_t(m_acc << (8 - m_bits));
+    if (m_bits > 0) *m_p++ = uint8_t(m_acc >> 56);
     m_bits = 0;
+    m_acc = 0;
     return size_t(m_p - m_start);
   }
 
@@ -93,17 +89,24 @@ private:
   int m_bits = 0;
 };
 
-inline void PutCode(BitWriter& w, uint32_t value, uint8_t codebook) {
+// The code of a value in a codebook: its bits and how many.
+inline void CodeOf(uint32_t value, uint8_t codebook, uint32_t& bits, int& length) {
   const int switchBits = codebook & 3, rice = codebook >> 5, exp = (codebook >> 2) & 7;
   const uint32_t threshold = uint32_t(switchBits + 1) << rice;
   if (value < threshold) {
-    const int q = int(value >> rice);
-    w.Put((1u << rice) | (value & ((1u << rice) - 1)), q + 1 + rice);
+    bits = (1u << rice) | (value & ((1u << rice) - 1));
+    length = int(value >> rice) + 1 + rice;
   } else {
-    const uint32_t x = value - threshold + (1u << exp);
-    const int n = 32 - __builtin_clz(x);
-    w.Put(x, 2 * n - exp + switchBits);
+    bits = value - threshold + (1u << exp);
+    length = 2 * (32 - __builtin_clz(bits)) - exp + switchBits;
   }
+}
+
+inline void PutCode(BitWriter& w, uint32_t value, uint8_t codebook) {
+  uint32_t bits;
+  int length;
+  CodeOf(value, codebook, bits, length);
+  w.Put(bits, length);
 }
 
 // DC coefficients of the blocks, each from the last.
@@ -129,30 +132,70 @@ void PutDc(BitWriter& w, const int16_t* dc, int blocks) {
   }
 }
 
-// AC coefficients, interleaved across blocks in scan order: runs of zeros and levels.
-void PutAc(BitWriter& w, const int16_t* levels, int blocks) {
-  uint32_t prevRun = 4, prevLevel = 2, run = 0;
-  const int end = 64 * blocks;
-  for (int pos = blocks; pos < end; ++pos) {
-    // Zeros four at a time.
-    uint64_t four;
-    if (pos + 4 <= end && (std::memcpy(&four, levels + pos, 8), four == 0)) {
-      run += 4;
-      pos += 3;
-      continue;
+// The codes of short runs by the last run (up to 15), and of small levels
+// less one, with a sign bit after, by the last level (up to 9): bits << 8 |
+// length.
+const int kTabledRuns = 64, kTabledLevels = 128;
+struct AcCodes {
+  uint32_t run[16][kTabledRuns];
+  uint32_t level[10][kTabledLevels];
+  AcCodes() {
+    uint32_t bits;
+    int length;
+    for (int c = 0; c < 16; ++c)
+      for (int v = 0; v < kTabledRuns; ++v) {
+        CodeOf(uint32_t(v), kRunCodebooks[c], bits, length);
+        run[c][v] = bits << 8 | uint32_t(length);
+      }
+    for (int c = 0; c < 10; ++c)
+      for (int v = 0; v < kTabledLevels; ++v) {
+        CodeOf(uint32_t(v), kLevelCodebooks[c], bits, length);
+        level[c][v] = bits << 9 | uint32_t(length + 1);
+      }
+  }
+};
+const AcCodes& AcTables() {
+  static const AcCodes codes;
+  return codes;
+}
+
+// AC coefficients, interleaved across blocks in scan order: runs of zeros and
+// levels. nonzero has bit p % 64 of word p / 64 set where levels[p] is not 0.
+void PutAc(BitWriter& w, const int16_t* levels, const uint64_t* nonzero, int blocks) {
+  const AcCodes& codes = AcTables();
+  uint32_t prevRun = 4, prevLevel = 2;
+  int last = blocks - 1;  // the last position coded
+  for (int k = blocks / 64; k < blocks; ++k) {
+    uint64_t m = nonzero[k];
+    if (k == blocks / 64) m &= ~uint64_t(0) << (blocks % 64);
+    for (; m != 0; m &= m - 1) {
+      const int pos = 64 * k + __builtin_ctzll(m);
+      const uint32_t run = uint32_t(pos - last - 1);
+      last = pos;
+      const int v = levels[pos];
+      const uint32_t a = uint32_t(v < 0 ? -v : v), sign = v < 0 ? 1 : 0;
+      const uint32_t runCode = run < kTabledRuns ? codes.run[prevRun][run] : 0;
+      const uint32_t levelCode = a <= kTabledLevels ? codes.level[prevLevel][a - 1] : 0;
+      const int runLength = int(runCode & 0xFF), levelLength = int(levelCode & 0xFF);
+      if (runCode != 0 && levelCode != 0 && runLength + levelLength <= 32) {
+        w.Put((runCode >> 8) << levelLength | (levelCode >> 8) | sign, runLength + levelLength);
+      } else {
+        PutCode(w, run, kRunCodebooks[prevRun]);
+        PutCode(w, a - 1, kLevelCodebooks[prevLevel]);
+        w.Put(sign, 1);
+      }
+      prevRun = std::min<uint32_t>(run, 15);
+      prevLevel = std::min<uint32_t>(a, 9);
     }
-    const int v = levels[pos];
-    if (v == 0) {
-      ++run;
-      continue;
-    }
-    const uint32_t a = uint32_t(v < 0 ? -v : v);
-    PutCode(w, run, kRunCodebooks[std::min<uint32_t>(prevRun, 15)]);
-    PutCode(w, a - 1, kLevelCodebooks[std::min<uint32_t>(prevLevel, 9)]);
-    w.Put(v < 0 ? 1 : 0, 1);
-    prevRun = run;
-    prevLevel = a;
-    run = 0;
+  }
+}
+
+// The nonzero words of count levels (a multiple of 64).
+void NonzeroPlain(const int16_t* levels, uint64_t* nonzero, int count) {
+  for (int k = 0; k < count / 64; ++k) {
+    uint64_t m = 0;
+    for (int j = 0; j < 64; ++j) m |= uint64_t(levels[64 * k + j] != 0) << j;
+    nonzero[k] = m;
   }
 }
 
@@ -238,8 +281,9 @@ void ForwardDct(const int16_t* in, int16_t* out) {
 struct Encoder::Scratch {
   int16_t in[64], out[8][64];
   std::vector<int16_t> levels;
+  std::vector<uint64_t> nonzero;
   std::vector<uint8_t> coded;
-  Scratch() : levels(64 * 32), coded(64 * 1024) {}
+  Scratch() : levels(64 * 32), nonzero(32), coded(64 * 1024) {}
 };
 
 namespace {
@@ -436,9 +480,13 @@ int Encoder::CodeSlice(Row& row, size_t k, int step, Scratch& s) const {
     const Steps& steps = (p ? m_chromaSteps : m_lumaSteps)[size_t(q)];
     error += Quantise(coefs, s.levels.data(), blocks[p], steps.step, steps.recip, step == 0 ? kNearest : kThird);
     coefs += 64 * blocks[p];
+    if (Avx2())
+      NonzeroAvx2(s.levels.data(), s.nonzero.data(), 64 * blocks[p]);
+    else
+      NonzeroPlain(s.levels.data(), s.nonzero.data(), 64 * blocks[p]);
     BitWriter w(out + at);
     PutDc(w, s.levels.data(), blocks[p]);
-    PutAc(w, s.levels.data(), blocks[p]);
+    PutAc(w, s.levels.data(), s.nonzero.data(), blocks[p]);
     sizes[p] = w.Finish();
     at += sizes[p];
   }

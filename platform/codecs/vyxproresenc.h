@@ -129,4 +129,8 @@ uint64_t QuantiseAvx2(const int16_t* coefs, int16_t* levels, int count, int step
 uint64_t QuantiseRunsAvx2(const int16_t* coefs, int16_t* levels, int count, const int32_t* steps, const uint32_t* recips,
                           uint32_t rounding);
 
+// Bit p % 64 of nonzero[p / 64] set where levels[p] is not 0, for count
+// levels (a multiple of 64), with AVX2.
+void NonzeroAvx2(const int16_t* levels, uint64_t* nonzero, int count);
+
 }  // namespace vyxprores
