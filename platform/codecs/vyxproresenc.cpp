@@ -89,6 +89,17 @@ private:
   int m_bits = 0;
 };
 
+// Counts the bits BitWriter would write.
+class BitCounter {
+public:
+  explicit BitCounter(uint8_t*) {}
+  void Put(uint32_t, int bits) { m_bits += size_t(bits); }
+  size_t Finish() { return (m_bits + 7) / 8; }
+
+private:
+  size_t m_bits = 0;
+};
+
 // The code of a value in a codebook: its bits and how many.
 inline void CodeOf(uint32_t value, uint8_t codebook, uint32_t& bits, int& length) {
   const int switchBits = codebook & 3, rice = codebook >> 5, exp = (codebook >> 2) & 7;
@@ -102,7 +113,8 @@ inline void CodeOf(uint32_t value, uint8_t codebook, uint32_t& bits, int& length
   }
 }
 
-inline void PutCode(BitWriter& w, uint32_t value, uint8_t codebook) {
+template <class W>
+inline void PutCode(W& w, uint32_t value, uint8_t codebook) {
   uint32_t bits;
   int length;
   CodeOf(value, codebook, bits, length);
@@ -110,7 +122,8 @@ inline void PutCode(BitWriter& w, uint32_t value, uint8_t codebook) {
 }
 
 // DC coefficients of the blocks, each from the last.
-void PutDc(BitWriter& w, const int16_t* dc, int blocks) {
+template <class W>
+void PutDc(W& w, const int16_t* dc, int blocks) {
   int prev = dc[0];
   PutCode(w, uint32_t(prev >= 0 ? 2 * prev : -2 * prev - 1), kFirstDcCodebook);
   uint32_t code = 5;
@@ -161,7 +174,8 @@ const AcCodes& AcTables() {
 
 // AC coefficients, interleaved across blocks in scan order: runs of zeros and
 // levels. nonzero has bit p % 64 of word p / 64 set where levels[p] is not 0.
-void PutAc(BitWriter& w, const int16_t* levels, const uint64_t* nonzero, int blocks) {
+template <class W>
+void PutAc(W& w, const int16_t* levels, const uint64_t* nonzero, int blocks) {
   const AcCodes& codes = AcTables();
   uint32_t prevRun = 4, prevLevel = 2;
   int last = blocks - 1;  // the last position coded
@@ -464,11 +478,12 @@ int Encoder::Find(const Slice& slice, int step) {
   return -1;
 }
 
-// Codes slice k of the row at a step once, into the row's data; the trial's index.
-int Encoder::CodeSlice(Row& row, size_t k, int step, Scratch& s) const {
+// Codes slice k of the row at a step once, into the row's data, or (write
+// false) only sizes it; the trial's index.
+int Encoder::CodeSlice(Row& row, size_t k, int step, bool write, Scratch& s) const {
   Slice& slice = row.slices[k];
   const int known = Find(slice, step);
-  if (known >= 0) return known;
+  if (known >= 0 && (!write || slice.trials[size_t(known)].at != kUncoded)) return known;
   const int mbs = m_sliceMbs[k];
   const int blocks[3] = {4 * mbs, (m_profile == 4 ? 4 : 2) * mbs, (m_profile == 4 ? 4 : 2) * mbs};
   const int16_t* coefs = row.coefs.data() + m_coefsPerMb * size_t(m_sliceX[k]);
@@ -484,18 +499,28 @@ int Encoder::CodeSlice(Row& row, size_t k, int step, Scratch& s) const {
       NonzeroAvx2(s.levels.data(), s.nonzero.data(), 64 * blocks[p]);
     else
       NonzeroPlain(s.levels.data(), s.nonzero.data(), 64 * blocks[p]);
-    BitWriter w(out + at);
-    PutDc(w, s.levels.data(), blocks[p]);
-    PutAc(w, s.levels.data(), s.nonzero.data(), blocks[p]);
-    sizes[p] = w.Finish();
+    auto code = [&](auto w) {
+      PutDc(w, s.levels.data(), blocks[p]);
+      PutAc(w, s.levels.data(), s.nonzero.data(), blocks[p]);
+      return w.Finish();
+    };
+    sizes[p] = write ? code(BitWriter(out + at)) : code(BitCounter(out + at));
     at += sizes[p];
   }
-  out[0] = 6 << 3;
-  out[1] = uint8_t(q);
-  PutBe16(out + 2, uint32_t(sizes[0]));
-  PutBe16(out + 4, uint32_t(sizes[1]));
-  slice.trials.push_back({uint8_t(step), uint16_t(at), uint32_t(row.data.size()), error});
-  row.data.insert(row.data.end(), out, out + at);
+  uint32_t where = kUncoded;
+  if (write) {
+    out[0] = 6 << 3;
+    out[1] = uint8_t(q);
+    PutBe16(out + 2, uint32_t(sizes[0]));
+    PutBe16(out + 4, uint32_t(sizes[1]));
+    where = uint32_t(row.data.size());
+    row.data.insert(row.data.end(), out, out + at);
+  }
+  if (known >= 0) {
+    slice.trials[size_t(known)].at = where;
+    return known;
+  }
+  slice.trials.push_back({uint8_t(step), uint16_t(at), where, error});
   return int(slice.trials.size() - 1);
 }
 
@@ -509,17 +534,34 @@ void Encoder::CodeRows(const Band& band, int first, int end) {
         row.slices[k].trials.clear();
         LoadSlice(band, picture, m_sliceX[k], r, m_sliceMbs[k],
                   row.coefs.data() + m_coefsPerMb * size_t(m_sliceX[k]), scratch);
-        CodeSlice(row, k, m_guess, scratch);
+        CodeSlice(row, k, m_guess, true, scratch);
       }
     }
 }
 
 // Every slice of the frame at a step, a row a job.
-void Encoder::CodeFrame(int step, const Runner& run) {
-  auto job = [this, step](int r) {
+void Encoder::CodeFrame(int step, bool write, const Runner& run) {
+  auto job = [this, step, write](int r) {
     thread_local Scratch scratch;
     Row& row = m_rows[size_t(r)];
-    for (size_t k = 0; k < row.slices.size(); ++k) CodeSlice(row, k, step, scratch);
+    for (size_t k = 0; k < row.slices.size(); ++k) CodeSlice(row, k, step, write, scratch);
+  };
+  const int rows = int(m_rows.size());
+  if (run)
+    run(rows, job);
+  else
+    for (int r = 0; r < rows; ++r) job(r);
+}
+
+// Codes each slice's chosen trial that was only sized.
+void Encoder::WriteChosen(const Runner& run) {
+  auto job = [this](int r) {
+    thread_local Scratch scratch;
+    Row& row = m_rows[size_t(r)];
+    for (size_t k = 0; k < row.slices.size(); ++k) {
+      Slice& sl = row.slices[k];
+      if (Chosen(sl).at == kUncoded) CodeSlice(row, k, Chosen(sl).step, true, scratch);
+    }
   };
   const int rows = int(m_rows.size());
   if (run)
@@ -539,8 +581,12 @@ long long Encoder::FrameSize(int step) const {
 // last frame's in growing steps, then halving the gap; every slice is coded
 // at it and, unless it is the finest, at the next finer one.
 int Encoder::SearchStep(const Runner& run) {
+  // The rows came coded at the last frame's step; the next step tried is
+  // coded too (the steady case needs no more), later ones only sized, the
+  // chosen among them coded at the end.
+  int tries = 0;
   auto fits = [&](int step) {
-    CodeFrame(step, run);
+    CodeFrame(step, tries++ < 2, run);
     return FrameSize(step) <= m_budget;
   };
   int hi = std::clamp(m_guess, 0, kMaxQuant), lo = -1;  // lo does not fit (-1: none known), hi fits
@@ -575,6 +621,7 @@ int Encoder::SearchStep(const Runner& run) {
   for (Row& row : m_rows)
     for (Slice& sl : row.slices) sl.chosen = Find(sl, hi);
   if (hi > 0 && lo == hi - 1) Refine(hi);
+  WriteChosen(run);
   return hi;
 }
 

@@ -59,7 +59,7 @@ private:
   struct Trial {
     uint8_t step;
     uint16_t size;
-    uint32_t at;     // where the coded slice lies in the row's data
+    uint32_t at;     // where the coded slice lies in the row's data; kUncoded when only sized
     uint64_t error;  // squared error of its coefficients
   };
   struct Slice {
@@ -81,8 +81,10 @@ private:
   void LoadSlice(const Band& band, int picture, int mbx, int mby, int mbs, int16_t* coefs, Scratch& s) const;
   void LoadBlocks(const Band& band, int picture, int plane, int x0, int y0, int mbs, int16_t* coefs, int blocks,
                   Scratch& s) const;
-  int CodeSlice(Row& row, size_t k, int step, Scratch& s) const;
-  void CodeFrame(int step, const Runner& run);
+  static const uint32_t kUncoded = ~uint32_t(0);
+  int CodeSlice(Row& row, size_t k, int step, bool write, Scratch& s) const;
+  void CodeFrame(int step, bool write, const Runner& run);
+  void WriteChosen(const Runner& run);
   long long FrameSize(int step) const;
   int SearchStep(const Runner& run);
   void Refine(int step);
