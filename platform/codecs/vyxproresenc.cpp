@@ -146,24 +146,31 @@ void PutDc(W& w, const int16_t* dc, int blocks) {
 }
 
 // The codes of short runs by the last run (up to 15), and of small levels
-// less one, with a sign bit after, by the last level (up to 9): bits << 8 |
-// length.
+// (less one, then the sign bit) by the last level (up to 9): bits << 12 |
+// the next codebook's index << 6 | length. A run and a level take at most
+// 13 and 17 bits, so that the two go in one put.
 const int kTabledRuns = 64, kTabledLevels = 128;
 struct AcCodes {
   uint32_t run[16][kTabledRuns];
-  uint32_t level[10][kTabledLevels];
+  uint32_t level[10][2 * kTabledLevels + 1];  // by level + kTabledLevels
   AcCodes() {
     uint32_t bits;
     int length;
     for (int c = 0; c < 16; ++c)
       for (int v = 0; v < kTabledRuns; ++v) {
         CodeOf(uint32_t(v), kRunCodebooks[c], bits, length);
-        run[c][v] = bits << 8 | uint32_t(length);
+        run[c][v] = bits << 12 | uint32_t(std::min(v, 15)) << 6 | uint32_t(length);
       }
     for (int c = 0; c < 10; ++c)
-      for (int v = 0; v < kTabledLevels; ++v) {
-        CodeOf(uint32_t(v), kLevelCodebooks[c], bits, length);
-        level[c][v] = bits << 9 | uint32_t(length + 1);
+      for (int v = -kTabledLevels; v <= kTabledLevels; ++v) {
+        const int a = v < 0 ? -v : v;
+        if (a == 0) {
+          level[c][v + kTabledLevels] = 0;
+          continue;
+        }
+        CodeOf(uint32_t(a - 1), kLevelCodebooks[c], bits, length);
+        level[c][v + kTabledLevels] =
+            (bits << 1 | (v < 0 ? 1 : 0)) << 12 | uint32_t(std::min(a, 9)) << 6 | uint32_t(length + 1);
       }
   }
 };
@@ -187,17 +194,18 @@ void PutAc(W& w, const int16_t* levels, const uint64_t* nonzero, int blocks) {
       const uint32_t run = uint32_t(pos - last - 1);
       last = pos;
       const int v = levels[pos];
-      const uint32_t a = uint32_t(v < 0 ? -v : v), sign = v < 0 ? 1 : 0;
-      const uint32_t runCode = run < kTabledRuns ? codes.run[prevRun][run] : 0;
-      const uint32_t levelCode = a <= kTabledLevels ? codes.level[prevLevel][a - 1] : 0;
-      const int runLength = int(runCode & 0xFF), levelLength = int(levelCode & 0xFF);
-      if (runCode != 0 && levelCode != 0 && runLength + levelLength <= 32) {
-        w.Put((runCode >> 8) << levelLength | (levelCode >> 8) | sign, runLength + levelLength);
-      } else {
-        PutCode(w, run, kRunCodebooks[prevRun]);
-        PutCode(w, a - 1, kLevelCodebooks[prevLevel]);
-        w.Put(sign, 1);
+      if (run < uint32_t(kTabledRuns) && uint32_t(v + kTabledLevels) <= uint32_t(2 * kTabledLevels)) {
+        const uint32_t r = codes.run[prevRun][run], l = codes.level[prevLevel][v + kTabledLevels];
+        const int levelLength = int(l & 63);
+        w.Put((r >> 12) << levelLength | l >> 12, int(r & 63) + levelLength);
+        prevRun = (r >> 6) & 63;
+        prevLevel = (l >> 6) & 63;
+        continue;
       }
+      const uint32_t a = uint32_t(v < 0 ? -v : v);
+      PutCode(w, run, kRunCodebooks[prevRun]);
+      PutCode(w, a - 1, kLevelCodebooks[prevLevel]);
+      w.Put(v < 0 ? 1 : 0, 1);
       prevRun = std::min<uint32_t>(run, 15);
       prevLevel = std::min<uint32_t>(a, 9);
     }
