@@ -589,12 +589,10 @@ long long Encoder::FrameSize(int step) const {
 // last frame's in growing steps, then halving the gap; every slice is coded
 // at it and, unless it is the finest, at the next finer one.
 int Encoder::SearchStep(const Runner& run) {
-  // The rows came coded at the last frame's step; the next step tried is
-  // coded too (the steady case needs no more), later ones only sized, the
-  // chosen among them coded at the end.
-  int tries = 0;
+  // The rows came coded at the last frame's step; the other steps tried are
+  // only sized, and the slices that end at one of them coded at the end.
   auto fits = [&](int step) {
-    CodeFrame(step, tries++ < 2, run);
+    CodeFrame(step, false, run);
     return FrameSize(step) <= m_budget;
   };
   int hi = std::clamp(m_guess, 0, kMaxQuant), lo = -1;  // lo does not fit (-1: none known), hi fits
