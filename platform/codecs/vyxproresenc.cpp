@@ -145,14 +145,14 @@ void PutDc(W& w, const int16_t* dc, int blocks) {
   }
 }
 
-// The codes of short runs by the last run (up to 15), and of small levels
-// (less one, then the sign bit) by the last level (up to 9): bits << 12 |
-// the next codebook's index << 6 | length. A run and a level take at most
-// 13 and 17 bits, so that the two go in one put.
-const int kTabledRuns = 64, kTabledLevels = 128;
+// The codes of runs up to 127 by the last run (up to 15), and of levels
+// -128 to 127 (the magnitude less one, then the sign bit) by the last level
+// (up to 9): bits << 12 | the next codebook's index << 6 | length. A run and
+// a level take at most 15 and 17 bits, so that the two go in one put.
+const int kTabledRuns = 128, kTabledLevels = 128;
 struct AcCodes {
   uint32_t run[16][kTabledRuns];
-  uint32_t level[10][2 * kTabledLevels + 1];  // by level + kTabledLevels
+  uint32_t level[10][2 * kTabledLevels];  // by level + kTabledLevels, -128 to 127
   AcCodes() {
     uint32_t bits;
     int length;
@@ -162,7 +162,7 @@ struct AcCodes {
         run[c][v] = bits << 12 | uint32_t(std::min(v, 15)) << 6 | uint32_t(length);
       }
     for (int c = 0; c < 10; ++c)
-      for (int v = -kTabledLevels; v <= kTabledLevels; ++v) {
+      for (int v = -kTabledLevels; v < kTabledLevels; ++v) {
         const int a = v < 0 ? -v : v;
         if (a == 0) {
           level[c][v + kTabledLevels] = 0;
@@ -194,7 +194,7 @@ void PutAc(W& w, const int16_t* levels, const uint64_t* nonzero, int blocks) {
       const uint32_t run = uint32_t(pos - last - 1);
       last = pos;
       const int v = levels[pos];
-      if (run < uint32_t(kTabledRuns) && uint32_t(v + kTabledLevels) <= uint32_t(2 * kTabledLevels)) {
+      if ((run << 1 | uint32_t(v + kTabledLevels)) < 2 * kTabledLevels) {  // both tabled
         const uint32_t r = codes.run[prevRun][run], l = codes.level[prevLevel][v + kTabledLevels];
         const int levelLength = int(l & 63);
         w.Put((r >> 12) << levelLength | l >> 12, int(r & 63) + levelLength);
