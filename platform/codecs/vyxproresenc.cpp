@@ -586,8 +586,12 @@ long long Encoder::FrameSize(int step) const {
 }
 
 // The finest step whose frame fits the profile's rate, searched from the
-// last frame's in growing steps, then halving the gap; every slice is coded
-// at it and, unless it is the finest, at the next finer one.
+// last frame's: each try aims at the step the sizes known so far foretell
+// (a frame's size taken as a power of its quantiser, inversely proportional
+// until two sizes give the power), reaching at least twice as far each time
+// while one side of the answer is known, and halving the gap every third try
+// once both are; every slice is coded at it and, unless it is the finest, at
+// the next finer one.
 int Encoder::SearchStep(const Runner& run) {
   // The rows came coded at the last frame's step; the other steps tried are
   // only sized, and the slices that end at one of them coded at the end.
@@ -595,35 +599,41 @@ int Encoder::SearchStep(const Runner& run) {
     CodeFrame(step, false, run);
     return FrameSize(step) <= m_budget;
   };
-  int hi = std::clamp(m_guess, 0, kMaxQuant), lo = -1;  // lo does not fit (-1: none known), hi fits
-  if (fits(hi)) {
-    for (int d = 1; hi > 0 && lo < 0; d *= 2) {
-      const int t = std::max(0, hi - d);
-      if (fits(t))
-        hi = t;
-      else
-        lo = t;
-    }
-  } else {
-    lo = hi;
-    hi = -1;
-    for (int d = 1; hi < 0; d *= 2) {
-      const int t = std::min(kMaxQuant, lo + d);
-      if (fits(t))
-        hi = t;
-      else if (t == kMaxQuant)
-        hi = lo = kMaxQuant;
-      else
-        lo = t;
+  auto scale = [](int step) { return std::log(double(QuantScale(std::max(1, step)))); };
+  // The first step of at least a log scale (kMaxQuant + 1 past the last).
+  auto stepOf = [&](double logScale) {
+    int t = 0;
+    while (t <= kMaxQuant && scale(t) < logScale - 1e-9) ++t;
+    return t;
+  };
+  const double budget = std::log(double(m_budget));
+  int hi = -1, lo = -1;  // the finest step known to fit, the coarsest known not to (-1: none)
+  double hiSize = 0, loSize = 0;  // their log sizes
+  int t = std::clamp(m_guess, 0, kMaxQuant), reach = 1, inside = 0;
+  for (;;) {
+    const bool fit = fits(t);
+    (fit ? hi : lo) = t;
+    (fit ? hiSize : loSize) = std::log(double(std::max<long long>(1, FrameSize(t))));
+    if (hi == 0 || lo == kMaxQuant || (hi >= 0 && lo >= 0 && hi - lo == 1)) break;
+    if (hi >= 0 && lo >= 0) {
+      // Between the two: where the line through their log sizes meets the budget.
+      int next = (lo + hi) / 2;
+      const double span = scale(hi) - scale(lo);
+      if (++inside % 3 != 0 && span > 1e-9 && hiSize < loSize)
+        next = stepOf(scale(lo) + span * (loSize - budget) / (loSize - hiSize));
+      t = std::clamp(next, lo + 1, hi - 1);
+    } else if (hi >= 0) {
+      // Finer, to a step foretold not to fit.
+      t = std::min(stepOf(scale(hi) + hiSize - budget) - 1, hi - reach);
+      t = std::max(0, t);
+      reach *= 2;
+    } else {
+      t = std::max(stepOf(scale(lo) + loSize - budget), lo + reach);
+      t = std::min(kMaxQuant, t);
+      reach *= 2;
     }
   }
-  while (lo >= 0 && hi - lo > 1) {
-    const int mid = (lo + hi) / 2;
-    if (fits(mid))
-      hi = mid;
-    else
-      lo = mid;
-  }
+  if (hi < 0) hi = lo = kMaxQuant;  // nothing fits: the coarsest
   for (Row& row : m_rows)
     for (Slice& sl : row.slices) sl.chosen = Find(sl, hi);
   if (hi > 0 && lo == hi - 1) Refine(hi);
