@@ -448,7 +448,8 @@ void Register() {
 // 2160 progressive) and the picture: 0 the varied bytes of the routes and 1
 // noise on grey (every byte 118..138), both 2vuy; 2 plasma with sensor
 // noise, 3 film grain on a gradient, 4 a detailed drawing (the camera-like
-// pictures, four frames of each in turn) and 5 the simulated card's grey
+// pictures, four frames of each shown back and forth, 0 1 2 3 2 1 ..., so that
+// each frame follows a neighbour as a camera's do) and 5 the simulated card's grey
 // bands (Y = 64 + (y + 8n) mod 876, flat chroma), all v210. Counters for
 // ours and each of prores_ks and prores_aw: frames per second, CPU ms, KB
 // and PSNR of a frame; x_ is our CPU per frame over theirs, bytes_x_ our
@@ -511,7 +512,12 @@ void BM_ProResHQ(benchmark::State& state) {
   comp.CompressFrameBegin(v210 ? F("v210") : F("2vuy"), F("apch"), w, h, interlaced);
   std::vector<uint8_t> out(size_t(comp.compressor.maxCompressedSize));
   std::vector<AVFrame*> batch;
-  for (int n = 0; n < frames; ++n) batch.push_back(planar[size_t(n % distinct)]);
+  // Which picture frame n of the batch is.
+  auto shown = [&](int n) {
+    const int k = n % (2 * distinct - 2 > 0 ? 2 * distinct - 2 : 1);
+    return size_t(k < distinct ? k : 2 * distinct - 2 - k);
+  };
+  for (int n = 0; n < frames; ++n) batch.push_back(planar[shown(n)]);
 
   // Each round codes the batch with ours and with each of theirs, the order
   // turned round every other round so that none always goes first.
@@ -523,7 +529,7 @@ void BM_ProResHQ(benchmark::State& state) {
     const double cpu0 = vyxbench::ProcessCpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     for (int n = 0; n < frames; ++n)
-      coded = comp.CompressFrame(sources[size_t(n % distinct)].data(), w, h, rowBytes, out.data()) == 0 && coded;
+      coded = comp.CompressFrame(sources[shown(n)].data(), w, h, rowBytes, out.data()) == 0 && coded;
     ours.wallPerFrame += Seconds(t0, std::chrono::steady_clock::now()) / frames;
     ours.cpuPerFrame += (vyxbench::ProcessCpuSeconds() - cpu0) / frames;
     bytes = double(comp.CompressedSize());
@@ -549,7 +555,7 @@ void BM_ProResHQ(benchmark::State& state) {
   }
   if (!coded) state.SkipWithError("the compressor failed a frame");
   ours.bytesPerFrame = bytes;
-  ours.psnr = vyxbench::ProResPsnr(out.data(), size_t(bytes), planar[size_t((frames - 1) % distinct)]);
+  ours.psnr = vyxbench::ProResPsnr(out.data(), size_t(bytes), planar[shown(frames - 1)]);
   for (auto [n, f] : {std::pair{std::string(), &ours}, {std::string("ks_"), &ks}, {std::string("aw_"), &aw}}) {
     state.counters[n + "fps"] = f->wallPerFrame > 0 ? rounds / f->wallPerFrame : 0;
     state.counters[n + "cpu_ms"] = f->cpuPerFrame / rounds * 1000;

@@ -587,8 +587,9 @@ long long Encoder::FrameSize(int step) const {
 
 // The finest step whose frame fits the profile's rate, searched from the
 // last frame's: each try aims at the step the sizes known so far foretell
-// (a frame's size taken as a power of its quantiser, inversely proportional
-// until two sizes give the power), reaching at least twice as far each time
+// (a frame's size taken as a power of its quantiser: the power the last
+// frame's answer showed, until this frame's sizes give one on both sides of
+// the answer), reaching at least twice as far each time
 // while one side of the answer is known, and halving the gap every third try
 // once both are; every slice is coded at it and, unless it is the finest, at
 // the next finer one.
@@ -624,16 +625,19 @@ int Encoder::SearchStep(const Runner& run) {
       t = std::clamp(next, lo + 1, hi - 1);
     } else if (hi >= 0) {
       // Finer, to a step foretold not to fit.
-      t = std::min(stepOf(scale(hi) + hiSize - budget) - 1, hi - reach);
+      t = std::min(stepOf(scale(hi) + (hiSize - budget) / m_power) - 1, hi - reach);
       t = std::max(0, t);
       reach *= 2;
     } else {
-      t = std::max(stepOf(scale(lo) + loSize - budget), lo + reach);
+      t = std::max(stepOf(scale(lo) + (loSize - budget) / m_power), lo + reach);
       t = std::min(kMaxQuant, t);
       reach *= 2;
     }
   }
   if (hi < 0) hi = lo = kMaxQuant;  // nothing fits: the coarsest
+  // The power the answer's two sides give, for the next frame's first guesses.
+  if (lo >= 0 && lo < hi && scale(hi) > scale(lo) && loSize > hiSize)
+    m_power = std::clamp((loSize - hiSize) / (scale(hi) - scale(lo)), 0.25, 4.0);
   for (Row& row : m_rows)
     for (Slice& sl : row.slices) sl.chosen = Find(sl, hi);
   if (hi > 0 && lo == hi - 1) Refine(hi);

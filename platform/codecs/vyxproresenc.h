@@ -97,6 +97,7 @@ private:
   long long m_budget;  // bytes of the frame's slices
   int m_rateCode = 0;
   int m_guess;  // the step the last frame was coded at
+  double m_power = 1;  // how the last frame's size fell with the log of its quantiser scale
   std::vector<int> m_sliceX, m_sliceMbs;  // each slice of a row: first macroblock, macroblocks
   size_t m_coefsPerMb;
   uint8_t m_lumaMatrix[64], m_chromaMatrix[64];
