@@ -19,15 +19,19 @@
 // ProRes 422 HQ: the stepped clock moves a frame whenever the engine has
 // taken the last one, or at once while the device's ring holds fewer than
 // the two frames a capture read needs, so the figures are what the pipeline
-// can do, with the process given all its processors and then 4. Beside them,
-// in the same run: a memcpy of the same bytes, and FFmpeg's two ProRes
-// encoders (prores_ks, prores_aw) on the movie's own frames (the device's
-// picture, grey bands moving eight lines a frame, made beforehand) with a
-// thread for each processor the process is given (the engine codes each
-// picture in bands on as many threads); only their encode is timed. Ours
-// and theirs: CPU per frame, bytes per frame and the PSNR of FFmpeg's decode
-// against the device's picture. After recording, every frame of the movie is
-// compared with that picture.
+// can do, with the process given all its processors and then 4, for two
+// pictures: the simulated card's grey bands moving eight lines a frame, and
+// a camera-like one (plasma with sensor noise, four frames made beforehand
+// from a formula and shown back and forth through the simulated card's
+// bench hook). Beside them, in the same run: a memcpy of the same bytes, and
+// FFmpeg's two ProRes encoders (prores_ks, prores_aw) on the movie's own
+// frames (the device's pictures, made beforehand) with a thread for each
+// processor the process is given (the engine codes each picture in bands on
+// as many threads); only their encode is timed. Ours and theirs: CPU per
+// frame, bytes per frame and the PSNR of FFmpeg's decode against the
+// device's picture. After recording, every frame of the movie is compared
+// with that picture (sample for sample for the bands, by PSNR for the
+// camera-like picture, whose noise ProRes does not keep exactly).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
