@@ -41,8 +41,10 @@ QPixmap* Load(const char* name) {
 }
 
 // Columns a channel number leaves free on its partner's side, where a
-// pairing button draws its "+" over the gap between the two meters.
+// pairing button draws its "+" over the gap between the two meters, and on
+// the other side, clear of the next pair's number.
 const int kPlusRoom = 5;
+const int kPairGapRoom = 2;
 
 // The widest channel number of a group.
 const int kMostChannels = 16;
@@ -258,7 +260,8 @@ void LmrAudioMeter::paintEvent(QPaintEvent* event) {
     QRect label(0, imageHeight + 5, width(), m_textHeight);
     if (label.intersects(repaint)) {
       // Clear of the side the partner's "+" is drawn on.
-      const QRect room = m_index % 2 == 0 ? label.adjusted(1, 0, -kPlusRoom, 0) : label.adjusted(kPlusRoom, 0, -1, 0);
+      const QRect room = m_index % 2 == 0 ? label.adjusted(kPairGapRoom, 0, -kPlusRoom, 0)
+                                          : label.adjusted(kPlusRoom, 0, -kPairGapRoom, 0);
       FitLabelFont(font, room.width());
       painter.setFont(font);
       painter.setPen(LmrAudioMeterTextColour(m_down, m_over || m_pairHilite, m_on));

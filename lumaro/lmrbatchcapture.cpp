@@ -36,9 +36,11 @@
 #include "streamsdatacontrol.h"
 #include "streamsdatadevice.h"
 #include "streamsdataedit.h"
+#include "streamsdataframework.h"
 #include "streamsdatamedia.h"
 #include "streamsdataprotocol.h"
 #include "streamsfourcc.h"
+#include "streamsmetadata.h"
 #include "streamspath.h"
 #include "vyxcontrols.h"
 #include "vyxtimebase.h"
@@ -88,17 +90,45 @@ QString TextField(StreamsDataEdl* edl, int key, int row) {
   return LMR::streamsPathToQString(text);
 }
 
-// The engine takes an event's out point as its last frame. The out point of
-// a linear edit list is the first frame after the event, and so is that of
-// any other row whose duration is its out point less its in point: such a
-// row is captured for exactly its duration.
-StreamsDataEdl WithLastFrames(const StreamsDataEdl& list, const VyxTimeBase& base, bool linear) {
+void SetTextField(StreamsDataEdl& edl, int key, int row, const QByteArray& text) {
+  StreamsPath value(text.constData());
+  edl.SetType(key, value, unsigned(row));
+}
+
+// A time of day in the given form of time code, with the same hours,
+// minutes, seconds and frames: a list's times name the tape's frames as
+// the deck counts them.
+QByteArray InForm(const QByteArray& text, bool drop) {
+  QByteArray t = text.trimmed();
+  t.replace(';', ':').replace('.', ':');
+  const int at = t.lastIndexOf(':');
+  if (drop && at >= 0) t[at] = ';';
+  return t;
+}
+
+// The list with its times in the deck's form of time code. The engine
+// takes an event's out point as its last frame. The out point of a linear
+// edit list is the first frame after the event, and so is that of any
+// other row whose duration is its out point less its in point: such a row
+// is captured for exactly its duration.
+StreamsDataEdl WithDeckTimes(const StreamsDataEdl& list, const VyxTimeBase& base, bool drop, bool linear) {
   StreamsDataEdl edl(list);
   const long long events = edl.QueryInt64(2);
   for (long long row = 0; row < events; ++row) {
-    const QByteArray in = TextField(&edl, 14, int(row)).toUtf8(), out = TextField(&edl, 15, int(row)).toUtf8();
+    QByteArray in = TextField(&edl, 14, int(row)).toUtf8(), out = TextField(&edl, 15, int(row)).toUtf8();
+    const bool listDrop = in.contains(';');
+    if (!in.isEmpty()) SetTextField(edl, 14, int(row), in = InForm(in, drop));
+    if (!out.isEmpty()) SetTextField(edl, 15, int(row), out = InForm(out, drop));
+    const QByteArray listLength = TextField(&edl, 12, int(row)).toUtf8();
+    if (!listLength.isEmpty() && listDrop != drop) {
+      // A duration is a count of frames, kept as such.
+      VyxTimeCode count;
+      count.Set(listLength.constData(), base, listDrop);
+      char text[32] = {};
+      count.QueryString(text, base, drop);
+      SetTextField(edl, 12, int(row), QByteArray(text));
+    }
     if (in.isEmpty() || out.isEmpty()) continue;
-    const bool drop = in.contains(';');
     VyxTimeCode first, end;
     first.Set(in.constData(), base, drop);
     end.Set(out.constData(), base, drop);
@@ -135,8 +165,14 @@ bool IsLinearEditList(StreamsBatch& batch, const StreamsPath& path) {
 // The capture format of a row that names its tracks (bit 0 video, bit n
 // audio channel n): as many audio channels as the highest one it names, and
 // the sound alone for a row that names no video.
-StreamsDataMedia WithRowTracks(const StreamsDataMedia& media, long long tracks) {
+// The row's tape is its movie's Tape.
+StreamsDataMedia WithRowTracks(const StreamsDataMedia& media, long long tracks, const QString& tape) {
   StreamsDataMedia row(media);
+  if (!tape.isEmpty()) {
+    StreamsMetadata metadata = row.QueryMetadata(11);
+    metadata.Set(tape.toUtf8().constData(), StreamsMetadataString_Tape);
+    row.SetType(11, metadata);
+  }
   if (tracks == 0) return row;
   if ((tracks & 1) == 0) row.SetType(2, (long long)LMR::kNoVideoFcc);
   uint32_t channels = 0;
@@ -148,9 +184,9 @@ StreamsDataMedia WithRowTracks(const StreamsDataMedia& media, long long tracks) 
   return row;
 }
 
-// Why a time code text names no frame of a day at fps frames a second;
-// empty when it names one.
-QString ImpossibleTimeCode(const QString& text, int fps) {
+// Why a time code text names no frame of a day at fps frames a second (in
+// drop-frame time code when drop is set); empty when it names one.
+QString ImpossibleTimeCode(const QString& text, int fps, bool drop) {
   static const QRegularExpression separators(QStringLiteral("[:;.]"));
   const QStringList parts = text.trimmed().split(separators);
   if (parts.size() != 4) return QStringLiteral("not a time code");
@@ -164,6 +200,8 @@ QString ImpossibleTimeCode(const QString& text, int fps) {
   if (field[1] > 59) return QStringLiteral("minutes past 59");
   if (field[2] > 59) return QStringLiteral("seconds past 59");
   if (field[3] >= fps) return QStringLiteral("frames past %1").arg(fps - 1);
+  if (drop && field[2] == 0 && field[3] < 2 && field[1] % 10 != 0)
+    return QStringLiteral("no such frame in drop-frame time code");
   return QString();
 }
 
@@ -242,7 +280,17 @@ StreamsDataEdl* LmrBatchCapture::createEdl(const QString& fileName) {
   batch.Set(file);
   batch.Open();
   m_outIsExclusive = IsLinearEditList(batch, path);
-  batch.Read(*edl);
+  const StreamsErr read = batch.Read(*edl);
+  if (read != 0) {
+    StreamsDataEditStatus why;
+    StreamsPath reason;
+    if (batch.Query(why) == 0) why.QueryType(0, reason);
+    m_openNote = reason.QueryNotEmpty()
+                     ? LMR::streamsPathToQString(reason)
+                     : tr("Unable to read edit list \"%1\"").arg(QFileInfo(fileName).fileName());
+  } else if (edl->QueryInt64(2) == 0) {
+    m_openNote = tr("Edit list \"%1\" holds no events").arg(QFileInfo(fileName).fileName());
+  }
   batch.Close();
   return edl;
 }
@@ -319,7 +367,7 @@ void LmrBatchCapture::initMainInterface() {
       m_view->setColumnWidth(column, LmrEdlModel::defaultWidthForColumn(column));
   }
   for (int row = 0; row < m_model->rowCount(); ++row) m_model->setStatusForRow(row, QStringLiteral("Ready"));
-  refuseImpossibleTimes();
+  refuseImpossibleTimes(true);
 
   QHBoxLayout* bottom = new QHBoxLayout;
   m_statusLabel = new QLabel(this);
@@ -330,6 +378,7 @@ void LmrBatchCapture::initMainInterface() {
   m_captureClip->setToolTip(tr("Capture selected clip only"));
   m_cancel->setToolTip(tr("Cancel-abort current capture"));
   m_cancel->setEnabled(false);
+  m_statusLabel->setText(m_openNote);
   bottom->addWidget(m_statusLabel);
   bottom->addStretch();
   bottom->addWidget(m_cancel);
@@ -353,25 +402,79 @@ void LmrBatchCapture::initMainInterface() {
 
 // ---- rows ----
 
-void LmrBatchCapture::refuseImpossibleTimes() {
+bool LmrBatchCapture::deckForm(VyxTimeBase& base, bool& dropFrame) const {
   StreamsDataProtocolSetting protocol;
   bool matchDeck = false;
   LMR::setProtocolSettingFromPrefs(&protocol, nullptr, &matchDeck);
-  const double rate = protocol.QueryTimeBase(1).GetFramesPerSecondDouble();
+  base = protocol.QueryTimeBase(1);
+  dropFrame = protocol.QueryInt64(2) != 0;
+  if (m_viewerState == nullptr) return false;
+  m_viewerState->Set(protocol);
+  StreamsDataProtocolSetting deck;
+  if (m_viewerState->Query(deck) != 0) return false;
+  base = deck.QueryTimeBase(1);
+  dropFrame = deck.QueryInt64(2) != 0;
+  return true;
+}
+
+void LmrBatchCapture::refuseImpossibleTimes(bool opening) {
+  VyxTimeBase base;
+  bool drop = false;
+  // Judged again at a start only when the deck answers.
+  if (!deckForm(base, drop) && !opening) return;
+  const double rate = base.GetFramesPerSecondDouble();
   const int fps = rate > 0 ? int(std::ceil(rate - 0.01)) : 30;
+  if (fps != 30) drop = false;
+  const std::vector<char> before = m_badTimes;
   m_badTimes.assign(size_t(m_model->rowCount()), 0);
+  bool converted = false;
   for (int row = 0; row < m_model->rowCount(); ++row) {
+    QString reason;
+    QByteArray deckText[2];
     for (int key : {14, 15}) {
       const QString text = TextField(m_edl, key, row);
       if (text.isEmpty()) continue;
-      const QString reason = ImpossibleTimeCode(text, fps);
-      if (reason.isEmpty()) continue;
-      m_badTimes[size_t(row)] = 1;
-      m_model->setStatusForRow(row, QStringLiteral("Error: %1 %2, %3")
-                                        .arg(key == 14 ? QStringLiteral("in") : QStringLiteral("out"), text, reason));
+      if (text.contains(QLatin1Char(';')) != drop) converted = true;
+      deckText[key - 14] = InForm(text.toUtf8(), drop);
+      const QString why = ImpossibleTimeCode(QString::fromLatin1(deckText[key - 14]), fps, drop);
+      if (why.isEmpty()) continue;
+      reason = QStringLiteral("Error: %1 %2, %3").arg(key == 14 ? QStringLiteral("in") : QStringLiteral("out"), text, why);
       break;
     }
+    // An event runs forward from its in point: an out point at or before it
+    // leaves nothing to capture, and no event runs on across midnight.
+    if (reason.isEmpty() && !deckText[0].isEmpty()) {
+      VyxTimeCode first;
+      first.Set(deckText[0].constData(), base, drop);
+      const QString in = TextField(m_edl, 14, row);
+      if (!deckText[1].isEmpty()) {
+        VyxTimeCode end;
+        end.Set(deckText[1].constData(), base, drop);
+        const QString out = TextField(m_edl, 15, row);
+        if (end.QueryFrame() < first.QueryFrame())
+          reason = QStringLiteral("Error: out %1 is before in %2 (no event runs back or across midnight)").arg(out, in);
+        else if (end.QueryFrame() == first.QueryFrame())
+          reason = QStringLiteral("Error: no length, out %1 is in %2").arg(out, in);
+      } else {
+        const QString duration = TextField(m_edl, 12, row);
+        if (!duration.isEmpty()) {
+          VyxTimeCode length;
+          length.Set(InForm(duration.toUtf8(), drop).constData(), base, drop);
+          if (length.QueryFrame() == 0) reason = QStringLiteral("Error: no length, duration %1").arg(duration);
+        }
+      }
+    }
+    if (!reason.isEmpty()) {
+      m_badTimes[size_t(row)] = 1;
+      m_model->setStatusForRow(row, reason);
+    } else if (size_t(row) < before.size() && before[size_t(row)]) {
+      m_model->setStatusForRow(row, QStringLiteral("Ready"));
+    }
   }
+  // Said once, when the list is opened on a deck of the other form.
+  if (converted && m_openNote.isEmpty() && opening)
+    m_openNote = drop ? tr("Times converted to the deck's drop-frame time code")
+                      : tr("Times converted to the deck's non-drop-frame time code");
 }
 
 QString LmrBatchCapture::cellText(int row, int column) const {
@@ -422,8 +525,37 @@ long long LmrBatchCapture::eligibleRow(long long row) const {
   return -1;
 }
 
-StreamsDataEdl LmrBatchCapture::engineList(const VyxTimeBase& base) const {
-  return WithLastFrames(*m_edl, base, m_outIsExclusive);
+StreamsDataEdl LmrBatchCapture::engineList(const VyxTimeBase& base, bool dropFrame) const {
+  return WithDeckTimes(*m_edl, base, dropFrame, m_outIsExclusive);
+}
+
+bool LmrBatchCapture::movieExists(int row) const {
+  QString path = getFilePath(row);
+  if (path.isEmpty()) return false;
+  if (LMR::isSequenceFileName(path)) path = LMR::addFileNameSequenceNumber(path);
+  const QFileInfo info(path);
+  return info.exists() || info.isSymLink();
+}
+
+QString LmrBatchCapture::setPartialMovieAside(int row) {
+  const QString path = getFilePath(row);
+  if (path.isEmpty() || !movieExists(row)) return QString();
+  if (LMR::isSequenceFileName(path)) {
+    removeCapturedFiles(row);
+    return tr("its partial frames are removed");
+  }
+  const QFileInfo info(path);
+  if (info.isSymLink() || !info.isFile()) return QString();
+  const QString stem = info.dir().filePath(info.completeBaseName() + tr(" incomplete"));
+  const QString suffix = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
+  for (int n = 1; n < 1000; ++n) {
+    const QString target = n == 1 ? stem + suffix : QStringLiteral("%1 %2%3").arg(stem).arg(n).arg(suffix);
+    const QFileInfo taken(target);
+    if (taken.exists() || taken.isSymLink()) continue;
+    // Never over another file: the rename fails if one appeared meanwhile.
+    if (QFile::rename(path, target)) return tr("its partial movie is kept as \"%1\"").arg(QFileInfo(target).fileName());
+  }
+  return tr("its movie \"%1\" is incomplete").arg(info.fileName());
 }
 
 void LmrBatchCapture::itemSelected(QModelIndex selected) {
@@ -441,6 +573,8 @@ void LmrBatchCapture::gotoNextItem() {
 }
 
 void LmrBatchCapture::updateRowStatus(int row) {
+  // A row the run will not capture, or that is done, keeps its own text.
+  if (row >= 0 && size_t(row) < m_rowSettled.size() && m_rowSettled[size_t(row)]) return;
   const QString text = edlStatusForRow(row);
   if (text.isEmpty() || text.contains(QStringLiteral("Pending"))) return;
   // A failed row already shows its whole reason.
@@ -539,6 +673,13 @@ long long LmrBatchCapture::editCallback(long long message) {
   }
   case 2: {
     const long long finished = m_currentRow.load();
+    // The engine has ended the row's recording; its count lasts until the
+    // next one starts.
+    if (finished >= 0 && size_t(finished) < m_rowWritten.size() && m_viewerState != nullptr &&
+        m_viewerState->engine != nullptr) {
+      StreamsDataFrameworkStatus status;
+      if (m_viewerState->engine->Query(status) == 0) m_rowWritten[size_t(finished)] = status.QueryInt64(8);
+    }
     emit signalCaptureNext(finished);
     const long long next = finished < m_lastRow.load() ? eligibleRow(finished + 1) : -1;
     if (next >= 0) {
@@ -582,10 +723,30 @@ void LmrBatchCapture::captureNext(qint64 row) {
   // A row that failed keeps the engine's whole text, its reason, and gives
   // the bin no clip.
   const QString last = edlStatusForRow(int(row));
-  if (last == QLatin1String("Finished"))
+  const size_t r = size_t(row);
+  const long long written = r < m_rowWritten.size() ? m_rowWritten[r] : -1;
+  const long long wanted = r < m_rowFrames.size() ? m_rowFrames[r] : 0;
+  if (last == QLatin1String("Finished") && written == 0) {
+    // Nothing reached the movie: no file, no clip.
+    removeCapturedFiles(int(row));
+    m_model->setStatusForRow(int(row), tr("Error: no frame recorded"));
+  } else if (last == QLatin1String("Finished") && written > 0 && written < wanted) {
+    QString text = tr("Dropped: %1 of %2 frames written").arg(written).arg(wanted);
+    // Stopping on a dropped frame fails the row as a recording stops.
+    if (m_editSettings->QueryInt64(19)) {
+      const QString aside = setPartialMovieAside(int(row));
+      if (!aside.isEmpty()) text += QStringLiteral("; ") + aside;
+    } else {
+      notifyItemUpdate(int(row));
+    }
+    m_model->setStatusForRow(int(row), text);
+  } else if (last == QLatin1String("Finished")) {
     notifyItemUpdate(int(row));
-  else if (!last.isEmpty())
-    m_model->setStatusForRow(int(row), last);
+  } else if (!last.isEmpty()) {
+    const QString aside = setPartialMovieAside(int(row));
+    m_model->setStatusForRow(int(row), aside.isEmpty() ? last : last + QStringLiteral("; ") + aside);
+  }
+  if (r < m_rowSettled.size()) m_rowSettled[r] = 1;
   if (row + 1 < m_model->rowCount())
     m_view->setCurrentIndex(m_model->index(int(row + 1), 0));
   else
@@ -601,12 +762,47 @@ void LmrBatchCapture::stopBatch() {
 void LmrBatchCapture::captureDone() {
   if (!LmrDataSingleton::batchCapturing()) return;
   stopBatch();
+  // The selection stands on the first row after the range, also when the
+  // range ended in rows the run did not capture.
+  const long long after = m_lastRow.load() + 1;
+  if (after > 0 && after < m_model->rowCount())
+    m_view->setCurrentIndex(m_model->index(int(after), 0));
+  else if (after >= m_model->rowCount())
+    m_endOfList = true;
   endOfTape();
 }
 
 void LmrBatchCapture::captureError() {
   if (!LmrDataSingleton::batchCapturing()) return;
+  // The rows the run did not reach (no text of their own) say why.
+  StreamsDataEditStatus last;
+  if (m_viewerState != nullptr) m_viewerState->Query(last);
+  StreamsPath why, own;
+  last.QueryType(0, why);
+  const long long from = std::max(m_firstRow.load(), m_currentRow.load());
+  for (long long r = from; r >= 0 && r <= m_lastRow.load() && r < m_model->rowCount(); ++r)
+    if ((r >= last.QueryInt64(4) || last.QueryType(2, own, unsigned(r)) != 0 || own.QueryEmpty()) &&
+        (size_t(r) >= m_refused.size() || !m_refused[size_t(r)]))
+      m_model->setStatusForRow(int(r), tr("Not captured: %1").arg(LMR::streamsPathToQString(why)));
   stopBatch();
+  // The row the run ended in: what it wrote is not a finished movie.
+  const long long row = m_currentRow.load();
+  if (row >= 0 && row < m_model->rowCount() && size_t(row) < m_rowSettled.size() && !m_rowSettled[size_t(row)]) {
+    const QString aside = setPartialMovieAside(int(row));
+    if (!aside.isEmpty()) {
+      // The engine's last text of the row; the stored status stays for the
+      // timer, which shows the run's overall text.
+      StreamsDataEditStatus fresh;
+      if (m_viewerState != nullptr) m_viewerState->Query(fresh);
+      StreamsPath text;
+      QString last;
+      if (row < fresh.QueryInt64(4) && fresh.QueryType(2, text, unsigned(row)) == 0)
+        last = LMR::streamsPathToQString(text);
+      if (last.isEmpty() || last.contains(QStringLiteral("Pending"))) last = tr("Error");
+      m_model->setStatusForRow(int(row), last + QStringLiteral("; ") + aside);
+      m_rowSettled[size_t(row)] = 1;
+    }
+  }
   m_continueWithNextTape = false;
   updateUiCaptureState(BatchCaptureActionNone);
 }
@@ -688,7 +884,8 @@ void LmrBatchCapture::updateTimer() {
   if (fresh != *m_editStatus) {
     StreamsPath text;
     fresh.QueryType(0, text);
-    if (!m_cancelled) m_statusLabel->setText(QStringLiteral("%1").arg(LMR::streamsPathToQString(text)));
+    if (!m_cancelled && (m_openNote.isEmpty() || m_action != BatchCaptureActionNone))
+      m_statusLabel->setText(QStringLiteral("%1").arg(LMR::streamsPathToQString(text)));
     *m_editStatus = fresh;
   }
 }
@@ -720,24 +917,40 @@ void LmrBatchCapture::startCapture() {
   if (height == 0) height = format.QueryHeight();
   m_fileExtension = settings.fileExt;
 
+  // The deck in use judges the times.
+  refuseImpossibleTimes(false);
   // Rows whose clip names would leave their folder never reach the engine.
   m_refused.assign(size_t(m_model->rowCount()), 0);
+  m_rowSettled.resize(size_t(m_model->rowCount()), 0);
+  m_rowWritten.assign(size_t(m_model->rowCount()), -1);
   m_cancelled = false;
+  m_openNote.clear();
   for (long long row = m_firstRow.load(); row >= 0 && row <= m_lastRow.load() && row < m_model->rowCount(); ++row) {
+    const size_t r = size_t(row);
+    m_rowSettled[r] = 1;
     // So do rows whose time codes are no times of day; they keep their reason.
-    if (size_t(row) < m_badTimes.size() && m_badTimes[size_t(row)]) {
-      m_refused[size_t(row)] = 1;
+    if (r < m_badTimes.size() && m_badTimes[r]) {
+      m_refused[r] = 1;
       continue;
     }
-    if (clipNameStaysInFolder(int(row))) continue;
-    m_refused[size_t(row)] = 1;
-    m_model->setStatusForRow(int(row), QStringLiteral("Error"));
+    if (!clipNameStaysInFolder(int(row))) {
+      m_refused[r] = 1;
+      m_model->setStatusForRow(int(row), QStringLiteral("Error"));
+      continue;
+    }
+    // A movie already there is the user's: it is kept, and its row skipped.
+    if (movieExists(int(row))) {
+      m_refused[r] = 1;
+      m_model->setStatusForRow(int(row), tr("Skipped: \"%1\" is already there").arg(QFileInfo(getFilePath(int(row))).fileName()));
+      continue;
+    }
+    m_rowSettled[r] = 0;
   }
 
   StreamsDataProtocolSetting protocol;
   bool matchDeck = false;
   LMR::setProtocolSettingFromPrefs(&protocol, nullptr, &matchDeck);
-  StreamsDataEdl list = engineList(protocol.QueryTimeBase(1));
+  StreamsDataEdl list = engineList(protocol.QueryTimeBase(1), protocol.QueryInt64(2) != 0);
   state->Set(list);
   state->Query(*m_editStatus);
   if (device.QueryInt64(1) < 0) {
@@ -784,7 +997,7 @@ void LmrBatchCapture::startCapture() {
   state->Set(media);
   m_rowMedia.clear();
   for (int row = 0; row < m_model->rowCount(); ++row)
-    m_rowMedia.push_back(WithRowTracks(media, m_edl->QueryInt64(13, unsigned(row))));
+    m_rowMedia.push_back(WithRowTracks(media, m_edl->QueryInt64(13, unsigned(row)), cellText(row, 2)));
 
   m_editSettings->SetType(1, (long long)LmrPreferences::deckPreRoll());
   m_editSettings->SetType(2, 0LL);
@@ -809,7 +1022,22 @@ void LmrBatchCapture::startCapture() {
   const bool tapeTime = LMR::timeSourceForMode(LMR::ViewerModeCapture, true) == LMR::ViewerTimecodeSourceDeck;
   m_editSettings->SetType(11, tapeTime ? 1LL : 0LL);
 
-  list = engineList(deckBase);
+  list = engineList(deckBase, deckDrop != 0);
+  // What each row's event asks for, as the engine counts it.
+  m_rowFrames.assign(size_t(m_model->rowCount()), 0);
+  for (int row = 0; row < m_model->rowCount(); ++row) {
+    const QByteArray in = TextField(&list, 14, row).toUtf8(), last = TextField(&list, 15, row).toUtf8(),
+                     length = TextField(&list, 12, row).toUtf8();
+    if (in.isEmpty()) continue;
+    VyxTimeCode first, end, duration;
+    first.Set(in.constData(), deckBase, deckDrop != 0);
+    end.Set(last.constData(), deckBase, deckDrop != 0);
+    duration.Set(length.constData(), deckBase, deckDrop != 0);
+    long long frames = last.isEmpty() ? 0 : (long long)end.QueryFrame() - (long long)first.QueryFrame() + 1;
+    if (!length.isEmpty() && (long long)duration.QueryFrame() > frames) frames = duration.QueryFrame();
+    if (list.QueryInt64(16, unsigned(row)) > 11) frames *= 2;
+    m_rowFrames[size_t(row)] = frames;
+  }
   state->Set(list);
   state->Set(*m_editSettings);
   state->Open();

@@ -118,8 +118,18 @@ private:
   QString cellText(int row, int column) const;
   void sendCommand(int command, long long row = -1);
   void stopBatch();
-  // The list as the engine takes it: out points are last frames.
-  StreamsDataEdl engineList(const VyxTimeBase& base) const;
+  // The list as the engine takes it: times in the deck's form of time code
+  // (drop or non-drop), out points last frames.
+  StreamsDataEdl engineList(const VyxTimeBase& base, bool dropFrame) const;
+  // The time base and form of time code of the deck in use: the deck's own
+  // when the preferences match the deck, else the preferences'.
+  // False when the deck did not answer (the preferences' are given).
+  bool deckForm(VyxTimeBase& base, bool& dropFrame) const;
+  // Whether a row's movie (or the first frame of its sequence) is there.
+  bool movieExists(int row) const;
+  // Moves a failed row's partial movie aside under a free name that says it
+  // is incomplete (a sequence's frames are removed); the text for its row.
+  QString setPartialMovieAside(int row);
   // The next row of the range from row on that may be captured; -1 if none.
   long long eligibleRow(long long row) const;
   // Removes what the engine wrote for a row: its movie, or the numbered
@@ -128,9 +138,12 @@ private:
   // Hands the engine the format of the row it is about to capture (worker
   // thread, from the engine's callback).
   void takeRowFormat(long long row);
-  // Fails each row whose in or out point is no time of day, with the reason
-  // as its status; such rows never reach the engine.
-  void refuseImpossibleTimes();
+  // Fails each row whose in or out point is no time of the deck's day, or
+  // whose event has no length or runs back, with the reason as its status;
+  // such rows never reach the engine.
+  // Opening: the list was just read (the preferences judge when no deck
+  // answers); otherwise a start, where only a deck that answers judges.
+  void refuseImpossibleTimes(bool opening);
 
   LmrViewer* m_viewer = nullptr;
   LmrViewerState* m_viewerState = nullptr;
@@ -168,4 +181,14 @@ private:
   // Format of each row's movie: the capture settings with the tracks the row
   // names; set before the engine starts.
   std::vector<StreamsDataMedia> m_rowMedia;
+  // Frames each row's event asks for and frames its movie got (written by
+  // the engine's callback when the row is done); set before the engine starts.
+  std::vector<long long> m_rowFrames;
+  std::vector<long long> m_rowWritten;
+  // Rows whose status is final for the run (not captured by it, or done):
+  // the engine's texts no longer change them.
+  std::vector<char> m_rowSettled;
+  // Why the list could not be read, or that its times were converted; shown
+  // in the status until a capture starts.
+  QString m_openNote;
 };

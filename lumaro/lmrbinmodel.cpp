@@ -4,7 +4,10 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QThreadPool>
+#include <QSet>
 #include <QUuid>
+
+#include <sys/stat.h>
 
 #include "lmrbinfile.h"
 #include "lmrbinitem.h"
@@ -180,40 +183,102 @@ void LmrBrowserModel::appendItems(LmrBrowserItem* parent, const QList<LmrBrowser
   endInsertRows();
 }
 
+// One addItems call: the folders walked (by device and inode, so that no
+// folder is listed twice), the items made and where the limit stopped it.
+struct LmrBrowserModel::Walk {
+  QSet<QPair<quint64, quint64>> visited;
+  int callerDepth = 0;  // the depth of the caller's own paths
+  int added = 0;
+  bool full = false;
+  QString top;       // the caller's path being walked
+  QString stoppedIn; // the caller's path whose walk the limit stopped
+  QStringList system;  // the caller's paths that name a system folder
+};
+
+namespace {
+
+// The kernel's own file systems: files there are no media, and walking them
+// never ends.
+bool systemFolder(const QString& canonical) {
+  for (const char* root : {"/proc", "/sys", "/dev"}) {
+    const QLatin1String r(root);
+    if (canonical == r || canonical.startsWith(r + QLatin1Char('/'))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 QList<LmrBrowserItem*> LmrBrowserModel::buildItems(LmrBrowserItem* parent, const QStringList& paths, int depth,
-                                                   QList<LmrBrowserItem*>& probes) {
+                                                   QList<LmrBrowserItem*>& probes, Walk& walk) {
   QList<LmrBrowserItem*> built;
   for (const QString& path : paths) {
     if (path.isEmpty()) continue;
+    if (walk.full) break;
+    const bool given = depth == walk.callerDepth;
+    if (given) walk.top = path;
     QFileInfo info(path);
     // Items built in this call are indexed already, so a path listed twice
     // is added once.
     if (m_byPath.contains(info.filePath())) continue;
+    // A path the caller gave is followed when it is a link; inside a folder,
+    // a link to a folder is not (it may lead back up the tree).
+    if (!given && info.isSymLink() && info.isDir()) continue;
     const bool folder = info.isDir();
+    struct stat st;
+    if (folder) {
+      if (systemFolder(info.canonicalFilePath())) {
+        if (given) walk.system << QDir::toNativeSeparators(path);
+        continue;
+      }
+      if (::stat(QFile::encodeName(info.absoluteFilePath()).constData(), &st) == 0 &&
+          walk.visited.contains(qMakePair(quint64(st.st_dev), quint64(st.st_ino))))
+        continue;
+    }
+    if (walk.added >= maximumAddedItems) {
+      walk.full = true;
+      walk.stoppedIn = walk.top;
+      break;
+    }
     auto* item = new LmrBrowserItem(itemValues(path, folder), parent);
     indexItem(item);
     built << item;
+    ++walk.added;
     if (!folder) {
       probes << item;
       continue;
     }
+    if (::stat(QFile::encodeName(info.absoluteFilePath()).constData(), &st) == 0)
+      walk.visited.insert(qMakePair(quint64(st.st_dev), quint64(st.st_ino)));
     if (depth >= maximumFolderDepth) continue;
     QDir dir(info.absoluteFilePath() + QLatin1Char('/'));
     QStringList entries;
     const QFileInfoList list =
         dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::Drives | QDir::NoDotAndDotDot, QDir::NoSort);
     for (const QFileInfo& entry : list) entries << QDir::toNativeSeparators(entry.filePath());
-    const QList<LmrBrowserItem*> children = buildItems(item, entries, depth + 1, probes);
+    const QList<LmrBrowserItem*> children = buildItems(item, entries, depth + 1, probes, walk);
     for (LmrBrowserItem* child : children) item->appendChild(child);
   }
   return built;
 }
 
 int LmrBrowserModel::addItems(QModelIndex parent, const QStringList* paths, int depth, bool selectRow) {
+  m_addNotice.clear();
   if (paths == nullptr) return depth;
   LmrBrowserItem* target = getItem(parent);
   QList<LmrBrowserItem*> probes;
-  appendItems(target, buildItems(target, *paths, depth, probes));
+  Walk walk;
+  walk.callerDepth = depth;
+  appendItems(target, buildItems(target, *paths, depth, probes, walk));
+  if (walk.full)
+    m_addNotice = QObject::tr("%1 items were added; %2 holds more, which were not added.")
+                      .arg(walk.added)
+                      .arg(QDir::toNativeSeparators(walk.stoppedIn));
+  if (!walk.system.isEmpty()) {
+    if (!m_addNotice.isEmpty()) m_addNotice += QLatin1Char('\n');
+    m_addNotice += QObject::tr("Not added, as they hold the system's own files: %1")
+                       .arg(walk.system.join(QStringLiteral(", ")));
+  }
   if (m_loadFromDisk)
     for (LmrBrowserItem* item : probes) checkFileAtPath(item->data(2).toString(), item->data(0).toString(), selectRow);
   return depth;

@@ -44,6 +44,11 @@ public:
 
   // Folders below the caller's paths whose entries are still listed.
   static const int maximumFolderDepth = 5;
+  // Items one addItems call adds at most.
+  static constexpr int maximumAddedItems = 20000;
+  // What the last addItems call could not do (the items it left out), for
+  // the user; empty when it added everything.
+  QString lastAddNotice() const { return m_addNotice; }
 
 private:
   // Items of the tree by the text of one value, in tree order.
@@ -53,8 +58,9 @@ private:
   void appendItems(LmrBrowserItem* parent, const QList<LmrBrowserItem*>& items);
   // Builds the items of a path list below the parent without notifying;
   // files to probe are appended to probes.
+  struct Walk;
   QList<LmrBrowserItem*> buildItems(LmrBrowserItem* parent, const QStringList& paths, int depth,
-                                    QList<LmrBrowserItem*>& probes);
+                                    QList<LmrBrowserItem*>& probes, Walk& walk);
   QList<LmrBrowserItem*> buildItemsWithData(LmrBrowserItem* parent, const QList<QVariant>& list,
                                             QList<LmrBrowserItem*>& probes);
   QModelIndex indexOf(LmrBrowserItem* item) const;
@@ -67,6 +73,7 @@ private:
   bool m_loadFromDisk;
   ItemIndex m_byPath;
   ItemIndex m_byId;
+  QString m_addNotice;
 };
 
 class LmrBrowserSortFilterProxyModel : public QSortFilterProxyModel {

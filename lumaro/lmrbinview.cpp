@@ -362,7 +362,10 @@ void LmrBrowserView::dropEvent(QDropEvent* event) {
     }
   }
   if (!paths.isEmpty()) {
-    if (LmrBrowserModel* model = realModel()) addItems(model->root(), &paths, 0, true);
+    if (LmrBrowserModel* model = realModel()) {
+      addItems(model->root(), &paths, 0, true);
+      if (!model->lastAddNotice().isEmpty() && m_warning) m_warning(model->lastAddNotice());
+    }
   }
   if (refused) {
     QString text = tr("One or more dropped files were not added because file-type(s) are unsupported.");

@@ -246,6 +246,8 @@ void LmrBrowser::addItemsWithPaths(const QStringList* paths) {
   m_parts->view->addItems(nullptr, &accepted, 0, false);
   for (const QString& path : accepted)
     if (!path.isEmpty()) emit itemAdded(path);
+  if (LmrBrowserModel* model = m_parts->view->realModel(); model && !model->lastAddNotice().isEmpty())
+    m_prompts->inform(model->lastAddNotice(), true);
   if (!refused.isEmpty())
     m_prompts->inform(tr("Not added, as they are no media files: %1").arg(QDir::toNativeSeparators(refused.join(QStringLiteral(", ")))),
                       true);

@@ -101,6 +101,17 @@ public:
   // becomes current, so the next start reopens it. False when a write failed
   // (the user was told).
   bool keepBin();
+  // The quit's save: keepBin when nobody is there to answer (unattended),
+  // else saveBin; once the bin is saved the recovery copy goes. False when a
+  // write failed.
+  bool saveBinForQuit(bool unattended);
+
+  // The recovery copy: what the bin holds, written on each change to a file
+  // in Lumaro's data folder, so that a crash loses none of it. The start
+  // brings it back after the last bin is loaded (adding the items that are
+  // not in the bin) and keeps it from then on.
+  static QString recoveryCopyPath();
+  void restoreRecoveryCopy();
   void setCurrentBinFilePath(const QString& path);
   QString currentBinFilePath() const;
   QString currentBinFileDirectory() const;
@@ -215,6 +226,9 @@ private:
   static QString binFileFilter();
   static QString notOpenedText(const QString& path);
 
+  void scheduleRecoveryCopy(int delayMs);
+  void writeRecoveryCopy();
+  void dropRecoveryCopy();
   Parts* m_parts;
   QFileSystemWatcher m_folderMonitor;
   // The monitor's folders, asked for once per added path.
@@ -227,4 +241,7 @@ private:
   LmrDesktopLauncher* m_launcher;
   LmrDesktopLauncher* m_ownLauncher;
   QString m_startNotice;
+  bool m_recoveryKept = false;    // the copy follows the bin's changes
+  bool m_recoveryFailed = false;  // the last write failed (told once)
+  QTimer m_recoveryTimer;         // the next write of the copy
 };

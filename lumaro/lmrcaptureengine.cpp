@@ -262,6 +262,7 @@ StreamsErr EngineCapture::Write(StreamsData& data) {
     m_startTime = data.QueryInt64(8);
     m_framesWritten = 0;
     m_timecodeBase = data.QueryInt64(2);
+    m_timecodeDropFrame = data.QueryInt64(9) != 0;  // the base's form: 1 drop-frame
     m_lastWrittenFrame = 0;
     m_previewMode = data.QueryInt64(13);
     if (m_limit <= 0) m_limit = kNoLimit;

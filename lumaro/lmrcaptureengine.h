@@ -153,6 +153,7 @@ private:
   long long m_startTime;
   long long m_framesWritten;
   long long m_timecodeBase;
+  bool m_timecodeDropFrame = false;  // form of the time code counted from the base
   long long m_lastWrittenFrame;
   std::atomic<long long> m_previewMode;
   std::atomic<StreamsLib*> m_recordTarget;

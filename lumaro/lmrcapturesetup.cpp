@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,6 +30,7 @@
 #include "vyxcontrols.h"
 #include "vyxmenu.h"
 #include "lmrutils.h"
+#include "streamsfilemovjournal.h"
 #include "streamsfourcc.h"
 #include "vyxpixelformat.h"
 
@@ -338,6 +340,13 @@ void LmrCaptureSetup::initMainInterface() {
   addNameRow(4, tr("Scene"), m_scene, m_useScene, SLOT(bumpSceneCount()));
   addNameRow(5, tr("Take"), m_take, m_useTake, SLOT(bumpTakeCount()));
 
+  m_nameProblem = new QLabel(this);
+  m_nameProblem->setObjectName(QStringLiteral("nameProblem"));
+  m_nameProblem->setWordWrap(true);
+  m_nameProblem->setStyleSheet(QStringLiteral("color: #ff5050;"));
+  m_nameProblem->hide();
+  grid->addWidget(m_nameProblem, 6, 0);
+
   // Kept outside the layout: their states are set and saved, never shown.
   m_freeSpace = new QLabel(this);
   m_freeSpace->setObjectName(QStringLiteral("realBrightText"));
@@ -481,17 +490,58 @@ bool LmrCaptureSetup::updateClipName() {
     if (box == m_useTake) saveUseTakeInClipNameSetting();
   }
   bool exists = LMR::CaptureSettings::doesCaptureFileExist(path, m_seqPath, name);
+  const QString problem = path.isEmpty() ? QString() : fileNameProblem(name, path);
+  if (m_nameProblem->text() != problem) m_nameProblem->setText(problem);
+  m_nameProblem->setVisible(!problem.isEmpty());
   if (isVisible()) {
     QString text;
     if (!path.isEmpty()) {
       double freeSpace = 0.0, totalSpace = 0.0;
-      LMR::getFreeTotalSpace(path, freeSpace, totalSpace);
+      const bool known = LMR::getFreeTotalSpace(path, freeSpace, totalSpace);
       text = QStringLiteral("%1 GB free at capture path").arg(freeSpace, 0, 'f', 1);
-      if (freeSpace < 1.0) emit requestStop(QStringLiteral("error:ran out of disk space"));
+      // A stop the viewer tells: "error:" and the words for the user.
+      const QString folder = QDir::toNativeSeparators(QDir::cleanPath(path));
+      if (LmrDataSingleton::capturing() && !LmrDataSingleton::batchCapturing()) {
+        if (!QFileInfo(path).isDir())
+          emit requestStop(QStringLiteral("error:") +
+                           tr("The capture folder \"%1\" is gone (renamed or deleted): the recording stopped.").arg(folder));
+        else if (known && freeSpace < kMinimumFreeGigabytes)
+          emit requestStop(QStringLiteral("error:") +
+                           tr("Only %1 is free on the disk of \"%2\", less than the 1 GB a recording needs: the "
+                              "recording stopped.")
+                               .arg(LMR::gigabytesText(freeSpace), folder));
+      }
     }
     m_freeSpace->setText(text);
   }
   return exists;
+}
+
+QString LmrCaptureSetup::fileNameProblem(const QString& fileName, const QString& folder) {
+  for (const QChar c : fileName)
+    if (c.unicode() < 0x20 || c.unicode() == 0x7f || (c.unicode() >= 0x80 && c.unicode() < 0xa0))
+      return tr("The file name holds a control character (such as a line break), which a file name cannot hold.");
+  const QString journal = QString::fromLatin1(StreamsFileMovJournal::kSuffix);
+  const int limit = LMR::fileNameLimit(folder);
+  const int bytes = int(QFile::encodeName(fileName).size());
+  if (bytes + journal.size() > limit)
+    return tr("The file name \"%1\" is too long: it has %2 bytes, and the capture folder takes at most %3 for a "
+              "recording, whose journal adds \"%4\" to the name.")
+        .arg(fileName)
+        .arg(bytes)
+        .arg(limit - journal.size())
+        .arg(journal);
+  return QString();
+}
+
+QString LmrCaptureSetup::recordingStartProblem(const QString& folder, const QString& fileName) {
+  const QString problem = fileNameProblem(fileName, folder);
+  if (!problem.isEmpty()) return problem;
+  double freeSpace = 0.0, totalSpace = 0.0;
+  if (LMR::getFreeTotalSpace(folder, freeSpace, totalSpace) && freeSpace < kMinimumFreeGigabytes)
+    return tr("Only %1 is free on the disk of \"%2\": a recording needs at least 1 GB free, so none was started.")
+        .arg(LMR::gigabytesText(freeSpace), QDir::toNativeSeparators(QDir::cleanPath(folder)));
+  return QString();
 }
 
 void LmrCaptureSetup::genericBumpCount(QLineEdit* field) {
@@ -1027,9 +1077,15 @@ QString LmrCaptureSetup::scriptSetUserParam(QString name, const QVariant& value)
   QString candidate = value.toString();
   // A remote name stays a name: no folder part, no "." or "..".
   if (candidate.contains(QLatin1Char('/')) || candidate.contains(QLatin1Char('\\')) ||
-      candidate == QLatin1String(".") || candidate == QLatin1String("..")) {
+      candidate == QLatin1String(".") || candidate.contains(QLatin1String(".."))) {
     qDebug("LmrCaptureSetup::scriptSetUserParam - file name refused");
-    return QString();
+    return tr("The clip name \"%1\" is refused: a clip name has no folder part (no \"/\" or \"\\\") and no \"..\".")
+        .arg(candidate);
+  }
+  const QString problem = fileNameProblem(generateClipName(true, false, &candidate), LmrPreferences::capturePath());
+  if (!problem.isEmpty()) {
+    qDebug().noquote() << "LmrCaptureSetup::scriptSetUserParam - file name refused:" << problem;
+    return problem;
   }
   bool unique = false;
   for (int attempt = 0; attempt < 5; ++attempt) {
@@ -1042,7 +1098,7 @@ QString LmrCaptureSetup::scriptSetUserParam(QString name, const QVariant& value)
   if (!unique) {
     QApplication::beep();
     qDebug("LmrCaptureSetup::scriptSetUserParam - Unable to find unique file name");
-    return QString();
+    return tr("No free clip name was found for \"%1\" in the capture folder.").arg(value.toString());
   }
   if (m_fileName->text() != candidate) {
     m_fileName->setText(candidate);

@@ -65,8 +65,19 @@ public:
   void shutdownDevice(int index);
   void setCapturing(bool capturing) { m_capturing = capturing; }
   bool capturing() const { return m_capturing; }
-  // The scripting server's parameters; only "file_name" is handled.
+  // The scripting server's parameters; only "file_name" is handled. Empty
+  // when the value was taken, else the reason it was refused.
   QString scriptSetUserParam(QString name, const QVariant& value);
+
+  // Why a recording cannot be made into the file of that name (with its
+  // extension) in the folder: a control character, or a name too long to
+  // keep its journal beside it. Empty when the name will do.
+  static QString fileNameProblem(const QString& fileName, const QString& folder);
+  // Why a recording cannot start into the file of that name in the folder:
+  // the name's problem, or too little free space. Empty when it can.
+  static QString recordingStartProblem(const QString& folder, const QString& fileName);
+  // Below this much free space (gigabytes) no recording starts or goes on.
+  static constexpr double kMinimumFreeGigabytes = 1.0;
 
   // Controls and state, for the mode settings panel and tests.
   QLineEdit* clipNameField() const { return m_clipName; }
@@ -81,6 +92,7 @@ public:
   VyxMenu* fileTypeMenu() const { return m_fileTypeMenu; }
   VyxMenu* codecMenu() const { return m_codecMenu; }
   QLabel* freeSpaceLabel() const { return m_freeSpace; }
+  QLabel* nameProblemLabel() const { return m_nameProblem; }
   LmrMenuLabel* fileTypeLabel() const { return m_fileTypeLabel; }
   LmrMenuLabel* codecLabel() const { return m_codecLabel; }
   VyxCheckBox* captureAncBox() const { return m_captureAnc; }
@@ -169,6 +181,7 @@ private:
   LmrMenuLabel* m_codecLabel = nullptr;
   QTimer* m_timer = nullptr;
   QLabel* m_freeSpace = nullptr;
+  QLabel* m_nameProblem = nullptr;  // why the clip name cannot be recorded, shown only then
   VyxPushButton* m_about = nullptr;
   VyxPushButton* m_configure = nullptr;
 

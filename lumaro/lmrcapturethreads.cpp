@@ -279,6 +279,7 @@ void EngineCapture::DoWriteThread() {
     std::unique_lock<std::mutex> inFlight(m_writeLock);
     StreamsLib* target;
     long long limit, startTime, written, base;
+    bool baseDropFrame;
     {
       VyxAutoLock guard(&m_engineLock);
       target = m_recordTarget.load();
@@ -286,6 +287,7 @@ void EngineCapture::DoWriteThread() {
       startTime = m_startTime;
       written = m_framesWritten;
       base = m_timecodeBase;
+      baseDropFrame = m_timecodeDropFrame;
     }
     bool writing = target != nullptr && written < limit;
     if (!writing) StatusSet(9, 1);
@@ -300,7 +302,11 @@ void EngineCapture::DoWriteThread() {
       }
       if (write) {
         if (image != nullptr) {
-          if (base >= 0) image->SetType(12, written + base);
+          // Restamped time code is counted in the form of its base.
+          if (base >= 0) {
+            image->SetType(12, written + base);
+            image->SetType(20, baseDropFrame ? 1LL : 0LL);
+          }
           image->SetType(6, written);
         }
         errno = 0;

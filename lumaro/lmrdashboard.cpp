@@ -329,6 +329,8 @@ void LmrDashboard::showFrame(LmrTimeCodeEdit* field, long long frame) {
   if (!field->hasFocus()) field->calculateBasedOnFrame(true);
 }
 
+// The duration field's maximum counts both ends: from the in to the out
+// field's last frame.
 void LmrDashboard::updateEditInfo(LmrEditInfo info) {
   StreamsDataFramework framework;
   m_state->Query(framework);
@@ -341,7 +343,7 @@ void LmrDashboard::updateEditInfo(LmrEditInfo info) {
   case EditInfoChangedMarkIn: {
     long long in = info.markIn();
     m_outField->setMinFrame(int(in));
-    m_durationField->setMaxFrame(int(m_outField->maxFrame() - in));
+    m_durationField->setMaxFrame(int(m_outField->maxFrame() - in + 1));
     showFrame(m_durationField, m_outField->frame() - in + 1);
     showFrame(m_inField, in);
     framework.SetType(17, in);
@@ -367,7 +369,7 @@ void LmrDashboard::updateEditInfo(LmrEditInfo info) {
     long long in = info.markIn(), out = in + duration - 1;
     m_outField->setMinFrame(int(in));
     m_inField->setMaxFrame(int(out));
-    m_durationField->setMaxFrame(int(m_outField->maxFrame() - in));
+    m_durationField->setMaxFrame(int(m_outField->maxFrame() - in + 1));
     showFrame(m_outField, out);
     showFrame(m_inField, in);
     framework.SetType(17, in);
@@ -379,7 +381,7 @@ void LmrDashboard::updateEditInfo(LmrEditInfo info) {
     long long in = info.markIn(), out = info.markOut(), duration = out - in + 1;
     m_inField->setMaxFrame(int(out));
     m_outField->setMinFrame(int(in));
-    m_durationField->setMaxFrame(int(m_outField->maxFrame() - in));
+    m_durationField->setMaxFrame(int(m_outField->maxFrame() - in + 1));
     showFrame(m_outField, out);
     showFrame(m_inField, in);
     showFrame(m_durationField, duration);

@@ -84,15 +84,7 @@ StreamsErr EngineEdit::Close() {
   if (m_worker) {
     m_closing.store(true);
     m_state.store(kEditFinished);
-    {
-      std::lock_guard<std::mutex> g(m_questionLock);
-      if (m_question) {
-        std::lock_guard<std::mutex> q(m_question->lock);
-        m_question->done = true;
-        m_question->answer = 2;
-        m_question->answered.notify_all();
-      }
-    }
+    AnswerQuestion();
     bool stopped = m_worker->Stop(2500) == 2;
     delete m_worker;
     m_worker = nullptr;
@@ -120,13 +112,20 @@ StreamsErr EngineEdit::Write(StreamsData& data) {
   }
   case 12:
   case 33: {
-    VyxAutoLock g(&m_stateLock);
-    m_state.store(kEditFinished);
+    {
+      VyxAutoLock g(&m_stateLock);
+      m_state.store(kEditFinished);
+    }
+    // Stopped while the deck question is up: no line is begun.
+    AnswerQuestion();
     return 0;
   }
   case 36: {
-    VyxAutoLock g(&m_stateLock);
-    m_state.store(kEditCancel);
+    {
+      VyxAutoLock g(&m_stateLock);
+      m_state.store(kEditCancel);
+    }
+    AnswerQuestion();
     return 0;
   }
   case 37: {
@@ -228,6 +227,24 @@ void EngineEdit::Texts(int line, const std::string& text) {
   AlterStatus(0, text.c_str(), 0);
 }
 
+void EngineEdit::AnswerQuestion() {
+  bool asked = false;
+  {
+    std::lock_guard<std::mutex> g(m_questionLock);
+    if (m_question) {
+      std::lock_guard<std::mutex> q(m_question->lock);
+      if (!m_question->done) {
+        m_question->done = true;
+        m_question->answer = 2;
+        m_question->answered.notify_all();
+      }
+      asked = true;
+    }
+  }
+  // The box of a question nobody waits for goes away.
+  if (asked) StreamsWithdrawAlerts(this);
+}
+
 bool EngineEdit::AskDeck(const std::string& text) {
   std::shared_ptr<EngineEditQuestion> question = std::make_shared<EngineEditQuestion>();
   {
@@ -236,9 +253,10 @@ bool EngineEdit::AskDeck(const std::string& text) {
     m_question = question;
   }
   std::string shown = text.substr(0, 1024);
-  std::thread([question, shown] {
+  void* asker = this;
+  std::thread([question, shown, asker] {
     StreamsMessageBox box;
-    int answer = box.Do(1, "Device Notification", shown.c_str(), nullptr);
+    int answer = box.Do(1, "Device Notification", shown.c_str(), asker);
     std::lock_guard<std::mutex> g(question->lock);
     if (!question->done) {
       question->done = true;
@@ -257,8 +275,26 @@ bool EngineEdit::AskDeck(const std::string& text) {
   return answer == 1 && !m_closing.load();
 }
 
+void EngineEdit::TellPrintFailed(const EngineEditWorkState& work) {
+  StreamsPath reason;
+  {
+    VyxAutoLock g(&m_dataLock);
+    m_status.QueryType(0, reason);
+  }
+  std::string text = "The print to tape failed";
+  if (reason.QueryNotEmpty()) text += ": " + reason.QueryString();
+  const long long frame = m_lastDeckFrame.load();
+  if (frame >= 0)
+    text += ". The deck's last time code was " + TimeText(uint32_t(frame), work, true) + ".";
+  else
+    text += ". The deck's last time code is not known.";
+  Log("%s\n", text.c_str());
+  AlterStatus(0, text.c_str(), 0);
+}
+
 void EngineEdit::Entry() {
   AlterStatus(0, "Begin edit", 0);
+  m_lastDeckFrame.store(-1);
   while (m_state.load() == kEditUndefined) {
     if (m_closing.load()) return;
     m_clock->Sleep(50);
@@ -322,6 +358,7 @@ void EngineEdit::Entry() {
       status.QueryType(7, text);
       if (!AskDeck(text.QueryString())) {
         AlterStatus(0, "Error Device offline", 0);
+        if (kind <= 3) TellPrintFailed(work);
         result = 20;
         offline = true;
         break;
@@ -334,6 +371,7 @@ void EngineEdit::Entry() {
     StreamsErr lineResult = RunLine(int(line), kind, deck, framework, work);
     if (m_lineFailed && lineResult == 0) lineResult = 20;
     if (m_lineFailed) failed = lineResult;
+    if (m_lineFailed && kind <= 3 && m_state.load() != kEditCancel) TellPrintFailed(work);
     result = failed != 0 ? failed : lineResult;
     if (m_state.load() == kEditCancel) {
       DoCallback(3);
@@ -472,6 +510,7 @@ StreamsErr EngineEdit::DeckTime(StreamsLib* deck, const EngineEditWorkState& wor
   reading.SetType(5, const_cast<StreamsDataEdit&>(work.edit).QueryTimeBase(20));
   reading.SetType(4, 100LL);
   StreamsErr r = deck->Read(reading);
+  if (r == 0) m_lastDeckFrame.store(reading.QueryInt64(2));
   if (frame) *frame = reading.QueryInt64(2);
   if (time) *time = reading.QueryInt64(8);
   return r;

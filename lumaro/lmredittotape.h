@@ -170,6 +170,11 @@ private:
   // Asks whether to wait for the deck; false for Cancel, also when Close
   // comes first.
   bool AskDeck(const std::string& text);
+  // The pending deck question, if any, is answered Cancel and its box taken back.
+  void AnswerQuestion();
+  // A print, insert or assemble that failed says so in the status text, with
+  // the deck's last time code read during the run.
+  void TellPrintFailed(const EngineEditWorkState& work);
 
   StreamsDataEdit m_edit;
   StreamsDataEditStatus m_status;
@@ -187,6 +192,8 @@ private:
   std::atomic<long long> m_userData{0};
 
   std::atomic<bool> m_closing{false};
+  // The deck's time at its last good reading of the run; -1 none yet.
+  std::atomic<long long> m_lastDeckFrame{-1};
   bool m_lineFailed = false;
   bool m_runEnds = false;
   std::mutex m_questionLock;

@@ -311,14 +311,27 @@ int EngineEdit::EngineEditBegin(int line, StreamsLib* deck, EngineEditWorkState&
   GotoNextState(kEditError);
   StreamsDataControl status(1, 6LL);
   StreamsErr r = deck->Read(status);
-  if (r != 0) {
-    AlterStatusConnectionFail(line);
-    return int(r);
-  }
-  if (status.QueryInt64(6) == 0) {
+  if (r == 0 && status.QueryInt64(6) == 0) {
     Texts(line, "Begin edit");
     r = Send(deck, 26);
     GotoNextState(kEditGoToPreroll);
+    return int(r);
+  }
+  // The deck went away since the check before the line: asked as that
+  // check asks; "Ok" begins the line again.
+  StreamsPath asked;
+  status.QueryType(7, asked);
+  // The deck module's own polling, paused for the line, runs while the
+  // user is asked, so that the next reading sees the deck as it is.
+  Send(deck, 22);
+  const bool again = AskDeck(asked.QueryNotEmpty() ? asked.QueryString() : std::string("Device offline"));
+  Send(deck, 23);
+  if (again) {
+    GotoNextState(kEditBegin);
+    return 0;
+  }
+  if (r != 0) {
+    AlterStatusConnectionFail(line);
     return int(r);
   }
   StreamsPath text;
@@ -437,6 +450,8 @@ int EngineEdit::EngineEditPrerolling(int line, StreamsLib* deck, EngineEditWorkS
   if (capture) {
     StreamsDataControl record(1, 13LL);
     record.SetType(2, work.edit.QueryInt64(11) ? in : -1LL);
+    // The tape's count is in the deck's form of time code.
+    record.SetType(9, work.dropFrame ? 1LL : 0LL);
     record.SetType(3, frames);
     record.SetType(8, start);
     framework->Write(record);

@@ -63,6 +63,9 @@ struct LmrMainWindow::Private {
   VyxMenu* deviceMenu = nullptr;
   // Closed by a script (or another caller nobody answers for).
   bool unattendedClose = false;
+  // What the start found wrong with the workspace, told once the window is
+  // up and requests are answered.
+  QString startNotice;
 };
 
 QString deviceNameForIndex(int index) {
@@ -118,14 +121,26 @@ LmrMainWindow::LmrMainWindow(QSplashScreen* splash, QWidget* parent, Qt::WindowF
   if (LmrPreferences::scriptingEnabled() && !server_->running()) scriptingServerStart();
   const QString lastBin = QSettings().value(term("prefs_last_bin_file"), QString()).toString();
   if (d_->browser) d_->browser->loadLastBinFile(lastBin);
-  // Started by the program, startupFinished shows it once requests flow.
-  if (!splash && d_->browser) QTimer::singleShot(0, d_->browser, &LmrBrowser::showStartNotice);
+  // What the bin held when Lumaro last ended without saving it.
+  if (d_->browser) d_->browser->restoreRecoveryCopy();
+  // Started by the program, startupFinished shows them once requests flow.
+  if (!splash) {
+    QTimer::singleShot(0, this, &LmrMainWindow::showStartNotice);
+    if (d_->browser) QTimer::singleShot(0, d_->browser, &LmrBrowser::showStartNotice);
+  }
 }
 
 void LmrMainWindow::startupFinished() {
   server_->holdRequests(false);
-  // After the release: requests are served while the box is open.
+  // After the release: requests are served while the boxes are open.
+  QMetaObject::invokeMethod(this, &LmrMainWindow::showStartNotice, Qt::QueuedConnection);
   if (d_->browser) QMetaObject::invokeMethod(d_->browser, &LmrBrowser::showStartNotice, Qt::QueuedConnection);
+}
+
+void LmrMainWindow::showStartNotice() {
+  const QString text = d_->startNotice;
+  d_->startNotice.clear();
+  if (!text.isEmpty()) QMessageBox::warning(this, QCoreApplication::applicationName(), text, QMessageBox::Ok);
 }
 
 LmrMainWindow::~LmrMainWindow() {
@@ -467,9 +482,8 @@ void LmrMainWindow::closeMainWindow() {
 
 bool LmrMainWindow::saveBinToDisk() {
   if (!d_->browser) return true;
-  if (d_->unattendedClose) return d_->browser->keepBin();
-  d_->browser->saveBin();
-  return true;
+  const bool saved = d_->browser->saveBinForQuit(d_->unattendedClose);
+  return d_->unattendedClose ? saved : true;
 }
 
 void LmrMainWindow::closeEvent(QCloseEvent* event) {
@@ -497,7 +511,7 @@ bool LmrMainWindow::loadWorkspace(QString path) {
                        .arg(QDir::toNativeSeparators(path));
     if (!kept.isEmpty()) text += QLatin1Char('\n') + tr("It was kept as \"%1\".").arg(QDir::toNativeSeparators(kept));
     qWarning().noquote() << text;
-    QMessageBox::warning(QApplication::activeWindow(), QCoreApplication::applicationName(), text, QMessageBox::Ok);
+    d_->startNotice = text;
     return false;
   }
   const LMR::WorkspaceValues values = LMR::parseWorkspace(bytes, term("workspace_file_rev_num"));
@@ -640,8 +654,8 @@ QStringList LmrMainWindow::listOfItemPaths() const {
   return d_->browser ? d_->browser->listOfItemPaths() : QStringList();
 }
 bool LmrMainWindow::hasViewer() const { return d_->viewer != nullptr; }
-void LmrMainWindow::setViewerToPlaybackAndLoadClip(const QString& path) {
-  if (d_->viewer) d_->viewer->setViewerToPlaybackAndLoadClip(path);
+QString LmrMainWindow::setViewerToPlaybackAndLoadClip(const QString& path) {
+  return d_->viewer ? d_->viewer->setViewerToPlaybackAndLoadClip(path) : QString();
 }
 void LmrMainWindow::play() {
   if (d_->viewer) d_->viewer->play();

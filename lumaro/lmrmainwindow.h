@@ -64,6 +64,8 @@ class LmrMainWindow : public QMainWindow, public LmrScriptTarget {
   // Called by the program once its event loop runs: held requests are
   // answered, then what the start has to tell is shown.
   void startupFinished();
+  // The start's word about the workspace, once; nothing when all was well.
+  void showStartNotice();
   // Asked by the preferences window after a change.
   Q_INVOKABLE bool scriptingServerRunning() const;
   LmrScriptingServer* scriptingServer() const { return server_.get(); }
@@ -97,7 +99,7 @@ class LmrMainWindow : public QMainWindow, public LmrScriptTarget {
   QStringList listOfItemPaths() const override;
   QWidget* preferencesWindow() override;
   bool hasViewer() const override;
-  void setViewerToPlaybackAndLoadClip(const QString& path) override;
+  QString setViewerToPlaybackAndLoadClip(const QString& path) override;
   void play() override;
   void stop(const QString& unused) override;
   void pause() override;

@@ -20,23 +20,48 @@ Outcome recoverFolder(const QString& folder) {
     const auto result = StreamsFileMov::Recover(journal.toStdString(), found);
     const QString movie = QString::fromStdString(found.movie);
     const QString shown = QDir::toNativeSeparators(movie.isEmpty() ? journal : movie);
-    if (result == StreamsFileMov::kRecordingRunning) continue;
-    if (result == StreamsFileMov::kRecovered) {
-      outcome.recovered << movie;
-      outcome.messages << QCoreApplication::translate("LmrRecovery",
-                                                      "\"%1\" was rebuilt: %2 frames, %3 seconds, are in the bin.")
-                              .arg(shown)
-                              .arg(found.frames)
-                              .arg(found.seconds, 0, 'f', 1);
-    } else {
-      // Set aside, so that the next start does not try it again.
-      const QString aside = LMR::moveDamagedFileAside(journal);
-      outcome.messages << QCoreApplication::translate("LmrRecovery", "\"%1\" could not be rebuilt: %2.")
-                              .arg(shown, QString::fromStdString(found.error));
-      if (!aside.isEmpty())
-        outcome.messages << QCoreApplication::translate("LmrRecovery", "Its recording log is kept as \"%1\".")
-                                .arg(QDir::toNativeSeparators(aside));
+    const QString why = QString::fromStdString(found.error);
+    auto say = [&](const char* text) { return QCoreApplication::translate("LmrRecovery", text); };
+    switch (result) {
+      case StreamsFileMov::kRecordingRunning:
+        continue;
+      case StreamsFileMov::kRecovered:
+        outcome.recovered << movie;
+        outcome.messages << say("\"%1\" was rebuilt: %2 frames, %3 seconds, are in the bin.")
+                                .arg(shown)
+                                .arg(found.frames)
+                                .arg(found.seconds, 0, 'f', 1);
+        continue;
+      case StreamsFileMov::kRecoverLater:
+        // Another user's journal, a movie not writable now, no room: a later
+        // start may manage it.
+        outcome.messages << say("\"%1\" could not be rebuilt now: %2. Its recording log stays beside it, and the "
+                                "next start tries again.")
+                                .arg(shown, why);
+        continue;
+      case StreamsFileMov::kMovieNotSynced:
+        outcome.messages << say("\"%1\" is a finished movie, but %2.").arg(shown, why);
+        continue;
+      case StreamsFileMov::kMovieEmpty:
+        outcome.messages << say("\"%1\" held no frame: Lumaro ended before any reached the disk. It was removed with "
+                                "its recording log.")
+                                .arg(shown);
+        continue;
+      case StreamsFileMov::kMovieFinished:
+        outcome.messages << say("\"%1\" is a finished movie and was left as it is: %2.").arg(shown, why);
+        break;
+      case StreamsFileMov::kRecoverFailed:
+        outcome.messages << say("\"%1\" could not be rebuilt: %2.").arg(shown, why);
+        break;
     }
+    // A journal read and found unusable is set aside, so that the next start
+    // does not try it again.
+    const QString aside = LMR::moveDamagedFileAside(journal);
+    if (!aside.isEmpty())
+      outcome.messages << say("Its recording log is kept as \"%1\".").arg(QDir::toNativeSeparators(aside));
+    else
+      outcome.messages << say("Its recording log could not be set aside and stays as \"%1\".")
+                              .arg(QDir::toNativeSeparators(journal));
   }
   return outcome;
 }

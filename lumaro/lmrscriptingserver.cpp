@@ -380,7 +380,8 @@ QString LmrScriptingServer::serverCommandViewer(QString method, QString params) 
   const bool viewer = target_->hasViewer();
   if (method == QLatin1String("load_file") || method == QLatin1String("play_file")) {
     if (!viewer || params.isEmpty()) return QString();
-    target_->setViewerToPlaybackAndLoadClip(fixUpPathFromServer(params));
+    const QString refusal = target_->setViewerToPlaybackAndLoadClip(fixUpPathFromServer(params));
+    if (!refusal.isEmpty()) return errorToJson(refusal);
     if (method == QLatin1String("play_file")) {
       VyxTime::SleepInMicroseconds(100000);
       target_->play();
@@ -398,13 +399,17 @@ QString LmrScriptingServer::serverCommandViewer(QString method, QString params) 
   } else if (method == QLatin1String("goto_frame")) {
     if (viewer && !params.isEmpty()) target_->gotoFrame(toIntOrZero(params));
   } else if (method == QLatin1String("set_mode")) {
-    if (!viewer) return QString();
+    if (!viewer || params.isEmpty()) return QString();
     if (params == QLatin1String("capture"))
       target_->viewerModeSegmentChanged(0);
     else if (params == QLatin1String("playback"))
       target_->viewerModeSegmentChanged(1);
     else if (params == QLatin1String("edit_to_tape") || params == QLatin1String("output"))
       target_->viewerModeSegmentChanged(2);
+    else
+      return errorToJson(QStringLiteral("There is no viewer mode \"%1\": the modes are capture, playback, "
+                                        "edit_to_tape and output.")
+                             .arg(params));
   } else if (method == QLatin1String("set_settings_visible")) {
     if (viewer && !params.isEmpty()) target_->setViewerSettingsVisible(cleanupBool(params));
   } else if (method == QLatin1String("loaded_file")) {
@@ -456,11 +461,10 @@ QString LmrScriptingServer::serverCommandCapture(QString method, QString params)
   if (method == QLatin1String("set_file_name")) {
     switchToCaptureMode();
     if (params.isEmpty()) return QString();
-    // A clip name only: the capture folder is the user's choice, not the client's.
-    const QString name = fixUpPathFromServer(params);
-    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QLatin1String("..")))
-      return QString();
-    target_->scriptSetUserParam(QStringLiteral("file_name"), name);
+    // The capture set-up judges the name (a clip name only: the capture
+    // folder is the user's choice, not the client's).
+    const QString refusal = target_->scriptSetUserParam(QStringLiteral("file_name"), fixUpPathFromServer(params));
+    if (!refusal.isEmpty()) return errorToJson(refusal);
   } else if (method == QLatin1String("start_record")) {
     switchToCaptureMode();
     target_->crashRecord();

@@ -52,7 +52,8 @@ class LmrScriptTarget {
 
   // Viewer.
   virtual bool hasViewer() const = 0;
-  virtual void setViewerToPlaybackAndLoadClip(const QString& path) = 0;
+  // Empty when the clip was loaded, else why it was not.
+  virtual QString setViewerToPlaybackAndLoadClip(const QString& path) = 0;
   virtual void play() = 0;
   virtual void stop(const QString& unused) = 0;
   virtual void pause() = 0;
@@ -64,6 +65,7 @@ class LmrScriptTarget {
   virtual int viewerMode() const = 0;
   virtual bool viewerSettingsVisible() const = 0;
   virtual void crashRecord() = 0;
+  // Empty when the capture set-up took the value, else why it refused it.
   virtual QString scriptSetUserParam(const QString& key, const QVariant& value) = 0;
 };
 

@@ -732,6 +732,13 @@ void LmrTransport::record(int type) {
                           QMessageBox::Ok);
     return;
   }
+  // No room, or a name the folder cannot take with the recording's journal.
+  const QString refused = LmrCaptureSetup::recordingStartProblem(folder, QFileInfo(path).fileName());
+  if (!refused.isEmpty()) {
+    qWarning().noquote() << refused;
+    QMessageBox::critical(this, QStringLiteral("Capture error"), refused, QMessageBox::Ok);
+    return;
+  }
   if (settings.doesCaptureFileExist() || QFileInfo::exists(path)) {
     QMessageBox box(this);
     box.setWindowTitle(QStringLiteral("File Already Exists"));
@@ -974,6 +981,8 @@ int64_t LmrTransport::captureCallback(int64_t msg) {
 }
 
 int64_t LmrTransport::editCallback(int64_t msg) {
+  // Told on the GUI thread, before the engine goes with the mode change.
+  if (msg == 4) QMetaObject::invokeMethod(this, "tellPrintFailed", Qt::QueuedConnection);
   if (msg == 0) {
     emit captureStopped();
     // The mode change rebuilds the module set and closes the calling engine:
@@ -984,3 +993,20 @@ int64_t LmrTransport::editCallback(int64_t msg) {
 }
 
 void LmrTransport::reselectEditToTape() { m_state->setMode(LMR::ViewerModeEditToTape); }
+
+// A print that failed says why and where the deck was, in a box that waits
+// for nobody.
+void LmrTransport::tellPrintFailed() {
+  StreamsDataEditStatus status;
+  m_state->Query(status);
+  StreamsPath text;
+  status.QueryType(0, text);
+  QString message = LMR::streamsPathToQString(text);
+  if (!message.startsWith(QLatin1String("The print to tape failed")))
+    message = tr("The print to tape failed: %1").arg(message.isEmpty() ? tr("the edit engine gave no reason") : message);
+  auto* box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(), message, QMessageBox::Ok,
+                              QApplication::activeWindow());
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setObjectName(QStringLiteral("PrintFailed"));
+  box->open();
+}

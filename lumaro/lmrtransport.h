@@ -110,6 +110,7 @@ protected slots:
   void frameGrab();
   void logClip();
   void reselectEditToTape();
+  void tellPrintFailed();
 
 protected:
   int64_t captureCallback(int64_t msg);

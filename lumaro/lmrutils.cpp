@@ -14,6 +14,12 @@
 #include <cstring>
 
 #include <sys/stat.h>
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
 
 #include "lmrpreferences.h"
 #include "streamsdynlib.h"
@@ -215,9 +221,54 @@ StreamsPath qstringToStreamsPath(QString text) {
   return path;
 }
 
+namespace {
+FreeTotalSpaceQuery& FreeSpaceQuery() {
+  static FreeTotalSpaceQuery query;
+  return query;
+}
+}  // namespace
+
 bool getFreeTotalSpace(const QString& path, double& freeSpace, double& totalSpace) {
+  if (FreeSpaceQuery()) return FreeSpaceQuery()(path, freeSpace, totalSpace);
   return VyxDiskStatus::GetFreeAndTotalSpace(path.toLocal8Bit().constData(), freeSpace, totalSpace,
                                              VyxDiskStatusUnitGigabytes);
+}
+
+void setFreeTotalSpaceQuery(FreeTotalSpaceQuery query) { FreeSpaceQuery() = std::move(query); }
+
+QString gigabytesText(double gigabytes) {
+  if (gigabytes < 1.0) return QStringLiteral("%1 MB").arg(qRound64(gigabytes * 1000.0));
+  return QStringLiteral("%1 GB").arg(gigabytes, 0, 'f', 1);
+}
+
+int fileNameLimit(const QString& folder) {
+  errno = 0;
+  const long limit = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+  return limit > 0 && limit < 65536 ? int(limit) : 255;
+}
+
+QString pathOfOpenFile(unsigned long long device, unsigned long long inode) {
+  DIR* fds = ::opendir("/proc/self/fd");
+  if (fds == nullptr) return QString();
+  QString found;
+  while (dirent* entry = ::readdir(fds)) {
+    if (entry->d_name[0] == '.') continue;
+    const int fd = std::atoi(entry->d_name);
+    if (fd == ::dirfd(fds)) continue;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if ((unsigned long long)st.st_dev != device || (unsigned long long)st.st_ino != inode) continue;
+    // A file deleted since keeps no name: its link count is 0.
+    if (st.st_nlink == 0) break;
+    char target[4096];
+    const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+    const ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
+    if (length <= 0) continue;
+    found = QFile::decodeName(QByteArray(target, int(length)));
+    break;
+  }
+  ::closedir(fds);
+  return found;
 }
 
 QString addFileNameSequenceNumber(QString name) {

@@ -4,6 +4,8 @@
 // source of a viewer mode, window sizes and placement.
 #pragma once
 
+#include <functional>
+
 #include <QColor>
 #include <QHash>
 #include <QMutex>
@@ -138,6 +140,18 @@ QString streamsPathToQString(StreamsPath& path);
 void qstringToStreamsPath(QString text, StreamsPath& path);
 StreamsPath qstringToStreamsPath(QString text);
 bool getFreeTotalSpace(const QString& path, double& freeSpace, double& totalSpace);
+// Replaces the disk query behind getFreeTotalSpace (an empty one restores it).
+using FreeTotalSpaceQuery = std::function<bool(const QString& path, double& freeSpace, double& totalSpace)>;
+void setFreeTotalSpaceQuery(FreeTotalSpaceQuery query);
+// Gigabytes as the capture set-up shows them ("0.4 GB", "59 MB" below one).
+QString gigabytesText(double gigabytes);
+// The longest file name, in bytes, that the folder takes (255 when it
+// cannot say).
+int fileNameLimit(const QString& folder);
+// The file a descriptor of this process has open, found by its device and
+// inode, under the name it has now; empty when none has it open or it has
+// been deleted.
+QString pathOfOpenFile(unsigned long long device, unsigned long long inode);
 
 QString addFileNameSequenceNumber(QString name);
 QString removeFileNameSequenceNumber(QString name);

@@ -1,5 +1,8 @@
 #include "lmrviewer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -37,6 +40,7 @@
 #include "streamsdataframework.h"
 #include "streamsdatamedia.h"
 #include "streamsdataprotocol.h"
+#include "streamsfilemovjournal.h"
 #include "vyxcontrols.h"
 #include "vyxpixelformat.h"
 
@@ -180,6 +184,12 @@ void LmrViewer::startupDevice(int device) {
   if (m_modeSettings != nullptr) m_modeSettings->startupDevice(device);
 }
 
+// The device came back: taken up as at the start.
+void LmrViewer::deviceTakenUp() {
+  qInfo().noquote() << "The device is back: it is taken up again.";
+  startupDevice(m_state->deviceIndex);
+}
+
 void LmrViewer::shutdownDevice(int device) {
   if (m_transport != nullptr) m_transport->shutdownDevice(device);
   if (m_dashboard != nullptr) m_dashboard->shutdownDevice(device);
@@ -275,8 +285,38 @@ void LmrViewer::setViewerToPlayback() {
   setFocus(Qt::OtherFocusReason);
 }
 
-void LmrViewer::setViewerToPlaybackAndLoadClip(QString path) {
-  if (LMR::isSpecialFile(path)) return;
+namespace {
+
+// What the modules opening a clip log, for the reason it failed.
+class OpenLog : public StreamsLib {
+ public:
+  using StreamsLib::Write;
+  StreamsErr Write(StreamsData& data) override {
+    const char* at = reinterpret_cast<const char*>(static_cast<intptr_t>(data.QueryInt64(2)));
+    if (at == nullptr) return 0;
+    const QString line = QString::fromUtf8(at, int(data.QueryInt64(3))).trimmed();
+    // The modules' own open and close lines say nothing about the file.
+    if (!line.isEmpty() && !line.startsWith(QLatin1String("Open: ")) && !line.startsWith(QLatin1String("Close: ")))
+      lines << line;
+    return 0;
+  }
+  QStringList lines;
+};
+
+// Why the file cannot be read at all, or empty.
+QString unreadableReason(const QString& path) {
+  // Without blocking on a FIFO put in its place; what open says is the reason.
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return QObject::tr("\"%1\" cannot be opened: %2.").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+  ::close(fd);
+  return QString();
+}
+
+}  // namespace
+
+QString LmrViewer::setViewerToPlaybackAndLoadClip(QString path) {
+  if (LMR::isSpecialFile(path)) return tr("\"%1\" is not a file.").arg(path);
+  OpenLog log;  // outlives the clip, which logs its close
   StreamsDataFile file;
   StreamsPath streamsPath = LMR::qstringToStreamsPath(path);
   file.SetType(1, streamsPath);
@@ -284,14 +324,21 @@ void LmrViewer::setViewerToPlaybackAndLoadClip(QString path) {
   StreamsClip clip;
   clip.Set(file);
   LMR::setPreferredToolkitsOnClip(&clip);
+  clip.Connect(log, 0);
   if (clip.Open() != 0) {
     clip.Close();
-    return;
+    clip.Disconnect(0);
+    const QString unreadable = unreadableReason(path);
+    if (!unreadable.isEmpty()) return unreadable;
+    return log.lines.isEmpty() ? tr("\"%1\" is not a movie or image sequence Lumaro can play.").arg(path)
+                               : tr("\"%1\" cannot be played: %2").arg(path, log.lines.join(QLatin1Char(' ')));
   }
   StreamsDataMedia media;
   clip.Query(media);
   clip.Close();
+  clip.Disconnect(0);
   const long long frameCount = media.QueryInt64(5);
+  if (frameCount <= 0) return tr("\"%1\" has no frame to play.").arg(path);
   const long long start = media.QueryInt64(10);
   // Already in playback or edit to tape no mode switch loads the clip: it
   // goes through as a whole clip, as one from the bin does, and the clip it
@@ -309,12 +356,13 @@ void LmrViewer::setViewerToPlaybackAndLoadClip(QString path) {
   playback.clipPath = path;
   setOffsetForPath(path, LMR::ViewerModePlayback, int(start));
   setViewerToPlayback();
-  if (!staying) return;
+  if (!staying) return QString();
   LmrEditInfo clipInfo(EditInfoSourceViewer, EditInfoChangedClip, int(LMR::BrowserFileGenreAudioVideo), int(mode),
                        path, playback.mediaIn, playback.mediaOut, playback.markIn, playback.markOut, playback.dropFrame,
                        playback.timeBase);
   clipInfo.setVideoFcc(playback.videoFcc);
   changedEditInfo(clipInfo);
+  return QString();
 }
 
 QString LmrViewer::loadedFilePath() const { return m_state->clipPath(); }
@@ -390,7 +438,14 @@ void LmrViewer::gotoInPoint() { m_transport->gotoInPoint(); }
 void LmrViewer::gotoOutPoint() { m_transport->gotoOutPoint(); }
 void LmrViewer::gotoFrame(int frame) { m_transport->gotoFrame(frame); }
 
-void LmrViewer::stop(QString) {
+// A reason "error:" followed by words for the user is a fault that stopped
+// the recording (the capture set-up's free-space rule): it is told.
+void LmrViewer::stop(QString reason) {
+  const bool fault = reason.startsWith(QLatin1String("error:"));
+  stopAndTell(fault ? reason.mid(6) : QString(), fault);
+}
+
+void LmrViewer::stopAndTell(const QString& fault, bool now) {
   const bool wasCapturing = LmrDataSingleton::capturing();
   const bool deckOn = m_state->deckRemote;
   StreamsDataClip clip;
@@ -407,23 +462,52 @@ void LmrViewer::stop(QString) {
     QString captured = LMR::streamsPathToQString(written);
     if (captured.isEmpty()) captured = m_state->clipPath();
     m_state->setClipPath(QString());
-    // Nothing recorded (a movie without a frame is removed): no clip to show.
-    const bool made = QFileInfo::exists(captured);
-    if (!made) qWarning().noquote() << "No frame was recorded; no clip was made:" << captured;
+    // The close of a plain recording says where its file is now (its folder
+    // may have been renamed or deleted) and whether its end was written.
+    const LmrViewerState::RecordingEnd end = m_state->recordingEnd;
+    const bool known = !deckOn && end.valid && end.path == captured;
+    const QString file = known ? end.now : captured;
+    const bool made = !file.isEmpty() && QFileInfo::exists(file) && !(known && (end.closed != 0 || end.removed));
+    if (!made && fault.isEmpty() && (!known || end.frames == 0))
+      qWarning().noquote() << "No frame was recorded; no clip was made:" << captured;
     const bool intoViewer = made && LmrPreferences::loadClipIntoViewerAfterCapture();
-    if (intoViewer) setViewerToPlaybackAndLoadClip(captured);
+    if (intoViewer) setViewerToPlaybackAndLoadClip(file);
     if (made && LmrPreferences::loadClipIntoBinAfterCapture()) {
       QVariantMap map;
       m_transport->buildClipRecord(map);
       // The bin names the file that was written: the capture set-up may
       // compose another name for the clip once the capture has started.
-      const QFileInfo file(captured);
-      if (map.value(QStringLiteral("sequence")).toString() != QLatin1String("Yes") && file.isFile()) {
-        map[QStringLiteral("file_path")] = file.absoluteFilePath();
-        map[QStringLiteral("name")] = file.fileName();
+      const QFileInfo info(file);
+      if (map.value(QStringLiteral("sequence")).toString() != QLatin1String("Yes") && info.isFile()) {
+        map[QStringLiteral("file_path")] = info.absoluteFilePath();
+        map[QStringLiteral("name")] = info.fileName();
       }
       handleLoggedClip(map);
       if (!intoViewer && !deckOn && m_dashboard != nullptr) m_dashboard->resetTimecodes(m_state->deckDropFrame);
+    }
+    // Told: the fault that stopped it, else what its end found wrong.
+    QString text = fault;
+    if (text.isEmpty() && known) {
+      const QString folder = QDir::toNativeSeparators(QFileInfo(captured).absolutePath());
+      if (file != captured) {
+        text = tr("The capture folder \"%1\" is gone (renamed or deleted) since the recording began.").arg(folder);
+      } else if (end.closed != 0 && end.frames != 0) {
+        const QStorageInfo disk(QFileInfo(captured).absolutePath());
+        text = disk.isValid() && disk.bytesAvailable() == 0
+                   ? tr("The disk is full: the end of the recording to \"%1\" could not be written.").arg(folder)
+                   : tr("The end of the recording to \"%1\" could not be written.").arg(folder);
+      }
+    }
+    if (!text.isEmpty() && (!deckOn || !fault.isEmpty())) {
+      text += QLatin1Char('\n') + keptText(captured, file, made);
+      qWarning().noquote() << text;
+      if (now) {
+        QMessageBox::critical(this, QStringLiteral("Capture Error"), text, QMessageBox::Ok);
+      } else {
+        QTimer::singleShot(0, this, [this, text] {
+          if (window()->isVisible()) QMessageBox::critical(this, QStringLiteral("Capture Error"), text, QMessageBox::Ok);
+        });
+      }
     }
   }
   StreamsDataDevice device;
@@ -442,6 +526,26 @@ void LmrViewer::stop(QString) {
     m_state->Set(device);
   }
   m_screen->update();
+}
+
+// What is left of the recording that was made into `captured`, now at
+// `file` (empty when deleted); made: a clip was kept.
+QString LmrViewer::keptText(const QString& captured, const QString& file, bool made) const {
+  const LmrViewerState::RecordingEnd& end = m_state->recordingEnd;
+  const bool known = end.valid && end.path == captured;
+  if (made && file == captured) return tr("The clip keeps what was recorded before.");
+  if (made) return tr("The clip keeps what was recorded before; it is now \"%1\".").arg(QDir::toNativeSeparators(file));
+  const QString journal = file + QString::fromLatin1(StreamsFileMovJournal::kSuffix);
+  if (!file.isEmpty() && QFileInfo(journal).isFile())
+    return tr("The movie \"%1\" could not be finished: its journal is kept beside it, and the next start of Lumaro "
+              "rebuilds the movie from it (with room on the disk).")
+        .arg(QDir::toNativeSeparators(file));
+  if (known && file.isEmpty() && end.frames > 0) return tr("The frames recorded were deleted with the folder.");
+  if (known && end.closed != 0 && end.frames > 0 && QFileInfo(file).isFile())
+    return tr("The movie \"%1\" could not be finished, and no journal is there to rebuild it from.")
+        .arg(QDir::toNativeSeparators(file));
+  if (!known || end.frames == 0 || end.removed) return tr("No frame was recorded; no clip was made.");
+  return tr("No clip was made.");
 }
 
 void LmrViewer::itemRemovedFromBin(QString path) {
@@ -609,6 +713,7 @@ void LmrViewer::changedEditInfo(LmrEditInfo info) {
 void LmrViewer::setFocusToViewer() { setFocus(Qt::OtherFocusReason); }
 
 void LmrViewer::captureStarted() {
+  m_state->recordingEnd = LmrViewerState::RecordingEnd();
   if (m_modeSettings != nullptr) m_modeSettings->setCapturing(true);
   m_screen->update();
 }
@@ -648,8 +753,8 @@ void LmrViewer::reportDeviceDrops() {
   });
 }
 
-// A recording the clip or the device no longer takes: stopped (the clip
-// keeps what was written and reaches the bin), then told in the fault's words.
+// A recording the clip or the device no longer takes: stopped, then told in
+// the fault's words with what the clip kept.
 bool LmrViewer::stopOnRecordingFault(StreamsDataFrameworkStatus& status) {
   const bool refused = status.QueryInt64(CaptureStatusRefusedFrames) > 0;
   const bool gone = status.QueryInt64(CaptureStatusDeviceMissing) >= kMissingReadsForGone;
@@ -661,7 +766,6 @@ bool LmrViewer::stopOnRecordingFault(StreamsDataFrameworkStatus& status) {
   QString path = LMR::streamsPathToQString(written);
   if (path.isEmpty()) path = m_state->clipPath();
   const QString folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
-  stop(QString());
   QString text;
   if (gone) {
     text = deviceGoneText(tr("the recording stopped."));
@@ -670,13 +774,13 @@ bool LmrViewer::stopOnRecordingFault(StreamsDataFrameworkStatus& status) {
     const QStorageInfo disk(QFileInfo(path).absolutePath());
     if (error == ENOSPC || error == EDQUOT || (disk.isValid() && disk.bytesAvailable() == 0))
       text = tr("The disk is full: the recording to \"%1\" stopped.").arg(folder);
+    else if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
+      text = tr("The capture folder \"%1\" is gone (renamed or deleted): the recording stopped.").arg(folder);
     else
       text = tr("The recording to \"%1\" could not be written (%2): it stopped.")
                  .arg(folder, error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : tr("the file was refused"));
   }
-  text += QLatin1Char('\n') + tr("The clip keeps what was recorded before.");
-  qWarning().noquote() << text;
-  QMessageBox::critical(this, QStringLiteral("Capture Error"), text, QMessageBox::Ok);
+  stopAndTell(text, true);
   return true;
 }
 
@@ -723,6 +827,7 @@ void LmrViewer::timerTick() {
       LmrDataSingleton::setCapturing(false);
       m_state->frameworkState = int(status.QueryInt64(9));
       if (mode == LMR::ViewerModePlayback && m_state->frameworkState == 4 && stopOnPlaybackFault(status)) return;
+      if (mode == LMR::ViewerModePlayback && m_state->deviceCameBack()) deviceTakenUp();
       if (mode == LMR::ViewerModePlayback) {
         if (m_state->frameworkState == 1 || m_state->frameworkState == 5)
           m_state->setPlaySpeed(LMR::ViewerPlaySpeed(0));
@@ -748,8 +853,10 @@ void LmrViewer::timerTick() {
     } else {
       // Before the state below: a refused write already reads as not recording.
       if (LmrDataSingleton::capturing() && stopOnRecordingFault(status)) return;
-      // The picture follows a format set on the device meanwhile.
-      if (!LmrDataSingleton::capturing()) m_state->followDefaultVideoFormat();
+      // The picture follows a format set on the device meanwhile, and a
+      // device plugged in again is taken up as at the start.
+      if (!LmrDataSingleton::capturing() && !m_state->followDefaultVideoFormat() && m_state->deviceCameBack())
+        deviceTakenUp();
       m_state->frameworkState = int(status.QueryInt64(9));
       LmrDataSingleton::setCapturing(m_state->frameworkState == 2 || m_state->frameworkState == 4);
       const bool capturing = LmrDataSingleton::capturing();

@@ -44,7 +44,8 @@ public:
   LmrViewerState* viewerState() const { return m_state; }
   void setFileToPlay(QString path);
   void setViewerToPlayback();
-  void setViewerToPlaybackAndLoadClip(QString path);
+  // Empty when the clip was loaded, else why it could not be.
+  QString setViewerToPlaybackAndLoadClip(QString path);
   QString loadedFilePath() const;
   int frames();
   void setOffsetForPath(QString path, LMR::ViewerMode mode, int frame);
@@ -110,6 +111,12 @@ private:
   bool stopOnRecordingFault(StreamsDataFrameworkStatus& status);
   bool stopOnPlaybackFault(StreamsDataFrameworkStatus& status);
   void reportDeviceDrops();
+  void deviceTakenUp();
+  // Stops; a recording's end is told with the fault that stopped it, or
+  // with what its close found when that went wrong. A fault told is shown
+  // at once (now), or else once the stop has returned.
+  void stopAndTell(const QString& fault, bool now);
+  QString keptText(const QString& captured, const QString& file, bool made) const;
   void toDashboard(const LmrEditInfo& info);
   void toModeSettings(const LmrEditInfo& info);
   void notify(bool showIcon, const QString& right, const QString& left);

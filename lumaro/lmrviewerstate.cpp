@@ -2,8 +2,12 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 
+#include <chrono>
 #include <cstring>
+
+#include <sys/stat.h>
 
 #include "lmrcaptureengine.h"
 #include "lmrcapturesetup.h"
@@ -16,14 +20,17 @@
 #include "streamscontrol.h"
 #include "streamsdatacontrol.h"
 #include "streamsdatadevice.h"
+#include "streamsdataframework.h"
 #include "streamsdataprotocol.h"
 #include "streamsdevice.h"
 #include "streamsdevicefactory.h"
+#include "streamsfilemovjournal.h"
 #include "streamsfourcc.h"
 #include "streamsio.h"
 #include "streamsiozkrserial.h"
 #include "streamspack.h"
 #include "vyxsystemtime.h"
+#include "zkr4devicescanner.h"
 
 namespace {
 
@@ -41,6 +48,12 @@ StreamsErr CloseAndDelete(T*& module) {
   delete module;
   module = nullptr;
   return result;
+}
+
+bool SameFile(const QString& path, unsigned long long device, unsigned long long inode) {
+  struct stat st;
+  return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 &&
+         (unsigned long long)st.st_dev == device && (unsigned long long)st.st_ino == inode;
 }
 
 }  // namespace
@@ -162,9 +175,11 @@ StreamsErr LmrViewerState::setDevice() {
   long long key18 = deviceRecord.QueryInt64(18);
   StreamsErr result = 7;
   bool ok = false;
+  bool absent = false;
   do {
     if (index < 0) break;
     m_device = StreamsDeviceFactory::CreateComponent(unsigned(index), true);
+    absent = m_device == nullptr;
     if (m_device == nullptr) break;
     long long engineMode = commandRecord.QueryInt64(1);
     long long deckFlag = commandRecord.QueryInt64(3);
@@ -185,8 +200,18 @@ StreamsErr LmrViewerState::setDevice() {
     }
     m_device->Set(record);
     result = m_device->Open(true);
+    absent = result == 3;  // no device at the index
     if (result != 0) break;
     m_setUpDefaultFormat = m_device->QueryDefaultVideoFormat();
+    {
+      CZKR4DeviceScanner scanner(true, 256);
+      ZKR4DeviceInfo info;
+      if (scanner.GetDeviceInfo(uint32_t(index), info, false)) {
+        m_deviceKnown = true;
+        m_deviceSerial = info.serialNumber;
+        m_deviceId = unsigned(info.deviceID);
+      }
+    }
     if (engineMode == 2) {
       Vyx_PixelFormat preferred = LmrCaptureSetup::getPreferredHwPixelFormat(codec, m_device->QueryDefaultPixelFormat());
       m_device->SetPixelFormat(preferred);
@@ -221,6 +246,7 @@ StreamsErr LmrViewerState::setDevice() {
     }
     ok = true;
   } while (false);
+  m_deviceAbsent = absent;
   if (ok) return result;
 
   canCapture = false;
@@ -301,6 +327,7 @@ StreamsErr LmrViewerState::OpenBase() {
 StreamsErr LmrViewerState::CloseBase() {
   long long engineMode = commandRecord.QueryInt64(1);
   long long deckFlag = commandRecord.QueryInt64(3);
+  const long long frames = FramesWrittenNow();
   if (deckFlag != 0 && editEngine != nullptr) {
     delete editEngine;
     editEngine = nullptr;
@@ -312,7 +339,7 @@ StreamsErr LmrViewerState::CloseBase() {
     engine = nullptr;
     ++engineGeneration;
   }
-  if (clip != nullptr) CloseAndDelete(clip);
+  if (clip != nullptr) CloseClipModule(frames);
   if (engineMode == 3) ettActive = false;
   ForgetEditEngineSlots();
   return 0;
@@ -401,18 +428,60 @@ StreamsErr LmrViewerState::setClip(StreamsPath path, int engineMode) {
   return Set(file);
 }
 
-StreamsErr LmrViewerState::closeRecordedClip() {
-  const bool movie = clip != nullptr && (clip->QueryGenre() & StreamsClip::kGenreWrites) &&
-                     (clip->QueryGenre() & StreamsClip::kGenreMovie) && !(clip->QueryGenre() & StreamsClip::kGenreSequence);
-  StreamsPath path;
-  commandRecord.QueryType(2, path);
-  const StreamsErr result = closeClip();
+StreamsErr LmrViewerState::closeRecordedClip() { return closeClip(); }
+
+// Frames written into the clip's file: 0 when no recording went to it, -1
+// when that cannot be known (a capture the edit engine drives).
+long long LmrViewerState::FramesWrittenNow() {
+  if (!m_written.valid) return 0;
+  if (commandRecord.QueryInt64(3) != 0) return -1;
+  if (!m_written.recorded) return 0;
   StreamsDataFrameworkStatus status;
-  if (movie && engine != nullptr && engine->Query(status) == 0 && status.QueryInt64(8) == 0) {
-    // A movie without a frame has no track: no file is better than one no
-    // player opens.
-    const QString file = LMR::streamsPathToQString(path);
-    if (QFile::remove(file)) qWarning().noquote() << "No frame was recorded; the empty movie was removed:" << file;
+  if (engine == nullptr || engine->Query(status) != 0) return -1;
+  return status.QueryInt64(8);
+}
+
+void LmrViewerState::NoteWrittenFile(const StreamsPath& path) {
+  m_written = WrittenFile();
+  const QString file = LMR::streamsPathToQString(const_cast<StreamsPath&>(path));
+  struct stat st;
+  if (clip == nullptr || file.isEmpty() || ::stat(QFile::encodeName(file).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    return;
+  const uint64_t genre = clip->QueryGenre();
+  m_written.valid = true;
+  m_written.path = file;
+  m_written.device = (unsigned long long)st.st_dev;
+  m_written.inode = (unsigned long long)st.st_ino;
+  m_written.movie = (genre & StreamsClip::kGenreWrites) && (genre & StreamsClip::kGenreMovie) &&
+                    !(genre & StreamsClip::kGenreSequence);
+}
+
+// The one close of the clip. A movie it made that got no frame has no track:
+// no file is better than one no player opens (nor its journal).
+StreamsErr LmrViewerState::CloseClipModule(long long frames) {
+  const WrittenFile written = m_written;
+  m_written = WrittenFile();
+  // Where the file is now: its folder may have been renamed or deleted.
+  QString now = written.path;
+  if (written.valid && !SameFile(written.path, written.device, written.inode))
+    now = LMR::pathOfOpenFile(written.device, written.inode);
+  const StreamsErr result = CloseAndDelete(clip);
+  bool removed = false;
+  if (written.valid && frames == 0 && SameFile(now, written.device, written.inode) &&
+      (written.movie || QFileInfo(now).size() == 0)) {
+    removed = QFile::remove(now);
+    const QString journal = now + QString::fromLatin1(StreamsFileMovJournal::kSuffix);
+    if (removed && QFileInfo(journal).isFile()) QFile::remove(journal);
+    if (removed) qWarning().noquote() << "No frame was recorded; the empty movie was removed:" << now;
+  }
+  if (written.recorded) {
+    recordingEnd = RecordingEnd();
+    recordingEnd.valid = true;
+    recordingEnd.path = written.path;
+    recordingEnd.now = now;
+    recordingEnd.frames = frames;
+    recordingEnd.closed = result;
+    recordingEnd.removed = removed;
   }
   return result;
 }
@@ -435,14 +504,42 @@ bool LmrViewerState::followDefaultVideoFormat() {
   return true;
 }
 
+bool LmrViewerState::deviceCameBack() {
+  VyxAutoLock guard(&lock);
+  long long engineMode, deckFlag;
+  StreamsPath path;
+  CommandValues(engineMode, deckFlag, path);
+  const int index = deviceRecord.QueryInt32(1);
+  if (!m_deviceKnown || index < 0 || deckFlag != 0) return false;
+  if (m_device != nullptr) {
+    StreamsDataFrameworkStatus status;
+    if (engine == nullptr || engine->Query(status) != 0) return false;
+    const long long state = status.QueryInt64(9);
+    if (engineMode == 2 && (state == 2 || state == 4)) return false;  // a recording runs
+    // Reads in a row that found the device missing (capture and playback alike).
+      if (status.QueryInt64(7) < 10) return false;
+  } else {
+    // Set up while it was unplugged: looked for again about once a second.
+    if (!m_deviceAbsent) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastLookForDevice < std::chrono::seconds(1)) return false;
+    m_lastLookForDevice = now;
+  }
+  CZKR4DeviceScanner scanner(true, 256);
+  ZKR4DeviceInfo info;
+  if (!scanner.GetDeviceInfo(uint32_t(index), info, false)) return false;
+  if (info.serialNumber != m_deviceSerial || unsigned(info.deviceID) != m_deviceId) return false;
+  return true;
+}
+
 StreamsErr LmrViewerState::closeClip() {
   if (clip == nullptr) return 15;
+  const long long frames = FramesWrittenNow();
   if (engine != nullptr) {
     engine->Disconnect(2);
     VyxTime::SleepInMicroseconds(100000);
   }
-  CloseAndDelete(clip);
-  return 0;
+  return CloseClipModule(frames);
 }
 
 // ---- record routing ----
@@ -520,6 +617,11 @@ StreamsErr LmrViewerState::ReplaceClip(StreamsData& file) {
     clip->Set(clipMedia);
   }
   if (openClipOnCreate) result = clip->Open();
+  if (file.QueryBool(2)) {
+    StreamsPath path;
+    file.QueryType(1, path);
+    NoteWrittenFile(path);
+  }
   return result;
 }
 
@@ -596,6 +698,10 @@ StreamsErr LmrViewerState::WriteBase(StreamsData& data) {
   StreamsErr result = 3;
   if (engineMode == 2 && deckFlag == 0) {
     WriteDeck(data);
+    if (c == 13) {
+      m_written.recorded = true;
+      recordingEnd = RecordingEnd();
+    }
     result = engine->Write(data);
     if (c == 12) closeRecordedClip();
   } else if (engineMode == 2 && deckFlag == 1) {

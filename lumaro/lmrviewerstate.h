@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
 #include "lmreditinfo.h"
@@ -67,14 +68,30 @@ public:
   StreamsErr DisconnectAllBase();
   StreamsErr setFormat();
   StreamsErr setClip(StreamsPath path, int engineMode);
+  // Closes the clip; a movie it was writing that got no frame is removed
+  // (every close of a clip goes this way).
   StreamsErr closeClip();
-  // Closes the clip at the end of a recording; a movie the engine wrote no
-  // frame into is removed.
+  // Closes the clip at the end of a recording; recordingEnd tells how it went.
   StreamsErr closeRecordedClip();
   // In capture with the engine idle: when the device's default video format
   // is no longer the one it was set up with, sets device and engine up again
   // as at the start; whether it did.
   bool followDefaultVideoFormat();
+  // With the engine idle and its device missing (or set up while it was
+  // unplugged): whether the same device is plugged in again at its index,
+  // to be taken up as at the start.
+  bool deviceCameBack();
+
+  // What the close at the end of the latest recording found.
+  struct RecordingEnd {
+    bool valid = false;
+    QString path;           // the file recorded into, under the name it was made with
+    QString now;            // its name now (another when its folder was renamed); empty when deleted
+    long long frames = 0;   // frames written into it
+    StreamsErr closed = 0;  // the close's answer: not 0 when the file's end could not be written
+    bool removed = false;   // a movie without a frame, removed
+  };
+  RecordingEnd recordingEnd;
   StreamsDevice* device();
   StreamsDevice* deviceIfAcquired();
   void loadPersistantSettings() {}
@@ -137,6 +154,24 @@ public:
 private:
   // The device's default video format when it was last set up.
   Vyx_VideoFormat m_setUpDefaultFormat = Vyx_VideoFormat_None;
+  // The device last set up, as the scanner knows it.
+  bool m_deviceKnown = false;
+  unsigned long long m_deviceSerial = 0;
+  unsigned m_deviceId = 0;
+  bool m_deviceAbsent = false;  // the latest set-up found no device at the index
+  std::chrono::steady_clock::time_point m_lastLookForDevice{};
+  // The file the clip is writing, as it was when the clip opened it.
+  struct WrittenFile {
+    bool valid = false;
+    QString path;
+    unsigned long long device = 0, inode = 0;
+    bool movie = false;     // a movie (not a sequence) that this clip writes
+    bool recorded = false;  // a record command went to the engine for it
+  };
+  WrittenFile m_written;
+  void NoteWrittenFile(const StreamsPath& path);
+  StreamsErr CloseClipModule(long long framesWritten);
+  long long FramesWrittenNow();
 
   StreamsErr SetBase(StreamsData& data);
   StreamsErr QueryBase(StreamsData& data);

@@ -1,8 +1,9 @@
 // Lumaro's entry point: services up in a fixed order, a splash screen while
 // the main window is built, the event loop, then teardown in reverse.
 // SIGTERM, SIGINT and SIGHUP quit as the menu does, so a recording is
-// finished; a second one ends the program at once.
+// finished; a second one, of any of the three, ends the program at once.
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPixmap>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <atomic>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -21,11 +23,16 @@
 
 #include "lmraboutbox.h"
 #include "lmrdatasingleton.h"
+#include "lmrdevicenotification.h"
 #include "lmrmainwindow.h"
 #include "lmrpreferences.h"
+#include "lmrcapturesetup.h"
+#include "lmrmodesettings.h"
 #include "lmrrecovery.h"
+#include "lmrseqrecovery.h"
 #include "lmrterminology.h"
 #include "lmrutils.h"
+#include "lmrviewer.h"
 #include "vyxapplication.h"
 #include "vyxlog.h"
 
@@ -33,8 +40,18 @@ namespace {
 
 // The handler's end of the pair, and the event loop's.
 int gQuitSignal[2] = {-1, -1};
+std::atomic<int> gQuitSignalsSeen{0};
 
-void onQuitSignal(int) {
+void onQuitSignal(int signal) {
+  if (gQuitSignalsSeen.fetch_add(1) > 0) {
+    // A quit is under way: this one ends the program as if uncaught.
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(signal, &fallback, nullptr);
+    raise(signal);
+    return;
+  }
   const int saved = errno;
   const char byte = 1;
   const ssize_t written = ::write(gQuitSignal[1], &byte, 1);
@@ -61,15 +78,26 @@ int catchQuitSignals() {
 // Unfinished recordings in the capture folder are finished and put in the
 // bin, and the user is told what was found.
 void recoverRecordings(LmrMainWindow& window) {
-  const LmrRecovery::Outcome outcome = LmrRecovery::recoverFolder(LmrPreferences::capturePath());
-  const QString text = LmrRecovery::report(outcome);
+  LmrRecovery::Outcome outcome = LmrRecovery::recoverFolder(LmrPreferences::capturePath());
+  const LmrSeqRecovery::Outcome sequences = LmrSeqRecovery::recoverFolder(LmrPreferences::capturePath());
+  QStringList reports{LmrRecovery::report(outcome), LmrSeqRecovery::report(sequences)};
+  reports.removeAll(QString());
+  const QString text = reports.join(QStringLiteral("\n\n"));
   if (text.isEmpty()) return;
+  outcome.recovered << sequences.recovered;
   std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
   QStringList fresh;
   const QStringList inBin = window.hasBrowser() ? window.listOfItemPaths() : QStringList();
   for (const QString& movie : outcome.recovered)
     if (!inBin.contains(movie)) fresh << movie;
   if (!fresh.isEmpty()) window.addItemsWithPaths(fresh);
+  // A rescued take used the panel's clip name: the next take moves on, as
+  // after a recording that stopped.
+  LmrModeSettings* settings = window.viewer() ? window.viewer()->modeSettings() : nullptr;
+  LmrCaptureSetup* setup = settings ? settings->captureSetup() : nullptr;
+  if (setup && setup->clipNameField() &&
+      LmrSeqRecovery::usesClipName(outcome.recovered, setup->clipNameField()->text()))
+    settings->bumpTakeCount();
   auto* box = new QMessageBox(QMessageBox::Information, QCoreApplication::applicationName(), text, QMessageBox::Ok,
                               &window);
   box->setAttribute(Qt::WA_DeleteOnClose);
@@ -97,6 +125,8 @@ int main(int argc, char** argv) {
   splash.showMessage(QObject::tr("Loaded codecs ..."), Qt::AlignLeft | Qt::AlignCenter, Qt::white);
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   LmrDataSingleton::instance();
+  // A deck that is not ready asks the user, as a box of its own.
+  LmrDeviceNotification::install();
 
   LmrMainWindow window(&splash, nullptr, Qt::WindowFlags());
   app.installEventFilter(&window);
@@ -117,5 +147,7 @@ int main(int argc, char** argv) {
   }
   // Requests held since the server started are answered once the loop runs.
   QMetaObject::invokeMethod(&window, &LmrMainWindow::startupFinished, Qt::QueuedConnection);
-  return app.exec();
+  const int code = app.exec();
+  LmrDeviceNotification::uninstall();
+  return code;
 }

@@ -168,12 +168,51 @@ int hexPair(char a, char b) {
     const int hi = digit(a), lo = digit(b);
     return (hi < 0 || lo < 0) ? 0 : hi * 16 + lo;
 }
+// The length of the valid UTF-8 sequence that starts at pos (shortest form,
+// no surrogates, at most U+10FFFF), or 0.
+int utf8SequenceAt(const QByteArray& data, int pos) {
+    const auto byte = [&](int i) { return static_cast<unsigned char>(data.at(i)); };
+    const unsigned char lead = byte(pos);
+    int length;
+    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (pos + length > data.size()) return 0;
+    if (byte(pos + 1) < low || byte(pos + 1) > high) return 0;
+    for (int i = 2; i < length; ++i)
+        if (byte(pos + i) < 0x80 || byte(pos + i) > 0xBF) return 0;
+    return length;
+}
+
 }  // namespace
 
 int JsonLexer::parseString() {
     QString text;
     bool escaped = false;
     const int size = m_data.size();
+    // UTF-8; a byte that starts no valid sequence is kept as the lone low
+    // surrogate U+DC80..U+DCFF, which the writer turns back into that byte,
+    // so that a name in another encoding survives a load and a save unchanged.
+    const auto appendNonAscii = [&] {
+        const int length = utf8SequenceAt(m_data, m_pos);
+        if (length == 0) {
+            text += QChar(char16_t(0xDC00 | static_cast<unsigned char>(m_data.at(m_pos))));
+        } else {
+            text += QString::fromUtf8(m_data.constData() + m_pos, length);
+            m_pos += length - 1;
+        }
+    };
     while (++m_pos < size) {
         const char c = m_data.at(m_pos);
         if (escaped) {
@@ -195,7 +234,10 @@ int JsonLexer::parseString() {
                 }
                 break;
             default:
-                text += QLatin1Char(c);
+                if (static_cast<unsigned char>(c) < 0x80)
+                    text += QLatin1Char(c);
+                else
+                    appendNonAscii();
                 break;
             }
         } else if (c == '\\') {
@@ -204,8 +246,10 @@ int JsonLexer::parseString() {
             m_symbol = text;
             ++m_pos;
             return JsonGrammar::STRING;
-        } else {
+        } else if (static_cast<unsigned char>(c) < 0x80) {
             text += QLatin1Char(c);
+        } else {
+            appendNonAscii();
         }
     }
     return JsonGrammar::ERROR;
@@ -400,8 +444,33 @@ QByteArray Json::escape(const QVariant& text) {
                                                              : text.toString();
     QByteArray out;
     out.reserve(s.size());
-    for (const QChar ch : s) {
-        const char16_t c = ch.unicode();
+    const auto keptByte = [&](qsizetype i) {
+        const char16_t c = s.at(i).unicode();
+        return c >= 0xDC80 && c <= 0xDCFF && (i == 0 || !s.at(i - 1).isHighSurrogate());
+    };
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        // Bytes the reader found in no valid UTF-8 sequence go back as they
+        // came, unless together they would now read as one (then, as any
+        // other character, as \u escapes).
+        if (keptByte(i)) {
+            qsizetype end = i;
+            QByteArray bytes;
+            while (end < s.size() && keptByte(end)) bytes += char(s.at(end++).unicode() & 0xFF);
+            bool raw = true;
+            for (int k = 0; k < bytes.size() && raw; ++k) raw = utf8SequenceAt(bytes, k) == 0;
+            if (raw) {
+                out += bytes;
+            } else {
+                static const char hex[] = "0123456789abcdef";
+                for (const char b : bytes) {
+                    const char u[] = {'\\', 'u', 'd', 'c', hex[(b >> 4) & 15], hex[b & 15]};
+                    out.append(u, 6);
+                }
+            }
+            i = end - 1;
+            continue;
+        }
+        const char16_t c = s.at(i).unicode();
         switch (c) {
         case 8: out += "\\b"; break;
         case 12: out += "\\f"; break;

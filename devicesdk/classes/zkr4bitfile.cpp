@@ -3,9 +3,14 @@
 #include "zkr4utils.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <mutex>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include "vyxplatform.h"
 
 const uint8_t CZKR4Bitfile::Head13[13] = {0x00, 0x09, 0x0F, 0xF0, 0x0F, 0xF0, 0x0F,
                                           0xF0, 0x0F, 0xF0, 0x00, 0x00, 0x01};
@@ -141,8 +146,8 @@ void CZKR4Bitfile::Init() {
 }
 
 void CZKR4Bitfile::Close() {
-    if (mFile.is_open()) mFile.close();
-    mFile.clear();
+    if (mFd >= 0) close(mFd);
+    mFd = -1;
     mIsOpen = false;
     mProgramBytesDelivered = 0;
     mFileBytesDelivered = 0;
@@ -161,21 +166,28 @@ bool CZKR4Bitfile::Open(const char* path) { return Open(std::string(path ? path 
 bool CZKR4Bitfile::Open(const std::string& path) {
     Close();
 
-    struct stat st {};
-    mFileLength = (stat(path.c_str(), &st) == 0 && st.st_size <= 0xFFFFFFFFLL)
-                      ? static_cast<uint32_t>(st.st_size)
-                      : 0;
-
-    mFile.open(path, std::ios::in | std::ios::binary);
-    if (!mFile.is_open()) {
+    // A FIFO or a device named as a bit file would block the open or every
+    // read: only a regular file is read, checked on what was opened.
+    mFd = vyxplatform::OpenRegularFile(path, nullptr);
+    if (mFd < 0) {
         mLastError = "Unable to open bitfile";
         return false;
     }
+    struct stat st {};
+    mFileLength = (fstat(mFd, &st) == 0 && st.st_size <= 0xFFFFFFFFLL) ? static_cast<uint32_t>(st.st_size) : 0;
 
-    char c = 0;
-    for (int i = 0; i < 5 && mFile.get(c); ++i) mHeaderBytes.push_back(static_cast<uint8_t>(c));
-    while (!FindSyncWord() && mHeaderBytes.size() < kMaxHeaderBytes && mFile.get(c))
-        mHeaderBytes.push_back(static_cast<uint8_t>(c));
+    uint8_t head[kMaxHeaderBytes];
+    size_t got = 0;
+    while (got < sizeof head) {
+        const ssize_t n = pread(mFd, head + got, sizeof head - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    size_t used = got < 5 ? got : 5;
+    mHeaderBytes.assign(head, head + used);
+    while (!FindSyncWord() && mHeaderBytes.size() < kMaxHeaderBytes && used < got)
+        mHeaderBytes.push_back(head[used++]);
     if (!FindSyncWord()) {
         mLastError = "Couldn't find bit file sync word";
         return false;
@@ -290,15 +302,18 @@ uint32_t CZKR4Bitfile::GetFileStreamLength() const { return mIsOpen ? mFileLengt
 namespace {
 // Reads up to `want` bytes from `offset + delivered`, stopping at `length`.
 // Returns the bytes stored, or -1 when the file ends early.
-int32_t StreamBytes(std::ifstream& file, uint32_t offset, uint32_t length, uint32_t& delivered,
-                    uint8_t* buffer, uint32_t bufferSize) {
+int32_t StreamBytes(int fd, uint32_t offset, uint32_t length, uint32_t& delivered, uint8_t* buffer,
+                    uint32_t bufferSize) {
     const uint32_t left = length > delivered ? length - delivered : 0;
     const uint32_t want = left < bufferSize ? left : bufferSize;
     if (want == 0) return 0;
-    file.clear();
-    file.seekg(static_cast<std::streamoff>(offset) + delivered);
-    file.read(reinterpret_cast<char*>(buffer), want);
-    const auto got = static_cast<uint32_t>(file.gcount());
+    uint32_t got = 0;
+    while (got < want) {
+        const ssize_t n = pread(fd, buffer + got, want - got, static_cast<off_t>(offset) + delivered + got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<uint32_t>(n);
+    }
     delivered += got;
     return got == want ? static_cast<int32_t>(got) : -1;
 }
@@ -307,7 +322,7 @@ int32_t StreamBytes(std::ifstream& file, uint32_t offset, uint32_t length, uint3
 int32_t CZKR4Bitfile::GetProgramByteStream(uint8_t* buffer, uint32_t bufferSize) {
     const uint32_t length = GetProgramStreamLength();
     if (!mIsOpen || (!buffer && bufferSize)) return -1;
-    const int32_t n = StreamBytes(mFile, mConfigDataStart, length, mProgramBytesDelivered, buffer,
+    const int32_t n = StreamBytes(mFd, mConfigDataStart, length, mProgramBytesDelivered, buffer,
                                   bufferSize);
     if (n < 0) std::printf("Unexpected EOF at %u bytes!\n", mProgramBytesDelivered);
     return n;
@@ -316,7 +331,7 @@ int32_t CZKR4Bitfile::GetProgramByteStream(uint8_t* buffer, uint32_t bufferSize)
 int32_t CZKR4Bitfile::GetFileByteStream(uint8_t* buffer, uint32_t bufferSize) {
     const uint32_t length = GetFileStreamLength();
     if (!mIsOpen || (!buffer && bufferSize)) return -1;
-    const int32_t n = StreamBytes(mFile, 0, length, mFileBytesDelivered, buffer, bufferSize);
+    const int32_t n = StreamBytes(mFd, 0, length, mFileBytesDelivered, buffer, bufferSize);
     if (n < 0) mLastError = "Unexpected EOF at " + std::to_string(mFileBytesDelivered) + "bytes";
     return n;
 }

@@ -14,6 +14,8 @@ class CZKR4Bitfile {
 public:
     CZKR4Bitfile();
     virtual ~CZKR4Bitfile();
+    CZKR4Bitfile(const CZKR4Bitfile&) = delete;
+    CZKR4Bitfile& operator=(const CZKR4Bitfile&) = delete;
 
     virtual bool Open(const std::string& path);
     virtual bool Open(const char* path);
@@ -47,7 +49,7 @@ protected:
     virtual void Init();
 
 private:
-    std::ifstream mFile;
+    int mFd = -1;
     std::vector<uint8_t> mHeaderBytes;
     uint32_t mProgramOffset = 0;
     std::string mDate;

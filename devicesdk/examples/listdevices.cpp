@@ -5,6 +5,9 @@
 // For every device index that opens, prints the index, the device's name and
 // ID (register 50), the chosen register (default 50) and the driver version.
 // With a host, the devices are those of the device server on that host.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +15,31 @@
 
 #include "zkr4macdriverinterface.h"
 #include "zkr4utils.h"
+
+namespace {
+
+// Opens a device; with quiet set, what the SDK prints on standard output
+// while it tries goes nowhere.
+bool OpenDevice(CZKR4MacDriverInterface& device, uint16_t index, const char* host, bool quiet) {
+    if (!quiet)
+        return device.Open(index, false, DEVICETYPE_ZKR4, host);
+    std::fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    const int none = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && none >= 0)
+        dup2(none, STDOUT_FILENO);
+    const bool opened = device.Open(index, false, DEVICETYPE_ZKR4, host);
+    std::fflush(stdout);
+    if (saved >= 0) {
+        dup2(saved, STDOUT_FILENO);
+        close(saved);
+    }
+    if (none >= 0)
+        close(none);
+    return opened;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     uint32_t reg = 50;
@@ -36,7 +64,10 @@ int main(int argc, char** argv) {
     int found = 0;
     for (uint16_t index = 0; index < DeviceMap::kMaxNumDevices; ++index) {
         CZKR4MacDriverInterface device;
-        if (!device.Open(index, false, DEVICETYPE_ZKR4, host))
+        // A device server tells no device count: the list ends at the first
+        // index it refuses, and that refusal past the last device is no
+        // news (the first index's is).
+        if (!OpenDevice(device, index, host, host != nullptr && index > 0))
             break;
         ++found;
         uint32_t value = 0;

@@ -1,8 +1,11 @@
 #include "zkr4brodaxflashprogram.h"
 
+#include "vyxplatform.h"
+
 #include "zkr4brodaxheader.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -243,7 +246,11 @@ void CZKR4BrodaxFlashProgram::SetBitFile(const std::string& path) {
     mBitFileName = path;
     const bool raw = DetermingFlashTypeAndBlockNumberFromFileName(path);
 
-    FILE* file = std::fopen(path.c_str(), "rb");
+    // Opened so that a FIFO in the file's place cannot block.
+    const int fd = vyxplatform::OpenRegularFile(path, nullptr);
+    FILE* file = fd >= 0 ? fdopen(fd, "rb") : nullptr;
+    if (fd >= 0 && !file)
+        close(fd);
     if (!file)
         throw "Bit file can't be opened";
     struct stat st {};
@@ -470,7 +477,11 @@ bool CZKR4BrodaxFlashProgram::CreateEDIDIntelRecord() {
 }
 
 void CZKR4BrodaxFlashProgram::SetEDIDFile(const std::string& path) {
-    FILE* file = std::fopen(path.c_str(), "rb");
+    // Opened so that a FIFO in the file's place cannot block.
+    const int fd = vyxplatform::OpenRegularFile(path, nullptr);
+    FILE* file = fd >= 0 ? fdopen(fd, "rb") : nullptr;
+    if (fd >= 0 && !file)
+        close(fd);
     if (!file)
         throw "EDID file can't be opened";
     std::array<uint8_t, 257> bytes;

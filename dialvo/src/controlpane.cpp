@@ -167,12 +167,14 @@ void ControlPane::InitTestPatternPopup() {
     if (ZKR4DeviceCanDoFrameBufferFormat(DeviceID(), ZKR4_FBF_RGBA)) {
         m_patternCombo->addSeparator();
         m_patternCombo->addItem(QObject::tr("Load File..."), kChoiceLoadFile);
-        m_patternCombo->addSeparator();
+        // The files between two separators; without any, one separator.
         const QStringList& files = GetTestPatternFiles();
         for (int i = 0; i < files.size(); i++) {
             const QString name = QDir(files[i]).dirName();
             if (name.isEmpty())
                 break;
+            if (i == 0)
+                m_patternCombo->addSeparator();
             m_patternCombo->addItem(name, kFirstCustomChoice + i);
         }
         m_patternCombo->addSeparator();

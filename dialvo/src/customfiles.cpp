@@ -1,5 +1,8 @@
 #include "customfiles.h"
 
+#include "vyxplatform.h"
+#include "vyxregularqfile.h"
+
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
@@ -12,6 +15,8 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStringDecoder>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -68,6 +73,7 @@ void StoreIdentityLUT(VirtualRegisterModel& model) {
     StoreLUT(model, identity, identity, identity);
 }
 
+
 double LimitLutValue(double value) {
     if (std::isnan(value)) return 0.0;
     return std::clamp(value, 0.0, 1023.0);
@@ -99,7 +105,13 @@ bool SaveGraphicFileData(VirtualRegisterModel& model, const QString& name, const
         Report(CustomFileMessage::Warning, QuotedName("Cannot find file \"%1\"", path));
         return false;
     }
-    QImageReader reader(path);
+    // Opened so that a FIFO or a device in the file's place cannot block.
+    QFile file;
+    if (!OpenRegularQFile(file, path)) {
+        Report(CustomFileMessage::Warning, QuotedName("\"%1\" is not a valid graphics file", path));
+        return false;
+    }
+    QImageReader reader(&file, QFileInfo(path).suffix().toLower().toLatin1());
     const QSize declared = reader.size();
     if (declared.isValid() && uint64_t(declared.width()) * uint64_t(declared.height()) * 4 > kMaxGraphicBytes) {
         Report(CustomFileMessage::Warning, QuotedName("\"%1\" graphics file is too large", path));
@@ -167,8 +179,8 @@ int MakeCustomLUTFromText(const QString& text, LookUpTable& red, LookUpTable& gr
 }
 
 int MakeCustomLUTFromFilePath(const QString& path, LookUpTable& red, LookUpTable& green, LookUpTable& blue) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return -1;
+    QFile file;
+    if (!OpenRegularQFile(file, path)) return -1;
     // No character takes more than four bytes, so a longer file is too long.
     const QByteArray bytes = file.read(qint64(kMaxLutFileCharacters) * 4 + 1);
     if (bytes.size() > qint64(kMaxLutFileCharacters) * 4) return -1;

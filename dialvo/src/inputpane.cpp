@@ -41,6 +41,14 @@ void InputPane::SetupUi() {
     row1->addLayout(new VyxLabelAndControlLayout(m_sourceLabel, m_sourceCombo, 50));
     row1->addSpacing(8);
     m_formatLabel = new QLabel(m_videoGroup);
+    // As wide as the widest text it shows, so that the LTC/Ref box after it
+    // stays put when the detected format changes.
+    m_formatLabel->ensurePolished();
+    int widest = m_formatLabel->fontMetrics().horizontalAdvance(tr("Un-Matched"));
+    for (const char* name : CpSupport::s_VideoFormatStringArray)
+        if (name)
+            widest = qMax(widest, m_formatLabel->fontMetrics().horizontalAdvance(QString::fromLatin1(name)));
+    m_formatLabel->setMinimumWidth(widest);
     row1->addWidget(m_formatLabel);
     row1->addSpacing(16);
     m_ltcLabel = new QLabel(m_videoGroup);

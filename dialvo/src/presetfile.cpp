@@ -6,6 +6,10 @@
 #include <QSettings>
 
 #include "virtualregistermodel.h"
+#include "vyxplatform.h"
+#include "vyxregularqfile.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -218,8 +222,11 @@ const qint64 kMaxPresetFileBytes = 1 << 20;
 
 // Whether the file's last line ends as every line of a saved preset does.
 bool EndsWithLineEnd(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() == 0 || !file.seek(file.size() - 1))
+    // Opened so that a FIFO swapped in after the checks cannot block.
+    QFile file;
+    if (!OpenRegularQFile(file, path))
+        return false;
+    if (file.size() == 0 || !file.seek(file.size() - 1))
         return false;
     char last = 0;
     return file.getChar(&last) && last == '\n';

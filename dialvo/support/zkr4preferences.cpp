@@ -6,8 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "vyxplatform.h"
+#include "vyxregularqfile.h"
 
 namespace {
 // Keys are plain ASCII names; '/' and '\' would make QSettings groups.
@@ -21,8 +24,9 @@ QString Key(const char* key) {
 // variant form comes from elsewhere, and its counts are taken on trust by the
 // reader (a damaged one asks for gigabytes), so such a file is set aside.
 bool HoldsBinaryVariant(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Opened so that a FIFO in the file's place cannot block.
+    QFile file;
+    if (!OpenRegularQFile(file, path))
         return false;
     static const QRegularExpression kVariant(QStringLiteral("^[^=\\n]*=[ \\t]*\"?@Variant\\("),
                                              QRegularExpression::MultilineOption);
@@ -38,7 +42,12 @@ CZKR4Preferences::CZKR4Preferences(const char* applicationDomain, bool currentUs
     if (mCurrentUser || vyxplatform::SharedRootWritable())
         vyxplatform::MakeFolders(path.substr(0, path.rfind('/')), mCurrentUser ? 0700 : 0775);
     QString file = QString::fromStdString(path);
-    if (HoldsBinaryVariant(file)) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        // A FIFO or a device would block the settings reader.
+        std::fprintf(stderr, "CZKR4Preferences: %s is not a regular file and is not read\n", path.c_str());
+        file += QStringLiteral(".unread");
+    } else if (HoldsBinaryVariant(file)) {
         const QString aside = file + QStringLiteral(".damaged");
         QFile::remove(aside);
         if (QFile::rename(file, aside))

@@ -95,7 +95,7 @@ const char kPremiere[] = "/Applications/Adobe Premiere Pro";
 std::vector<InventoryRow> BuildTable() {
     std::vector<InventoryRow> t;
     auto row = [&t](const std::string& folder, const std::string& prefix, Policy policy, bool exact = false) {
-        t.push_back({folder, prefix, policy, exact, {}, {}});
+        t.push_back({folder, prefix, policy, exact, {}, {}, {}, {}});
     };
     auto suiteFolder = [&t](const InstalledFolder& f) {
         t.push_back({f.folder, "", P::SuiteFolder, false, f.names, f.subfolders, {}, {}});

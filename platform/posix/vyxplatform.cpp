@@ -2,6 +2,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <vector>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,4 +94,160 @@ std::string SharedMemoryName(const std::string& logicalName) {
     return name + SharedMemorySuffix();
 }
 
+namespace {
+
+std::string Octal(unsigned mode) {
+    char buf[8];
+    snprintf(buf, sizeof buf, "%04o", mode & 07777);
+    return buf;
+}
+
+// Why others can change the folder's entry, or empty when they cannot.
+// entry is the lstat of the entry in folder.
+std::string FolderRisk(const std::string& folder, const struct stat& dir, const struct stat& entry, unsigned uid) {
+    if (dir.st_uid != 0 && dir.st_uid != uid)
+        return "the folder " + folder + " belongs to uid " + std::to_string(dir.st_uid);
+    if ((dir.st_mode & (S_IWGRP | S_IWOTH)) == 0) return std::string();
+    // In a sticky folder only an entry's owner (or the folder's) may rename or remove it.
+    if ((dir.st_mode & S_ISVTX) && (entry.st_uid == 0 || entry.st_uid == uid)) return std::string();
+    return std::string("the folder ") + folder + " is writable by " +
+           ((dir.st_mode & S_IWOTH) ? "everyone" : "its group") + " (mode " + Octal(dir.st_mode) + ")";
+}
+
+// Walks path from "/" one name at a time; links are read and their targets
+// walked in turn. folder is the real folder reached so far.
+bool WalkTrusted(std::string folder, const std::string& path, unsigned uid, int* links, std::string* why,
+                 bool* isFile) {
+    std::vector<std::string> names;
+    size_t at = 0;
+    if (!path.empty() && path[0] == '/') folder = "/";
+    while (at <= path.size()) {
+        size_t slash = path.find('/', at);
+        if (slash == std::string::npos) slash = path.size();
+        if (slash > at) names.push_back(path.substr(at, slash - at));
+        at = slash + 1;
+    }
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        const bool last = i + 1 == names.size();
+        if (name == ".") continue;
+        if (name == "..") {
+            const size_t cut = folder.rfind('/');
+            folder = cut == 0 || cut == std::string::npos ? "/" : folder.substr(0, cut);
+            continue;
+        }
+        struct stat dir {};
+        if (lstat(folder.c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode)) {
+            *why = "cannot examine the folder " + folder + ": " + std::strerror(errno ? errno : ENOTDIR);
+            return false;
+        }
+        const std::string entryPath = folder == "/" ? "/" + name : folder + "/" + name;
+        struct stat entry {};
+        if (lstat(entryPath.c_str(), &entry) != 0) {
+            *why = "cannot examine " + entryPath + ": " + std::strerror(errno);
+            return false;
+        }
+        const std::string risk = FolderRisk(folder, dir, entry, uid);
+        if (!risk.empty()) {
+            *why = risk;
+            return false;
+        }
+        if (S_ISLNK(entry.st_mode)) {
+            if (++*links > 40) {
+                *why = "too many links on the way to " + entryPath;
+                return false;
+            }
+            std::vector<char> target(static_cast<size_t>(entry.st_size > 0 ? entry.st_size : 255) + 2);
+            const ssize_t n = readlink(entryPath.c_str(), target.data(), target.size() - 1);
+            if (n <= 0 || static_cast<size_t>(n) >= target.size() - 1) {
+                *why = "cannot read the link " + entryPath;
+                return false;
+            }
+            std::string rest(target.data(), static_cast<size_t>(n));
+            for (size_t j = i + 1; j < names.size(); ++j) rest += "/" + names[j];
+            return WalkTrusted(folder, rest, uid, links, why, isFile);
+        }
+        if (last) {
+            if (!S_ISREG(entry.st_mode)) {
+                *why = entryPath + " is not a regular file";
+                return false;
+            }
+            if (entry.st_uid != 0 && entry.st_uid != uid) {
+                *why = entryPath + " belongs to uid " + std::to_string(entry.st_uid);
+                return false;
+            }
+            if (entry.st_mode & (S_IWGRP | S_IWOTH)) {
+                *why = entryPath + " is writable by " + ((entry.st_mode & S_IWOTH) ? "everyone" : "its group") +
+                       " (mode " + Octal(entry.st_mode) + ")";
+                return false;
+            }
+            *isFile = true;
+            return true;
+        }
+        if (!S_ISDIR(entry.st_mode)) {
+            *why = entryPath + " is not a folder";
+            return false;
+        }
+        folder = entryPath;
+    }
+    // The path ended on a folder (or "..").
+    *why = path + " is not a regular file";
+    return false;
+}
+
+}  // namespace
+
+bool CodeFileTrustedFor(const std::string& path, unsigned uid, std::string* why) {
+    std::string reason;
+    bool isFile = false;
+    int links = 0;
+    bool ok = false;
+    if (path.empty() || path[0] != '/') {
+        reason = "the path is not absolute";
+    } else {
+        ok = WalkTrusted("/", path, uid, &links, &reason, &isFile) && isFile;
+    }
+    if (!ok && why) *why = "not loading " + path + ": " + reason;
+    return ok;
+}
+
+bool CodeFileTrusted(const std::string& path, std::string* why) {
+    return CodeFileTrustedFor(path, static_cast<unsigned>(geteuid()), why);
+}
+
+int OpenRegularFile(const std::string& path, std::string* why) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (why) *why = "cannot open " + path + ": " + std::strerror(errno);
+        return -1;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        if (why) *why = path + (S_ISDIR(st.st_mode) ? " is a folder" : " is not a regular file");
+        return -1;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+bool SharedMemoryPrivate(int fd, const std::string& name, std::string* why) {
+    struct stat st {};
+    std::string reason;
+    if (fstat(fd, &st) != 0)
+        reason = std::strerror(errno);
+    else if (!S_ISREG(st.st_mode))
+        reason = "it is not a shared-memory object";
+    else if (st.st_uid != geteuid())
+        reason = "it belongs to uid " + std::to_string(st.st_uid) + ", not to this user";
+    else if (st.st_mode & 077)
+        reason = "others may use it (mode " + Octal(st.st_mode) + ")";
+    else
+        return true;
+    if (why) *why = "refusing the shared-memory object " + name + ": " + reason;
+    return false;
+}
+
 }  // namespace vyxplatform
+

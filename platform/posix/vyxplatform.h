@@ -56,3 +56,28 @@ std::string SharedMemorySuffix();
 std::string SharedMemorySuffixFor(const std::string& home);
 
 }  // namespace vyxplatform
+
+namespace vyxplatform {
+
+// Whether code may be loaded from the file at path: nobody but root or the
+// running user can write it or replace it, nor any folder on the way to it
+// (links followed, each one checked where it lies). Every folder is owned by
+// root or the user and not writable by group or others, except that a sticky
+// folder (as /tmp) is accepted for an entry owned by root or the user. When
+// false, why holds a line naming the entry and the reason.
+bool CodeFileTrusted(const std::string& path, std::string* why);
+// The same test for a file about to be read from the uid's point of view
+// (tests give another uid).
+bool CodeFileTrustedFor(const std::string& path, unsigned uid, std::string* why);
+
+// Opens a file for reading so that the open never blocks (a FIFO or a device
+// in its place) and checks what was opened is a regular file. The descriptor
+// is blocking again and close-on-exec; -1 with why set otherwise.
+int OpenRegularFile(const std::string& path, std::string* why);
+
+// Whether a shared-memory object just opened on fd belongs to this user and
+// is open to nobody else (no group or other permission bits). When false, why
+// names the object and the reason.
+bool SharedMemoryPrivate(int fd, const std::string& name, std::string* why);
+
+}  // namespace vyxplatform

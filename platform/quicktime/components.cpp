@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -164,7 +165,15 @@ void LoadFolder(const std::string& folder) {
   closedir(dir);
   std::sort(names.begin(), names.end());
   for (const std::string& n : names) {
-    void* lib = dlopen((folder + "/" + n).c_str(), RTLD_NOW | RTLD_LOCAL);
+    const std::string file = folder + "/" + n;
+    // A component runs inside every host: one that others could write or
+    // swap is not loaded.
+    std::string why;
+    if (!vyxplatform::CodeFileTrusted(file, &why)) {
+      std::fprintf(stderr, "%s\n", why.c_str());
+      continue;
+    }
+    void* lib = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (lib == nullptr) continue;
     auto registerAll = reinterpret_cast<void (*)()>(dlsym(lib, "VyxComponentRegister"));
     if (registerAll == nullptr) {

@@ -1,6 +1,7 @@
 // The installed simulated devices: a small text file under $HOME, one line
 // per device in service order. Without the file two devices of different
 // families are installed.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -43,6 +45,13 @@ uint64_t* MapChangeCounter() {
     uint64_t* counter = nullptr;
     const size_t size = 4096;
     int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    std::string why;
+    if (fd >= 0 && !vyxplatform::SharedMemoryPrivate(fd, "/dev/shm" + name, &why)) {
+        // Someone else's counter: changes are then found by reading the list.
+        std::fprintf(stderr, "%s\n", why.c_str());
+        close(fd);
+        fd = -1;
+    }
     if (fd >= 0) {
         struct stat st;
         // Every process sizes it alike; the new bytes read as zero.
@@ -197,6 +206,38 @@ std::string DeviceLine(const InstalledDevice& d, const SimModel& m) {
     return out.str();
 }
 
+// Every rewrite holds the list lock from making its temporary file to
+// renaming or removing it, so one found while the lock is held was left by a
+// writer that died. Only files of mkstemp's name pattern that belong to the
+// user and are older than a minute go, in case a writer of another version
+// held no lock.
+void RemoveStaleTemporaries(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string folder = path.substr(0, slash);
+    const std::string stem = path.substr(slash + 1) + ".";
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return;
+    const time_t now = time(nullptr);
+    while (const dirent* e = readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name.size() != stem.size() + 6 || name.compare(0, stem.size(), stem) != 0)
+            continue;
+        bool pattern = true;
+        for (size_t i = stem.size(); i < name.size(); i++)
+            pattern = pattern && std::isalnum(static_cast<unsigned char>(name[i]));
+        struct stat st;
+        if (!pattern || fstatat(dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (!S_ISREG(st.st_mode) || st.st_uid != geteuid() || st.st_nlink != 1 || now - st.st_mtime < 60)
+            continue;
+        if (unlinkat(dirfd(dir), name.c_str(), 0) != 0)
+            std::fprintf(stderr, "cannot remove the stale %s/%s: %s\n", folder.c_str(), name.c_str(),
+                         std::strerror(errno));
+    }
+    closedir(dir);
+}
+
 std::recursive_mutex gListMutex;
 int gListLockDepth = 0;
 int gListLockFd = -1;
@@ -312,6 +353,7 @@ bool SaveInstalledDevices(const std::vector<InstalledDevice>& devices, std::stri
     std::string why = MakeFolderOf(path);
     if (!why.empty())
         return fail(why);
+    RemoveStaleTemporaries(path);
     // Write a new file and rename it over the old one, so that readers never
     // see half a list.
     std::string temp = path + ".XXXXXX";

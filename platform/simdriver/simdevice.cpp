@@ -75,6 +75,18 @@ Result Failed(std::string* why, Result result, const char* what, const std::stri
     return Failed(why, result, what, serial, path, std::string(std::strerror(error)));
 }
 
+// An object another user made, or one open to others, is not this user's
+// device: refuse it rather than share registers and frames with them.
+Result Refused(std::string* why, int fd, const std::string& serial, const std::string& name) {
+    std::string reason;
+    if (vyxplatform::SharedMemoryPrivate(fd, "/dev/shm" + name, &reason))
+        return kIOReturnSuccess;
+    close(fd);
+    if (why)
+        *why = "device '" + serial + "': " + reason;
+    return kIOReturnNotPermitted;
+}
+
 }  // namespace
 
 std::string MakeFolderOf(const std::string& file) {
@@ -105,7 +117,7 @@ std::string FlashPath(const std::string& serial) {
 // The identity of the state object that now has the device's name; 0 when
 // there is none.
 ino_t StateObjectNow(const std::string& serial) {
-    int fd = shm_open(StateObjectName(serial).c_str(), O_RDWR, 0600);
+    int fd = shm_open(StateObjectName(serial).c_str(), O_RDONLY | O_CLOEXEC, 0600);
     if (fd < 0)
         return 0;
     struct stat st;
@@ -118,10 +130,11 @@ void DestroyDeviceObjects(const std::string& serial) {
     // Connections still open on the state answer "device offline" from now
     // on, as those of a device that went; a device installed later under the
     // name is a new one.
-    int fd = shm_open(StateObjectName(serial).c_str(), O_RDWR, 0600);
+    int fd = shm_open(StateObjectName(serial).c_str(), O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0) {
         struct stat st;
-        if (fstat(fd, &st) == 0 && static_cast<size_t>(st.st_size) == sizeof(DeviceShared)) {
+        if (vyxplatform::SharedMemoryPrivate(fd, StateObjectName(serial), nullptr) && fstat(fd, &st) == 0 &&
+            static_cast<size_t>(st.st_size) == sizeof(DeviceShared)) {
             if (auto* state = static_cast<DeviceShared*>(MapObject(fd, sizeof(DeviceShared)))) {
                 __atomic_store_n(&state->present, 0, __ATOMIC_RELEASE);
                 munmap(state, sizeof(DeviceShared));
@@ -182,21 +195,30 @@ Result Device::Open(const std::string& serial, const SimModel& model, const uint
     // State: the creator initialises it and sets the magic word last.
     std::string name = StateObjectName(serial);
     bool creator = false;
-    int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
-    if (fd >= 0) {
-        creator = true;
-    } else if (errno == EEXIST) {
-        fd = shm_open(name.c_str(), O_RDWR, 0600);
-    }
-    if (fd < 0)
-        return Failed(why, kIOReturnNoResources, "state", serial, "/dev/shm" + name, errno);
+    int fd = -1;
     struct stat st;
-    if (!creator && fstat(fd, &st) == 0 && static_cast<size_t>(st.st_size) != sizeof(DeviceShared) &&
-        st.st_size != 0) {
-        // A state of another layout: start over.
+    for (int attempt = 0;; attempt++) {
+        fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            creator = true;
+        } else if (errno == EEXIST) {
+            fd = shm_open(name.c_str(), O_RDWR | O_CLOEXEC, 0600);
+        }
+        if (fd < 0)
+            return Failed(why, kIOReturnNoResources, "state", serial, "/dev/shm" + name, errno);
+        if (Result refused = Refused(why, fd, serial, name))
+            return refused;
+        if (creator || fstat(fd, &st) != 0 || static_cast<size_t>(st.st_size) == sizeof(DeviceShared) ||
+            st.st_size == 0)
+            break;
+        // A state of another layout: start over once, when it can be removed.
         close(fd);
-        shm_unlink(name.c_str());
-        return Open(serial, model, inputFormats, device, why);
+        if (attempt > 0)
+            return Failed(why, kIOReturnNoResources, "state", serial, "/dev/shm" + name,
+                          "it keeps another layout");
+        if (shm_unlink(name.c_str()) != 0 && errno != ENOENT)
+            return Failed(why, kIOReturnNoResources, "state", serial, "/dev/shm" + name,
+                          std::string("a state of another layout cannot be removed: ") + std::strerror(errno));
     }
     if (ftruncate(fd, sizeof(DeviceShared)) != 0 || fstat(fd, &st) != 0) {
         int error = errno;
@@ -236,9 +258,11 @@ Result Device::Open(const std::string& serial, const SimModel& model, const uint
     // Frame memory: sparse, so only touched pages cost memory.
     d->mFrameMemorySize = vyxsim::FrameMemorySize(model);
     std::string frameName = FrameMemoryObjectName(serial);
-    fd = shm_open(frameName.c_str(), O_RDWR | O_CREAT, 0600);
+    fd = shm_open(frameName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return Failed(why, kIOReturnNoResources, "frame memory", serial, "/dev/shm" + frameName, errno);
+    if (Result refused = Refused(why, fd, serial, frameName))
+        return refused;
     if (fstat(fd, &st) != 0 || static_cast<uint64_t>(st.st_size) != d->mFrameMemorySize) {
         if (ftruncate(fd, static_cast<off_t>(d->mFrameMemorySize)) != 0) {
             int error = errno;

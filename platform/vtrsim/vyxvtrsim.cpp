@@ -116,6 +116,10 @@ bool VtrSimulator::Start() {
         tcsetattr(mSlave, TCSANOW, &tio);
     }
     fcntl(mMaster, F_SETFL, fcntl(mMaster, F_GETFL) | O_NONBLOCK);
+    {
+        std::lock_guard<std::mutex> g(mLock);
+        mEpochUs = mClock->NowUs();
+    }
     mRunning = true;
     mThread = std::thread([this] { Run(); });
     return true;
@@ -215,6 +219,8 @@ void VtrSimulator::Handle(const std::vector<uint8_t>& frame) {
     if (mFault != Fault::None && mFaultCount != 0 && (mFaultCommand == 0 || mFaultCommand == key)) {
         fault = mFault;
         if (mFaultCount > 0 && --mFaultCount == 0) mFault = Fault::None;
+    } else {
+        fault = WindowFault();
     }
     uint64_t due = RealNowUs();
     switch (fault) {
@@ -230,6 +236,15 @@ void VtrSimulator::Handle(const std::vector<uint8_t>& frame) {
     case Fault::StrayByte: answer.insert(answer.begin(), mStrayByte); break;
     }
     mPending.push_back({due, answer});
+}
+
+Fault VtrSimulator::WindowFault() {
+    if (mWindows.empty()) return Fault::None;
+    const uint64_t now = mClock->NowUs();
+    const uint64_t at = now > mEpochUs ? now - mEpochUs : 0;
+    for (const FaultWindow& w : mWindows)
+        if (at >= w.fromUs && (w.forUs == 0 || at - w.fromUs < w.forUs)) return w.fault;
+    return Fault::None;
 }
 
 // ---- the tape ----
@@ -517,6 +532,8 @@ void VtrSimulator::SetClock(std::shared_ptr<Clock> clock) {
     AdvanceLocked();
     mClock = clock ? clock : std::make_shared<SteadyClock>();
     mLastUs = mClock->NowUs();
+    // Fault windows count from the start on the clock that runs then.
+    if (mRunning) mEpochUs = mLastUs;
 }
 
 void VtrSimulator::SetDeviceType(uint16_t type) { Locked(mDeviceType, type); }
@@ -561,6 +578,22 @@ void VtrSimulator::SetFault(Fault fault, int count, uint16_t command) {
     mFault = count == 0 ? Fault::None : fault;
     mFaultCount = count;
     mFaultCommand = command;
+}
+
+void VtrSimulator::AddFaultWindow(Fault fault, uint64_t fromUs, uint64_t forUs) {
+    std::lock_guard<std::mutex> g(mLock);
+    if (fault != Fault::None) mWindows.push_back({fault, fromUs, forUs});
+}
+
+uint64_t VtrSimulator::Elapsed() {
+    std::lock_guard<std::mutex> g(mLock);
+    const uint64_t now = mClock->NowUs();
+    return now > mEpochUs ? now - mEpochUs : 0;
+}
+
+void VtrSimulator::ClearFaultWindows() {
+    std::lock_guard<std::mutex> g(mLock);
+    mWindows.clear();
 }
 
 void VtrSimulator::SetNakError(uint8_t error) { Locked(mNakError, error); }

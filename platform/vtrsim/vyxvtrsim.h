@@ -2,7 +2,8 @@
 // from the terminal's far end, answers them as a tape deck does, and moves
 // its tape frame by frame at the commanded speed on a clock that a test may
 // replace. Faults (refusals, damaged checksums, late answers, silence) can
-// be switched on for all answers or for one command.
+// be switched on for all answers or for one command, or for a stretch of
+// the deck's time.
 #pragma once
 
 #include <cstdint>
@@ -115,6 +116,13 @@ public:
     // Fault for the next count answers (-1: until cleared); command 0 = any,
     // otherwise cmd1 << 8 | cmd2 with the data count nibble of cmd1 cleared.
     void SetFault(Fault fault, int count = -1, uint16_t command = 0);
+    // Fault for every answer from fromUs for forUs microseconds of the deck's
+    // clock, counted from Start (forUs 0: to the end of the run). A fault set
+    // with SetFault comes first while it lasts.
+    void AddFaultWindow(Fault fault, uint64_t fromUs, uint64_t forUs);
+    void ClearFaultWindows();
+    // Microseconds of the deck's clock since Start, as fault windows count them.
+    uint64_t Elapsed();
     void SetNakError(uint8_t error);
     void SetLateMs(uint32_t ms);
     void SetStrayByte(uint8_t byte);  // what a StrayByte fault puts on the line (default 0F)
@@ -195,6 +203,13 @@ private:
     uint8_t mNakError = 0x01;
     uint32_t mLateMs = 200;
     uint8_t mStrayByte = 0x0F;
+    struct FaultWindow {
+        Fault fault;
+        uint64_t fromUs, forUs;
+    };
+    std::vector<FaultWindow> mWindows;
+    uint64_t mEpochUs = 0;  // the deck clock's reading at Start
+    Fault WindowFault();
 
     uint16_t mDeviceType = 0x2025;
     TcRate mRate = TcRate::Ndf30;

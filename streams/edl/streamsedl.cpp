@@ -129,7 +129,17 @@ StreamsErr StreamsEdl::Set(StreamsData& data) {
 
 StreamsErr StreamsEdl::Query(StreamsData& data) {
   if (data.IsSameId("StreamsDataEdlFeatures")) return m_caps.Query(data);
+  // Why the file was refused, for whoever shows it to the user.
+  if (auto* status = dynamic_cast<StreamsDataEditStatus*>(&data)) {
+    if (m_refusal.empty()) return 3;
+    return status->SetType(0, StreamsPath(m_refusal.c_str()));
+  }
   return 3;
+}
+
+void StreamsEdl::Refuse(const std::string& reason) {
+  m_refusal = reason;
+  Log("%s\n", reason.c_str());
 }
 
 StreamsErr StreamsEdl::Open() {
@@ -140,7 +150,7 @@ StreamsErr StreamsEdl::Open() {
   if (!io) return 5;
   // Lists are only read: an edit-list module never writes its file back.
   if (m_file.QueryBool(2)) {
-    Log("Edit lists are read only: %s\n", "not opened for writing");
+    Refuse("Edit lists are read only: not opened for writing");
     return 3;
   }
   r = 0;
@@ -150,7 +160,7 @@ StreamsErr StreamsEdl::Open() {
     const long long bytes = size.QueryInt64(2);
     if (bytes <= 0) return 5;
     if (bytes > INT32_MAX) {
-      Log("Edit list of %lld bytes is too large to read\n", bytes);
+      Refuse("Edit list of " + std::to_string(bytes) + " bytes is too large to read");
       return 5;
     }
     m_text.SetSize(static_cast<uint32_t>(bytes));
@@ -184,6 +194,7 @@ StreamsErr StreamsEdl::Read(StreamsData& data) {
   // A list is parsed from scratch, so reading twice gives the same list.
   if (fcpForm || m_loaded) m_list.Reset();
   m_eventsInText = 0;
+  m_refusal.clear();
   StreamsErr r = 3;
   if (m_loaded) r = Parse(static_cast<const char*>(m_text.GetBuffer()), static_cast<int32_t>(m_text.GetSize()));
   if (!fcpForm)
@@ -192,7 +203,8 @@ StreamsErr StreamsEdl::Read(StreamsData& data) {
     r = Cleanup(m_list);
   m_list.Query(data);
   if (r == 0 && m_eventsInText > kMaxEvents) {
-    Log("Edit list holds %u events; at most %d can be read\n", m_eventsInText, static_cast<int>(kMaxEvents));
+    Refuse("Edit list holds " + std::to_string(m_eventsInText) + " events; at most " +
+           std::to_string(static_cast<int>(kMaxEvents)) + " can be read");
     return 8;
   }
   return r;

@@ -64,6 +64,9 @@ protected:
   void NoteEvent(unsigned int index);
   void SetText(int key, unsigned int index, const std::string& text);
   void SetInt(int key, unsigned int index, long long value);
+  // Keeps the reason a file is refused (answered as the overall text of a
+  // StreamsDataEditStatus query) and logs it.
+  void Refuse(const std::string& reason);
 
   StreamsDataFile m_file;
   StreamsDataEdlFeatures m_caps;
@@ -72,6 +75,7 @@ protected:
   StreamsBuffer m_text;
   StreamsDataEdl m_list;
   unsigned int m_eventsInText = 0;
+  std::string m_refusal;
 };
 
 // The audio rate of "22kHz", "24kHz", "44kHz", "48kHz", or of the number

@@ -52,7 +52,7 @@ bool IsFcpXml(const std::string& text) {
 StreamsErr StreamsEdlFcp::Parse(const char* text, int32_t size) {
   const std::string all(text, size > 0 ? static_cast<size_t>(size) : 0);
   if (IsFcpXml(all)) {
-    Log("FCP XML (xmeml) lists are not supported: %s\n", "export a batch list");
+    Refuse("FCP XML (xmeml) lists are not supported: export a batch list");
     return 3;
   }
   long map[kRows];

@@ -1,5 +1,9 @@
 #include "streamsfilemov.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -102,16 +106,30 @@ StreamsErr StreamsFileMov::OpenWrite() {
                   ConnectionWrite(&type, 4, StreamsByteOrder_Big32, false) &&
                   ConnectionWrite(&zero, 8, StreamsByteOrder_Big64, false);
   if (!ok) return 5;
-  // A movie on disk keeps a journal until it is finished.
+  // A movie on disk keeps a journal until it is finished; none is recorded
+  // without one.
   m_tape = m_media.QueryMetadata(11).QueryString(StreamsMetadataString_Tape);
-  if (m_journal.Open(m_file.QueryPath(1).QueryString())) {
-    std::vector<uint8_t> start(sizeof(MovJournalStartRecord));
-    const MovJournalStartRecord r{m_creationTime1904};
-    std::memcpy(start.data(), &r, sizeof r);
-    start.insert(start.end(), m_tape.begin(), m_tape.end());
-    m_journal.Add(kMovJournalStart, start.data(), start.size());
-    m_journal.Flush();
+  m_firstSampleNoted = false;
+  m_earlyFlushes = 0;
+  m_flushWaited = false;
+  const std::string movie = m_file.QueryPath(1).QueryString();
+  if (movie.empty()) return 0;
+  if (!m_journal.Open(movie)) {
+    const std::string journal = StreamsFileMovJournal::PathFor(movie);
+    if (errno == EEXIST)
+      std::fprintf(stderr, "%s: a recording log of this name is already there (another recording's, or left by "
+                           "one); the movie is not recorded\n", journal.c_str());
+    else
+      std::fprintf(stderr, "%s: the recording log cannot be made: %s; the movie is not recorded\n", journal.c_str(),
+                   std::strerror(errno));
+    return 5;
   }
+  std::vector<uint8_t> start(sizeof(MovJournalStartRecord));
+  const MovJournalStartRecord r{m_creationTime1904};
+  std::memcpy(start.data(), &r, sizeof r);
+  start.insert(start.end(), m_tape.begin(), m_tape.end());
+  m_journal.Add(kMovJournalStart, start.data(), start.size());
+  m_journal.Flush();
   return 0;
 }
 
@@ -311,19 +329,52 @@ void StreamsFileMov::UpdateDurations(CMovTrack& track, const VyxTimeBase& rate) 
   track.mdhd.duration = track.tkhd.duration = Units(seconds * static_cast<double>(rate.GetFrameTimeScale()));
 }
 
+// The journal is written after each of the first two frames (the first
+// one's last bytes are on disk once the second follows it), then about once
+// a second; a write due after a picture waits for that frame's sound once
+// the movie has sound, so that the journal names as much sound as picture.
 StreamsErr StreamsFileMov::Write(StreamsData& data) {
   if (m_header == nullptr) return 3;
-  const StreamsErr result = WriteRecord(data);
-  if (m_journal.Due()) KeepJournal();
-  return result;
+  StreamsErr result = WriteRecord(data);
+  if (!m_journal.IsOpen()) return result;
+  const CMovTrack* v = GetTrackBySubtype(0, kVide);
+  const bool early = v != nullptr && m_earlyFlushes < 2 && v->chunkCount > m_earlyFlushes;
+  if (!early && !m_journal.Due()) return result;
+  const bool picture = data.IsSameId("StreamsDataVideoImage");
+  if (picture && !m_flushWaited && (GetTrackBySubtype(0, kSoun) != nullptr || !m_header->audioCache.empty())) {
+    m_flushWaited = true;
+    return result;
+  }
+  m_flushWaited = false;
+  if (early) m_earlyFlushes = v->chunkCount;
+  const StreamsErr kept = KeepJournal();
+  return result != 0 ? result : kept;
 }
 
-// The endpoint is asked to write out what it holds first, so that the
-// samples the journal names are on disk when it is.
-void StreamsFileMov::KeepJournal() {
+// The sound and captions gathered go out with each journal write, so that
+// a movie rebuilt from it keeps them up to its last frames; the endpoint is
+// then asked to write out what it holds, so that the samples the journal
+// names are on disk when it is. The result is that of the caches' writes.
+StreamsErr StreamsFileMov::KeepJournal() {
+  StreamsErr result = 0;
+  if (!m_header->audioCache.empty()) result = WriteBlipCache();
+  if (!m_header->captionCache.empty()) {
+    const StreamsErr captions = WriteClosedCache();
+    if (result == 0) result = captions;
+  }
   long long written = 0;
   ConnectionQuery(kStreamsIoCommandPush, written);
   m_journal.Flush();
+  return result;
+}
+
+void StreamsFileMov::NoteFirstSample(long long offset, const void* bytes, size_t size) {
+  if (m_firstSampleNoted || !m_journal.IsOpen()) return;
+  m_firstSampleNoted = true;
+  const size_t checked = std::min<size_t>(size, kFirstSampleChecked);
+  const MovJournalFirstSampleRecord r{static_cast<uint64_t>(offset), static_cast<uint32_t>(size),
+                                      StreamsMovJournalCheck(static_cast<const uint8_t*>(bytes), checked)};
+  m_journal.Add(kMovJournalFirstSample, r);
 }
 
 StreamsErr StreamsFileMov::WriteRecord(StreamsData& data) {
@@ -345,6 +396,11 @@ StreamsErr StreamsFileMov::WriteVideo(StreamsDataVideoImage& image) {
   const VyxTimeBase rate = image.QueryTimeBase(9);
   const long long bytes = image.QueryInt64(10);
   void* data = Address(image, 8);
+  // A first frame without picture, for sound written alone, brings the
+  // time-code track only.
+  if (bytes == 0 && data == nullptr && image.QueryInt64(6) == 0 && GetTrackBySubtype(0, kVide) == nullptr &&
+      GetTrackBySubtype(0, kTmcd) == nullptr && rate.GetFrameTimeScale() > 0 && rate.GetFrameDuration() > 0)
+    return WriteChunk(image, kTmcd);
   if (bytes <= 0 || bytes > 0xFFFFFFFFLL || data == nullptr) return 3;
   CMovTrack* v = GetTrackBySubtype(0, kVide);
   if (v == nullptr) {
@@ -359,6 +415,7 @@ StreamsErr StreamsFileMov::WriteVideo(StreamsDataVideoImage& image) {
   const StreamsRect aspect = image.QueryRect(17);
   EnterFrame(*v, {static_cast<uint64_t>(p), rate.GetFrameTimeScale(), rate.GetFrameDuration(), image.QueryInt64(11),
                   aspect.QueryWidth(), aspect.QueryHeight(), static_cast<uint32_t>(bytes), 0});
+  NoteFirstSample(p, data, static_cast<size_t>(bytes));
   // The first frame of the movie, whatever its number, brings the codec's
   // description and the start timecode.
   if (v->chunkCount != 1) return 0;
@@ -502,6 +559,7 @@ StreamsErr StreamsFileMov::WriteBlipCache() {
     h.audioGroupWritten[group] = cache.size();
     EnterSound(*t, {static_cast<uint64_t>(p), group, static_cast<uint32_t>(samples),
                     static_cast<uint32_t>((out - buffer.data())), first, format.GetRate(), 0});
+    NoteFirstSample(p, buffer.data(), static_cast<size_t>(out - buffer.data()));
   }
   if (result == 0) {
     cache.clear();
@@ -611,20 +669,128 @@ StreamsErr StreamsFileMov::CloseWrite() {
   const StreamsErr captions = WriteClosedCache();
   if (result == 0) result = captions;
   // Whatever the caches gave is in the journal before the movie atom goes out.
-  KeepJournal();
+  if (m_journal.IsOpen()) KeepJournal();
   const long long end = ConnectionTell();
+  CutToCommonEnd();
   FinishTables();
-  bool finished = AntiParseAtom(Fcc("moov"), 0, nullptr, 0);
+  m_writeFailed = false;
+  bool finished = AntiParseAtom(Fcc("moov"), 0, nullptr, 0) && !m_writeFailed;
+  const long long moovEnd = ConnectionTell();
   if (!finished && result == 0) result = 5;
   uint64_t size = static_cast<uint64_t>(end);
   if (ConnectionSeek(true, 8) != 0 || !ConnectionWrite(&size, 8, StreamsByteOrder_Big64, false)) {
     finished = false;
     if (result == 0) result = 5;
   }
-  // A movie whose atom could not be written keeps its journal, to be
-  // rebuilt from it.
-  m_journal.Close(finished);
+  // A movie whose end could not be written keeps its journal, to be rebuilt
+  // from it at the next start; one that could not be synced keeps it too,
+  // marked as closed, so that the next start says the movie may not be
+  // whole. Either way the close answers 5.
+  if (!m_journal.IsOpen()) return result;
+  if (finished && moovEnd > end)
+    m_journal.Add(kMovJournalClosed, MovJournalClosedRecord{size, static_cast<uint64_t>(moovEnd - end)});
+  if (!m_journal.Close(finished) && result == 0) result = 5;
   return result;
+}
+
+namespace {
+
+// Cuts a track whose chunks each have an entry of their own in the
+// sample-to-chunk table (sound, captions) to its first `keep` samples.
+void KeepSamples(CMovTrack& t, uint64_t keep) {
+  uint64_t sum = 0;
+  size_t chunks = 0;
+  for (auto& e : t.stsc.entries) {
+    if (sum >= keep || chunks >= t.co64.entries.size()) break;
+    if (sum + e.samplesPerChunk > keep) e.samplesPerChunk = static_cast<uint32_t>(keep - sum);
+    sum += e.samplesPerChunk;
+    ++chunks;
+  }
+  t.stsc.entries.resize(chunks);
+  t.co64.entries.resize(chunks);
+  t.chunkCount = static_cast<uint32_t>(chunks);
+  if (!t.stts.entries.empty()) t.stts.entries[0].sampleCount = static_cast<uint32_t>(sum);
+  if (!t.stsz.entries.empty()) t.stsz.entries[0].size = static_cast<uint32_t>(sum);
+}
+
+uint64_t SampleCount(const CMovTrack& t) { return t.stsz.entries.empty() ? 0 : t.stsz.entries[0].size; }
+
+}  // namespace
+
+// Every track ends where the shortest of the picture and the sound tracks
+// ends, to within half a frame: sound longer than the picture by more is
+// cut to it, a picture longer than its sound by more loses its last frames,
+// and sound tracks are cut to the shortest. Captions end with the picture.
+void StreamsFileMov::CutToCommonEnd() {
+  CMovHeader& h = *m_header;
+  // A sound track none of whose chunks reached the file (a rebuild's, or
+  // one whose first write failed) goes, and so does all the sound when the
+  // shortest track is under half a frame: the picture is not cut to nothing.
+  const CMovTrack* picture = GetTrackBySubtype(0, kVide);
+  double least = -1;
+  for (unsigned int k = 0; const CMovTrack* a = GetTrackBySubtype(k, kSoun); ++k) {
+    if (SampleCount(*a) == 0 || a->mdhd.timeScale == 0) continue;
+    const double seconds = static_cast<double>(SampleCount(*a)) / a->mdhd.timeScale;
+    if (least < 0 || seconds < least) least = seconds;
+  }
+  const bool noSound = picture != nullptr && picture->chunkCount > 0 && !picture->stts.entries.empty() &&
+                       picture->mdhd.timeScale != 0 && least >= 0 &&
+                       least < 0.5 * picture->stts.entries[0].sampleDuration / picture->mdhd.timeScale;
+  unsigned int kept = 0;
+  for (unsigned int i = 0; i < m_trackCount; ++i) {
+    CMovTrack* t = m_tracks[i];
+    if (t != nullptr && t->hdlr.componentSubtype == kSoun && (noSound || SampleCount(*t) == 0)) {
+      delete t;
+      continue;
+    }
+    m_tracks[kept] = t;
+    if (t != nullptr) t->tkhd.trackId = kept + 1;
+    ++kept;
+  }
+  for (unsigned int i = kept; i < m_trackCount; ++i) m_tracks[i] = nullptr;
+  m_trackCount = kept;
+  CMovTrack* v = GetTrackBySubtype(0, kVide);
+  CMovTrack* first = GetTrackBySubtype(0, kSoun);
+  if (first == nullptr) return;
+  uint64_t sound = UINT64_MAX;
+  for (unsigned int k = 0; CMovTrack* a = GetTrackBySubtype(k, kSoun); ++k) sound = std::min(sound, SampleCount(*a));
+  const uint32_t rate = first->mdhd.timeScale;
+  if (v != nullptr && rate != 0 && !v->stts.entries.empty() && v->mdhd.timeScale != 0) {
+    const double frameSeconds = static_cast<double>(v->stts.entries[0].sampleDuration) / v->mdhd.timeScale;
+    uint64_t frames = v->chunkCount;
+    if (frameSeconds > 0) {
+      const double heard = static_cast<double>(sound) / rate / frameSeconds + 0.5;
+      frames = std::min<uint64_t>(frames, static_cast<uint64_t>(heard));
+    }
+    if (frames < v->chunkCount) {
+      v->co64.entries.resize(frames);
+      v->stsz.entries.resize(frames);
+      v->chunkCount = static_cast<uint32_t>(frames);
+      v->stts.entries.assign(1, {v->chunkCount, v->stts.entries[0].sampleDuration});
+    }
+    // The movie lasts as long as its picture.
+    UpdateDurations(*v, VyxTimeBase(v->mdhd.timeScale, v->stts.entries[0].sampleDuration));
+    // Sound past the picture by less than half a frame is the rounding of
+    // the frames' sample counts: kept.
+    const double pictureSamples = static_cast<double>(frames) * frameSeconds * rate;
+    if (static_cast<double>(sound) >= pictureSamples + frameSeconds * rate / 2)
+      sound = static_cast<uint64_t>(std::llround(pictureSamples));
+    if (CMovTrack* cc = GetTrackBySubtype(0, kClcp); cc != nullptr && SampleCount(*cc) > frames) {
+      h.captionSampleCount -= SampleCount(*cc) - frames;
+      KeepSamples(*cc, frames);
+    }
+  }
+  h.audioSampleCount = sound;
+  for (unsigned int k = 0; CMovTrack* a = GetTrackBySubtype(k, kSoun); ++k) {
+    if (SampleCount(*a) > sound) KeepSamples(*a, sound);
+    a->mdhd.duration = sound;
+    a->tkhd.duration = rate ? Units(static_cast<double>(sound) / rate * h.timeScale) : 0;
+  }
+  if (v == nullptr) {
+    h.duration = rate ? Units(static_cast<double>(sound) / rate * h.timeScale) : 0;
+    h.selectionDuration = static_cast<uint32_t>(h.duration);
+  }
+  if (CMovTrack* cc = GetTrackBySubtype(0, kClcp)) cc->tkhd.duration = cc->mdhd.duration = h.duration;
 }
 
 // The tables as a movie atom shows them: next track ID, durations of the
@@ -650,6 +816,13 @@ void StreamsFileMov::FinishTables() {
       a->tkhd.duration = h.duration;
       a->mdhd.duration = h.audioSampleCount;
     }
+  }
+  if (s != nullptr && v == nullptr && tc != nullptr && !tc->stts.entries.empty()) {
+    // Sound alone: the one timecode sample spans the sound.
+    const uint32_t rate = s->mdhd.timeScale;
+    tc->tkhd.duration = h.duration;
+    tc->mdhd.duration = rate ? Units(static_cast<double>(h.audioSampleCount) / rate * tc->mdhd.timeScale) : 0;
+    tc->stts.entries[0].sampleDuration = static_cast<uint32_t>(tc->mdhd.duration);
   }
   if (v != nullptr && tc != nullptr && !tc->stts.entries.empty()) {
     tc->tkhd.duration = v->tkhd.duration;

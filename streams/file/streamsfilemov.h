@@ -69,11 +69,22 @@ public:
   long long ConnectionSeek(bool absolute, long long offset) override;
   long long ConnectionTell() override;
 
-  enum RecoverResult { kRecovered = 0, kRecordingRunning = 1, kRecoverFailed = 2 };
+  enum RecoverResult {
+    kRecovered = 0,         // the movie was finished; its journal is gone
+    kRecordingRunning = 1,  // a writer holds the journal: both left alone
+    kRecoverFailed = 2,     // the journal cannot be used (damaged, another movie's, a link): to be set aside
+    kRecoverLater = 3,      // a failure that may pass (no access, no room): both left for a later try
+    kMovieFinished = 4,     // a finished movie, left as it is; the journal beside it is to be set aside
+    kMovieNotSynced = 5,    // a finished movie whose close could not sync it; its journal is gone
+    kMovieEmpty = 6,        // a movie of its header alone: removed with its journal
+  };
   // Gives the movie of a journal left by a writer that never closed it its
   // movie atom: every sample the journal names and the file holds whole, the
-  // bytes behind the last of them cut off. The journal is removed once the
-  // movie is finished. kRecordingRunning when a writer still holds it.
+  // bytes behind the last of them cut off, every track cut to where the
+  // shortest ends. The journal is removed once the movie is finished. A
+  // finished movie, or one the journal was not written with, is never
+  // changed. outcome.error says why for every result but kRecovered,
+  // kRecordingRunning and kMovieEmpty.
   static RecoverResult Recover(const std::string& journal, StreamsMovRecovery& outcome);
 
   // The movie as held, for inspection.
@@ -103,7 +114,9 @@ private:
   void EnterSound(CMovTrack& t, const MovJournalSoundRecord& r);
   void EnterCaptions(CMovTrack& t, const MovJournalCaptionsRecord& r);
   StreamsErr WriteRecord(StreamsData& data);
-  void KeepJournal();
+  StreamsErr KeepJournal();
+  void NoteFirstSample(long long offset, const void* bytes, size_t size);
+  void CutToCommonEnd();
   void FinishTables();
   // Enters one journal record; false when it is damaged.
   bool Replay(const MovJournalEntry& e, uint64_t fileSize, uint64_t& dataEnd);
@@ -153,6 +166,11 @@ private:
   uint64_t m_captionWindowAt = 0;
   std::string m_tape;
   StreamsFileMovJournal m_journal;
+  bool m_firstSampleNoted = false;
+  uint32_t m_earlyFlushes = 0;  // frames after which the journal was written early
+  bool m_flushWaited = false;
   std::vector<uint8_t>* m_memory = nullptr;
   long long m_memoryAt = 0;
+  bool m_writeFailed = false;  // a write to the file failed since this was cleared
+  std::vector<uint32_t> m_captionChunkBytes;  // of a rebuild's caption chunks
 };

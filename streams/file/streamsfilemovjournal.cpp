@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -65,7 +66,8 @@ class StreamsFileMovJournal::Syncer {
 public:
   Syncer(const std::string& movie, int journalFd, SyncFunction sync)
       : m_movie(movie), m_journalFd(journalFd), m_sync(std::move(sync)) {
-    m_movieFd = ::open(movie.c_str(), O_RDONLY | O_CLOEXEC);
+    // The file the movie's writer writes, wherever its name leads.
+    m_movieFd = ::open(movie.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     m_folderFd = ::open(FolderOf(movie).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (!m_sync) m_sync = PlainSync;
     if (m_movieFd >= 0) m_thread = std::thread([this] { Run(); });
@@ -92,8 +94,9 @@ public:
     if (m_thread.joinable()) m_thread.join();
   }
   // After Stop: the movie as the close left it. False when it may not be
-  // on disk.
-  bool SyncMovie() { return m_movieFd < 0 || Sync(kSyncMovie, m_movieFd); }
+  // on disk, this sync or an earlier one having failed: a writeback error is
+  // told only once, and the syncs after it succeed.
+  bool SyncMovie() { return !m_failed && (m_movieFd < 0 || Sync(kSyncMovie, m_movieFd)); }
 
 private:
   void Run() {
@@ -102,9 +105,10 @@ private:
       m_wake.wait(lock, [this] { return m_asked || m_stop; });
       if (m_stop) return;
       m_asked = false;
+      if (m_failed) continue;
       lock.unlock();
       // A journal synced after a movie that was not would name samples
-      // that may be lost.
+      // that may be lost; after a failure nothing is synced again.
       if (Sync(kSyncMovie, m_movieFd) && Sync(kSyncJournal, m_journalFd) && !m_folderSynced && m_folderFd >= 0)
         m_folderSynced = Sync(kSyncFolder, m_folderFd);
       lock.lock();
@@ -112,6 +116,7 @@ private:
   }
   bool Sync(SyncTarget what, int fd) {
     if (m_sync(what, fd) == 0) return true;
+    m_failed = true;
     if (!m_logged) {
       m_logged = true;
       std::fprintf(stderr, "%s: the recording could not be synced to disk: %s\n", m_movie.c_str(), std::strerror(errno));
@@ -127,6 +132,7 @@ private:
   std::condition_variable m_wake;
   bool m_asked = false, m_stop = false;
   bool m_folderSynced = false;
+  std::atomic<bool> m_failed{false};
   bool m_logged = false;  // by the thread, then by the close after it ended
   std::thread m_thread;
 };
@@ -134,6 +140,15 @@ private:
 void StreamsFileMovJournal::SetSyncFunction(SyncFunction sync) {
   std::lock_guard<std::mutex> lock(gSyncMutex);
   gSync = std::move(sync);
+}
+
+int StreamsFileMovJournal::SyncNow(SyncTarget what, int fd) {
+  SyncFunction sync;
+  {
+    std::lock_guard<std::mutex> lock(gSyncMutex);
+    sync = gSync;
+  }
+  return sync ? sync(what, fd) : PlainSync(what, fd);
 }
 
 StreamsFileMovJournal::StreamsFileMovJournal() = default;
@@ -144,11 +159,15 @@ bool StreamsFileMovJournal::Open(const std::string& movie) {
   Close(false);
   if (movie.empty()) return false;
   m_path = PathFor(movie);
-  m_fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // A file already there, or a link, may be another recording's journal or
+  // anyone's file: it is neither followed nor emptied.
+  m_fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (m_fd < 0) return false;
   if (flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
     ::close(m_fd);
     m_fd = -1;
+    errno = error;
     return false;
   }
   m_pending.clear();
@@ -191,15 +210,24 @@ bool StreamsFileMovJournal::Flush() {
   return ok;
 }
 
-void StreamsFileMovJournal::Close(bool remove) {
-  if (m_fd < 0) return;
+bool StreamsFileMovJournal::Close(bool remove) {
+  if (m_fd < 0) return true;
   m_syncer->Stop();
-  if (remove && m_syncer->SyncMovie()) ::unlink(m_path.c_str());
+  const bool whole = remove && m_syncer->SyncMovie();
+  if (whole) {
+    ::unlink(m_path.c_str());
+  } else if (!m_pending.empty() && lseek(m_fd, 0, SEEK_END) >= 0) {
+    // Kept: with its last records, not synced, as the movie was not.
+    WriteAll(m_fd, m_pending.data(), m_pending.size());
+  }
   m_syncer.reset();
   ::close(m_fd);
   m_fd = -1;
   m_pending.clear();
+  return whole;
 }
+
+uint32_t StreamsMovJournalCheck(const uint8_t* bytes, size_t size) { return Check(bytes, size); }
 
 void StreamsMovJournalBegin(std::vector<uint8_t>& to) { to.insert(to.end(), kMagic, kMagic + sizeof kMagic); }
 

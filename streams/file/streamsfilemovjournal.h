@@ -27,6 +27,9 @@ enum MovJournalKind : uint32_t {
   kMovJournalTimecode = 8,       // MovJournalTimecodeRecord
   kMovJournalSound = 9,          // MovJournalSoundRecord
   kMovJournalCaptions = 10,      // MovJournalCaptionsRecord
+  kMovJournalFirstSample = 11,   // MovJournalFirstSampleRecord
+  kMovJournalClosed = 12,        // MovJournalClosedRecord
+  kMovJournalRebuild = 13,       // MovJournalRebuildRecord
 };
 
 struct MovJournalStartRecord {
@@ -76,6 +79,28 @@ struct MovJournalCaptionsRecord {
   uint32_t records, sampleSize, bytes, pad;
 };
 
+// The first sample the movie holds, so that a rebuild can tell whether the
+// movie beside a journal is the one it was written with: its place, its size
+// and a check of its first kFirstSampleChecked bytes.
+struct MovJournalFirstSampleRecord {
+  uint64_t offset;
+  uint32_t size, check;
+};
+constexpr uint32_t kFirstSampleChecked = 65536;
+
+// The close wrote the movie atom at `end` (the media data's size) but the
+// movie could not be synced: the finished movie may not be whole on disk.
+struct MovJournalClosedRecord {
+  uint64_t end, moovBytes;
+};
+
+// A rebuild is under way: it replays over a file of `fileSize` bytes and cuts
+// the media data at `end`, so that a rebuild cut off and run again makes the
+// same movie.
+struct MovJournalRebuildRecord {
+  uint64_t fileSize, end;
+};
+
 class StreamsFileMovJournal {
 public:
   // What follows the movie's path in its journal's name.
@@ -91,6 +116,8 @@ public:
   // Journals opened from now on sync through this instead of
   // fdatasync/fsync; an empty one restores those.
   static void SetSyncFunction(SyncFunction sync);
+  // One sync as the journals make it now (a rebuild's too).
+  static int SyncNow(SyncTarget what, int fd);
 
   StreamsFileMovJournal();
   ~StreamsFileMovJournal();
@@ -100,9 +127,11 @@ public:
   static std::string PathFor(const std::string& movie) { return movie + kSuffix; }
 
   // Creates the journal of this movie, held locked while it is written, so
-  // that no recovery takes a recording still running. False when it cannot
-  // be made; the movie is then written without one.
+  // that no recovery takes a recording still running. Neither an existing
+  // file of that name nor a link is opened: false, with errno set (EEXIST
+  // for a name that is taken), when it cannot be made.
   bool Open(const std::string& movie);
+  const std::string& Path() const { return m_path; }
   bool IsOpen() const { return m_fd >= 0; }
   void Add(MovJournalKind kind, const void* body, size_t size);
   template <class T>
@@ -118,8 +147,11 @@ public:
   bool Flush();
   // Closes the journal, after the sync that runs; with remove set the
   // movie is synced and the journal deleted, as a finished movie needs it
-  // no more (kept when that sync failed).
-  void Close(bool remove);
+  // no more. Where a sync of the movie failed, now or during the recording,
+  // the journal is kept with what was gathered since its last write, and
+  // Close answers false: the movie may not be whole on disk. False too when
+  // the journal was asked to be kept.
+  bool Close(bool remove);
 
 private:
   class Syncer;
@@ -142,6 +174,8 @@ struct MovJournalEntry {
 // puts them in its file.
 void StreamsMovJournalBegin(std::vector<uint8_t>& to);
 void StreamsMovJournalAppend(std::vector<uint8_t>& to, MovJournalKind kind, const void* body, size_t size);
+// The check the first-sample record holds of bytes.
+uint32_t StreamsMovJournalCheck(const uint8_t* bytes, size_t size);
 
 // Splits journal bytes into records, from the header on; a record cut short
 // (the writer died while writing it) and anything after it are dropped.

@@ -1,5 +1,10 @@
 #include "streamsfilewav.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -19,7 +24,7 @@ constexpr unsigned int kTagPcm = 1;
 constexpr unsigned int kTagFloat = 3;
 constexpr unsigned int kTagExtensible = 0xFFFE;
 
-constexpr long long kHeaderBytes = 46;
+constexpr long long kHeaderBytes = StreamsFileWav::kHeaderBytes;
 // The whole file must stay within what the 32-bit RIFF length describes.
 constexpr long long kMaxSampleBytes = 0xFFFFFFFFLL + 8 - kHeaderBytes - 1;
 
@@ -243,4 +248,81 @@ StreamsErr StreamsFileWav::Read(StreamsData& data) {
   std::memset(static_cast<char*>(buffer) + inside, 0, static_cast<size_t>(size - inside));
   if (ConnectionSeek(true, m_dataPosition + offset) != 0) return 3;
   return ConnectionRead(buffer, inside, StreamsByteOrder_Bytes) ? 0 : 3;
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+uint32_t Little32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+uint16_t Little16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+void PutLittle32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+}  // namespace
+
+StreamsFileWav::FinishResult StreamsFileWav::FinishedHeader(const uint8_t* head, size_t count, long long fileSize,
+                                                            uint8_t header[kHeaderBytes], long long& dataBytes) {
+  dataBytes = 0;
+  if (head == nullptr || count < static_cast<size_t>(kHeaderBytes) || fileSize < kHeaderBytes) return kNotUnfinished;
+  // The layout OpenWrite writes: RIFF, WAVE, an 18-byte "fmt " of integer
+  // PCM, then "data"; the two sizes as it leaves them before CloseWrite.
+  if (std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVEfmt ", 8) != 0 || Little32(head + 16) != 18 ||
+      std::memcmp(head + 38, "data", 4) != 0)
+    return kNotUnfinished;
+  const bool begun = Little32(head + 4) == kHeaderBytes - 8 && Little32(head + 42) == 0;
+  const unsigned tag = Little16(head + 20), channels = Little16(head + 22), align = Little16(head + 32),
+                 bits = Little16(head + 34);
+  if (tag != kTagPcm || channels == 0 || channels > VyxAudioBase::kMaxChannels || bits == 0 || bits % 8 != 0 ||
+      align != channels * (bits / 8))
+    return kNotUnfinished;
+  // Its close has given it its sizes: whole as it is.
+  if (!begun) return kAlreadyWhole;
+  long long data = fileSize - kHeaderBytes;
+  if (data > kMaxSampleBytes) data = kMaxSampleBytes;
+  data -= data % align;
+  // An odd count needs its pad byte inside the file.
+  if ((data & 1) && kHeaderBytes + data + 1 > fileSize) data -= align;
+  std::memcpy(header, head, kHeaderBytes);
+  if (data <= 0) return kAlreadyWhole;
+  PutLittle32(header + 4, static_cast<uint32_t>(kHeaderBytes - 8 + data + (data & 1)));
+  PutLittle32(header + 42, static_cast<uint32_t>(data));
+  dataBytes = data;
+  return kFinished;
+}
+
+StreamsFileWav::FinishResult StreamsFileWav::FinishFile(const std::string& path, long long& dataBytes,
+                                                        long long& bytesPerSecond, std::string& error) {
+  dataBytes = 0;
+  bytesPerSecond = 0;
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    error = errno == ELOOP ? "it is a link" : std::strerror(errno);
+    return kFinishFailed;
+  }
+  FinishResult result = kFinishFailed;
+  struct stat st {};
+  uint8_t head[kHeaderBytes], header[kHeaderBytes];
+  if (::fstat(fd, &st) != 0) {
+    error = std::strerror(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    error = "it is not a regular file";
+  } else {
+    const ssize_t got = ::pread(fd, head, sizeof head, 0);
+    if (got < 0) {
+      error = std::strerror(errno);
+    } else {
+      result = FinishedHeader(head, static_cast<size_t>(got), st.st_size, header, dataBytes);
+      if (result != kNotUnfinished) bytesPerSecond = static_cast<long long>(Little32(head + 24)) * Little16(head + 32);
+      if (result == kNotUnfinished) error = "its header is not one this writer left unfinished";
+      if (result == kFinished &&
+          (::pwrite(fd, header + 4, 4, 4) != 4 || ::pwrite(fd, header + 42, 4, 42) != 4 || ::fsync(fd) != 0)) {
+        error = std::strerror(errno ? errno : EIO);
+        result = kFinishFailed;
+      }
+    }
+  }
+  ::close(fd);
+  return result;
 }

@@ -3,12 +3,32 @@
 // frame number when reading and appended in arrival order when writing.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
 #include "streamsfile.h"
 
 class StreamsFileWav : public StreamsFile {
 public:
   // Deepest nesting of RIFF and LIST chunks the reader walks.
   enum { kMaxDepth = 16 };
+  // What this writer puts before the samples.
+  enum { kHeaderBytes = 46 };
+
+  enum FinishResult { kFinished, kAlreadyWhole, kNotUnfinished, kFinishFailed };
+  // The header of a file this writer began and never finished (its sizes
+  // still 0), finished from the whole sample blocks behind it: the first
+  // bytes of the file and the file's size in, the header to write and the
+  // sample bytes it counts out. kAlreadyWhole when there are no samples or
+  // the writer's close has given the header its sizes.
+  static FinishResult FinishedHeader(const uint8_t* head, size_t count, long long fileSize,
+                                     uint8_t header[kHeaderBytes], long long& dataBytes);
+  // The same on the file at path, opened without following a link; only the
+  // two sizes are written. The sample bytes a second in bytesPerSecond, the
+  // failure's reason in error.
+  static FinishResult FinishFile(const std::string& path, long long& dataBytes, long long& bytesPerSecond,
+                                 std::string& error);
 
   StreamsFileWav();
   ~StreamsFileWav() override;

@@ -56,6 +56,12 @@ StreamsErr StreamsBatch::Query(StreamsData& data) {
     VyxAutoLock guard(&m_lock);
     return m_file.Query(data);
   }
+  // The reason the reader gave for refusing the last file read.
+  if (auto* status = dynamic_cast<StreamsDataEditStatus*>(&data)) {
+    VyxAutoLock guard(&m_lock);
+    if (m_refusal.QueryEmpty()) return 3;
+    return status->SetType(0, StreamsPath(m_refusal));
+  }
   return StreamsLib::Query(data);
 }
 
@@ -81,6 +87,10 @@ StreamsErr StreamsBatch::Write(StreamsData& data) {
 StreamsErr StreamsBatch::WriteEdl(StreamsDataEdl&) { return 3; }
 
 StreamsErr StreamsBatch::ReadEdl(StreamsDataEdl& edl) {
+  {
+    VyxAutoLock guard(&m_lock);
+    m_refusal = StreamsPath();
+  }
   StreamsPath path = m_file.QueryPath(1);
   if (path.QueryEmpty() || !m_file.QueryBool(3)) return 3;
   long long kind = -1;
@@ -106,6 +116,13 @@ StreamsErr StreamsBatch::ReadEdl(StreamsDataEdl& edl) {
   reader->Set(m_file);
   r = reader->Open();
   if (r == 0) r = reader->Read(edl);
+  if (r != 0) {
+    StreamsDataEditStatus why;
+    if (reader->Query(why) == 0) {
+      VyxAutoLock guard(&m_lock);
+      why.QueryType(0, m_refusal);
+    }
+  }
   reader->Close();
   reader->Disconnect(1);
   reader.reset();

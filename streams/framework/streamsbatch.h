@@ -27,7 +27,9 @@ public:
   // 0 ALE, 1 CMX3600/GVG, 2 Flex, 3 FCP batch list; none for other kinds or
   // readers not registered.
   virtual StreamsLib* Factory(int kind);
-  // 3 without a readable path, or when no reader serves its extension.
+  // 3 without a readable path, or when no reader serves its extension. The
+  // reason a reader refuses the file is then answered to a
+  // StreamsDataEditStatus query (overall text, key 0).
   virtual StreamsErr ReadEdl(StreamsDataEdl& edl);
   virtual StreamsErr WriteEdl(StreamsDataEdl& edl);
 
@@ -36,5 +38,6 @@ public:
 private:
   StreamsDataEdlFeatures m_formats;
   StreamsDataFile m_file;
+  StreamsPath m_refusal;
   VyxLock m_lock;
 };

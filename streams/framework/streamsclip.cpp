@@ -9,7 +9,9 @@
 
 #include "streamsaudio.h"
 #include "streamsdataancillary.h"
+#include "streamsdatavideoimage.h"
 #include "streamsdynlibplugin.h"
+#include "streamsfileseq.h"
 #include "streamsregistry.h"
 #include "vyxsystemtime.h"
 #include "vyxvideoformat.h"
@@ -367,6 +369,7 @@ StreamsErr StreamsClip::Open() {
 StreamsErr StreamsClip::OpenWrite() {
   StreamsPath path = m_file.QueryPath(1);
   m_missingSideFiles = 0;
+  m_seqAudio.clear();
   // Whether the main path is a file of the user's already: a sequence never
   // deletes it when it drops the main endpoint again.
   const bool existed = QueryFileExists(path);
@@ -401,6 +404,7 @@ StreamsErr StreamsClip::OpenWrite() {
     StreamsErr err = 0;
     m_audioIo = OpenEndpoint(record, err);
     if (err == 0) m_audio = MediaOpenPath(audioPath, record, &m_media, *m_audioIo, 1, nullptr);
+    if (m_audio != nullptr && (m_genre & kGenreSequence)) m_seqAudio = audioPath.QueryString();
     if (m_audio == nullptr) {
       m_missingSideFiles |= kMissingAudioFile;
       Log("StreamsClip: no audio file %s (%u); the clip is written without it\n", audioPath.QueryString().c_str(), err);
@@ -501,11 +505,14 @@ StreamsErr StreamsClip::OpenRead() {
   return result;
 }
 
+// The first failure of a close is the clip's: a movie that could not be
+// finished says so before its endpoint closes.
 StreamsErr StreamsClip::ReleaseModules() {
   StreamsErr r = 0;
   for (StreamsLib** m : {&m_main, &m_audio, &m_caption[0], &m_mainIo, &m_audioIo, &m_captionIo[0]}) {
     if (*m == nullptr) continue;
-    r = (*m)->Close();
+    const StreamsErr closed = (*m)->Close();
+    if (r == 0) r = closed;
     delete *m;
     *m = nullptr;
   }
@@ -516,6 +523,10 @@ StreamsErr StreamsClip::Close() {
   VyxAutoLock guard(&m_clipLock);
   m_open = false;
   StreamsErr r = ReleaseModules();
+  // A sequence whose sound file could not be finished keeps its mark: the
+  // next start finishes it.
+  if (m_seqMark && r == 0) m_seqMark->Finish();
+  m_seqMark.reset();
   m_clipPathRecorded = false;
   m_captionsIntoMain = false;
   return r;
@@ -628,7 +639,10 @@ StreamsErr StreamsClip::Write(StreamsData& data) {
 }
 
 StreamsErr StreamsClip::WriteImage(StreamsData& image) {
-  if (!m_clip.QueryBool(2)) return 0;
+  if (!m_clip.QueryBool(2)) {
+    if (image.QueryInt64(6) == 0) WriteTimecodeAlone(image);
+    return 0;
+  }
   VyxAutoLock guard(&m_mainLock);
   const long long n = image.QueryInt64(6);
   if (n == 0) {
@@ -646,6 +660,17 @@ StreamsErr StreamsClip::WriteImage(StreamsData& image) {
       m_clip.SetType(5, framePath);
       m_clipPathRecorded = true;
     }
+    if (!m_seqMark) {
+      // Marked from its first frame on, so that a crash leaves it findable.
+      auto mark = std::make_unique<StreamsSeqMark>();
+      const int err = mark->Create(framePath.QueryString(), m_seqAudio);
+      if (err != 0) {
+        Log("StreamsClip: the sequence's mark %s%s cannot be made: %s\n", framePath.QueryString().c_str(),
+            StreamsSeqMark::kSuffix, std::strerror(err));
+        return 5;
+      }
+      m_seqMark = std::move(mark);
+    }
     StreamsDataMedia media(m_media);
     media.SetType(5, n);
     StreamsDataFile record = FileRecord(framePath, true);
@@ -662,6 +687,33 @@ StreamsErr StreamsClip::WriteImage(StreamsData& image) {
   }
   if ((m_genre & (kGenreMovie | kGenreStill)) && m_main) return m_main->Write(image);
   return 3;
+}
+
+// Sound written without its pictures still takes the time code of their
+// first frame: the movie writer is given a frame without picture, which
+// makes its time-code track alone, at the picture's rate.
+void StreamsClip::WriteTimecodeAlone(StreamsData& image) {
+  VyxAutoLock guard(&m_mainLock);
+  if (m_main == nullptr || (m_genre & kGenreSequence) || !m_main->IsSameId("StreamsFileMov")) return;
+  if (!m_clip.QueryBool(3) || !(m_genre & kGenreAudio) || m_audio != nullptr) return;
+  m_media.SetType(10, image.QueryInt64(12));
+  m_media.SetType(21, image.QueryInt64(20));
+  VyxTimeBase rate;
+  image.QueryType(9, rate);
+  if (rate.GetFrameTimeScale() <= 0 || rate.GetFrameDuration() <= 0) {
+    Log("StreamsClip: the frame rate of the input is not known: %s has no time-code track\n",
+        m_file.QueryPath(1).QueryString().c_str());
+    return;
+  }
+  StreamsDataVideoImage mark;
+  mark.SetType(1, image.QueryInt64(1));
+  mark.SetType(2, image.QueryInt64(2));
+  mark.SetType(6, 0LL);
+  mark.SetType(9, rate);
+  mark.SetType(11, image.QueryInt64(11));
+  mark.SetType(12, image.QueryInt64(12));
+  mark.SetType(20, image.QueryInt64(20));
+  m_main->Write(mark);
 }
 
 StreamsErr StreamsClip::WriteAudio(StreamsData& block) {

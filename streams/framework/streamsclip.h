@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "streamsdatablip.h"
@@ -13,6 +14,8 @@
 #include "streamsdatamediafeatures.h"
 #include "streamslib.h"
 #include "vyxlock.h"
+
+class StreamsSeqMark;
 
 class StreamsClip : public StreamsLib {
 public:
@@ -68,7 +71,7 @@ public:
 
 private:
   StreamsErr OpenWrite();
-  // Closes and deletes every file module and endpoint; the last Close's answer.
+  // Closes and deletes every file module and endpoint; the first failed Close's answer, else 0.
   StreamsErr ReleaseModules();
   StreamsErr OpenRead();
   // A new file endpoint holding the record and opened; null with the answer
@@ -80,6 +83,7 @@ private:
   StreamsErr ReadAudio(StreamsData& block);
   StreamsErr ReadAncillary(StreamsData& record);
   StreamsErr WriteImage(StreamsData& image);
+  void WriteTimecodeAlone(StreamsData& image);
   StreamsErr WriteAudio(StreamsData& block);
   StreamsErr WriteAncillary(StreamsData& record);
 
@@ -101,4 +105,7 @@ private:
   bool m_clipPathRecorded;
   bool m_captionsIntoMain;
   unsigned int m_missingSideFiles;
+  // A sequence being written: its mark, and the sound file the mark names.
+  std::unique_ptr<StreamsSeqMark> m_seqMark;
+  std::string m_seqAudio;
 };

@@ -58,13 +58,21 @@ bool StreamsDynlib::Open(int kind) {
   m_error.clear();
   std::string chosen;
   const char* wanted = nullptr;
+  std::string refused;
   for (int i = 0; i < m_candidateCount && m_candidates; ++i) {
     if (m_candidates[i].kind != kind) continue;
     if (wanted == nullptr) wanted = m_candidates[i].file;
-    if (FileExists(m_candidates[i].path)) {
-      chosen = fixedUpPath(m_candidates[i].path);
+    if (!FileExists(m_candidates[i].path)) continue;
+    // Code runs with the user's rights: a file others could write or swap is
+    // passed over for the next candidate.
+    const std::string path = fixedUpPath(m_candidates[i].path);
+    std::string why;
+    if (vyxplatform::CodeFileTrusted(path, &why)) {
+      chosen = path;
       break;
     }
+    std::fprintf(stderr, "%s\n", why.c_str());
+    refused = why;
   }
   if (!chosen.empty()) {
     // dlerror's text is per thread; hold a lock so the text is ours.
@@ -77,6 +85,8 @@ bool StreamsDynlib::Open(int kind) {
       const char* why = dlerror();
       m_error = why ? why : ("cannot load " + chosen);
     }
+  } else if (!refused.empty()) {
+    m_error = refused;
   } else {
     m_error = "no library " + (wanted ? std::string(wanted) : "of kind " + std::to_string(kind)) + " found";
   }

@@ -6,6 +6,7 @@
 namespace {
 
 std::atomic<StreamsAlertPresenter> g_presenter{nullptr};
+std::atomic<StreamsAlertWithdrawer> g_withdrawer{nullptr};
 
 // Code points of bytes 0x80 to 0x9F in Windows Latin-1 (0 where undefined).
 const char32_t kHighControls[32] = {
@@ -36,6 +37,12 @@ int ShowOnStandardError(const StreamsAlert& alert) {
 
 void StreamsSetAlertPresenter(StreamsAlertPresenter presenter) { g_presenter.store(presenter); }
 
+void StreamsSetAlertWithdrawer(StreamsAlertWithdrawer withdrawer) { g_withdrawer.store(withdrawer); }
+
+void StreamsWithdrawAlerts(void* parent) {
+  if (StreamsAlertWithdrawer withdrawer = g_withdrawer.load()) withdrawer(parent);
+}
+
 std::string StreamsLatin1ToUtf8(const char* text) {
   std::string out;
   if (text == nullptr) return out;
@@ -65,7 +72,7 @@ int StreamsMessageBox::Do(StreamsMessageBoxType type) {
   return Do(type, m_state->caption.c_str(), m_state->text.c_str(), m_state->parent);
 }
 
-int StreamsMessageBox::Do(StreamsMessageBoxType type, const char* caption, const char* text, void*) {
+int StreamsMessageBox::Do(StreamsMessageBoxType type, const char* caption, const char* text, void* parent) {
   StreamsAlert alert;
   switch (type) {
     case 0: alert = {"", "", "Ok", nullptr, nullptr}; break;
@@ -75,6 +82,7 @@ int StreamsMessageBox::Do(StreamsMessageBoxType type, const char* caption, const
   }
   alert.header = StreamsLatin1ToUtf8(caption);
   alert.message = StreamsLatin1ToUtf8(text);
+  alert.parent = parent;
   StreamsAlertPresenter presenter = g_presenter.load();
   int response = presenter ? presenter(alert) : ShowOnStandardError(alert);
   switch (response) {

@@ -14,6 +14,7 @@ struct StreamsAlert {
   const char* defaultButton;
   const char* alternateButton;  // null when the set has none
   const char* otherButton;      // null when the set has none
+  void* parent = nullptr;       // the asker's handle, as the box was given it
 };
 
 // The button the user pressed.
@@ -28,6 +29,12 @@ enum StreamsAlertResponse {
 // the alert is written to standard error and answered as cancelled.
 typedef int (*StreamsAlertPresenter)(const StreamsAlert& alert);
 void StreamsSetAlertPresenter(StreamsAlertPresenter presenter);
+
+// Takes back the alerts still shown for a parent that no longer waits for
+// their answer: the presenter closes them, answered as cancelled.
+typedef void (*StreamsAlertWithdrawer)(void* parent);
+void StreamsSetAlertWithdrawer(StreamsAlertWithdrawer withdrawer);
+void StreamsWithdrawAlerts(void* parent);
 
 // Windows Latin-1 text as UTF-8.
 std::string StreamsLatin1ToUtf8(const char* text);

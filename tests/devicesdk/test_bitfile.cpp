@@ -223,4 +223,26 @@ TEST(Bitfile, DesignNameMap) {
     EXPECT_EQ(ZKR4GetPrimaryHardwareDesignName(BOARD_ID_PELM3), "");
 }
 
+// A FIFO named as a bit file (the firmware folder may be writable by others)
+// neither blocks the open nor is read; nor is a folder.
+TEST(Bitfile, RefusesWhatIsNoRegularFileWithoutBlocking) {
+    const std::string folder = vyxtest::MakeTempFolder("bitfifo");
+    const std::string fifo = folder + "/pelm_4_quad.bit";
+    ASSERT_TRUE(vyxtest::MakeFifo(fifo));
+    for (const std::string& path : {fifo, folder}) {
+        bool opened = true;
+        std::string error;
+        EXPECT_TRUE(vyxtest::ReturnsWithin(
+            [&] {
+                CZKR4Bitfile bf;
+                opened = bf.Open(path);
+                error = bf.GetLastError();
+            },
+            20, [&] { vyxtest::ReleaseFifo(fifo); }))
+            << path << " blocked";
+        EXPECT_FALSE(opened) << path;
+        EXPECT_EQ(error, "Unable to open bitfile") << path;
+    }
+}
+
 }  // namespace

@@ -243,4 +243,24 @@ TEST_F(ControlsTest, SearchFieldAndLabelLayout) {
     EXPECT_EQ(layout->stretch(1), 1);
 }
 
+QStringList gWarnings;
+void CollectWarnings(QtMsgType, const QMessageLogContext&, const QString& text) { gWarnings << text; }
+
+// Styled and shown, the search field says nothing: the style asks no size a
+// widget cannot have.
+TEST_F(ControlsTest, StyledSearchFieldIsQuiet) {
+    gWarnings.clear();
+    QtMessageHandler previous = qInstallMessageHandler(CollectWarnings);
+    {
+        QWidget host;
+        auto* search = new VyxSearchEdit(&host);
+        search->ensurePolished();
+        host.show();
+        QCoreApplication::processEvents();
+        EXPECT_GE(search->height(), 22);
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(gWarnings.filter("setMaximumSize").isEmpty()) << gWarnings.join("\n").toStdString();
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QSignalSpy>
 
 namespace {
@@ -21,6 +22,37 @@ protected:
     QAction* sep = nullptr;
     QAction* b = nullptr;
 };
+
+// The rightmost column of the row's text: the check mark of a checked row
+// lies left of the text, so an entry's end shows where its text begins.
+int TextEnd(const QImage& shot, const QRect& row) {
+    const QRgb background = shot.pixel(row.right() - 2, row.center().y());
+    int end = -1;
+    for (int y = row.top(); y <= row.bottom(); ++y)
+        for (int x = row.left(); x <= row.right(); ++x) {
+            const QColor c(shot.pixel(x, y)), b(background);
+            if (qAbs(c.red() - b.red()) + qAbs(c.green() - b.green()) + qAbs(c.blue() - b.blue()) > 90)
+                end = qMax(end, x);
+        }
+    return end;
+}
+
+// A checked entry's text starts where the others' do: the check mark takes
+// no room of its own.
+TEST_F(MenuTest, CheckedEntriesAreNotIndented) {
+    VyxMenu shown;
+    QAction* plain = shown.addAction("Entry", 1);
+    QAction* checked = shown.addAction("Entry", 2);
+    shown.setMatchingItemChecked(2, true, false);
+    ASSERT_TRUE(checked->isChecked());
+    shown.popup(QPoint(20, 20));
+    QCoreApplication::processEvents();
+    const QImage shot = shown.grab().toImage();
+    const int plainEnd = TextEnd(shot, shown.actionGeometry(plain));
+    ASSERT_GT(plainEnd, 0);
+    EXPECT_EQ(TextEnd(shot, shown.actionGeometry(checked)), plainEnd);
+    shown.hide();
+}
 
 TEST_F(MenuTest, EntriesAreNumbered) {
     EXPECT_EQ(menu.count(), 3);

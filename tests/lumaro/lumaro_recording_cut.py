@@ -9,22 +9,29 @@ so; ffprobe's packets then cover every byte of media data up to that size but
 the frame cut by it, video and audio, and -count_frames counts those frames;
 Lumaro's own reader opens the movie with as many frames.
 
+Killed early: the same, right after the journal first names a frame; the
+next start rebuilds what reached the disk and says so.
+
+Every movie, rebuilt or stopped, has its picture and each sound track of
+one length. A copy of a journal put back beside its finished movie changes
+nothing in it: the next start sets the journal aside and says why.
+
 Signalled: SIGTERM, SIGINT and SIGHUP during a v210 recording quit as
 /app/quit does: exit code 0, no journal left, and the movie ends with every
 frame written before the signal.
 
 usage: lumaro_recording_cut.py <lumaro> <zkr4sim>"""
 import glob
-import json
+import hashlib
 import os
 import signal
 import subprocess
 import sys
 import urllib.parse
-import urllib.request
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from vyxtestshm import check, finish, free_port, kill_left, runtime_folder, wait_for, work_folder  # noqa: E402
+from vyxtestshm import check, finish, kill_left, wait_for, work_folder  # noqa: E402
+from lumaroscripted import ScriptedHome  # noqa: E402
 
 LUMARO, ZKR4SIM = sys.argv[1:3]
 top = work_folder("lumaro-cut-")
@@ -34,64 +41,12 @@ running = []
 CODECS = {"v210": (0x76323130, "10 bit YCbCr"), "apch": (0x61706368, "Apple ProRes 422 (HQ)")}
 
 
-class Home:
-    """A user's HOME with its capture folder, an empty bin, the scripting
-    server on, the first device in standard definition and one stereo pair
-    of audio recorded."""
+class Home(ScriptedHome):
+    """A user's HOME recording movies of the given codec."""
 
     def __init__(self, name, codec):
-        self.path = os.path.join(top, name)
-        self.movies = os.path.join(self.path, "Movies")
-        os.makedirs(self.movies)
-        self.bin = os.path.join(self.movies, "cut.lmbin")
-        with open(self.bin, "w") as f:
-            f.write("[]")
-        self.port = free_port()
-        config = os.path.join(self.path, ".config", "Vyx")
-        os.makedirs(config)
-        with open(os.path.join(config, "Lumaro.conf"), "w") as f:
-            f.write("[prefs]\n"
-                    f"scripting_enable_key=1\nscripting_port_key={self.port}\n"
-                    f"capture_path={self.movies}/\nlast_bin_file={self.bin}\n"
-                    # A slow build drops frames; the recording must go on regardless.
-                    "stop_on_capture_dropped_frame=0\n"
-                    f"[capture]\nvideo_format_fcc={CODECS[codec][0]}\nvideo_codec_MOV%20File={CODECS[codec][1]}\n"
-                    "[viewer]\nmode_0_audio_meter_on_0=1\nmode_0_audio_meter_on_1=1\n"
-                    "mode_0_audio_meter_paired_0=1\nmode_0_audio_meter_paired_1=1\n")
-        self.env = dict(os.environ, HOME=self.path, QT_QPA_PLATFORM="offscreen",
-                        VYX_SHARED_ROOT=os.path.join(self.path, "shared"), VYX_SIM_AGENT="0",
-                        XDG_RUNTIME_DIR=runtime_folder(self.path),
-                        XDG_CONFIG_HOME=os.path.join(self.path, ".config"),
-                        XDG_DATA_HOME=os.path.join(self.path, ".local", "share"))
-        for sim in (["input", "sim0", "1", "525i5994"], ["write", "sim0", "10273", "32"]):
-            subprocess.run([ZKR4SIM, *sim], env=self.env, check=True, stdout=subprocess.DEVNULL)
-        self.runs = 0
-
-    def get(self, path, timeout=10):
-        with urllib.request.urlopen(f"http://127.0.0.1:{self.port}{path}", timeout=timeout) as reply:
-            return reply.read()
-
-    def value(self, path):
-        return json.loads(self.get(path))["value"]
-
-    def start(self):
-        self.runs += 1
-        self.log = os.path.join(self.path, f"lumaro-run{self.runs}.log")
-        with open(self.log, "w") as log:
-            proc = subprocess.Popen([LUMARO], env=self.env, stdout=log, stderr=subprocess.STDOUT)
-        running.append(proc)
-
-        def answers():
-            try:
-                self.get("/app/size", timeout=2)
-                return True
-            except OSError:
-                return proc.poll() is not None
-        wait_for(answers, 60)
-        return proc
-
-    def output(self):
-        return open(self.log, errors="replace").read()
+        capture = f"video_format_fcc={CODECS[codec][0]}\nvideo_codec_MOV%20File={CODECS[codec][1]}\n"
+        super().__init__(top, name, "cut.lmbin", capture, LUMARO, ZKR4SIM, running)
 
     def journals(self):
         return glob.glob(os.path.join(self.movies, "*.recovery"))
@@ -171,6 +126,15 @@ def covered(path, written, what, cut=True):
     return counted
 
 
+def one_length(path, what):
+    """The picture and every sound track end together, within half a frame."""
+    out = probe(path, "-show_entries", "stream=codec_type,duration", "-of", "csv=p=0").stdout.split()
+    video = [float(line.split(",")[1]) for line in out if line.startswith("video,")]
+    sound = [float(line.split(",")[1]) for line in out if line.startswith("audio,")]
+    check(video and sound and all(abs(a - video[0]) <= 0.5 / 29.97 + 0.001 for a in sound),
+          f"{what}: picture {video} and sound {sound} last as long")
+
+
 def stop(proc):
     if proc.poll() is None:
         try:
@@ -212,6 +176,7 @@ def killed(codec):
     check("was rebuilt" in said and os.path.basename(movie) in said, f"{codec}: and says so: {said[-300:]!r}")
     check(not home.journals(), f"{codec}: the journal is gone")
     frames = covered(movie, written, f"{codec} killed")
+    one_length(movie, f"{codec} killed")
     tag = probe(movie, "-select_streams", "v:0", "-show_entries", "stream=codec_tag_string",
                 "-of", "default=nw=1:nk=1").stdout.split()
     check(tag == [codec], f"{codec}: the video is {tag}")
@@ -222,24 +187,71 @@ def killed(codec):
     check(stop(proc) == 0, f"{codec}: the second run quits")
 
 
-def signalled(number):
+def killed_early(codec):
+    home = Home("early-" + codec, codec)
+    proc = home.start()
+    movie, journal = home.record(f"early {codec}")
+    if not check(movie is not None, f"{codec} early: a recording with its journal beside the movie"):
+        proc.kill()
+        return
+    # The journal holds its start record alone until a frame is named.
+    check(journal_writes(journal, 1), f"{codec} early: the journal names the first frame")
+    proc.kill()
+    proc.wait()
+    proc = home.start()
+    said = home.output()
+    check("was rebuilt" in said and os.path.basename(movie) in said, f"{codec} early: rebuilt and said: {said[-300:]!r}")
+    check(home.value("/bin/files") == [movie], f"{codec} early: the movie is in the bin")
+    check(not home.journals(), f"{codec} early: the journal is gone")
+    frames = probe(movie, "-count_frames", "-select_streams", "v:0", "-show_entries", "stream=nb_read_frames",
+                   "-of", "default=nw=1:nk=1").stdout.split()
+    check(frames and frames[0].isdigit() and int(frames[0]) > 0, f"{codec} early: ffprobe counts frames ({frames})")
+    home.get("/app/quit")
+    check(stop(proc) == 0, f"{codec} early: the second run quits")
+
+
+def md5(path):
+    with open(path, "rb") as f:
+        return hashlib.md5(f.read()).hexdigest()
+
+
+def signalled(number, stale=False):
+    """With stale, a copy of the journal taken during the recording (as a
+    backup tool makes) is put back beside the finished movie: the next start
+    leaves the movie byte for byte, sets the journal aside and says why."""
     name = signal.Signals(number).name
     home = Home("signal-" + name, "v210")
     started = recording(home, f"signal {name}", name)
     if started is None:
         return
-    proc, movie, _, written = started
+    proc, movie, journal, written = started
+    with open(journal, "rb") as f:
+        copy = f.read()
     proc.send_signal(number)
     check(stop(proc) == 0, f"{name}: Lumaro quits with exit code 0")
     check(not home.journals(), f"{name}: the finished movie keeps no journal")
     covered(movie, written, f"{name}", cut=False)
+    one_length(movie, name)
+    if not stale:
+        return
+    before = md5(movie)
+    with open(journal, "wb") as f:
+        f.write(copy)
+    proc = home.start()
+    said = home.output()
+    check("is a finished movie and was left as it is" in said, f"{name} stale journal: said: {said[-300:]!r}")
+    check(md5(movie) == before, f"{name} stale journal: the finished movie is byte for byte as it was")
+    check(not home.journals() and os.path.exists(journal + ".bad"), f"{name} stale journal: set aside")
+    home.get("/app/quit")
+    check(stop(proc) == 0, f"{name} stale journal: the run quits")
 
 
 try:
     for codec in CODECS:
         killed(codec)
+        killed_early(codec)
     for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        signalled(number)
+        signalled(number, stale=number == signal.SIGTERM)
 except Exception as error:  # a hung or failed step ends the run, not the machine
     check(False, f"run stopped: {error!r}")
 finally:

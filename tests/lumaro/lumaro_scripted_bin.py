@@ -7,6 +7,8 @@
 2. With a damaged last bin: /app/size is answered while the start-up box
    about it is open, the damaged file is kept as .bad, and a quit ends
    Lumaro with code 0.
+3. The same with a workspace file over 1 MiB: its box waits for the main
+   window, and requests are answered meanwhile.
 
 usage: lumaro_scripted_bin.py <lumaro>"""
 import json
@@ -102,7 +104,26 @@ def damaged_last_bin_does_not_block_requests(home):
     check(app.wait() == 0, "Lumaro ends with code 0")
 
 
-for scenario in (untitled_bin_survives_a_scripted_quit, damaged_last_bin_does_not_block_requests):
+def huge_workspace_does_not_block_requests(home):
+    folder = os.path.join(home, ".local", "share", "Vyx", "Lumaro")
+    os.makedirs(folder)
+    workspace = os.path.join(folder, "lastworkspace.vyxw")
+    with open(workspace, "w") as f:
+        f.write('{"0":{"workspace":{"w":400,"h":300}}}')
+    os.truncate(workspace, 2 << 20)
+    port = free_port()
+    app = Lumaro(home, port)
+    size = app.get("/app/size")
+    check(size is not None and '"w":' in size, f"/app/size is answered with the workspace box open ({size!r})")
+    check(os.path.getsize(workspace + ".bad") == 2 << 20, "the workspace is kept as .bad")
+    check(app.get("/app/quit") == "", "the quit is answered")
+    check(app.wait() == 0, "Lumaro ends with code 0")
+    with open(os.path.join(home, "lumaro.log"), errors="replace") as f:
+        check("is far larger than a workspace" in f.read(), "the log says why the workspace was not read")
+
+
+for scenario in (untitled_bin_survives_a_scripted_quit, damaged_last_bin_does_not_block_requests,
+                 huge_workspace_does_not_block_requests):
     print(f"-- {scenario.__name__}", flush=True)
     home = work_folder("lumaro-bin-")
     before = len(failures)

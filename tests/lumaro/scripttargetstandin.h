@@ -47,9 +47,11 @@ class ScriptTargetStandIn : public LmrScriptTarget {
   QWidget* preferencesWindow() override { return hasPrefs ? &prefs : nullptr; }
 
   bool hasViewer() const override { return viewer; }
-  void setViewerToPlaybackAndLoadClip(const QString& path) override {
-    loaded = path;
+  QString setViewerToPlaybackAndLoadClip(const QString& path) override {
     calls << QStringLiteral("load:") + path;
+    if (!loadRefusal.isEmpty()) return loadRefusal;
+    loaded = path;
+    return QString();
   }
   void play() override { calls << QStringLiteral("play"); }
   void stop(const QString&) override { calls << QStringLiteral("stop"); }
@@ -67,7 +69,7 @@ class ScriptTargetStandIn : public LmrScriptTarget {
   }
   QString scriptSetUserParam(const QString& key, const QVariant& value) override {
     calls << QStringLiteral("param:%1=%2").arg(key, value.toString());
-    return QString();
+    return paramRefusal;
   }
 
   QWidget window;
@@ -82,6 +84,8 @@ class ScriptTargetStandIn : public LmrScriptTarget {
   int mode = 1;
   int frameCount = 0;
   QString loaded;
+  QString loadRefusal;   // the viewer's answer to a load
+  QString paramRefusal;  // the capture set-up's answer to a value
   QStringList items;
   QStringList calls;
   std::function<void()> onClose;

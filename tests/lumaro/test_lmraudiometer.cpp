@@ -243,7 +243,9 @@ TEST_F(Group, Layout) {
 
 // Sixteen channels: the two-digit numbers and the pairs' "+" between them
 // stay apart. Along the label band, ink runs that hold the gap between two
-// partners are the "+" alone; no other run crosses into a second meter.
+// partners are the "+" alone; no other run crosses into a second meter, and
+// three blank columns or more part the numbers of two pairs ("10" and "11"
+// read as two).
 TEST_F(Group, ChannelNumbersFromNineUpKeepApart) {
   group->setChannelCount(16);
   group->setPairingEnabled(true);
@@ -267,11 +269,14 @@ TEST_F(Group, ChannelNumbersFromNineUpKeepApart) {
       if (group->meter(i)->geometry().left() <= x && x <= group->meter(i)->geometry().right()) return i;
     return -1;  // a gap
   };
-  int runs = 0, pluses = 0;
+  int runs = 0, pluses = 0, lastEnd = -1, lastMeter = -1;
   for (int x = group->meter(0)->geometry().left(); x < shot.width();) {
     if (!ink[size_t(x)]) {
       ++x;
       continue;
+    }
+    if (lastMeter >= 0 && lastMeter % 2 == 1 && meterAt(x) == lastMeter + 1) {
+      EXPECT_GE(x - lastEnd - 1, 3) << "between channels " << lastMeter + 1 << " and " << lastMeter + 2;
     }
     int end = x;
     while (end + 1 < shot.width() && ink[size_t(end + 1)]) ++end;
@@ -287,6 +292,8 @@ TEST_F(Group, ChannelNumbersFromNineUpKeepApart) {
       EXPECT_EQ(last, first + 1);
       EXPECT_LE(end - x + 1, 9);
     }
+    lastEnd = end;
+    lastMeter = last;
     x = end + 1;
   }
   EXPECT_EQ(pluses, 8);

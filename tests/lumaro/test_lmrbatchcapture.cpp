@@ -478,6 +478,36 @@ TEST_F(BatchCapture, RowsWithImpossibleTimeCodesFailAtLoadAndTheOthersAreCapture
   EXPECT_EQ(dialog.model()->statusForRow(1), cases[1].status) << "the failed row keeps its reason";
 }
 
+// A list its reader refuses opens an empty dialog that says why; so does
+// one that holds no event, or that cannot be read.
+TEST_F(BatchCapture, ARefusedListSaysWhyInTheDialog) {
+  LMR::registerStreamsModules();
+  std::string longList = "Name\tMedia Start\tMedia End\n";
+  for (int i = 0; i < 1025; ++i) longList += "clip\t01:00:00:00\t01:00:01:00\n";
+  const struct {
+    const char* name;
+    std::string text;
+    const char* said;
+  } cases[] = {
+      {"x.fcp", "<?xml version=\"1.0\"?>\n<xmeml version=\"5\"><sequence/></xmeml>\n",
+       "FCP XML (xmeml) lists are not supported: export a batch list"},
+      {"long.fcp", longList, "Edit list holds 1025 events; at most 1024 can be read"},
+      {"none.ale", "Heading\nFPS\t25\n\nColumn\nStart\tEnd\n\nData\n", "Edit list \"none.ale\" holds no events"},
+      {"list.xyz", "001  TAPE1    V     C        01:00:00:00 01:00:01:00\n", "Unable to read edit list \"list.xyz\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = folder + "/" + c.name;
+    std::ofstream(path.toStdString()) << c.text;
+    ScriptedState state;
+    LmrBatchCapture dialog(nullptr, &state, path);
+    EXPECT_EQ(dialog.model()->rowCount(), 0);
+    EXPECT_EQ(dialog.statusLabel()->text().toStdString(), c.said);
+    QTest::qWait(300);  // a timer tick keeps it
+    EXPECT_EQ(dialog.statusLabel()->text().toStdString(), c.said);
+  }
+}
+
 TEST_F(BatchCapture, ClipNamesThatLeaveTheirFolderNeverReachTheEngine) {
   ScriptedState state;
   const QString own = folder + "/own/";

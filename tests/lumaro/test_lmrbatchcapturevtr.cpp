@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -79,19 +80,19 @@ protected:
     capture = dir + "/clips/";
     QDir().mkpath(capture);
     lmrtest::Store(QStringLiteral("prefs/capture_path"), capture);
-    lmrtest::Store(QStringLiteral("prefs/deck_timebase"), 2);  // Base 25
+    lmrtest::Store(QStringLiteral("prefs/deck_timebase"), deckTimebaseRow);
     lmrtest::Store(QStringLiteral("prefs/deck_preroll_sec"), 1);
     lmrtest::Store(QStringLiteral("capture/file_ext"), QStringLiteral("mov"));
     lmrtest::Store(QStringLiteral("capture/video_format_fcc"), StreamsFourcc("2vuy").Query());
-    Feed(DEVICE_ID_TULQ4K, ZKR4_FORMAT_625_5000);
+    Feed(DEVICE_ID_TULQ4K, cardFormat);
     vtr.SetClock(std::make_shared<vyxvtr::SteadyClock>());
-    vtr.SetTcRate(vyxvtr::TcRate::Pal25);
+    vtr.SetTcRate(tapeRate);
     vtr.SetCueRate(0);
     ASSERT_TRUE(vtr.Start());
     index = IndexOf(DEVICE_ID_TULQ4K);
     // The card's chosen video format, as the settings application stores it.
     Probe(DEVICE_ID_TULQ4K);
-    ASSERT_TRUE(probe.WriteRegister(10273, ZKR4_FORMAT_625_5000));
+    ASSERT_TRUE(probe.WriteRegister(10273, cardFormat));
     const std::string serial = vyxsim::InstalledDevices(true).at(size_t(index)).serial;
     ASSERT_TRUE(vyxsim::SetUartTerminal(serial, 0, vtr.DevicePath()));
     state.reset(new LmrViewerState(&screen));
@@ -99,8 +100,7 @@ protected:
     state->setDevice(index);
     ASSERT_NE(state->device(), nullptr);
     ASSERT_NE(state->deckControl, nullptr);
-    VyxVideoFormat format(720, 576, 25, 1, true, false);
-    state->device()->SetVideoFormat(format.Query());
+    state->device()->SetVideoFormat(videoFormat.Query());
   }
   void TearDown() override {
     state.reset();
@@ -170,12 +170,38 @@ protected:
       EXPECT_EQ(audio("a:0", "duration_ts"), expected.samples);
     }
   }
+  // The tape the movie's time-code track names.
+  static std::string Reel(const QString& path) {
+    return lmrtest::Run("ffprobe -v error -select_streams d:0 -show_entries stream_tags=reel_name -of "
+                        "default=nw=1:nk=1 '" + path.toStdString() + "'");
+  }
+  static std::string Md5(const QString& path) {
+    return lmrtest::Run("md5sum < '" + path.toStdString() + "'");
+  }
+  // For failure messages: the paths reported and the rows' statuses.
+  static std::string Paths(const QSignalSpy& bin) {
+    std::string text = "reported:";
+    for (const auto& report : bin) text += " " + report.at(0).toMap().value("file_path").toString().toStdString();
+    return text + "\n";
+  }
+  static std::string Statuses(LmrBatchCapture& dialog) {
+    std::string text = "rows:";
+    for (int row = 0; row < dialog.model()->rowCount(); ++row)
+      text += " [" + dialog.model()->statusForRow(row).toStdString() + "]";
+    return text + "\n";
+  }
   static std::string Timecode25(long long frames) {
     char text[48];
     std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld:%02lld", frames / 90000, frames / 1500 % 60,
                   frames / 25 % 60, frames % 25);
     return text;
   }
+
+  // The card's input and the deck: PAL unless a test's fixture says otherwise.
+  ZKR4VideoFormat cardFormat = ZKR4_FORMAT_625_5000;
+  VyxVideoFormat videoFormat{720, 576, 25, 1, true, false};
+  vyxvtr::TcRate tapeRate = vyxvtr::TcRate::Pal25;
+  int deckTimebaseRow = 2;  // Base 25
 
   QString dir, capture;
   std::vector<long long> firstTimecodes;
@@ -217,6 +243,7 @@ TEST_F(BatchAgainstVtr, EachEventOfACmx3600ListBecomesAMovieOfItsLengthWithTheTa
     SCOPED_TRACE(c.clip);
     EXPECT_EQ(FfProbe(capture + c.clip, "stream=nb_read_frames"), c.frames);
     EXPECT_EQ(FfProbe(capture + c.clip, "stream_tags=timecode"), c.timecode) << "the tape's time code";
+    EXPECT_EQ(Reel(capture + c.clip), "TAPE1\n") << "the event's reel";
   }
   EXPECT_EQ(dialog.model()->statusForRow(2), "Finished");
   EXPECT_FALSE(LmrDataSingleton::batchCapturing());
@@ -236,6 +263,21 @@ TEST_F(BatchAgainstVtr, CaptureTapeOfAnAleListTakesEveryRowBetweenTheTapesRows) 
   EXPECT_EQ(FfProbe(capture + "S1_1.mov", "stream=nb_read_frames"), "5\n");
   EXPECT_EQ(FfProbe(capture + "S2_1.mov", "stream=nb_read_frames"), "7\n") << "tape B's row lies in A's range";
   EXPECT_EQ(FfProbe(capture + "S3_2.mov", "stream=nb_read_frames"), "3\n");
+  EXPECT_EQ(Reel(capture + "S1_1.mov"), "A\n") << "the row's Tape";
+  EXPECT_EQ(Reel(capture + "S2_1.mov"), "B\n");
+}
+
+// An FCP batch list's Tape column is its movies' reel.
+TEST_F(BatchAgainstVtr, AnFcpRowsTapeIsItsMoviesReel) {
+  const std::string list = WriteList("log.fcp",
+                                     "Name\tMedia Start\tMedia End\tTape\tTracks\n"
+                                     "one\t00:02:00:00\t00:02:00:04\tR9\t1V\n");
+  LmrBatchCapture dialog(nullptr, state.get(), QString::fromStdString(list));
+  ASSERT_EQ(dialog.model()->rowCount(), 1);
+  QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
+  Run(dialog, dialog.captureTapeButton());
+  ASSERT_EQ(bin.size(), 1) << Statuses(dialog);
+  EXPECT_EQ(Reel(bin.at(0).at(0).toMap().value("file_path").toString()), "R9\n") << Paths(bin);
 }
 
 // An ALE row whose duration is its End less its Start is its duration long,
@@ -268,6 +310,16 @@ TEST_F(BatchAgainstVtr, ACmx3600EventIsCapturedWithTheChannelsItNames) {
   ExpectMovies(list, {{"one.mov", "", "1\n", "9600\n"},
                       {"two.mov", "", "1\n1\n", "11520\n"},
                       {"both.mov", "4\n", "1\n1\n", "7680\n"}});
+  // The sound alone has the time-code track a movie with picture has: the
+  // tape's time code at the event's in point.
+  const struct {
+    const char *clip, *timecode;
+  } timecodes[] = {{"one.mov", "00:02:00:00\n"}, {"two.mov", "00:02:03:00\n"}, {"both.mov", "00:02:06:00\n"}};
+  for (const auto& t : timecodes)
+    EXPECT_EQ(lmrtest::Run("ffprobe -v error -select_streams d:0 -show_entries stream_tags=timecode -of "
+                           "default=nw=1:nk=1 '" + (capture + t.clip).toStdString() + "'"),
+              t.timecode)
+        << t.clip;
 }
 
 // An event at an hour no day has fails its row as the list is loaded; the
@@ -323,6 +375,7 @@ TEST_F(BatchAgainstVtr, ASilentDeckEndsIdleAndOffline) {
   Run(dialog, dialog.captureClipButton());
   ASSERT_TRUE(PumpUntil([&] { return dialog.statusLabel()->text() == "Error Device offline"; }))
       << dialog.statusLabel()->text().toStdString();
+  EXPECT_EQ(dialog.model()->statusForRow(0), "Not captured: Error Device offline") << "the row says why";
   EXPECT_TRUE(dialog.captureClipButton()->isEnabled());
   EXPECT_FALSE(LmrDataSingleton::batchCapturing());
 }
@@ -334,9 +387,203 @@ TEST_F(BatchAgainstVtr, ADeckSilentMidClipMarksTheRowConnection) {
   Run(dialog, dialog.captureClipButton(), [&](long long written) {
     if (written > 0) vtr.SetFault(vyxvtr::Fault::Silence);
   });
-  ASSERT_TRUE(PumpUntil([&] { return dialog.model()->statusForRow(0) == "Connection failure"; }))
-      << dialog.model()->statusForRow(0).toStdString();
+  // The partial movie is set aside under a name that says so.
+  ASSERT_TRUE(PumpUntil([&] {
+    return dialog.model()->statusForRow(0) ==
+           "Connection failure; its partial movie is kept as \"001 incomplete.mov\"";
+  })) << dialog.model()->statusForRow(0).toStdString();
   EXPECT_EQ(dialog.captureAction(), BatchCaptureActionNone);
+  EXPECT_EQ(QDir(capture).entryList(QDir::Files), QStringList{"001 incomplete.mov"});
+}
+
+// Events that cannot be captured fail as the list is opened, with their
+// reason, in each kind of list: no length, an out point before the in point
+// (also across midnight), a frame the deck's rate has not; the others are
+// captured.
+TEST_F(BatchAgainstVtr, EventsWithoutLengthOrRunningBackAreRefusedAtOpen) {
+  lmrtest::Store(QStringLiteral("prefs/deck_timebase"), 6);  // Match Deck: the deck is PAL
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<std::string> statuses;
+  } lists[] = {
+      {"cut.edl",
+       "TITLE: CUT\nFCM: NON-DROP FRAME\n\n"
+       "001  TAPE1    V     C        00:02:00:00 00:02:00:05\n"
+       "002  TAPE1    V     C        00:02:03:00 00:02:03:00\n"
+       "003  TAPE1    V     C        00:02:06:00 00:02:05:00\n"
+       "004  TAPE1    V     C        23:59:58:00 00:00:02:00\n"
+       "005  TAPE1    V     C        00:02:09:00 00:02:09:27\n",
+       {"Ready", "Error: no length, out 00:02:03:00 is in 00:02:03:00",
+        "Error: out 00:02:05:00 is before in 00:02:06:00 (no event runs back or across midnight)",
+        "Error: out 00:00:02:00 is before in 23:59:58:00 (no event runs back or across midnight)",
+        "Error: out 00:02:09:27, frames past 24"}},
+      {"log.ale",
+       "Heading\nFPS\t25\n\nColumn\nStart\tEnd\tTracks\tScene\tTake\tTape\n\nData\n"
+       "00:02:00:00\t00:02:00:04\tV\tS1\t1\tA\n"
+       "00:02:03:00\t00:02:03:00\tV\tS2\t1\tA\n"
+       "00:02:06:00\t00:02:05:24\tV\tS3\t1\tA\n",
+       {"Ready", "Error: no length, out 00:02:03:00 is in 00:02:03:00",
+        "Error: out 00:02:05:24 is before in 00:02:06:00 (no event runs back or across midnight)"}},
+      {"log.fcp",
+       "Name\tMedia Start\tMedia End\tTape\n"
+       "one\t00:02:00:00\t00:02:00:04\tA\n"
+       "two\t00:02:03:00\t00:02:03:00\tA\n"
+       "three\t01:00:17:27\t01:00:18:00\tA\n",
+       {"Ready", "Error: no length, out 00:02:03:00 is in 00:02:03:00", "Error: in 01:00:17:27, frames past 24"}},
+  };
+  for (const auto& l : lists) {
+    SCOPED_TRACE(l.name);
+    LmrBatchCapture dialog(nullptr, state.get(), QString::fromStdString(WriteList(l.name, l.text)));
+    ASSERT_EQ(dialog.model()->rowCount(), int(l.statuses.size()));
+    for (int row = 0; row < dialog.model()->rowCount(); ++row)
+      EXPECT_EQ(dialog.model()->statusForRow(row).toStdString(), l.statuses[size_t(row)]) << "row " << row;
+  }
+  // The CMX3600 list captures its one good event alone.
+  LmrBatchCapture dialog(nullptr, state.get(), QString::fromStdString(dir.toStdString() + "/cut.edl"));
+  QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
+  Run(dialog, dialog.captureTapeButton());
+  ASSERT_EQ(bin.size(), 1) << Paths(bin) << Statuses(dialog);
+  EXPECT_EQ(bin.at(0).at(0).toMap().value("file_path").toString(), capture + "001.mov");
+  EXPECT_EQ(FfProbe(capture + "001.mov", "stream=nb_read_frames"), "5\n");
+  EXPECT_EQ(QDir(capture).entryList(QDir::Files), QStringList{"001.mov"});
+  EXPECT_EQ(dialog.model()->statusForRow(3).toStdString(), lists[0].statuses[3]);
+}
+
+// Capturing a list again keeps the movies that are there: their rows are
+// skipped and say so, the bin gets no second entry, and the rest is captured.
+TEST_F(BatchAgainstVtr, CapturingAgainKeepsTheMoviesThatAreThere) {
+  const std::string list = WriteList("two.edl",
+                                     "001  TAPE1    V     C        00:02:00:00 00:02:00:05\n"
+                                     "* FROM CLIP NAME: ev_1\n"
+                                     "002  TAPE1    V     C        00:02:03:00 00:02:03:04\n"
+                                     "* FROM CLIP NAME: ev_2\n");
+  {
+    std::ofstream((capture + "ev_1.mov").toStdString()) << "the user's finished clip";
+  }
+  const std::string before = Md5(capture + "ev_1.mov");
+  LmrBatchCapture dialog(nullptr, state.get(), QString::fromStdString(list));
+  QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
+  Run(dialog, dialog.captureTapeButton());
+  EXPECT_EQ(Md5(capture + "ev_1.mov"), before) << "never written over";
+  EXPECT_EQ(dialog.model()->statusForRow(0), "Skipped: \"ev_1.mov\" is already there");
+  EXPECT_EQ(dialog.model()->statusForRow(1), "Finished");
+  ASSERT_EQ(bin.size(), 1);
+  EXPECT_EQ(bin.at(0).at(0).toMap().value("name").toString(), "ev_2");
+  EXPECT_EQ(FfProbe(capture + "ev_2.mov", "stream=nb_read_frames"), "4\n");
+  // Once more: both are there now, nothing is captured or reported.
+  const std::string second = Md5(capture + "ev_2.mov");
+  Run(dialog, dialog.captureTapeButton());
+  EXPECT_EQ(Md5(capture + "ev_2.mov"), second);
+  EXPECT_EQ(dialog.model()->statusForRow(1), "Skipped: \"ev_2.mov\" is already there");
+  EXPECT_EQ(bin.size(), 1);
+}
+
+// A capture offset far past the events: the engine ends each row before
+// its first frame is due, so nothing is written. Each row fails with that
+// reason, leaves no file and gives the bin no clip.
+TEST_F(BatchAgainstVtr, ARowThatGotNoFrameFailsAndLeavesNoFile) {
+  lmrtest::Store(QStringLiteral("prefs/deck_capture_offset"), 250);  // 10 s at 25 frames a second
+  const std::string list = WriteList("fast.edl",
+                                     "001  TAPE1    V     C        00:02:00:00 00:02:00:10\n"
+                                     "002  TAPE1    V     C        00:02:10:00 00:02:10:10\n");
+  LmrBatchCapture dialog(nullptr, state.get(), QString::fromStdString(list));
+  QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
+  Run(dialog, dialog.captureTapeButton());
+  EXPECT_EQ(dialog.model()->statusForRow(0), "Error: no frame recorded");
+  EXPECT_EQ(dialog.model()->statusForRow(1), "Error: no frame recorded");
+  EXPECT_EQ(bin.size(), 0);
+  EXPECT_EQ(QDir(capture).entryList(QDir::Files), QStringList());
+}
+
+// A deck faster than the card gives movies short of their events: the row
+// says how many frames it got of how many, and its movie is the clip
+// unless the preferences stop on a dropped frame, which fails the row and
+// sets its movie aside as incomplete.
+TEST_F(BatchAgainstVtr, AShortMovieSaysHowManyFramesItGot) {
+  vtr.SetClock(std::make_shared<vyxvtr::SteadyClock>(1.5));
+  const std::string list = WriteList("short.edl", "001  TAPE1    V     C        00:02:00:00 00:02:03:15\n"
+                                                  "* FROM CLIP NAME: ev\n");
+  const QRegularExpression dropped(QStringLiteral("^Dropped: ([0-9]+) of 90 frames written(.*)$"));
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "stop on a dropped frame" : "go on");
+    // Read as the capture starts; the last read was a whole run ago.
+    lmrtest::Store(QStringLiteral("prefs/stop_on_capture_dropped_frame"), stop ? 1 : 0);
+    QDir(capture).removeRecursively();
+    QDir().mkpath(capture);
+    LmrBatchCapture dialog(nullptr, state.get(), QString::fromStdString(list));
+    QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
+    Run(dialog, dialog.captureTapeButton());
+    const QRegularExpressionMatch m = dropped.match(dialog.model()->statusForRow(0));
+    ASSERT_TRUE(m.hasMatch()) << dialog.model()->statusForRow(0).toStdString();
+    const QString movie = stop ? capture + "ev incomplete.mov" : capture + "ev.mov";
+    EXPECT_EQ(FfProbe(movie, "stream=nb_read_frames"), m.captured(1).toStdString() + "\n");
+    if (stop) {
+      EXPECT_EQ(m.captured(2), "; its partial movie is kept as \"ev incomplete.mov\"");
+      EXPECT_FALSE(QFile::exists(capture + "ev.mov"));
+      EXPECT_EQ(bin.size(), 0);
+    } else {
+      EXPECT_EQ(m.captured(2), "");
+      EXPECT_EQ(bin.size(), 1);
+    }
+  }
+}
+
+// A list in drop-frame time code on a non-drop deck is taken in the
+// deck's form, and the dialog says so when it opens.
+TEST_F(BatchAgainstVtr, AListConvertedForTheDeckSaysSo) {
+  const std::string list = WriteList("df.edl", "TITLE: DF\nFCM: DROP FRAME\n\n"
+                                               "001  TAPE1    V     C        00:02:10;00 00:02:10;04\n"
+                                               "* FROM CLIP NAME: df\n");
+  LmrBatchCapture dialog(nullptr, state.get(), QString::fromStdString(list));
+  EXPECT_EQ(dialog.statusLabel()->text(), "Times converted to the deck's non-drop-frame time code");
+  QCoreApplication::processEvents();
+  QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
+  Run(dialog, dialog.captureTapeButton());
+  ASSERT_EQ(bin.size(), 1);
+  EXPECT_EQ(FfProbe(capture + "df.mov", "stream=nb_read_frames"), "4\n");
+  EXPECT_EQ(FfProbe(capture + "df.mov", "stream_tags=timecode"), "00:02:10:00\n") << "the deck's own frame";
+}
+
+// A 29.97 drop-frame deck on an NTSC card, its time base taken from the deck.
+class BatchAgainstDropFrameVtr : public BatchAgainstVtr {
+protected:
+  BatchAgainstDropFrameVtr() {
+    cardFormat = ZKR4_FORMAT_525_5994;
+    videoFormat = VyxVideoFormat(720, 486, 30000, 1001, true, false);
+    tapeRate = vyxvtr::TcRate::Df30;
+    deckTimebaseRow = 6;  // Match Deck
+  }
+};
+
+// Each movie's time code is its event's in point in drop-frame form: the
+// tmcd track counts drop-frame, so readers give the tape's own time.
+TEST_F(BatchAgainstDropFrameVtr, EachMovieStartsAtItsEventsInPointInDropFrameTimeCode) {
+  const std::string list = WriteList("df.edl",
+                                     "TITLE: DF\nFCM: DROP FRAME\n\n"
+                                     "001  TAPE1    V     C        00:59:58;00 00:59:59;00\n"
+                                     "* FROM CLIP NAME: hour\n"
+                                     "002  TAPE1    V     C        01:00:59;00 01:01:00;02\n"
+                                     "* FROM CLIP NAME: minute\n"
+                                     "003  TAPE1    V     C        01:09:59;00 01:09:59;20\n"
+                                     "* FROM CLIP NAME: tenth\n");
+  LmrBatchCapture dialog(nullptr, state.get(), QString::fromStdString(list));
+  ASSERT_EQ(dialog.model()->rowCount(), 3);
+  QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
+  Run(dialog, dialog.captureTapeButton());
+  ASSERT_EQ(bin.size(), 3) << Paths(bin) << Statuses(dialog);
+  const struct {
+    const char* clip;
+    const char* frames;
+    const char* timecode;
+  } clips[] = {{"hour.mov", "30\n", "00:59:58;00\n"},
+               {"minute.mov", "30\n", "01:00:59;00\n"},
+               {"tenth.mov", "20\n", "01:09:59;00\n"}};
+  for (const auto& c : clips) {
+    SCOPED_TRACE(c.clip);
+    EXPECT_EQ(FfProbe(capture + c.clip, "stream=nb_read_frames"), c.frames);
+    EXPECT_EQ(FfProbe(capture + c.clip, "stream_tags=timecode"), c.timecode);
+  }
 }
 
 }  // namespace

@@ -95,6 +95,56 @@ TEST_F(BinFile, FoldersClipsAndNamesBeyondAsciiRoundTrip) {
   EXPECT_EQ(bin->listOfItemPaths().size(), 3);
 }
 
+// A bin written elsewhere with raw UTF-8 names, and one name that is no
+// UTF-8 at all: the UTF-8 name finds its file, and every name is written
+// back byte for byte.
+TEST_F(BinFile, NamesInRawBytesKeepTheirBytes) {
+  const QString real = media + QStringLiteral("/caf\u00e9 \u7247.mov");
+  WriteFile(real);
+  const QString file = home + QStringLiteral("/elsewhere.lmbin");
+  std::string script =
+      "import json,os,sys\n"
+      "def item(path, uid):\n"
+      "  return {'column_data': [path, os.path.basename(path), uid] + [None]*21}\n"
+      "media = os.fsdecode(sys.argv[2].encode())\n"
+      "d = [item(media + '/caf\\u00e9 \\u7247.mov', '{aaaaaaaa-0000-0000-0000-000000000001}'),\n"
+      "     item(os.fsdecode(b'/m/\\xff\\xfe.mov'), '{aaaaaaaa-0000-0000-0000-000000000002}')]\n"
+      "open(sys.argv[1], 'wb').write(json.dumps(d, ensure_ascii=False).encode('utf-8', 'surrogateescape'))\n";
+  const QString scriptPath = home + QStringLiteral("/write.py");
+  WriteFile(scriptPath, QByteArray::fromStdString(script));
+  int status = -1;
+  std::string out = lmrtest::Run("python3 '" + scriptPath.toStdString() + "' '" + file.toStdString() + "' '" +
+                                     media.toStdString() + "'",
+                                 &status);
+  ASSERT_EQ(status, 0) << out;
+  const QByteArray written = ReadFile(file);
+  ASSERT_TRUE(written.contains("/m/\xff\xfe.mov"));
+  ASSERT_TRUE(written.contains(real.toUtf8()));
+
+  ASSERT_TRUE(bin->loadBinFile(file, true));
+  Settle();
+  const QStringList paths = bin->listOfItemPaths();
+  ASSERT_EQ(paths.size(), 2);
+  EXPECT_TRUE(paths.contains(real)) << paths.join(QStringLiteral(" | ")).toStdString();
+  EXPECT_TRUE(QFileInfo::exists(real));
+
+  const QString saved = home + QStringLiteral("/saved.lmbin");
+  ASSERT_TRUE(bin->saveBinFile(saved));
+  const QByteArray text = ReadFile(saved);
+  EXPECT_TRUE(text.contains("\"/m/\xff\xfe.mov\"")) << text.constData();
+  EXPECT_FALSE(text.contains("\\u00ff")) << text.constData();
+  // python3 reads the saved bin back to the names it wrote.
+  script =
+      "import json,os,sys\n"
+      "d = json.loads(open(sys.argv[1], 'rb').read().decode('utf-8', 'surrogateescape'))\n"
+      "print(sorted(os.fsencode(o['column_data'][0]) for o in d))\n";
+  WriteFile(scriptPath, QByteArray::fromStdString(script));
+  out = lmrtest::Run("python3 '" + scriptPath.toStdString() + "' '" + saved.toStdString() + "'", &status);
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("b'/m/\\xff\\xfe.mov'"), std::string::npos) << out;
+  EXPECT_NE(out.find("caf\\xc3\\xa9 \\xe7\\x89\\x87.mov'"), std::string::npos) << out;
+}
+
 TEST_F(BinFile, ReadingEdgeCases) {
   struct Case {
     const char* name;
@@ -426,6 +476,63 @@ TEST(BinFileText, ReaderRefusesWhatIsNotABin) {
   EXPECT_FALSE(LMR::parseBinFileText(deep, items, &error));
   ASSERT_TRUE(LMR::parseBinFileText("[{\"column_data\":[null,\"a\"]}]", items, &error));
   EXPECT_EQ(LMR::binFileText(items), QByteArray("[{\"column_data\":[null,\"a\"]}]"));
+}
+
+}  // namespace
+
+namespace {
+
+// The recovery copy follows the bin from the start's restore on; the next
+// start adds what the saved bin lacks, once, and says so; a quit that saves
+// the bin removes the copy; a damaged copy is kept aside and told.
+TEST_F(BinFile, TheRecoveryCopyKeepsTheBinAcrossACrash) {
+  const QString data = home + QStringLiteral("/data");
+  qputenv("XDG_DATA_HOME", data.toUtf8());
+  const QString copy = LmrBrowser::recoveryCopyPath();
+  ASSERT_TRUE(copy.startsWith(data + QLatin1Char('/'))) << copy.toStdString();
+  const QString saved = home + QStringLiteral("/takes.lmbin");
+  AddClip(QStringLiteral("/m/a.mov"), {});
+  ASSERT_TRUE(bin->saveBinFile(saved));
+  Settle();
+  EXPECT_FALSE(QFile::exists(copy));  // not before the start's restore
+
+  bin->restoreRecoveryCopy();
+  EXPECT_TRUE(prompts.notices.isEmpty());
+  AddClip(QStringLiteral("/m/b.mov"), {});
+  AddClip(QStringLiteral("/m/c.mov"), {});
+  ASSERT_TRUE(bintest::WaitFor([&] { return ReadFile(copy).contains("/m/c.mov"); }));
+  EXPECT_EQ(ReadFile(saved).count("/m/"), 1);  // the user's bin file as it was saved
+
+  // The crash: the next start loads the saved bin, then the copy.
+  bintest::Prompts nextPrompts;
+  auto* next = new LmrBrowser;
+  next->setPrompts(&nextPrompts);
+  next->loadLastBinFile(saved);
+  next->restoreRecoveryCopy();
+  next->showStartNotice();
+  EXPECT_EQ(next->listOfItemPaths(), (QStringList{"/m/a.mov", "/m/b.mov", "/m/c.mov"}));
+  ASSERT_EQ(nextPrompts.notices.size(), 1);
+  EXPECT_TRUE(nextPrompts.notices[0].contains(QStringLiteral("2 clip(s) it held are back in the bin")))
+      << nextPrompts.notices[0].toStdString();
+
+  // A quit that saves the bin: the copy goes, the bin file has everything.
+  ASSERT_TRUE(next->saveBinForQuit(true));
+  EXPECT_FALSE(QFile::exists(copy));
+  EXPECT_EQ(ReadFile(saved).count("/m/"), 3);
+  Settle();
+  delete next;
+
+  // Damaged: kept aside, told, the bin left as it was.
+  WriteFile(copy, "[{\"column_data\":");
+  const QStringList before = bin->listOfItemPaths();
+  prompts.notices.clear();
+  bin->restoreRecoveryCopy();
+  bin->showStartNotice();
+  EXPECT_EQ(bin->listOfItemPaths(), before);
+  ASSERT_EQ(prompts.notices.size(), 1);
+  EXPECT_TRUE(prompts.notices[0].contains(QStringLiteral("could not be read"))) << prompts.notices[0].toStdString();
+  EXPECT_EQ(ReadFile(copy + QStringLiteral(".bad")), QByteArray("[{\"column_data\":"));
+  qunsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace

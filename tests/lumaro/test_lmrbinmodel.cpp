@@ -1,6 +1,8 @@
 // The bin's items and tree model, its search filter and its column header.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QIcon>
 #include <QImage>
 #include <QSettings>
@@ -129,6 +131,66 @@ TEST_F(BinModel, FilesAndFoldersFromPaths) {
   inserted.clear();
   model.addItems(QModelIndex(), &paths, 0, false);
   EXPECT_EQ(inserted.count(), 0);
+}
+
+int CountItems(LmrBrowserItem* item) {
+  int n = 0;
+  for (int i = 0; i < item->childCount(); ++i) n += 1 + CountItems(item->child(i));
+  return n;
+}
+
+// A folder holding links to itself once added tens of thousands of items:
+// a link to a folder inside the walk is not followed, a path given is.
+TEST_F(BinModel, AddingAFolderFollowsNoLinkToAFolder) {
+  const QString loop = folder + QStringLiteral("/loop");
+  WriteFile(loop + QStringLiteral("/a.mov"));
+  WriteFile(loop + QStringLiteral("/sub/b.mov"));
+  QFile::link(loop + QStringLiteral("/a.mov"), loop + QStringLiteral("/linked.mov"));  // a link to a file stays
+  for (int i = 0; i < 8; ++i) ASSERT_EQ(::symlink(".", (loop + QStringLiteral("/self%1").arg(i)).toUtf8().constData()), 0);
+  ASSERT_EQ(::symlink("..", (loop + QStringLiteral("/sub/up")).toUtf8().constData()), 0);
+  QStringList paths{loop};
+  model.addItems(QModelIndex(), &paths, 0, false);
+  // loop, a.mov, linked.mov, sub, sub/b.mov
+  EXPECT_EQ(CountItems(model.root()), 5);
+  EXPECT_EQ(model.findExisting(model.root(), 0, loop + QStringLiteral("/self0")), nullptr);
+  EXPECT_NE(model.findExisting(model.root(), 0, loop + QStringLiteral("/linked.mov")), nullptr);
+  EXPECT_TRUE(model.lastAddNotice().isEmpty());
+
+  LmrBrowserModel other{nullptr, nullptr, false};
+  const QString link = folder + QStringLiteral("/link-to-loop");
+  ASSERT_TRUE(QFile::link(loop, link));
+  QStringList given{link};
+  other.addItems(QModelIndex(), &given, 0, false);
+  EXPECT_EQ(CountItems(other.root()), 5);
+  // The same folder by two paths in one add is listed once.
+  LmrBrowserModel twice{nullptr, nullptr, false};
+  QStringList both{loop, link};
+  twice.addItems(QModelIndex(), &both, 0, false);
+  EXPECT_EQ(CountItems(twice.root()), 5);
+}
+
+// An add stops at 20,000 items and says so; the kernel's folders are not walked.
+TEST_F(BinModel, AddingStopsAtTheItemLimitAndSkipsSystemFolders) {
+  const QString big = folder + QStringLiteral("/big");
+  QDir().mkpath(big + QStringLiteral("/inner"));
+  for (int i = 0; i < 20050; ++i) {
+    QFile f(big + QStringLiteral("/inner/%1.wav").arg(i, 5, 10, QLatin1Char('0')));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  QStringList paths{big};
+  model.addItems(QModelIndex(), &paths, 0, false);
+  EXPECT_EQ(CountItems(model.root()), LmrBrowserModel::maximumAddedItems);
+  EXPECT_EQ(LmrBrowserModel::maximumAddedItems, 20000);
+  EXPECT_EQ(model.lastAddNotice(),
+            QStringLiteral("20000 items were added; %1 holds more, which were not added.").arg(big));
+
+  LmrBrowserModel system{nullptr, nullptr, false};
+  QStringList kernel{QStringLiteral("/proc"), QStringLiteral("/sys/kernel"), QStringLiteral("/dev"),
+                     folder + QStringLiteral("/loose.mov")};
+  system.addItems(QModelIndex(), &kernel, 0, false);
+  EXPECT_EQ(CountItems(system.root()), 1);
+  EXPECT_EQ(system.lastAddNotice(),
+            QStringLiteral("Not added, as they hold the system's own files: /proc, /sys/kernel, /dev"));
 }
 
 TEST_F(BinModel, DisplayAndIcons) {

@@ -218,16 +218,22 @@ TEST_F(CapturePanel, ScriptingFileNameFindsAFreeName) {
 
   // All five spellings taken: nothing changes.
   for (const char* name : {"shot__", "shot___", "shot____"}) Touch(folder + name + ".mov");
+  // Each refusal gives its reason, for the scripting client.
   QtMessageHandler previous = qInstallMessageHandler(Collect);
-  panel.scriptSetUserParam("file_name", "shot");
+  EXPECT_EQ(panel.scriptSetUserParam("file_name", "shot"),
+            "No free clip name was found for \"shot\" in the capture folder.");
   // A name with a folder part stays out of the clip path.
-  panel.scriptSetUserParam("file_name", "../outside");
-  panel.scriptSetUserParam("file_name", "..");
+  for (const char* name : {"../outside", "..", ".", "a/b", "a\\b", "a..b"})
+    EXPECT_EQ(panel.scriptSetUserParam("file_name", name),
+              QStringLiteral("The clip name \"%1\" is refused: a clip name has no folder part (no \"/\" or "
+                             "\"\\\") and no \"..\".")
+                  .arg(name))
+        << name;
   qInstallMessageHandler(previous);
   EXPECT_EQ(panel.fileNameField()->text(), "fresh");
   QStringList mine = gMessages.filter("scriptSetUserParam");
   EXPECT_EQ(mine.value(0), "LmrCaptureSetup::scriptSetUserParam - Unable to find unique file name");
-  EXPECT_EQ(mine.size(), 3);
+  EXPECT_EQ(mine.size(), 7);
 }
 
 TEST(CaptureMenus, DisabledItemsAreNotLeftCurrent) {

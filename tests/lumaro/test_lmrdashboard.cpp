@@ -251,6 +251,27 @@ TEST_F(Dashboard, EditToTapeRateTexts) {
   EXPECT_EQ(clip.count(), 0);
 }
 
+// A mark in alone, with the out at the end of the media: the duration runs
+// from the in to the last frame, both counted (a clip of 01:00:00:00 to
+// 01:00:01:29 marked in at 01:00:00:02 lasts 00:00:01:28).
+TEST_F(Dashboard, MarkInAloneCountsToTheLastFrame) {
+  Mode(LMR::ViewerModePlayback);
+  const long long hour = 108000;  // 01:00:00:00 at 30 frames a second
+  Clip(LMR::ViewerModePlayback, hour, hour + 59, hour, hour + 59);
+  EXPECT_EQ(board->durationField()->text(), QStringLiteral("00:00:02:00"));
+  board->updateEditInfo(LmrEditInfo(EditInfoSourceViewer, EditInfoChangedMarkIn, hour + 2, -1));
+  EXPECT_EQ(board->inField()->text(), QStringLiteral("01:00:00:02"));
+  EXPECT_EQ(board->outField()->text(), QStringLiteral("01:00:01:29"));
+  EXPECT_EQ(board->durationField()->frame(), 58);
+  EXPECT_EQ(board->durationField()->text(), QStringLiteral("00:00:01:28"));
+  // Both marks, and the in with the duration kept, reach the last frame too.
+  board->updateEditInfo(LmrEditInfo(EditInfoSourceViewer, EditInfoChangedMarks, hour + 4, hour + 59));
+  EXPECT_EQ(board->durationField()->frame(), 56);
+  board->updateEditInfo(LmrEditInfo(EditInfoSourceViewer, EditInfoChangedMarkInKeepDuration, hour + 3, -1));
+  EXPECT_EQ(board->durationField()->frame(), 56);
+  EXPECT_EQ(board->outField()->frame(), hour + 58);
+}
+
 TEST_F(Dashboard, AppliedRecords) {
   Mode(LMR::ViewerModePlayback);
   Clip(LMR::ViewerModePlayback, 10, 1009, 100, 199);
@@ -281,7 +302,7 @@ TEST_F(Dashboard, AppliedRecords) {
 
   board->updateEditInfo(LmrEditInfo(EditInfoSourceViewer, EditInfoChangedMarks, 200, 249));
   EXPECT_EQ(board->durationField()->frame(), 50);
-  EXPECT_EQ(board->durationField()->maxFrame(), 1009 - 200);
+  EXPECT_EQ(board->durationField()->maxFrame(), 1009 - 200 + 1);
 
   board->updateEditInfo(LmrEditInfo(EditInfoSourceViewer, EditInfoChangedMarkOut, 259, -1));
   EXPECT_EQ(board->durationField()->frame(), 60);

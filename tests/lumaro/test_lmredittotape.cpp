@@ -337,7 +337,7 @@ TEST_F(EditEngine, ASilentDeckEndsTheRunOfflineWithFourThenZero) {
   rig->Run();
   EXPECT_EQ(rig->Codes(), (std::vector<long long>{1, 4, 0}));
   StreamsDataEditStatus s = rig->Status();
-  EXPECT_EQ(Text(s, 0), "Error Device offline");
+  EXPECT_EQ(Text(s, 0), "The print to tape failed: Error Device offline. The deck's last time code is not known.");
   std::vector<long long> d = rig->deck.Commands();
   EXPECT_EQ(std::count(d.begin(), d.end(), 23), 0) << "no line was started";
 }
@@ -377,7 +377,13 @@ TEST_F(EditEngine, FailedLinesKeepTheirTextsAndFailTheRun) {
     r.Run();
     EXPECT_EQ(r.Codes(), (std::vector<long long>{1, 2, 4, 0})) << "the next line is asked for";
     StreamsDataEditStatus s = r.Status();
-    EXPECT_EQ(Text(s, 0), c.text);
+    if (c.kind == 2) {
+      // A print says that it failed, why, and where the deck was.
+      const std::string told = "The print to tape failed: " + std::string(c.text) + ". The deck's last time code ";
+      EXPECT_EQ(Text(s, 0).substr(0, told.size()), told);
+    } else {
+      EXPECT_EQ(Text(s, 0), c.text);
+    }
     EXPECT_EQ(Text(s, 2, 0), c.text) << "the line's own text";
   }
 }
@@ -529,6 +535,212 @@ TEST_F(EditEngine, CloseAnswersAPendingDeckQuestionCancel) {
   }
   gPresenterWake.notify_all();
   StreamsSetAlertPresenter(nullptr);
+}
+
+// A presenter that holds the question up until it is answered or taken back.
+// It outlives every test: a presenter thread may still be on its way out.
+struct HeldQuestion {
+  std::mutex lock;
+  std::condition_variable wake;
+  int asked = 0;
+  int inside = 0;  // presenter calls not returned yet
+  int answer = -1;  // set to answer; -1 keeps the box up
+  std::vector<void*> withdrawn;  // never cleared
+  std::string text;
+};
+HeldQuestion& Held() {
+  static HeldQuestion* held = new HeldQuestion;
+  return *held;
+}
+int HoldingPresenter(const StreamsAlert& alert) {
+  HeldQuestion& h = Held();
+  std::unique_lock<std::mutex> g(h.lock);
+  ++h.asked;
+  ++h.inside;
+  h.text = alert.header + ": " + alert.message;
+  h.wake.notify_all();
+  const size_t before = h.withdrawn.size();
+  h.wake.wait(g, [&] { return h.answer >= 0 || h.withdrawn.size() > before; });
+  int a = kStreamsAlertCancel;
+  if (h.withdrawn.size() == before) {
+    a = h.answer;
+    h.answer = -1;
+  }
+  --h.inside;
+  h.wake.notify_all();
+  return a;
+}
+void HoldingWithdrawer(void* parent) {
+  HeldQuestion& h = Held();
+  std::lock_guard<std::mutex> g(h.lock);
+  h.withdrawn.push_back(parent);
+  h.wake.notify_all();
+}
+
+class DeckQuestion : public EditEngine {
+protected:
+  void SetUp() override {
+    EditEngine::SetUp();
+    StreamsSetAlertPresenter(HoldingPresenter);
+    StreamsSetAlertWithdrawer(HoldingWithdrawer);
+  }
+  void TearDown() override {
+    rig.reset();
+    EXPECT_TRUE(AwaitLeft()) << "no presenter call is left waiting";
+    StreamsSetAlertPresenter(nullptr);
+    StreamsSetAlertWithdrawer(nullptr);
+  }
+  bool AwaitAsked(int count) {
+    std::unique_lock<std::mutex> g(held.lock);
+    return held.wake.wait_for(g, std::chrono::seconds(60), [&] { return held.asked >= count; });
+  }
+  bool AwaitLeft() {
+    std::unique_lock<std::mutex> g(held.lock);
+    return held.wake.wait_for(g, std::chrono::seconds(60), [&] { return held.inside == 0; });
+  }
+  HeldQuestion& held = Held();
+};
+
+// Stop and Cancel while the deck question is up need no lock the question
+// holds: the run ends at once, no line begun, and the box is taken back.
+TEST_F(DeckQuestion, StopOrCancelWhileTheBoxIsUpEndsTheRunAndTakesTheBoxBack) {
+  for (long long command : {12LL, 33LL, 36LL}) {
+    SCOPED_TRACE(command);
+    rig = std::make_unique<Rig>(dir);
+    ASSERT_TRUE(AwaitLeft());
+    int asked = 0;
+    size_t withdrawn = 0;
+    {
+      std::lock_guard<std::mutex> g(held.lock);
+      asked = held.asked;
+      withdrawn = held.withdrawn.size();
+    }
+    rig->deck.statusCode = 1;
+    rig->Edit(2, 5);
+    rig->Line(0, "01:00:00:00", "01:00:01:00", "00:00:01:00");
+    ASSERT_NO_FATAL_FAILURE(rig->Begin());
+    ASSERT_TRUE(AwaitAsked(asked + 1)) << "the deck question is up";
+    StreamsDataControl c(1, command);
+    EXPECT_EQ(rig->engine.Write(c), 0u);
+    ASSERT_NO_FATAL_FAILURE(rig->AwaitEnd());
+    EXPECT_EQ(rig->Codes(), (std::vector<long long>{1, 4, 0}));
+    {
+      std::lock_guard<std::mutex> g(held.lock);
+      EXPECT_EQ(std::vector<void*>(held.withdrawn.begin() + long(withdrawn), held.withdrawn.end()),
+                std::vector<void*>{&rig->engine})
+          << "the engine's own box is taken back";
+      EXPECT_EQ(held.asked, asked + 1);
+    }
+    EXPECT_TRUE(AwaitLeft()) << "the presenter let go";
+    std::vector<long long> d = rig->deck.Commands();
+    EXPECT_EQ(std::count(d.begin(), d.end(), 23), 0) << "no line was begun";
+  }
+}
+
+// "Ok" repeats the deck check: once the deck is ready the line runs.
+TEST_F(DeckQuestion, OkRepeatsTheCheckAndTheLineRunsOnceTheDeckIsReady) {
+  int asked = 0;
+  {
+    std::lock_guard<std::mutex> g(held.lock);
+    asked = held.asked;
+  }
+  rig->deck.statusCode = 1;
+  rig->Edit(5, 0);
+  rig->Line(0, "01:00:00:00", "01:00:00:24", "00:00:01:00");
+  ASSERT_NO_FATAL_FAILURE(rig->Begin());
+  ASSERT_TRUE(AwaitAsked(asked + 1));
+  {
+    std::lock_guard<std::mutex> g(held.lock);
+    EXPECT_EQ(held.text, "Device Notification: Device is local");
+    held.answer = kStreamsAlertDefault;  // Ok, the deck still local
+  }
+  held.wake.notify_all();
+  ASSERT_TRUE(AwaitAsked(asked + 2)) << "asked again";
+  {
+    std::lock_guard<std::mutex> g(rig->deck.lock);
+    rig->deck.statusCode = 0;
+  }
+  {
+    std::lock_guard<std::mutex> g(held.lock);
+    held.answer = kStreamsAlertDefault;
+  }
+  held.wake.notify_all();
+  ASSERT_NO_FATAL_FAILURE(rig->AwaitEnd());
+  EXPECT_EQ(rig->Codes(), (std::vector<long long>{1, 2, 0}));
+  StreamsDataEditStatus s = rig->Status();
+  EXPECT_EQ(Text(s, 0), "Finished");
+  std::lock_guard<std::mutex> g(held.lock);
+  EXPECT_EQ(held.asked, asked + 2);
+}
+
+// A deck ready at the check before the line but gone when the line begins
+// is asked about as the check asks, with the deck's own polling running
+// while the question is up; "Ok" with the deck back begins the line.
+TEST_F(DeckQuestion, ADeckGoneAtTheLinesStartIsAskedAndOkBeginsTheLine) {
+  int asked = 0;
+  {
+    std::lock_guard<std::mutex> g(held.lock);
+    asked = held.asked;
+  }
+  rig->deck.readyReads = 1;  // the check reads it ready, the line's start local
+  rig->Edit(2, 2);
+  rig->Line(0, "01:00:00:00", "01:00:01:00", "00:00:01:00");
+  ASSERT_NO_FATAL_FAILURE(rig->Begin());
+  ASSERT_TRUE(AwaitAsked(asked + 1)) << "asked at the line's start";
+  std::vector<long long> whileAsked = rig->deck.Commands();
+  {
+    std::lock_guard<std::mutex> g(rig->deck.lock);
+    rig->deck.statusCode = 0;
+  }
+  {
+    std::lock_guard<std::mutex> g(held.lock);
+    held.answer = kStreamsAlertDefault;
+  }
+  held.wake.notify_all();
+  ASSERT_NO_FATAL_FAILURE(rig->AwaitEnd());
+  EXPECT_EQ(rig->Codes(), (std::vector<long long>{1, 2, 0}));
+  StreamsDataEditStatus s = rig->Status();
+  EXPECT_EQ(Text(s, 2, 0), "Finished");
+  EXPECT_EQ(whileAsked, (std::vector<long long>{23, 22})) << "the line paused the polling; the question resumed it";
+  std::vector<long long> d = rig->deck.Commands();
+  EXPECT_EQ(std::count(d.begin(), d.end(), 26), 1) << "the line begun once, after Ok";
+}
+
+std::string Timecode25(long long frame) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld:%02lld", frame / 90000, frame / 1500 % 60, frame / 25 % 60,
+                frame % 25);
+  return text;
+}
+
+// A print whose deck stops answering says that the print failed, why, and
+// the deck's last time code, or that it is not known.
+TEST_F(EditEngine, AFailedPrintSaysSoWithTheDecksLastTimeCode) {
+  rig->Edit(2, 2);
+  rig->Line(0, "01:00:00:00", "01:00:01:00", "00:00:01:00");
+  long long last = -1;
+  rig->deck.OnState(&rig->engine, kEditRecordingEdit, [&last](StandInDeck& deck) {
+    last = deck.position;
+    deck.timeFails = true;
+  });
+  rig->Run();
+  EXPECT_EQ(rig->Codes(), (std::vector<long long>{1, 2, 4, 0}));
+  ASSERT_GT(last, 0);
+  StreamsDataEditStatus s = rig->Status();
+  EXPECT_EQ(Text(s, 0), "The print to tape failed: Connection failure. The deck's last time code was " +
+                            Timecode25(last) + ".");
+  EXPECT_EQ(Text(s, 2, 0), "Connection failure");
+
+  // A deck given up before the print began: no time code was read.
+  rig = std::make_unique<Rig>(dir);
+  StreamsSetAlertPresenter(nullptr);
+  rig->deck.statusCode = 1;
+  rig->Edit(2, 2);
+  rig->Line(0, "01:00:00:00", "01:00:01:00", "00:00:01:00");
+  rig->Run();
+  EXPECT_EQ(rig->Codes(), (std::vector<long long>{1, 4, 0}));
+  s = rig->Status();
+  EXPECT_EQ(Text(s, 0), "The print to tape failed: Error Device offline. The deck's last time code is not known.");
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 // records the line's tracks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <regex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -262,7 +264,8 @@ TEST_F(EditAgainstVtr, ASilentDeckEndsWithFourThenZeroAndTheDeviceOffline) {
   RunLog run;
   ASSERT_NO_FATAL_FAILURE(RunToEnd(engine, run));
   EXPECT_EQ(run.codes, (std::vector<long long>{1, 4, 0}));
-  EXPECT_EQ(Texts(engine).first, "Error Device offline");
+  EXPECT_EQ(Texts(engine).first,
+            "The print to tape failed: Error Device offline. The deck's last time code is not known.");
   engine.Close();
 }
 
@@ -436,6 +439,186 @@ TEST_F(EditAgainstVtr, ACueTheDeckDoesNotAnswerEndsTheLineOneItRefusesIsSought) 
     }
     engine.Close();
   }
+}
+
+// A deck that refuses, falls silent or garbles its answers part way into a
+// print: the run fails and says so with the deck's last time code, which
+// lies between the in-point and where the deck was when the fault began.
+TEST_F(EditAgainstVtr, ADeckFaultDuringAPrintIsToldWithTheLastTimeCode) {
+  ASSERT_TRUE(Online());
+  const std::string movie = dir + "/take.mov";
+  ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i testsrc2=size=320x240:rate=25 -frames:v 40 -c:v v210 '" +
+                         movie + "' >/dev/null 2>&1").c_str()),
+            0);
+  const struct {
+    const char* name;
+    vyxvtr::Fault fault;
+  } cases[] = {{"refused", vyxvtr::Fault::Nak},
+               {"silent", vyxvtr::Fault::Silence},
+               {"bad checksums", vyxvtr::Fault::BadChecksum}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    vtr.SetFault(vyxvtr::Fault::None);
+    ASSERT_TRUE(Online());
+    RecordingFramework framework;
+    EngineEdit engine;
+    vtr.SetPosition(1000);
+    vtr.SetPrerollFrames(50);
+    engine.Connect(*control, 1);
+    engine.Connect(framework, 2);
+    StreamsDataEdl edl;
+    Line(edl, "00:01:00:00", "00:01:01:04");  // frames 1500 to 1529
+    edl.SetType(13, 3LL, 0);
+    StreamsDataEdit edit;
+    edit.SetType(3, 2LL);
+    edit.SetType(1, 2LL);
+    edit.SetType(5, (long long)Vyx_FrameRate2500);
+    edit.SetTypeDouble(10, 0.0);
+    engine.Set(edl);
+    engine.Set(edit);
+    RunLog run;
+    std::atomic<long long> faultAt{-1};
+    std::thread faulter([&] {
+      if (!vtr.WaitFor([&](vyxvtr::VtrSimulator& d) { return run.ended || d.Position() >= 1508; }, 200000)) return;
+      if (run.ended) return;
+      faultAt = vtr.Position();
+      vtr.SetFault(c.fault);
+    });
+    RunToEnd(engine, run);
+    faulter.join();
+    ASSERT_GE(faultAt.load(), 1508) << "the fault began during the edit";
+    EXPECT_EQ(run.codes, (std::vector<long long>{1, 2, 4, 0}));
+    const std::string text = Texts(engine).first;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(text, m,
+                                 std::regex("The print to tape failed: Connection failure\\. The deck's last time "
+                                            "code was 00:01:(\\d\\d):(\\d\\d)\\.")))
+        << text;
+    const long long last = 1500 + (std::stoll(m[1].str()) * 25 + std::stoll(m[2].str()));
+    EXPECT_GE(last, 1500);
+    EXPECT_LE(last, faultAt.load() + 2);
+    engine.Close();
+  }
+}
+
+// Between two events of a capture the deck falls silent for some seconds. The deck
+// check asks ("Device Notification"); the user answers "Ok" once the deck is
+// back, and the second event is captured as the first was.
+vyxvtr::VtrSimulator* gAskedDeck = nullptr;
+std::atomic<uint64_t> gFaultEnd{0};
+std::atomic<int> gAsks{0};
+int OkOnceTheDeckIsBack(const StreamsAlert& alert) {
+  if (alert.header != "Device Notification") return kStreamsAlertCancel;
+  // A deck that never comes back is given up in the end.
+  if (++gAsks > 2000) return kStreamsAlertCancel;
+  gAskedDeck->WaitFor([](vyxvtr::VtrSimulator& d) { return d.Elapsed() >= gFaultEnd.load(); }, 120000);
+  return kStreamsAlertDefault;
+}
+
+struct TwoLines {
+  std::mutex lock;
+  std::condition_variable wake;
+  std::vector<long long> codes;
+  bool ended = false;
+  vyxvtr::VtrSimulator* deck = nullptr;
+  StreamsControl* control = nullptr;
+  bool noticed = false;  // the deck control read the deck as gone before the next check
+};
+long long TwoLineCallback(long long code, long long user) {
+  TwoLines* run = reinterpret_cast<TwoLines*>(user);
+  std::lock_guard<std::mutex> g(run->lock);
+  run->codes.push_back(code);
+  if (code == 0) {
+    run->ended = true;
+    run->wake.notify_all();
+  }
+  if (code == 1) return 0;
+  if (code == 2 && std::count(run->codes.begin(), run->codes.end(), 2) == 1) {
+    // The first event is done: the deck goes silent for 8 s from now (long
+    // enough for the deck control to notice on a loaded machine), and the
+    // next event's check comes once it has.
+    const uint64_t now = run->deck->Elapsed();
+    gFaultEnd = now + 8000000;
+    run->deck->AddFaultWindow(vyxvtr::Fault::Silence, now, 8000000);
+    run->noticed = run->deck->WaitFor(
+        [run](vyxvtr::VtrSimulator& d) {
+          StreamsDataControl status(1, 6LL);
+          status.SetType(5, VyxTimeBase(25, 1));
+          const bool gone = run->control->Read(status) != 0 || status.QueryInt64(6) != 0;
+          return gone || d.Elapsed() >= gFaultEnd.load();
+        },
+        120000) &&
+        run->deck->Elapsed() < gFaultEnd.load();
+    return 1;
+  }
+  return -1;
+}
+
+TEST_F(EditAgainstVtr, ADeckFaultBetweenEventsIsAskedAndTheNextEventCapturedAfterOk) {
+  ASSERT_TRUE(Online());
+  gAskedDeck = &vtr;
+  gAsks = 0;
+  StreamsSetAlertPresenter(OkOnceTheDeckIsBack);
+  RecordingFramework framework;
+  EngineEdit engine;
+  SetUpCapture(engine, framework, "first.mov", 1, true);
+  StreamsDataEdl edl;
+  engine.Query(edl);
+  StreamsPath in("00:01:10:00"), out("00:01:10:24"), dur("00:00:00:00"), clip("second.mov"), folder(dir.c_str());
+  edl.SetType(14, in, 1);
+  edl.SetType(15, out, 1);
+  edl.SetType(12, dur, 1);
+  edl.SetType(4, clip, 1);
+  edl.SetType(17, folder, 1);
+  edl.SetType(2, 2LL);
+  engine.Set(edl);
+  TwoLines run;
+  run.deck = &vtr;
+  run.control = control.get();
+  class Begin : public EngineEditClock {
+  public:
+    Begin(EngineEdit& e, TwoLines& r) : m_engine(e), m_run(r) {}
+    void Sleep(int32_t ms) override {
+      if (!m_begun.exchange(true)) {
+        StreamsDataControl c(1, 7LL);
+        c.SetType(11, (long long)(intptr_t)&TwoLineCallback);
+        c.SetType(12, (long long)(intptr_t)&m_run);
+        m_engine.Write(c);
+      }
+      EngineEditClock::Sleep(ms);
+    }
+
+  private:
+    EngineEdit& m_engine;
+    TwoLines& m_run;
+    std::atomic<bool> m_begun{false};
+  };
+  engine.SetClock(std::make_shared<Begin>(engine, run));
+  ASSERT_EQ(engine.Open(), 0u);
+  {
+    std::unique_lock<std::mutex> g(run.lock);
+    const bool ended = run.wake.wait_for(g, std::chrono::seconds(300), [&] { return run.ended; });
+    g.unlock();
+    if (!ended) engine.Close();
+    ASSERT_TRUE(ended) << "the run ended";
+  }
+  StreamsSetAlertPresenter(nullptr);
+  ASSERT_TRUE(run.noticed) << "the deck control read the silent deck as gone";
+  EXPECT_GE(gAsks.load(), 1) << "the deck check asked";
+  EXPECT_LE(gAsks.load(), 2000) << "the deck came back after Ok";
+  EXPECT_EQ(run.codes, (std::vector<long long>{1, 2, 2, 0})) << "both events, no failure";
+  StreamsDataEditStatus status;
+  engine.Query(status);
+  StreamsPath first, second, text;
+  status.QueryType(2, first, 0);
+  status.QueryType(2, second, 1);
+  status.QueryType(0, text);
+  EXPECT_EQ(first.QueryString(), "Finished");
+  EXPECT_EQ(second.QueryString(), "Finished");
+  EXPECT_EQ(text.QueryString(), "Finished");
+  std::lock_guard<std::mutex> g(framework.lock);
+  EXPECT_EQ(framework.record.QueryInt64(2), 1750) << "the second event recorded from its in-point";
+  engine.Close();
 }
 
 }  // namespace

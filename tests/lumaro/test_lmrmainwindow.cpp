@@ -220,8 +220,9 @@ TEST_F(MainWindowTest, ADamagedLastBinSurvivesAStartAndAQuit) {
 }
 
 // A workspace file of gigabytes (sparse: no disk, and never read) is kept
-// aside, said once, and the window starts with the defaults; the quit then
-// writes a fresh workspace and the next start is quiet.
+// aside, said once the event loop runs (not over a window still being
+// built), and the window starts with the defaults; the quit then writes a
+// fresh workspace and the next start is quiet.
 TEST_F(MainWindowTest, AHugeWorkspaceIsKeptAsideUnread) {
   const QString path = LmrMainWindow::workspacePath();
   const qint64 huge = qint64(3) << 30;
@@ -232,6 +233,8 @@ TEST_F(MainWindowTest, AHugeWorkspaceIsKeptAsideUnread) {
     LmrMainWindow window(nullptr);
     EXPECT_EQ(window.size(), QSize(1065, 833));
     EXPECT_LE((window.geometry().center() - ScreenCentre()).manhattanLength(), 2);
+    EXPECT_TRUE(answerer.texts.isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !answerer.texts.isEmpty(); }, 20000));
     ASSERT_EQ(answerer.texts.size(), 1);
     EXPECT_EQ(answerer.texts.at(0),
               QStringLiteral("The workspace file \"%1\" is far larger than a workspace and was not read; the default "
@@ -565,28 +568,7 @@ TEST_F(RecordingWindow, AnUnplugDuringARecordingStopsItAndSays) {
   ExpectAMovieInTheBin(window);
 }
 
-// The system refuses the movie's next bytes (a file-size limit here; a
-// full disk takes the same way, told as a full disk).
-TEST_F(RecordingWindow, ARefusedWriteStopsTheRecordingAndSaysWhy) {
-  LmrMainWindow window(nullptr);
-  ASSERT_NO_FATAL_FAILURE(Record(window));
-  const QStringList movies = Movies();
-  ASSERT_EQ(movies.size(), 1);
-  const qint64 size = QFileInfo(folder + QLatin1Char('/') + movies.first()).size();
-  lmrtest::MessageBoxAnswerer answerer;
-  {
-    lmrtest::FileSizeLimit limit(rlim_t(size + (1 << 20)));
-    ASSERT_TRUE(Until([&] { return !answerer.texts.isEmpty(); }));
-  }
-  EXPECT_EQ(answerer.texts,
-            QStringList{QStringLiteral("The recording to \"%1\" could not be written (File too large): it stopped.")
-                            .arg(folder) +
-                        kKept});
-  EXPECT_FALSE(LmrDataSingleton::capturing());
-  const QStringList kept = Movies();
-  ASSERT_EQ(kept.size(), 1);
-  EXPECT_TRUE(window.listOfItemPaths().contains(folder + QLatin1Char('/') + kept.first()));
-}
+// A write the system refuses: test_lmrrecordingends.cpp.
 
 TEST_F(RecordingWindow, AnUnplugDuringPlaybackStopsItAndSays) {
   const QString movie = folder + QStringLiteral("/tone.mov");
@@ -934,7 +916,7 @@ TEST_F(MainWindowTest, ViewerSettingsPanelAndCaptureFileNameThroughTheWindow) {
   // refused.
   EXPECT_EQ(window.scriptSetUserParam("file_name", QStringLiteral("scene one")), QString());
   EXPECT_EQ(QSettings().value("capture/file_name").toString(), "scene one");
-  window.scriptSetUserParam("file_name", QStringLiteral("../elsewhere"));
+  EXPECT_NE(window.scriptSetUserParam("file_name", QStringLiteral("../elsewhere")), QString());
   EXPECT_EQ(QSettings().value("capture/file_name").toString(), "scene one");
 }
 

@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <QDir>
 #include <QFile>
 
 #include "lmrrecovery.h"
 #include "streamsfilemov.h"
+#include "streamsfourcc.h"
 #include "vyxtestenv.h"
 
 namespace {
@@ -50,6 +57,115 @@ TEST(RecoveryTest, DamagedJournalsAreReportedAndSetAsideRunningOnesLeftAlone) {
 
   EXPECT_TRUE(LmrRecovery::report(LmrRecovery::recoverFolder(folder)).isEmpty()) << "reported once";
   held.Close(true);
+}
+
+// A movie of one 4x2 2vuy frame and its journal, as a writer killed after
+// that frame leaves them.
+void SaveTake(const QString& movie) {
+  QByteArray mdat("\0\0\0\1mdat\0\0\0\0\0\0\0\0", 16);
+  mdat.append(QByteArray(16, '\x80'));
+  Save(movie, mdat);
+  std::vector<uint8_t> journal;
+  StreamsMovJournalBegin(journal);
+  const MovJournalStartRecord start{3800000000};
+  StreamsMovJournalAppend(journal, kMovJournalStart, &start, sizeof start);
+  const MovJournalVideoTrackRecord track{4, 2, 25, 1, 0, 1, 1, StreamsFourcc("2vuy").Query(), 0};
+  StreamsMovJournalAppend(journal, kMovJournalVideoTrack, &track, sizeof track);
+  const MovJournalFrameRecord frame{16, 25, 1, 0, 1, 1, 16, 0};
+  StreamsMovJournalAppend(journal, kMovJournalFrame, &frame, sizeof frame);
+  Save(movie + QLatin1String(StreamsFileMovJournal::kSuffix),
+       QByteArray(reinterpret_cast<const char*>(journal.data()), static_cast<int>(journal.size())));
+}
+
+// A journal this start cannot use now (another user's, in a folder they
+// share; a movie the disk has no room for) is left where it is, and the
+// user is told why and that the next start tries again; that start, able to,
+// rebuilds the movie.
+TEST(RecoveryTest, AJournalThatCannotBeUsedNowIsLeftForTheNextStart) {
+  const QString folder = QString::fromStdString(vyxtest::MakeTempFolder("lmrrecoverylater"));
+  const QString movie = folder + QStringLiteral("/take_01.mov");
+  const QString journal = movie + QLatin1String(StreamsFileMovJournal::kSuffix);
+  SaveTake(movie);
+  const QString later = QStringLiteral("\"%1\" could not be rebuilt now: %2. Its recording log stays beside it, and the "
+                                       "next start tries again.");
+
+  // Another user's start: the journal cannot be opened for writing. While
+  // its recording runs (holding it), nothing is said; once it crashed, a
+  // line says why it stays.
+  const std::string root = vyxtest::TempRoot();
+  ASSERT_EQ(chmod(root.c_str(), 0711), 0);
+  ASSERT_EQ(chmod(folder.toLocal8Bit().constData(), 0777), 0);
+  if (geteuid() == 0) {
+    const int held = open(journal.toLocal8Bit().constData(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    const int running = vyxtest::RunInChild([&] {
+      if (setgid(65534) != 0 || setuid(65534) != 0) return 2;
+      return LmrRecovery::report(LmrRecovery::recoverFolder(folder)).isEmpty() ? 0 : 3;
+    });
+    close(held);
+    EXPECT_EQ(running, 0) << "a running recording of another user is reported";
+  }
+  const int code = vyxtest::RunInChild([&] {
+    if (geteuid() == 0) {
+      if (setgid(65534) != 0 || setuid(65534) != 0) return 2;
+    } else if (chmod(journal.toLocal8Bit().constData(), 0) != 0) {
+      return 3;
+    }
+    const QString text = LmrRecovery::report(LmrRecovery::recoverFolder(folder));
+    const QString expected = later.arg(movie, QStringLiteral("the journal cannot be opened: ") +
+                                                  QString::fromLocal8Bit(std::strerror(EACCES)));
+    if (!text.contains(expected)) {
+      std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+      return 4;
+    }
+    return 0;
+  });
+  chmod(journal.toLocal8Bit().constData(), 0644);
+  chmod(root.c_str(), 0700);
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(QFile::exists(journal)) << "the journal was taken from its user";
+  EXPECT_FALSE(QFile::exists(journal + QStringLiteral(".bad")));
+
+  // No room on the disk for what the rebuild writes.
+  StreamsFileMovJournal::SetSyncFunction([](StreamsFileMovJournal::SyncTarget, int) {
+    errno = ENOSPC;
+    return -1;
+  });
+  LmrRecovery::Outcome outcome = LmrRecovery::recoverFolder(folder);
+  StreamsFileMovJournal::SetSyncFunction(nullptr);
+  EXPECT_TRUE(outcome.recovered.isEmpty());
+  QString text = LmrRecovery::report(outcome);
+  EXPECT_TRUE(text.contains(later.arg(movie, QStringLiteral("the journal cannot be written: ") +
+                                                 QString::fromLocal8Bit(std::strerror(ENOSPC)))))
+      << text.toStdString();
+  EXPECT_TRUE(QFile::exists(journal));
+  EXPECT_FALSE(QFile::exists(journal + QStringLiteral(".bad")));
+
+  outcome = LmrRecovery::recoverFolder(folder);
+  EXPECT_EQ(outcome.recovered, QStringList{movie});
+  text = LmrRecovery::report(outcome);
+  EXPECT_TRUE(text.contains(QStringLiteral("\"%1\" was rebuilt: 1 frames, 0.0 seconds, are in the bin.").arg(movie)))
+      << text.toStdString();
+  EXPECT_FALSE(QFile::exists(journal));
+}
+
+// A movie killed before a frame reached the disk goes with its journal, and
+// the start says so.
+TEST(RecoveryTest, AMovieOfItsHeaderAloneGoesWithItsJournal) {
+  const QString folder = QString::fromStdString(vyxtest::MakeTempFolder("lmrrecoveryempty"));
+  const QString empty = folder + QStringLiteral("/empty.mov");
+  SaveTake(empty);
+  Save(empty, QByteArray("\0\0\0\1mdat\0\0\0\0\0\0\0\0", 16));
+  const LmrRecovery::Outcome outcome = LmrRecovery::recoverFolder(folder);
+  EXPECT_TRUE(outcome.recovered.isEmpty());
+  const QString text = LmrRecovery::report(outcome);
+  EXPECT_TRUE(text.contains(QStringLiteral("\"%1\" held no frame: Lumaro ended before any reached the disk. It was "
+                                           "removed with its recording log.")
+                                .arg(empty)))
+      << text.toStdString();
+  EXPECT_FALSE(QFile::exists(empty));
+  EXPECT_FALSE(QFile::exists(empty + QLatin1String(StreamsFileMovJournal::kSuffix)));
 }
 
 }  // namespace

@@ -188,7 +188,6 @@ TEST_F(ScriptingServerTest, ValuesFollowTheirSyntax) {
       {"/viewer/set_mode/output", [](auto& t) { return t.mode == 2; }},
       {"/viewer/set_mode/playback", [](auto& t) { return t.mode == 1; }},
       {"/viewer/set_mode/edit_to_tape", [](auto& t) { return t.mode == 2; }},
-      {"/viewer/set_mode/Playback", [](auto& t) { return t.mode == 2; }},
       {"/viewer/set_settings_visible/true", [](auto& t) { return t.settingsVisible; }},
       {"/viewer/set_settings_visible/false", [](auto& t) { return !t.settingsVisible; }},
       {"/prefs/set_visible/1", [](auto& t) { return t.prefs.isVisible(); }},
@@ -279,9 +278,9 @@ TEST_F(ScriptingServerTest, CaptureTakesClipNamesOnlyAndSwitchesToCaptureMode) {
     const char* calls;
   } cases[] = {
       {"/capture/set_file_name/take%201", "segment:0|param:file_name=take 1"},
-      {"/capture/set_file_name/%3Ftmp%3Fevil", ""},
-      {"/capture/set_file_name/..", ""},
-      {"/capture/set_file_name/%2E%2E%3Fup", ""},
+      // The capture set-up judges names with a folder part.
+      {"/capture/set_file_name/%3Ftmp%3Fevil", "segment:0|param:file_name=/tmp/evil"},
+      {"/capture/set_file_name/%2E%2E%3Fup", "segment:0|param:file_name=../up"},
       {"/capture/set_file_name/", ""},
       {"/capture/start_record", "record"},
       {"/capture/stop_record", "stop"},
@@ -361,6 +360,51 @@ TEST_F(ScriptingServerTest, ModalBoxOfACommandDoesNotHoldTheRequestAndIsTheAnswe
   EXPECT_EQ(reply.body, "{\"error\": \"Select Capture Directory\\nThe output path does not exist.\"}");
   // Commands that open nothing still answer nothing.
   EXPECT_EQ(Get("/viewer/play").body, "");
+}
+
+// A known command that refuses its value or cannot do its work answers
+// {"error": reason}; unknown ones and those that did their work answer
+// nothing.
+TEST_F(ScriptingServerTest, RefusalsAnswerTheirReason) {
+  target.loadRefusal = QStringLiteral("\"/m/gone.mov\" cannot be opened: No such file or directory");
+  target.paramRefusal = QStringLiteral("The clip name \"a..b\" is refused");
+  struct Case {
+    const char* path;
+    std::string body;
+  } cases[] = {
+      {"/viewer/load_file/%3Fm%3Fgone.mov",
+       "{\"error\": \"\\\"/m/gone.mov\\\" cannot be opened: No such file or directory\"}"},
+      {"/viewer/play_file/%3Fm%3Fgone.mov",
+       "{\"error\": \"\\\"/m/gone.mov\\\" cannot be opened: No such file or directory\"}"},
+      {"/capture/set_file_name/a..b", "{\"error\": \"The clip name \\\"a..b\\\" is refused\"}"},
+      {"/viewer/set_mode/bogus",
+       "{\"error\": \"There is no viewer mode \\\"bogus\\\": the modes are capture, playback, edit_to_tape and "
+       "output.\"}"},
+      {"/viewer/set_mode/Playback",
+       "{\"error\": \"There is no viewer mode \\\"Playback\\\": the modes are capture, playback, edit_to_tape and "
+       "output.\"}"},
+      {"/viewer/set_mode/", ""},
+      {"/viewer/bogus/1", ""},
+      {"/bogus/load_file/x", ""},
+  };
+  for (const Case& c : cases) {
+    target.calls.clear();
+    Reply reply = Get(c.path);
+    EXPECT_EQ(reply.head.substr(0, reply.head.find("\r\n")), "HTTP/1.0 200 OK") << c.path;
+    EXPECT_EQ(reply.body, c.body) << c.path;
+    EXPECT_EQ(Header(reply, "Content-Length"), std::to_string(reply.body.size())) << c.path;
+  }
+  target.mode = 1;
+  Get("/viewer/set_mode/bogus");
+  EXPECT_EQ(target.mode, 1) << "a refused mode leaves the mode";
+  // A refused load plays nothing.
+  target.calls.clear();
+  Get("/viewer/play_file/%3Fm%3Fgone.mov");
+  EXPECT_EQ(target.calls, QStringList({"load:/m/gone.mov"}));
+  target.loadRefusal.clear();
+  target.paramRefusal.clear();
+  EXPECT_EQ(Get("/viewer/load_file/%3Fm%3Fthere.mov").body, "");
+  EXPECT_EQ(Get("/capture/set_file_name/take").body, "");
 }
 
 TEST_F(ScriptingServerTest, ReadmeCurlExamplesWorkAsWritten) {

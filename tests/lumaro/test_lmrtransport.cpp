@@ -16,7 +16,9 @@
 #include <QTimer>
 
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "lmrdatasingleton.h"
 #include "lmrframeslider.h"
@@ -733,6 +735,41 @@ TEST_F(Transport, EndOfPrintSelectsEditToTapeOnTheGuiThread) {
   EXPECT_EQ(state->mode, LMR::ViewerModeEditToTape);
   EXPECT_EQ(state->modeSets.back(), 30);
   EXPECT_EQ(stopped.count(), 1);
+}
+
+// A print that failed is told on the GUI thread, with the edit engine's
+// text (the reason and the deck's last time code), in a box that holds up
+// nothing; a print that went well says nothing.
+TEST_F(Transport, AFailedPrintIsToldWithTheEnginesText) {
+  const QString told =
+      "The print to tape failed: Connection failure. The deck's last time code was 01:00:20:08.";
+  for (bool failed : {true, false}) {
+    SCOPED_TRACE(failed);
+    {
+      std::lock_guard<std::mutex> g(state->mutex);
+      StreamsPath text(failed ? told.toUtf8().constData() : "Finished");
+      state->editStatus.SetType(0, StreamsPath(text));
+    }
+    const intptr_t self = intptr_t(transport.get());
+    std::thread worker([&] {
+      for (int64_t msg : failed ? std::vector<int64_t>{1, 2, 4, 0} : std::vector<int64_t>{1, 2, 0})
+        LmrTransport::editCallbackStatic(msg, self);
+    });
+    worker.join();
+    QCoreApplication::processEvents();
+    QMessageBox* shown = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* box = qobject_cast<QMessageBox*>(w))
+        if (box->objectName() == QLatin1String("PrintFailed") && box->isVisible()) shown = box;
+    if (!failed) {
+      EXPECT_EQ(shown, nullptr);
+      continue;
+    }
+    ASSERT_NE(shown, nullptr) << "the failure is told";
+    EXPECT_EQ(shown->text(), told);
+    shown->accept();
+    QCoreApplication::processEvents();
+  }
 }
 
 }  // namespace

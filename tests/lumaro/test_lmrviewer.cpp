@@ -305,6 +305,11 @@ TEST_F(Viewer, TickTellsOfAFullDiskAndAGoneDevice) {
   auto closer = CloseBoxes(seen);
   const QString folder = QString::fromStdString(vyxtest::MakeTempFolder("faults"));
   const QString kept = QStringLiteral("\nThe clip keeps what was recorded before.");
+  // What the recordings kept: the clip is there.
+  QFile take(folder + QStringLiteral("/take.mov"));
+  ASSERT_TRUE(take.open(QIODevice::WriteOnly));
+  take.write("moov");
+  take.close();
   struct Case {
     LMR::ViewerMode mode;
     long long refused, error, missing, engineState;
@@ -360,6 +365,76 @@ TEST_F(Viewer, TickTellsOfAFullDiskAndAGoneDevice) {
   QMetaObject::invokeMethod(viewer, "timerTick");
   EXPECT_TRUE(seen.texts.isEmpty());
   EXPECT_TRUE(LmrDataSingleton::capturing());
+}
+
+// What the close at the end of a recording found, told once the stop has
+// returned when it went wrong: an end not written (the journal kept, no
+// clip), a capture folder renamed (the clip where it is now) or deleted; a
+// fault that stopped a recording with nothing kept says so.
+TEST_F(Viewer, TheEndOfARecordingTellsWhatItsCloseFound) {
+  const QString folder = QString::fromStdString(vyxtest::MakeTempFolder("ends"));
+  const QString moved = QString::fromStdString(vyxtest::MakeTempFolder("moved"));
+  const QString movie = folder + QStringLiteral("/take.mov");
+  const QString elsewhere = moved + QStringLiteral("/take.mov");
+  auto make = [](const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("moov") == 4;
+  };
+  const QString gone = QStringLiteral("The capture folder \"%1\" is gone (renamed or deleted) since the recording began.\n").arg(folder);
+  struct Case {
+    const char* what;
+    QString reason;
+    QString now;
+    long long frames;
+    StreamsErr closed;
+    bool removed;
+    QStringList files;  // made before the stop
+    QStringList texts;
+    QString logged;  // the clip that reached the bin, if any
+  };
+  const Case cases[] = {
+      {"end not written", QString(), movie, 12, 5, false, {movie, movie + QStringLiteral(".recovery")},
+       {QStringLiteral("The end of the recording to \"%1\" could not be written.\nThe movie \"%2\" could not be "
+                       "finished: its journal is kept beside it, and the next start of Lumaro rebuilds the movie from "
+                       "it (with room on the disk).").arg(folder, movie)},
+       QString()},
+      {"folder renamed", QString(), elsewhere, 12, 0, false, {elsewhere},
+       {gone + QStringLiteral("The clip keeps what was recorded before; it is now \"%1\".").arg(elsewhere)}, elsewhere},
+      {"folder deleted", QString(), QString(), 12, 0, false, {},
+       {gone + QStringLiteral("The frames recorded were deleted with the folder.")}, QString()},
+      {"ended well", QString(), movie, 12, 0, false, {movie}, {}, movie},
+      {"a fault, nothing kept", QStringLiteral("error:The disk said no."), movie, 0, 0, true, {},
+       {QStringLiteral("The disk said no.\nNo frame was recorded; no clip was made.")}, QString()},
+  };
+  viewer->show();
+  for (const Case& c : cases) {
+    for (const QString& path : {movie, movie + QStringLiteral(".recovery"), elsewhere}) QFile::remove(path);
+    for (const QString& path : c.files) ASSERT_TRUE(make(path)) << c.what;
+    BoxSeen seen;
+    auto closer = CloseBoxes(seen);
+    Capture();
+    state->setClipPath(movie);
+    LmrDataSingleton::setCapturing(true);
+    state->recordingEnd = LmrViewerState::RecordingEnd();
+    state->recordingEnd.valid = true;
+    state->recordingEnd.path = movie;
+    state->recordingEnd.now = c.now;
+    state->recordingEnd.frames = c.frames;
+    state->recordingEnd.closed = c.closed;
+    state->recordingEnd.removed = c.removed;
+    QSignalSpy logged(viewer, &LmrViewer::newLoggedClip);
+    viewer->stop(c.reason);
+    for (int i = 0; i < 50; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(seen.texts, c.texts) << c.what;
+    if (!c.texts.isEmpty()) {
+      EXPECT_EQ(seen.titles.value(0), QStringLiteral("Capture Error")) << c.what;
+    }
+    ASSERT_EQ(logged.count(), c.logged.isEmpty() ? 0 : 1) << c.what;
+    if (!c.logged.isEmpty()) {
+      EXPECT_EQ(logged.at(0).at(0).toMap().value("file_path").toString(), QFileInfo(c.logged).absoluteFilePath())
+          << c.what;
+    }
+  }
 }
 
 // The device's own count of frames it dropped during the recording, told

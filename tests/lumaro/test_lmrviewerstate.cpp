@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -310,6 +313,47 @@ TEST_F(ViewerState, LiveCaptureThroughTheViewerState) {
                          path + "'"),
             "v210\n6\n")
       << lmrtest::Run("ls -la '" + path + "'; ffprobe -v error -show_streams '" + path + "' 2>&1 | head -20");
+}
+
+// A clip opened for writing that gets no frame leaves no movie, whichever
+// way it is closed: another clip path, a mode change, the viewer state
+// going (a quit), a codec change that sets the device up again and opens
+// the clip anew, a recording stopped before its first frame.
+TEST_F(ViewerState, AClipThatGotNoFrameLeavesNoMovie) {
+  Feed(DEVICE_ID_TULQ4K, ZKR4_FORMAT_1080i_5994);
+  const int index = IndexOf(DEVICE_ID_TULQ4K);
+  lmrtest::Store(QStringLiteral("capture/video_format_fcc"), F("v210"));
+  const QString folder = QString::fromStdString(vyxtest::MakeTempFolder("empty"));
+  const QString path = folder + QStringLiteral("/take.mov");
+  const std::vector<std::pair<const char*, std::function<void(std::unique_ptr<LmrViewerState>&)>>> closes = {
+      {"another clip path", [](std::unique_ptr<LmrViewerState>& state) { state->setClipPath(QString()); }},
+      {"a mode change", [](std::unique_ptr<LmrViewerState>& state) { state->setMode(LMR::ViewerModePlayback); }},
+      {"the viewer state gone", [](std::unique_ptr<LmrViewerState>& state) { state.reset(); }},
+      {"the device set up again", [](std::unique_ptr<LmrViewerState>& state) {
+         StreamsDataDevice record;
+         state->Query(record);
+         record.SetType(18, 1LL);  // as a codec with a scaled raster sets it
+         state->Set(record);
+       }},
+      {"a recording stopped before its first frame", [](std::unique_ptr<LmrViewerState>& state) {
+         StreamsDataControl start(1, 13);
+         state->Write(start);
+         StreamsDataControl stop(1, 12);
+         state->Write(stop);
+       }},
+  };
+  for (const auto& close : closes) {
+    auto state = std::make_unique<LmrViewerState>(&screen);
+    state->setMode(LMR::ViewerModeCapture);
+    state->setDevice(index);
+    ASSERT_NE(state->device(), nullptr) << close.first;
+    state->setClipPath(path);
+    ASSERT_TRUE(QFileInfo(path).isFile()) << close.first << ": the clip made no file";
+    close.second(state);
+    // A clip opened again meanwhile goes with the viewer state, as at a quit.
+    state.reset();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList()) << close.first;
+  }
 }
 
 TEST_F(ViewerState, PlaySpeedsAndLabels) {

@@ -76,6 +76,11 @@ for what, args, env, report in forms:
         check(int(root.get("failures", -1)) == failures, f"{label}: the report counts {root.get('failures')} failures")
         check(all(t == n and f == nf for _, t, n, f, nf in counts), f"{label}: each suite counts its cases {counts}")
         os.unlink(report)
+# The summary counts a skipped case as skipped, not passed.
+done = run([])
+summary = done.stdout[done.stdout.rfind("[==========]"):]
+check(summary.splitlines()[1:] == ["[  PASSED  ] 9 tests.", "[  SKIPPED ] 1 test, listed below:",
+                                   "[  SKIPPED ] Second.Skips"], f"the summary tells the skipped case: {summary!r}")
 # The crash is told in the report.
 run(forms[0][1], True)
 crash = ET.parse(forms[0][3]).getroot().find(".//testcase[@name='CrashesWhenAsked']/failure")
@@ -91,10 +96,14 @@ for total in (1, 2, 3, 4):
         mine = sorted(found)
         ran = sorted(re.findall(r"^\[       OK \] (\S+)|^\[  SKIPPED \] (\S+) \(", done.stdout, re.M))
         ran = sorted(a or b for a, b in ran)
-        # The last count is the program's own, after its children's.
+        # The last counts are the program's own, after its children's.
         passed = re.findall(r"^\[  PASSED  \] (\d+) tests?\.$", done.stdout, re.M)
-        check(done.returncode == 0 and mine == ran and passed and int(passed[-1]) == len(mine),
-              f"shard {index} of {total}: runs and reports the same {len(mine)} cases ({ran})")
+        skips = [name for name in mine if found[name] == "skipped"]
+        said = re.findall(r"^\[  SKIPPED \] (\d+) tests?, listed below:$", done.stdout, re.M)
+        check(done.returncode == 0 and mine == ran and passed and int(passed[-1]) == len(mine) - len(skips) and
+              (said[-1:] == [str(len(skips))] if skips else not said),
+              f"shard {index} of {total}: runs and reports the same {len(mine)} cases ({ran}), "
+              f"{len(skips)} of them skipped")
         seen += mine
     sizes_ok = len(seen) == len(CASES)
     check(sizes_ok and set(seen) == CASES, f"{total} shards: every case in exactly one shard ({sorted(seen)})")

@@ -8,8 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <ftw.h>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -147,6 +153,37 @@ int StartHolder(const std::function<bool()>& body) {
         }
     }
     return holding ? pid : 0;
+}
+
+bool ReturnsWithin(const std::function<void()>& body, int seconds, const std::function<void()>& release) {
+    struct State {
+        std::mutex lock;
+        std::condition_variable done;
+        bool finished = false;
+    };
+    auto state = std::make_shared<State>();
+    std::thread worker([state, body] {
+        body();
+        std::lock_guard<std::mutex> g(state->lock);
+        state->finished = true;
+        state->done.notify_all();
+    });
+    bool inTime;
+    {
+        std::unique_lock<std::mutex> g(state->lock);
+        inTime = state->done.wait_for(g, std::chrono::seconds(seconds), [&] { return state->finished; });
+    }
+    if (!inTime && release) release();
+    worker.join();
+    return inTime;
+}
+
+bool MakeFifo(const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; }
+
+void ReleaseFifo(const std::string& path) {
+    // A reader blocked in open is waiting: the writing end opens at once.
+    const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) close(fd);
 }
 
 }  // namespace vyxtest

@@ -33,4 +33,14 @@ int RunInChild(const std::function<int()>& body);
 // or 0 when body returned false (the child is then reaped).
 int StartHolder(const std::function<bool()>& body);
 
+// Runs body on a thread and waits for it up to the given seconds. When it is
+// still running then, release is called (to unblock it, say by opening a
+// FIFO's other end) and the thread is joined. True when body ended in time.
+bool ReturnsWithin(const std::function<void()>& body, int seconds, const std::function<void()>& release);
+
+// Makes a FIFO at path; release for ReturnsWithin opens and closes its
+// writing end, which ends a read that blocks on it.
+bool MakeFifo(const std::string& path);
+void ReleaseFifo(const std::string& path);
+
 }  // namespace vyxtest

@@ -304,32 +304,37 @@ int RunEachInItsOwnProcess(const std::vector<std::string>& args) {
     }
     KeepShard(names, shards, shard);
     const std::string report = XmlReportPath(GTEST_FLAG_GET(output), args[0]);
-    const std::string reports = report.empty() ? std::string() : ReportFolder();
-    if (!report.empty() && reports.empty()) {
+    // Each child writes its report, which says whether its test was skipped.
+    const std::string reports = ReportFolder();
+    if (reports.empty()) {
         std::fprintf(stderr, "no folder for the test reports: %s\n", std::strerror(errno));
         return 1;
     }
     const std::string started = Now();
     std::vector<SuiteReport> suites;
-    std::vector<std::string> failed;
+    std::vector<std::string> failed, skipped;
     for (size_t i = 0; i < names.size(); ++i) {
         std::fflush(stdout);
-        std::vector<std::string> extra{"--gtest_filter=" + names[i].Full()};
         const std::string child = reports + "/" + std::to_string(i) + ".xml";
-        if (!report.empty()) extra.push_back("--gtest_output=xml:" + child);
-        const int rc = RunSelf(args, extra, nullptr);
-        if (rc != 0) failed.push_back(names[i].Full());
-        if (!report.empty()) AddReport(suites, names[i], ReadFile(child), rc);
+        const int rc = RunSelf(args, {"--gtest_filter=" + names[i].Full(), "--gtest_output=xml:" + child}, nullptr);
+        const std::string xml = ReadFile(child);
+        if (rc != 0)
+            failed.push_back(names[i].Full());
+        else if (xml.find("result=\"skipped\"") != std::string::npos)
+            skipped.push_back(names[i].Full());
+        if (!report.empty()) AddReport(suites, names[i], xml, rc);
     }
+    vyxtest::RemoveTree(reports);
     const auto tests = [](size_t n) { return n == 1 ? "test" : "tests"; };
     std::printf("[==========] %zu %s, each in its own process.\n", names.size(), tests(names.size()));
-    const size_t passed = names.size() - failed.size();
+    const size_t passed = names.size() - failed.size() - skipped.size();
     std::printf("[  PASSED  ] %zu %s.\n", passed, tests(passed));
+    if (!skipped.empty()) std::printf("[  SKIPPED ] %zu %s, listed below:\n", skipped.size(), tests(skipped.size()));
+    for (const std::string& name : skipped) std::printf("[  SKIPPED ] %s\n", name.c_str());
     for (const std::string& name : failed) std::printf("[  FAILED  ] %s\n", name.c_str());
     std::fflush(stdout);
     bool reported = true;
     if (!report.empty()) {
-        vyxtest::RemoveTree(reports);
         reported = WriteReport(report, suites, started);
         if (!reported) std::fprintf(stderr, "could not write the test report %s: %s\n", report.c_str(), std::strerror(errno));
     }

@@ -32,10 +32,17 @@ const char kUsage[] =
     "Runs the simulated devices' every-frame services until SIGTERM.\n"
     "--detach  runs in the background (log in %s) and returns once it runs\n";
 
-bool HomeExists() {
+// HOME's folder, or none.
+bool HomeFolder(struct stat* st) {
     const char* home = std::getenv("HOME");
-    struct stat st {};
-    return home && *home && stat(home, &st) == 0 && S_ISDIR(st.st_mode);
+    return home && *home && stat(home, st) == 0 && S_ISDIR(st->st_mode);
+}
+
+// Whether HOME is still the folder the agent started in: one removed and
+// made again is another user's set of devices as far as the agent knows.
+bool HomeIsStill(const struct stat& start) {
+    struct stat now {};
+    return HomeFolder(&now) && now.st_dev == start.st_dev && now.st_ino == start.st_ino;
 }
 
 int gReadyPipe = -1;
@@ -121,6 +128,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "zkr4simagent: %s\n", why.c_str());
         return other ? 0 : 1;
     }
+    struct stat home {};
+    if (!HomeFolder(&home)) {
+        std::fprintf(stderr, "zkr4simagent: HOME is not a folder\n");
+        ReportReady(false);
+        return 1;
+    }
     std::fprintf(stderr, "zkr4simagent: running (process %ld)\n", long(getpid()));
     std::fflush(stderr);
     ReportReady(true);
@@ -128,8 +141,9 @@ int main(int argc, char** argv) {
     SimAgent agent;
     int signal = 0;
     while (signal == 0) {
-        // A test's temporary home that is gone takes its agent with it.
-        if (!HomeExists())
+        // A test's temporary home that is gone, or made again, takes its
+        // agent with it.
+        if (!HomeIsStill(home))
             break;
         // The data folder may have gone with the lock file: it names this
         // agent again, and HOME's lock keeps every other agent out meanwhile.

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <sys/mman.h>
+#include <vector>
 
 namespace {
 
@@ -25,8 +26,9 @@ struct ParseCase {
 // python3's json module:
 //  - a comma right after [ or { is accepted: [,1] is [1];
 //  - numbers may start with + and run on with signs: 1-2 reads as 0.0, +5 as 5;
-//  - lower-case words end at the first other character; raw bytes >= 0x80 in a
-//    string are Latin-1 characters (no UTF-8 decoding);
+//  - lower-case words end at the first other character; a byte >= 0x80 in a
+//    string that starts no valid UTF-8 sequence reads as U+DC80..U+DCFF (as
+//    python3's "surrogateescape") and is written back as that byte;
 //  - a complete value followed by more text returns the value and an error;
 //  - a bad \u escape counts its non-hex pairs as 0; unknown escapes keep the byte;
 //  - a repeated key keeps every member (look-ups see the last).
@@ -58,7 +60,7 @@ const ParseCase kCases[] = {
     {"[true,false,null]", nullptr, "[true,false,null]"},
     {"{\"b\":1,\"a\":[{}]}", nullptr, "{\"a\":[{}],\"b\":1}"},
     {"\"\\u00e9\"", nullptr, "\"\\u00e9\""},
-    {"\"\xc3\xa9\"", nullptr, "\"\\u00c3\\u00a9\""},
+    {"\"\xc3\xa9\"", nullptr, "\"\\u00e9\""},
     {"\"\\b\\f\\n\\r\\t\\\"\\\\\\/\\q\"", nullptr, "\"\\b\\f\\n\\r\\t\\\"\\\\/q\""},
     {"\"\\uzz41\"", nullptr, "\"A\""},
     {"\"\\u12\"", nullptr, "\"u12\""},
@@ -95,12 +97,55 @@ TEST(Json, NumberTypes) {
     EXPECT_EQ(bad.toDouble(), 0.0);
 }
 
-TEST(Json, StringsAreLatin1AndEscapesAreUtf16) {
+// Raw bytes in a string: valid UTF-8 is decoded; every other byte is kept
+// and written back as it was. The expected code units are python3's
+// bytes.decode("utf-8", "surrogateescape") of the same bytes.
+TEST(Json, StringsAreUtf8AndOtherBytesSurviveARewrite) {
     EXPECT_EQ(Json::parse("\"\\u00e9\"").toString(), QString(QChar(0xe9)));
-    const QString raw = Json::parse("\"\xc3\xa9\"").toString();
-    ASSERT_EQ(raw.size(), 2);
-    EXPECT_EQ(raw.at(0).unicode(), 0xc3);
-    EXPECT_EQ(raw.at(1).unicode(), 0xa9);
+    const struct Case {
+        const char* what;
+        QByteArray bytes;
+        std::vector<char16_t> units;
+        QByteArray rewritten;  // between the quotes
+    } cases[] = {
+        {"two-byte", "\xc3\xa9", {0x00e9}, "\\u00e9"},
+        {"name", "caf\xc3\xa9.mov", {'c', 'a', 'f', 0x00e9, '.', 'm', 'o', 'v'}, "caf\\u00e9.mov"},
+        {"highest two-byte", "\xdf\xbf", {0x07ff}, "\\u07ff"},
+        {"three-byte", "\xe2\x82\xac", {0x20ac}, "\\u20ac"},
+        {"U+FFFF", "\xef\xbf\xbf", {0xffff}, "\\uffff"},
+        {"four-byte", "\xf0\x9f\x98\x80", {0xd83d, 0xde00}, "\\ud83d\\ude00"},
+        {"not UTF-8", "\xff\xfe", {0xdcff, 0xdcfe}, "\xff\xfe"},
+        {"lone lead at the end", "\xc3", {0xdcc3}, "\xc3"},
+        {"lead before ASCII", "\xc3(", {0xdcc3, '('}, "\xc3("},
+        {"cut three-byte", "\xe2\x82" "A", {0xdce2, 0xdc82, 'A'}, "\xe2\x82" "A"},
+        {"cut four-byte", "\xf0\x90\x80", {0xdcf0, 0xdc90, 0xdc80}, "\xf0\x90\x80"},
+        {"overlong slash", "\xc0\xaf", {0xdcc0, 0xdcaf}, "\xc0\xaf"},
+        {"overlong three-byte", "\xe0\x80\xaf", {0xdce0, 0xdc80, 0xdcaf}, "\xe0\x80\xaf"},
+        {"encoded surrogate", "\xed\xa0\x80", {0xdced, 0xdca0, 0xdc80}, "\xed\xa0\x80"},
+        {"above U+10FFFF", "\xf4\x90\x80\x80", {0xdcf4, 0xdc90, 0xdc80, 0xdc80}, "\xf4\x90\x80\x80"},
+        {"no lead byte", "\xf5\x80", {0xdcf5, 0xdc80}, "\xf5\x80"},
+        {"lone continuation", "\x80", {0xdc80}, "\x80"},
+        {"mixed", "a\xff""b\xc3\xa9", {'a', 0xdcff, 'b', 0x00e9}, "a\xff""b\\u00e9"},
+        {"escaped raw byte", "\\\xff", {0xdcff}, "\xff"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString error;
+        const QString text = Json::parse("\"" + c.bytes + "\"", &error).toString();
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        ASSERT_EQ(size_t(text.size()), c.units.size());
+        for (size_t i = 0; i < c.units.size(); ++i) EXPECT_EQ(text.at(qsizetype(i)).unicode(), c.units[i]) << i;
+        const QByteArray out = Json::stringify(QVariantList{text});
+        EXPECT_EQ(out, "[\"" + c.rewritten + "\"]");
+        EXPECT_EQ(Json::parse(out).toList().value(0).toString(), text);  // stable from here on
+    }
+    // Kept bytes that side by side would read as UTF-8 (only escapes make
+    // them) stay escapes, so that the text reads back as it was.
+    const QString pair = Json::parse("\"\\udcc3\\udca9x\\udcff\"").toString();
+    ASSERT_EQ(pair.size(), 4);
+    const QByteArray out = Json::stringify(pair);
+    EXPECT_EQ(out, "\"\\udcc3\\udca9x\xff\"");
+    EXPECT_EQ(Json::parse(out).toString(), pair);
 }
 
 TEST(Json, NullAndDuplicateKeys) {

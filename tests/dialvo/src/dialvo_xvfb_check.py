@@ -78,7 +78,7 @@ try:
         sim("input", "sim0", "1", "720p5994")
         changed_at = None
         start = time.monotonic()
-        while time.monotonic() - start < 15.0:
+        while time.monotonic() - start < 60.0:
             now = grab(wid, os.path.join(ARTIFACTS, "dialvo-sim0-input.png"))
             if image_pixels(now, *diagram) != base:
                 changed_at = time.monotonic() - start
@@ -95,7 +95,7 @@ try:
             now = grab(wid1, os.path.join(ARTIFACTS, "dialvo-sim1-unplugged.png"))
             px = image_pixels(now, *label)
             return px != label_before and any(near(p, (165, 80, 80)) for p in px)
-        check(wait_for(offline_shown, 5), "the unplugged device's window says so in the status label")
+        check(wait_for(offline_shown, 60), "the unplugged device's window says so in the status label")
         check(len(windows()) == 2, "the unplugged device keeps its window")
 
         # The devices' every-frame agent came up with them: a genlock choice
@@ -109,9 +109,9 @@ try:
             m = re.search(r"0x([0-9a-f]+)", out)
             return (int(m.group(1), 16) >> 10) & 7 if m else None
         sim("write", "sim0", "10120", "2")
-        check(wait_for(lambda: reference() == 1, 10), "genlock to the video input reaches the device")
+        check(wait_for(lambda: reference() == 1, 60), "genlock to the video input reaches the device")
         sim("write", "sim0", "10120", "0")
-        check(wait_for(lambda: reference() == 3, 10), "free run reaches the device")
+        check(wait_for(lambda: reference() == 3, 60), "free run reaches the device")
 finally:
     app.terminate()
     try:

@@ -31,6 +31,14 @@ const QStringList kBuiltIn{"Black", "Color Bars - 100%", "Color Bars - 75%", "Ra
 
 QStringList Plus(const QStringList& more) { return kBuiltIn + more; }
 
+// The box's rows as the pop-up shows them, a separator as "-".
+QStringList Rows(VyxComboBox* combo) {
+    QStringList rows;
+    for (int i = 0; i < combo->count(); i++)
+        rows << (combo->itemData(i).toInt() == VyxComboBox::kSeparatorData ? QStringLiteral("-") : combo->itemText(i));
+    return rows;
+}
+
 struct ControlWindow : PaneWindow {
     explicit ControlWindow(const char* sim, bool multiWindow = false)
         : PaneWindow(sim, kTabControl, multiWindow), p(as<ControlPane>()) {
@@ -54,6 +62,8 @@ TEST(ControlPane, EntriesOnACaptureDevice) {
     outputs.removeAll("Macintosh Desktop");
     EXPECT_EQ(outputs, (QStringList{"Input Passthrough", "Test Pattern", "Hold Last App"}));
     EXPECT_EQ(Texts(w.p->patternCombo()), Plus({"Load File...", "Clear Files"}));
+    // No custom file: one separator between the two, not two stacked.
+    EXPECT_EQ(Rows(w.p->patternCombo()), Plus({"-", "Load File...", "-", "Clear Files"}));
     EXPECT_EQ(w.p->patternCombo()->itemData(0).toInt(), 8);
     EXPECT_TRUE(w.p->timingGroup()->isVisibleTo(w.p));
     w.Screenshot("controlpane_tulq4k");
@@ -144,6 +154,7 @@ TEST(ControlPane, CustomFileIsListedAndStoredAsARGB) {
     const QString path = PaneWindow::Picture("bars.png");
     ASSERT_TRUE(w.LoadFile(path));
     EXPECT_EQ(Texts(w.p->patternCombo()), Plus({"Load File...", "bars.png", "Clear Files"}));
+    EXPECT_EQ(Rows(w.p->patternCombo()), Plus({"-", "Load File...", "-", "bars.png", "-", "Clear Files"}));
     EXPECT_EQ(ControlWindow::StoredFiles(), QStringList{path});
     EXPECT_EQ(w.Stored("TestPattern Choice"), "17");
     EXPECT_EQ(w.Stored("Custom Test Pattern Width"), "2");

@@ -347,3 +347,46 @@ TEST_F(CustomFiles, TestPatternNeedsAnOpenDevice) {
 }
 
 }  // namespace
+
+namespace {
+
+// A FIFO in the place of a LUT, keyer graphic or test pattern file is
+// refused at once with the reader's message; the stored value is kept.
+TEST_F(CustomFiles, AFifoIsRefusedWithoutBlocking) {
+    const std::string fifoLut = folder.toStdString() + "/lut.txt";
+    const std::string fifoPicture = folder.toStdString() + "/pattern.png";
+    ASSERT_TRUE(vyxtest::MakeFifo(fifoLut));
+    ASSERT_TRUE(vyxtest::MakeFifo(fifoPicture));
+    const QString lut = QString::fromStdString(fifoLut), picture = QString::fromStdString(fifoPicture);
+    struct Case {
+        const char* what;
+        std::string fifo;
+        std::function<bool()> read;
+        QString message;
+    } cases[] = {
+        {"LUT", fifoLut, [&] { return SaveLutFileData(model, lut); },
+         "Read Error: Unable to open or read file \"lut.txt\"."},
+        {"LUT tables", fifoLut,
+         [&] {
+             LookUpTable r, g, b;
+             return MakeCustomLUTFromFilePath(lut, r, g, b) >= 0;
+         },
+         ""},
+        {"keyer graphic", fifoPicture, [&] { return SaveGraphicFileData(model, kDskGraphicFileName, picture); },
+         "\"pattern.png\" is not a valid graphics file"},
+        {"test pattern", fifoPicture, [&] { return SaveGraphicFileData(model, kCustomTestPatternName, picture); },
+         "\"pattern.png\" is not a valid graphics file"},
+    };
+    for (const Case& c : cases) {
+        messages.clear();
+        bool read = true;
+        EXPECT_TRUE(vyxtest::ReturnsWithin([&] { read = c.read(); }, 20, [&] { vyxtest::ReleaseFifo(c.fifo); }))
+            << c.what << " blocked";
+        EXPECT_FALSE(read) << c.what;
+        if (c.message.isEmpty()) continue;
+        ASSERT_EQ(messages.size(), 1u) << c.what;
+        EXPECT_EQ(messages[0].text, c.message) << c.what;
+    }
+}
+
+}  // namespace

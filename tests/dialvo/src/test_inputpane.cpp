@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLayout>
 
 #include "inputpane.h"
 #include "panewindowtest.h"
@@ -204,6 +205,24 @@ TEST(InputPane, LtcOnTheReferenceConnector) {
     ASSERT_TRUE(PaneWindow::WriteFromOtherProcess(95, uint32_t(reg95 | 0x10)));
     w.Tick();
     EXPECT_EQ(PaneWindow::Current(w.p->ltcCombo()), 1);
+}
+
+// The LTC/Ref box after the input format label stays where it is whatever
+// the label says.
+TEST(InputPane, LtcBoxStaysPutWhenTheFormatTextChanges) {
+    InputWindow w("tulq4k");
+    if (!w.info().canLTCInOnRefPort)
+        GTEST_SKIP() << "no LTC on the reference connector";
+    w.p->show();
+    auto ltcLeft = [&w](const QString& text) {
+        w.p->formatLabel()->setText(text);
+        w.p->layout()->activate();
+        for (QLayout* layout : w.p->findChildren<QLayout*>()) layout->activate();
+        return w.p->ltcCombo()->mapTo(w.p, QPoint()).x();
+    };
+    const int left = ltcLeft(QString());
+    for (const char* text : {"525i29.97", "1080i29.97", "1080sf23.98", "1080p59.94a", "4Kp59.94", "Un-Matched"})
+        EXPECT_EQ(ltcLeft(QString::fromLatin1(text)), left) << text;
 }
 
 TEST(InputPane, DualLinkLabelAndOtherProcess) {

@@ -162,6 +162,8 @@ TEST_F(MyControllerTest, UninstallRemovesSystemAndOwnFiles) {
     EXPECT_TRUE(Exists(shared + "/QuickTime/OtherMaker.so"));
     EXPECT_TRUE(Exists(roots.home + "/.config/other.conf"));
     EXPECT_TRUE(screen3().contains("removed")) << screen3().toStdString();
+    // No device driver is installed here: nothing asks for a restart.
+    EXPECT_FALSE(screen3().contains("Restart")) << screen3().toStdString();
     // The lists are not rescanned.
     window->backButton3();
     EXPECT_TRUE(list().contains("libGribo.so"));

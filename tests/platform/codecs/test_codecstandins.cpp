@@ -669,9 +669,13 @@ TEST(VideoToolboxStandIn, ProResFramesDecodeAsCloseAsFfmpegsOwn) {
     std::vector<uint8_t> first;
     for (int processors : {1, 2, 3, 16}) {
       SCOPED_TRACE("processors " + std::to_string(processors));
-      Processors only(processors);
       Coded coded;
-      CodeInSession(c.codec, c.width, c.height, c.fields, c.early, pictures, coded);
+      {
+        // Only the coding is kept to the processors; FFmpeg's reference
+        // work below runs wherever the machine has room.
+        Processors only(processors);
+        CodeInSession(c.codec, c.width, c.height, c.fields, c.early, pictures, coded);
+      }
       ASSERT_EQ(coded.frames.size(), pictures.size());
       for (size_t i = 0; i < pictures.size(); ++i) EXPECT_EQ(coded.statuses[i], 0);
       std::vector<uint8_t> all = coded.frames[0];

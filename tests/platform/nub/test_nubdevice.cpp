@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,6 +87,36 @@ TEST_F(RemoteDevice, MissingDeviceOrHostFailsCleanly) {
     EXPECT_FALSE(remote.Open(0, false, DEVICETYPE_ZKR4, "127.0.0.1:1"));
     EXPECT_FALSE(remote.IsOpen());
 }
+
+#ifdef LISTDEVICES_PATH
+// The device tool lists a device server's devices and stops at the last one
+// without a word about the index past it.
+TEST_F(RemoteDevice, ListToolStopsAtTheLastDevice) {
+    const size_t devices = backend->Inventory().size();
+    ASSERT_GE(devices, 2u);
+    std::string output;
+    // The server answers on this thread's behalf while the tool runs.
+    FILE* tool = popen((std::string(LISTDEVICES_PATH) + " 50 " + host + " 2>&1").c_str(), "r");
+    ASSERT_NE(tool, nullptr);
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, tool))
+        output += buffer;
+    EXPECT_EQ(pclose(tool), 0) << output;
+    size_t lines = 0;
+    for (size_t at = output.find("device "); at != std::string::npos; at = output.find("\ndevice ", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, devices) << output;
+    EXPECT_EQ(output.find("Got invalid handle"), std::string::npos) << output;
+    // A host with no device server still says why.
+    tool = popen((std::string(LISTDEVICES_PATH) + " 50 127.0.0.1:1 2>&1").c_str(), "r");
+    ASSERT_NE(tool, nullptr);
+    output.clear();
+    while (std::fgets(buffer, sizeof buffer, tool))
+        output += buffer;
+    EXPECT_NE(pclose(tool), 0);
+    EXPECT_NE(output.find("no devices found"), std::string::npos) << output;
+}
+#endif
 
 TEST_F(RemoteDevice, InventoryListsTheSimulatedDevices) {
     const auto boards = backend->Inventory();

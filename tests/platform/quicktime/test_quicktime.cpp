@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "vyxicm.h"
 #include "vyxquicktime.h"
+#include "vyxtestenv.h"
 
 namespace {
 
@@ -298,6 +305,38 @@ TEST(Sequences, ACompressorNeverWritesPastItsRoom) {
   EXPECT_EQ(QTSetComponentProperty(codec, VyxFourCC("KeyG"), VyxFourCC("fiel"), 2, fiel), noErr);
   EXPECT_EQ(QTSetComponentProperty(codec, VyxFourCC("KeyG"), VyxFourCC("fiel"), 1, fiel), kQTPropertyBadValueSizeErr);
   CloseComponent(codec);
+}
+
+void CopyComponents(const std::string& to) {
+  for (const char* name : {"libvyxtestcomponent_a.so", "libvyxtestcomponent_b.so"}) {
+    std::ifstream in(std::string(VYX_TEST_COMPONENT_DIR) + "/" + name, std::ios::binary);
+    std::ofstream out(to + "/" + name, std::ios::binary);
+    out << in.rdbuf();
+  }
+}
+
+// Components in a folder the users' group can write are not loaded, and
+// each is named; the same files in a folder of the user's own are.
+[[noreturn]] void LoadFromAGroupWritableRoot() {
+  const std::string root = vyxtest::MakeTempFolder("sharedroot");
+  chmod(root.c_str(), 02775);
+  mkdir((root + "/QuickTime").c_str(), 0755);
+  CopyComponents(root + "/QuickTime");
+  const std::string own = vyxtest::MakeTempFolder("own");
+  CopyComponents(own);
+  setenv("VYX_SHARED_ROOT", root.c_str(), 1);
+  setenv("VYX_QUICKTIME_COMPONENTS", own.c_str(), 1);
+  const ComponentDescription any{VyxFourCC("tstc"), 0, 0, 0, 0};
+  const long count = CountComponents(&any);
+  std::fprintf(stderr, "components: %ld\n", count);
+  _exit(count == 2 ? 0 : 1);  // no leak check: the registry keeps its libraries
+}
+
+TEST(RegistryFolders, SkipsComponentsOthersCanWrite) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: the registry loads once
+  EXPECT_EXIT(LoadFromAGroupWritableRoot(), testing::ExitedWithCode(0),
+              "not loading .*/QuickTime/libvyxtestcomponent_a.so: the folder .*sharedroot.* is writable by its group.*"
+              "not loading .*/QuickTime/libvyxtestcomponent_b.so.*components: 2");
 }
 
 }  // namespace

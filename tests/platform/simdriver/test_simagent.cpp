@@ -2,6 +2,7 @@
 // its services, the agent following the device list, and the agent program
 // started, followed and stopped through zkr4sim from other processes.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -294,6 +295,28 @@ TEST_F(AgentTest, OneAgentPerHomeWhenItsDataFolderGoes) {
     EXPECT_EQ(stopped.status, 0) << stopped.output;
     EXPECT_TRUE(Ended(pid));
     EXPECT_EQ(vyxsim::RunningAgentPid(), 0);
+}
+
+// HOME removed and made again: the agent of the old folder ends, so the
+// new HOME's agent is the only one serving its devices.
+TEST_F(AgentTest, AnAgentEndsWhenItsHomeIsMadeAgain) {
+    ToolRun started = Tool("agent start");
+    ASSERT_EQ(started.status, 0) << started.output;
+    const int32_t pid = vyxsim::RunningAgentPid();
+    ASSERT_GT(pid, 0);
+    const std::string home = std::getenv("HOME");
+    const std::string aside = home + "-before";
+    ASSERT_EQ(std::rename(home.c_str(), aside.c_str()), 0);
+    ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+    bool ended = false;
+    for (int i = 0; i < 9 && !ended; i++)  // the agent looks every quarter second; a busy machine is slow
+        ended = Eventually([&] { return Ended(pid); });
+    EXPECT_TRUE(ended) << "the agent of the removed HOME still runs";
+    // The first HOME back for the fixture's clean-up.
+    EXPECT_TRUE(vyxtest::RemoveTree(home));
+    ASSERT_EQ(std::rename(aside.c_str(), home.c_str()), 0);
+    if (!ended)
+        kill(pid, SIGKILL);
 }
 
 TEST_F(AgentTest, ToolErrors) {

@@ -1,13 +1,17 @@
 // The zkr4sim tool: listing, adding, removing, plugging, inputs, and its
 // errors, run as a separate process on this test's private HOME.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 
@@ -346,6 +350,158 @@ TEST_F(ToolTest, SavesEachFrameAChannelShowsInOrder) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << rest;
     EXPECT_NE(rest.find("sim0 channel 1: 3 frames of 1920x2"), std::string::npos) << rest;
     EXPECT_TRUE(ReadFile(file) == expected) << ReadFile(file).size() << " bytes";
+}
+
+// A shared-memory object under a given name, with the mode and size given,
+// owned by this process's user (root may give it to another).
+bool MakeObject(const std::string& name, mode_t mode, off_t size, uid_t owner = static_cast<uid_t>(-1)) {
+    int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    if (fd < 0)
+        return false;
+    bool ok = fchmod(fd, mode) == 0 && ftruncate(fd, size) == 0 &&
+              (owner == static_cast<uid_t>(-1) || fchown(fd, owner, owner) == 0);
+    close(fd);
+    return ok;
+}
+
+std::vector<unsigned char> ObjectBytes(const std::string& name) {
+    std::ifstream in("/dev/shm" + name, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+
+// A state, frame memory or device-list object that is not the user's alone
+// is refused with a message, never used nor retried without end.
+TEST_F(ToolTest, RefusesDeviceObjectsOpenToOthers) {
+    const struct Case {
+        const char* what;
+        std::string name;
+        mode_t mode;
+        off_t size;
+        std::string message;
+    } cases[] = {
+        {"world-writable byte", vyxsim::StateObjectName("sim0"), 0666, 1, "others may use it (mode 0666)"},
+        {"group-readable state", vyxsim::StateObjectName("sim0"), 0640,
+         static_cast<off_t>(sizeof(vyxsim::DeviceShared)), "others may use it (mode 0640)"},
+        {"open frame memory", vyxsim::FrameMemoryObjectName("sim0"), 0606, 4096, "others may use it (mode 0606)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DestroyObjects("sim0");
+        ASSERT_TRUE(MakeObject(c.name, c.mode, c.size));
+        const std::vector<unsigned char> before = ObjectBytes(c.name);
+        ToolRun r = Tool("write sim0 10273 2");
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find("device 'sim0': refusing the shared-memory object /dev/shm" + c.name + ": " +
+                                c.message),
+                  std::string::npos)
+            << r.output;
+        EXPECT_EQ(ObjectBytes(c.name), before);  // neither written nor replaced
+        shm_unlink(c.name.c_str());
+    }
+    // A device-list counter open to others is left alone; the list still works.
+    const std::string counter = vyxplatform::SharedMemoryName("zkr4sim-devicelist");
+    shm_unlink(counter.c_str());
+    ASSERT_TRUE(MakeObject(counter, 0666, 4096));
+    ToolRun r = Tool("add pelm4");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("refusing the shared-memory object /dev/shm" + counter + ": others may use it"),
+              std::string::npos)
+        << r.output;
+    EXPECT_EQ(ObjectBytes(counter), std::vector<unsigned char>(4096, 0));
+    shm_unlink(counter.c_str());
+}
+
+// Two users: objects another user made under the victim's names. The tool
+// runs as the victim.
+TEST_F(ToolTest, RefusesAnotherUsersObjectsUnderTheUsersNames) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the tool as a second user";
+    const uid_t victim = 4501;
+    // The victim must reach its HOME: the test root is searchable, not readable.
+    ASSERT_EQ(chmod(vyxtest::TempRoot().c_str(), 0711), 0);
+    const std::string home = vyxtest::MakeTempFolder("victim");
+    ASSERT_EQ(chown(home.c_str(), victim, victim), 0);
+    std::string suffix = vyxplatform::SharedMemorySuffixFor(home);  // ".<uid>.<hash>" for this uid
+    suffix = "." + std::to_string(victim) + suffix.substr(suffix.rfind('.'));
+    const std::string state = "/zkr4sim-sim0" + suffix;
+    const std::string frames = "/zkr4sim-sim0-fb" + suffix;
+    const std::string list = "/zkr4sim-devicelist" + suffix;
+    auto runAsVictim = [&](const std::string& args) {
+        return RunCommand("setpriv --reuid=" + std::to_string(victim) + " --regid=" + std::to_string(victim) +
+                          " --clear-groups env HOME=" + home + " VYX_SHARED_ROOT=" + home + "/shared " +
+                          ZKR4SIM_PATH + " " + args + " 2>&1");
+    };
+    const struct Case {
+        const char* what;
+        mode_t mode;
+        off_t size;
+    } cases[] = {
+        // shm_unlink fails in the sticky /dev/shm: once this recursed until the stack overflowed.
+        {"a world-writable byte", 0666, 1},
+        // The attacker would hold the state's lock and see every register.
+        {"a zeroed state of the right size", 0666, static_cast<off_t>(sizeof(vyxsim::DeviceShared))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(MakeObject(state, c.mode, c.size, 4502));
+        const std::vector<unsigned char> before = ObjectBytes(state);
+        ToolRun r = runAsVictim("write sim0 10273 2");
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find("device 'sim0': refusing the shared-memory object /dev/shm" + state +
+                                ": it belongs to uid 4502, not to this user"),
+                  std::string::npos)
+            << r.output;
+        EXPECT_EQ(ObjectBytes(state), before);
+        r = runAsVictim("list");
+        EXPECT_EQ(r.status, 0) << r.output;  // listing needs no state
+        shm_unlink(state.c_str());
+    }
+    // With nothing in the way, the victim's own objects work.
+    ToolRun r = runAsVictim("write sim0 10273 2");
+    EXPECT_EQ(r.status, 0) << r.output;
+    for (const std::string& name : {state, frames, list})
+        shm_unlink(name.c_str());
+}
+
+// A rewrite killed between making its temporary file and renaming it leaves
+// the file; the next rewrite removes such files once they are a minute old,
+// and nothing else.
+TEST_F(ToolTest, ARewriteRemovesStaleTemporaryLists) {
+    const std::string list = vyxsim::ConfigPath();
+    ASSERT_EQ(Tool("add pelm4").status, 0);
+    const std::string text = ReadFile(list);
+    const time_t old = time(nullptr) - 120;
+    const struct timeval times[2] = {{old, 0}, {old, 0}};
+    const struct Case {
+        std::string name;
+        bool removed;
+    } cases[] = {
+        {list + ".Ab3xZ9", true},   // a dead writer's, two minutes old
+        {list + ".Qw7Rt2", false},  // a minute has not passed
+        {list + ".bak", false},     // not the pattern
+        {list + ".Ab3xZ9.x", false},
+        {list + ".Lk4Nk8", false},  // a link, old as well
+    };
+    for (const Case& c : cases) {
+        if (c.name == list + ".Lk4Nk8") {
+            ASSERT_EQ(symlink(list.c_str(), c.name.c_str()), 0);
+            ASSERT_EQ(lutimes(c.name.c_str(), times), 0);
+            continue;
+        }
+        WriteFile(c.name, "sim9 pelm4 plugged none\n");
+        if (c.name != list + ".Qw7Rt2") {
+            ASSERT_EQ(utimes(c.name.c_str(), times), 0);
+        }
+    }
+    ToolRun r = Tool("unplug sim0");
+    EXPECT_EQ(r.status, 0) << r.output;
+    for (const Case& c : cases) {
+        EXPECT_EQ(Exists(c.name), !c.removed) << c.name;
+        unlink(c.name.c_str());
+    }
+    EXPECT_EQ(ReadFile(list).find("sim9"), std::string::npos);
+    EXPECT_NE(ReadFile(list), text);  // the rewrite itself happened
 }
 
 }  // namespace

@@ -266,6 +266,65 @@ TEST_F(VtrSim, FaultModes) {
     EXPECT_EQ(deck.Received().size(), 11u);
 }
 
+// A fault window begins and ends on the deck's own clock, for each kind:
+// from 8 s for 5 s the deck answers wrongly, before and after it answers
+// well, and a window without an end lasts the rest of the run.
+TEST_F(VtrSim, FaultWindowsBeginAndEndOnTheDecksClock) {
+    const Bytes ack{0x10, 0x01, 0x11};
+    const struct {
+        Fault fault;
+        Bytes faulty;  // the answer to play inside the window
+    } cases[] = {{Fault::Nak, {0x11, 0x12, 0x01, 0x24}},
+                 {Fault::BadChecksum, {0x10, 0x01, 0x12}},
+                 {Fault::Silence, {}},
+                 {Fault::Late, {}}};  // answered in full, late
+    uint64_t elapsed = 0;  // the deck's clock since Start
+    auto at = [&](uint64_t us) {
+        ASSERT_GE(us, elapsed);
+        clock->Advance(us - elapsed);
+        elapsed = us;
+    };
+    uint64_t base = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.fault));
+        deck.ClearFaultWindows();
+        deck.SetLateMs(3000);
+        deck.AddFaultWindow(c.fault, base + 8000000, 5000000);
+        // Inside the window: the faulty answer, or for a late one an answer
+        // held back first and sent whole later.
+        auto inside = [&](const char* where) {
+            if (c.fault != Fault::Late) {
+                EXPECT_EQ(Ask({0x20, 0x00}, c.faulty.empty() ? 300 : 5000), c.faulty) << where;
+                return;
+            }
+            const Bytes frame = WithSum({0x20, 0x00});
+            ASSERT_EQ(write(fd, frame.data(), frame.size()), ssize_t(frame.size()));
+            EXPECT_TRUE(deck.WaitFor([](VtrSimulator& d) { return d.Unsent() == 1; }, 2500)) << where;
+            EXPECT_EQ(ReadReply(20000), ack) << where;
+        };
+        at(base + 7999999);
+        EXPECT_EQ(Ask({0x20, 0x00}, 5000), ack) << "before the window";
+        at(base + 8000000);
+        inside("at its start");
+        at(base + 12999999);
+        inside("at its last microsecond");
+        at(base + 13000000);
+        EXPECT_EQ(Ask({0x20, 0x00}, 5000), ack) << "after the window";
+        base += 20000000;
+    }
+    deck.ClearFaultWindows();
+    deck.AddFaultWindow(Fault::Nak, base + 1000000, 0);
+    EXPECT_EQ(Ask({0x20, 0x00}, 5000), ack);
+    at(base + 3600000000ull);
+    EXPECT_EQ(Ask({0x20, 0x00}, 5000)[0], 0x11) << "a window without an end lasts";
+    // A counted fault comes first while it lasts.
+    deck.SetFault(Fault::BadChecksum, 1);
+    EXPECT_EQ(Ask({0x20, 0x00}, 5000), (Bytes{0x10, 0x01, 0x12}));
+    EXPECT_EQ(Ask({0x20, 0x00}, 5000)[0], 0x11);
+    deck.ClearFaultWindows();
+    EXPECT_EQ(Ask({0x20, 0x00}, 5000), ack);
+}
+
 TEST_F(VtrSim, StatusShowsTransportBits) {
     struct Case {
         Bytes cmd;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <regex>
 #include <string>
 #include <vector>
@@ -124,6 +125,58 @@ TEST_F(Runner, AnAssembleEditRecordsEveryTrack) {
     ASSERT_EQ(Ask({0x41, 0x30, 0x20}), ack);                    // edit preset: assemble
     ASSERT_EQ(Ask({0x20, 0x42}), ack);                          // auto edit
     EXPECT_EQ(Line(), "recorded 01:00:10:10-01:00:10:20 (10 frames: assemble video audio1 audio2)");
+}
+
+// A time code with ";" before its frames starts a 29.97 drop-frame tape:
+// the deck's time carries the drop-frame flag, its recorded stretches are
+// printed in that form, and frame numbers the form skips are refused.
+class DropFrameRunner : public Runner {
+protected:
+    void SetUp() override {
+        int out[2];
+        ASSERT_EQ(pipe(out), 0);
+        pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            dup2(out[1], 1);
+            close(out[0]);
+            execl(ZORVOVTRSIM, ZORVOVTRSIM, "--tc", "00:59:59;00", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(out[1]);
+        stdoutFd = out[0];
+    }
+};
+
+TEST_F(DropFrameRunner, RunsADropFrameTapeFromTheTimeGiven) {
+    ASSERT_NO_FATAL_FAILURE(OpenDeck());
+    // LTC time sense: 74 04, frames with the drop-frame bit (40), seconds, minutes, hours.
+    EXPECT_EQ(Ask({0x61, 0x0C, 0x01}), ninepin::WithSum({0x74, 0x04, 0x40, 0x59, 0x59, 0x00}));
+    const Bytes ack{0x10, 0x01, 0x11};
+    ASSERT_EQ(Ask({0x20, 0x02}), ack);  // record
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    Bytes tc;
+    do {
+        tc = Ask({0x61, 0x0C, 0x01});
+    } while (tc.size() == 7 && (tc[2] & 0x3F) == 0x00 && std::chrono::steady_clock::now() < deadline);
+    ASSERT_EQ(Ask({0x20, 0x00}), ack);  // stop
+    const std::string line = Line();
+    EXPECT_TRUE(std::regex_match(line, std::regex("recorded 00:59:59;00-[0-9]{2}:[0-9]{2}:[0-9]{2};[0-9]{2} "
+                                                  "\\([0-9]+ frames: insert video audio1 audio2\\)")))
+        << line;
+}
+
+TEST(ZorvovtrsimTimecode, RefusesTimesTheTapeCannotHave) {
+    // Frames 00 and 01 of a minute not a tenth are skipped; no drop-frame PAL.
+    for (const char* args : {"--tc '00:01:00;00'", "--tc '00:01:00;01'", "--tc '01:00:00;30'", "--pal --tc '00:00:10;00'",
+                             "--tc 24:00:00:00", "--tc 00:00:00:30", "--pal --tc 00:00:00:25", "--tc '00:00:00;0x'"}) {
+        SCOPED_TRACE(args);
+        // A time it takes would run the deck until the time-out.
+        const std::string command = "timeout 20 " + std::string(ZORVOVTRSIM) + " " + args + " >/dev/null 2>&1";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 2);
+    }
 }
 
 }  // namespace

@@ -329,56 +329,34 @@ TEST_F(AudioConvPaths, FloatToIntegerInPlaceMatchesASeparateTarget) {
 }
 
 // Interleaved to planar moves sample i of channel j from (i x channels + j)
-// to (j x samples + i), on every path, for the channel counts the vector
-// paths transpose in squares and the ones they leave to the plain loop.
-TEST_F(AudioConvPaths, InterleavedToPlanarPutsEverySampleInItsPlane) {
+// to (j x samples + i), and planar to interleaved back, on every path, for
+// the channel counts the vector paths transpose in squares or pairs and the
+// ones they leave to the plain loop, across the converter's blocks of frames.
+TEST_F(AudioConvPaths, LayoutChangesPutEverySampleInItsPlace) {
   const Format pick[] = {kFormats[0], kFormats[1], kFormats[3], kFormats[5], kFormats[7]};
   uint32_t seed = 40;
-  for (Path path : {Path::Plain, Path::Sse41, Path::Avx2}) {
-    if (!UsePath(path)) continue;
-    for (const Format& f : pick)
-      for (unsigned int channels : {1u, 2u, 3u, 4u, 6u, 8u, 12u, 16u})
-        for (unsigned int n : {1u, 3u, 4u, 7u, 8u, 9u, 255u, 257u, 1000u}) {
-          const std::vector<uint8_t> in = Samples(f, size_t(n) * channels * f.size, ++seed);
-          std::vector<uint8_t> expected(in.size());
-          for (unsigned int i = 0; i < n; ++i)
-            for (unsigned int j = 0; j < channels; ++j)
-              std::memcpy(&expected[(size_t(j) * n + i) * f.size], &in[(size_t(i) * channels + j) * f.size], f.size);
-          const Result r = RunConv(f, f, channels, true, false, in, n);
-          const std::string where = std::string(f.name) + " x " + std::to_string(channels) + ", " +
-                                    std::to_string(n) + " " + sse_detail::PathName(path);
-          EXPECT_TRUE(r.ok) << where;
-          EXPECT_EQ(r.out, expected) << where;
-          EXPECT_TRUE(r.guardIntact) << where;
-        }
-  }
-}
-
-// Planar to interleaved moves sample i of channel j from (j x samples + i)
-// to (i x channels + j), on every path, for the channel counts the vector
-// paths transpose in squares or pairs and the ones they leave to the plain
-// loop, across the converter's blocks of frames.
-TEST_F(AudioConvPaths, PlanarToInterleavedPutsEverySampleInItsFrame) {
-  const Format pick[] = {kFormats[0], kFormats[1], kFormats[3], kFormats[5], kFormats[7]};
-  uint32_t seed = 70;
-  for (Path path : {Path::Plain, Path::Sse41, Path::Avx2}) {
-    if (!UsePath(path)) continue;
-    for (const Format& f : pick)
-      for (unsigned int channels : {1u, 2u, 3u, 4u, 6u, 8u, 12u, 16u})
-        for (unsigned int n : {1u, 3u, 4u, 7u, 8u, 9u, 255u, 257u, 1000u}) {
-          const std::vector<uint8_t> in = Samples(f, size_t(n) * channels * f.size, ++seed);
-          std::vector<uint8_t> expected(in.size());
-          for (unsigned int i = 0; i < n; ++i)
-            for (unsigned int j = 0; j < channels; ++j)
-              std::memcpy(&expected[(size_t(i) * channels + j) * f.size], &in[(size_t(j) * n + i) * f.size], f.size);
-          const Result r = RunConv(f, f, channels, false, true, in, n);
-          const std::string where = std::string(f.name) + " x " + std::to_string(channels) + ", " +
-                                    std::to_string(n) + " " + sse_detail::PathName(path);
-          EXPECT_TRUE(r.ok) << where;
-          EXPECT_EQ(r.out, expected) << where;
-          EXPECT_TRUE(r.guardIntact) << where;
-        }
-  }
+  for (bool toPlanar : {true, false})
+    for (Path path : {Path::Plain, Path::Sse41, Path::Avx2}) {
+      if (!UsePath(path)) continue;
+      for (const Format& f : pick)
+        for (unsigned int channels : {1u, 2u, 3u, 4u, 6u, 8u, 12u, 16u})
+          for (unsigned int n : {1u, 3u, 4u, 7u, 8u, 9u, 255u, 257u, 1000u}) {
+            const std::vector<uint8_t> in = Samples(f, size_t(n) * channels * f.size, ++seed);
+            std::vector<uint8_t> expected(in.size());
+            for (unsigned int i = 0; i < n; ++i)
+              for (unsigned int j = 0; j < channels; ++j) {
+                const size_t frame = (size_t(i) * channels + j) * f.size, plane = (size_t(j) * n + i) * f.size;
+                std::memcpy(&expected[toPlanar ? plane : frame], &in[toPlanar ? frame : plane], f.size);
+              }
+            const Result r = RunConv(f, f, channels, toPlanar, !toPlanar, in, n);
+            const std::string where = std::string(toPlanar ? "to planar " : "to interleaved ") + f.name + " x " +
+                                      std::to_string(channels) + ", " + std::to_string(n) + " " +
+                                      sse_detail::PathName(path);
+            EXPECT_TRUE(r.ok) << where;
+            EXPECT_EQ(r.out, expected) << where;
+            EXPECT_TRUE(r.guardIntact) << where;
+          }
+    }
 }
 
 // With a sample step after it, the layout change runs block by block; the

@@ -526,3 +526,48 @@ TEST(StreamsEdl, BatchModuleReadsListsByExtension) {
   formats.QueryType(5, rows);
   EXPECT_EQ(5, rows) << "one row for ALE, Flex and FCP, two for GVG and CMX3600";
 }
+
+// A file the batch module's reader refuses gives no list, and the reader's
+// reason is answered to whoever shows it; a list read after it has none.
+TEST(StreamsEdl, BatchModuleTellsWhyAListIsRefused) {
+  StreamsIoRegisterModules();
+  StreamsEdlRegisterModules();
+  std::string long_list = "Name\tMedia Start\n";
+  for (unsigned int i = 0; i <= StreamsEdl::kMaxEvents; ++i) long_list += "clip\t01:00:00:00\n";
+  const struct {
+    const char* name;
+    std::string text;
+    const char* reason;
+  } cases[] = {
+      {"x.fcp", "<?xml version=\"1.0\"?>\n<xmeml version=\"5\"><sequence/></xmeml>\n",
+       "FCP XML (xmeml) lists are not supported: export a batch list"},
+      {"long.fcp", long_list, "Edit list holds 1025 events; at most 1024 can be read"},
+      {"good.ale", Fixture("sample.ale"), nullptr},
+  };
+  StreamsBatch batch;
+  ASSERT_EQ(0u, batch.Open());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StreamsDataFile file;
+    StreamsPath p(WriteTemp(c.name, c.text).c_str());
+    file.SetType(1, p);
+    file.SetType(3, 1LL);
+    ASSERT_EQ(0u, batch.Set(file));
+    StreamsDataEdl list;
+    const StreamsErr read = batch.Read(list);
+    StreamsDataEditStatus why;
+    const StreamsErr told = batch.Query(why);
+    StreamsPath text;
+    why.QueryType(0, text);
+    if (c.reason == nullptr) {
+      EXPECT_EQ(0u, read);
+      EXPECT_EQ(3u, told) << text.QueryString();
+    } else {
+      EXPECT_NE(0u, read);
+      EXPECT_EQ(0, list.QueryInt64(2));
+      EXPECT_EQ(0u, told);
+      EXPECT_EQ(c.reason, text.QueryString());
+    }
+  }
+  batch.Close();
+}

@@ -1,12 +1,17 @@
 // Movies whose writer died before the close, finished from their journals.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <functional>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -15,6 +20,7 @@
 #include "fileendpoint.h"
 #include "filepeer.h"
 #include "movpeer.h"
+#include "streamsio.h"
 #include "streamsmetadata.h"
 #include "vyxtestenv.h"
 
@@ -53,14 +59,30 @@ long long FileSize(const std::string& path) {
   return stat(path.c_str(), &st) == 0 ? st.st_size : -1;
 }
 
+// The system's file endpoint, as a capture writes through it (direct I/O
+// where the file system takes it).
+std::unique_ptr<StreamsLib> SystemFile(const std::string& path) {
+  auto io = std::make_unique<StreamsIoFile>();
+  StreamsDataFile file;
+  StreamsPath p(path.c_str());
+  file.SetType(1, p);
+  file.SetType(2, 1LL);
+  io->Set(file);
+  if (io->Open() != 0) return nullptr;
+  return io;
+}
+
 // A capture's writer: a movie on disk, named in its file record, with a
-// tape name, video, four channels of audio and captions.
+// tape name, video, four channels of audio and captions. Frames carry the
+// pattern of their number plus seed.
 struct Recording {
-  FileEndpoint io;
+  std::unique_ptr<StreamsLib> io;
   StreamsFileMov mov;
   Picture picture;
   int frames = 0;
-  Recording(const std::string& path, const char* fourcc) : io(path, true) {
+  int seed = 0;
+  Recording(const std::string& path, const char* fourcc, bool system = false)
+      : io(system ? SystemFile(path) : std::make_unique<FileEndpoint>(path, true)) {
     StreamsDataFile f;
     f.SetType(2, 1LL);
     StreamsPath p(path.c_str());
@@ -72,7 +94,7 @@ struct Recording {
     metadata.Set("TAPE7", StreamsMetadataString_Tape);
     media.SetType(11, metadata);
     mov.Set(media);
-    mov.Connect(io, 1);
+    if (io != nullptr) mov.Connect(*io, 1);
     picture.fourcc = fourcc;
     picture.width = kWidth;
     picture.height = kHeight;
@@ -83,7 +105,7 @@ struct Recording {
   bool WriteFrame() {
     const int f = frames++;
     picture.frame = f;
-    const bool ok = WriteImage(mov, picture, Pattern(FrameBytes(picture.fourcc), f)) == 0 &&
+    const bool ok = WriteImage(mov, picture, Pattern(FrameBytes(picture.fourcc), f + seed)) == 0 &&
                     WriteBlock(mov, FourChannels(), Pattern(kSamplesPerFrame * 12, 100 + f)) == 0 &&
                     WriteCaption(mov, 0x80802094u) == 0;
     ++picture.timecode;
@@ -115,6 +137,31 @@ std::string Md5(const std::string& dir, const std::vector<uint8_t>& bytes) {
   return Shell("md5sum '" + dir + "/md5.bin'").substr(0, 32);
 }
 
+// The picture and every sound track of the movie last as long, as ffprobe
+// finds them.
+void ExpectOneLength(const std::string& path) {
+  std::istringstream lines(
+      Shell("ffprobe -v error -show_entries stream=codec_type,duration -of csv=p=0 '" + path + "'"));
+  double video = -1;
+  std::vector<double> sound;
+  for (std::string line; std::getline(lines, line);) {
+    const size_t comma = line.find(',');
+    if (comma == std::string::npos) continue;
+    const std::string kind = line.substr(0, comma);
+    const double seconds = std::atof(line.c_str() + comma + 1);
+    if (kind == "video") video = seconds;
+    if (kind == "audio") sound.push_back(seconds);
+  }
+  ASSERT_FALSE(sound.empty()) << path << ": no sound track";
+  for (double s : sound) {
+    if (video >= 0) {
+      EXPECT_NEAR(s, video, 0.002) << path << ": a sound track against the picture";
+    } else {
+      EXPECT_NEAR(s, sound[0], 0.0001) << path << ": sound tracks of the movie";
+    }
+  }
+}
+
 // What ffmpeg and our own reader find in a finished movie of `frames`
 // frames: the frames as written, the first pair's samples, the start
 // timecode and the tape's name.
@@ -134,6 +181,7 @@ void ExpectMovie(const std::string& dir, const std::string& path, const char* fo
   if (captions) {
     EXPECT_EQ(Probe(path, "s:0", "stream=codec_name"), "eia_608");
   }
+  ExpectOneLength(path);
   const std::string raw = dir + "/pair.raw";
   Shell("ffmpeg -v error -y -i '" + path + "' -map 0:a:0 -c copy -f s24le '" + raw + "' 2>/dev/null");
   const std::vector<uint8_t> pair = filetest::Load(raw);
@@ -173,7 +221,9 @@ TEST(StreamsFileMovRecover, AWriterKilledMidMovieIsFinishedFromItsJournal) {
       if (!r.Open()) _exit(2);
       int writes = 0;
       long long size = FileSize(journal);
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
       while (writes < 3) {
+        if (std::chrono::steady_clock::now() > deadline) _exit(6);
         if (!r.WriteFrame()) _exit(3);
         const long long now = FileSize(journal);
         if (now != size) ++writes, size = now;
@@ -210,9 +260,9 @@ TEST(StreamsFileMovRecover, AWriterKilledMidMovieIsFinishedFromItsJournal) {
 
 // A movie cut short on disk, in its last frame or in its movie atom: only
 // samples the file holds whole are kept, the bytes behind them give way to
-// the movie atom and the media data's size names where it starts. A journal
-// whose last record was cut is read up to that record. Audio goes out in
-// chunks of 16 frames, captions in chunks of 64 records.
+// the movie atom and the media data's size names where it starts, and every
+// track ends where the sound does. A journal whose last record was cut is
+// read up to that record. Captions go out in chunks of 64 records.
 TEST(StreamsFileMovRecover, OnlySamplesTheFileHoldsWholeAreKept) {
   if (!filetest::HaveFfmpeg()) GTEST_SKIP() << "ffmpeg not installed";
   const std::string dir = vyxtest::MakeTempFolder("movcut");
@@ -223,8 +273,11 @@ TEST(StreamsFileMovRecover, OnlySamplesTheFileHoldsWholeAreKept) {
     int journalCut;     // bytes taken off the journal's end
     uint64_t frames;
   };
-  const Case cases[] = {{"cut in the movie atom", true, 0, 40}, {"cut in frame 36", false, 0, 36},
-                        {"journal cut short too", false, 3, 36}};
+  // The journal's write after the second frame takes the first two frames'
+  // sound, chunks of 16 follow: cut in frame 36, the sound's last whole
+  // chunk ends with frame 34, and the picture ends there too.
+  const Case cases[] = {{"cut in the movie atom", true, 0, 40}, {"cut in frame 36", false, 0, 34},
+                        {"journal cut short too", false, 3, 34}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string path = dir + "/cut.mov", journal = path + StreamsFileMovJournal::kSuffix;
@@ -255,7 +308,7 @@ TEST(StreamsFileMovRecover, OnlySamplesTheFileHoldsWholeAreKept) {
     StreamsMovRecovery outcome;
     ASSERT_EQ(StreamsFileMov::Recover(journal, outcome), StreamsFileMov::kRecovered) << outcome.error;
     EXPECT_EQ(outcome.frames, c.frames);
-    EXPECT_EQ(outcome.samples, (c.inAtom ? 40u : 32u) * kSamplesPerFrame);
+    EXPECT_EQ(outcome.samples, c.frames * kSamplesPerFrame);
     const std::vector<uint8_t> rebuilt = filetest::Load(path);
     const uint64_t end = Be64(rebuilt, 8);
     EXPECT_EQ(Type(rebuilt, static_cast<size_t>(end + 4)), "moov");
@@ -294,13 +347,20 @@ TEST(StreamsFileMovRecover, ARunningRecordingIsLeftAlone) {
   EXPECT_EQ(top, (std::vector<std::string>{"mdat", "moov"}));
 }
 
-// What cannot be rebuilt is said, and nothing is written.
+// What cannot be rebuilt is said, and nothing is written. A movie of its
+// header alone goes with its journal. Links and FIFOs are neither followed
+// nor opened for waiting: only regular files are rebuilt.
 TEST(StreamsFileMovRecover, RefusesWhatItCannotRebuild) {
   const std::string dir = vyxtest::MakeTempFolder("movrefuse");
   const std::string path = dir + "/clip.mov", journal = path + StreamsFileMovJournal::kSuffix;
+  const std::string outside = vyxtest::MakeTempFolder("movrefuse-outside") + "/precious.mov";
+  enum Make { kFile, kNone, kLink, kFifo };
   struct Case {
     const char* what;
-    std::vector<uint8_t> movie, journal;  // an empty movie is none
+    Make movieIs;
+    std::vector<uint8_t> movie, journal;
+    Make journalIs;
+    StreamsFileMov::RecoverResult result;
     const char* error;
   };
   const std::vector<uint8_t> mdat = {0, 0, 0, 1, 'm', 'd', 'a', 't', 0, 0, 0, 0, 0, 0, 0, 0};
@@ -317,28 +377,275 @@ TEST(StreamsFileMovRecover, RefusesWhatItCannotRebuild) {
   StreamsMovJournalAppend(noWidth, kMovJournalFrame, &frame, sizeof frame);
   std::vector<uint8_t> oneFrame = mdat;
   oneFrame.resize(mdat.size() + 16, 0x80);
+  using M = StreamsFileMov;
   const Case cases[] = {
-      {"no journal", mdat, {'x', 'y', 'z'}, "the journal is damaged"},
-      {"no start record", mdat, header, "the journal is damaged"},
-      {"only the start", mdat, started, "no frame and no sound reached the disk"},
-      {"a track of no width", oneFrame, noWidth, "no frame and no sound reached the disk"},
-      {"no movie", {}, header, "the movie cannot be opened"},
-      {"another file", {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'A', 'V', 'I', ' ', 0, 0, 0, 0}, header,
-       "the movie does not start with its media data"},
+      {"no journal", kFile, mdat, {'x', 'y', 'z'}, kFile, M::kRecoverFailed, "the journal is damaged"},
+      {"no start record", kFile, mdat, header, kFile, M::kRecoverFailed, "the journal is damaged"},
+      {"a track of no width", kFile, oneFrame, noWidth, kFile, M::kRecoverFailed,
+       "the journal names no frame and no sound that the movie holds whole; the movie (32 bytes) was left as it is"},
+      {"no movie", kNone, {}, started, kFile, M::kRecoverFailed, "the movie cannot be opened"},
+      {"another file", kFile, {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'A', 'V', 'I', ' ', 0, 0, 0, 0}, started, kFile,
+       M::kRecoverFailed, "the movie does not start with its media data"},
+      {"a movie that is a link", kLink, oneFrame, started, kFile, M::kRecoverFailed, "the movie is a link"},
+      {"a movie that is a FIFO", kFifo, {}, started, kFile, M::kRecoverFailed, "the movie is not a regular file"},
+      {"a journal that is a link", kFile, oneFrame, started, kLink, M::kRecoverFailed, "the journal is a link"},
+      {"a journal that is a FIFO", kFile, oneFrame, {}, kFifo, M::kRecoverFailed, "the journal is not a regular file"},
+      // Killed before a frame reached the disk: nothing is lost with them.
+      {"only the header", kFile, mdat, started, kFile, M::kMovieEmpty, ""},
+      {"an empty movie", kFile, {}, started, kFile, M::kMovieEmpty, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::remove(path.c_str());
-    if (!c.movie.empty()) filetest::Save(path, c.movie);
-    filetest::Save(journal, c.journal);
+    std::remove(journal.c_str());
+    std::remove(outside.c_str());
+    // What a link leads to is a file of its own outside the folder.
+    auto make = [&](Make how, const std::string& at, const std::vector<uint8_t>& bytes) {
+      if (how == kFile) filetest::Save(at, bytes);
+      if (how == kFifo) {
+        ASSERT_EQ(mkfifo(at.c_str(), 0644), 0);
+      }
+      if (how == kLink) {
+        filetest::Save(outside, bytes);
+        ASSERT_EQ(symlink(outside.c_str(), at.c_str()), 0);
+      }
+    };
+    make(c.movieIs, path, c.movie);
+    make(c.journalIs, journal, c.journal);
     StreamsMovRecovery outcome;
-    EXPECT_EQ(StreamsFileMov::Recover(journal, outcome), StreamsFileMov::kRecoverFailed);
+    EXPECT_EQ(StreamsFileMov::Recover(journal, outcome), c.result);
     EXPECT_EQ(outcome.error.rfind(c.error, 0), 0u) << outcome.error;
-    if (!c.movie.empty()) {
+    if (c.result == M::kMovieEmpty) {
+      EXPECT_EQ(FileSize(path), -1) << "the movie goes";
+      EXPECT_EQ(FileSize(journal), -1) << "the journal goes";
+      continue;
+    }
+    if (c.movieIs == kFile) {
       EXPECT_TRUE(filetest::Load(path) == c.movie);
     }
-    EXPECT_TRUE(filetest::Load(journal) == c.journal) << "the journal is kept";
+    if (c.journalIs == kFile) {
+      EXPECT_TRUE(filetest::Load(journal) == c.journal) << "the journal is kept";
+    }
+    if (c.movieIs == kLink || c.journalIs == kLink) {
+      EXPECT_TRUE(filetest::Load(outside) == (c.movieIs == kLink ? c.movie : c.journal)) << "the file linked to";
+    }
   }
+}
+
+// A journal beside a finished movie never changes it: a copy of the take's
+// own journal (as a backup made during the recording leaves), another take's
+// journal, a damaged one. Beside an unfinished movie, a journal the movie was
+// not written with is refused; one written before journals named their
+// first sample is still used.
+TEST(StreamsFileMovRecover, AFinishedOrAnotherMovieIsLeftAsItIs) {
+  if (!filetest::HaveFfmpeg()) GTEST_SKIP() << "ffmpeg not installed";
+  const std::string dir = vyxtest::MakeTempFolder("movfinished");
+  // Two takes, each with a copy of its journal as it was just before the
+  // close wrote the movie atom.
+  auto take = [&](const std::string& name, int frames, int seed) {
+    const std::string path = dir + "/" + name + ".mov";
+    Recording r(path, "2vuy");
+    r.seed = seed;
+    EXPECT_TRUE(r.Open());
+    for (int f = 0; f < frames; ++f) EXPECT_TRUE(r.WriteFrame());
+    EXPECT_EQ(link((path + StreamsFileMovJournal::kSuffix).c_str(), (path + ".copy").c_str()), 0);
+    EXPECT_EQ(r.mov.Close(), 0);
+    return path;
+  };
+  const std::string a = take("a", 40, 0), b = take("b", 30, 50);
+  const std::vector<uint8_t> finished = filetest::Load(a), ownJournal = filetest::Load(a + ".copy");
+  const std::vector<uint8_t> otherJournal = filetest::Load(b + ".copy");
+  // The movie as a kill would have left it: no movie atom, no media data size.
+  std::vector<uint8_t> unfinished(finished.begin(), finished.begin() + static_cast<long>(Be64(finished, 8)));
+  std::fill(unfinished.begin() + 8, unfinished.begin() + 16, 0);
+  std::vector<uint8_t> flipped = ownJournal;
+  for (size_t i = flipped.size() / 2; i < flipped.size() / 2 + 64; ++i) flipped[i] ^= 0xFF;
+  const std::vector<uint8_t> half(ownJournal.begin(), ownJournal.begin() + static_cast<long>(ownJournal.size() / 2));
+  std::vector<MovJournalEntry> records;
+  ASSERT_TRUE(StreamsMovJournalRecords(ownJournal, records));
+  std::vector<uint8_t> old;
+  StreamsMovJournalBegin(old);
+  for (const MovJournalEntry& e : records)
+    if (e.kind != kMovJournalFirstSample) StreamsMovJournalAppend(old, e.kind, e.body, e.size);
+
+  using M = StreamsFileMov;
+  struct Case {
+    const char* what;
+    const std::vector<uint8_t>& movie;
+    const std::vector<uint8_t>& journal;
+    M::RecoverResult result;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"its own journal's copy", finished, ownJournal, M::kMovieFinished,
+       "the recording log beside it is not the one its recording ended with"},
+      {"another take's journal", finished, otherJournal, M::kMovieFinished, ""},
+      {"a journal with 64 bytes flipped", finished, flipped, M::kMovieFinished, ""},
+      {"a journal cut in half", finished, half, M::kMovieFinished, ""},
+      {"another take's journal, unfinished", unfinished, otherJournal, M::kRecoverFailed,
+       "the recording log belongs to another movie; the movie was left as it is"},
+      {"an old journal, unfinished", unfinished, old, M::kRecovered, ""},
+  };
+  const std::string path = dir + "/clip.mov", journal = path + StreamsFileMovJournal::kSuffix;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    filetest::Save(path, c.movie);
+    filetest::Save(journal, c.journal);
+    StreamsMovRecovery outcome;
+    EXPECT_EQ(StreamsFileMov::Recover(journal, outcome), c.result) << outcome.error;
+    EXPECT_EQ(outcome.error.rfind(c.error, 0), 0u) << outcome.error;
+    if (c.result == M::kRecovered) {
+      EXPECT_EQ(outcome.frames, 40u);
+      EXPECT_EQ(FileSize(journal), -1);
+      ExpectMovie(dir, path, "2vuy", 40, 40 * kSamplesPerFrame);
+      continue;
+    }
+    EXPECT_TRUE(filetest::Load(path) == c.movie) << "the movie byte for byte as it was";
+    EXPECT_TRUE(filetest::Load(journal) == c.journal) << "the journal is the caller's to set aside";
+  }
+}
+
+// A file already named as the take's journal, a link leading out of the
+// folder or another recording's journal, is neither followed nor emptied:
+// the recording is refused, naming it.
+TEST(StreamsFileMovRecover, TheJournalIsNeverMadeOverAFileOrThroughALink) {
+  const std::string dir = vyxtest::MakeTempFolder("movjournalname");
+  const std::string outside = vyxtest::MakeTempFolder("movjournalname-outside") + "/precious.txt";
+  const std::vector<uint8_t> precious = {'k', 'e', 'e', 'p', '\n'};
+  for (bool link : {true, false}) {
+    SCOPED_TRACE(link ? "a link" : "a journal there");
+    const std::string path = dir + (link ? "/linked.mov" : "/taken.mov"), journal = path + StreamsFileMovJournal::kSuffix;
+    filetest::Save(outside, precious);
+    if (link) {
+      ASSERT_EQ(symlink(outside.c_str(), journal.c_str()), 0);
+    } else {
+      filetest::Save(journal, precious);
+    }
+    testing::internal::CaptureStderr();
+    {
+      Recording r(path, "2vuy");
+      EXPECT_FALSE(r.Open());
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(journal + ": a recording log of this name is already there"), std::string::npos) << said;
+    EXPECT_NE(said.find("the movie is not recorded"), std::string::npos) << said;
+    EXPECT_TRUE(filetest::Load(link ? outside : journal) == precious);
+    struct stat st {};
+    ASSERT_EQ(lstat(journal.c_str(), &st), 0);
+    EXPECT_EQ(S_ISLNK(st.st_mode), link);
+  }
+}
+
+// A writer killed a few frames in, through the system's endpoint (direct
+// I/O where the file system takes it): the journal was written after the
+// first frames, with what the endpoint held pushed to the file before it,
+// so the frames it names are rebuilt. Killed before its first frame, the
+// movie holds its header at most and goes with its journal.
+TEST(StreamsFileMovRecover, AKillInTheFirstFramesKeepsThem) {
+  if (!filetest::HaveFfmpeg()) GTEST_SKIP() << "ffmpeg not installed";
+  const std::string dir = vyxtest::MakeTempFolder("movearly");
+  for (int frames : {3, 0}) {
+    SCOPED_TRACE(std::to_string(frames) + " frames");
+    const std::string path = dir + "/early" + std::to_string(frames) + ".mov", journal = path + StreamsFileMovJournal::kSuffix;
+    const int code = vyxtest::RunInChild([&] {
+      Recording r(path, "2vuy", true);
+      if (r.io == nullptr || !r.Open()) return 2;
+      for (int f = 0; f < frames; ++f)
+        if (!r.WriteFrame()) return 3;
+      raise(SIGKILL);
+      return 4;
+    });
+    ASSERT_EQ(code, 100);
+    EXPECT_EQ(Shell("ffprobe -v error '" + path + "' >/dev/null 2>&1 || echo unreadable"), "unreadable\n");
+    StreamsMovRecovery outcome;
+    const auto result = StreamsFileMov::Recover(journal, outcome);
+    if (frames == 0) {
+      EXPECT_EQ(result, StreamsFileMov::kMovieEmpty) << outcome.error;
+      EXPECT_EQ(FileSize(path), -1);
+      EXPECT_EQ(FileSize(journal), -1);
+      continue;
+    }
+    ASSERT_EQ(result, StreamsFileMov::kRecovered) << outcome.error;
+    EXPECT_GE(outcome.frames, 1u);
+    ExpectMovie(dir, path, "2vuy", outcome.frames, outcome.samples, false);
+  }
+}
+
+// A stopped movie has every track of one length, whichever ran past the
+// other: sound written past the picture (as when the disk fills and the
+// frames no longer fit) is cut to it; a picture past its sound by frames
+// loses them.
+TEST(StreamsFileMovRecover, AStoppedMovieHasEveryTrackOfOneLength) {
+  if (!filetest::HaveFfmpeg()) GTEST_SKIP() << "ffmpeg not installed";
+  const std::string dir = vyxtest::MakeTempFolder("movonelength");
+  struct Case {
+    const char* what;
+    int pictures, blocks;
+    uint64_t frames;
+  };
+  const Case cases[] = {{"sound past the picture", 30, 58, 30}, {"picture past the sound", 40, 33, 33}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir + "/stopped.mov";
+    std::remove(path.c_str());
+    {
+      Recording r(path, "2vuy");
+      ASSERT_TRUE(r.Open());
+      for (int f = 0; f < std::max(c.pictures, c.blocks); ++f) {
+        if (f < c.pictures) {
+          r.picture.frame = f;
+          ASSERT_EQ(WriteImage(r.mov, r.picture, Pattern(FrameBytes("2vuy"), f)), 0);
+        }
+        if (f < c.blocks) {
+          ASSERT_EQ(WriteBlock(r.mov, FourChannels(), Pattern(kSamplesPerFrame * 12, 100 + f)), 0);
+        }
+      }
+      ASSERT_EQ(r.mov.Close(), 0);
+    }
+    ExpectMovie(dir, path, "2vuy", c.frames, c.frames * kSamplesPerFrame, false);
+  }
+  // Sound under half a frame long goes rather than the picture.
+  const std::string path = dir + "/short.mov";
+  {
+    Recording r(path, "2vuy");
+    ASSERT_TRUE(r.Open());
+    for (int f = 0; f < 10; ++f) {
+      r.picture.frame = f;
+      ASSERT_EQ(WriteImage(r.mov, r.picture, Pattern(FrameBytes("2vuy"), f)), 0);
+    }
+    ASSERT_EQ(WriteBlock(r.mov, FourChannels(), Pattern(100 * 12, 100)), 0);
+    ASSERT_EQ(r.mov.Close(), 0);
+  }
+  EXPECT_EQ(Shell("ffprobe -v error -count_frames -show_entries stream=codec_type,nb_read_frames -of csv=p=0 '" + path +
+                  "'"),
+            "video,10\ndata,N/A\n");
+}
+
+// A movie whose end cannot be written (the file may grow no further) tells
+// its close so and keeps its journal; the next start, with room, rebuilds it.
+TEST(StreamsFileMovRecover, AMovieWhoseEndCannotBeWrittenKeepsItsJournal) {
+  if (!filetest::HaveFfmpeg()) GTEST_SKIP() << "ffmpeg not installed";
+  const std::string dir = vyxtest::MakeTempFolder("movnoend");
+  const std::string path = dir + "/noend.mov", journal = path + StreamsFileMovJournal::kSuffix;
+  const int code = vyxtest::RunInChild([&] {
+    Recording r(path, "2vuy");
+    if (!r.Open()) return 2;
+    // The sound's chunks end with frame 34 (the first holds the first two
+    // frames'): at the close only the captions are left to write.
+    for (int f = 0; f < 34; ++f)
+      if (!r.WriteFrame()) return 3;
+    // Room for the captions' chunk, none for the movie atom.
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{static_cast<rlim_t>(FileSize(path)) + 1024, RLIM_INFINITY};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 4;
+    return static_cast<int>(r.mov.Close());
+  });
+  EXPECT_EQ(code, 5) << "the close tells that the movie could not be finished";
+  ASSERT_GT(FileSize(journal), 0) << "the journal is kept";
+  StreamsMovRecovery outcome;
+  ASSERT_EQ(StreamsFileMov::Recover(journal, outcome), StreamsFileMov::kRecovered) << outcome.error;
+  EXPECT_EQ(outcome.frames, 34u);
+  ExpectMovie(dir, path, "2vuy", 34, 34 * kSamplesPerFrame);
 }
 
 // The syncs journals ask for while installed, as letters (M movie, J journal,
@@ -354,8 +661,13 @@ public:
     long long movieSize;
   };
 
-  SyncWatch(const std::string& movie, bool holdFirst, int failWith) : m_movie(movie), m_hold(holdFirst) {
-    StreamsFileMovJournal::SetSyncFunction([this, failWith](StreamsFileMovJournal::SyncTarget what, int fd) {
+  // The errno the call of this index (from 0) fails with, or 0.
+  using Failure = std::function<int(size_t index, char what)>;
+
+  SyncWatch(const std::string& movie, bool holdFirst, int failWith)
+      : SyncWatch(movie, holdFirst, [failWith](size_t, char) { return failWith; }) {}
+  SyncWatch(const std::string& movie, bool holdFirst, Failure failure) : m_movie(movie), m_hold(holdFirst) {
+    StreamsFileMovJournal::SetSyncFunction([this, failure](StreamsFileMovJournal::SyncTarget what, int fd) {
       char link[64];
       std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
       char file[4096] = {};
@@ -365,6 +677,7 @@ public:
                          FileSize(m_movie + StreamsFileMovJournal::kSuffix) >= 0, FileSize(m_movie)});
       m_changed.notify_all();
       if (m_calls.size() == 1) m_changed.wait_for(lock, std::chrono::minutes(1), [this] { return !m_hold; });
+      const int failWith = failure(m_calls.size() - 1, "MJF"[what]);
       if (failWith == 0) return 0;
       errno = failWith;
       return -1;
@@ -473,26 +786,141 @@ TEST(StreamsFileMovSync, TheWriterGoesOnWhileASyncHangs) {
   EXPECT_EQ(FileSize(journal), -1);
 }
 
-// A movie that cannot be synced is said once; its journal is not synced
-// after it and stays beside the movie at the close.
-TEST(StreamsFileMovSync, AFailedSyncIsSaidOnceAndKeepsTheJournal) {
+// A movie that cannot be synced is said once and is not forgotten: the
+// journal is not synced after it (a writeback error is told once, and the
+// syncs after it succeed), the close answers the failure, and the journal
+// stays beside the movie, marked as closed. The next start leaves the
+// finished movie as it is, says it may not be whole, and removes the journal.
+TEST(StreamsFileMovSync, AFailedSyncIsToldAndKeepsTheJournal) {
   const std::string dir = vyxtest::MakeTempFolder("movsyncfail");
-  const std::string path = dir + "/fail.mov", journal = path + StreamsFileMovJournal::kSuffix;
-  SyncWatch watch(path, false, EIO);
-  testing::internal::CaptureStderr();
-  {
-    Recording r(path, "2vuy");
-    ASSERT_TRUE(r.Open());
-    ASSERT_TRUE(watch.WaitFor([&] { return Count(watch.Letters(), 'M') >= 3; }, &r));
-    EXPECT_EQ(r.mov.Close(), 0);
+  struct Case {
+    const char* what;
+    bool once;        // the first sync of the movie fails, the rest succeed
+    bool atClose;     // only the close's sync fails
+  };
+  const Case cases[] = {{"every sync fails", false, false}, {"one sync fails", true, false},
+                        {"the close's sync fails", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir + "/fail.mov", journal = path + StreamsFileMovJournal::kSuffix;
+    std::remove(path.c_str());
+    std::remove(journal.c_str());
+    std::atomic<bool> closing{false};
+    std::atomic<size_t> failedAt{SIZE_MAX};
+    SyncWatch watch(path, false, [&](size_t index, char what) {
+      const bool fail = c.atClose ? closing.load() : c.once ? index == 0 : true;
+      if (fail && failedAt == SIZE_MAX) failedAt = index;
+      (void)what;
+      return fail ? EIO : 0;
+    });
+    testing::internal::CaptureStderr();
+    {
+      Recording r(path, "2vuy");
+      ASSERT_TRUE(r.Open());
+      // Until the journal was written again after the failure, or synced
+      // three times when only the close's sync fails.
+      long long sizeAtFailure = -1;
+      ASSERT_TRUE(watch.WaitFor(
+          [&] {
+            if (c.atClose) return Count(watch.Letters(), 'J') >= 3;
+            if (failedAt == SIZE_MAX) return false;
+            if (sizeAtFailure < 0) sizeAtFailure = FileSize(journal);
+            return FileSize(journal) > sizeAtFailure;
+          },
+          &r));
+      closing = true;
+      EXPECT_EQ(r.mov.Close(), 5u) << "the close tells that the movie may not be whole";
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string letters = watch.Letters();
+    ASSERT_NE(failedAt.load(), SIZE_MAX) << letters;
+    EXPECT_EQ(letters.find('J', failedAt), std::string::npos) << "the journal was synced after the failure: " << letters;
+    if (!c.atClose) {
+      EXPECT_EQ(letters.size(), failedAt + 1) << "nothing is synced after a failure: " << letters;
+    }
+    const std::string line = path + ": the recording could not be synced to disk: " + std::strerror(EIO) + "\n";
+    EXPECT_EQ(said, line);
+    ASSERT_GT(FileSize(journal), 0) << "the journal is kept";
+    const std::vector<uint8_t> movie = filetest::Load(path);
+    StreamsMovRecovery outcome;
+    EXPECT_EQ(StreamsFileMov::Recover(journal, outcome), StreamsFileMov::kMovieNotSynced) << outcome.error;
+    EXPECT_EQ(outcome.error, "its recording could not be saved to the disk in full, so it may not be whole");
+    EXPECT_TRUE(filetest::Load(path) == movie) << "the finished movie is left as it is";
+    EXPECT_EQ(FileSize(journal), -1);
   }
-  const std::string said = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(watch.Letters(), std::string(watch.Letters().size(), 'M'));
-  const std::string line = path + ": the recording could not be synced to disk: " + std::strerror(EIO) + "\n";
-  EXPECT_EQ(said, line);
-  EXPECT_GT(FileSize(journal), 0);
+}
+
+// A rebuild notes what it will do in the journal, syncs the new movie atom
+// before it sets the media data's size, and cut off at any step (the
+// journal's sync, either sync of the movie) is finished by the next try into
+// the same movie byte for byte.
+TEST(StreamsFileMovSync, ARebuildCutOffAtAnyStepMakesTheSameMovie) {
+  const std::string dir = vyxtest::MakeTempFolder("movrebuildcut");
+  const std::string source = dir + "/source.mov";
+  {
+    Recording r(source, "2vuy");
+    ASSERT_TRUE(r.Open());
+    for (int f = 0; f < 40; ++f) ASSERT_TRUE(r.WriteFrame());
+    ASSERT_EQ(link((source + StreamsFileMovJournal::kSuffix).c_str(), (source + ".copy").c_str()), 0);
+    ASSERT_EQ(r.mov.Close(), 0);
+  }
+  std::vector<uint8_t> killed = filetest::Load(source);
+  // Cut inside frame 36, without the movie atom or the media data's size.
+  std::istringstream lines(Shell("ffprobe -v error -select_streams v:0 -show_entries packet=pos -of csv=p=0 '" + source + "'"));
+  std::vector<uint64_t> offsets;
+  for (std::string line; std::getline(lines, line);) offsets.push_back(std::stoull(line));
+  ASSERT_EQ(offsets.size(), 40u);
+  killed.resize(static_cast<size_t>(offsets[35] + 100));
+  std::fill(killed.begin() + 8, killed.begin() + 16, 0);
+  const std::vector<uint8_t> journalBytes = filetest::Load(source + ".copy");
+
+  // The rebuild run through: its syncs, and what the movie held at each.
+  const std::string path = dir + "/clip.mov", journal = path + StreamsFileMovJournal::kSuffix;
+  filetest::Save(path, killed);
+  filetest::Save(journal, journalBytes);
+  struct Seen {
+    char what;
+    uint64_t mdatSize;
+    long long fileSize;
+  };
+  std::vector<Seen> seen;
+  StreamsFileMovJournal::SetSyncFunction([&](StreamsFileMovJournal::SyncTarget what, int fd) {
+    const std::vector<uint8_t> now = filetest::Load(path);
+    seen.push_back({"MJF"[what], now.size() >= 16 ? Be64(now, 8) : 0, static_cast<long long>(now.size())});
+    return what == StreamsFileMovJournal::kSyncFolder ? fsync(fd) : fdatasync(fd);
+  });
   StreamsMovRecovery outcome;
   EXPECT_EQ(StreamsFileMov::Recover(journal, outcome), StreamsFileMov::kRecovered) << outcome.error;
+  StreamsFileMovJournal::SetSyncFunction(nullptr);
+  const std::vector<uint8_t> rebuilt = filetest::Load(path);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(std::string() + seen[0].what + seen[1].what + seen[2].what, "JMM");
+  EXPECT_EQ(seen[1].mdatSize, 0u) << "the size was set before the movie atom was synced";
+  EXPECT_EQ(seen[1].fileSize, static_cast<long long>(rebuilt.size())) << "the movie atom is in place at the first sync";
+  EXPECT_EQ(seen[2].mdatSize, Be64(rebuilt, 8));
+  EXPECT_EQ(outcome.frames, 34u);
+
+  for (size_t step = 0; step < 3; ++step) {
+    SCOPED_TRACE("cut off at sync " + std::to_string(step));
+    filetest::Save(path, killed);
+    filetest::Save(journal, journalBytes);
+    const int code = vyxtest::RunInChild([&] {
+      size_t calls = 0;
+      StreamsFileMovJournal::SetSyncFunction([&](StreamsFileMovJournal::SyncTarget, int) {
+        if (calls++ == step) raise(SIGKILL);
+        return 0;
+      });
+      StreamsMovRecovery cut;
+      StreamsFileMov::Recover(journal, cut);
+      return 7;
+    });
+    EXPECT_EQ(code, 100) << "the rebuild was not cut off";
+    StreamsMovRecovery again;
+    EXPECT_EQ(StreamsFileMov::Recover(journal, again), StreamsFileMov::kRecovered) << again.error;
+    EXPECT_EQ(again.frames, 34u);
+    EXPECT_TRUE(filetest::Load(path) == rebuilt) << "another movie than the rebuild run through";
+    EXPECT_EQ(FileSize(journal), -1);
+  }
 }
 
 }  // namespace movrecover

@@ -8,6 +8,8 @@
 #include "vyxtestenv.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -339,6 +341,49 @@ TEST_F(StreamsClipTest, SequenceWritingDropsTheMainFileAndWritesNumberedFiles) {
   ASSERT_EQ(clip.Write(block), 0u);
   EXPECT_TRUE(Saw("StreamsFileWav:write:StreamsDataBlip:clip.wav"));
   clip.Close();
+}
+
+TEST_F(StreamsClipTest, ASequenceIsMarkedFromItsFirstFrameUntilItIsFinished) {
+  auto lockable = [](const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW);
+    if (fd < 0) return false;
+    const bool locked = flock(fd, LOCK_EX | LOCK_NB) == 0;
+    close(fd);
+    return locked;
+  };
+  const std::string mark = P("clip00000000.dpx.recording");
+  StreamsClip clip;
+  Options(clip, true, true, false);
+  Media(clip, 1920, 1080, VyxTimeBase(24, 1), 2);
+  ASSERT_EQ(OpenClip(clip, "clip.dpx", true), 0u);
+  EXPECT_FALSE(Exists(mark));  // no frame yet
+  StreamsDataVideoImage image;
+  image.SetType(6, 0LL);
+  ASSERT_EQ(clip.Write(image), 0u);
+  ASSERT_TRUE(Exists(mark));
+  std::ifstream in(mark);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "Lumaro image sequence 1\nclip00000000.dpx\nclip.wav\n");
+  EXPECT_FALSE(lockable(mark));  // held while the recording runs
+  image.SetType(6, 1LL);
+  ASSERT_EQ(clip.Write(image), 0u);
+  clip.Close();
+  EXPECT_FALSE(Exists(mark));
+  EXPECT_TRUE(Exists(P("clip00000001.dpx")));
+
+  // A mark already there (here a link out of the folder) refuses the frame
+  // and is left as it is.
+  Make("outside.txt", "keep");
+  ASSERT_EQ(symlink(P("outside.txt").c_str(), P("other00000000.dpx.recording").c_str()), 0);
+  StreamsClip other;
+  Options(other, true, false, false);
+  ASSERT_EQ(OpenClip(other, "other.dpx", true), 0u);
+  image.SetType(6, 0LL);
+  EXPECT_NE(other.Write(image), 0u);
+  other.Close();
+  std::ifstream kept(P("outside.txt"));
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()), "keep");
+  EXPECT_FALSE(Exists(P("other00000000.dpx")));
 }
 
 TEST_F(StreamsClipTest, SequenceWritingKeepsAnExistingFileOfThatName) {

@@ -136,4 +136,45 @@ TEST(StreamsDynlib, AMissingLibraryIsNamedOnALineOfItsOwn) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "no library libabsent.so found\n");
 }
 
+// A library others could change is passed over, with a line that names it,
+// for the next candidate.
+TEST(StreamsDynlib, PassesOverALibraryOthersCanWrite) {
+  std::string copy = CopyIntoHome();
+  std::string home = std::getenv("HOME");
+  std::string shared = home + "/shared";
+  mkdir(shared.c_str(), 0700);
+  ASSERT_EQ(chmod(shared.c_str(), 02775), 0);
+  CopyFile(VYX_TEST_PLUGIN, shared + "/libcopy.so");
+  const std::string writable = home + "/lib/libwritable.so";
+  CopyFile(VYX_TEST_PLUGIN, writable);
+  ASSERT_EQ(chmod(writable.c_str(), 0664), 0);
+  const StreamsDynlibCandidate rows[] = {
+      {0, "$HOME/shared/libcopy.so", "libcopy.so"},
+      {0, "$HOME/lib/libwritable.so", "libwritable.so"},
+      {0, "$HOME/lib/libcopy.so", "libcopy.so"},
+      {1, "$HOME/lib/libwritable.so", "libwritable.so"},
+  };
+  TestLib lib(rows, 4);
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(lib.Open(0));
+  std::string printed = testing::internal::GetCapturedStderr();
+  EXPECT_NE(printed.find("not loading " + shared + "/libcopy.so: the folder " + shared +
+                         " is writable by its group"),
+            std::string::npos)
+      << printed;
+  EXPECT_NE(printed.find("not loading " + writable + ": " + writable + " is writable by its group"),
+            std::string::npos)
+      << printed;
+  EXPECT_NE(lib.GetFunc(0), nullptr);
+  lib.Close();
+
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(lib.Open(1));
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), lib.QueryError() + "\n");
+  EXPECT_NE(lib.QueryError().find("not loading " + writable), std::string::npos) << lib.QueryError();
+  unlink(copy.c_str());
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <pty.h>
@@ -222,6 +223,41 @@ void* Worker(void*) {
     while (!gRelease) usleep(1000);
     return nullptr;
 }
+
+#ifdef VYX_TEST_LIBRARY
+// The deck engine's library is loaded from its folder below the shared root
+// only while nobody but root or the user can change that folder.
+TEST(QbLibrary, NotFromAFolderOthersCanWrite) {
+    const std::string root = vyxtest::MakeTempFolder("qbroot");
+    const std::string folder = root + "/frameworks/QuenbarDDR.framework/Libraries";
+    ASSERT_EQ(system(("mkdir -p '" + folder + "'").c_str()), 0);
+    {
+        std::ifstream in(VYX_TEST_LIBRARY, std::ios::binary);
+        std::ofstream out(folder + "/libzorvo.dylib", std::ios::binary);
+        out << in.rdbuf();
+    }
+    const char* saved = std::getenv("VYX_SHARED_ROOT");
+    const std::string savedRoot = saved ? saved : "";
+    setenv("VYX_SHARED_ROOT", root.c_str(), 1);
+    const std::string full = folder + "/libzorvo.dylib";
+    for (const char* name : {"libzorvo.dylib", full.c_str()}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(chmod(root.c_str(), 02775), 0);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(qbOSLoadLibrary(name, 0), nullptr);
+        const std::string printed = testing::internal::GetCapturedStderr();
+        EXPECT_NE(printed.find("not loading " + full + ": the folder " + root + " is writable by its group"),
+                  std::string::npos)
+            << printed;
+        ASSERT_EQ(chmod(root.c_str(), 0755), 0);
+        void* lib = qbOSLoadLibrary(name, 0);
+        EXPECT_NE(lib, nullptr);
+        if (lib) qbOSFreeLibrary(lib);
+    }
+    if (saved) setenv("VYX_SHARED_ROOT", savedRoot.c_str(), 1);
+    else unsetenv("VYX_SHARED_ROOT");
+}
+#endif
 
 TEST(QbThread, ExitCodeIsReadOnlyBeforeTheJoin) {
     QBTHREAD t = qbOSCreateThread(nullptr, 0, Worker, nullptr, 0, nullptr, "w");

@@ -12,7 +12,9 @@
 #include <dlfcn.h>
 #include <pwd.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/time.h>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -383,24 +385,42 @@ int qbOSGetConfigDir(char* buffer, int user) {
 // ---- dynamic libraries ----
 
 void* qbOSLoadLibrary(const char* path, int mode) {
-    if (!path) return nullptr;
+    if (!path || !*path) return nullptr;
     if (mode == 0) mode = RTLD_NOW;
-    if (void* lib = dlopen(path, mode)) return lib;
-    char cwd[QB_MAX_PATH];
-    const bool haveCwd = getcwd(cwd, sizeof cwd) != nullptr;
-    const std::string folder = vyxplatform::MapFolder("/Library/frameworks/QuenbarDDR.framework/Libraries");
-    void* lib = nullptr;
-    if (chdir(folder.c_str()) == 0) {
-        // dlopen does not look in the working folder for a bare name.
-        const std::string local = std::strchr(path, '/') ? std::string(path) : "./" + std::string(path);
-        lib = dlopen(local.c_str(), mode);
-        if (haveCwd && chdir(cwd) != 0) { /* the folder went away meanwhile */ }
+    // A bare name is first looked for where the system keeps its libraries.
+    if (!std::strchr(path, '/'))
+        if (void* lib = dlopen(path, mode)) return lib;
+    std::vector<std::string> candidates;
+    if (path[0] == '/') {
+        candidates.push_back(path);
+    } else {
+        char cwd[QB_MAX_PATH];
+        if (std::strchr(path, '/') && getcwd(cwd, sizeof cwd)) candidates.push_back(std::string(cwd) + "/" + path);
+        candidates.push_back(vyxplatform::MapFolder("/Library/frameworks/QuenbarDDR.framework/Libraries") + "/" +
+                             path);
     }
-    if (!lib) {
-        const char* why = dlerror();
-        std::fprintf(stderr, "qbOSLoadLibrary(%s) %s\n", path, why ? why : "");
+    std::string failure;
+    for (const std::string& file : candidates) {
+        struct stat st;
+        if (stat(file.c_str(), &st) != 0) continue;
+        // The library runs with the user's rights: one that others could
+        // write or swap is not loaded.
+        std::string why;
+        if (!vyxplatform::CodeFileTrusted(file, &why)) {
+            std::fprintf(stderr, "qbOSLoadLibrary(%s) %s\n", path, why.c_str());
+            failure = why;
+            continue;
+        }
+        if (void* lib = dlopen(file.c_str(), mode)) return lib;
+        const char* error = dlerror();
+        failure = error ? error : "cannot load " + file;
+        std::fprintf(stderr, "qbOSLoadLibrary(%s) %s\n", path, failure.c_str());
     }
-    return lib;
+    if (failure.empty()) {
+        const char* error = dlerror();
+        std::fprintf(stderr, "qbOSLoadLibrary(%s) %s\n", path, error ? error : "not found");
+    }
+    return nullptr;
 }
 
 void* qbOSGetProcAddress(void* library, const char* name) {
