@@ -305,7 +305,8 @@ struct Encoder::Scratch {
   std::vector<int16_t> levels;
   std::vector<uint64_t> nonzero;
   std::vector<uint8_t> coded;
-  Scratch() : levels(64 * 32), nonzero(32), coded(64 * 1024) {}
+  // A coded slice and the 8 bytes a put may store past its end.
+  Scratch() : levels(64 * 32), nonzero(32), coded(64 * 1024 + 8) {}
 };
 
 namespace {
