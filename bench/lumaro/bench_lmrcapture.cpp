@@ -19,15 +19,19 @@
 // ProRes 422 HQ: the stepped clock moves a frame whenever the engine has
 // taken the last one, or at once while the device's ring holds fewer than
 // the two frames a capture read needs, so the figures are what the pipeline
-// can do, with the process given all its processors and then 4. Beside them,
-// in the same run: a memcpy of the same bytes, and FFmpeg's two ProRes
-// encoders (prores_ks, prores_aw) on the movie's own frames (the device's
-// picture, grey bands moving eight lines a frame, made beforehand) with a
-// thread for each processor the process is given (the engine codes each
-// picture in bands on as many threads); only their encode is timed. Ours
-// and theirs: CPU per frame, bytes per frame and the PSNR of FFmpeg's decode
-// against the device's picture. After recording, every frame of the movie is
-// compared with that picture.
+// can do, with the process given all its processors and then 4, for two
+// pictures: the simulated card's grey bands moving eight lines a frame, and
+// a camera-like one (plasma with sensor noise, four frames made beforehand
+// from a formula and shown back and forth through the simulated card's
+// bench hook). Beside them, in the same run: a memcpy of the same bytes, and
+// FFmpeg's two ProRes encoders (prores_ks, prores_aw) on the movie's own
+// frames (the device's pictures, made beforehand) with a thread for each
+// processor the process is given (the engine codes each picture in bands on
+// as many threads); only their encode is timed. Ours and theirs: CPU per
+// frame, bytes per frame and the PSNR of FFmpeg's decode against the
+// device's picture. After recording, every frame of the movie is compared
+// with that picture (sample for sample for the bands, by PSNR for the
+// camera-like picture, whose noise ProRes does not keep exactly).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -59,6 +63,7 @@ extern "C" {
 #include "lmrcaptureengine.h"
 #include "lmrdatasingleton.h"
 #include "simclock.h"
+#include "simtesthooks.h"
 #include "streamsclip.h"
 #include "streamsdatablip.h"
 #include "streamsdatacontrol.h"
@@ -147,7 +152,33 @@ struct MovieFrames {
   std::vector<int> shifts;   // of each frame
 };
 
-MovieFrames ReadMovie(const std::string& path) {
+// Squared error of two 10-bit 4:2:2 planar pictures, a frame's samples in
+// planes one after the other in got, over lines [0, lines).
+double SquaredError(const std::vector<uint16_t>& got, const AVFrame* f, int lines, int* worst) {
+  double squares = 0;
+  size_t at = 0;
+  for (int p = 0; p < 3; ++p) {
+    const int w = p ? kWidth / 2 : kWidth;
+    for (int y = 0; y < kHeight; ++y) {
+      if (y >= lines) {
+        at += size_t(w);
+        continue;
+      }
+      const auto* row = reinterpret_cast<const uint16_t*>(f->data[p] + size_t(y) * f->linesize[p]);
+      for (int x = 0; x < w; ++x, ++at) {
+        const int d = int(got[at]) - int(row[x]);
+        if (worst) *worst = std::max(*worst, std::abs(d));
+        squares += double(d) * d;
+      }
+    }
+  }
+  return squares;
+}
+
+// camera: the device's pictures when it shows camera-like ones (each frame
+// is compared with the closest of them, its index kept in shifts); empty:
+// the grey bands.
+MovieFrames ReadMovie(const std::string& path, const std::vector<AVFrame*>& camera = {}) {
   MovieFrames movie;
   const std::string command = "ffmpeg -v error -i '" + path + "' -f rawvideo -pix_fmt yuv422p10le - 2>/dev/null";
   FILE* pipe = popen(command.c_str(), "r");
@@ -160,6 +191,21 @@ MovieFrames ReadMovie(const std::string& path) {
   std::vector<uint16_t> got(size_t(kWidth) * kHeight * 2);
   double psnr = 0;
   while (fread(got.data(), 2, got.size(), pipe) == got.size()) {
+    if (!camera.empty()) {
+      // The closest picture by its first lines, then the whole frame.
+      int index = 0;
+      double best = -1;
+      for (size_t i = 0; i < camera.size(); ++i) {
+        const double e = SquaredError(got, camera[i], 16, nullptr);
+        if (best < 0 || e < best) best = e, index = int(i);
+      }
+      int worst = 0;
+      const double squares = SquaredError(got, camera[size_t(index)], kHeight, &worst);
+      if (movie.shifts.empty()) movie.firstDifference = worst;
+      movie.shifts.push_back(index);
+      psnr += squares == 0 ? 99 : 10 * std::log10(1023.0 * 1023.0 * double(got.size()) / squares);
+      continue;
+    }
     // ProRes may move flat grey by a step: the shift whose first column is closest.
     int shift = 0;
     long long best = -1;
@@ -277,8 +323,34 @@ StreamsDataControl RecordStart(long long frames) {
 }
 
 // processors: how many the whole process is pinned to (0: all it may use).
-void Record(benchmark::State& state, const char* code, int processors) {
+// picture: 0 the grey bands, else the camera-like picture the device
+// shows in their place (vyxbench::Picture).
+void Record(benchmark::State& state, const char* code, int processors, int picture = 0) {
   std::unique_ptr<vyxbench::PinnedTo> pinned(processors > 0 ? new vyxbench::PinnedTo(processors) : nullptr);
+  // Four frames of the camera-like picture, shown back and forth (0 1 2 3 2
+  // 1 ...) so that each frame follows a neighbour, as a camera's do.
+  std::vector<AVFrame*> camera;
+  std::vector<std::vector<uint8_t>> cameraV210;
+  if (picture != 0) {
+    for (int n = 0; n < 4; ++n) {
+      AVFrame* f = NewPicture();
+      if (f == nullptr) break;
+      vyxbench::DrawPicture(vyxbench::Picture(picture), n, f);
+      camera.push_back(f);
+      cameraV210.emplace_back(kFrameBytes);
+      vyxbench::PackV210(f, cameraV210.back().data(), size_t(kWidth / 48 * 128));
+    }
+    std::vector<const uint8_t*> shown;
+    for (int i : {0, 1, 2, 3, 2, 1}) shown.push_back(cameraV210[size_t(i)].data());
+    vyxsim::SetCapturePictures(kWidth, kHeight, shown);
+  }
+  struct Restore {
+    std::vector<AVFrame*>& frames;
+    ~Restore() {
+      vyxsim::SetCapturePictures(0, 0, {});
+      for (AVFrame* f : frames) av_frame_free(&f);
+    }
+  } restore{camera};
   vyxsim::SteppedClock clock;
   vyxsim::SetClock(&clock);
   const char* failure = nullptr;
@@ -299,11 +371,14 @@ void Record(benchmark::State& state, const char* code, int processors) {
   // each keeps its round of least CPU per frame.
   std::map<std::string, vyxbench::ProResFigures> ffmpeg;
   auto yardsticks = [&] {
-    std::vector<AVFrame*> frames;
+    std::vector<AVFrame*> frames, made;
     for (int shift : movie.shifts)
-      if (AVFrame* f = NewPicture()) {
+      if (!camera.empty()) {
+        frames.push_back(camera[size_t(shift)]);
+      } else if (AVFrame* f = NewPicture()) {
         DevicePicture(f, shift);
         frames.push_back(f);
+        made.push_back(f);
       }
     for (const char* name : {"prores_ks", "prores_aw"}) {
       const vyxbench::ProResFigures f = vyxbench::FfmpegProRes(name, frames, 3, EncodeThreads(), false);
@@ -311,7 +386,7 @@ void Record(benchmark::State& state, const char* code, int processors) {
       if (known == ffmpeg.end() || (f.cpuPerFrame > 0 && f.cpuPerFrame < known->second.cpuPerFrame))
         ffmpeg[name] = f;
     }
-    for (AVFrame* f : frames) av_frame_free(&f);
+    for (AVFrame* f : made) av_frame_free(&f);
   };
   int recordings = 0;
   auto record = [&]() -> bool {
@@ -361,12 +436,20 @@ void Record(benchmark::State& state, const char* code, int processors) {
     engine.Close();
     clip.Close();
     // v210 keeps every sample; ProRes HQ may move flat grey by a step.
-    movie = ReadMovie(path);
-    const int tolerance = std::string(code) == "v210" ? 0 : 2, difference = movie.firstDifference;
-    std::fprintf(stderr, "check %s movie, first frame: %s the device's picture (largest difference %d, %d allowed)\n",
-                 code, difference < 0 ? "NOT READ, unlike" : difference <= tolerance ? "matches" : "DIFFERS from",
-                 difference, tolerance);
-    state.counters["max_diff"] = difference;
+    movie = ReadMovie(path, camera);
+    if (!camera.empty()) {
+      // Noise does not survive ProRes sample for sample: its PSNR is the check.
+      std::fprintf(stderr, "check %s movie of the %s: %zu frames read, %.2f dB PSNR against the device's pictures\n",
+                   code, vyxbench::PictureName(vyxbench::Picture(picture)), movie.shifts.size(), movie.psnr);
+      if (movie.shifts.empty()) state.SkipWithError("the movie did not read back");
+    } else {
+      const int tolerance = std::string(code) == "v210" ? 0 : 2, difference = movie.firstDifference;
+      std::fprintf(stderr,
+                   "check %s movie, first frame: %s the device's picture (largest difference %d, %d allowed)\n", code,
+                   difference < 0 ? "NOT READ, unlike" : difference <= tolerance ? "matches" : "DIFFERS from",
+                   difference, tolerance);
+      state.counters["max_diff"] = difference;
+    }
     std::remove(path.c_str());
     return true;
   };
@@ -683,9 +766,19 @@ void BM_Record2160p5994V210(benchmark::State& state) {
 }
 BENCHMARK(BM_Record2160p5994V210)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Arg: processors the process is pinned to (0: all); all go first, so that
-// the shared coding pool has a thread for each.
-void BM_Record2160p5994ProResHQ(benchmark::State& state) { Record(state, "apch", int(state.range(0))); }
-BENCHMARK(BM_Record2160p5994ProResHQ)->Arg(0)->Arg(4)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Args: processors the process is pinned to (0: all; all go first, so that
+// the shared coding pool has a thread for each) and the picture: 0 the grey
+// bands, 1 plasma with sensor noise (the camera-like picture).
+void BM_Record2160p5994ProResHQ(benchmark::State& state) {
+  Record(state, "apch", int(state.range(0)), int(state.range(1)));
+}
+BENCHMARK(BM_Record2160p5994ProResHQ)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({4, 0})
+    ->Args({4, 1})
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

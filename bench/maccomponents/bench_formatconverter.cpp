@@ -445,52 +445,91 @@ void Register() {
 // ProRes HQ through the frame compressor beside FFmpeg's two encoders fed
 // the same picture directly (10-bit 4:2:2, no conversion), the process on 4
 // processors and each encoder on 4 threads. Args: lines (1080 interlaced,
-// 2160 progressive) and the picture: 0 the varied bytes of the routes, 1
-// noise on grey (every byte 118..138). Counters for ours and each of
-// prores_ks and prores_aw: frames per second, CPU ms, KB and PSNR of a frame;
-// x_ is our CPU per frame over theirs.
+// 2160 progressive) and the picture: 0 the varied bytes of the routes and 1
+// noise on grey (every byte 118..138), both 2vuy; 2 plasma with sensor
+// noise, 3 film grain on a gradient, 4 a detailed drawing (the camera-like
+// pictures, four frames of each shown back and forth, 0 1 2 3 2 1 ..., so that
+// each frame follows a neighbour as a camera's do) and 5 the simulated card's grey
+// bands (Y = 64 + (y + 8n) mod 876, flat chroma), all v210. Counters for
+// ours and each of prores_ks and prores_aw: frames per second, CPU ms, KB
+// and PSNR of a frame; x_ is our CPU per frame over theirs, bytes_x_ our
+// bytes over theirs.
 void BM_ProResHQ(benchmark::State& state) {
   const uint32_t h = uint32_t(state.range(0)), w = h == 2160 ? 3840 : 1920;
   const bool interlaced = h == 1080;
-  std::vector<uint8_t> src = vyxbench::VariedFrame(size_t(w) * 2 * h);
-  if (state.range(1) == 1) {
-    std::mt19937 random(5);
-    for (uint8_t& b : src) b = uint8_t(118 + random() % 21);
+  const int picture = int(state.range(1));
+  const bool v210 = picture >= 2;
+  const int threads = 4, frames = 8, distinct = picture >= 2 && picture <= 4 ? 4 : 1;
+  std::vector<AVFrame*> planar;
+  std::vector<std::vector<uint8_t>> sources;
+  const uint32_t rowBytes = v210 ? RowBytes(F("v210"), w) : w * 2;
+  for (int n = 0; n < distinct; ++n) {
+    AVFrame* frame = av_frame_alloc();
+    frame->format = AV_PIX_FMT_YUV422P10LE;
+    frame->width = int(w);
+    frame->height = int(h);
+    av_frame_get_buffer(frame, 0);
+    planar.push_back(frame);
+    if (v210) {
+      if (picture == 5) {
+        for (uint32_t y = 0; y < h; ++y) {
+          auto* luma = reinterpret_cast<uint16_t*>(frame->data[0] + y * frame->linesize[0]);
+          auto* cb = reinterpret_cast<uint16_t*>(frame->data[1] + y * frame->linesize[1]);
+          auto* cr = reinterpret_cast<uint16_t*>(frame->data[2] + y * frame->linesize[2]);
+          std::fill(luma, luma + w, uint16_t(64 + y % 876));
+          std::fill(cb, cb + w / 2, uint16_t(512));
+          std::fill(cr, cr + w / 2, uint16_t(512));
+        }
+      } else {
+        vyxbench::DrawPicture(vyxbench::Picture(picture - 1), n, frame);
+      }
+      sources.emplace_back(size_t(rowBytes) * h);
+      vyxbench::PackV210(frame, sources.back().data(), rowBytes);
+      continue;
+    }
+    std::vector<uint8_t> src = vyxbench::VariedFrame(size_t(w) * 2 * h);
+    if (picture == 1) {
+      std::mt19937 random(5);
+      for (uint8_t& b : src) b = uint8_t(118 + random() % 21);
+    }
+    // The same picture, already in the encoders' layout.
+    for (uint32_t y = 0; y < h; ++y) {
+      const uint8_t* s = src.data() + size_t(y) * w * 2;
+      auto* luma = reinterpret_cast<uint16_t*>(frame->data[0] + y * frame->linesize[0]);
+      auto* cb = reinterpret_cast<uint16_t*>(frame->data[1] + y * frame->linesize[1]);
+      auto* cr = reinterpret_cast<uint16_t*>(frame->data[2] + y * frame->linesize[2]);
+      for (uint32_t p = 0; p < w / 2; ++p) {
+        cb[p] = uint16_t(s[4 * p] << 2);
+        luma[2 * p] = uint16_t(s[4 * p + 1] << 2);
+        cr[p] = uint16_t(s[4 * p + 2] << 2);
+        luma[2 * p + 1] = uint16_t(s[4 * p + 3] << 2);
+      }
+    }
+    sources.push_back(std::move(src));
   }
-  const int threads = 4, frames = 8;
   vyxbench::PinnedTo pin(threads);
   CFormatCompression comp;
-  comp.CompressFrameBegin(F("2vuy"), F("apch"), w, h, interlaced);
+  comp.CompressFrameBegin(v210 ? F("v210") : F("2vuy"), F("apch"), w, h, interlaced);
   std::vector<uint8_t> out(size_t(comp.compressor.maxCompressedSize));
-  AVFrame* frame = av_frame_alloc();
-  frame->format = AV_PIX_FMT_YUV422P10LE;
-  frame->width = int(w);
-  frame->height = int(h);
-  av_frame_get_buffer(frame, 0);
-  // The same picture, already in the encoders' layout.
-  for (uint32_t y = 0; y < h; ++y) {
-    const uint8_t* s = src.data() + size_t(y) * w * 2;
-    auto* luma = reinterpret_cast<uint16_t*>(frame->data[0] + y * frame->linesize[0]);
-    auto* cb = reinterpret_cast<uint16_t*>(frame->data[1] + y * frame->linesize[1]);
-    auto* cr = reinterpret_cast<uint16_t*>(frame->data[2] + y * frame->linesize[2]);
-    for (uint32_t p = 0; p < w / 2; ++p) {
-      cb[p] = uint16_t(s[4 * p] << 2);
-      luma[2 * p] = uint16_t(s[4 * p + 1] << 2);
-      cr[p] = uint16_t(s[4 * p + 2] << 2);
-      luma[2 * p + 1] = uint16_t(s[4 * p + 3] << 2);
-    }
-  }
-  const std::vector<AVFrame*> batch(frames, frame);
+  std::vector<AVFrame*> batch;
+  // Which picture frame n of the batch is.
+  auto shown = [&](int n) {
+    const int k = n % (2 * distinct - 2 > 0 ? 2 * distinct - 2 : 1);
+    return size_t(k < distinct ? k : 2 * distinct - 2 - k);
+  };
+  for (int n = 0; n < frames; ++n) batch.push_back(planar[shown(n)]);
 
   // Each round codes the batch with ours and with each of theirs, the order
   // turned round every other round so that none always goes first.
   vyxbench::ProResFigures ours, ks, aw;
   double bytes = 0;
   int rounds = 0;
+  bool coded = true;
   auto codeOurs = [&] {
     const double cpu0 = vyxbench::ProcessCpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
-    for (int n = 0; n < frames; ++n) comp.CompressFrame(src.data(), w, h, w * 2, out.data());
+    for (int n = 0; n < frames; ++n)
+      coded = comp.CompressFrame(sources[shown(n)].data(), w, h, rowBytes, out.data()) == 0 && coded;
     ours.wallPerFrame += Seconds(t0, std::chrono::steady_clock::now()) / frames;
     ours.cpuPerFrame += (vyxbench::ProcessCpuSeconds() - cpu0) / frames;
     bytes = double(comp.CompressedSize());
@@ -514,8 +553,9 @@ void BM_ProResHQ(benchmark::State& state) {
     }
     ++rounds;
   }
+  if (!coded) state.SkipWithError("the compressor failed a frame");
   ours.bytesPerFrame = bytes;
-  ours.psnr = vyxbench::ProResPsnr(out.data(), size_t(bytes), frame);
+  ours.psnr = vyxbench::ProResPsnr(out.data(), size_t(bytes), planar[shown(frames - 1)]);
   for (auto [n, f] : {std::pair{std::string(), &ours}, {std::string("ks_"), &ks}, {std::string("aw_"), &aw}}) {
     state.counters[n + "fps"] = f->wallPerFrame > 0 ? rounds / f->wallPerFrame : 0;
     state.counters[n + "cpu_ms"] = f->cpuPerFrame / rounds * 1000;
@@ -524,12 +564,19 @@ void BM_ProResHQ(benchmark::State& state) {
   }
   state.counters["x_prores_ks"] = ks.cpuPerFrame > 0 ? ours.cpuPerFrame / ks.cpuPerFrame : 0;
   state.counters["x_prores_aw"] = aw.cpuPerFrame > 0 ? ours.cpuPerFrame / aw.cpuPerFrame : 0;
-  av_frame_free(&frame);
+  state.counters["bytes_x_ks"] = ks.bytesPerFrame > 0 ? bytes / ks.bytesPerFrame : 0;
+  state.counters["bytes_x_aw"] = aw.bytesPerFrame > 0 ? bytes / aw.bytesPerFrame : 0;
+  for (AVFrame* f : planar) av_frame_free(&f);
 }
 BENCHMARK(BM_ProResHQ)
     ->Args({1080, 0})
     ->Args({1080, 1})
+    ->Args({1080, 2})
     ->Args({2160, 1})
+    ->Args({2160, 5})
+    ->Args({2160, 2})
+    ->Args({2160, 3})
+    ->Args({2160, 4})
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -123,4 +123,102 @@ ProResFigures FfmpegProRes(const char* encoder, const std::vector<AVFrame*>& fra
   return figures;
 }
 
+const char* PictureName(Picture picture) {
+  switch (picture) {
+    case Picture::Plasma: return "plasma with sensor noise";
+    case Picture::Grain: return "film grain on a gradient";
+    case Picture::Drawing: return "detailed drawing";
+  }
+  return "";
+}
+
+namespace {
+
+uint32_t Mix(uint32_t x) {
+  x ^= x >> 16;
+  x *= 0x7feb352du;
+  x ^= x >> 15;
+  x *= 0x846ca68bu;
+  x ^= x >> 16;
+  return x;
+}
+
+uint16_t Clip(double v, int lo, int hi) { return uint16_t(std::clamp(int(std::lround(v)), lo, hi)); }
+
+}  // namespace
+
+void DrawPicture(Picture picture, int n, AVFrame* frame) {
+  const int w = frame->width, h = frame->height;
+  // Sines by column, by line and by column plus line, so that a frame costs
+  // no sine a sample.
+  std::vector<double> sx(static_cast<size_t>(w)), sy(static_cast<size_t>(h)), sxy(static_cast<size_t>(w + h)),
+      cx(static_cast<size_t>(w)), cy(static_cast<size_t>(h));
+  for (int x = 0; x < w; ++x) {
+    sx[size_t(x)] = std::sin(x / 61.0 + n * 0.07);
+    cx[size_t(x)] = std::cos(x / 83.0 - n * 0.05);
+  }
+  for (int y = 0; y < h; ++y) {
+    sy[size_t(y)] = std::sin(y / 43.0 - n * 0.04);
+    cy[size_t(y)] = std::cos(y / 57.0 + n * 0.03);
+  }
+  for (int i = 0; i < w + h; ++i) sxy[size_t(i)] = std::sin(i / 97.0 + n * 0.02);
+  const int shift = (n * 4) % w;  // the drawing pans four samples a frame
+  for (int y = 0; y < h; ++y) {
+    auto* luma = reinterpret_cast<uint16_t*>(frame->data[0] + y * frame->linesize[0]);
+    auto* cb = reinterpret_cast<uint16_t*>(frame->data[1] + y * frame->linesize[1]);
+    auto* cr = reinterpret_cast<uint16_t*>(frame->data[2] + y * frame->linesize[2]);
+    for (int x = 0; x < w; ++x) {
+      const uint32_t r = Mix(uint32_t(y) * 7919u + uint32_t(x) + uint32_t(n) * 0x9E3779B9u);
+      // Triangular noise of -15..15, and a softer one for chroma.
+      const int noise = int(r & 15) + int((r >> 4) & 15) - 15, soft = int((r >> 8) & 7) + int((r >> 11) & 7) - 7;
+      double v = 0, u = 512, t = 512;
+      switch (picture) {
+        case Picture::Plasma:
+          v = 500 + 150 * sx[size_t(x)] + 120 * sy[size_t(y)] + 90 * sxy[size_t(x + y)] + 1.5 * noise;
+          u = 512 + 80 * sx[size_t(x)] * cy[size_t(y)] + soft;
+          t = 512 + 80 * cx[size_t(x)] * sy[size_t(y)] - soft;
+          break;
+        case Picture::Grain: {
+          // Grain grows with the light, as film's does.
+          const double base = 64 + 876.0 * (x + y) / (w + h);
+          v = base + (1.0 + base / 400) * noise;
+          u = 400 + 200.0 * y / h + soft;
+          t = 600 - 200.0 * x / w + soft;
+          break;
+        }
+        case Picture::Drawing: {
+          const int px = x + shift, qx = px - w / 2, qy = y - h / 2;
+          const int ring = int(((int64_t(qx) * qx + int64_t(qy) * qy) >> 9) & 7);
+          const bool line = px % 24 == 0 || y % 24 == 0 || (px + y) % 37 == 0;
+          v = line ? 100 : ring < 2 ? 880 : 420 + 180 * sx[size_t(px % w)] * cy[size_t(y)];
+          v += noise / 4;
+          u = 512 + ((px / 48 + y / 48) & 1) * 100 - ring * 8;
+          t = 512 - ((px / 64) & 1) * 120 + ring * 8;
+          break;
+        }
+      }
+      luma[x] = Clip(v, 64, 940);
+      if ((x & 1) == 0) {
+        cb[x / 2] = Clip(u, 64, 960);
+        cr[x / 2] = Clip(t, 64, 960);
+      }
+    }
+  }
+}
+
+void PackV210(const AVFrame* frame, uint8_t* out, size_t rowBytes) {
+  for (int y = 0; y < frame->height; ++y) {
+    const auto* l = reinterpret_cast<const uint16_t*>(frame->data[0] + y * frame->linesize[0]);
+    const auto* b = reinterpret_cast<const uint16_t*>(frame->data[1] + y * frame->linesize[1]);
+    const auto* r = reinterpret_cast<const uint16_t*>(frame->data[2] + y * frame->linesize[2]);
+    auto* words = reinterpret_cast<uint32_t*>(out + size_t(y) * rowBytes);
+    for (int x = 0; x + 6 <= frame->width; x += 6, l += 6, b += 3, r += 3, words += 4) {
+      words[0] = uint32_t(b[0]) | uint32_t(l[0]) << 10 | uint32_t(r[0]) << 20;
+      words[1] = uint32_t(l[1]) | uint32_t(b[1]) << 10 | uint32_t(l[2]) << 20;
+      words[2] = uint32_t(r[1]) | uint32_t(l[3]) << 10 | uint32_t(b[2]) << 20;
+      words[3] = uint32_t(l[4]) | uint32_t(r[2]) << 10 | uint32_t(l[5]) << 20;
+    }
+  }
+}
+
 }  // namespace vyxbench

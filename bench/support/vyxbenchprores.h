@@ -35,4 +35,16 @@ ProResFigures FfmpegProRes(const char* encoder, const std::vector<AVFrame*>& fra
 // the source's format and size, 99 for an exact copy.
 double ProResPsnr(const uint8_t* coded, size_t size, const AVFrame* source);
 
+// Camera-like pictures made from formulas, for the ProRes benches beside
+// the simulated card's grey bands: plasma with sensor noise, film grain on
+// a gradient, a detailed drawing (hatching, rings and a grid, with a little
+// noise). Frame n of a picture moves and draws fresh noise.
+enum class Picture { Plasma = 1, Grain = 2, Drawing = 3 };
+const char* PictureName(Picture picture);
+// Frame n of a picture into a 10-bit 4:2:2 planar frame (yuv422p10le).
+void DrawPicture(Picture picture, int n, AVFrame* frame);
+// The v210 lines (rows of rowBytes bytes) of a 10-bit 4:2:2 planar frame
+// whose width is a multiple of 6.
+void PackV210(const AVFrame* frame, uint8_t* out, size_t rowBytes);
+
 }  // namespace vyxbench

@@ -58,31 +58,27 @@ const int kFrameHeaderBytes = 8 + 148;
 int QuantScale(int code) { return code > 128 ? (code - 96) << 2 : code; }
 const int kFirstGuess = 4;
 
-// Big-endian bits into a buffer with room for them.
+// Big-endian bits into a buffer with room for them and 8 bytes more: the
+// pending bits, fewer than 8 after each put, sit at the top of the word and
+// are stored whole each time.
 class BitWriter {
 public:
   explicit BitWriter(uint8_t* p) : m_start(p), m_p(p) {}
+  // 1 to 32 bits.
   void Put(uint32_t value, int bits) {
-    m_acc = m_acc << bits | value;
     m_bits += bits;
-    if (m_bits >= 32) {
-      m_bits -= 32;
-      const uint32_t w = uint32_t(m_acc >> m_bits);
-      m_p[0] = uint8_t(w >> 24);
-      m_p[1] = uint8_t(w >> 16);
-      m_p[2] = uint8_t(w >> 8);
-      m_p[3] = uint8_t(w);
-      m_p += 4;
-    }
+    m_acc |= uint64_t(value) << (64 - m_bits);
+    const uint64_t w = __builtin_bswap64(m_acc);
+    std::memcpy(m_p, &w, 8);
+    m_p += m_bits >> 3;
+    m_acc <<= m_bits & ~7;
+    m_bits &= 7;
   }
   // Pads with zero bits to a whole byte; the bytes written so far.
   size_t Finish() {
-    while (m_bits >= 8) {
-      m_bits -= 8;
-      *m_p++ = uint8_t(m_acc >> m_bits);
-    }
-    if (m_bits > 0) *m_p++ = uint8_t(m_acc << (8 - m_bits));
+    if (m_bits > 0) *m_p++ = uint8_t(m_acc >> 56);
     m_bits = 0;
+    m_acc = 0;
     return size_t(m_p - m_start);
   }
 
@@ -93,21 +89,41 @@ private:
   int m_bits = 0;
 };
 
-inline void PutCode(BitWriter& w, uint32_t value, uint8_t codebook) {
+// Counts the bits BitWriter would write.
+class BitCounter {
+public:
+  explicit BitCounter(uint8_t*) {}
+  void Put(uint32_t, int bits) { m_bits += size_t(bits); }
+  size_t Finish() { return (m_bits + 7) / 8; }
+
+private:
+  size_t m_bits = 0;
+};
+
+// The code of a value in a codebook: its bits and how many.
+inline void CodeOf(uint32_t value, uint8_t codebook, uint32_t& bits, int& length) {
   const int switchBits = codebook & 3, rice = codebook >> 5, exp = (codebook >> 2) & 7;
   const uint32_t threshold = uint32_t(switchBits + 1) << rice;
   if (value < threshold) {
-    const int q = int(value >> rice);
-    w.Put((1u << rice) | (value & ((1u << rice) - 1)), q + 1 + rice);
+    bits = (1u << rice) | (value & ((1u << rice) - 1));
+    length = int(value >> rice) + 1 + rice;
   } else {
-    const uint32_t x = value - threshold + (1u << exp);
-    const int n = 32 - __builtin_clz(x);
-    w.Put(x, 2 * n - exp + switchBits);
+    bits = value - threshold + (1u << exp);
+    length = 2 * (32 - __builtin_clz(bits)) - exp + switchBits;
   }
 }
 
+template <class W>
+inline void PutCode(W& w, uint32_t value, uint8_t codebook) {
+  uint32_t bits;
+  int length;
+  CodeOf(value, codebook, bits, length);
+  w.Put(bits, length);
+}
+
 // DC coefficients of the blocks, each from the last.
-void PutDc(BitWriter& w, const int16_t* dc, int blocks) {
+template <class W>
+void PutDc(W& w, const int16_t* dc, int blocks) {
   int prev = dc[0];
   PutCode(w, uint32_t(prev >= 0 ? 2 * prev : -2 * prev - 1), kFirstDcCodebook);
   uint32_t code = 5;
@@ -129,30 +145,79 @@ void PutDc(BitWriter& w, const int16_t* dc, int blocks) {
   }
 }
 
-// AC coefficients, interleaved across blocks in scan order: runs of zeros and levels.
-void PutAc(BitWriter& w, const int16_t* levels, int blocks) {
-  uint32_t prevRun = 4, prevLevel = 2, run = 0;
-  const int end = 64 * blocks;
-  for (int pos = blocks; pos < end; ++pos) {
-    // Zeros four at a time.
-    uint64_t four;
-    if (pos + 4 <= end && (std::memcpy(&four, levels + pos, 8), four == 0)) {
-      run += 4;
-      pos += 3;
-      continue;
+// The codes of runs up to 127 by the last run (up to 15), and of levels
+// -128 to 127 (the magnitude less one, then the sign bit) by the last level
+// (up to 9): bits << 12 | the next codebook's index << 6 | length. A run and
+// a level take at most 15 and 17 bits, so that the two go in one put.
+const int kTabledRuns = 128, kTabledLevels = 128;
+struct AcCodes {
+  uint32_t run[16][kTabledRuns];
+  uint32_t level[10][2 * kTabledLevels];  // by level + kTabledLevels, -128 to 127
+  AcCodes() {
+    uint32_t bits;
+    int length;
+    for (int c = 0; c < 16; ++c)
+      for (int v = 0; v < kTabledRuns; ++v) {
+        CodeOf(uint32_t(v), kRunCodebooks[c], bits, length);
+        run[c][v] = bits << 12 | uint32_t(std::min(v, 15)) << 6 | uint32_t(length);
+      }
+    for (int c = 0; c < 10; ++c)
+      for (int v = -kTabledLevels; v < kTabledLevels; ++v) {
+        const int a = v < 0 ? -v : v;
+        if (a == 0) {
+          level[c][v + kTabledLevels] = 0;
+          continue;
+        }
+        CodeOf(uint32_t(a - 1), kLevelCodebooks[c], bits, length);
+        level[c][v + kTabledLevels] =
+            (bits << 1 | (v < 0 ? 1 : 0)) << 12 | uint32_t(std::min(a, 9)) << 6 | uint32_t(length + 1);
+      }
+  }
+};
+const AcCodes& AcTables() {
+  static const AcCodes codes;
+  return codes;
+}
+
+// AC coefficients, interleaved across blocks in scan order: runs of zeros and
+// levels. nonzero has bit p % 64 of word p / 64 set where levels[p] is not 0.
+template <class W>
+void PutAc(W& w, const int16_t* levels, const uint64_t* nonzero, int blocks) {
+  const AcCodes& codes = AcTables();
+  uint32_t prevRun = 4, prevLevel = 2;
+  int last = blocks - 1;  // the last position coded
+  for (int k = blocks / 64; k < blocks; ++k) {
+    uint64_t m = nonzero[k];
+    if (k == blocks / 64) m &= ~uint64_t(0) << (blocks % 64);
+    for (; m != 0; m &= m - 1) {
+      const int pos = 64 * k + __builtin_ctzll(m);
+      const uint32_t run = uint32_t(pos - last - 1);
+      last = pos;
+      const int v = levels[pos];
+      if ((run << 1 | uint32_t(v + kTabledLevels)) < 2 * kTabledLevels) {  // both tabled
+        const uint32_t r = codes.run[prevRun][run], l = codes.level[prevLevel][v + kTabledLevels];
+        const int levelLength = int(l & 63);
+        w.Put((r >> 12) << levelLength | l >> 12, int(r & 63) + levelLength);
+        prevRun = (r >> 6) & 63;
+        prevLevel = (l >> 6) & 63;
+        continue;
+      }
+      const uint32_t a = uint32_t(v < 0 ? -v : v);
+      PutCode(w, run, kRunCodebooks[prevRun]);
+      PutCode(w, a - 1, kLevelCodebooks[prevLevel]);
+      w.Put(v < 0 ? 1 : 0, 1);
+      prevRun = std::min<uint32_t>(run, 15);
+      prevLevel = std::min<uint32_t>(a, 9);
     }
-    const int v = levels[pos];
-    if (v == 0) {
-      ++run;
-      continue;
-    }
-    const uint32_t a = uint32_t(v < 0 ? -v : v);
-    PutCode(w, run, kRunCodebooks[std::min<uint32_t>(prevRun, 15)]);
-    PutCode(w, a - 1, kLevelCodebooks[std::min<uint32_t>(prevLevel, 9)]);
-    w.Put(v < 0 ? 1 : 0, 1);
-    prevRun = run;
-    prevLevel = a;
-    run = 0;
+  }
+}
+
+// The nonzero words of count levels (a multiple of 64).
+void NonzeroPlain(const int16_t* levels, uint64_t* nonzero, int count) {
+  for (int k = 0; k < count / 64; ++k) {
+    uint64_t m = 0;
+    for (int j = 0; j < 64; ++j) m |= uint64_t(levels[64 * k + j] != 0) << j;
+    nonzero[k] = m;
   }
 }
 
@@ -238,8 +303,10 @@ void ForwardDct(const int16_t* in, int16_t* out) {
 struct Encoder::Scratch {
   int16_t in[64], out[8][64];
   std::vector<int16_t> levels;
+  std::vector<uint64_t> nonzero;
   std::vector<uint8_t> coded;
-  Scratch() : levels(64 * 32), coded(64 * 1024) {}
+  // A coded slice and the 8 bytes a put may store past its end.
+  Scratch() : levels(64 * 32), nonzero(32), coded(64 * 1024 + 8) {}
 };
 
 namespace {
@@ -420,11 +487,12 @@ int Encoder::Find(const Slice& slice, int step) {
   return -1;
 }
 
-// Codes slice k of the row at a step once, into the row's data; the trial's index.
-int Encoder::CodeSlice(Row& row, size_t k, int step, Scratch& s) const {
+// Codes slice k of the row at a step once, into the row's data, or (write
+// false) only sizes it; the trial's index.
+int Encoder::CodeSlice(Row& row, size_t k, int step, bool write, Scratch& s) const {
   Slice& slice = row.slices[k];
   const int known = Find(slice, step);
-  if (known >= 0) return known;
+  if (known >= 0 && (!write || slice.trials[size_t(known)].at != kUncoded)) return known;
   const int mbs = m_sliceMbs[k];
   const int blocks[3] = {4 * mbs, (m_profile == 4 ? 4 : 2) * mbs, (m_profile == 4 ? 4 : 2) * mbs};
   const int16_t* coefs = row.coefs.data() + m_coefsPerMb * size_t(m_sliceX[k]);
@@ -436,18 +504,32 @@ int Encoder::CodeSlice(Row& row, size_t k, int step, Scratch& s) const {
     const Steps& steps = (p ? m_chromaSteps : m_lumaSteps)[size_t(q)];
     error += Quantise(coefs, s.levels.data(), blocks[p], steps.step, steps.recip, step == 0 ? kNearest : kThird);
     coefs += 64 * blocks[p];
-    BitWriter w(out + at);
-    PutDc(w, s.levels.data(), blocks[p]);
-    PutAc(w, s.levels.data(), blocks[p]);
-    sizes[p] = w.Finish();
+    if (Avx2())
+      NonzeroAvx2(s.levels.data(), s.nonzero.data(), 64 * blocks[p]);
+    else
+      NonzeroPlain(s.levels.data(), s.nonzero.data(), 64 * blocks[p]);
+    auto code = [&](auto w) {
+      PutDc(w, s.levels.data(), blocks[p]);
+      PutAc(w, s.levels.data(), s.nonzero.data(), blocks[p]);
+      return w.Finish();
+    };
+    sizes[p] = write ? code(BitWriter(out + at)) : code(BitCounter(out + at));
     at += sizes[p];
   }
-  out[0] = 6 << 3;
-  out[1] = uint8_t(q);
-  PutBe16(out + 2, uint32_t(sizes[0]));
-  PutBe16(out + 4, uint32_t(sizes[1]));
-  slice.trials.push_back({uint8_t(step), uint16_t(at), uint32_t(row.data.size()), error});
-  row.data.insert(row.data.end(), out, out + at);
+  uint32_t where = kUncoded;
+  if (write) {
+    out[0] = 6 << 3;
+    out[1] = uint8_t(q);
+    PutBe16(out + 2, uint32_t(sizes[0]));
+    PutBe16(out + 4, uint32_t(sizes[1]));
+    where = uint32_t(row.data.size());
+    row.data.insert(row.data.end(), out, out + at);
+  }
+  if (known >= 0) {
+    slice.trials[size_t(known)].at = where;
+    return known;
+  }
+  slice.trials.push_back({uint8_t(step), uint16_t(at), where, error});
   return int(slice.trials.size() - 1);
 }
 
@@ -461,17 +543,34 @@ void Encoder::CodeRows(const Band& band, int first, int end) {
         row.slices[k].trials.clear();
         LoadSlice(band, picture, m_sliceX[k], r, m_sliceMbs[k],
                   row.coefs.data() + m_coefsPerMb * size_t(m_sliceX[k]), scratch);
-        CodeSlice(row, k, m_guess, scratch);
+        CodeSlice(row, k, m_guess, true, scratch);
       }
     }
 }
 
 // Every slice of the frame at a step, a row a job.
-void Encoder::CodeFrame(int step, const Runner& run) {
-  auto job = [this, step](int r) {
+void Encoder::CodeFrame(int step, bool write, const Runner& run) {
+  auto job = [this, step, write](int r) {
     thread_local Scratch scratch;
     Row& row = m_rows[size_t(r)];
-    for (size_t k = 0; k < row.slices.size(); ++k) CodeSlice(row, k, step, scratch);
+    for (size_t k = 0; k < row.slices.size(); ++k) CodeSlice(row, k, step, write, scratch);
+  };
+  const int rows = int(m_rows.size());
+  if (run)
+    run(rows, job);
+  else
+    for (int r = 0; r < rows; ++r) job(r);
+}
+
+// Codes each slice's chosen trial that was only sized.
+void Encoder::WriteChosen(const Runner& run) {
+  auto job = [this](int r) {
+    thread_local Scratch scratch;
+    Row& row = m_rows[size_t(r)];
+    for (size_t k = 0; k < row.slices.size(); ++k) {
+      Slice& sl = row.slices[k];
+      if (Chosen(sl).at == kUncoded) CodeSlice(row, k, Chosen(sl).step, true, scratch);
+    }
   };
   const int rows = int(m_rows.size());
   if (run)
@@ -488,45 +587,62 @@ long long Encoder::FrameSize(int step) const {
 }
 
 // The finest step whose frame fits the profile's rate, searched from the
-// last frame's in growing steps, then halving the gap; every slice is coded
-// at it and, unless it is the finest, at the next finer one.
+// last frame's: each try aims at the step the sizes known so far foretell
+// (a frame's size taken as a power of its quantiser: the power the last
+// frame's answer showed, until this frame's sizes give one on both sides of
+// the answer), reaching at least twice as far each time
+// while one side of the answer is known, and halving the gap every third try
+// once both are; every slice is coded at it and, unless it is the finest, at
+// the next finer one.
 int Encoder::SearchStep(const Runner& run) {
+  // The rows came coded at the last frame's step; the other steps tried are
+  // only sized, and the slices that end at one of them coded at the end.
   auto fits = [&](int step) {
-    CodeFrame(step, run);
+    CodeFrame(step, false, run);
     return FrameSize(step) <= m_budget;
   };
-  int hi = std::clamp(m_guess, 0, kMaxQuant), lo = -1;  // lo does not fit (-1: none known), hi fits
-  if (fits(hi)) {
-    for (int d = 1; hi > 0 && lo < 0; d *= 2) {
-      const int t = std::max(0, hi - d);
-      if (fits(t))
-        hi = t;
-      else
-        lo = t;
-    }
-  } else {
-    lo = hi;
-    hi = -1;
-    for (int d = 1; hi < 0; d *= 2) {
-      const int t = std::min(kMaxQuant, lo + d);
-      if (fits(t))
-        hi = t;
-      else if (t == kMaxQuant)
-        hi = lo = kMaxQuant;
-      else
-        lo = t;
+  auto scale = [](int step) { return std::log(double(QuantScale(std::max(1, step)))); };
+  // The first step of at least a log scale (kMaxQuant + 1 past the last).
+  auto stepOf = [&](double logScale) {
+    int t = 0;
+    while (t <= kMaxQuant && scale(t) < logScale - 1e-9) ++t;
+    return t;
+  };
+  const double budget = std::log(double(m_budget));
+  int hi = -1, lo = -1;  // the finest step known to fit, the coarsest known not to (-1: none)
+  double hiSize = 0, loSize = 0;  // their log sizes
+  int t = std::clamp(m_guess, 0, kMaxQuant), reach = 1, inside = 0;
+  for (;;) {
+    const bool fit = fits(t);
+    (fit ? hi : lo) = t;
+    (fit ? hiSize : loSize) = std::log(double(std::max<long long>(1, FrameSize(t))));
+    if (hi == 0 || lo == kMaxQuant || (hi >= 0 && lo >= 0 && hi - lo == 1)) break;
+    if (hi >= 0 && lo >= 0) {
+      // Between the two: where the line through their log sizes meets the budget.
+      int next = (lo + hi) / 2;
+      const double span = scale(hi) - scale(lo);
+      if (++inside % 3 != 0 && span > 1e-9 && hiSize < loSize)
+        next = stepOf(scale(lo) + span * (loSize - budget) / (loSize - hiSize));
+      t = std::clamp(next, lo + 1, hi - 1);
+    } else if (hi >= 0) {
+      // Finer, to a step foretold not to fit.
+      t = std::min(stepOf(scale(hi) + (hiSize - budget) / m_power) - 1, hi - reach);
+      t = std::max(0, t);
+      reach *= 2;
+    } else {
+      t = std::max(stepOf(scale(lo) + (loSize - budget) / m_power), lo + reach);
+      t = std::min(kMaxQuant, t);
+      reach *= 2;
     }
   }
-  while (lo >= 0 && hi - lo > 1) {
-    const int mid = (lo + hi) / 2;
-    if (fits(mid))
-      hi = mid;
-    else
-      lo = mid;
-  }
+  if (hi < 0) hi = lo = kMaxQuant;  // nothing fits: the coarsest
+  // The power the answer's two sides give, for the next frame's first guesses.
+  if (lo >= 0 && lo < hi && scale(hi) > scale(lo) && loSize > hiSize)
+    m_power = std::clamp((loSize - hiSize) / (scale(hi) - scale(lo)), 0.25, 4.0);
   for (Row& row : m_rows)
     for (Slice& sl : row.slices) sl.chosen = Find(sl, hi);
   if (hi > 0 && lo == hi - 1) Refine(hi);
+  WriteChosen(run);
   return hi;
 }
 

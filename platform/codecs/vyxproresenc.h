@@ -59,7 +59,7 @@ private:
   struct Trial {
     uint8_t step;
     uint16_t size;
-    uint32_t at;     // where the coded slice lies in the row's data
+    uint32_t at;     // where the coded slice lies in the row's data; kUncoded when only sized
     uint64_t error;  // squared error of its coefficients
   };
   struct Slice {
@@ -81,8 +81,10 @@ private:
   void LoadSlice(const Band& band, int picture, int mbx, int mby, int mbs, int16_t* coefs, Scratch& s) const;
   void LoadBlocks(const Band& band, int picture, int plane, int x0, int y0, int mbs, int16_t* coefs, int blocks,
                   Scratch& s) const;
-  int CodeSlice(Row& row, size_t k, int step, Scratch& s) const;
-  void CodeFrame(int step, const Runner& run);
+  static const uint32_t kUncoded = ~uint32_t(0);
+  int CodeSlice(Row& row, size_t k, int step, bool write, Scratch& s) const;
+  void CodeFrame(int step, bool write, const Runner& run);
+  void WriteChosen(const Runner& run);
   long long FrameSize(int step) const;
   int SearchStep(const Runner& run);
   void Refine(int step);
@@ -95,6 +97,7 @@ private:
   long long m_budget;  // bytes of the frame's slices
   int m_rateCode = 0;
   int m_guess;  // the step the last frame was coded at
+  double m_power = 1;  // how the last frame's size fell with the log of its quantiser scale
   std::vector<int> m_sliceX, m_sliceMbs;  // each slice of a row: first macroblock, macroblocks
   size_t m_coefsPerMb;
   uint8_t m_lumaMatrix[64], m_chromaMatrix[64];
@@ -128,5 +131,9 @@ uint64_t QuantiseAvx2(const int16_t* coefs, int16_t* levels, int count, int step
 // count) at steps[i] and recips[i], as QuantiseAvx2 run by run.
 uint64_t QuantiseRunsAvx2(const int16_t* coefs, int16_t* levels, int count, const int32_t* steps, const uint32_t* recips,
                           uint32_t rounding);
+
+// Bit p % 64 of nonzero[p / 64] set where levels[p] is not 0, for count
+// levels (a multiple of 64), with AVX2.
+void NonzeroAvx2(const int16_t* levels, uint64_t* nonzero, int count);
 
 }  // namespace vyxprores

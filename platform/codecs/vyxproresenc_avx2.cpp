@@ -121,6 +121,22 @@ uint64_t Sum(__m256i sum) {
 
 }  // namespace
 
+void NonzeroAvx2(const int16_t* levels, uint64_t* nonzero, int count) {
+  const __m256i zero = _mm256_setzero_si256();
+  for (int k = 0; k < count / 64; ++k, levels += 64) {
+    uint64_t word = 0;
+    for (int half = 0; half < 2; ++half) {
+      const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(levels + 32 * half));
+      const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(levels + 32 * half + 16));
+      // Saturating packs keep zero zero and anything else nonzero.
+      const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packs_epi16(a, b), 0xD8);
+      const uint32_t zeros = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, zero)));
+      word |= uint64_t(~zeros) << (32 * half);
+    }
+    nonzero[k] = word;
+  }
+}
+
 uint64_t QuantiseAvx2(const int16_t* coefs, int16_t* levels, int count, int step, uint32_t recip, uint32_t rounding) {
   const __m256i r = _mm256_set1_epi32(int32_t(recip)), round = _mm256_set1_epi32(int32_t(rounding));
   const __m256i s = _mm256_set1_epi32(step);

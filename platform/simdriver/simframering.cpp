@@ -18,6 +18,7 @@
 
 #include "simclock.h"
 #include "simdevice.h"
+#include "simtesthooks.h"
 #include "vyxiokit.h"
 #include "zkr4driverstructs.h"
 
@@ -270,6 +271,11 @@ void DrawPicture(const PendingPicture& p, uint64_t from, uint64_t to, uint8_t* o
         return;
     if (to > l.extent)
         to = l.extent;
+    if (const uint8_t* picture = CapturePicture(p.format, p.width, p.lines, p.frame)) {
+        if (from < to)
+            std::memcpy(out, picture + from, to - from);
+        return;
+    }
     const uint8_t* blocks = LevelBlocks(p.format);
     for (uint64_t y = from / l.pitch; y * l.pitch < to; y++) {
         const uint64_t line = y * l.pitch;

@@ -71,6 +71,32 @@ void FailNthRegisterCall(uint32_t n) {
 
 void SetFlashStuckBusy(bool stuck) { gFlashStuck.store(stuck); }
 
+namespace {
+
+struct CapturePictures {
+    uint32_t width = 0, lines = 0;
+    std::vector<const uint8_t*> pictures;
+};
+// Replaced whole, never freed while a reader may hold it: a bench sets it a
+// few times a run.
+std::atomic<const CapturePictures*> gCapturePictures{nullptr};
+
+}  // namespace
+
+void SetCapturePictures(uint32_t width, uint32_t lines, const std::vector<const uint8_t*>& pictures) {
+    const CapturePictures* set = nullptr;
+    if (!pictures.empty())
+        set = new CapturePictures{width, lines, pictures};
+    gCapturePictures.store(set);
+}
+
+const uint8_t* CapturePicture(uint32_t format, uint32_t width, uint32_t lines, uint64_t n) {
+    const CapturePictures* set = gCapturePictures.load(std::memory_order_acquire);
+    if (set == nullptr || format != ZKR4_FBF_10BIT_YCBCR || width != set->width || lines != set->lines)
+        return nullptr;
+    return set->pictures[n % set->pictures.size()];
+}
+
 bool FlashStuckBusy() { return gFlashStuck.load(); }
 
 std::string FlashFilePath(const std::string& serial) { return FlashPath(serial); }

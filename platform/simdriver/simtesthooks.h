@@ -57,6 +57,14 @@ bool PeekDeviceRegister(const std::string& serial, uint32_t reg, uint32_t* value
 // and unplug commands do (without a process of its own).
 bool SetDevicePlugged(const std::string& serial, bool plugged);
 
+// Benchmarks: device frame n of a 10-bit YCbCr (v210) capture of that width
+// and lines shows pictures[n % count] (whole frames of v210 lines, kept by the
+// caller while set) in place of the grey bands; no pictures: the bands
+// again. Other formats and sizes keep the bands.
+void SetCapturePictures(uint32_t width, uint32_t lines, const std::vector<const uint8_t*>& pictures);
+// The picture of device frame n for that format and size, or null.
+const uint8_t* CapturePicture(uint32_t format, uint32_t width, uint32_t lines, uint64_t n);
+
 // Decides one register call: records it and tells whether it must fail.
 // Called by the register file with the device lock held.
 bool InjectRegisterFailure(bool write, uint32_t reg, uint32_t value, uint32_t mask);

@@ -884,6 +884,98 @@ TEST(ProResEncoder, EveryVectorPathGivesThePlainFrame) {
     }
 }
 
+// Pictures a camera or a drawing gives, made from formulas: 0 plasma with
+// sensor noise, 1 film grain on a gradient, 2 full-scale lines and rings (big
+// levels at fine steps), 3 a few dots on flat grey (long runs of zeros); n
+// moves the picture and draws fresh noise.
+AVFrame* FormulaPicture(int kind, AVPixelFormat format, int width, int height, int n) {
+  AVFrame* f = vyxav::NewFrame(format, width, height);
+  std::mt19937 random(uint32_t(11 + n));
+  const int chroma = format == AV_PIX_FMT_YUV444P10LE ? width : (width + 1) / 2, sub = width / chroma;
+  for (int p = 0; p < 3; ++p)
+    for (int y = 0; y < height; ++y) {
+      auto* row = reinterpret_cast<uint16_t*>(f->data[p] + y * f->linesize[p]);
+      for (int c = 0; c < (p ? chroma : width); ++c) {
+        const int x = p ? c * sub : c;
+        const int noise = int(random() % 31) - 15;
+        double v = 512;
+        switch (kind) {
+          case 0:
+            v = 500 + 150 * std::sin(x / 31.0 + n * 0.3) + 120 * std::sin(y / 23.0) + 1.5 * noise + (p ? -20 * p : 0);
+            break;
+          case 1: v = 64 + 876.0 * (x + y + 3 * n) / (width + height) + (p ? 0.5 : 2) * noise; break;
+          case 2: {
+            const int qx = x + 4 * n - width / 2, qy = y - height / 2;
+            const bool line = (x + 4 * n) % 12 == 0 || y % 10 == 0 || ((qx * qx + qy * qy) >> 7) % 9 == 0;
+            v = p ? 512 + (line ? 300 : -200) : line ? 940 : 64;
+            break;
+          }
+          default: v = p == 0 && (x * 7 + y * 13 + n) % 997 == 0 ? 900 : 512; break;
+        }
+        row[c] = uint16_t(std::clamp(int(std::lround(v)), 4, 1019));
+      }
+    }
+  return f;
+}
+
+// Over a sequence of unlike frames through one encoder (so that the rate
+// search tries several steps, sizing some slices only and coding the
+// chosen at the end), the vector paths give the plain path's frames byte for
+// byte, and each frame reads in FFmpeg's decoder with every check on, close
+// to its picture and within the rate.
+TEST(ProResEncoder, EveryVectorPathCodesASequenceAsThePlainOne) {
+  if (!vyxkernels::CpuRuns(vyxkernels::Path::AVX2)) GTEST_SKIP() << "no AVX2";
+  const int width = 1000, height = 150;
+  for (int profile : {3, 4})
+    for (int fields : {1, 2})
+      for (int kind = 0; kind < 4; ++kind) {
+        SCOPED_TRACE("profile " + std::to_string(profile) + " fields " + std::to_string(fields) + " picture " +
+                     std::to_string(kind));
+        const AVPixelFormat format = profile == 4 ? AV_PIX_FMT_YUV444P10LE : AV_PIX_FMT_YUV422P10LE;
+        // The picture, another one, the picture moved.
+        const std::pair<int, int> sequence[] = {{kind, 0}, {(kind + 2) % 4, 1}, {kind, 2}};
+        std::vector<std::vector<uint8_t>> frames[2];
+        std::vector<AVFrame*> sources;
+        for (int path = 0; path < 2; ++path) {
+          ASSERT_TRUE(vyxkernels::UsePath(path == 0 ? vyxkernels::Path::Scalar : vyxkernels::Path::AVX2));
+          vyxprores::Encoder encoder(profile, width, height, fields, true);
+          for (const auto& [picture, n] : sequence) {
+            AVFrame* source = FormulaPicture(picture, format, width, height, n);
+            vyxprores::Band band;
+            for (int p = 0; p < 3; ++p) {
+              band.plane[p] = reinterpret_cast<const uint16_t*>(source->data[p]);
+              band.stride[p] = source->linesize[p] / 2;
+            }
+            band.rows = height;
+            encoder.CodeRows(band, 0, encoder.MbRows());
+            frames[path].emplace_back();
+            ASSERT_TRUE(encoder.Join(frames[path].back(), RunOnThreads));
+            if (path == 0)
+              sources.push_back(source);
+            else
+              av_frame_free(&source);
+          }
+        }
+        const int mbs = (width + 15) / 16 * (fields == 2 ? 2 * ((height + 31) / 32) : (height + 15) / 16);
+        for (size_t i = 0; i < sources.size(); ++i) {
+          SCOPED_TRACE("frame " + std::to_string(i));
+          EXPECT_TRUE(frames[0][i] == frames[1][i]) << frames[0][i].size() << " and " << frames[1][i].size();
+          AVFrame* decoded = FfmpegDecode(frames[0][i]);
+          ASSERT_NE(decoded, nullptr) << "FFmpeg's decoder refused the frame";
+          // A little under what the frames reach: a slice whose bits stand
+          // for other levels than its own (a wrong sign, run or step) falls
+          // well below.
+          const double floors[4] = {48, 50, 26, 80};
+          EXPECT_GT(Psnr(sources[i], decoded), floors[sequence[i].first]);
+          av_frame_free(&decoded);
+          // prores_ks's rate for pictures of up to 1620 macroblocks.
+          const int bitsPerMb = profile == 4 ? 2350 : 1566;
+          EXPECT_LE(double(frames[0][i].size()), double(bitsPerMb) * mbs / 8 + 1024 + 2.0 * mbs);
+          av_frame_free(&sources[i]);
+        }
+      }
+}
+
 // The quantiser of each slice of a frame, read from its picture headers.
 std::vector<int> SliceQuantisers(const std::vector<uint8_t>& frame) {
   std::vector<int> quants;
