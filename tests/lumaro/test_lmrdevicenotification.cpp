@@ -12,6 +12,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "editrunlog.h"
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -152,39 +154,8 @@ public:
   StreamsErr Set(StreamsData&) override { return 0; }
 };
 
-struct RunEnd {
-  std::mutex lock;
-  std::vector<long long> codes;
-  std::atomic<bool> ended{false};
-};
-long long Callback(long long code, long long user) {
-  RunEnd* run = reinterpret_cast<RunEnd*>(user);
-  std::lock_guard<std::mutex> g(run->lock);
-  run->codes.push_back(code);
-  if (code == 0) run->ended = true;
-  return code == 1 ? 0 : -1;
-}
-
-// The host's clock; its first wait, which comes once Open has started the
-// worker, writes the begin command of the run.
-class BeginAtFirstWait : public EngineEditClock {
-public:
-  BeginAtFirstWait(EngineEdit& engine, RunEnd& run) : m_engine(engine), m_run(run) {}
-  void Sleep(int32_t ms) override {
-    if (!m_begun.exchange(true)) {
-      StreamsDataControl c(1, 7LL);
-      c.SetType(11, (long long)(intptr_t)&Callback);
-      c.SetType(12, (long long)(intptr_t)&m_run);
-      m_engine.Write(c);
-    }
-    EngineEditClock::Sleep(ms);
-  }
-
-private:
-  EngineEdit& m_engine;
-  RunEnd& m_run;
-  std::atomic<bool> m_begun{false};
-};
+using editrun::BeginAtFirstWait;
+using RunEnd = editrun::RunLog;
 
 // Stop, Cancel or Close on the GUI thread while the engine's box is up: the
 // run ends without an answer from the box, and the box goes.

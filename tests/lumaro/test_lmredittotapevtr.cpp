@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "editrunlog.h"
 #include "lmredittotape.h"
 #include "lmrplaybackengine.h"
 #include "playbackstandins.h"
@@ -77,44 +78,9 @@ public:
   bool recording = false;
 };
 
-struct RunLog {
-  std::mutex lock;
-  std::condition_variable wake;
-  std::vector<long long> codes;
-  std::atomic<bool> ended{false};
-};
-
-long long Callback(long long code, long long user) {
-  RunLog* run = reinterpret_cast<RunLog*>(user);
-  std::lock_guard<std::mutex> g(run->lock);
-  run->codes.push_back(code);
-  if (code == 0) {
-    run->ended = true;
-    run->wake.notify_all();
-  }
-  return code == 1 ? 0 : -1;
-}
-
-// The host's clock; its first wait, which comes once Open has started the
-// worker, writes the begin command of the run.
-class BeginAtFirstWait : public EngineEditClock {
-public:
-  BeginAtFirstWait(EngineEdit& engine, RunLog& run) : m_engine(engine), m_run(run) {}
-  void Sleep(int32_t ms) override {
-    if (!m_begun.exchange(true)) {
-      StreamsDataControl c(1, 7LL);
-      c.SetType(11, (long long)(intptr_t)&Callback);
-      c.SetType(12, (long long)(intptr_t)&m_run);
-      m_engine.Write(c);
-    }
-    EngineEditClock::Sleep(ms);
-  }
-
-private:
-  EngineEdit& m_engine;
-  RunLog& m_run;
-  std::atomic<bool> m_begun{false};
-};
+using editrun::BeginAtFirstWait;
+using editrun::Callback;
+using editrun::RunLog;
 
 // The run's status text and the text of its line 0.
 std::pair<std::string, std::string> Texts(EngineEdit& engine) {
