@@ -5,8 +5,10 @@
 #include "qberr.h"
 #include "tcxlat.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -66,6 +68,11 @@ uint32_t CExt::m_zorvoThread() {
             RunJob(job);
         } catch (...) {
         }
+        // A command from another thread waits for the job lock: let it in
+        // before the next step, or a job that keeps stepping (a deck that
+        // stopped answering mid-edit) holds the lock from it for good.
+        jobs.unlock();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return 0;
 }
