@@ -381,7 +381,8 @@ StreamsFileMov::RecoverResult StreamsFileMov::Recover(const std::string& journal
   const uint8_t mdat[8] = {0, 0, 0, 1, 'm', 'd', 'a', 't'};
   const size_t got = static_cast<size_t>(std::min<uint64_t>(fileSize, kMdatHeader));
   if (!ReadAt(movie, head, 0, got)) return system("the movie cannot be read", kRecoverLater);
-  const bool ours = std::memcmp(head.data(), mdat, std::min(got, sizeof mdat)) == 0;
+  // An empty file (nothing read, no bytes to compare) counts as the header's start.
+  const bool ours = got == 0 || std::memcmp(head.data(), mdat, std::min(got, sizeof mdat)) == 0;
   // Killed before anything but its header reached the disk: nothing to keep.
   if (ours && fileSize <= kMdatHeader && std::all_of(head.begin() + std::min(got, sizeof mdat), head.end(), [](uint8_t b) { return b == 0; })) {
     if (::unlink(outcome.movie.c_str()) != 0) return system("the movie cannot be removed", kRecoverLater);
