@@ -1,4 +1,4 @@
-// Opening a settings, preset, LUT or picture file for reading through Qt.
+// Opening a regular file for reading through Qt, without blocking on a FIFO.
 #pragma once
 
 #include <QFile>
