@@ -546,15 +546,8 @@ QString LmrBatchCapture::setPartialMovieAside(int row) {
   }
   const QFileInfo info(path);
   if (info.isSymLink() || !info.isFile()) return QString();
-  const QString stem = info.dir().filePath(info.completeBaseName() + tr(" incomplete"));
-  const QString suffix = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
-  for (int n = 1; n < 1000; ++n) {
-    const QString target = n == 1 ? stem + suffix : QStringLiteral("%1 %2%3").arg(stem).arg(n).arg(suffix);
-    const QFileInfo taken(target);
-    if (taken.exists() || taken.isSymLink()) continue;
-    // Never over another file: the rename fails if one appeared meanwhile.
-    if (QFile::rename(path, target)) return tr("its partial movie is kept as \"%1\"").arg(QFileInfo(target).fileName());
-  }
+  const QString target = LMR::setIncompleteMovieAside(path);
+  if (!target.isEmpty()) return tr("its partial movie is kept as \"%1\"").arg(QFileInfo(target).fileName());
   return tr("its movie \"%1\" is incomplete").arg(info.fileName());
 }
 

@@ -1049,17 +1049,10 @@ void LmrTransport::tapeCaptureFailed(qint64 written, QString reason) {
   } else if (stoppedFirst || LMR::isSequenceFileName(m_tapeMovie) || info.isSymLink() || !info.isFile()) {
     aside = tr("The clip is cut short: \"%1\" is incomplete.").arg(info.fileName());
   } else {
-    const QString stem = info.dir().filePath(info.completeBaseName() + tr(" incomplete"));
-    const QString suffix = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
-    for (int n = 1; n < 1000 && aside.isEmpty(); ++n) {
-      const QString target = n == 1 ? stem + suffix : QStringLiteral("%1 %2%3").arg(stem).arg(n).arg(suffix);
-      const QFileInfo taken(target);
-      if (taken.exists() || taken.isSymLink()) continue;
-      // The rename fails rather than replace a file that appeared meanwhile.
-      if (QFile::rename(m_tapeMovie, target))
-        aside = tr("The clip is cut short: its movie is kept as \"%1\".").arg(QFileInfo(target).fileName());
-    }
-    if (aside.isEmpty()) aside = tr("The clip is cut short: its movie \"%1\" is incomplete.").arg(info.fileName());
+    const QString target = LMR::setIncompleteMovieAside(m_tapeMovie);
+    aside = target.isEmpty()
+                ? tr("The clip is cut short: its movie \"%1\" is incomplete.").arg(info.fileName())
+                : tr("The clip is cut short: its movie is kept as \"%1\".").arg(QFileInfo(target).fileName());
   }
   if (!aside.isEmpty()) text += QLatin1Char('\n') + aside;
   m_cutShortText = text;

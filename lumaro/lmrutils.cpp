@@ -1,6 +1,8 @@
 #include "lmrutils.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGuiApplication>
@@ -377,6 +379,21 @@ void makeFrameIntoStaticLine(QFrame* frame, QColor color, Qt::Orientation orient
                            .arg(color.blue())
                            .arg(color.alpha()));
   frame->setLineWidth(1);
+}
+
+QString setIncompleteMovieAside(const QString& path) {
+  const QFileInfo info(path);
+  if (path.isEmpty() || info.isSymLink() || !info.isFile()) return QString();
+  const QString stem = info.dir().filePath(info.completeBaseName() + QObject::tr(" incomplete"));
+  const QString suffix = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
+  for (int n = 1; n < 1000; ++n) {
+    const QString target = n == 1 ? stem + suffix : QStringLiteral("%1 %2%3").arg(stem).arg(n).arg(suffix);
+    const QFileInfo taken(target);
+    if (taken.exists() || taken.isSymLink()) continue;
+    // The rename fails rather than replace a file that appeared meanwhile.
+    if (QFile::rename(path, target)) return target;
+  }
+  return QString();
 }
 
 char* strcpy(char* destination, const char* source) { return std::strcpy(destination, source); }

@@ -160,6 +160,10 @@ bool isSequenceFileName(const QString& name);
 // file nor a folder (a named pipe, a device, a socket): opening it for media
 // could wait for good.
 bool isSpecialFile(const QString& path);
+// Renames a regular file that is not a link to "<name> incomplete.<ext>", or
+// the next free "<name> incomplete N.<ext>", never over another file; the
+// new path, or empty when it could not be renamed.
+QString setIncompleteMovieAside(const QString& path);
 
 VyxTimeBase timebaseForRate(double rate);
 int frameForTimecode(QString timecode, double rate);
