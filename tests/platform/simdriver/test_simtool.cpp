@@ -422,6 +422,17 @@ TEST_F(ToolTest, RefusesAnotherUsersObjectsUnderTheUsersNames) {
     ASSERT_EQ(chmod(vyxtest::TempRoot().c_str(), 0711), 0);
     const std::string home = vyxtest::MakeTempFolder("victim");
     ASSERT_EQ(chown(home.c_str(), victim, victim), 0);
+    // The build folder may lie in a folder only this user can search: the
+    // victim runs a copy of the tool from the test's own folder.
+    const std::string tool = vyxtest::MakeTempFolder("tool") + "/zkr4sim";
+    {
+        std::ifstream from(ZKR4SIM_PATH, std::ios::binary);
+        std::ofstream to(tool, std::ios::binary);
+        to << from.rdbuf();
+        ASSERT_TRUE(from.good() && to.good()) << "copying " << ZKR4SIM_PATH;
+    }
+    ASSERT_EQ(chmod(tool.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(tool.substr(0, tool.rfind('/')).c_str(), 0755), 0);
     std::string suffix = vyxplatform::SharedMemorySuffixFor(home);  // ".<uid>.<hash>" for this uid
     suffix = "." + std::to_string(victim) + suffix.substr(suffix.rfind('.'));
     const std::string state = "/zkr4sim-sim0" + suffix;
@@ -429,8 +440,8 @@ TEST_F(ToolTest, RefusesAnotherUsersObjectsUnderTheUsersNames) {
     const std::string list = "/zkr4sim-devicelist" + suffix;
     auto runAsVictim = [&](const std::string& args) {
         return RunCommand("setpriv --reuid=" + std::to_string(victim) + " --regid=" + std::to_string(victim) +
-                          " --clear-groups env HOME=" + home + " VYX_SHARED_ROOT=" + home + "/shared " +
-                          ZKR4SIM_PATH + " " + args + " 2>&1");
+                          " --clear-groups env HOME=" + home + " VYX_SHARED_ROOT=" + home + "/shared " + tool +
+                          " " + args + " 2>&1");
     };
     const struct Case {
         const char* what;
