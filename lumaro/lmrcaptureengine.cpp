@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/mman.h>
+
 #include "streamsdatablip.h"
 #include "streamsdatacodec.h"
 #include "streamsdatacontrol.h"
@@ -307,12 +309,80 @@ StreamsErr EngineCapture::Read(StreamsData& data) {
   return StreamsLib::Write(data);
 }
 
+namespace {
+
+// Asks for large pages over the whole 2 MB pages of a block, so that the
+// first writes to a new frame's memory fault a dozen times, not thousands.
+void AdviseLargePages(void* block, size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  const uintptr_t page = uintptr_t(2) << 20;
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(page - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+  (void)block;
+  (void)bytes;
+#endif
+}
+
+// Grows an image's picture memory to bytes (memory that is large enough is
+// kept); new memory is asked for large pages before anything touches it.
+// The new memory, or null when the image kept its own or could not grow.
+void* GrowPicture(StreamsDataVideoImage& image, long long bytes) {
+  if (image.QueryInt64(10) >= bytes) return nullptr;
+  void* before = image.QueryPointer(8);
+  if (image.SetType(10, bytes) != 0) return nullptr;
+  void* memory = image.QueryPointer(8);
+  if (memory == nullptr || memory == before) return nullptr;
+  AdviseLargePages(memory, size_t(bytes));
+  return memory;
+}
+
+}  // namespace
+
 StreamsErr EngineCapture::DMAFrame(StreamsDataFrame& frame) {
   StreamsLib* device = Device();
   if (device == nullptr) return 7;
+  // A frame's picture memory is grown to the last picture's size before the
+  // device fills it (the read keeps memory that is large enough), and
+  // large pictures' memory is asked for large pages.
+  StreamsDataVideoImage* image = static_cast<StreamsDataVideoImage*>(frame.QueryDataByType("StreamsDataVideoImage", 0));
+  const long long bytes = m_dmaPictureBytes.load();
+  if (image != nullptr && bytes >= (8LL << 20)) GrowPicture(*image, bytes);
   StreamsErr result = device->Read(frame);
-  if (result == 0) frame.SetFrameNumber(m_nextFrameNumber++);
+  if (result == 0) {
+    frame.SetFrameNumber(m_nextFrameNumber++);
+    if (image != nullptr) m_dmaPictureBytes.store(image->QueryInt64(10));
+  }
   return result;
+}
+
+bool EngineCapture::PrepareSpareFrame() {
+  const long long bytes = m_dmaPictureBytes.load();
+  if (bytes < (8LL << 20) || m_recordTarget.load() != nullptr) return false;
+  for (CaptureFrameArray* array : {&m_dmaArray, &m_guiArray, &m_writeArray}) {
+    StreamsDataFrame* spare = nullptr;
+    StreamsDataVideoImage* image = nullptr;
+    {
+      VyxAutoLock guard(array->Lock());
+      for (unsigned long long i = 0; i < array->Count() && spare == nullptr; ++i) {
+        StreamsDataFrame* frame = array->Frame(i);
+        if (frame->QueryFrameUser() != CaptureFrameUnused) continue;
+        // A frame no stage has used yet holds no image.
+        UpdateImageCount(frame);
+        image = static_cast<StreamsDataVideoImage*>(frame->QueryDataByType("StreamsDataVideoImage", 0));
+        if (image == nullptr || image->QueryInt64(10) >= bytes) continue;
+        frame->SetFrameUser(CaptureFrameLocked);
+        spare = frame;
+      }
+    }
+    if (spare == nullptr) continue;
+    // New memory is filled once here, not by the device's first read.
+    if (void* memory = GrowPicture(*image, bytes)) std::memset(memory, 0, size_t(bytes));
+    MarkFrame(spare, array->Lock(), CaptureFrameUnused);
+    return true;
+  }
+  return false;
 }
 
 StreamsErr EngineCapture::WriteFrame(StreamsDataFrame& frame) {

@@ -71,6 +71,13 @@ public:
   StreamsErr Write(StreamsData& data) override;
 
   virtual StreamsErr DMAFrame(StreamsDataFrame& frame);
+  // While nothing records, an idle modify thread gives one frame of the
+  // device, preview and write arrays that has none picture memory of the
+  // last picture's size and fills it once: a recording's frames wait in
+  // those arrays while they are compressed and written, and the DMA thread
+  // would otherwise wait for new memory for each in the recording's first
+  // second. False when no frame needed it.
+  bool PrepareSpareFrame();
   virtual StreamsErr ModifyFrame(StreamsDataMedia& source, StreamsDataMedia& target, StreamsDataFrame& frame,
                                  StreamsDataFrame& work0, StreamsDataFrame& work1, StreamsDataFrame& work2,
                                  int& index);
@@ -142,6 +149,7 @@ private:
                           StreamsErr imageResult);
 
   long long m_nextFrameNumber;
+  std::atomic<long long> m_dmaPictureBytes{0};  // of the last picture read, set by the DMA thread
   long long m_previewCounter;
   std::atomic<long long> m_frameRate;
   std::atomic<long long> m_storedDropCount;

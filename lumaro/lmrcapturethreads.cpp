@@ -224,6 +224,9 @@ void EngineCapture::DoModifyThread(int index) {
   StreamsDataFrame* work2 = FindUnusedAndLock(m_scratchArray);
   Internal(work0 && work1 && work2, "pTempFrame0 && pTempFrame1 && pTempFrame2");
   while (m_stopRequest.load() != 1 && work0 != nullptr && work1 != nullptr && work2 != nullptr) {
+    // After a frame the thread looks for the next at once: the signal that
+    // would wake it may have come before it was done, or not come for a while.
+    bool worked = false;
     if (!m_modifyDisabled[index].load() && index < m_modifyThreadCount.load()) {
       StreamsDataMedia source, target;
       {
@@ -234,6 +237,7 @@ void EngineCapture::DoModifyThread(int index) {
       StreamsDataFrame* in = FindOldestReadyFrameAndLock(m_guiArray);
       StreamsDataFrame* out = FindUnusedAndLock(m_writeArray);
       if (in != nullptr && out != nullptr) {
+        worked = true;
         out->SetFrameNumber(in->QueryFrameNumber());
         int result_index = 0;
         StreamsErr result = ModifyFrame(source, target, *in, *work0, *work1, *work2, result_index);
@@ -267,7 +271,7 @@ void EngineCapture::DoModifyThread(int index) {
         if (out != nullptr) MarkFrame(out, m_writeArray.Lock(), CaptureFrameUnused);
       }
     }
-    event.WaitForSignal(10);
+    if (!worked && !PrepareSpareFrame()) event.WaitForSignal(10);
   }
   running = false;
 }

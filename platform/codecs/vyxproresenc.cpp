@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include "vyxlinekernels.h"
+#include "vyxproresenc_code.h"
 
 namespace vyxprores {
 namespace {
@@ -43,13 +45,6 @@ const int kBitsPerMb[4][5] = {
     {194, 440, 632, 950, 1425},
 };
 
-// Codebooks: Rice order << 5 | exp-Golomb order << 2 | switch.
-const uint8_t kFirstDcCodebook = 0xB8;
-const uint8_t kDcCodebooks[7] = {0x04, 0x28, 0x28, 0x4D, 0x4D, 0x70, 0x70};
-const uint8_t kRunCodebooks[16] = {0x06, 0x06, 0x05, 0x05, 0x04, 0x29, 0x29, 0x29,
-                                   0x29, 0x28, 0x28, 0x28, 0x28, 0x28, 0x28, 0x4C};
-const uint8_t kLevelCodebooks[10] = {0x04, 0x0A, 0x05, 0x06, 0x04, 0x28, 0x28, 0x28, 0x28, 0x4C};
-
 const int kMaxQuant = 224;
 // The frame's size and name and its header.
 const int kFrameHeaderBytes = 8 + 148;
@@ -57,160 +52,6 @@ const int kFrameHeaderBytes = 8 + 148;
 // The quantiser scale of a slice header's quantiser code.
 int QuantScale(int code) { return code > 128 ? (code - 96) << 2 : code; }
 const int kFirstGuess = 4;
-
-// Big-endian bits into a buffer with room for them and 8 bytes more: the
-// pending bits, fewer than 8 after each put, sit at the top of the word and
-// are stored whole each time.
-class BitWriter {
-public:
-  explicit BitWriter(uint8_t* p) : m_start(p), m_p(p) {}
-  // 1 to 32 bits.
-  void Put(uint32_t value, int bits) {
-    m_bits += bits;
-    m_acc |= uint64_t(value) << (64 - m_bits);
-    const uint64_t w = __builtin_bswap64(m_acc);
-    std::memcpy(m_p, &w, 8);
-    m_p += m_bits >> 3;
-    m_acc <<= m_bits & ~7;
-    m_bits &= 7;
-  }
-  // Pads with zero bits to a whole byte; the bytes written so far.
-  size_t Finish() {
-    if (m_bits > 0) *m_p++ = uint8_t(m_acc >> 56);
-    m_bits = 0;
-    m_acc = 0;
-    return size_t(m_p - m_start);
-  }
-
-private:
-  uint8_t* m_start;
-  uint8_t* m_p;
-  uint64_t m_acc = 0;
-  int m_bits = 0;
-};
-
-// Counts the bits BitWriter would write.
-class BitCounter {
-public:
-  explicit BitCounter(uint8_t*) {}
-  void Put(uint32_t, int bits) { m_bits += size_t(bits); }
-  size_t Finish() { return (m_bits + 7) / 8; }
-
-private:
-  size_t m_bits = 0;
-};
-
-// The code of a value in a codebook: its bits and how many.
-inline void CodeOf(uint32_t value, uint8_t codebook, uint32_t& bits, int& length) {
-  const int switchBits = codebook & 3, rice = codebook >> 5, exp = (codebook >> 2) & 7;
-  const uint32_t threshold = uint32_t(switchBits + 1) << rice;
-  if (value < threshold) {
-    bits = (1u << rice) | (value & ((1u << rice) - 1));
-    length = int(value >> rice) + 1 + rice;
-  } else {
-    bits = value - threshold + (1u << exp);
-    length = 2 * (32 - __builtin_clz(bits)) - exp + switchBits;
-  }
-}
-
-template <class W>
-inline void PutCode(W& w, uint32_t value, uint8_t codebook) {
-  uint32_t bits;
-  int length;
-  CodeOf(value, codebook, bits, length);
-  w.Put(bits, length);
-}
-
-// DC coefficients of the blocks, each from the last.
-template <class W>
-void PutDc(W& w, const int16_t* dc, int blocks) {
-  int prev = dc[0];
-  PutCode(w, uint32_t(prev >= 0 ? 2 * prev : -2 * prev - 1), kFirstDcCodebook);
-  uint32_t code = 5;
-  bool negative = false;
-  for (int b = 1; b < blocks; ++b) {
-    const int d = dc[b] - prev;
-    prev = dc[b];
-    uint32_t c = 0;
-    if (d == 0) {
-      negative = false;
-    } else {
-      const bool n = d < 0;
-      const uint32_t m = uint32_t(n ? -d : d);
-      c = n != negative ? 2 * m - 1 : 2 * m;
-      negative = n;
-    }
-    PutCode(w, c, kDcCodebooks[std::min<uint32_t>(code, 6)]);
-    code = c;
-  }
-}
-
-// The codes of runs up to 127 by the last run (up to 15), and of levels
-// -128 to 127 (the magnitude less one, then the sign bit) by the last level
-// (up to 9): bits << 12 | the next codebook's index << 6 | length. A run and
-// a level take at most 15 and 17 bits, so that the two go in one put.
-const int kTabledRuns = 128, kTabledLevels = 128;
-struct AcCodes {
-  uint32_t run[16][kTabledRuns];
-  uint32_t level[10][2 * kTabledLevels];  // by level + kTabledLevels, -128 to 127
-  AcCodes() {
-    uint32_t bits;
-    int length;
-    for (int c = 0; c < 16; ++c)
-      for (int v = 0; v < kTabledRuns; ++v) {
-        CodeOf(uint32_t(v), kRunCodebooks[c], bits, length);
-        run[c][v] = bits << 12 | uint32_t(std::min(v, 15)) << 6 | uint32_t(length);
-      }
-    for (int c = 0; c < 10; ++c)
-      for (int v = -kTabledLevels; v < kTabledLevels; ++v) {
-        const int a = v < 0 ? -v : v;
-        if (a == 0) {
-          level[c][v + kTabledLevels] = 0;
-          continue;
-        }
-        CodeOf(uint32_t(a - 1), kLevelCodebooks[c], bits, length);
-        level[c][v + kTabledLevels] =
-            (bits << 1 | (v < 0 ? 1 : 0)) << 12 | uint32_t(std::min(a, 9)) << 6 | uint32_t(length + 1);
-      }
-  }
-};
-const AcCodes& AcTables() {
-  static const AcCodes codes;
-  return codes;
-}
-
-// AC coefficients, interleaved across blocks in scan order: runs of zeros and
-// levels. nonzero has bit p % 64 of word p / 64 set where levels[p] is not 0.
-template <class W>
-void PutAc(W& w, const int16_t* levels, const uint64_t* nonzero, int blocks) {
-  const AcCodes& codes = AcTables();
-  uint32_t prevRun = 4, prevLevel = 2;
-  int last = blocks - 1;  // the last position coded
-  for (int k = blocks / 64; k < blocks; ++k) {
-    uint64_t m = nonzero[k];
-    if (k == blocks / 64) m &= ~uint64_t(0) << (blocks % 64);
-    for (; m != 0; m &= m - 1) {
-      const int pos = 64 * k + __builtin_ctzll(m);
-      const uint32_t run = uint32_t(pos - last - 1);
-      last = pos;
-      const int v = levels[pos];
-      if ((run << 1 | uint32_t(v + kTabledLevels)) < 2 * kTabledLevels) {  // both tabled
-        const uint32_t r = codes.run[prevRun][run], l = codes.level[prevLevel][v + kTabledLevels];
-        const int levelLength = int(l & 63);
-        w.Put((r >> 12) << levelLength | l >> 12, int(r & 63) + levelLength);
-        prevRun = (r >> 6) & 63;
-        prevLevel = (l >> 6) & 63;
-        continue;
-      }
-      const uint32_t a = uint32_t(v < 0 ? -v : v);
-      PutCode(w, run, kRunCodebooks[prevRun]);
-      PutCode(w, a - 1, kLevelCodebooks[prevLevel]);
-      w.Put(v < 0 ? 1 : 0, 1);
-      prevRun = std::min<uint32_t>(run, 15);
-      prevLevel = std::min<uint32_t>(a, 9);
-    }
-  }
-}
 
 // The nonzero words of count levels (a multiple of 64).
 void NonzeroPlain(const int16_t* levels, uint64_t* nonzero, int count) {
@@ -274,6 +115,11 @@ void ForwardDctPlain(const int16_t* in, int16_t* out) {
 
 namespace {
 bool Avx2() { return vyxkernels::Allows(vyxkernels::Path::AVX2); }
+// The AVX2 path's entropy coder also needs BMI2's shifts.
+bool Bmi2() {
+  static const bool runs = __builtin_cpu_supports("bmi2");
+  return runs && Avx2();
+}
 
 // Where each raster coefficient stands in a scan.
 struct Order {
@@ -421,8 +267,13 @@ void Encoder::LoadBlocks(const Band& band, int picture, int plane, int x0, int y
       by = j * 8;
     }
     int16_t* out = s.out[b & 7];
+    // Blocks of a group are transformed by columns, the others by rows.
+    const bool grouping = b < grouped;
     if (eights && bx + 8 <= planeWidth) {
-      ForwardDctLinesAvx2(lines + by, bx, out);
+      if (grouping)
+        ForwardDctColumnsAvx2(lines + by, bx, out);
+      else
+        ForwardDctLinesAvx2(lines + by, bx, out);
     } else {
       for (int r = 0; r < 8; ++r) {
         const uint16_t* line = lines[by + r];
@@ -433,12 +284,18 @@ void Encoder::LoadBlocks(const Band& band, int picture, int plane, int x0, int y
           for (int k = 0; k < 8; ++k) to[k] = int16_t(line[std::min(bx + k, planeWidth - 1)] - 512);
         }
       }
-      ForwardDct(s.in, out);
+      if (grouping) {
+        int16_t rows[64];
+        ForwardDct(s.in, rows);
+        for (int i = 0; i < 64; ++i) out[(i & 7) * 8 + (i >> 3)] = rows[i];
+      } else {
+        ForwardDct(s.in, out);
+      }
     }
     if (b >= grouped) {
       for (int i = 0; i < 64; ++i) coefs[i * blocks + b] = out[scan[i]];
     } else if ((b & 7) == 7) {
-      StoreEightAvx2(s.out, coefs + (b - 7), blocks, m_fields == 2 ? InterlacedOrder() : ProgressiveOrder());
+      StoreEightColumnsAvx2(s.out, coefs + (b - 7), blocks, m_fields == 2 ? InterlacedOrder() : ProgressiveOrder());
     }
   }
 }
@@ -481,6 +338,17 @@ void Encoder::LoadSlice(const Band& band, int picture, int mbx, int mby, int mbs
   LoadBlocks(band, picture, 2, mbx, mby, mbs, coefs + 64 * (luma + chroma), chroma, s);
 }
 
+uint8_t* Encoder::Bytes::Room(size_t n) {
+  if (size + n > capacity) {
+    const size_t grown = std::max(size + n, 2 * capacity);
+    std::unique_ptr<uint8_t[]> more(new uint8_t[grown]);
+    if (size > 0) std::memcpy(more.get(), bytes.get(), size);
+    bytes = std::move(more);
+    capacity = grown;
+  }
+  return bytes.get() + size;
+}
+
 int Encoder::Find(const Slice& slice, int step) {
   for (size_t i = 0; i < slice.trials.size(); ++i)
     if (slice.trials[i].step == step) return int(i);
@@ -497,7 +365,8 @@ int Encoder::CodeSlice(Row& row, size_t k, int step, bool write, Scratch& s) con
   const int blocks[3] = {4 * mbs, (m_profile == 4 ? 4 : 2) * mbs, (m_profile == 4 ? 4 : 2) * mbs};
   const int16_t* coefs = row.coefs.data() + m_coefsPerMb * size_t(m_sliceX[k]);
   const int q = std::max(1, step);
-  uint8_t* out = s.coded.data();
+  // A slice written is coded in place at the end of the row's data.
+  uint8_t* out = write ? row.data.Room(s.coded.size()) : s.coded.data();
   size_t at = 6, sizes[3];
   uint64_t error = 0;
   for (int p = 0; p < 3; ++p) {
@@ -508,12 +377,12 @@ int Encoder::CodeSlice(Row& row, size_t k, int step, bool write, Scratch& s) con
       NonzeroAvx2(s.levels.data(), s.nonzero.data(), 64 * blocks[p]);
     else
       NonzeroPlain(s.levels.data(), s.nonzero.data(), 64 * blocks[p]);
-    auto code = [&](auto w) {
-      PutDc(w, s.levels.data(), blocks[p]);
-      PutAc(w, s.levels.data(), s.nonzero.data(), blocks[p]);
-      return w.Finish();
-    };
-    sizes[p] = write ? code(BitWriter(out + at)) : code(BitCounter(out + at));
+    uint8_t* to = write ? out + at : nullptr;
+    if (Bmi2())
+      sizes[p] = CodePlaneBmi2(s.levels.data(), s.nonzero.data(), blocks[p], to);
+    else
+      sizes[p] = CodePlane(s.levels.data(), s.nonzero.data(), blocks[p], to);
+    if (!write) sizes[p] = (sizes[p] + 7) / 8;
     at += sizes[p];
   }
   uint32_t where = kUncoded;
@@ -522,8 +391,8 @@ int Encoder::CodeSlice(Row& row, size_t k, int step, bool write, Scratch& s) con
     out[1] = uint8_t(q);
     PutBe16(out + 2, uint32_t(sizes[0]));
     PutBe16(out + 4, uint32_t(sizes[1]));
-    where = uint32_t(row.data.size());
-    row.data.insert(row.data.end(), out, out + at);
+    where = uint32_t(row.data.size);
+    row.data.size += at;
   }
   if (known >= 0) {
     slice.trials[size_t(known)].at = where;
@@ -538,12 +407,13 @@ void Encoder::CodeRows(const Band& band, int first, int end) {
   for (int picture = 0; picture < m_fields; ++picture)
     for (int r = std::max(0, first); r < std::min(end, m_mbRows); ++r) {
       Row& row = m_rows[size_t(picture * m_mbRows + r)];
-      row.data.clear();
+      row.data.size = 0;
       for (size_t k = 0; k < m_sliceX.size(); ++k) {
         row.slices[k].trials.clear();
         LoadSlice(band, picture, m_sliceX[k], r, m_sliceMbs[k],
                   row.coefs.data() + m_coefsPerMb * size_t(m_sliceX[k]), scratch);
-        CodeSlice(row, k, m_guess, true, scratch);
+        // The first frame's guess is seldom its answer: it is only sized.
+        CodeSlice(row, k, m_guess, m_coded, scratch);
       }
     }
 }
@@ -595,10 +465,15 @@ long long Encoder::FrameSize(int step) const {
 // once both are; every slice is coded at it and, unless it is the finest, at
 // the next finer one.
 int Encoder::SearchStep(const Runner& run) {
-  // The rows came coded at the last frame's step; the other steps tried are
-  // only sized, and the slices that end at one of them coded at the end.
+  // The rows came coded (in the first frame only sized) at the last frame's
+  // step; the other steps tried are only sized, and the slices that end at
+  // one of them coded at the end.
+  // When most of the last frame's slices ended away from its first step, the
+  // steps next to this frame's, where the answer most often lies, are coded
+  // at once instead.
+  const bool codeNeighbours = 2 * m_movedSlices > m_sliceX.size() * m_rows.size();
   auto fits = [&](int step) {
-    CodeFrame(step, false, run);
+    CodeFrame(step, codeNeighbours && std::abs(step - m_guess) <= 1, run);
     return FrameSize(step) <= m_budget;
   };
   auto scale = [](int step) { return std::log(double(QuantScale(std::max(1, step)))); };
@@ -642,6 +517,9 @@ int Encoder::SearchStep(const Runner& run) {
   for (Row& row : m_rows)
     for (Slice& sl : row.slices) sl.chosen = Find(sl, hi);
   if (hi > 0 && lo == hi - 1) Refine(hi);
+  m_movedSlices = 0;
+  for (const Row& row : m_rows)
+    for (const Slice& sl : row.slices) m_movedSlices += Chosen(sl).step != m_guess;
   WriteChosen(run);
   return hi;
 }
@@ -678,15 +556,18 @@ bool Encoder::Join(std::vector<uint8_t>& out, const Runner& run) {
   const size_t slices = m_sliceX.size() * size_t(m_mbRows);
   if (slices > 0xFFFF) return false;
   m_guess = SearchStep(run);
+  m_coded = true;
   size_t total = kFrameHeaderBytes + size_t(m_fields) * 8;
   for (const Row& r : m_rows)
     for (const Slice& sl : r.slices) total += 2 + Chosen(sl).size;
-  out.resize(total);
-  uint8_t* p = out.data();
+  // Built by appending, so that the frame's bytes are not cleared first.
+  out.clear();
+  out.reserve(total);
+  uint8_t frameHeader[kFrameHeaderBytes] = {};
+  uint8_t* p = frameHeader;
   PutBe32(p, uint32_t(total));
   std::memcpy(p + 4, "icpf", 4);
   uint8_t* h = p + 8;
-  std::memset(h, 0, 148);
   PutBe16(h, 148);
   PutBe16(h + 2, m_profile == 4 ? 1 : 0);  // 4:4:4 needs the second version of the syntax
   std::memcpy(h + 4, "lmro", 4);
@@ -704,26 +585,29 @@ bool Encoder::Join(std::vector<uint8_t>& out, const Runner& run) {
   h[19] = 3;                  // both matrices follow
   std::memcpy(h + 20, m_lumaMatrix, 64);
   std::memcpy(h + 84, m_chromaMatrix, 64);
-  p = h + 148;
+  out.insert(out.end(), frameHeader, frameHeader + kFrameHeaderBytes);
+  std::vector<uint8_t> table(2 * slices);
   for (int picture = 0; picture < m_fields; ++picture) {
-    uint8_t* header = p;
-    p += 8;
+    const size_t start = out.size();
+    uint8_t header[8] = {};
     header[0] = 8 << 3;
     PutBe16(header + 5, uint32_t(slices));
     header[7] = 3 << 4;
+    out.insert(out.end(), header, header + 8);
     const Row* rows = m_rows.data() + size_t(picture * m_mbRows);
+    uint8_t* sizes = table.data();
     for (int r = 0; r < m_mbRows; ++r)
       for (const Slice& sl : rows[r].slices) {
-        PutBe16(p, Chosen(sl).size);
-        p += 2;
+        PutBe16(sizes, Chosen(sl).size);
+        sizes += 2;
       }
+    out.insert(out.end(), table.begin(), table.end());
     for (int r = 0; r < m_mbRows; ++r)
       for (const Slice& sl : rows[r].slices) {
         const Trial& t = Chosen(sl);
-        std::memcpy(p, rows[r].data.data() + t.at, t.size);
-        p += t.size;
+        out.insert(out.end(), rows[r].data.data() + t.at, rows[r].data.data() + t.at + t.size);
       }
-    PutBe32(header + 1, uint32_t(p - header));
+    PutBe32(out.data() + start + 1, uint32_t(out.size() - start));
   }
   return true;
 }

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace vyxprores {
@@ -44,7 +45,8 @@ public:
   void SetFrameRate(int64_t rate, int64_t scale);
 
   // Transforms macroblock rows [first, end) of every picture of the frame
-  // and codes them at the quantiser the last frame ended with.
+  // and codes them at the quantiser the last frame ended with (the first
+  // frame only sizes them).
   void CodeRows(const Band& band, int first, int end);
   // The coded frame of the rows transformed since the last call, coding
   // further quantisers through run (on the calling thread when empty);
@@ -66,9 +68,17 @@ private:
     std::vector<Trial> trials;  // this frame's, in the order coded
     int chosen = 0;
   };
+  // Bytes that grow without being cleared first.
+  struct Bytes {
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t size = 0, capacity = 0;
+    // Room for n more bytes at the end.
+    uint8_t* Room(size_t n);
+    const uint8_t* data() const { return bytes.get(); }
+  };
   struct Row {
     std::vector<int16_t> coefs;  // each slice's Y, Cb and Cr coefficients in turn
-    std::vector<uint8_t> data;
+    Bytes data;
     std::vector<Slice> slices;
   };
   struct Scratch;
@@ -97,6 +107,8 @@ private:
   long long m_budget;  // bytes of the frame's slices
   int m_rateCode = 0;
   int m_guess;  // the step the last frame was coded at
+  bool m_coded = false;  // whether a frame was coded
+  size_t m_movedSlices = 0;  // the last frame's slices that did not end at its first step
   double m_power = 1;  // how the last frame's size fell with the log of its quantiser scale
   std::vector<int> m_sliceX, m_sliceMbs;  // each slice of a row: first macroblock, macroblocks
   size_t m_coefsPerMb;
@@ -114,10 +126,14 @@ void ForwardDct(const int16_t* in, int16_t* out);
 void ForwardDctAvx2(const int16_t* in, int16_t* out);
 // The AVX2 transform of the 8x8 block at sample x of eight lines of 10-bit samples.
 void ForwardDctLinesAvx2(const uint16_t* const* lines, int x, int16_t* out);
-// Eight consecutive blocks of raster coefficients into a slice's scan-major
-// coefficients (coefs[i * stride + b] is coefficient i in scan order of block
-// b), with each raster position's scan index from order.
-void StoreEightAvx2(const int16_t (*blocks)[64], int16_t* coefs, int stride, const uint8_t* order);
+// The same, each row of out one column of the coefficients (out[8 * v + u]
+// is coefficient u * 8 + v), for StoreEightColumnsAvx2.
+void ForwardDctColumnsAvx2(const uint16_t* const* lines, int x, int16_t* out);
+// Eight consecutive blocks of coefficients by columns, as
+// ForwardDctColumnsAvx2 gives them, into a slice's scan-major coefficients
+// (coefs[i * stride + b] is coefficient i in scan order of block b), with each
+// raster position's scan index from order.
+void StoreEightColumnsAvx2(const int16_t (*blocks)[64], int16_t* coefs, int stride, const uint8_t* order);
 const uint8_t* ProgressiveOrder();
 const uint8_t* InterlacedOrder();
 
@@ -131,6 +147,12 @@ uint64_t QuantiseAvx2(const int16_t* coefs, int16_t* levels, int count, int step
 // count) at steps[i] and recips[i], as QuantiseAvx2 run by run.
 uint64_t QuantiseRunsAvx2(const int16_t* coefs, int16_t* levels, int count, const int32_t* steps, const uint32_t* recips,
                           uint32_t rounding);
+
+// A plane's levels (count a multiple of 64, nonzero as NonzeroAvx2 gives)
+// as the slice codes them: the bytes written at out, which has room for them
+// and 8 bytes more, or the bits when out is null. Built for processors with
+// BMI2; the same bits as the plain coder.
+size_t CodePlaneBmi2(const int16_t* levels, const uint64_t* nonzero, int blocks, uint8_t* out);
 
 // Bit p % 64 of nonzero[p / 64] set where levels[p] is not 0, for count
 // levels (a multiple of 64), with AVX2.

@@ -154,8 +154,11 @@ int VyxVTProcessors() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-// Threads shared by every session, one per processor; a caller runs jobs of
-// its own batch too while it waits for the batch.
+// Threads shared by every session, one per processor less the caller; a
+// caller runs jobs of its own batch too while it waits for the batch.
+// Batches are served in the order they came, so that the threads a batch's
+// last jobs leave idle take the next session's batch. A batch wakes only as
+// many sleeping threads as it has jobs for them.
 class Pool {
 public:
   static Pool& Shared() {
@@ -172,7 +175,14 @@ public:
     Batch batch(&job, count);
     std::unique_lock<std::mutex> g(m_lock);
     m_batches.push_back(&batch);
-    m_wake.notify_all();
+    const int wake = std::min(count - 1, m_idle - m_wakeups);
+    if (wake > 0) {
+      m_wakeups += wake;
+      if (wake == m_idle)
+        m_wake.notify_all();
+      else
+        for (int i = 0; i < wake; ++i) m_wake.notify_one();
+    }
     while (batch.next < batch.count) RunOne(g, batch);
     batch.finished.wait(g, [&] { return batch.done == batch.count; });
   }
@@ -197,14 +207,19 @@ private:
     g.unlock();
     (*batch.job)(i);
     g.lock();
-    if (++batch.done == batch.count) batch.finished.notify_all();
+    if (++batch.done == batch.count) batch.finished.notify_one();
   }
 
+  // Runs jobs while any batch has some left, then sleeps until a batch
+  // hands this thread a wake-up.
   void Work() {
     std::unique_lock<std::mutex> g(m_lock);
     for (;;) {
-      m_wake.wait(g, [this] { return !m_batches.empty(); });
-      RunOne(g, *m_batches.front());
+      while (!m_batches.empty()) RunOne(g, *m_batches.front());
+      ++m_idle;
+      m_wake.wait(g, [this] { return m_wakeups > 0; });
+      --m_wakeups;
+      --m_idle;
     }
   }
 
@@ -212,6 +227,8 @@ private:
   std::mutex m_lock;
   std::condition_variable m_wake;
   std::deque<Batch*> m_batches;
+  int m_idle = 0;     // threads asleep in Work
+  int m_wakeups = 0;  // wake-ups handed to them and not yet taken
 };
 
 void VyxVTPoolRun(int count, const std::function<void(int)>& job) { Pool::Shared().Run(count, job); }
@@ -240,15 +257,51 @@ struct VyxVTSession : VyxCFObject {
 
 namespace {
 
-// One band of whole macroblock rows of a picture, imported on its own.
+// One band of whole macroblock rows of a picture: the rows and their lines.
 struct Stripe {
-  AVFrame* frame = nullptr;
-  vyxav::Converter convert;
   int first = 0, end = 0;  // macroblock rows
   int top = 0, rows = 0;   // frame lines
-  OSStatus status = 0;
-  ~Stripe() { av_frame_free(&frame); }
 };
+
+// A band imported to 10-bit planes. Each thread keeps its own and reuses it
+// from band to band, so that the lines it has just imported are still in
+// its cache when the encoder reads them.
+struct BandPlanes {
+  AVFrame* frame = nullptr;
+  vyxav::Converter convert;
+  int pictureHeight = 0;
+  uint64_t used = 0;
+  ~BandPlanes() { av_frame_free(&frame); }
+};
+
+// The calling thread's planes for bands of the format, width and lines of a
+// picture of the height; null when they cannot be allocated. A few kinds are
+// kept, so that a picture whose last band is shorter (or two sessions of
+// other sizes) reuse theirs too.
+BandPlanes* PlanesFor(AVPixelFormat format, int width, int rows, int pictureHeight) {
+  thread_local std::vector<std::unique_ptr<BandPlanes>> kept;
+  thread_local uint64_t clock = 0;
+  ++clock;
+  for (auto& p : kept)
+    if (p->frame->format == format && p->frame->width == width && p->frame->height == rows &&
+        p->pictureHeight == pictureHeight) {
+      p->used = clock;
+      return p.get();
+    }
+  auto made = std::make_unique<BandPlanes>();
+  made->frame = vyxav::NewFrame(format, width, rows);
+  if (made->frame == nullptr) return nullptr;
+  made->pictureHeight = pictureHeight;
+  made->convert.SetPictureHeight(pictureHeight);
+  made->used = clock;
+  if (kept.size() >= 4) {
+    auto oldest = std::min_element(kept.begin(), kept.end(), [](const auto& x, const auto& y) { return x->used < y->used; });
+    *oldest = std::move(made);
+    return oldest->get();
+  }
+  kept.push_back(std::move(made));
+  return kept.back().get();
+}
 
 }  // namespace
 
@@ -261,36 +314,32 @@ struct __VTCompressionSession : VyxVTSession {
   int fieldCount = 1;
   bool firstLineEarly = true;
   // Coding state, touched only on the worker: the picture is imported and
-  // coded in bands of macroblock rows on the shared pool.
+  // coded a macroblock row a job on the shared pool.
   int openedFields = 0;
   bool openedEarly = true;
   std::unique_ptr<vyxprores::Encoder> encoder;
-  std::vector<std::unique_ptr<Stripe>> stripes;
+  std::vector<Stripe> stripes;
+  AVPixelFormat planes = AV_PIX_FMT_NONE;
+  // The memory of the last coded frame, back from its sample buffer once
+  // nobody held that any more: the next frame is joined into it.
+  std::vector<uint8_t> spare;
 
-  ~__VTCompressionSession() override {
-    Invalidate();
-    stripes.clear();
-  }
+  ~__VTCompressionSession() override { Invalidate(); }
 
   OSStatus Open(int fields, bool early) {
     stripes.clear();
     encoder = std::make_unique<vyxprores::Encoder>(ProfileOf(codec), width, height, fields, early);
-    const AVPixelFormat format = codec == Code("ap4h") ? AV_PIX_FMT_YUV444P10LE : AV_PIX_FMT_YUV422P10LE;
-    // More bands than processors, so that busy and quiet bands even out.
+    planes = codec == Code("ap4h") ? AV_PIX_FMT_YUV444P10LE : AV_PIX_FMT_YUV422P10LE;
+    // A row a band: many more bands than processors, so that busy and quiet
+    // rows even out and the frame's last band is short, and a band's planes
+    // stay in the cache of the thread that imports and transforms them.
     const int mbRows = encoder->MbRows();
-    const int bands = std::max(1, std::min(2 * VyxVTProcessors(), mbRows));
-    for (int k = 0; k < bands; ++k) {
-      auto stripe = std::make_unique<Stripe>();
-      stripe->first = mbRows * k / bands;
-      stripe->end = mbRows * (k + 1) / bands;
-      encoder->LinesFor(stripe->first, stripe->end, stripe->top, stripe->rows);
-      stripe->frame = vyxav::NewFrame(format, width, stripe->rows);
-      stripe->convert.SetPictureHeight(height);
-      if (stripe->frame == nullptr) {
-        stripes.clear();
-        return kVyxVTAllocationFailedErr;
-      }
-      stripes.push_back(std::move(stripe));
+    for (int r = 0; r < mbRows; ++r) {
+      Stripe stripe;
+      stripe.first = r;
+      stripe.end = r + 1;
+      encoder->LinesFor(stripe.first, stripe.end, stripe.top, stripe.rows);
+      stripes.push_back(stripe);
     }
     openedFields = fields;
     openedEarly = early;
@@ -298,21 +347,21 @@ struct __VTCompressionSession : VyxVTSession {
   }
 
   // Imports and codes one band of the picture.
-  void EncodeStripe(Stripe& s, CVPixelBufferRef image, vyxav::Layout layout) {
-    s.status = 0;
-    if (!s.convert.Import(layout, image->base + size_t(s.top) * image->rowBytes, image->rowBytes,
-                          static_cast<int>(image->width), s.rows, s.frame)) {
-      s.status = kVyxVTPixelTransferNotSupportedErr;
-      return;
-    }
+  OSStatus EncodeStripe(const Stripe& s, CVPixelBufferRef image, vyxav::Layout layout) {
+    BandPlanes* p = PlanesFor(planes, width, s.rows, height);
+    if (p == nullptr) return kVyxVTAllocationFailedErr;
+    if (!p->convert.Import(layout, image->base + size_t(s.top) * image->rowBytes, image->rowBytes,
+                           static_cast<int>(image->width), s.rows, p->frame))
+      return kVyxVTPixelTransferNotSupportedErr;
     vyxprores::Band band;
-    for (int p = 0; p < 3; ++p) {
-      band.plane[p] = reinterpret_cast<const uint16_t*>(s.frame->data[p]);
-      band.stride[p] = s.frame->linesize[p] / 2;
+    for (int k = 0; k < 3; ++k) {
+      band.plane[k] = reinterpret_cast<const uint16_t*>(p->frame->data[k]);
+      band.stride[k] = p->frame->linesize[k] / 2;
     }
     band.top = s.top;
     band.rows = s.rows;
     encoder->CodeRows(band, s.first, s.end);
+    return 0;
   }
 
   // Codes one picture; the sample buffer is the caller's on success.
@@ -332,10 +381,16 @@ struct __VTCompressionSession : VyxVTSession {
     const bool timed = (duration.flags & 1) != 0 && duration.value > 0 && duration.timescale > 0;
     encoder->SetFrameRate(timed ? duration.timescale : 0, timed ? duration.value : 0);
     const vyxav::Layout layout = vyxav::LayoutFromFourcc(image->format);
-    VyxVTPoolRun(static_cast<int>(stripes.size()), [&](int k) { EncodeStripe(*stripes[size_t(k)], image, layout); });
-    for (const auto& stripe : stripes)
-      if (stripe->status != 0) return stripe->status;
+    // A band that fails fails the frame: the first failure is told.
+    std::atomic<OSStatus> failed{0};
+    VyxVTPoolRun(static_cast<int>(stripes.size()), [&](int k) {
+      const OSStatus s = EncodeStripe(stripes[size_t(k)], image, layout);
+      OSStatus none = 0;
+      if (s != 0) failed.compare_exchange_strong(none, s);
+    });
+    if (failed.load() != 0) return failed.load();
     __CMBlockBuffer* block = new __CMBlockBuffer;
+    block->own.swap(spare);
     if (!encoder->Join(block->own, VyxVTPoolRun)) {
       CFRelease(block);
       return kVyxVTVideoEncoderMalfunctionErr;
@@ -352,6 +407,17 @@ struct __VTCompressionSession : VyxVTSession {
     sample->samples = 1;
     *out = sample;
     return 0;
+  }
+
+  // Takes back the memory of a delivered frame's sample buffer when nobody
+  // else holds the buffer or its block.
+  void Reclaim(CMSampleBufferRef sample) {
+    if (sample == nullptr || sample->refs.load() != 1 || sample->block == nullptr || sample->block->refs.load() != 1 ||
+        sample->block->data != sample->block->own.data())
+      return;
+    spare.swap(sample->block->own);
+    sample->block->data = nullptr;
+    sample->block->length = 0;
   }
 };
 
@@ -579,6 +645,7 @@ OSStatus VTCompressionSessionEncodeFrame(VTCompressionSessionRef session, CVImag
     CMSampleBufferRef sample = nullptr;
     const OSStatus s = session->Encode(imageBuffer, duration, &sample);
     session->callback(session->refCon, sourceFrameRefcon, s, 0, sample);
+    session->Reclaim(sample);
     CFRelease(sample);
     CFRelease(imageBuffer);
   });

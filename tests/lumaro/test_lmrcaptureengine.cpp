@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -81,7 +82,7 @@ public:
     StreamsDataFrame& frame = static_cast<StreamsDataFrame&>(data);
     for (unsigned int n = 0; n < frame.QueryDataCount("StreamsDataVideoImage"); ++n) {
       StreamsDataVideoImage* image = Image(frame, n);
-      Size(*image, 16, 8, F("2vuy"));
+      Size(*image, width, height, F("2vuy"));
       image->SetType(12, input.timecode);
       image->SetType(18, input.captureTime);
       image->SetType(25, (long long)perVertical);
@@ -120,6 +121,7 @@ public:
   std::atomic<bool> missing{false};  // unplugged: every read finds no device
   Vyx_VideoFormat format = VyxVideoFormat(1920, 1080, 30000, 1001, true, false).Query();
   unsigned int perVertical = 1;
+  int width = 16, height = 8;  // of the pictures it gives
 };
 
 // Keeps what the engine writes; can refuse one frame.
@@ -691,3 +693,87 @@ TEST_F(Engine, PreviewImageFitsTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// Notes, for each frame the device fills while it watches, whether the
+// frame already held picture memory of the device's picture size.
+class WatchedEngine : public EngineCapture {
+public:
+  StreamsErr DMAFrame(StreamsDataFrame& frame) override {
+    StreamsDataVideoImage* image = Image(frame);
+    const bool ready = image != nullptr && image->QueryPointer(8) != nullptr && image->QueryInt64(10) >= pictureBytes;
+    const StreamsErr result = EngineCapture::DMAFrame(frame);
+    if (result == 0 && watching.load()) ++(ready ? readyReads : bareReads);
+    return result;
+  }
+  long long pictureBytes = 0;
+  std::atomic<bool> watching{false};
+  std::atomic<int> readyReads{0}, bareReads{0};
+};
+
+// Holds every write until it is let go.
+class HeldClip : public RecordingClip {
+public:
+  StreamsErr Write(StreamsData& data) override {
+    {
+      std::unique_lock<std::mutex> guard(gate);
+      opened.wait(guard, [this] { return open; });
+    }
+    return RecordingClip::Write(data);
+  }
+  void LetGo() {
+    std::lock_guard<std::mutex> guard(gate);
+    open = true;
+    opened.notify_all();
+  }
+  std::mutex gate;
+  std::condition_variable opened;
+  bool open = false;
+};
+
+}  // namespace
+
+// Frames wait in every array while a recording's writes are slow; each one
+// the device fills has had its picture memory made while the engine only
+// streamed, so that the device's thread never waits for new memory then.
+TEST(EngineMemory, ARecordingsFramesFindTheirPictureMemoryMadeWhileTheEngineStreamed) {
+  ScriptedDevice device;
+  device.width = 2560;
+  device.height = 2048;
+  HeldClip clip;
+  Screen screen;
+  WatchedEngine engine;
+  engine.pictureBytes = StreamsFourcc(F("2vuy")).QueryBufferSize(2560u) * 2048;
+  engine.Connect(device, 1);
+  engine.Connect(clip, 2);
+  engine.Connect(screen, 6);
+  StreamsDataMedia media = ClipMedia(F("2vuy"), 2560, 2048);
+  engine.Set(media);
+  ASSERT_EQ(engine.Open(), 0u);
+  auto status = [&](int key) {
+    StreamsDataFrameworkStatus s;
+    engine.Query(s);
+    return s.QueryInt64(key);
+  };
+  for (int i = 0; i < 3; ++i) device.Queue(100 + i, 1);
+  ASSERT_TRUE(Eventually([&] { return device.Pending() == 0 && status(0) == 102; }));
+  // While it streams, the idle threads make the frames' memory; none is left
+  // to make once a call finds none.
+  ASSERT_TRUE(Eventually([&] { return !engine.PrepareSpareFrame(); }));
+  engine.watching = true;
+  StreamsDataControl start(1, 13);
+  start.SetType(3, 40LL);
+  ASSERT_EQ(engine.Write(start), 0u);
+  EXPECT_FALSE(engine.PrepareSpareFrame());  // nothing is made while it records
+  const int frames = 24;  // fewer than the arrays hold between them
+  for (int i = 0; i < frames; ++i) device.Queue(200 + i, 1);
+  EXPECT_TRUE(Eventually([&] { return device.Pending() == 0; }));
+  EXPECT_EQ(engine.bareReads.load(), 0);
+  EXPECT_EQ(engine.readyReads.load(), frames);
+  clip.LetGo();
+  EXPECT_TRUE(Eventually([&] { return status(8) == frames; })) << status(8);
+  StreamsDataControl stop(1, 12);
+  engine.Write(stop);
+  engine.Close();
+}

@@ -1024,6 +1024,49 @@ TEST(ProResEncoder, BusySlicesOfAQuietFrameAreCodedFinely) {
   }
 }
 
+// Levels far past the coder's tables (full-scale checks at the finest
+// quantiser) and runs of zeros across whole slices (lone dots on grey), in a
+// frame far under its rate: every path codes them alike, at quantiser 1, and
+// FFmpeg's decoder gives the picture back nearly as it was.
+TEST(ProResEncoder, HugeLevelsAndLongRunsDecode) {
+  const int width = 1280, height = 720;
+  for (int profile : {3, 4}) {
+    SCOPED_TRACE("profile " + std::to_string(profile));
+    const AVPixelFormat format = profile == 4 ? AV_PIX_FMT_YUV444P10LE : AV_PIX_FMT_YUV422P10LE;
+    AVFrame* f = vyxav::NewFrame(format, width, height);
+    for (int p = 0; p < 3; ++p) {
+      const int w = p && profile != 4 ? width / 2 : width;
+      for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<uint16_t*>(f->data[p] + y * f->linesize[p]);
+        for (int x = 0; x < w; ++x) {
+          // A checked macroblock every 37 across and 11 down, a dot every 997 samples.
+          const bool checked = (x / 16) % 37 == 5 && (y / 16) % 11 == 3;
+          const bool dot = (x * 7 + y * 13) % 997 == 0;
+          row[x] = uint16_t(checked ? ((x + y) & 1 ? 1019 : 4) : dot ? 900 : 512);
+        }
+      }
+    }
+    std::vector<uint8_t> frames[2];
+    for (int path = 0; path < 2; ++path) {
+      if (path == 1 && !vyxkernels::CpuRuns(vyxkernels::Path::AVX2)) break;
+      ASSERT_TRUE(vyxkernels::UsePath(path == 0 ? vyxkernels::Path::Scalar : vyxkernels::Path::AVX2));
+      frames[path] = OurProRes(f, profile, 1, true);
+    }
+    if (vyxkernels::CpuRuns(vyxkernels::Path::AVX2)) vyxkernels::UsePath(vyxkernels::Path::AVX2);
+    if (!frames[1].empty()) {
+      EXPECT_TRUE(frames[0] == frames[1]) << frames[0].size() << " and " << frames[1].size();
+    }
+    const std::vector<int> quants = SliceQuantisers(frames[0]);
+    ASSERT_FALSE(quants.empty());
+    EXPECT_EQ(*std::max_element(quants.begin(), quants.end()), 1);
+    AVFrame* decoded = FfmpegDecode(frames[0]);
+    ASSERT_NE(decoded, nullptr) << "FFmpeg's decoder refused the frame";
+    EXPECT_GT(Psnr(f, decoded), 50);
+    av_frame_free(&decoded);
+    av_frame_free(&f);
+  }
+}
+
 // The transform is four times the orthonormal 8x8 DCT of the samples less
 // 512 to within two (of 16384 for a full-scale block), and the AVX2 one is the plain one bit for bit.
 TEST(ProResEncoder, ForwardTransform) {
@@ -1098,7 +1141,7 @@ TEST(ProResEncoder, Quantiser) {
   // A whole plane of 64 runs, each at its own step, at once.
   if (!vyxkernels::CpuRuns(vyxkernels::Path::AVX2)) return;
   const int steps[] = {4, 7, 36, 63 * 4, 63 * 512};
-  for (int count : {2, 8, 12, 32}) {
+  for (int count : {2, 8, 12, 20, 24, 32}) {
     SCOPED_TRACE("runs of " + std::to_string(count));
     std::vector<int16_t> plane(size_t(64 * count)), plain(plane.size()), wide(plane.size());
     for (auto& c : plane) c = int16_t(int(random() % 32769) - 16384);
@@ -1327,6 +1370,128 @@ TEST(VideoToolboxStandIn, FramesInFlightComeOutInOrder) {
       CFRelease(session);
     }
   }
+}
+
+// Noisy v210 pictures of the size, each its own: luma and chroma anywhere in
+// the video range, so that every row of every frame codes differently.
+std::vector<std::vector<uint8_t>> NoisyPictures(int width, int height, int count, unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<uint32_t> level(64, 940);
+  const size_t row = vyxav::LineBytes(vyxav::Layout::kV210, width);
+  std::vector<std::vector<uint8_t>> pictures;
+  for (int n = 0; n < count; ++n) {
+    std::vector<uint8_t> v210(row * size_t(height));
+    for (size_t i = 0; i + 4 <= v210.size(); i += 4) {
+      const uint32_t word = level(random) | level(random) << 10 | level(random) << 20;
+      std::memcpy(v210.data() + i, &word, 4);
+    }
+    pictures.push_back(std::move(v210));
+  }
+  return pictures;
+}
+
+// The frames our encoder gives a sequence of v210 pictures at HQ, each
+// imported whole and coded on the calling thread.
+std::vector<std::vector<uint8_t>> CodedOnOneThread(const std::vector<std::vector<uint8_t>>& pictures, int width,
+                                                   int height) {
+  vyxprores::Encoder encoder(3, width, height, 1, true);
+  vyxav::Converter convert;
+  AVFrame* planes = vyxav::NewFrame(AV_PIX_FMT_YUV422P10LE, width, height);
+  std::vector<std::vector<uint8_t>> frames;
+  for (const auto& picture : pictures) {
+    if (planes == nullptr || !convert.Import(vyxav::Layout::kV210, picture.data(),
+                                             vyxav::LineBytes(vyxav::Layout::kV210, width), width, height, planes))
+      break;
+    vyxprores::Band band;
+    for (int p = 0; p < 3; ++p) {
+      band.plane[p] = reinterpret_cast<const uint16_t*>(planes->data[p]);
+      band.stride[p] = planes->linesize[p] / 2;
+    }
+    band.rows = height;
+    encoder.CodeRows(band, 0, encoder.MbRows());
+    frames.emplace_back();
+    encoder.Join(frames.back());
+  }
+  av_frame_free(&planes);
+  return frames;
+}
+
+// Two sessions coding at once share the coding threads, their rows taken
+// in turn: each still delivers its own frames in order, each the bytes the
+// encoder gives its pictures on one thread, for sessions of the same size
+// and of two sizes.
+TEST(VideoToolboxStandIn, SessionsCodingAtOnceDeliverWhatEachCodesAlone) {
+  struct Size {
+    int width, height;
+  };
+  const std::vector<std::pair<Size, Size>> cases = {{{1280, 720}, {1280, 720}}, {{1280, 720}, {720, 480}}};
+  for (const auto& c : cases) {
+    const Size sizes[2] = {c.first, c.second};
+    SCOPED_TRACE(std::to_string(sizes[1].width) + "x" + std::to_string(sizes[1].height) + " beside 1280x720");
+    std::vector<std::vector<uint8_t>> pictures[2];
+    std::vector<std::vector<uint8_t>> alone[2];
+    Coded together[2];
+    for (int k = 0; k < 2; ++k) {
+      pictures[k] = NoisyPictures(sizes[k].width, sizes[k].height, 5, 7u + unsigned(k));
+      alone[k] = CodedOnOneThread(pictures[k], sizes[k].width, sizes[k].height);
+      ASSERT_EQ(alone[k].size(), pictures[k].size());
+    }
+    VTCompressionSessionRef sessions[2] = {nullptr, nullptr};
+    for (int k = 0; k < 2; ++k)
+      ASSERT_EQ(VTCompressionSessionCreate(nullptr, sizes[k].width, sizes[k].height, 0x61706368, nullptr, nullptr,
+                                           nullptr, OnCoded, &together[k], &sessions[k]),
+                0);
+    std::vector<std::thread> threads;
+    for (int k = 0; k < 2; ++k)
+      threads.emplace_back([&, k] { EncodeAll(sessions[k], pictures[k], sizes[k].width, sizes[k].height, 100); });
+    for (auto& t : threads) t.join();
+    for (int k = 0; k < 2; ++k) {
+      ASSERT_EQ(together[k].frames.size(), pictures[k].size()) << "session " << k;
+      for (size_t i = 0; i < pictures[k].size(); ++i) {
+        EXPECT_EQ(together[k].refCons[i], 100 + intptr_t(i)) << "session " << k << ", delivery " << i;
+        EXPECT_EQ(together[k].statuses[i], 0);
+        EXPECT_FALSE(together[k].frames[i].empty());
+        EXPECT_TRUE(together[k].frames[i] == alone[k][i]) << "session " << k << ", frame " << i;
+      }
+      VTCompressionSessionInvalidate(sessions[k]);
+      CFRelease(sessions[k]);
+    }
+  }
+}
+
+// Sample buffers a receiver keeps past its callback keep their bytes while
+// the session codes further frames.
+TEST(VideoToolboxStandIn, KeptSampleBuffersKeepTheirBytes) {
+  const int width = 640, height = 368;
+  struct Kept {
+    std::vector<CMSampleBufferRef> samples;
+    std::vector<std::vector<uint8_t>> bytes;
+  } kept;
+  auto onCoded = [](void* refCon, void*, OSStatus status, VTEncodeInfoFlags, CMSampleBufferRef sample) {
+    auto* k = static_cast<Kept*>(refCon);
+    if (status != 0 || sample == nullptr) return;
+    // Every other frame is kept; the others go back to the session.
+    std::vector<uint8_t> bytes(CMSampleBufferGetTotalSampleSize(sample));
+    CMBlockBufferCopyDataBytes(CMSampleBufferGetDataBuffer(sample), 0, bytes.size(), bytes.data());
+    if (k->bytes.size() % 2 == 0) k->samples.push_back(static_cast<CMSampleBufferRef>(const_cast<void*>(CFRetain(sample))));
+    k->bytes.push_back(std::move(bytes));
+  };
+  std::vector<std::vector<uint8_t>> pictures = NoisyPictures(width, height, 6, 11u);
+  VTCompressionSessionRef session = nullptr;
+  ASSERT_EQ(VTCompressionSessionCreate(nullptr, width, height, 0x61706368, nullptr, nullptr, nullptr, onCoded, &kept,
+                                       &session),
+            0);
+  EncodeAll(session, pictures, width, height, 0);
+  ASSERT_EQ(kept.bytes.size(), pictures.size());
+  ASSERT_EQ(kept.samples.size(), pictures.size() / 2);
+  for (size_t i = 0; i < kept.samples.size(); ++i) {
+    std::vector<uint8_t> now(CMSampleBufferGetTotalSampleSize(kept.samples[i]));
+    ASSERT_EQ(CMBlockBufferCopyDataBytes(CMSampleBufferGetDataBuffer(kept.samples[i]), 0, now.size(), now.data()), 0);
+    EXPECT_TRUE(now == kept.bytes[2 * i]) << "kept frame " << 2 * i;
+    CFRelease(kept.samples[i]);
+  }
+  VTCompressionSessionInvalidate(session);
+  CFRelease(session);
 }
 
 }  // namespace
