@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "zkr4macdriverinterface.h"
@@ -20,7 +21,8 @@ namespace {
 // turns at going first, so that neither always runs right after the clock
 // read or the other's batch. The figures are medians of the batch times: on a
 // busy machine a batch during which the thread lost the processor would
-// otherwise count in full on one side.
+// otherwise count in full on one side. A read of either side that fails or
+// reads another value than the one read before timing fails the run.
 void ReadRegisterRequests(benchmark::State& state, uint32_t reg, uint32_t mask, uint32_t shift) {
     CZKR4MacDriverInterface device;
     if (!device.Open(0)) {
@@ -28,11 +30,21 @@ void ReadRegisterRequests(benchmark::State& state, uint32_t reg, uint32_t mask, 
         return;
     }
     const io_connect_t con = device.GetIOConnect();
-    const int kBatch = 64;
-    uint32_t value = 0;
+    uint32_t expected = 0;
+    if (con == 0 || !device.ReadRegister(reg, &expected, mask, shift)) {
+        state.SkipWithError("no register read on device 0");
+        return;
+    }
+    // Each SDK read counts two uses of the connection and every tenth use
+    // probes it: a batch of a multiple of five reads holds the same number
+    // of probes every time (64 held 12 or 13, and the median took 13).
+    const int kBatch = 80;
+    long sdkFailed = 0, rawFailed = 0;
     auto sdkBatch = [&] {
         for (int i = 0; i < kBatch; ++i) {
-            device.ReadRegister(reg, &value, mask, shift);
+            uint32_t value = 0;
+            const bool ok = device.ReadRegister(reg, &value, mask, shift);
+            sdkFailed += !ok | (value != expected);
             benchmark::DoNotOptimize(value);
         }
     };
@@ -40,7 +52,8 @@ void ReadRegisterRequests(benchmark::State& state, uint32_t reg, uint32_t mask, 
         for (int i = 0; i < kBatch; ++i) {
             uint64_t in[2] = {reg, mask}, out[1] = {0};
             uint32_t count = 1;
-            IOConnectCallScalarMethod(con, kUserClientReadRegister, in, 2, out, &count);
+            const kern_return_t kr = IOConnectCallScalarMethod(con, kUserClientReadRegister, in, 2, out, &count);
+            rawFailed += (kr != KERN_SUCCESS) | (out[0] != expected);
             benchmark::DoNotOptimize(out[0]);
         }
     };
@@ -73,6 +86,12 @@ void ReadRegisterRequests(benchmark::State& state, uint32_t reg, uint32_t mask, 
     if (rawBatchTime > 0) state.counters["vs_raw_call"] = sdkBatchTime / rawBatchTime;
     state.counters["sdk_ns"] = sdkBatchTime * 1e9 / kBatch;
     state.counters["raw_ns"] = rawBatchTime * 1e9 / kBatch;
+    if (sdkFailed)
+        state.SkipWithError(("the SDK's read failed or read another value in " + std::to_string(sdkFailed) +
+                             " calls").c_str());
+    else if (rawFailed)
+        state.SkipWithError(("the raw call failed or read another value in " + std::to_string(rawFailed) +
+                             " calls").c_str());
 }
 
 void BM_ReadRegisterRequest(benchmark::State& state) {

@@ -30,6 +30,20 @@ vyxbench::Buffer<uint32_t> V210Frame(uint32_t w) {
     return frame;
 }
 
+
+// Ours beside libswscale's 10-bit 4:2:2 to BGRA; a call of libswscale's that
+// converts nothing fails the run.
+template <typename Fn>
+void VsSwscale(benchmark::State& state, uint32_t w, Fn ours) {
+    vyxbench::SwscaleToBgra sws(w);
+    if (!sws.Ok()) {
+        vyxbench::Fail(state, "libswscale did not open");
+        return;
+    }
+    vyxbench::ReportRatio(state, "vs_swscale", vyxbench::Ratio(ours, [&] { sws(); }));
+    vyxbench::NoFailures(state, sws.Failures(), "libswscale");
+}
+
 template <typename Fn>
 void Run(benchmark::State& state, size_t bytes, Fn fn) {
     for (auto _ : state) {
@@ -56,14 +70,10 @@ void BM_PackV210(benchmark::State& state) {
     };
     Run(state, size_t(Row(w)) * kLines, ours);
     vyxbench::MemcpyLines copy(Row(w));
-    vyxbench::FFmpegV210 ffmpeg(w, true);
-    if (ffmpeg.Ok()) {
-        ours();
-        const std::string what = "SDK v210 pack, " + std::to_string(w) + " wide, beside FFmpeg's encoder";
-        ffmpeg.Check(state, what.c_str(), out.data(), out.size() * 4);
-    }
     vyxbench::ReportRatio(state, "vs_memcpy", vyxbench::Ratio(ours, [&] { copy(); }));
-    if (ffmpeg.Ok()) vyxbench::ReportRatio(state, "vs_ffmpeg", vyxbench::Ratio(ours, [&] { ffmpeg(); }));
+    vyxbench::VsFFmpegV210(state, w, true, ours,
+                           "SDK v210 pack, " + std::to_string(w) + " wide, beside FFmpeg's encoder",
+                           out.data(), out.size() * 4);
 }
 
 void BM_UnpackV210(benchmark::State& state) {
@@ -76,14 +86,10 @@ void BM_UnpackV210(benchmark::State& state) {
     };
     Run(state, size_t(Row(w)) * kLines, ours);
     vyxbench::MemcpyLines copy(Row(w));
-    vyxbench::FFmpegV210 ffmpeg(w, false);
-    if (ffmpeg.Ok()) {
-        ours();
-        const std::string what = "SDK v210 unpack, " + std::to_string(w) + " wide, beside FFmpeg's decoder";
-        ffmpeg.Check(state, what.c_str(), out.data(), out.size() * 2);
-    }
     vyxbench::ReportRatio(state, "vs_memcpy", vyxbench::Ratio(ours, [&] { copy(); }));
-    if (ffmpeg.Ok()) vyxbench::ReportRatio(state, "vs_ffmpeg", vyxbench::Ratio(ours, [&] { ffmpeg(); }));
+    vyxbench::VsFFmpegV210(state, w, false, ours,
+                           "SDK v210 unpack, " + std::to_string(w) + " wide, beside FFmpeg's decoder",
+                           out.data(), out.size() * 2);
 }
 
 // Unpacked 4:2:2 to one line of the format (bytes counted on the output side).
@@ -100,10 +106,7 @@ void BM_ConvertLine(benchmark::State& state, ZKR4FrameBufferFormat format) {
     Run(state, row * kLines, ours);
     vyxbench::MemcpyLines copy(row);
     vyxbench::ReportRatio(state, "vs_memcpy", vyxbench::Ratio(ours, [&] { copy(); }));
-    if (format == ZKR4_FBF_ARGB || format == ZKR4_FBF_RGBA) {
-        vyxbench::SwscaleToBgra sws(w);
-        if (sws.Ok()) vyxbench::ReportRatio(state, "vs_swscale", vyxbench::Ratio(ours, [&] { sws(); }));
-    }
+    if (format == ZKR4_FBF_ARGB || format == ZKR4_FBF_RGBA) VsSwscale(state, w, ours);
 }
 
 // v210 lines to RGB through an unpacked line, as a capture path does.
@@ -120,9 +123,8 @@ void BM_V210ToARGB(benchmark::State& state) {
     };
     Run(state, size_t(w) * 4 * kLines, ours);
     vyxbench::MemcpyLines copy(size_t(w) * 4);
-    vyxbench::SwscaleToBgra sws(w);
     vyxbench::ReportRatio(state, "vs_memcpy", vyxbench::Ratio(ours, [&] { copy(); }));
-    if (sws.Ok()) vyxbench::ReportRatio(state, "vs_swscale", vyxbench::Ratio(ours, [&] { sws(); }));
+    VsSwscale(state, w, ours);
 }
 
 void BM_TestPattern4K(benchmark::State& state) {

@@ -1,8 +1,9 @@
 // The clip bin with 1,000 and 10,000 clips: adding the items, filtering
 // them by a search text, saving the bin file and loading it again, each
 // beside the same work on a QStandardItemModel with the same rows (and
-// QJsonDocument on the same file), measured in the same run. The counter
-// "ratio" is ours over the yardstick. Then the bin window adding 10,000,
+// QJsonDocument on the same file), measured in the same run, taking turns
+// to go first; a side that adds, finds, writes or reads fewer rows than
+// asked fails the run. The counter "ratio" is ours over the yardstick. Then the bin window adding 10,000,
 // 20,000 and 40,000 files of one folder by path, until every file's media
 // probe has reported: "us_per_file" must not grow with the count.
 #include <benchmark/benchmark.h>
@@ -85,6 +86,30 @@ void FillStandard(QStandardItemModel& model, const QVariantList& items) {
   }
 }
 
+// Ours and the yardstick once each an iteration, which one goes first
+// alternating; each answers whether it did its work (every row added, found,
+// written or read), and the first that did not fails the run.
+struct Turns {
+  double ours = 0, yardstick = 0;
+  bool oursFirst = true;
+  // Answers false once the run has failed.
+  bool Run(benchmark::State& state, const std::function<bool()>& o, const std::function<bool()>& y) {
+    const char* failure = nullptr;
+    auto time = [&](const std::function<bool()>& work, double& total, const char* why) {
+      const auto start = std::chrono::steady_clock::now();
+      const bool ok = work();
+      total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      if (!ok && failure == nullptr) failure = why;
+    };
+    if (oursFirst) time(o, ours, "ours did not do its work");
+    time(y, yardstick, "the yardstick did not do its work");
+    if (!oursFirst) time(o, ours, "ours did not do its work");
+    oursFirst = !oursFirst;
+    if (failure) state.SkipWithError(failure);
+    return failure == nullptr;
+  }
+};
+
 double Seconds(const std::function<void()>& work) {
   auto start = std::chrono::steady_clock::now();
   work();
@@ -100,23 +125,26 @@ void Report(benchmark::State& state, double ours, double yardstick) {
 void BM_BinAdd(benchmark::State& state) {
   App();
   const QVariantList items = BinItems(int(state.range(0)));
-  double ours = 0, yardstick = 0;
+  Turns turns;
   for (auto _ : state) {
-    ours += Seconds([&] {
-      Ours bin;
-      bin.model.addItemsWithData(QModelIndex(), items);
-      benchmark::DoNotOptimize(bin.proxy.rowCount());
-    });
-    yardstick += Seconds([&] {
-      QStandardItemModel model;
-      QSortFilterProxyModel proxy;
-      proxy.setSourceModel(&model);
-      proxy.setDynamicSortFilter(true);
-      FillStandard(model, items);
-      benchmark::DoNotOptimize(proxy.rowCount());
-    });
+    const bool ok = turns.Run(
+        state,
+        [&] {
+          Ours bin;
+          bin.model.addItemsWithData(QModelIndex(), items);
+          return bin.proxy.rowCount() == items.size();
+        },
+        [&] {
+          QStandardItemModel model;
+          QSortFilterProxyModel proxy;
+          proxy.setSourceModel(&model);
+          proxy.setDynamicSortFilter(true);
+          FillStandard(model, items);
+          return proxy.rowCount() == items.size();
+        });
+    if (!ok) break;
   }
-  Report(state, ours, yardstick);
+  Report(state, turns.ours, turns.yardstick);
 }
 BENCHMARK(BM_BinAdd)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -131,29 +159,38 @@ void BM_BinFilter(benchmark::State& state) {
   proxy.setSourceModel(&model);
   proxy.setFilterKeyColumn(-1);
   bin.proxy.setFilterKeyColumn(-1);
-  double ours = 0, yardstick = 0;
+  if (bin.model.rowCount() != items.size() || model.rowCount() != items.size()) {
+    state.SkipWithError("the rows to filter were not added");
+    return;
+  }
+  Turns turns;
   int round = 0;
+  // Each search text matches clips of both: a filter that finds none did
+  // not do its work.
   for (auto _ : state) {
     QRegularExpression pattern(QRegularExpression::escape(QStringLiteral("clip_9%1").arg(round++ % 10)),
                                QRegularExpression::CaseInsensitiveOption);
-    ours += Seconds([&] {
-      bin.proxy.setFilterRegularExpression(pattern);
-      benchmark::DoNotOptimize(bin.proxy.rowCount());
-    });
-    yardstick += Seconds([&] {
-      proxy.setFilterRegularExpression(pattern);
-      benchmark::DoNotOptimize(proxy.rowCount());
-    });
+    const bool ok = turns.Run(
+        state,
+        [&] {
+          bin.proxy.setFilterRegularExpression(pattern);
+          return bin.proxy.rowCount() > 0;
+        },
+        [&] {
+          proxy.setFilterRegularExpression(pattern);
+          return proxy.rowCount() > 0;
+        });
+    if (!ok) break;
   }
-  Report(state, ours, yardstick);
+  Report(state, turns.ours, turns.yardstick);
 }
 BENCHMARK(BM_BinFilter)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 QString BinPath(const char* name) { return QString::fromStdString(gHome.Path()) + QLatin1Char('/') + QLatin1String(name); }
 
-void WriteAll(const QString& path, const QByteArray& bytes) {
+bool WriteAll(const QString& path, const QByteArray& bytes) {
   QFile file(path);
-  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(bytes);
+  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() && file.flush();
 }
 
 QByteArray ReadAll(const QString& path) {
@@ -168,54 +205,67 @@ void BM_BinSave(benchmark::State& state) {
   bin.model.addItemsWithData(QModelIndex(), items);
   QStandardItemModel model;
   FillStandard(model, items);
-  double ours = 0, yardstick = 0;
+  Turns turns;
+  // Every row listed and the whole file written.
   for (auto _ : state) {
-    ours += Seconds([&] {
-      QVariantList list;
-      bin.view.listOfBinItems(nullptr, list);
-      WriteAll(BinPath("ours.lmbin"), LMR::binFileText(list));
-    });
-    yardstick += Seconds([&] {
-      QJsonArray array;
-      for (int r = 0; r < model.rowCount(); ++r) {
-        QJsonArray values;
-        for (int c = 0; c < 24; ++c) values.append(model.item(r, c)->text());
-        array.append(QJsonObject{{QStringLiteral("column_data"), values}});
-      }
-      WriteAll(BinPath("yardstick.json"), QJsonDocument(array).toJson(QJsonDocument::Compact));
-    });
+    const bool ok = turns.Run(
+        state,
+        [&] {
+          QVariantList list;
+          bin.view.listOfBinItems(nullptr, list);
+          return list.size() == items.size() && WriteAll(BinPath("ours.lmbin"), LMR::binFileText(list));
+        },
+        [&] {
+          QJsonArray array;
+          for (int r = 0; r < model.rowCount(); ++r) {
+            QJsonArray values;
+            for (int c = 0; c < 24; ++c) values.append(model.item(r, c)->text());
+            array.append(QJsonObject{{QStringLiteral("column_data"), values}});
+          }
+          return array.size() == items.size() &&
+                 WriteAll(BinPath("yardstick.json"), QJsonDocument(array).toJson(QJsonDocument::Compact));
+        });
+    if (!ok) break;
   }
-  Report(state, ours, yardstick);
+  Report(state, turns.ours, turns.yardstick);
 }
 BENCHMARK(BM_BinSave)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_BinLoad(benchmark::State& state) {
   App();
-  WriteAll(BinPath("load.lmbin"), LMR::binFileText(BinItems(int(state.range(0)))));
-  double ours = 0, yardstick = 0;
-  for (auto _ : state) {
-    ours += Seconds([&] {
-      QVariantList items;
-      QString error;
-      LMR::parseBinFileText(ReadAll(BinPath("load.lmbin")), items, &error);
-      Ours bin;
-      bin.model.addItemsWithData(QModelIndex(), items);
-      benchmark::DoNotOptimize(bin.model.rowCount());
-    });
-    yardstick += Seconds([&] {
-      QJsonDocument document = QJsonDocument::fromJson(ReadAll(BinPath("load.lmbin")));
-      QStandardItemModel model;
-      const QJsonArray array = document.array();
-      for (const QJsonValue& element : array) {
-        QList<QStandardItem*> row;
-        const QJsonArray values = element.toObject().value(QStringLiteral("column_data")).toArray();
-        for (int v = 1; v < values.size(); ++v) row << new QStandardItem(values.at(v).toString());
-        model.appendRow(row);
-      }
-      benchmark::DoNotOptimize(model.rowCount());
-    });
+  const int count = int(state.range(0));
+  if (!WriteAll(BinPath("load.lmbin"), LMR::binFileText(BinItems(count)))) {
+    state.SkipWithError("the bin file was not written");
+    return;
   }
-  Report(state, ours, yardstick);
+  Turns turns;
+  // Every row of the file read and added.
+  for (auto _ : state) {
+    const bool ok = turns.Run(
+        state,
+        [&] {
+          QVariantList items;
+          QString error;
+          if (!LMR::parseBinFileText(ReadAll(BinPath("load.lmbin")), items, &error)) return false;
+          Ours bin;
+          bin.model.addItemsWithData(QModelIndex(), items);
+          return bin.model.rowCount() == count;
+        },
+        [&] {
+          QJsonDocument document = QJsonDocument::fromJson(ReadAll(BinPath("load.lmbin")));
+          QStandardItemModel model;
+          const QJsonArray array = document.array();
+          for (const QJsonValue& element : array) {
+            QList<QStandardItem*> row;
+            const QJsonArray values = element.toObject().value(QStringLiteral("column_data")).toArray();
+            for (int v = 1; v < values.size(); ++v) row << new QStandardItem(values.at(v).toString());
+            model.appendRow(row);
+          }
+          return model.rowCount() == count;
+        });
+    if (!ok) break;
+  }
+  Report(state, turns.ours, turns.yardstick);
 }
 BENCHMARK(BM_BinLoad)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 

@@ -86,6 +86,8 @@ namespace {
 vyxbench::PrivateHome gHome("bench_lmrcapture");
 
 const int kFrames = 24;
+// Frames the engine streams before each recording starts.
+const int kStreamFrames = 60;
 
 using vyxbench::ProcessCpuSeconds;
 
@@ -408,22 +410,28 @@ void Record(benchmark::State& state, const char* code, int processors, int pictu
     }
     EngineCapture engine;
     OpenCaptureEngine(engine, *device, clip, media, *pack);
-    StreamsDataControl start = RecordStart(kFrames);
-    engine.Write(start);
     const uint64_t period = uint64_t(1e9 / video.QueryFrameRateFps());
-    double cpu0 = ProcessCpuSeconds();
-    auto t0 = std::chrono::steady_clock::now();
     long long last = Status(engine, 0);
-    while (Status(engine, 8) < kFrames) {
+    // One frame period, then a wait until the engine has taken the frame.
+    // The engine takes a frame only once two wait in the ring; below that
+    // nothing happens until the clock moves again.
+    auto step = [&](bool recording) {
       clock.Advance(period);
-      // The engine takes a frame only once two wait in the ring; below that
-      // nothing happens until the clock moves again.
-      for (int wait = 0; wait < 5000 && Status(engine, 0) == last && Status(engine, 8) < kFrames &&
+      for (int wait = 0; wait < 5000 && Status(engine, 0) == last && (!recording || Status(engine, 8) < kFrames) &&
                          BufferLevel(*device) >= 2;
            ++wait)
         std::this_thread::sleep_for(std::chrono::microseconds(200));
       last = Status(engine, 0);
-    }
+    };
+    // The engine streams before a recording starts, as in the application:
+    // a second of frames goes through it first, so that every frame's
+    // memory has been filled once before the recording needs it.
+    for (int n = 0; n < kStreamFrames; ++n) step(false);
+    StreamsDataControl start = RecordStart(kFrames);
+    engine.Write(start);
+    double cpu0 = ProcessCpuSeconds();
+    auto t0 = std::chrono::steady_clock::now();
+    while (Status(engine, 8) < kFrames) step(true);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const double cpu = (ProcessCpuSeconds() - cpu0) / kFrames;
     if (cpuPerFrame == 0 || cpu < cpuPerFrame) {

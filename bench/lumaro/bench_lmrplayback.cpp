@@ -6,7 +6,8 @@
 // ProRes decoder and v210 encoder in-process with libavcodec's slice
 // threads for the processors given (as the pack's decoders have), on the
 // same coded picture; before timing, the pack's decoded picture is checked
-// against the yardstick's.
+// against the yardstick's. Rounds of ours and of the yardsticks take turns
+// (the engine stopped while the yardsticks run).
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -165,7 +167,30 @@ Yardstick FfmpegDecodeAndPack(const std::vector<uint8_t>& coded, int frames) {
   return out;
 }
 
-void Play(benchmark::State& state, StreamsLib& clip, StreamsLib* pack) {
+// The yardsticks' milliseconds per frame, summed over their rounds.
+struct Yardsticks {
+  double memcpyMs = 0, ffmpegMs = 0;
+  int rounds = 0;
+};
+
+// One memcpy of a picture's bytes, milliseconds per copy over 20.
+double MemcpyMs() {
+  std::vector<uint8_t> a = V210Picture(), b(a.size());
+  const auto m0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < 20; ++i) {
+    std::memcpy(b.data(), a.data(), a.size());
+    benchmark::DoNotOptimize(b.data());
+  }
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m0).count() / 20;
+}
+
+// Rounds of ours (1.5 s of playing, the engine stopped after it) and rounds
+// of the yardsticks (run while the engine is stopped, so that the process's
+// CPU is theirs alone) take turns, which one goes first alternating from one
+// iteration to the next. A round of ours that plays no frame, or of the
+// yardsticks that answers false, fails the run.
+void Play(benchmark::State& state, StreamsLib& clip, StreamsLib* pack,
+          const std::function<bool(Yardsticks&)>& yardsticks) {
   FastDevice device;
   EnginePlayback engine;
   engine.Connect(device, 1);
@@ -181,46 +206,66 @@ void Play(benchmark::State& state, StreamsLib& clip, StreamsLib* pack) {
     state.SkipWithError("the engine did not open");
     return;
   }
-  StreamsDataControl cue(1, 1LL);
-  cue.SetType(2, 0LL);
-  engine.Write(cue);
-  StreamsDataControl play(1, 7LL);
-  play.SetType(4, 100LL);
-  engine.Write(play);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   long long frames = 0;
   double seconds = 0, cpu = 0;
-  for (auto _ : state) {
+  auto ourRound = [&] {
+    StreamsDataControl cue(1, 1LL);
+    cue.SetType(2, 0LL);
+    StreamsDataControl play(1, 7LL);
+    play.SetType(4, 100LL);
+    if (engine.Write(cue) != 0 || engine.Write(play) != 0) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const long long before = device.frames.load();
     const double cpuBefore = CpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     cpu += CpuSeconds() - cpuBefore;
-    frames += device.frames.load() - before;
+    const long long played = device.frames.load() - before;
+    frames += played;
+    StreamsDataControl stop(1, 12LL);
+    engine.Write(stop);
+    // The engine's threads settle before the yardsticks take the processors.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return played > 0;
+  };
+  Yardsticks measured;
+  bool oursFirst = true;
+  for (auto _ : state) {
+    const char* failure = nullptr;
+    if (oursFirst && !ourRound()) failure = "the engine played no frame";
+    if (!failure && !yardsticks(measured)) failure = "the yardstick gave no frame";
+    if (!failure && !oursFirst && !ourRound()) failure = "the engine played no frame";
+    oursFirst = !oursFirst;
+    if (failure) {
+      state.SkipWithError(failure);
+      break;
+    }
   }
   engine.Close();
-  // The yardstick: one memcpy of a picture's bytes, timed in this run.
-  std::vector<uint8_t> a = V210Picture(), b(a.size());
-  const auto m0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < 20; ++i) {
-    std::memcpy(b.data(), a.data(), a.size());
-    benchmark::DoNotOptimize(b.data());
-  }
-  const double memcpyMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m0).count() / 20;
-  const double fps = frames / seconds;
+  const double fps = seconds > 0 ? frames / seconds : 0;
   const double cpuMs = frames ? cpu * 1000 / double(frames) : 0;
+  const double memcpyMs = measured.rounds ? measured.memcpyMs / measured.rounds : 0;
   state.counters["fps"] = fps;
   state.counters["dropped_vs_5994"] = fps < 59.94 ? (59.94 - fps) * seconds : 0;
   state.counters["cpu_ms_per_frame"] = cpuMs;
   state.counters["memcpy_ms_per_frame"] = memcpyMs;
   state.counters["cpu_over_memcpy"] = memcpyMs > 0 ? cpuMs / memcpyMs : 0;
+  if (measured.ffmpegMs > 0) {
+    const double ffmpegMs = measured.ffmpegMs / measured.rounds;
+    state.counters["ffmpeg_ms_per_frame"] = ffmpegMs;
+    state.counters["x_ffmpeg_decode_v210"] = cpuMs / ffmpegMs;
+  }
 }
 
 void BM_PlaybackV210_2160p5994(benchmark::State& state) {
   vyxbench::PrivateHome home("bench_lmrplayback");
   MemoryClip clip(StreamsFourcc("v210").Query(), V210Picture());
-  Play(state, clip, nullptr);
+  Play(state, clip, nullptr, [](Yardsticks& y) {
+    y.memcpyMs += MemcpyMs();
+    ++y.rounds;
+    return true;
+  });
 }
 
 void BM_PlaybackProResHQ_2160p5994(benchmark::State& state) {
@@ -248,7 +293,7 @@ void BM_PlaybackProResHQ_2160p5994(benchmark::State& state) {
   const uint8_t* p = static_cast<const uint8_t*>(coded.QueryPointer(8));
   std::vector<uint8_t> bytes(p, p + coded.QueryInt64(10));
   // The pack's decode of that picture against FFmpeg's decode and v210 pack.
-  const Yardstick ffmpeg = FfmpegDecodeAndPack(bytes, 24);
+  const Yardstick ffmpeg = FfmpegDecodeAndPack(bytes, 2);
   StreamsDataVideoImage again, decoded;
   again.SetType(1, (long long)kWidth);
   again.SetType(2, (long long)kHeight);
@@ -266,12 +311,26 @@ void BM_PlaybackProResHQ_2160p5994(benchmark::State& state) {
   }
   std::fprintf(stderr, "check ProRes HQ decode to v210: %s FFmpeg's decoder and v210 encoder (%lld lines differ, 0 allowed)\n",
                differing == 0 ? "matches" : "DIFFERS from", differing);
+  if (ffmpeg.v210.empty()) {
+    state.SkipWithError("FFmpeg's decoder and v210 encoder gave no frame");
+    return;
+  }
+  if (differing != 0) {
+    state.SkipWithError("the pack's decode differs from FFmpeg's");
+    return;
+  }
   MemoryClip clip(StreamsFourcc("apch").Query(), bytes);
-  Play(state, clip, &pack);
+  // FFmpeg's decode and pack of 24 frames a round: every frame must come.
+  Play(state, clip, &pack, [&bytes](Yardsticks& y) {
+    const Yardstick round = FfmpegDecodeAndPack(bytes, 24);
+    if (round.cpuPerFrame <= 0 || round.v210.size() < StreamsFourcc("v210").QueryBufferSize(kWidth) * kHeight)
+      return false;
+    y.ffmpegMs += round.cpuPerFrame * 1000;
+    y.memcpyMs += MemcpyMs();
+    ++y.rounds;
+    return true;
+  });
   pack.Close();
-  state.counters["ffmpeg_ms_per_frame"] = ffmpeg.cpuPerFrame * 1000;
-  state.counters["x_ffmpeg_decode_v210"] =
-      ffmpeg.cpuPerFrame > 0 ? state.counters["cpu_ms_per_frame"] / (ffmpeg.cpuPerFrame * 1000) : 0;
 }
 
 BENCHMARK(BM_PlaybackV210_2160p5994)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -5,7 +5,8 @@
 // the handler costs, so handler_ms is our mean latency less the pause and
 // handler_ratio sets it beside the bare handler without the pause (below 1:
 // ours is faster); ratio is our requests per second over the paused bare
-// handler's.
+// handler's. Two rounds, ours first in one and last in the other; a run of
+// ab that does not get every reply with a 2xx status fails the benchmark.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 
 #include <civetweb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <future>
@@ -31,6 +33,9 @@ struct AbFigures {
   double requestsPerSecond = 0;
   double meanMs = 0;
   long failed = -1;
+  long complete = 0, non2xx = 0;
+  // Every request answered, with a 2xx status, and ab's figures read.
+  bool Ok() const { return complete == kRequests && failed == 0 && non2xx == 0 && requestsPerSecond > 0; }
 };
 
 int FreePort() {
@@ -69,7 +74,11 @@ AbFigures RunAb(int port) {
   AbFigures figures;
   figures.requestsPerSecond = Field(out, "Requests per second:");
   figures.meanMs = Field(out, "Time per request:");
-  figures.failed = static_cast<long>(Field(out, "Failed requests:"));
+  figures.failed = out.find("Failed requests:") == std::string::npos
+                       ? -1
+                       : static_cast<long>(Field(out, "Failed requests:"));
+  figures.complete = static_cast<long>(Field(out, "Complete requests:"));
+  figures.non2xx = static_cast<long>(Field(out, "Non-2xx responses:"));
   return figures;
 }
 
@@ -121,8 +130,23 @@ void BM_ScriptingAppSize(benchmark::State& state) {
   ScriptTargetStandIn target;
   LmrScriptingServer server(&target);
   QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
-  for (auto _ : state) {
-    AbFigures ours;
+  AbFigures ours, bare, unpaused;
+  int rounds = 0;
+  // Adds one run's figures to the sums; a run of ab that did not get every
+  // reply fails the benchmark.
+  auto add = [&](AbFigures& sum, const AbFigures& run, const char* who) {
+    if (!run.Ok() && !state.error_occurred()) {
+      const std::string why = std::string(who) + ": ab got " + std::to_string(run.complete) + " of " +
+                              std::to_string(kRequests) + " replies (" + std::to_string(run.failed) + " failed, " +
+                              std::to_string(run.non2xx) + " not 2xx)";
+      state.SkipWithError(why.c_str());
+    }
+    sum.requestsPerSecond += run.requestsPerSecond;
+    sum.meanMs += run.meanMs;
+    sum.failed = std::max(sum.failed, 0L) + std::max(run.failed, 0L);
+  };
+  auto runOurs = [&] {
+    AbFigures figures;
     std::string ourBody, bareBody;
     RunBare(BareHandlerWithoutPause, &bareBody);
     if (server.scriptingServerStart(FreePort())) {
@@ -130,23 +154,37 @@ void BM_ScriptingAppSize(benchmark::State& state) {
       // ab reads our replies: they must be the bare handler's.
       std::fprintf(stderr, "check /app/size: our reply %s the bare handler's (%s)\n",
                    ourBody == bareBody ? "equals" : "DIFFERS from", ourBody.c_str());
-      ours = RunAb(server.port());
+      if (ourBody != bareBody || bareBody.empty())
+        state.SkipWithError("our reply is not the bare handler's");
+      else
+        figures = RunAb(server.port());
     }
     server.scriptingServerStop();
-    const AbFigures bare = RunBare(BareHandler), unpaused = RunBare(BareHandlerWithoutPause);
-    const double handlerMs = ours.meanMs - kPauseUs / 1000.0;
-    state.counters["ours_req_per_s"] = ours.requestsPerSecond;
-    state.counters["bare_req_per_s"] = bare.requestsPerSecond;
-    state.counters["unpaused_req_per_s"] = unpaused.requestsPerSecond;
-    state.counters["ours_mean_ms"] = ours.meanMs;
-    state.counters["bare_mean_ms"] = bare.meanMs;
-    state.counters["unpaused_mean_ms"] = unpaused.meanMs;
-    state.counters["handler_ms"] = handlerMs;
-    state.counters["handler_ratio"] = unpaused.meanMs > 0 ? handlerMs / unpaused.meanMs : 0;
-    state.counters["ours_failed"] = static_cast<double>(ours.failed);
-    state.counters["ratio"] = bare.requestsPerSecond > 0 ? ours.requestsPerSecond / bare.requestsPerSecond : 0;
+    add(ours, figures, "our server");
+  };
+  // The two take turns to go first from one iteration to the next.
+  for (auto _ : state) {
+    if (rounds % 2 == 0) runOurs();
+    if (!state.error_occurred()) add(bare, RunBare(BareHandler), "the bare handler");
+    if (!state.error_occurred()) add(unpaused, RunBare(BareHandlerWithoutPause), "the bare handler without pause");
+    if (rounds % 2 == 1 && !state.error_occurred()) runOurs();
+    ++rounds;
+    if (state.error_occurred()) break;
   }
+  if (state.error_occurred() || rounds == 0) return;
+  const double n = rounds;
+  const double handlerMs = ours.meanMs / n - kPauseUs / 1000.0;
+  state.counters["ours_req_per_s"] = ours.requestsPerSecond / n;
+  state.counters["bare_req_per_s"] = bare.requestsPerSecond / n;
+  state.counters["unpaused_req_per_s"] = unpaused.requestsPerSecond / n;
+  state.counters["ours_mean_ms"] = ours.meanMs / n;
+  state.counters["bare_mean_ms"] = bare.meanMs / n;
+  state.counters["unpaused_mean_ms"] = unpaused.meanMs / n;
+  state.counters["handler_ms"] = handlerMs;
+  state.counters["handler_ratio"] = unpaused.meanMs > 0 ? handlerMs / (unpaused.meanMs / n) : 0;
+  state.counters["ours_failed"] = static_cast<double>(ours.failed);
+  state.counters["ratio"] = bare.requestsPerSecond > 0 ? ours.requestsPerSecond / bare.requestsPerSecond : 0;
 }
-BENCHMARK(BM_ScriptingAppSize)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScriptingAppSize)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

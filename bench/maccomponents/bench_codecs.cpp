@@ -2,7 +2,9 @@
 // r10k and v210 codecs on the same frames (libswscale doing the pixel step),
 // and foreign decoding (ProRes HQ, DV) through a decompression sequence
 // beside avcodec_send_packet/receive_frame on the same packets. Each
-// iteration times both sides on the thread's processor time. Counters: fps
+// iteration times both sides on the thread's processor time, which one goes
+// first alternating; a call of either that fails or gives no frame, no
+// packet or fewer bytes than a frame fails the run. Counters: fps
 // (ours), yardstick_fps, ratio (our time over the yardstick's; below 1 is
 // faster) and the 59.94 frame period, period_ms (16.68). Decompression is
 // timed on the wall clock: the base decompressor and the ProRes session draw
@@ -30,6 +32,7 @@ extern "C" {
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -123,6 +126,39 @@ void CheckSizes(const char* what, size_t ours, size_t theirs) {
   std::fprintf(stderr, "check %s: DIFFERS from the yardstick's (%zu bytes, the yardstick's %zu)\n", what, ours, theirs);
 }
 
+// Times ours and the yardstick once each in every iteration on the clock,
+// which one goes first alternating from one iteration to the next. Each
+// answers whether it did its work; the first that did not ends the run with
+// its reason. after runs untimed at the end of every iteration.
+template <typename Ours, typename Yardstick>
+void Turns(benchmark::State& state, double (*clock)(), Ours ours, Yardstick yardstick, const char* oursFailed,
+           const char* yardstickFailed, const std::function<void()>& after = nullptr) {
+  Side side;
+  bool oursFirst = true;
+  for (auto _ : state) {
+    bool ok = true;
+    const char* failure = nullptr;
+    auto time = [&](auto& fn, double& total, const char* why) {
+      const double t0 = clock();
+      const bool done = fn();
+      benchmark::ClobberMemory();
+      total += clock() - t0;
+      if (!done && failure == nullptr) failure = why;
+      ok = ok && done;
+    };
+    if (oursFirst) time(ours, side.ours, oursFailed);
+    time(yardstick, side.theirs, yardstickFailed);
+    if (!oursFirst) time(ours, side.ours, oursFailed);
+    oursFirst = !oursFirst;
+    if (after) after();
+    if (!ok) {
+      state.SkipWithError(failure);
+      break;
+    }
+  }
+  if (!state.error_occurred()) side.Report(state);
+}
+
 // Compression: ARGB or b64a to 'R10k', 2vuy to 'v210'.
 void BM_Compress(benchmark::State& state, OSType from, OSType to) {
   RegisterCodecs();
@@ -137,7 +173,8 @@ void BM_Compress(benchmark::State& state, OSType from, OSType to) {
   ComponentInstance codec = Open(compressorComponentType, to);
   ImageDescriptionHandle desc = NewHandleClear(0);
   ImageSequence seq = 0;
-  CompressSequenceBegin(&seq, pm, nullptr, &r, nullptr, 32, to, codec, codecLosslessQuality, 0, 0, nullptr, 0, desc);
+  const OSErr begun =
+      CompressSequenceBegin(&seq, pm, nullptr, &r, nullptr, 32, to, codec, codecLosslessQuality, 0, 0, nullptr, 0, desc);
   std::vector<uint8_t> out(GetFileFrameSizeForFormat(to, kW, kH));
 
   const bool rgb = to == F("R10k");
@@ -161,6 +198,7 @@ void BM_Compress(benchmark::State& state, OSType from, OSType to) {
     if (enc && avcodec_send_frame(enc, frame) == 0 && avcodec_receive_packet(enc, packet) == 0) {
       if (size_t(size) != size_t(packet->size)) {
         CheckSizes(what.c_str(), size_t(size), size_t(packet->size));
+        state.SkipWithError((what + ": the frames' sizes differ").c_str());
       } else {
         const std::vector<uint16_t> mine = TenBitSamples(out.data(), size_t(size), rgb);
         std::vector<uint16_t> theirs = TenBitSamples(packet->data, size_t(packet->size), rgb);
@@ -183,29 +221,39 @@ void BM_Compress(benchmark::State& state, OSType from, OSType to) {
         }
         vyxbench::Samples samples;
         samples.bits = 16;
-        vyxbench::CheckOutput(state, against.c_str(), mine.data(), theirs.data(), mine.size() * 2, samples, allowed);
+        if (!vyxbench::CheckOutput(state, against.c_str(), mine.data(), theirs.data(), mine.size() * 2, samples, allowed))
+          state.SkipWithError((against + ": ours differs").c_str());
       }
       av_packet_unref(packet);
     }
   }
-  Side side;
-  for (auto _ : state) {
-    const double t0 = ThreadSeconds();
+  // Ours: a whole frame of the codec's bytes. The yardstick: libswscale's
+  // every line and the encoder's packet of a frame.
+  const size_t frameBytes = out.size();
+  auto ours = [&] {
     long size = 0;
-    CompressSequenceFrame(seq, pm, &r, 0, reinterpret_cast<Ptr>(out.data()), &size, nullptr, nullptr);
-    benchmark::ClobberMemory();
-    const double t1 = ThreadSeconds();
+    return CompressSequenceFrame(seq, pm, &r, 0, reinterpret_cast<Ptr>(out.data()), &size, nullptr, nullptr) == noErr &&
+           size_t(size) >= frameBytes;
+  };
+  auto yardstick = [&] {
     const uint8_t* s[4] = {src.data(), nullptr, nullptr, nullptr};
     const int ss[4] = {srcBytes * kW, 0, 0, 0};
-    sws_scale(sws.ctx, s, ss, 0, kH, frame->data, frame->linesize);
-    if (enc && avcodec_send_frame(enc, frame) == 0)
-      while (avcodec_receive_packet(enc, packet) == 0) av_packet_unref(packet);
-    benchmark::ClobberMemory();
-    const double t2 = ThreadSeconds();
-    side.ours += t1 - t0;
-    side.theirs += t2 - t1;
-  }
-  side.Report(state);
+    bool coded = false;
+    if (sws_scale(sws.ctx, s, ss, 0, kH, frame->data, frame->linesize) == kH && avcodec_send_frame(enc, frame) == 0)
+      while (avcodec_receive_packet(enc, packet) == 0) {
+        coded = coded || size_t(packet->size) >= frameBytes;
+        av_packet_unref(packet);
+      }
+    return coded;
+  };
+  if (state.error_occurred()) {
+  } else if (begun != noErr)
+    state.SkipWithError("our compressor did not begin");
+  else if (enc == nullptr || sws.ctx == nullptr)
+    state.SkipWithError("libavcodec's encoder or libswscale did not open");
+  else
+    Turns(state, ThreadSeconds, ours, yardstick, "our compressor gave no frame",
+          "libswscale or libavcodec's encoder gave no frame");
   av_packet_free(&packet);
   av_frame_free(&frame);
   avcodec_free_context(&enc);
@@ -311,64 +359,76 @@ void BM_Decompress(benchmark::State& state, OSType type) {
   ImageSequence seq = 0;
   const OSType maker = type == F("R10k") || type == F("v210") ? F("VyxV") : F("appl");
   const ComponentDescription cd{decompressorComponentType, type, maker, 0, 0};
-  DecompressSequenceBegin(&seq, desc, world, nullptr, nullptr, nullptr, srcCopy, nullptr, 0, codecNormalQuality,
-                          FindNextComponent(0, &cd));
+  const OSErr begun = DecompressSequenceBegin(&seq, desc, world, nullptr, nullptr, nullptr, srcCopy, nullptr, 0,
+                                              codecNormalQuality, FindNextComponent(0, &cd));
 
   const AVCodec* c = avcodec_find_decoder(id);
-  AVCodecContext* ctx = avcodec_alloc_context3(c);
-  ctx->width = w;
-  ctx->height = h;
-  ctx->thread_count = 1;
-  avcodec_open2(ctx, c, nullptr);
+  AVCodecContext* ctx = c ? avcodec_alloc_context3(c) : nullptr;
+  if (ctx) {
+    ctx->width = w;
+    ctx->height = h;
+    ctx->thread_count = 1;
+    if (avcodec_open2(ctx, c, nullptr) < 0) avcodec_free_context(&ctx);
+  }
   vyxbench::Sws sws(w, h, decoded, w, h, dst == 32 ? AV_PIX_FMT_ARGB : AV_PIX_FMT_UYVY422,
                     SWS_BILINEAR | SWS_ACCURATE_RND);
   AVPacket* packet = av_packet_alloc();
   AVFrame* frame = av_frame_alloc();
-  {
-    DecompressSequenceFrameNow(seq, reinterpret_cast<Ptr>(data.data()), long(data.size()), 0, nullptr, nullptr);
-    av_new_packet(packet, int(data.size()));
+  auto ours = [&] {
+    return DecompressSequenceFrameNow(seq, reinterpret_cast<Ptr>(data.data()), long(data.size()), 0, nullptr,
+                                      nullptr) == noErr;
+  };
+  // A frame of the picture's size decoded and every line converted.
+  auto yardstick = [&] {
+    if (av_new_packet(packet, int(data.size())) != 0) return false;
     std::memcpy(packet->data, data.data(), data.size());
-    if (avcodec_send_packet(ctx, packet) == 0 && avcodec_receive_frame(ctx, frame) == 0) {
+    bool ok = false;
+    if (avcodec_send_packet(ctx, packet) == 0 && avcodec_receive_frame(ctx, frame) == 0 && frame->width == w &&
+        frame->height == h) {
       uint8_t* d[4] = {theirs.data(), nullptr, nullptr, nullptr};
       const int ds[4] = {dstBytes * w, 0, 0, 0};
-      sws_scale(sws.ctx, frame->data, frame->linesize, 0, h, d, ds);
-      av_frame_unref(frame);
+      ok = sws_scale(sws.ctx, frame->data, frame->linesize, 0, h, d, ds) == h;
     }
+    av_frame_unref(frame);
     av_packet_unref(packet);
+    return ok;
+  };
+  if (begun != noErr || ctx == nullptr || sws.ctx == nullptr) {
+    state.SkipWithError(begun != noErr ? "our decompressor did not begin" : "libavcodec or libswscale did not open");
+  } else if (!ours() || !yardstick()) {
+    state.SkipWithError("the first frame did not decompress");
+  } else {
     const bool transform = type == F("apch") || dv;
     const std::string what = std::string(type == F("R10k") ? "R10k to ARGB, against a plain mapping of its 64-940 "
                                                              "levels onto 0-255 (libswscale reads 0-1023)"
                                           : type == F("v210") ? "v210 to 2vuy"
                                           : dv                ? "DV to 2vuy"
                                                               : "ProRes HQ to 2vuy");
+    bool same;
     if (type == F("R10k")) {
       const std::vector<uint8_t> expected = R10kSmpteToARGB(data);
-      vyxbench::CheckOutput(state, what.c_str(), out.data(), expected.data(), out.size(), vyxbench::Samples(), 0);
+      same = vyxbench::CheckOutput(state, what.c_str(), out.data(), expected.data(), out.size(), vyxbench::Samples(), 0);
+    } else if (dv) {
+      // libswscale's filter from 4:1:1 moves the chroma of a line's last 16
+      // pixels (by up to 3): those are left out.
+      const size_t row = size_t(2) * w, kept = size_t(2) * (w - 16);
+      std::vector<uint8_t> mine, peer;
+      for (int y = 0; y < h; ++y) {
+        mine.insert(mine.end(), out.begin() + long(y * row), out.begin() + long(y * row + kept));
+        peer.insert(peer.end(), theirs.begin() + long(y * row), theirs.begin() + long(y * row + kept));
+      }
+      same = vyxbench::CheckOutput(state, (what + ", each line's last 16 pixels left out").c_str(), mine.data(),
+                                   peer.data(), mine.size(), vyxbench::Samples(), 2);
     } else {
-      vyxbench::CheckOutput(state, what.c_str(), out.data(), theirs.data(), out.size(), vyxbench::Samples(),
-                            transform ? 2 : 1);
+      same = vyxbench::CheckOutput(state, what.c_str(), out.data(), theirs.data(), out.size(), vyxbench::Samples(),
+                                   transform ? 2 : 1);
     }
+    if (!same)
+      state.SkipWithError((what + ": ours differs").c_str());
+    else
+      Turns(state, WallSeconds, ours, yardstick, "our decompressor failed",
+            "libavcodec's decoder or libswscale gave no frame");
   }
-  Side side;
-  for (auto _ : state) {
-    const double t0 = WallSeconds();
-    DecompressSequenceFrameNow(seq, reinterpret_cast<Ptr>(data.data()), long(data.size()), 0, nullptr, nullptr);
-    benchmark::ClobberMemory();
-    const double t1 = WallSeconds();
-    av_new_packet(packet, int(data.size()));
-    std::memcpy(packet->data, data.data(), data.size());
-    if (avcodec_send_packet(ctx, packet) == 0 && avcodec_receive_frame(ctx, frame) == 0) {
-      uint8_t* d[4] = {theirs.data(), nullptr, nullptr, nullptr};
-      const int ds[4] = {dstBytes * w, 0, 0, 0};
-      sws_scale(sws.ctx, frame->data, frame->linesize, 0, h, d, ds);
-    }
-    av_packet_unref(packet);
-    benchmark::ClobberMemory();
-    const double t2 = WallSeconds();
-    side.ours += t1 - t0;
-    side.theirs += t2 - t1;
-  }
-  side.Report(state);
   av_frame_free(&frame);
   av_packet_free(&packet);
   avcodec_free_context(&ctx);
@@ -383,11 +443,13 @@ struct Yardstick {
       : width(w), height(h), sws(w, h, decoded, w, h, AV_PIX_FMT_UYVY422, SWS_BILINEAR | SWS_ACCURATE_RND),
         out(size_t(2) * w * h) {
     const AVCodec* c = avcodec_find_decoder(id);
-    ctx = avcodec_alloc_context3(c);
-    ctx->width = w;
-    ctx->height = h;
-    ctx->thread_count = 1;
-    avcodec_open2(ctx, c, nullptr);
+    ctx = c ? avcodec_alloc_context3(c) : nullptr;
+    if (ctx) {
+      ctx->width = w;
+      ctx->height = h;
+      ctx->thread_count = 1;
+      if (avcodec_open2(ctx, c, nullptr) < 0) avcodec_free_context(&ctx);
+    }
     packet = av_packet_alloc();
     frame = av_frame_alloc();
   }
@@ -396,15 +458,21 @@ struct Yardstick {
     av_packet_free(&packet);
     avcodec_free_context(&ctx);
   }
-  void Decode(const std::vector<uint8_t>& data) {
-    av_new_packet(packet, int(data.size()));
+  // Answers whether a frame of the picture's size came and every line of it
+  // was converted.
+  bool Decode(const std::vector<uint8_t>& data) {
+    if (ctx == nullptr || sws.ctx == nullptr || av_new_packet(packet, int(data.size())) != 0) return false;
     std::memcpy(packet->data, data.data(), data.size());
-    if (avcodec_send_packet(ctx, packet) == 0 && avcodec_receive_frame(ctx, frame) == 0) {
+    bool ok = false;
+    if (avcodec_send_packet(ctx, packet) == 0 && avcodec_receive_frame(ctx, frame) == 0 && frame->width == width &&
+        frame->height == height) {
       uint8_t* d[4] = {out.data(), nullptr, nullptr, nullptr};
       const int ds[4] = {2 * width, 0, 0, 0};
-      sws_scale(sws.ctx, frame->data, frame->linesize, 0, height, d, ds);
+      ok = sws_scale(sws.ctx, frame->data, frame->linesize, 0, height, d, ds) == height;
     }
+    av_frame_unref(frame);
     av_packet_unref(packet);
+    return ok;
   }
   int width, height;
   vyxbench::Sws sws;
@@ -471,14 +539,15 @@ void BM_TransferDecode(benchmark::State& state, OSType type) {
       DecompressSequenceFrameWhen(seq, const_cast<Ptr>(reinterpret_cast<const char*>(data.data())), long(data.size()),
                                   0, nullptr, &completion, nullptr);
       for (int i = 0; i < 8 && done < 1; ++i) muxer->RunFrameCycle();
-      yard.Decode(data);
+      if (!yard.Decode(data)) state.SkipWithError("libavcodec's decoder or libswscale gave no frame");
       const std::vector<QLW::Mux::Brisa::FrameLog> logs = muxer->TakeFrames();
       muxer->SetRecordPixels(false);
       const char* what = dv ? "DV through the transfer decompressor" : "ProRes HQ through the transfer decompressor";
       const std::vector<uint8_t> taken = logs.empty() ? std::vector<uint8_t>() : logs.back().pixels;
       static bool noted = false;  // once, as the benchmark function runs more than once
       if (taken.size() == yard.out.size()) {
-        vyxbench::CheckOutput(state, what, taken.data(), yard.out.data(), yard.out.size(), vyxbench::Samples(), 2);
+        if (!vyxbench::CheckOutput(state, what, taken.data(), yard.out.data(), yard.out.size(), vyxbench::Samples(), 2))
+          vyxbench::Fail(state, std::string(what) + ": the output's frame differs");
       } else if (!noted) {
         noted = true;
         std::fprintf(stderr,
@@ -488,26 +557,24 @@ void BM_TransferDecode(benchmark::State& state, OSType type) {
       }
       done = 0;
     }
-    Side side;
     int sent = 0;
-    OSErr failed = noErr;
-    for (auto _ : state) {
-      const double t0 = WallSeconds();
+    // Ours hands the frame over; the output shows and completes it outside
+    // the timing, and a frame it did not complete fails the run.
+    auto ours = [&] {
       const OSErr e = DecompressSequenceFrameWhen(seq, const_cast<Ptr>(reinterpret_cast<const char*>(data.data())),
                                                   long(data.size()), 0, nullptr, &completion, nullptr);
-      const double t1 = WallSeconds();
-      if (e != noErr) failed = e;
       ++sent;
-      yard.Decode(data);
-      benchmark::ClobberMemory();
-      const double t2 = WallSeconds();
-      side.ours += t1 - t0;
-      side.theirs += t2 - t1;
-      // The output shows and completes the frame outside the timing.
+      return e == noErr;
+    };
+    bool completed = true;
+    auto cycle = [&] {
       for (int i = 0; i < 8 && done < sent; ++i) muxer->RunFrameCycle();
-    }
-    if (failed != noErr) state.SkipWithError("a frame failed in the transfer decompressor");
-    side.Report(state);
+      completed = completed && done == sent;
+    };
+    if (!state.error_occurred())
+      Turns(state, WallSeconds, ours, [&] { return yard.Decode(data); }, "a frame failed in the transfer decompressor",
+            "libavcodec's decoder or libswscale gave no frame", cycle);
+    if (!completed && !state.error_occurred()) state.SkipWithError("the output did not complete every frame");
   }
   if (seq) CDSequenceEnd(seq);
   DisposeGWorld(world);

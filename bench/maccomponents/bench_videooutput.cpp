@@ -139,25 +139,41 @@ void BM_VideoOutput(benchmark::State& state, OSType source, bool realTime) {
         logs.empty() ? std::vector<uint16_t>() : V210Samples(logs.back().pixels.data(), logs.back().pixels.size());
     vyxbench::Samples samples;
     samples.bits = 16;
-    if (taken.size() != expected.size())
+    if (taken.size() != expected.size()) {
       std::fprintf(stderr, "check %s: DIFFERS (%zu samples taken, %zu expected)\n", what.c_str(), taken.size(),
                    expected.size());
-    else
-      vyxbench::CheckOutput(state, what.c_str(), taken.data(), expected.data(), taken.size() * 2, samples, 0);
+      state.SkipWithError((what + ": the muxer took no whole frame").c_str());
+    } else if (!vyxbench::CheckOutput(state, what.c_str(), taken.data(), expected.data(), taken.size() * 2, samples,
+                                      0)) {
+      state.SkipWithError((what + ": the frame taken differs").c_str());
+    }
   }
   const uint64_t droppedBefore = muxer->FramesDropped();
   double ours = 0, yardstick = 0;
   int64_t n = 0;
-  for (auto _ : state) {
-    auto a = std::chrono::steady_clock::now();
-    o.BandDecompress(&r);
-    auto b = std::chrono::steady_clock::now();
+  int32_t failed = 0;
+  // Ours and memcpy once each an iteration, which one goes first
+  // alternating; a frame the output refuses fails the run.
+  auto handOver = [&] {
+    const auto a = std::chrono::steady_clock::now();
+    const int32_t e = o.BandDecompress(&r);
+    ours += Seconds(a, std::chrono::steady_clock::now());
+    if (e != 0 && failed == 0) failed = e;
+  };
+  auto memcpyFrame = [&] {
+    const auto a = std::chrono::steady_clock::now();
     std::memcpy(copy.data(), frame.data(), std::min(copy.size(), bytes));
     benchmark::DoNotOptimize(copy.data());
-    auto c = std::chrono::steady_clock::now();
-    ours += Seconds(a, b);
-    yardstick += Seconds(b, c);
+    yardstick += Seconds(a, std::chrono::steady_clock::now());
+  };
+  for (auto _ : state) {
+    if (n % 2 == 0) handOver(), memcpyFrame();
+    else memcpyFrame(), handOver();
     ++n;
+    if (failed != 0) {
+      state.SkipWithError(("the output refused a frame (" + std::to_string(failed) + ")").c_str());
+      break;
+    }
   }
   state.counters["frames_per_s"] = ours > 0 ? double(n) / ours : 0;
   state.counters["memcpy_frames_per_s"] = yardstick > 0 ? double(n) / yardstick : 0;

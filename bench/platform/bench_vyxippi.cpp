@@ -16,17 +16,32 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
 
 constexpr int kW = 3840, kH = 2160;
 
-// Compares our frame with libswscale's, as 8-bit samples.
-void Check(benchmark::State& state, const char* what, const std::vector<uint8_t>& ours,
+// Compares our frame with the reference, as 8-bit samples; a difference
+// beyond the tolerance fails the run.
+bool Check(benchmark::State& state, const char* what, const std::vector<uint8_t>& ours,
            const std::vector<uint8_t>& theirs, uint64_t tolerance) {
-  vyxbench::CheckOutput(state, what, ours.data(), theirs.data(), std::min(ours.size(), theirs.size()),
-                        vyxbench::Samples(), tolerance);
+  if (ours.size() != theirs.size()) return vyxbench::Fail(state, std::string(what) + ": the frames' sizes differ");
+  if (vyxbench::CheckOutput(state, what, ours.data(), theirs.data(), ours.size(), vyxbench::Samples(), tolerance))
+    return true;
+  return vyxbench::Fail(state, std::string(what) + ": the two differ");
+}
+
+// Times ours beside libswscale, in turns; a call of either that did no work
+// fails the run.
+template <typename Ours>
+void VsSwscale(benchmark::State& state, Ours& ours, const long& oursFailed, const vyxbench::Sws& sws,
+               const uint8_t* src, int srcStep, uint8_t* dst, int dstStep) {
+  if (state.error_occurred()) return;
+  vyxbench::ReportRatio(state, "vs_swscale", vyxbench::Ratio(ours, [&] { sws(src, srcStep, dst, dstStep); }));
+  vyxbench::NoFailures(state, sws.failures, "libswscale");
+  vyxbench::NoFailures(state, oursFailed, "ours");
 }
 
 // Varied bytes, each 2x2 block of pixels one colour.
@@ -46,16 +61,19 @@ void BM_Resize2160To1080Bgra(benchmark::State& state) {
   int size = 0;
   ippiResizeGetBufSize({0, 0, kW, kH}, {0, 0, dw, dh}, 4, interpolation, &size);
   std::vector<Ipp8u> buf(static_cast<size_t>(size));
+  long failed = 0;
   auto ours = [&] {
-    ippiResizeSqrPixel_8u_C4R(src.data(), {kW, kH}, kW * 4, {0, 0, kW, kH}, dst.data(), dw * 4, {0, 0, dw, dh}, 0.5,
-                              0.5, 0, 0, interpolation, buf.data());
+    if (ippiResizeSqrPixel_8u_C4R(src.data(), {kW, kH}, kW * 4, {0, 0, kW, kH}, dst.data(), dw * 4, {0, 0, dw, dh},
+                                  0.5, 0.5, 0, 0, interpolation, buf.data()) != ippStsNoErr)
+      ++failed;
   };
   vyxbench::Sws sws(kW, kH, AV_PIX_FMT_BGRA, dw, dh, AV_PIX_FMT_BGRA,
           interpolation == IPPI_INTER_NN ? SWS_POINT : SWS_BILINEAR);
   {
     const std::vector<uint8_t> blocks = BlockFrame();
-    ippiResizeSqrPixel_8u_C4R(blocks.data(), {kW, kH}, kW * 4, {0, 0, kW, kH}, dst.data(), dw * 4, {0, 0, dw, dh},
-                              0.5, 0.5, 0, 0, interpolation, buf.data());
+    if (ippiResizeSqrPixel_8u_C4R(blocks.data(), {kW, kH}, kW * 4, {0, 0, kW, kH}, dst.data(), dw * 4,
+                                  {0, 0, dw, dh}, 0.5, 0.5, 0, 0, interpolation, buf.data()) != ippStsNoErr)
+      ++failed;
     std::vector<uint8_t> theirs(dst.size());
     for (int y = 0; y < dh; ++y)
       for (int x = 0; x < dw; ++x)
@@ -66,14 +84,16 @@ void BM_Resize2160To1080Bgra(benchmark::State& state) {
           dst, theirs, 0);
   }
   for (auto _ : state) ours();
-  vyxbench::ReportRatio(state, "vs_swscale",
-                        vyxbench::Ratio(ours, [&] { sws(src.data(), kW * 4, dst.data(), dw * 4); }));
+  VsSwscale(state, ours, failed, sws, src.data(), kW * 4, dst.data(), dw * 4);
 }
 BENCHMARK(BM_Resize2160To1080Bgra)->Arg(IPPI_INTER_NN)->Arg(IPPI_INTER_LINEAR)->Unit(benchmark::kMillisecond);
 
 void BM_Bgra2160ToUyvy(benchmark::State& state) {
   std::vector<uint8_t> src = vyxbench::VariedFrame(size_t(kW) * kH * 4), dst(size_t(kW) * kH * 2);
-  auto ours = [&] { ippiBGRToCbYCr422_709HDTV_8u_AC4C2R(src.data(), kW * 4, dst.data(), kW * 2, {kW, kH}); };
+  long failed = 0;
+  auto ours = [&] {
+    if (ippiBGRToCbYCr422_709HDTV_8u_AC4C2R(src.data(), kW * 4, dst.data(), kW * 2, {kW, kH}) != ippStsNoErr) ++failed;
+  };
   vyxbench::Sws sws(kW, kH, AV_PIX_FMT_BGRA, kW, kH, AV_PIX_FMT_UYVY422, SWS_POINT);
   sws.UseBt709();
   {
@@ -81,11 +101,11 @@ void BM_Bgra2160ToUyvy(benchmark::State& state) {
     accurate.UseBt709();
     std::vector<uint8_t> theirs(dst.size());
     ours();
-    accurate(src.data(), kW * 4, theirs.data(), kW * 2);
+    if (!accurate(src.data(), kW * 4, theirs.data(), kW * 2)) vyxbench::Fail(state, "libswscale did not convert");
     Check(state, "BGRA to UYVY, BT.709", dst, theirs, 1);
   }
   for (auto _ : state) ours();
-  vyxbench::ReportRatio(state, "vs_swscale", vyxbench::Ratio(ours, [&] { sws(src.data(), kW * 4, dst.data(), kW * 2); }));
+  VsSwscale(state, ours, failed, sws, src.data(), kW * 4, dst.data(), kW * 2);
 }
 BENCHMARK(BM_Bgra2160ToUyvy)->Unit(benchmark::kMillisecond);
 
@@ -111,7 +131,11 @@ std::vector<uint8_t> Bt709Bgra(const std::vector<uint8_t>& uyvy) {
 
 void BM_Uyvy2160ToBgra(benchmark::State& state) {
   std::vector<uint8_t> src = vyxbench::VariedFrame(size_t(kW) * kH * 2), dst(size_t(kW) * kH * 4);
-  auto ours = [&] { ippiCbYCr422ToBGR_709HDTV_8u_C2C4R(src.data(), kW * 2, dst.data(), kW * 4, {kW, kH}, 255); };
+  long failed = 0;
+  auto ours = [&] {
+    if (ippiCbYCr422ToBGR_709HDTV_8u_C2C4R(src.data(), kW * 2, dst.data(), kW * 4, {kW, kH}, 255) != ippStsNoErr)
+      ++failed;
+  };
   vyxbench::Sws sws(kW, kH, AV_PIX_FMT_UYVY422, kW, kH, AV_PIX_FMT_BGRA, SWS_POINT);
   sws.UseBt709();
   {
@@ -119,7 +143,7 @@ void BM_Uyvy2160ToBgra(benchmark::State& state) {
     Check(state, "UYVY to BGRA, against the BT.709 equations", dst, Bt709Bgra(src), 1);
   }
   for (auto _ : state) ours();
-  vyxbench::ReportRatio(state, "vs_swscale", vyxbench::Ratio(ours, [&] { sws(src.data(), kW * 2, dst.data(), kW * 4); }));
+  VsSwscale(state, ours, failed, sws, src.data(), kW * 2, dst.data(), kW * 4);
 }
 BENCHMARK(BM_Uyvy2160ToBgra)->Unit(benchmark::kMillisecond);
 

@@ -9,16 +9,18 @@
 //   vs_sse41   for kernels with an AVX2 path, the SSE4.1 path;
 //   vs_ffmpeg  FFmpeg's path for the same conversion (swscale, with its v210
 //              encoder after or its v210 decoder before).
+// Each yardstick is timed in rounds that take turns with ours; a call of
+// FFmpeg's that gives no frame or packet fails the run.
 // Every frame has its own pages at its own offset (vyxbench::Buffer).
 // Before timing, the exported kernel's frame is compared with the plain
 // path's, which it must equal: FFmpeg's path is timed on frames of its own
 // and rounds its own way, so it is no reference for the bytes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <ctime>
 #include <cstring>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,43 +44,21 @@ struct Size {
 };
 const Size kSizes[] = {{1920, 1080}, {3840, 2160}};
 
-// This thread's processor time: on a busy machine it leaves out the time
-// other programs hold the processor.
-double ThreadSeconds() {
-  timespec ts;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return double(ts.tv_sec) + 1e-9 * double(ts.tv_nsec);
-}
-
-// Processor seconds per call of fn, from enough calls to fill about a quarter second.
-double SecondsPerCall(const std::function<void()>& fn) {
-  fn();
-  int reps = 1;
-  for (;;) {
-    const double t0 = ThreadSeconds();
-    for (int i = 0; i < reps; ++i) fn();
-    const double s = ThreadSeconds() - t0;
-    if (s > 0.25 || reps > (1 << 16)) return s / reps;
-    reps *= 2;
-  }
-}
-
 vyxbench::Buffer<uint8_t> Frame(size_t bytes) {
   vyxbench::Buffer<uint8_t> f(bytes);
   for (size_t i = 0; i < bytes; ++i) f[i] = uint8_t((i * 2654435761u) >> 13);
   return f;
 }
 
-double MemcpySeconds(size_t bytes) {
-  static std::map<size_t, double> cache;
-  auto it = cache.find(bytes);
-  if (it != cache.end()) return it->second;
-  vyxbench::Buffer<uint8_t> a = Frame(bytes), b(bytes);
-  return cache[bytes] = SecondsPerCall([&] {
-           std::memcpy(b.data(), a.data(), bytes);
-           benchmark::ClobberMemory();
-         });
-}
+// memcpy of the larger of a kernel's two frames.
+struct FrameCopy {
+  explicit FrameCopy(size_t bytes) : from(Frame(bytes)), to(bytes) {}
+  void operator()() {
+    std::memcpy(to.data(), from.data(), to.size());
+    benchmark::ClobberMemory();
+  }
+  vyxbench::Buffer<uint8_t> from, to;
+};
 
 // Source frames get values every kernel's reader takes: floats within 0..1.
 vyxbench::Buffer<uint8_t> SourceFrame(LineLayout layout, size_t bytes) {
@@ -106,60 +86,85 @@ struct Codec {
   ~Codec() { avcodec_free_context(&ctx); }
 };
 
-// Seconds for one frame through swscale (and the v210 codec), or 0 when
-// FFmpeg cannot run it.
-double FfmpegSeconds(const FfmpegPath& p, Size size) {
-  const int w = size.w, h = size.h;
-  AVFrame* rgb = av_frame_alloc();
-  AVFrame* yuv = av_frame_alloc();
-  rgb->format = p.rgb, rgb->width = w, rgb->height = h;
-  yuv->format = p.yuv, yuv->width = w, yuv->height = h;
-  double seconds = 0;
-  if (av_frame_get_buffer(rgb, 64) == 0 && av_frame_get_buffer(yuv, 64) == 0) {
-    std::memset(rgb->data[0], 0x60, size_t(rgb->linesize[0]) * h);
-    for (int i = 0; i < 3 && yuv->data[i]; ++i) std::memset(yuv->data[i], 0x01, size_t(yuv->linesize[i]) * h);
-    SwsContext* sws = p.toYuv ? sws_getContext(w, h, p.rgb, w, h, p.yuv, SWS_POINT, nullptr, nullptr, nullptr)
-                              : sws_getContext(w, h, p.yuv, w, h, p.rgb, SWS_POINT, nullptr, nullptr, nullptr);
+// One frame through swscale (and the v210 codec). Ok() answers whether it
+// could be set up; a call that gives no packet, no frame or fewer lines than
+// the frame's answers false and counts in failures.
+class FfmpegRun {
+public:
+  FfmpegRun(const FfmpegPath& p, Size size) : mPath(p), mW(size.w), mH(size.h) {
+    mRgb = av_frame_alloc();
+    mYuv = av_frame_alloc();
+    mRgb->format = p.rgb, mRgb->width = mW, mRgb->height = mH;
+    mYuv->format = p.yuv, mYuv->width = mW, mYuv->height = mH;
+    if (av_frame_get_buffer(mRgb, 64) != 0 || av_frame_get_buffer(mYuv, 64) != 0) return;
+    std::memset(mRgb->data[0], 0x60, size_t(mRgb->linesize[0]) * mH);
+    for (int i = 0; i < 3 && mYuv->data[i]; ++i) std::memset(mYuv->data[i], 0x01, size_t(mYuv->linesize[i]) * mH);
+    mSws = p.toYuv ? sws_getContext(mW, mH, p.rgb, mW, mH, p.yuv, SWS_POINT, nullptr, nullptr, nullptr)
+                   : sws_getContext(mW, mH, p.yuv, mW, mH, p.rgb, SWS_POINT, nullptr, nullptr, nullptr);
+    if (!mSws) return;
     const int* coefs = sws_getCoefficients(p.colorspace);
-    sws_setColorspaceDetails(sws, coefs, p.toYuv ? 1 : 0, coefs, p.toYuv ? 0 : 1, 0, 1 << 16, 1 << 16);
-    Codec enc, dec;
-    std::vector<uint8_t> packet;
+    sws_setColorspaceDetails(mSws, coefs, p.toYuv ? 1 : 0, coefs, p.toYuv ? 0 : 1, 0, 1 << 16, 1 << 16);
     if (p.v210) {
       const AVCodec* c = p.toYuv ? avcodec_find_encoder(AV_CODEC_ID_V210) : avcodec_find_decoder(AV_CODEC_ID_V210);
-      Codec& k = p.toYuv ? enc : dec;
-      k.ctx = avcodec_alloc_context3(c);
-      k.ctx->width = w, k.ctx->height = h, k.ctx->pix_fmt = AV_PIX_FMT_YUV422P10LE, k.ctx->time_base = {1, 25};
-      avcodec_open2(k.ctx, c, nullptr);
-      packet.assign(size_t((w + 47) / 48 * 128) * h + AV_INPUT_BUFFER_PADDING_SIZE, 0x11);
+      mCodec = c ? avcodec_alloc_context3(c) : nullptr;
+      if (!mCodec) return;
+      mCodec->width = mW, mCodec->height = mH, mCodec->pix_fmt = AV_PIX_FMT_YUV422P10LE, mCodec->time_base = {1, 25};
+      if (avcodec_open2(mCodec, c, nullptr) != 0) return;
+      mPacket.assign(size_t((mW + 47) / 48 * 128) * mH + AV_INPUT_BUFFER_PADDING_SIZE, 0x11);
     }
-    AVPacket* pkt = av_packet_alloc();
-    AVFrame* decoded = av_frame_alloc();
-    auto one = [&] {
-      if (p.toYuv) {
-        sws_scale(sws, rgb->data, rgb->linesize, 0, h, yuv->data, yuv->linesize);
-        if (p.v210 && avcodec_send_frame(enc.ctx, yuv) == 0 && avcodec_receive_packet(enc.ctx, pkt) == 0)
-          av_packet_unref(pkt);
-      } else {
-        AVFrame* src = yuv;
-        if (p.v210) {
-          pkt->data = packet.data();
-          pkt->size = int(packet.size() - AV_INPUT_BUFFER_PADDING_SIZE);
-          if (avcodec_send_packet(dec.ctx, pkt) == 0 && avcodec_receive_frame(dec.ctx, decoded) == 0) src = decoded;
-        }
-        sws_scale(sws, src->data, src->linesize, 0, h, rgb->data, rgb->linesize);
-        if (src == decoded) av_frame_unref(decoded);
-      }
-      benchmark::ClobberMemory();
-    };
-    if (sws) seconds = SecondsPerCall(one);
-    av_frame_free(&decoded);
-    av_packet_free(&pkt);
-    sws_freeContext(sws);
+    mPkt = av_packet_alloc();
+    mDecoded = av_frame_alloc();
+    mOk = mPkt && mDecoded;
   }
-  av_frame_free(&rgb);
-  av_frame_free(&yuv);
-  return seconds;
-}
+  ~FfmpegRun() {
+    av_frame_free(&mDecoded);
+    av_packet_free(&mPkt);
+    avcodec_free_context(&mCodec);
+    sws_freeContext(mSws);
+    av_frame_free(&mRgb);
+    av_frame_free(&mYuv);
+  }
+  FfmpegRun(const FfmpegRun&) = delete;
+  FfmpegRun& operator=(const FfmpegRun&) = delete;
+  bool Ok() const { return mOk; }
+  bool operator()() {
+    bool ok = mOk;
+    if (ok && mPath.toYuv) {
+      ok = sws_scale(mSws, mRgb->data, mRgb->linesize, 0, mH, mYuv->data, mYuv->linesize) == mH;
+      if (ok && mPath.v210) {
+        ok = avcodec_send_frame(mCodec, mYuv) == 0 && avcodec_receive_packet(mCodec, mPkt) == 0 &&
+             size_t(mPkt->size) + AV_INPUT_BUFFER_PADDING_SIZE >= mPacket.size();
+        av_packet_unref(mPkt);
+      }
+    } else if (ok) {
+      AVFrame* src = mYuv;
+      if (mPath.v210) {
+        mPkt->data = mPacket.data();
+        mPkt->size = int(mPacket.size() - AV_INPUT_BUFFER_PADDING_SIZE);
+        ok = avcodec_send_packet(mCodec, mPkt) == 0 && avcodec_receive_frame(mCodec, mDecoded) == 0;
+        src = mDecoded;
+      }
+      ok = ok && sws_scale(mSws, src->data, src->linesize, 0, mH, mRgb->data, mRgb->linesize) == mH;
+      av_frame_unref(mDecoded);
+    }
+    benchmark::ClobberMemory();
+    if (!ok) ++failures;
+    return ok;
+  }
+  long failures = 0;
+
+private:
+  FfmpegPath mPath;
+  int mW, mH;
+  AVFrame* mRgb = nullptr;
+  AVFrame* mYuv = nullptr;
+  AVFrame* mDecoded = nullptr;
+  AVPacket* mPkt = nullptr;
+  AVCodecContext* mCodec = nullptr;
+  SwsContext* mSws = nullptr;
+  std::vector<uint8_t> mPacket;
+  bool mOk = false;
+};
 
 // FFmpeg's counterpart of a kernel, where it has one.
 bool FfmpegFor(const std::string& name, FfmpegPath& p) {
@@ -215,20 +220,34 @@ void RunKernel(benchmark::State& state, const KernelPaths* k, Size size) {
   frame(k->exported);
   const std::string what = std::string(k->name) + "/" + std::to_string(size.w) + "x" + std::to_string(size.h) +
                            ", against the plain path";
-  vyxbench::CheckOutput(state, what.c_str(), dst.data(), plain.data(), dstRow * size_t(lines), vyxbench::Samples(), 0);
+  if (!vyxbench::CheckOutput(state, what.c_str(), dst.data(), plain.data(), dstRow * size_t(lines), vyxbench::Samples(),
+                             0)) {
+    vyxbench::Fail(state, what + ": the exported kernel's frame differs");
+    return;
+  }
   for (auto _ : state) frame(k->exported);
-  // Yardsticks after the timed loop, in the same process.
-  const double ours = SecondsPerCall([&] { frame(k->exported); });
+  // The yardsticks after the timed loop, each measured in turns with ours.
+  const auto ours = [&] { frame(k->exported); };
   const size_t bytes = srcRow * size.h + dstRow * size_t(lines);
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
   state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["vs_memcpy"] = ours / MemcpySeconds(std::max(srcRow * size.h, dstRow * size_t(lines)));
-  state.counters["vs_plain"] = ours / SecondsPerCall([&] { frame(k->plain); });
-  if (k->avx2 && BestPath() == Path::Avx2) state.counters["vs_sse41"] = ours / SecondsPerCall([&] { frame(k->sse41); });
+  auto ratio = [&](const char* name, const std::function<void()>& yardstick) {
+    const vyxbench::Times t = vyxbench::BestTimes(ours, yardstick, vyxbench::Clock::kThread);
+    state.counters[name] = t.ours / t.yardstick;
+  };
+  FrameCopy copy(std::max(srcRow * size.h, dstRow * size_t(lines)));
+  ratio("vs_memcpy", [&] { copy(); });
+  ratio("vs_plain", [&] { frame(k->plain); });
+  if (k->avx2 && BestPath() == Path::Avx2) ratio("vs_sse41", [&] { frame(k->sse41); });
   FfmpegPath p;
   if (FfmpegFor(k->name, p)) {
-    const double ff = FfmpegSeconds(p, size);
-    if (ff > 0) state.counters["vs_ffmpeg"] = ours / ff;
+    FfmpegRun ffmpeg(p, size);
+    if (!ffmpeg.Ok()) {
+      vyxbench::Fail(state, "FFmpeg's path could not be set up");
+      return;
+    }
+    ratio("vs_ffmpeg", [&] { ffmpeg(); });
+    vyxbench::NoFailures(state, ffmpeg.failures, "FFmpeg's path");
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <set>
 #include <string>
 
@@ -23,14 +24,21 @@ double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-// Seconds of the fastest of `calls` back-to-back runs, as time per call.
-double TimeRound(const std::function<void()>& fn, int calls) {
+double ThreadSeconds() {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + 1e-9 * double(ts.tv_nsec);
+}
+
+// Seconds of `calls` back-to-back runs on the clock, as time per call.
+double TimeRound(const std::function<void()>& fn, int calls, Clock clock) {
     const auto t0 = std::chrono::steady_clock::now();
+    const double thread0 = clock == Clock::kThread ? ThreadSeconds() : 0;
     for (int k = 0; k < calls; ++k) {
         fn();
         benchmark::ClobberMemory();
     }
-    return Seconds(t0) / calls;
+    return (clock == Clock::kThread ? ThreadSeconds() - thread0 : Seconds(t0)) / calls;
 }
 
 // The test line on every line, in planes: the yardsticks see our samples.
@@ -81,20 +89,20 @@ Buffer<uint16_t> TestFrame(uint32_t width) {
 
 uint32_t V210RowBytes(uint32_t width) { return (width + 47) / 48 * 48 * 8 / 3; }
 
-Times BestTimes(const std::function<void()>& ours, const std::function<void()>& yardstick) {
+Times BestTimes(const std::function<void()>& ours, const std::function<void()>& yardstick, Clock clock) {
     // About 20 ms a round for the slower of the two.
-    const double probe = std::max(TimeRound(ours, 1), TimeRound(yardstick, 1));
+    const double probe = std::max(TimeRound(ours, 1, clock), TimeRound(yardstick, 1, clock));
     const int calls = std::max(2, int(0.02 / std::max(probe, 1e-9)));
     double bestOurs = 1e30, bestYardstick = 1e30;
     for (int round = 0; round < 8; ++round) {
         // Alternate which goes first, so neither always meets the caches
         // (or the clock) the other left.
         if (round % 2 == 0) {
-            bestOurs = std::min(bestOurs, TimeRound(ours, calls));
-            bestYardstick = std::min(bestYardstick, TimeRound(yardstick, calls));
+            bestOurs = std::min(bestOurs, TimeRound(ours, calls, clock));
+            bestYardstick = std::min(bestYardstick, TimeRound(yardstick, calls, clock));
         } else {
-            bestYardstick = std::min(bestYardstick, TimeRound(yardstick, calls));
-            bestOurs = std::min(bestOurs, TimeRound(ours, calls));
+            bestYardstick = std::min(bestYardstick, TimeRound(yardstick, calls, clock));
+            bestOurs = std::min(bestOurs, TimeRound(ours, calls, clock));
         }
     }
     return {bestOurs, bestYardstick};
@@ -153,6 +161,16 @@ void ReportRatio(benchmark::State& state, const char* name, double ratio) {
     state.counters[name] = benchmark::Counter(ratio);
 }
 
+bool Fail(benchmark::State& state, const std::string& why) {
+    if (!state.error_occurred()) state.SkipWithError(why.c_str());
+    return false;
+}
+
+bool NoFailures(benchmark::State& state, long failures, const std::string& side) {
+    if (failures == 0) return true;
+    return Fail(state, side + " did no work in " + std::to_string(failures) + " calls");
+}
+
 MemcpyLines::MemcpyLines(size_t rowBytes) : mRow(rowBytes), mFrom(rowBytes * kLines, 3), mTo(rowBytes * kLines) {}
 
 void MemcpyLines::operator()() {
@@ -165,6 +183,7 @@ struct FFmpegV210::State {
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
     AVBufferRef* output = nullptr;  // the encoder's one packet buffer
+    long failures = 0;
     ~State() {
         av_packet_free(&packet);
         av_frame_free(&frame);
@@ -233,17 +252,27 @@ FFmpegV210::~FFmpegV210() = default;
 
 bool FFmpegV210::Ok() const { return mState->ctx != nullptr && mState->frame != nullptr; }
 
-void FFmpegV210::operator()() {
+bool FFmpegV210::operator()() {
     State& s = *mState;
-    if (s.encode) {
-        avcodec_send_frame(s.ctx, s.frame);
-        while (avcodec_receive_packet(s.ctx, s.packet) == 0) av_packet_unref(s.packet);
+    bool ok = false;
+    if (!Ok()) {
+    } else if (s.encode) {
+        if (avcodec_send_frame(s.ctx, s.frame) == 0)
+            while (avcodec_receive_packet(s.ctx, s.packet) == 0) {
+                ok = ok || s.packet->size >= int(V210RowBytes(uint32_t(s.ctx->width))) * kLines;
+                av_packet_unref(s.packet);
+            }
     } else {
         // The last frame stays until the next call, for Output().
         av_frame_unref(s.frame);
-        if (avcodec_send_packet(s.ctx, s.packet) == 0) avcodec_receive_frame(s.ctx, s.frame);
+        ok = avcodec_send_packet(s.ctx, s.packet) == 0 && avcodec_receive_frame(s.ctx, s.frame) == 0 &&
+             s.frame->height == kLines;
     }
+    if (!ok) ++s.failures;
+    return ok;
 }
+
+long FFmpegV210::Failures() const { return mState->failures; }
 
 std::vector<uint8_t> FFmpegV210::Output() const {
     const State& s = *mState;
@@ -272,8 +301,9 @@ std::vector<uint8_t> FFmpegV210::Output() const {
 }
 
 bool FFmpegV210::Check(benchmark::State& state, const char* what, const void* ours, size_t bytes) {
-    (*this)();
+    if (!(*this)()) return Fail(state, std::string(what) + ": FFmpeg gave no frame to compare");
     const std::vector<uint8_t> theirs = Output();
+    if (theirs.size() < bytes) return Fail(state, std::string(what) + ": FFmpeg gave fewer bytes than ours");
     Samples samples;
     samples.bits = mState->encode ? 32 : 16;
     return CheckOutput(state, what, ours, theirs.data(), std::min(bytes, theirs.size()), samples, 0);
@@ -284,6 +314,7 @@ struct SwscaleToBgra::State {
     AVFrame* in = nullptr;
     std::vector<uint8_t> out;
     int outStride = 0;
+    long failures = 0;
     ~State() {
         sws_freeContext(sws);
         av_frame_free(&in);
@@ -303,11 +334,15 @@ SwscaleToBgra::~SwscaleToBgra() = default;
 
 bool SwscaleToBgra::Ok() const { return mState->sws != nullptr && mState->in != nullptr; }
 
-void SwscaleToBgra::operator()() {
+bool SwscaleToBgra::operator()() {
     State& s = *mState;
     uint8_t* dst[4] = {s.out.data(), nullptr, nullptr, nullptr};
     int dstStride[4] = {s.outStride, 0, 0, 0};
-    sws_scale(s.sws, s.in->data, s.in->linesize, 0, kLines, dst, dstStride);
+    const bool ok = Ok() && sws_scale(s.sws, s.in->data, s.in->linesize, 0, kLines, dst, dstStride) == kLines;
+    if (!ok) ++s.failures;
+    return ok;
 }
+
+long SwscaleToBgra::Failures() const { return mState->failures; }
 
 }  // namespace vyxbench

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 namespace vyxbench {
@@ -62,11 +63,14 @@ uint32_t V210RowBytes(uint32_t width);
 // by the best time of the yardstick: below 1, ours is faster. A loop against
 // itself gives 1.
 double Ratio(const std::function<void()>& ours, const std::function<void()>& yardstick);
-// The best seconds per call of each, measured as Ratio() does.
+// The best seconds per call of each, measured as Ratio() does: in seconds
+// of the clock, or (kThread) of this thread's processor time, which on a busy
+// machine leaves out the time other programs hold the processor.
 struct Times {
     double ours, yardstick;
 };
-Times BestTimes(const std::function<void()>& ours, const std::function<void()>& yardstick);
+enum class Clock { kWall, kThread };
+Times BestTimes(const std::function<void()>& ours, const std::function<void()>& yardstick, Clock clock = Clock::kWall);
 
 // How CheckOutput reads the samples it compares: `bits` 8, 16 or 32 wide,
 // signed or not, little-endian unless bigEndian; only every `every`-th
@@ -88,6 +92,13 @@ bool CheckOutput(benchmark::State& state, const char* what, const void* ours, co
                  Samples samples, uint64_t tolerance);
 // Puts the ratio on the benchmark's line as counter `name`.
 void ReportRatio(benchmark::State& state, const char* name, double ratio);
+
+// Fails the run with the reason (the first reason given stays) and answers
+// false: a side that did not do its work is never timed as a fast call.
+bool Fail(benchmark::State& state, const std::string& why);
+// Fails the run when a side counted calls that did no work; answers whether
+// none did. side names it in the reason ("FFmpeg's v210 encoder").
+bool NoFailures(benchmark::State& state, long failures, const std::string& side);
 
 // memcpy of kLines rows of rowBytes, each row from and to its own line.
 class MemcpyLines {
@@ -111,7 +122,10 @@ public:
     FFmpegV210(const FFmpegV210&) = delete;
     FFmpegV210& operator=(const FFmpegV210&) = delete;
     bool Ok() const;
-    void operator()();
+    // One frame; a call that gave no packet or no frame answers false and
+    // counts in Failures().
+    bool operator()();
+    long Failures() const;
     // After a call: the encoder's v210 lines, or the decoder's samples as
     // 16-bit Cb Y Cr Y ... lines, kLines of them.
     std::vector<uint8_t> Output() const;
@@ -133,11 +147,33 @@ public:
     SwscaleToBgra(const SwscaleToBgra&) = delete;
     SwscaleToBgra& operator=(const SwscaleToBgra&) = delete;
     bool Ok() const;
-    void operator()();
+    // A call that converted fewer than kLines lines answers false and counts
+    // in Failures().
+    bool operator()();
+    long Failures() const;
 
 private:
     struct State;
     std::unique_ptr<State> mState;
 };
+
+// Our lines beside FFmpeg's v210 encoder or decoder: compared before the
+// timing, and a call of FFmpeg's that gives no packet or frame fails the run.
+template <typename Fn>
+void VsFFmpegV210(benchmark::State& state, uint32_t w, bool encode, Fn ours, const std::string& what, const void* out,
+                  size_t bytes) {
+    FFmpegV210 ffmpeg(w, encode);
+    if (!ffmpeg.Ok()) {
+        Fail(state, std::string("FFmpeg's v210 ") + (encode ? "encoder" : "decoder") + " did not open");
+        return;
+    }
+    ours();
+    if (!ffmpeg.Check(state, what.c_str(), out, bytes)) {
+        Fail(state, what + ": the two differ");
+        return;
+    }
+    ReportRatio(state, "vs_ffmpeg", Ratio(ours, [&] { ffmpeg(); }));
+    NoFailures(state, ffmpeg.Failures(), std::string("FFmpeg's v210 ") + (encode ? "encoder" : "decoder"));
+}
 
 }  // namespace vyxbench

@@ -59,25 +59,31 @@ struct Sws {
     sws_setColorspaceDetails(ctx, bt709, srcRange, bt709, dstRange, brightness, contrast, saturation);
   }
   // One packed frame to another.
-  void operator()(const uint8_t* from, int srcStep, uint8_t* to, int dstStep) const {
+  bool operator()(const uint8_t* from, int srcStep, uint8_t* to, int dstStep) const {
     const uint8_t* s[4] = {from, nullptr, nullptr, nullptr};
     const int ss[4] = {srcStep, 0, 0, 0};
     uint8_t* d[4] = {to, nullptr, nullptr, nullptr};
     const int ds[4] = {dstStep, 0, 0, 0};
-    Scale(s, ss, d, ds);
+    return Scale(s, ss, d, ds);
   }
   // Planes in, planes out, on libswscale's threads. The frames borrow the
   // caller's memory: a buffer that frees nothing stands for it, so that
   // libswscale references the planes rather than copying them.
-  void Scale(const uint8_t* const s[4], const int ss[4], uint8_t* const d[4], const int ds[4]) const {
-    if (!ctx) return;
+  // A call that converted nothing (no context, or libswscale refused the
+  // frames) answers false and counts in failures, so that a benchmark fails
+  // rather than time it as a fast call.
+  bool Scale(const uint8_t* const s[4], const int ss[4], uint8_t* const d[4], const int ds[4]) const {
+    if (!ctx) return ++failures, false;
     Borrow(src, s, ss, w, h, srcFormat);
     Borrow(dst, d, ds, outW, outH, dstFormat);
-    sws_scale_frame(ctx, dst, src);
+    const bool ok = sws_scale_frame(ctx, dst, src) >= 0;
     av_frame_unref(src);
     av_frame_unref(dst);
+    if (!ok) ++failures;
+    return ok;
   }
   SwsContext* ctx;
+  mutable long failures = 0;
   int w, h, outW, outH;
   AVPixelFormat srcFormat, dstFormat;
 

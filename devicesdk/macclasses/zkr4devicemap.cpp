@@ -279,16 +279,27 @@ bool DeviceMap::CountUses(uint16_t index, uint32_t uses, Lease::Held* held) {
 // connection: looks at the device list and probes the connection. The probe
 // needs no lock, as the hold keeps the connection open; a failed one takes
 // it to close every connection of the map.
-DeviceMap::Lease DeviceMap::Recheck(uint16_t index, uint32_t uses, Lease::Held* held) {
+DeviceMap::Lease DeviceMap::Recheck(uint16_t index, uint32_t uses, Lease::Held* held, const uint64_t* device) {
     held->rechecked.fetch_add(RECHECK_INTERVAL, std::memory_order_relaxed);
-    FollowDeviceList(true);
+    // FollowDeviceList(true) returns at once while the list's change counter
+    // stands where the last look left it: that test is made here.
+    const uint64_t* changes = mListChanges.load(std::memory_order_acquire);
+    if (!changes ||
+        __atomic_load_n(changes, __ATOMIC_ACQUIRE) != mListChangesSeen.load(std::memory_order_relaxed))
+        FollowDeviceList(true);
     if (mHeld[index].load(std::memory_order_acquire) != held) {
         // The device list changed: the index may be another device now.
         LetGo(held);
-        return AcquireLocked(index, uses);
+        Lease lease = AcquireLocked(index, uses);
+        return device ? Bound(std::move(lease), *device) : std::move(lease);
     }
-    if (Probe(held->connection.load(std::memory_order_relaxed)))
+    if (Probe(held->connection.load(std::memory_order_relaxed))) {
+        if (device && held->device.load(std::memory_order_relaxed) != *device) {
+            LetGo(held);
+            return Lease();
+        }
         return Lease(this, held);
+    }
     {
         PThreadLocker locker(&mLock);
         if (mHeld[index].load() == held)
@@ -595,21 +606,21 @@ bool DeviceMap::CheckDriverVersion(io_connect_t connection) {
 // ---------------------------------------------------------------------------
 // Lease
 
-DeviceMap::Lease::Lease(Lease&& other) noexcept : mMap(other.mMap), mHeld(other.mHeld), mConnection(other.mConnection) {
-    other.mHeld = nullptr;
-    other.mConnection = 0;
-}
-
-DeviceMap::Lease& DeviceMap::Lease::operator=(Lease&& other) noexcept {
-    if (this != &other) {
-        if (mHeld)
-            mMap->LetGo(mHeld);
-        mMap = other.mMap;
-        mHeld = other.mHeld;
-        mConnection = other.mConnection;
-        other.mHeld = nullptr;
-        other.mConnection = 0;
+DeviceMap::Lease::Held* DeviceMap::HoldOther(uint16_t index, uint32_t uses, uint64_t device, Lease::Held* held,
+                                              bool recheck) {
+    if (held) {
+        if (recheck)
+            return Recheck(index, uses, held, &device).Release();
+        if (held->device.load(std::memory_order_relaxed) == device)
+            return held;
+        LetGo(held);  // another device holds the index now
+        return nullptr;
     }
-    return *this;
+    return Bound(AcquireLocked(index, uses), device).Release();
 }
 
+DeviceMap::Lease DeviceMap::Bound(Lease lease, uint64_t device) {
+    if (lease.Device() == device)
+        return lease;
+    return Lease();
+}

@@ -64,8 +64,22 @@ public:
     class Lease {
     public:
         Lease() = default;
-        Lease(Lease&& other) noexcept;
-        Lease& operator=(Lease&& other) noexcept;
+        Lease(Lease&& other) noexcept : mMap(other.mMap), mHeld(other.mHeld), mConnection(other.mConnection) {
+            other.mHeld = nullptr;
+            other.mConnection = 0;
+        }
+        Lease& operator=(Lease&& other) noexcept {
+            if (this != &other) {
+                if (mHeld)
+                    mMap->LetGo(mHeld);
+                mMap = other.mMap;
+                mHeld = other.mHeld;
+                mConnection = other.mConnection;
+                other.mHeld = nullptr;
+                other.mConnection = 0;
+            }
+            return *this;
+        }
         ~Lease() {
             if (mHeld)
                 mMap->LetGo(mHeld);
@@ -91,6 +105,13 @@ public:
 
     private:
         friend class DeviceMap;
+        // Hands the hold over to the caller.
+        Held* Release() {
+            Held* held = mHeld;
+            mHeld = nullptr;
+            mConnection = 0;
+            return held;
+        }
         Lease(DeviceMap* map, Held* held)
             : mMap(map), mHeld(held), mConnection(held->connection.load(std::memory_order_relaxed)) {}
         DeviceMap* mMap = nullptr;
@@ -102,30 +123,34 @@ public:
     // connection open until the lease ends. On a cached connection the hold
     // and the uses are one atomic step, without the lock.
     Lease Acquire(uint16_t index, uint32_t uses = 1) {
-        if (index < kMaxNumDevices && uses < RECHECK_INTERVAL) {
-            if (Lease::Held* held = mHeld[index].load(std::memory_order_acquire)) {
-                uint64_t state = held->state.load(std::memory_order_relaxed);
-                while ((state & kHoldersMask) != 0) {  // else closing
-                    uint64_t next = state + 1 + (uint64_t(uses) << kUsesShift);
-                    const bool recheck = (next >> kUsesShift) >= RECHECK_INTERVAL;
-                    if (recheck)
-                        next -= RECHECK_INTERVAL << kUsesShift;
-                    if (held->state.compare_exchange_weak(state, next, std::memory_order_acquire,
-                                                          std::memory_order_relaxed)) {
-                        // Still the index's connection: not dropped (and
-                        // perhaps reused elsewhere) since it was read.
-                        if (mHeld[index].load(std::memory_order_acquire) != held) {
-                            LetGo(held);
-                            break;
-                        }
-                        if (recheck)
-                            return Recheck(index, uses, held);
-                        return Lease(this, held);
-                    }
-                }
-            }
-        }
+        bool recheck = false;
+        if (Lease::Held* held = Hold(index, uses, &recheck))
+            return recheck ? Recheck(index, uses, held, nullptr) : Lease(this, held);
         return AcquireLocked(index, uses);
+    }
+
+    // Acquire for a device object bound to `device`: while another device
+    // holds the index it gets no lease (its uses still count). HoldFor's
+    // hold, made a lease in place.
+    Lease Acquire(uint16_t index, uint32_t uses, uint64_t device) {
+        Lease::Held* held = HoldFor(index, uses, device);
+        return held ? Lease(this, held) : Lease();
+    }
+
+    // Acquire for a device object's request that holds the connection
+    // itself, without a lease object: the held record (null for none), whose
+    // `connection` the request uses and which it gives back with LetGo.
+    Lease::Held* HoldFor(uint16_t index, uint32_t uses, uint64_t device) {
+        bool recheck = false;
+        Lease::Held* held = Hold(index, uses, &recheck);
+        if (__builtin_expect(held && !recheck && held->device.load(std::memory_order_relaxed) == device, 1))
+            return held;
+        return HoldOther(index, uses, device, held, recheck);
+    }
+    // Ends a hold (HoldFor's, or a lease's); the last holder closes the connection.
+    void LetGo(Lease::Held* held) {
+        if ((held->state.fetch_sub(1, std::memory_order_acq_rel) & kHoldersMask) == 1)
+            Close(held);
     }
 
     // A look-up as GetConnection makes it (one use, after a look at the
@@ -145,8 +170,43 @@ private:
     static const uint64_t kHoldersMask = 0xFFFFFFFFu;
     static const unsigned kUsesShift = 32;
 
+    // The hold and the uses on an index's cached connection in one atomic
+    // step; null when the lock is needed (no cached connection, one being
+    // closed or dropped meanwhile). `recheck`: these uses reached a multiple
+    // of the re-check interval.
+    Lease::Held* Hold(uint16_t index, uint32_t uses, bool* recheck) {
+        if (index >= kMaxNumDevices || uses >= RECHECK_INTERVAL)
+            return nullptr;
+        Lease::Held* held = mHeld[index].load(std::memory_order_acquire);
+        if (!held)
+            return nullptr;
+        uint64_t state = held->state.load(std::memory_order_relaxed);
+        while ((state & kHoldersMask) != 0) {  // else closing
+            uint64_t next = state + 1 + (uint64_t(uses) << kUsesShift);
+            const bool due = (next >> kUsesShift) >= RECHECK_INTERVAL;
+            if (due)
+                next -= RECHECK_INTERVAL << kUsesShift;
+            if (held->state.compare_exchange_weak(state, next, std::memory_order_acquire,
+                                                  std::memory_order_relaxed)) {
+                // Still the index's connection: not dropped (and perhaps
+                // reused elsewhere) since it was read.
+                if (mHeld[index].load(std::memory_order_acquire) != held) {
+                    LetGo(held);
+                    return nullptr;
+                }
+                *recheck = due;
+                return held;
+            }
+        }
+        return nullptr;
+    }
     Lease AcquireLocked(uint16_t index, uint32_t uses);
-    Lease Recheck(uint16_t index, uint32_t uses, Lease::Held* held);
+    // HoldFor's other cases; `held` (when not null) is held, with the uses counted.
+    Lease::Held* HoldOther(uint16_t index, uint32_t uses, uint64_t device, Lease::Held* held, bool recheck);
+    // The lease when it reaches `device`, else none.
+    static Lease Bound(Lease lease, uint64_t device);
+    // `device`, when given: the lease only when the connection reaches it.
+    Lease Recheck(uint16_t index, uint32_t uses, Lease::Held* held, const uint64_t* device);
     io_connect_t Lookup(uint16_t index, uint32_t uses, Lease::Held** held);
     bool CountUses(uint16_t index, uint32_t uses, Lease::Held* held);
     static bool Probe(io_connect_t connection);
@@ -163,10 +223,6 @@ private:
     static void DeviceListChanged(void* refCon, io_iterator_t iterator);
     void DropLocked(uint32_t index);
     Lease::Held* NewHeld(io_connect_t connection, uint64_t device);
-    void LetGo(Lease::Held* held) {
-        if ((held->state.fetch_sub(1, std::memory_order_acq_rel) & kHoldersMask) == 1)
-            Close(held);
-    }
     void Close(Lease::Held* held);
 
     io_connect_t mConnections[kMaxNumDevices];

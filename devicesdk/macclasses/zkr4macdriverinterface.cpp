@@ -157,15 +157,22 @@ bool CZKR4MacDriverInterface::ReadRegisterRemote(uint32_t registerNumber, uint32
 }
 
 bool CZKR4MacDriverInterface::ReadRegister(uint32_t registerNumber, uint32_t* value, uint32_t mask, uint32_t shift) {
-    if (IsRemote())
+    // IsRemote's test, without the virtual call (no class overrides it).
+    if (_remoteHandle != INVALID_NUB_HANDLE)
         return ReadRegisterRemote(registerNumber, value, mask, shift);
     // The most frequent request: the call pattern written out in place.
     const uint64_t in[2] = {Zx(registerNumber), Zx(mask)};
     uint64_t out[1] = {0};
     kern_return_t kr = kPresetFailure;
-    if (DeviceMap::Lease lease = Connect()) {
-        uint32_t count = 1;
-        kr = IOConnectCallScalarMethod(lease.Connection(), kUserClientReadRegister, in, 2, out, &count);
+    // Connect's hold, without the lease object: two uses, this object's
+    // device only, held until the request returns.
+    if (_boardOpened) {
+        if (DeviceMap::Lease::Held* held = gDeviceMap.HoldFor(_deviceIndex, 2, _deviceIdentity)) {
+            uint32_t count = 1;
+            kr = IOConnectCallScalarMethod(held->connection.load(std::memory_order_relaxed), kUserClientReadRegister,
+                                           in, 2, out, &count);
+            gDeviceMap.LetGo(held);
+        }
     }
     if (value)
         *value = static_cast<uint32_t>(out[0]);

@@ -161,12 +161,7 @@ protected:
     // Another device at the index is not this object's: its requests fail
     // as on a device that is offline, until its own device is back there.
     DeviceMap::Lease Connect() const {
-        if (!_boardOpened)
-            return DeviceMap::Lease();
-        DeviceMap::Lease lease = gDeviceMap.Acquire(_deviceIndex, 2);
-        if (lease.Device() != _deviceIdentity)
-            return DeviceMap::Lease();
-        return lease;
+        return _boardOpened ? gDeviceMap.Acquire(_deviceIndex, 2, _deviceIdentity) : DeviceMap::Lease();
     }
     kern_return_t CallScalar(uint32_t selector, const uint64_t* in, uint32_t inCount, uint64_t* out,
                              uint32_t outCount, io_connect_t* usedConnection) const;

@@ -201,12 +201,9 @@ inline __m256i FloatsToInts(const uint8_t* from) {
 // the field, leaving a word near +-2^-97 that truncates to 0. The clipped high
 // end truncates to 0x7FFFFF80 (high bits 0x7FFF), -1.0 to 0x80000000.
 template <bool Big>
-inline __m256i FloatsToHighHalves(const uint8_t* from) {
-  __m256 f;
-  if (Big)
-    f = _mm256_castsi256_ps(_mm256_shuffle_epi8(Load(from), Both(ByteSwapWords())));
-  else
-    f = _mm256_loadu_ps(reinterpret_cast<const float*>(from));
+inline __m256i FloatsToHighHalves(__m256i bits) {
+  if (Big) bits = _mm256_shuffle_epi8(bits, Both(ByteSwapWords()));
+  __m256 f = _mm256_castsi256_ps(bits);
   f = _mm256_max_ps(_mm256_set1_ps(-1.0f), _mm256_min_ps(_mm256_set1_ps(0x1.fffffep-1f), f));
   const __m256i scaled = _mm256_add_epi32(_mm256_castps_si256(f), _mm256_set1_epi32(31 << 23));
   return _mm256_srai_epi32(_mm256_cvttps_epi32(_mm256_castsi256_ps(scaled)), 16);
@@ -230,12 +227,15 @@ template <Narrow Kind, bool Big>
 void FloatBlocks(const uint8_t* src, uint8_t* dst, unsigned int dstStep, size_t runs, __m256i m) {
   for (size_t r = 0; r < runs; ++r, src += 4 * RunSamples<Kind>(), dst += RunSamples<Kind>() * dstStep) {
     if (Kind == Narrow::High) {
-      // packs keeps each 128-bit half's order; the permute puts the halves
-      // back in sample order.
-      const __m256i a = _mm256_packs_epi32(FloatsToHighHalves<Big>(src), FloatsToHighHalves<Big>(src + 32));
-      const __m256i b = _mm256_packs_epi32(FloatsToHighHalves<Big>(src + 64), FloatsToHighHalves<Big>(src + 96));
-      Store(dst, _mm256_permute4x64_epi64(a, 0xD8));
-      Store(dst + 32, _mm256_permute4x64_epi64(b, 0xD8));
+      // packs joins each 128-bit half of its two operands, so each operand
+      // is loaded as samples 0-3 and 8-11 (4-7 and 12-15) of its 16: the
+      // result is in sample order without a lane-crossing permute.
+      const __m256i a = _mm256_packs_epi32(FloatsToHighHalves<Big>(Load2(src, src + 32)),
+                                           FloatsToHighHalves<Big>(Load2(src + 16, src + 48)));
+      const __m256i b = _mm256_packs_epi32(FloatsToHighHalves<Big>(Load2(src + 64, src + 96)),
+                                           FloatsToHighHalves<Big>(Load2(src + 80, src + 112)));
+      Store(dst, a);
+      Store(dst + 32, b);
       continue;
     }
     const __m256i a = FloatsToInts<Big>(src);

@@ -335,6 +335,92 @@ TEST_F(ConnectionMap, ARequestWhoseProbeFailsClosesEveryConnection) {
     EXPECT_NE(again, lost);
 }
 
+// A register read straight on a connection, past the map: kIOReturnNotOpen
+// once the map has closed it.
+kern_return_t ReadOn(io_connect_t con) {
+    uint64_t in[2] = {50, 0xFFFFFFFF}, out[1] = {0};
+    uint32_t n = 1;
+    return IOConnectCallScalarMethod(con, kUserClientReadRegister, in, 2, out, &n);
+}
+
+// A device that goes away or is replaced under an open device object is
+// noticed by the re-check of the operation that makes the connection's next
+// tenth use, wherever the count stood when it happened: the map closes the
+// connection there, not before (operations between re-checks look at
+// nothing) and not later. From that operation on the object reaches its own
+// device again when that is at its index, and nothing otherwise.
+TEST_F(ConnectionMap, AGoneOrReplacedDeviceIsNoticedByTheNextTenthUse) {
+    const std::vector<vyxsim::InstalledDevice> devices = vyxsim::InstalledDevices(true);
+    ASSERT_EQ(devices.size(), 2u);
+    const std::string first = devices[0].serial;
+    struct Case {
+        const char* what;
+        std::vector<std::string> setup;  // before the object opens
+        std::string serial;              // the object's device
+        std::vector<std::string> change;
+        bool deadConnection;  // instead: its connection stops answering, the list stays
+        bool readsBefore;     // reads before the re-check still reach the device
+        bool reachesAfter;    // the object reaches its device from the re-check on
+        std::vector<std::string> cleanup;
+    } cases[] = {
+        {"its device replaced by a new one of the same serial and model", {"add pelm3g simx"}, "simx",
+         {"remove simx", "add pelm3g simx"}, false, false, true, {"remove simx"}},
+        {"its device unplugged, another moves to its index", {}, first, {"unplug " + first}, false, false, false, {}},
+        {"the device before it unplugged, its index left empty", {}, devices[1].serial, {"unplug " + first}, false,
+         true, false, {}},
+        {"its connection stops answering", {}, first, {}, true, false, true, {}},
+    };
+    for (const Case& c : cases) {
+        for (uint64_t phase = 0; phase < 10; phase += 2) {
+            SCOPED_TRACE(std::string(c.what) + ", uses at " + std::to_string(phase) + " past a tenth");
+            simtest::InstallDefaultDevices();
+            gDeviceMap.Reset();
+            for (const std::string& command : c.setup)
+                ASSERT_EQ(simtest::Tool(command), 0) << command;
+            uint16_t index = 0;
+            const std::vector<vyxsim::InstalledDevice> now = vyxsim::InstalledDevices(true);
+            while (index < now.size() && now[index].serial != c.serial)
+                ++index;
+            ASSERT_LT(index, now.size());
+            CZKR4MacDriverInterface device;
+            ASSERT_TRUE(device.Open(index));
+            const io_connect_t old = device.GetIOConnect();
+            ASSERT_NE(old, 0u);
+            uint32_t value = 0;
+            while (gDeviceMap.UseCount(index) % 10 != phase) {
+                if (gDeviceMap.UseCount(index) % 2)
+                    gDeviceMap.GetConnection(index);
+                else
+                    ASSERT_TRUE(device.ReadRegister(50, &value));
+            }
+            for (const std::string& command : c.change)
+                ASSERT_EQ(simtest::Tool(command), 0) << command;
+            IOKitCalls calls([&](const VyxIOKitCall& call, kern_return_t* result) {
+                if (!c.deadConnection || call.connection != old)
+                    return false;
+                *result = kIOReturnOffline;
+                return true;
+            });
+            // Two uses an operation: the tenth comes with operation `due`.
+            const int due = int((10 - phase) / 2);
+            for (int op = 1; op <= due; ++op) {
+                SCOPED_TRACE(op);
+                const bool read = device.ReadRegister(50, &value);
+                EXPECT_EQ(ReadOn(old) == kIOReturnNotOpen, op == due);
+                if (op < due) {
+                    EXPECT_EQ(read, c.readsBefore);
+                }
+            }
+            bool reached = false;
+            for (int op = 0; op < 2 && !reached; ++op)
+                reached = device.ReadRegister(50, &value) && value == static_cast<uint32_t>(device.DeviceID());
+            EXPECT_EQ(reached, c.reachesAfter);
+            for (const std::string& command : c.cleanup)
+                ASSERT_EQ(simtest::Tool(command), 0) << command;
+        }
+    }
+}
+
 TEST_F(ConnectionMap, ADriverOfAnotherInterfaceVersionIsNeverUsed) {
     IOKitCalls calls([](const VyxIOKitCall& call, kern_return_t* result) {
         if (call.selector != kUserClientGetDriverVersion)

@@ -31,6 +31,7 @@ void Run(benchmark::State& state, size_t bytes, Fn fn) {
 }
 
 
+
 vyxbench::Buffer<uint32_t> V210Frame(uint32_t w) {
     const std::vector<uint16_t> line = vyxbench::TestLine(w);
     vyxbench::Buffer<uint32_t> frame(size_t(V210Row(w)) / 4 * kLines);
@@ -55,14 +56,10 @@ void BM_PackV210(benchmark::State& state) {
     };
     Run(state, size_t(row) * kLines, ours);
     vyxbench::MemcpyLines copy(row);
-    vyxbench::FFmpegV210 ffmpeg(w, true);
-    if (ffmpeg.Ok()) {
-        ours();
-        const std::string what = "v210 pack, " + std::to_string(w) + " wide, beside FFmpeg's encoder";
-        ffmpeg.Check(state, what.c_str(), out.data(), out.size() * 4);
-    }
     vyxbench::ReportRatio(state, "vs_memcpy", vyxbench::Ratio(ours, [&] { copy(); }));
-    if (ffmpeg.Ok()) vyxbench::ReportRatio(state, "vs_ffmpeg", vyxbench::Ratio(ours, [&] { ffmpeg(); }));
+    vyxbench::VsFFmpegV210(state, w, true, ours,
+                           "v210 pack, " + std::to_string(w) + " wide, beside FFmpeg's encoder",
+                           out.data(), out.size() * 4);
 }
 BENCHMARK(BM_PackV210)->Arg(1920)->Arg(4096);
 
@@ -76,14 +73,10 @@ void BM_UnpackV210(benchmark::State& state) {
     };
     Run(state, size_t(row) * kLines, ours);
     vyxbench::MemcpyLines copy(row);
-    vyxbench::FFmpegV210 ffmpeg(w, false);
-    if (ffmpeg.Ok()) {
-        ours();
-        const std::string what = "v210 unpack, " + std::to_string(w) + " wide, beside FFmpeg's decoder";
-        ffmpeg.Check(state, what.c_str(), out.data(), out.size() * 2);
-    }
     vyxbench::ReportRatio(state, "vs_memcpy", vyxbench::Ratio(ours, [&] { copy(); }));
-    if (ffmpeg.Ok()) vyxbench::ReportRatio(state, "vs_ffmpeg", vyxbench::Ratio(ours, [&] { ffmpeg(); }));
+    vyxbench::VsFFmpegV210(state, w, false, ours,
+                           "v210 unpack, " + std::to_string(w) + " wide, beside FFmpeg's decoder",
+                           out.data(), out.size() * 2);
 }
 BENCHMARK(BM_UnpackV210)->Arg(1920)->Arg(4096);
 
@@ -93,7 +86,12 @@ void ReportRgba(benchmark::State& state, uint32_t w, Fn ours) {
     vyxbench::MemcpyLines copy(size_t(w) * 4);
     vyxbench::SwscaleToBgra sws(w);
     vyxbench::ReportRatio(state, "vs_memcpy", vyxbench::Ratio(ours, [&] { copy(); }));
-    if (sws.Ok()) vyxbench::ReportRatio(state, "vs_swscale", vyxbench::Ratio(ours, [&] { sws(); }));
+    if (!sws.Ok()) {
+        vyxbench::Fail(state, "libswscale did not open");
+        return;
+    }
+    vyxbench::ReportRatio(state, "vs_swscale", vyxbench::Ratio(ours, [&] { sws(); }));
+    vyxbench::NoFailures(state, sws.Failures(), "libswscale");
 }
 
 // Unpacked 4:2:2 to 8-bit RGBA (bytes counted on the RGBA side).

@@ -49,13 +49,16 @@ public:
         sqlite3_reset(mInsert);
         return ok;
     }
-    bool Select(const std::string& key) {
+    // The value found, or "" when none is.
+    std::string Select(const std::string& key) {
         sqlite3_bind_text(mSelect, 1, key.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(mSelect, 2, "Bench", -1, SQLITE_STATIC);
         sqlite3_bind_text(mSelect, 3, "1", -1, SQLITE_STATIC);
-        const bool ok = sqlite3_step(mSelect) == SQLITE_ROW;
+        std::string value;
+        if (sqlite3_step(mSelect) == SQLITE_ROW)
+            if (const unsigned char* text = sqlite3_column_text(mSelect, 0)) value = reinterpret_cast<const char*>(text);
         sqlite3_reset(mSelect);
-        return ok;
+        return value;
     }
 
 private:
@@ -65,27 +68,39 @@ private:
 };
 
 // Runs a batch of the store's operations and a batch of the yardstick's in
-// turn in every iteration, timing each, and prints the store's rate as a
-// share of the yardstick's.
+// turn in every iteration, which one goes first alternating, timing each, and
+// prints the store's time as a share of the yardstick's. Each operation
+// answers whether it did its work; one that did not fails the run.
 template <typename Store, typename Yardstick>
 void RunAgainst(benchmark::State& state, const char* name, Store store, Yardstick yardstick) {
     const int kBatch = 16;
     double storeSeconds = 0, yardstickSeconds = 0;
+    long storeFailed = 0, yardstickFailed = 0;
     int k = 0;
+    auto batch = [&](auto& op, double& seconds, long& failed) {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < kBatch; ++i)
+            if (!op(k + i)) ++failed;
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    };
     for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < kBatch; ++i) store(k + i);
-        auto t1 = std::chrono::steady_clock::now();
-        for (int i = 0; i < kBatch; ++i) yardstick(k + i);
-        auto t2 = std::chrono::steady_clock::now();
-        storeSeconds += std::chrono::duration<double>(t1 - t0).count();
-        yardstickSeconds += std::chrono::duration<double>(t2 - t1).count();
+        if (k / kBatch % 2 == 0) {
+            batch(store, storeSeconds, storeFailed);
+            batch(yardstick, yardstickSeconds, yardstickFailed);
+        } else {
+            batch(yardstick, yardstickSeconds, yardstickFailed);
+            batch(store, storeSeconds, storeFailed);
+        }
         k += kBatch;
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kBatch);
     state.counters["store_per_s"] = k / storeSeconds;
     state.counters["yardstick_per_s"] = k / yardstickSeconds;
     if (yardstickSeconds > 0) state.counters[name] = storeSeconds / yardstickSeconds;
+    if (storeFailed)
+        state.SkipWithError(("the store failed in " + std::to_string(storeFailed) + " operations").c_str());
+    else if (yardstickFailed)
+        state.SkipWithError(("bare SQLite failed in " + std::to_string(yardstickFailed) + " statements").c_str());
 }
 
 std::string Key(int k) { return "Key" + std::to_string(k % 64); }
@@ -98,9 +113,9 @@ void BM_StoreSet(benchmark::State& state) {
         state, "vs_insert",
         [&](int k) {
             int32_t v = k;
-            benchmark::DoNotOptimize(store.SetValue(Key(k), &v, VyxPersistence_Int));
+            return store.SetValue(Key(k), &v, VyxPersistence_Int);
         },
-        [&](int k) { benchmark::DoNotOptimize(table.Insert(Key(k), std::to_string(k))); });
+        [&](int k) { return table.Insert(Key(k), std::to_string(k)); });
 }
 BENCHMARK(BM_StoreSet)->UseRealTime()->Iterations(20);
 
@@ -108,17 +123,19 @@ BENCHMARK(BM_StoreSet)->UseRealTime()->Iterations(20);
 void BM_StoreGet(benchmark::State& state) {
     VyxPersistence store(kApp, "Bench", "1", false);
     RawTable table("select");
-    for (int32_t k = 0; k < 64; ++k) {
-        store.SetValue(Key(k), &k, VyxPersistence_Int);
-        table.Insert(Key(k), std::to_string(k));
-    }
+    for (int32_t k = 0; k < 64; ++k)
+        if (!store.SetValue(Key(k), &k, VyxPersistence_Int) || !table.Insert(Key(k), std::to_string(k))) {
+            state.SkipWithError("the values to read were not stored");
+            return;
+        }
+    // Each read must find the value stored under its key.
     RunAgainst(
         state, "vs_select",
         [&](int k) {
-            int32_t out = 0;
-            benchmark::DoNotOptimize(store.GetValue(Key(k), &out, VyxPersistence_Int));
+            int32_t out = -1;
+            return store.GetValue(Key(k), &out, VyxPersistence_Int) && out == k % 64;
         },
-        [&](int k) { benchmark::DoNotOptimize(table.Select(Key(k))); });
+        [&](int k) { return table.Select(Key(k)) == std::to_string(k % 64); });
 }
 BENCHMARK(BM_StoreGet)->UseRealTime();
 

@@ -67,11 +67,16 @@ uint64_t LargestDifference(const std::vector<uint8_t>& a, const std::vector<uint
   return worst;
 }
 
-void NoCheck(const char* what, const char* why) {
+void NoCheck(benchmark::State& state, const char* what, const char* why) {
   static std::string printed;
-  if (printed == what) return;
+  if (printed != what) std::fprintf(stderr, "check %s: DIFFERS from the yardstick's (%s)\n", what, why);
   printed = what;
-  std::fprintf(stderr, "check %s: DIFFERS from the yardstick's (%s)\n", what, why);
+  state.SkipWithError((std::string(what) + ": " + why).c_str());
+}
+
+// Our coded or decoded frame holds bytes.
+bool HasBytes(StreamsDataVideoImage& image) {
+  return image.QueryPointer(8) != nullptr && image.QueryInt64(10) > 0;
 }
 }  // namespace
 
@@ -227,15 +232,15 @@ void CompareEncode(benchmark::State& state, StreamsCodec& codec, const char* fro
                                    static_cast<AVPixelFormat>(frame->format), SWS_POINT, nullptr, nullptr, nullptr);
   const auto ours = [&] {
     target.SetType(4, static_cast<long long>(Code(to)));
-    return codec.Do(source, target) == 0;
+    return codec.Do(source, target) == 0 && HasBytes(target);
   };
   // keep: the packet stays for the check.
   const auto yardstick = [&](bool keep) {
     const uint8_t* in[4] = {picture.data(), nullptr, nullptr, nullptr};
     const int inStride[4] = {width * 2, 0, 0, 0};
     if (!sws || av_frame_make_writable(frame) < 0) return false;
-    sws_scale(sws, in, inStride, 0, height, frame->data, frame->linesize);
-    const bool ok = encoder && EncodeOnce(encoder, frame, packet);
+    const bool ok = sws_scale(sws, in, inStride, 0, height, frame->data, frame->linesize) == height && encoder &&
+                    EncodeOnce(encoder, frame, packet) && packet->size > 0;
     if (!keep) av_packet_unref(packet);
     return ok;
   };
@@ -251,14 +256,15 @@ void CompareEncode(benchmark::State& state, StreamsCodec& codec, const char* fro
         coded ? Decoded2vuy(encoder->codec_id, coded, size_t(target.QueryInt64(10)), width, height)
               : std::vector<uint8_t>();
     if (theirs.size() != picture.size())
-      NoCheck(what.c_str(), "libavcodec does not decode its own frame");
+      NoCheck(state, what.c_str(), "libavcodec does not decode its own frame");
     else if (mine.size() != picture.size())
-      NoCheck(what.c_str(), "libavcodec does not decode our frame");
-    else
-      vyxbench::CheckOutput(state, (what + ", twice libavcodec's own largest error allowed").c_str(), mine.data(),
-                            theirs.data(), mine.size(), vyxbench::Samples(), 2 * LargestDifference(theirs, picture));
+      NoCheck(state, what.c_str(), "libavcodec does not decode our frame");
+    else if (!vyxbench::CheckOutput(state, (what + ", twice libavcodec's own largest error allowed").c_str(),
+                                    mine.data(), theirs.data(), mine.size(), vyxbench::Samples(),
+                                    2 * LargestDifference(theirs, picture)))
+      state.SkipWithError((what + ": ours differs").c_str());
   }
-  Compare(state, ours, [&] { return yardstick(false); });
+  if (!state.error_occurred()) Compare(state, ours, [&] { return yardstick(false); });
   sws_freeContext(sws);
   av_packet_free(&packet);
 }
@@ -280,17 +286,19 @@ void CompareDecode(benchmark::State& state, StreamsCodec& codec, const char* cod
   SwsContext* sws = nullptr;
   const auto ours = [&] {
     target.SetType(4, static_cast<long long>(Code(to)));
-    return codec.Do(source, target) == 0;
+    return codec.Do(source, target) == 0 && HasBytes(target);
   };
+  // A frame of the picture's size, every line of it converted.
   const auto yardstick = [&] {
     if (!dec || avcodec_send_packet(dec, packet) < 0 || avcodec_receive_frame(dec, frame) != 0) return false;
     sws = sws_getCachedContext(sws, width, height, static_cast<AVPixelFormat>(frame->format), width, height,
                                AV_PIX_FMT_UYVY422, SWS_POINT, nullptr, nullptr, nullptr);
     uint8_t* out[4] = {packed.data(), nullptr, nullptr, nullptr};
     const int outStride[4] = {width * 2, 0, 0, 0};
-    if (sws) sws_scale(sws, frame->data, frame->linesize, 0, height, out, outStride);
+    const bool ok = sws && frame->width == width && frame->height == height &&
+                    sws_scale(sws, frame->data, frame->linesize, 0, height, out, outStride) == height;
     av_frame_unref(frame);
-    return sws != nullptr;
+    return ok;
   };
   // Two decoders of one stream: 1 apart for the inverse transform's
   // rounding, 1 more for the step down to 8 bits.
@@ -298,11 +306,12 @@ void CompareDecode(benchmark::State& state, StreamsCodec& codec, const char* cod
   if (ours() && yardstick()) {
     const std::vector<uint8_t> mine = Lines2vuy(target, width, height);
     if (mine.size() != packed.size())
-      NoCheck(what.c_str(), "our frame is not a whole 2vuy picture");
-    else
-      vyxbench::CheckOutput(state, what.c_str(), mine.data(), packed.data(), packed.size(), vyxbench::Samples(), 2);
+      NoCheck(state, what.c_str(), "our frame is not a whole 2vuy picture");
+    else if (!vyxbench::CheckOutput(state, what.c_str(), mine.data(), packed.data(), packed.size(),
+                                    vyxbench::Samples(), 2))
+      state.SkipWithError((what + ": ours differs").c_str());
   }
-  Compare(state, ours, yardstick);
+  if (!state.error_occurred()) Compare(state, ours, yardstick);
   sws_freeContext(sws);
   av_packet_free(&packet);
   avcodec_free_context(&dec);

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "simclock.h"
@@ -88,12 +89,19 @@ void Run(benchmark::State& state, long long direction) {
   }
   long long cadence = 0;
   double simSeconds = 0;
-  // One frame: waits for the ring when it has no frame or no room yet.
+  StreamsErr failed = 0;
+  // One frame: waits for the ring when it has no frame or no room yet. A
+  // frame the module refuses, or a capture frame shorter than a frame's
+  // bytes, is kept in failed and fails the run.
   auto oneFrame = [&]() {
     for (;;) {
       blip->SetType(3, cadence);
       StreamsErr result = direction == 2 ? module->Read(frame) : module->Write(frame);
-      if (result != 13) break;
+      if (result == 0 && direction == 2 && image->QueryInt64(10) < (long long)kFrameBytes) result = -1;
+      if (result != 13) {
+        if (result != 0 && failed == 0) failed = result;
+        break;
+      }
       const auto t0 = std::chrono::steady_clock::now();
       Command(*module, 21);
       simSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -117,6 +125,7 @@ void Run(benchmark::State& state, long long direction) {
     double s = 0;
     moduleFrame(&s);
     moduleSeconds += s;
+    if (failed != 0) break;
   }
   const double frames = double(state.iterations());
   state.SetItemsProcessed(state.iterations());
@@ -137,7 +146,10 @@ void Run(benchmark::State& state, long long direction) {
     bestModule = std::min(bestModule, s);
     if (round % 2 == 0) bestCopy = std::min(bestCopy, copySeconds());
   }
-  vyxbench::ReportRatio(state, "vs_memcpy", bestCopy > 0 ? bestModule / bestCopy : 0);
+  if (failed != 0)
+    state.SkipWithError(("the module failed a frame (" + std::to_string(failed) + ")").c_str());
+  else
+    vyxbench::ReportRatio(state, "vs_memcpy", bestCopy > 0 ? bestModule / bestCopy : 0);
   Command(*module, 12);
   module->Close();
   vyxsim::SetClock(nullptr);

@@ -23,17 +23,17 @@ namespace {
 using namespace benchframes;
 
 // Sets the direction, connects the endpoint and opens.
-void OpenOn(StreamsFileAvi& avi, FileEndpoint& io, bool write, StreamsDataMedia* media) {
+StreamsErr OpenOn(StreamsFileAvi& avi, FileEndpoint& io, bool write, StreamsDataMedia* media) {
   StreamsDataFile file;
   file.SetType(write ? 2 : 3, 1LL);
   avi.Set(file);
   if (media) avi.Set(*media);
   avi.Connect(io, 1);
-  avi.Open();
+  return avi.Open();
 }
 
 // frames > 0: that many check frames instead of kFrames copies of frame.
-double AviWrite(const std::string& path, const std::vector<uint8_t>& frame, int frames = 0) {
+Pass AviWrite(const std::string& path, const std::vector<uint8_t>& frame, int frames = 0) {
   const auto start = std::chrono::steady_clock::now();
   FileEndpoint io(path, true);
   StreamsFileAvi avi;
@@ -43,37 +43,39 @@ double AviWrite(const std::string& path, const std::vector<uint8_t>& frame, int 
   VyxTimeBase tb;
   tb.SetFrameRate(25, 1);
   media.SetType(6, tb);
-  OpenOn(avi, io, true, &media);
+  bool ok = OpenOn(avi, io, true, &media) == 0;
   StreamsDataVideoImage image;
   image.SetType(10, static_cast<long long>(frame.size()));
   std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(image.QueryInt64(8))), frame.data(), frame.size());
-  for (int f = 0; f < (frames ? frames : kFrames); ++f) {
+  for (int f = 0; f < (frames ? frames : kFrames) && ok; ++f) {
     if (frames) CheckFrame(f, static_cast<uint8_t*>(image.QueryPointer(8)), frame.size());
-    avi.Write(image);
+    ok = avi.Write(image) == 0;
   }
-  avi.Close();
-  return Seconds(start);
+  ok = avi.Close() == 0 && ok;
+  return {Seconds(start), ok};
 }
 
-// read: when set, gets the frames read, back to back.
-double AviRead(const std::string& path, int frames = kFrames, std::vector<uint8_t>* read = nullptr) {
+// read: when set, gets the frames read, back to back. Every frame must come
+// whole.
+Pass AviRead(const std::string& path, int frames = kFrames, std::vector<uint8_t>* read = nullptr) {
   const auto start = std::chrono::steady_clock::now();
   FileEndpoint io(path, false);
   StreamsFileAvi avi;
-  OpenOn(avi, io, false, nullptr);
+  bool ok = OpenOn(avi, io, false, nullptr) == 0;
   StreamsDataVideoImage image;
-  for (int f = 0; f < frames; ++f) {
+  for (int f = 0; f < frames && ok; ++f) {
     image.SetType(6, static_cast<long long>(f));
-    if (avi.Read(image) != 0 || read == nullptr) continue;
+    ok = avi.Read(image) == 0 && static_cast<size_t>(image.QueryInt64(10)) == FrameBytes();
+    if (!ok || read == nullptr) continue;
     const auto* data = static_cast<const uint8_t*>(image.QueryPointer(8));
     if (data) read->insert(read->end(), data, data + image.QueryInt64(10));
   }
   avi.Close();
-  return Seconds(start);
+  return {Seconds(start), ok};
 }
 
 void Report(benchmark::State& state, double ours, double plain, double copy) {
-  const double bytes = static_cast<double>(FrameBytes()) * kFrames;
+  const double bytes = static_cast<double>(FrameBytes()) * kFrames * static_cast<double>(state.iterations());
   state.counters["GB_per_s"] = bytes / ours / 1e9;
   state.counters["plain_GB_per_s"] = bytes / plain / 1e9;
   state.counters["memcpy_GB_per_s"] = bytes / copy / 1e9;
@@ -86,13 +88,16 @@ void BM_AviWrite2160pV210(benchmark::State& state) {
   AviWrite(home.Path() + "/check.avi", frame, kCheckFrames);
   CheckRead(state, "AVI write, read by ffmpeg, against the frames written", FfmpegPackets(home.Path() + "/check.avi"),
             CheckFrames(kCheckFrames, frame.size()));
-  double ours = 0, plain = 0, copy = 0;
+  double copy = 0;
+  Sides sides{"our AVI writer failed", "a plain write failed", true};
   for (auto _ : state) {
-    ours += AviWrite(home.Path() + "/ours.avi", frame);
-    plain += PlainWrite(home.Path() + "/plain.bin", frame);
+    if (!sides.Round(
+            state, [&] { return AviWrite(home.Path() + "/ours.avi", frame); },
+            [&] { return PlainWrite(home.Path() + "/plain.bin", frame); }))
+      break;
     copy += Memcpy(frame);
   }
-  Report(state, ours, plain, copy);
+  Report(state, sides.ours, sides.plain, copy);
 }
 
 void BM_AviRead2160pV210(benchmark::State& state) {
@@ -102,15 +107,18 @@ void BM_AviRead2160pV210(benchmark::State& state) {
   std::vector<uint8_t> read;
   AviRead(home.Path() + "/check.avi", kCheckFrames, &read);
   CheckRead(state, "AVI read, against the frames written", read, CheckFrames(kCheckFrames, frame.size()));
-  AviWrite(home.Path() + "/ours.avi", frame);
-  PlainWrite(home.Path() + "/plain.bin", frame);
-  double ours = 0, plain = 0, copy = 0;
+  double written = 0, copy = 0;
+  Add(state, written, AviWrite(home.Path() + "/ours.avi", frame), "our AVI writer failed");
+  Add(state, written, PlainWrite(home.Path() + "/plain.bin", frame), "a plain write failed");
+  Sides sides{"our AVI reader did not give every frame", "a plain read fell short", false};
   for (auto _ : state) {
-    ours += AviRead(home.Path() + "/ours.avi");
-    plain += PlainRead(home.Path() + "/plain.bin", frame);
+    if (!sides.Round(
+            state, [&] { return AviRead(home.Path() + "/ours.avi"); },
+            [&] { return PlainRead(home.Path() + "/plain.bin", frame); }))
+      break;
     copy += Memcpy(frame);
   }
-  Report(state, ours, plain, copy);
+  Report(state, sides.ours, sides.plain, copy);
 }
 
 }  // namespace

@@ -34,29 +34,32 @@ std::string FramePath(const std::string& dir, const char* stem, int frame) {
   return dir + name;
 }
 
-double PlainWrite(const std::string& dir, const std::vector<uint8_t>& header, const std::vector<uint8_t>& frame) {
+using benchframes::Add;
+using benchframes::Pass;
+
+Pass PlainWrite(const std::string& dir, const std::vector<uint8_t>& header, const std::vector<uint8_t>& frame) {
   const auto start = std::chrono::steady_clock::now();
-  for (int f = 0; f < kFrames; ++f) {
+  bool ok = true;
+  for (int f = 0; f < kFrames && ok; ++f) {
     const int fd = ::open(FramePath(dir, "plain", f).c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) break;
-    const bool ok = ::write(fd, header.data(), header.size()) == static_cast<ssize_t>(header.size()) &&
-                    ::write(fd, frame.data(), frame.size()) == static_cast<ssize_t>(frame.size());
-    ::close(fd);
-    if (!ok) break;
+    ok = fd >= 0 && ::write(fd, header.data(), header.size()) == static_cast<ssize_t>(header.size()) &&
+         ::write(fd, frame.data(), frame.size()) == static_cast<ssize_t>(frame.size());
+    if (fd >= 0) ok = ::close(fd) == 0 && ok;
   }
-  return Seconds(start);
+  return {Seconds(start), ok};
 }
 
-double PlainRead(const std::string& dir, std::vector<uint8_t>& header, std::vector<uint8_t>& frame) {
+// Every file's header and pixels read whole.
+Pass PlainRead(const std::string& dir, std::vector<uint8_t>& header, std::vector<uint8_t>& frame) {
   const auto start = std::chrono::steady_clock::now();
-  for (int f = 0; f < kFrames; ++f) {
+  bool ok = true;
+  for (int f = 0; f < kFrames && ok; ++f) {
     const int fd = ::open(FramePath(dir, "plain", f).c_str(), O_RDONLY);
-    if (fd < 0) break;
-    const bool ok = ::read(fd, header.data(), header.size()) > 0 && ::read(fd, frame.data(), frame.size()) > 0;
-    ::close(fd);
-    if (!ok) break;
+    ok = fd >= 0 && ::read(fd, header.data(), header.size()) == static_cast<ssize_t>(header.size()) &&
+         ::read(fd, frame.data(), frame.size()) == static_cast<ssize_t>(frame.size());
+    if (fd >= 0) ::close(fd);
   }
-  return Seconds(start);
+  return {Seconds(start), ok};
 }
 
 StreamsErr OpenOn(StreamsFileDpx& dpx, FileEndpoint& io, bool write) {
@@ -68,35 +71,42 @@ StreamsErr OpenOn(StreamsFileDpx& dpx, FileEndpoint& io, bool write) {
 }
 
 // stem "check": that many check frames instead of kFrames of the image's.
-double DpxWrite(const std::string& dir, StreamsDataVideoImage& image, const char* stem = "ours",
-                int frames = kFrames) {
+Pass DpxWrite(const std::string& dir, StreamsDataVideoImage& image, const char* stem = "ours",
+              int frames = kFrames) {
   const bool check = std::string(stem) == "check";
   const auto start = std::chrono::steady_clock::now();
-  for (int f = 0; f < frames; ++f) {
+  bool ok = true;
+  for (int f = 0; f < frames && ok; ++f) {
     FileEndpoint io(FramePath(dir, stem, f), true);
     StreamsFileDpx dpx;
-    if (OpenOn(dpx, io, true) != 0) break;
+    ok = OpenOn(dpx, io, true) == 0;
+    if (!ok) break;
     image.SetType(6, static_cast<long long>(f));
     if (check) benchframes::CheckFrame(f, static_cast<uint8_t*>(image.QueryPointer(8)), kFrameBytes);
-    dpx.Write(image);
+    ok = dpx.Write(image) == 0;
+    ok = dpx.Close() == 0 && ok;
   }
-  return Seconds(start);
+  return {Seconds(start), ok};
 }
 
 // read: when set, gets the frames read, back to back.
-double DpxRead(const std::string& dir, StreamsDataVideoImage& image, const char* stem = "ours", int frames = kFrames,
-               std::vector<uint8_t>* read = nullptr) {
+// Every frame must come whole.
+Pass DpxRead(const std::string& dir, StreamsDataVideoImage& image, const char* stem = "ours", int frames = kFrames,
+             std::vector<uint8_t>* read = nullptr) {
   const auto start = std::chrono::steady_clock::now();
-  for (int f = 0; f < frames; ++f) {
+  bool ok = true;
+  for (int f = 0; f < frames && ok; ++f) {
     FileEndpoint io(FramePath(dir, stem, f), false);
     StreamsFileDpx dpx;
-    if (OpenOn(dpx, io, false) != 0) break;
+    ok = OpenOn(dpx, io, false) == 0;
+    if (!ok) break;
     image.SetType(6, static_cast<long long>(f));
-    if (dpx.Read(image) != 0 || read == nullptr) continue;
+    ok = dpx.Read(image) == 0 && static_cast<size_t>(image.QueryInt64(10)) == kFrameBytes;
+    if (!ok || read == nullptr) continue;
     const auto* data = static_cast<const uint8_t*>(image.QueryPointer(8));
     if (data) read->insert(read->end(), data, data + image.QueryInt64(10));
   }
-  return Seconds(start);
+  return {Seconds(start), ok};
 }
 
 // The pixel bytes of each file of a sequence, from the image offset in its
@@ -147,12 +157,13 @@ void BM_DpxSequenceWrite2160p(benchmark::State& state) {
                          PixelsInFiles(home.Path(), "check", benchframes::kCheckFrames),
                          benchframes::CheckFrames(benchframes::kCheckFrames, kFrameBytes));
   image = Image();
-  double ours = 0, plain = 0;
-  for (auto _ : state) {
-    ours += DpxWrite(home.Path(), image);
-    plain += PlainWrite(home.Path(), header, frame);
-  }
-  Report(state, ours, plain);
+  benchframes::Sides sides{"our DPX writer failed", "a plain write failed", true};
+  for (auto _ : state)
+    if (!sides.Round(
+            state, [&] { return DpxWrite(home.Path(), image); },
+            [&] { return PlainWrite(home.Path(), header, frame); }))
+      break;
+  Report(state, sides.ours, sides.plain);
 }
 
 void BM_DpxSequenceRead2160p(benchmark::State& state) {
@@ -166,14 +177,16 @@ void BM_DpxSequenceRead2160p(benchmark::State& state) {
   benchframes::CheckRead(state, "DPX read, against the frames written", read,
                          benchframes::CheckFrames(benchframes::kCheckFrames, kFrameBytes));
   image = Image();
-  DpxWrite(home.Path(), image);
-  PlainWrite(home.Path(), header, frame);
-  double ours = 0, plain = 0;
-  for (auto _ : state) {
-    ours += DpxRead(home.Path(), image);
-    plain += PlainRead(home.Path(), header, frame);
-  }
-  Report(state, ours, plain);
+  double written = 0;
+  Add(state, written, DpxWrite(home.Path(), image), "our DPX writer failed");
+  Add(state, written, PlainWrite(home.Path(), header, frame), "a plain write failed");
+  benchframes::Sides sides{"our DPX reader did not give every frame", "a plain read fell short", false};
+  for (auto _ : state)
+    if (!sides.Round(
+            state, [&] { return DpxRead(home.Path(), image); },
+            [&] { return PlainRead(home.Path(), header, frame); }))
+      break;
+  Report(state, sides.ours, sides.plain);
 }
 
 }  // namespace

@@ -29,21 +29,21 @@ using namespace benchframes;
 
 constexpr double kCaptureFps = 60000.0 / 1001.0;
 
-void OpenOn(StreamsFileMov& mov, FileEndpoint& io, bool write) {
+StreamsErr OpenOn(StreamsFileMov& mov, FileEndpoint& io, bool write) {
   StreamsDataFile file;
   file.SetType(write ? 2 : 3, 1LL);
   mov.Set(file);
   mov.Connect(io, 1);
-  mov.Open();
+  return mov.Open();
 }
 
 // Frames with their 48 kHz stereo 24-bit audio, as a capture writes them;
 // frames > 0: that many check frames instead of kFrames copies of frame.
-double MovWrite(const std::string& path, const std::vector<uint8_t>& frame, int frames = 0) {
+Pass MovWrite(const std::string& path, const std::vector<uint8_t>& frame, int frames = 0) {
   const auto start = std::chrono::steady_clock::now();
   FileEndpoint io(path, true);
   StreamsFileMov mov;
-  OpenOn(mov, io, true);
+  bool ok = OpenOn(mov, io, true) == 0;
   VyxTimeBase rate;
   rate.SetFrameRate(60000, 1001);
   StreamsDataVideoImage image;
@@ -57,15 +57,15 @@ double MovWrite(const std::string& path, const std::vector<uint8_t>& frame, int 
   format.SetChannelPaired(0, true);
   StreamsDataBlip blip;
   blip.SetType(4, format);
-  for (int f = 0; f < (frames ? frames : kFrames); ++f) {
+  for (int f = 0; f < (frames ? frames : kFrames) && ok; ++f) {
     image.SetType(6, static_cast<long long>(f));
     if (frames) CheckFrame(f, static_cast<uint8_t*>(image.QueryPointer(8)), frame.size());
-    mov.Write(image);
+    ok = mov.Write(image) == 0;
     blip.SetType(2, static_cast<long long>(format.GetFrameRequiredBufferSize(static_cast<uint32_t>(f), 60000, 1001)));
-    mov.Write(blip);
+    ok = ok && mov.Write(blip) == 0;
   }
-  mov.Close();
-  return Seconds(start);
+  ok = mov.Close() == 0 && ok;
+  return {Seconds(start), ok};
 }
 
 std::vector<int> Order() {
@@ -76,18 +76,20 @@ std::vector<int> Order() {
   return order;
 }
 
-double MovRandomRead(const std::string& path) {
+// Every frame must come whole.
+Pass MovRandomRead(const std::string& path) {
   const auto start = std::chrono::steady_clock::now();
   FileEndpoint io(path, false);
   StreamsFileMov mov;
-  OpenOn(mov, io, false);
+  bool ok = OpenOn(mov, io, false) == 0;
   StreamsDataVideoImage image;
   for (int f : Order()) {
+    if (!ok) break;
     image.SetType(6, static_cast<long long>(f));
-    mov.Read(image);
+    ok = mov.Read(image) == 0 && static_cast<size_t>(image.QueryInt64(10)) == FrameBytes();
   }
   mov.Close();
-  return Seconds(start);
+  return {Seconds(start), ok};
 }
 
 // The check frames read last to first, back to back.
@@ -107,13 +109,17 @@ std::vector<uint8_t> MovReadBackwards(const std::string& path, int frames) {
   return read;
 }
 
-double PlainRandomRead(const std::string& path, std::vector<uint8_t>& frame) {
+Pass PlainRandomRead(const std::string& path, std::vector<uint8_t>& frame) {
   const auto start = std::chrono::steady_clock::now();
   const int fd = ::open(path.c_str(), O_RDONLY);
-  for (int f : Order())
-    if (fd < 0 || ::pread(fd, frame.data(), frame.size(), static_cast<off_t>(frame.size()) * f) <= 0) break;
+  bool ok = fd >= 0;
+  for (int f : Order()) {
+    if (!ok) break;
+    ok = ::pread(fd, frame.data(), frame.size(), static_cast<off_t>(frame.size()) * f) ==
+         static_cast<ssize_t>(frame.size());
+  }
   if (fd >= 0) ::close(fd);
-  return Seconds(start);
+  return {Seconds(start), ok};
 }
 
 void BM_MovWrite2160p5994V210(benchmark::State& state) {
@@ -122,19 +128,16 @@ void BM_MovWrite2160p5994V210(benchmark::State& state) {
   MovWrite(home.Path() + "/check.mov", frame, kCheckFrames);
   CheckRead(state, "MOV write, read by ffmpeg, against the frames written", FfmpegPackets(home.Path() + "/check.mov"),
             CheckFrames(kCheckFrames, frame.size()));
-  double ours = 0, plain = 0, copy = 0;
-  // The order alternates and every write's dirty pages are flushed before
-  // the next write starts (untimed), so neither write is throttled by the
-  // other's writeback.
-  bool oursFirst = true;
+  double copy = 0;
+  Sides sides{"our movie writer failed", "a plain write failed", true};
   for (auto _ : state) {
-    if (oursFirst) ours += MovWrite(home.Path() + "/ours.mov", frame), ::sync();
-    plain += PlainWrite(home.Path() + "/plain.bin", frame);
-    ::sync();
-    if (!oursFirst) ours += MovWrite(home.Path() + "/ours.mov", frame), ::sync();
+    if (!sides.Round(
+            state, [&] { return MovWrite(home.Path() + "/ours.mov", frame); },
+            [&] { return PlainWrite(home.Path() + "/plain.bin", frame); }))
+      break;
     copy += Memcpy(frame);
-    oursFirst = !oursFirst;
   }
+  const double ours = sides.ours, plain = sides.plain;
   const double bytes = static_cast<double>(FrameBytes()) * kFrames * static_cast<double>(state.iterations());
   state.counters["GB_per_s"] = bytes / ours / 1e9;
   state.counters["capture_GB_per_s"] = static_cast<double>(FrameBytes()) * kCaptureFps / 1e9;
@@ -153,17 +156,17 @@ void BM_MovRandomRead2160pV210(benchmark::State& state) {
   for (int k = 0; k < kCheckFrames; ++k) CheckFrame(kCheckFrames - 1 - k, backwards.data() + frame.size() * k, frame.size());
   CheckRead(state, "MOV read last frame first, against the frames written", MovReadBackwards(home.Path() + "/check.mov", kCheckFrames),
             backwards);
-  MovWrite(home.Path() + "/ours.mov", frame);
-  PlainWrite(home.Path() + "/plain.bin", frame);
+  double written = 0;
+  Add(state, written, MovWrite(home.Path() + "/ours.mov", frame), "our movie writer failed");
+  Add(state, written, PlainWrite(home.Path() + "/plain.bin", frame), "a plain write failed");
   ::sync();
-  double ours = 0, plain = 0;
-  bool oursFirst = true;
-  for (auto _ : state) {
-    if (oursFirst) ours += MovRandomRead(home.Path() + "/ours.mov");
-    plain += PlainRandomRead(home.Path() + "/plain.bin", frame);
-    if (!oursFirst) ours += MovRandomRead(home.Path() + "/ours.mov");
-    oursFirst = !oursFirst;
-  }
+  Sides sides{"our movie reader did not give every frame", "a plain read fell short", false};
+  for (auto _ : state)
+    if (!sides.Round(
+            state, [&] { return MovRandomRead(home.Path() + "/ours.mov"); },
+            [&] { return PlainRandomRead(home.Path() + "/plain.bin", frame); }))
+      break;
+  const double ours = sides.ours, plain = sides.plain;
   const double reads = static_cast<double>(kFrames) * static_cast<double>(state.iterations());
   state.counters["frames_per_s"] = reads / ours;
   state.counters["plain_frames_per_s"] = reads / plain;

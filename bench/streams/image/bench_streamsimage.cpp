@@ -69,7 +69,11 @@ struct Frames {
         src(Varied(size_t(srcRow) * kH)), dst(size_t(dstRow) * kH), theirs(dst.size()) {
     conv.Open();
   }
-  void Ours() { conv.Convert(dst.data(), dstRow, t, src.data(), srcRow, f, kW, kH); }
+  // A conversion that answers an error counts in failed.
+  void Ours() {
+    if (conv.Convert(dst.data(), dstRow, t, src.data(), srcRow, f, kW, kH) != 0) ++failed;
+  }
+  long failed = 0;
 };
 
 // tolerance: the rounding by which our output and libswscale's may differ.
@@ -84,13 +88,19 @@ void Convert(benchmark::State& state, const char* from, const char* to, AVPixelF
     vyxbench::Sws sws(kW, kH, peerFrom, kW, kH, peerTo, SWS_POINT);
     if (bt709) sws.UseBt709();
     ours();
-    sws(x.src.data(), x.srcRow, x.theirs.data(), x.dstRow);
     const std::string what = std::string(from) + " to " + to + " beside libswscale";
+    if (x.failed || !sws(x.src.data(), x.srcRow, x.theirs.data(), x.dstRow)) {
+      vyxbench::Fail(state, what + ": " + (x.failed ? "ours" : "libswscale") + " did not convert the frame");
+      return;
+    }
     vyxbench::Samples samples;
     samples.bits = bits;
     samples.first = bt709 ? 1 : 0;
     samples.every = bt709 ? 2 : 1;
-    vyxbench::CheckOutput(state, what.c_str(), x.dst.data(), x.theirs.data(), x.dst.size(), samples, tolerance);
+    if (!vyxbench::CheckOutput(state, what.c_str(), x.dst.data(), x.theirs.data(), x.dst.size(), samples, tolerance)) {
+      vyxbench::Fail(state, what + ": the two differ");
+      return;
+    }
   }
   for (auto _ : state) ours();
   for (int threads : kThreads) {
@@ -98,7 +108,9 @@ void Convert(benchmark::State& state, const char* from, const char* to, AVPixelF
     vyxbench::Sws sws(kW, kH, peerFrom, kW, kH, peerTo, SWS_POINT, threads);
     if (bt709) sws.UseBt709();
     Report(state, "vs_swscale", threads, ours, [&] { sws(x.src.data(), x.srcRow, x.theirs.data(), x.dstRow); });
+    vyxbench::NoFailures(state, sws.failures, "libswscale at " + std::to_string(threads) + " threads");
   }
+  vyxbench::NoFailures(state, x.failed, "our converter");
 }
 
 void BM_Convert2vuyToBgra(benchmark::State& s) { Convert(s, "2vuy", "BGRA", AV_PIX_FMT_UYVY422, AV_PIX_FMT_BGRA, 8, 2); }
@@ -121,7 +133,10 @@ void BM_ConvertV210To2vuy(benchmark::State& state) {
     vyxbench::PinnedTo pin(threads);
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_V210);
     AVCodecContext* dec = codec ? avcodec_alloc_context3(codec) : nullptr;
-    if (!dec) continue;
+    if (!dec) {
+      vyxbench::Fail(state, "no v210 decoder in FFmpeg");
+      break;
+    }
     // Slice threads: each call decodes its own frame, as ours converts one.
     // Frame threads would hold the frame back and answer the call at once.
     dec->width = kW, dec->height = kH, dec->thread_count = threads;
@@ -150,8 +165,9 @@ void BM_ConvertV210To2vuy(benchmark::State& state) {
       if (threads == kThreads[0]) {
         ours();
         yardstick();
-        vyxbench::CheckOutput(state, "v210 to 2vuy beside the v210 decoder and libswscale", x.dst.data(),
-                              x.theirs.data(), x.dst.size(), {}, 1);
+        if (!vyxbench::CheckOutput(state, "v210 to 2vuy beside the v210 decoder and libswscale", x.dst.data(),
+                                   x.theirs.data(), x.dst.size(), {}, 1))
+          vyxbench::Fail(state, "v210 to 2vuy: ours and the yardstick's differ");
       }
       Report(state, "vs_v210dec_swscale", threads, ours, yardstick);
       // The decoder alone: the part of the yardstick's work that is not
@@ -160,16 +176,18 @@ void BM_ConvertV210To2vuy(benchmark::State& state) {
         if (decode()) av_frame_unref(planar);
       };
       Report(state, "vs_v210dec", threads, ours, decoder, "v210dec_ms");
-      if (missed > 0) {
-        const std::string why = "FFmpeg's v210 decoder gave no frame in " + std::to_string(missed) + " calls at " +
-                                std::to_string(threads) + " threads";
-        state.SkipWithError(why.c_str());
-      }
+      if (missed > 0)
+        vyxbench::Fail(state, "FFmpeg's v210 decoder gave no frame in " + std::to_string(missed) + " calls at " +
+                                  std::to_string(threads) + " threads");
+      vyxbench::NoFailures(state, sws.failures, "libswscale at " + std::to_string(threads) + " threads");
+    } else {
+      vyxbench::Fail(state, "FFmpeg's v210 decoder did not open");
     }
     av_frame_free(&planar);
     av_packet_free(&packet);
     avcodec_free_context(&dec);
   }
+  vyxbench::NoFailures(state, x.failed, "our converter");
 }
 
 void BM_ScaleNearest2160To1080Bgra(benchmark::State& state) {
@@ -181,14 +199,19 @@ void BM_ScaleNearest2160To1080Bgra(benchmark::State& state) {
   in.SetType(4, static_cast<long long>(C("BGRA")));
   in.SetType(1, kW), in.SetType(2, kH), in.SetType(5, kW * 4), in.SetType(10, static_cast<long long>(kW) * kH * 4);
   out.SetType(1, dw), out.SetType(2, dh);
-  auto ours = [&] { scaler.Do(in, out); };
+  long failed = 0;
+  auto ours = [&] {
+    if (scaler.Do(in, out) != 0) ++failed;
+  };
   for (auto _ : state) ours();
   vyxbench::Buffer<uint8_t> src = Varied(size_t(kW) * kH * 4), dst(size_t(dw) * dh * 4);
   for (int threads : kThreads) {
     vyxbench::PinnedTo pin(threads);
     vyxbench::Sws sws(kW, kH, AV_PIX_FMT_BGRA, dw, dh, AV_PIX_FMT_BGRA, SWS_POINT, threads);
     Report(state, "vs_swscale", threads, ours, [&] { sws(src.data(), kW * 4, dst.data(), dw * 4); });
+    vyxbench::NoFailures(state, sws.failures, "libswscale at " + std::to_string(threads) + " threads");
   }
+  vyxbench::NoFailures(state, failed, "our scaler");
 }
 
 }  // namespace
