@@ -10,7 +10,7 @@ the frame cut by it, video and audio, and -count_frames counts those frames;
 Lumaro's own reader opens the movie with as many frames.
 
 Killed early: the same, right after the journal first names a frame; the
-next start rebuilds what reached the disk and says so.
+next start rebuilds what reached the disk, that frame at least, and says so.
 
 Every movie, rebuilt or stopped, has its picture and each sound track of
 one length. A copy of a journal put back beside its finished movie changes
@@ -78,6 +78,24 @@ def journal_writes(journal, count):
             sizes.append(size)
         return len(sizes) > count
     return wait_for(grew, 60)
+
+
+def journal_frames(journal):
+    """The frames the journal names: records of kind 6 after its magic, each
+    behind a head of kind, size, check and padding."""
+    try:
+        with open(journal, "rb") as f:
+            data = f.read()
+    except OSError:
+        return 0
+    at, frames = 8, 0
+    while at + 16 <= len(data):
+        kind, size = int.from_bytes(data[at:at + 4], "little"), int.from_bytes(data[at + 4:at + 8], "little")
+        if at + 16 + size > len(data):
+            break
+        frames += kind == 6
+        at += 16 + size
+    return frames
 
 
 def probe(path, *args):
@@ -194,8 +212,8 @@ def killed_early(codec):
     if not check(movie is not None, f"{codec} early: a recording with its journal beside the movie"):
         proc.kill()
         return
-    # The journal holds its start record alone until a frame is named.
-    check(journal_writes(journal, 1), f"{codec} early: the journal names the first frame")
+    # Sound may be named before the first frame, when the frame comes late.
+    check(wait_for(lambda: journal_frames(journal) > 0, 60), f"{codec} early: the journal names the first frame")
     proc.kill()
     proc.wait()
     proc = home.start()

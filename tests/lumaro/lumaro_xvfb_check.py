@@ -189,9 +189,9 @@ def run():
     check(status == 200 and headers["Content-Type"] == "application/json", "the scripting server answers")
     get("/app/set_size/1100x760")
     get("/app/set_position/30,40")
-    time.sleep(0.5)
+    check(wait_for(lambda: value("/app/size") == {"w": 1100, "h": 760}, 60),
+          f"/app/size after set_size: {value('/app/size')!r}")
     status, headers, body = get("/app/size")
-    check(json.loads(body) == {"value": {"w": 1100, "h": 760}}, f"/app/size after set_size: {body!r}")
     check(headers["Content-Length"] == str(len(body)), "Content-Length counts the body")
     check(value("/viewer/loaded_file") is None, "nothing loaded")
     ss = subprocess.run(["ss", "-Hltn", f"sport = :{port}"], capture_output=True, text=True).stdout.split()

@@ -47,6 +47,20 @@ def wait_for(predicate, seconds, step=0.1):
     return predicate()
 
 
+def shown_windows(env, pattern):
+    """The top-level windows of the X display in env whose title matches
+    pattern and that are mapped: title -> window id. A window that is only
+    created has its title already, but no picture to grab."""
+    out = subprocess.run(["xwininfo", "-root", "-children"], env=env, capture_output=True, text=True).stdout
+    found = {}
+    for m in re.finditer(r'^\s+(0x[0-9a-f]+) "([^"]*)"', out, re.M):
+        if re.search(pattern, m.group(2)):
+            state = subprocess.run(["xwininfo", "-id", m.group(1)], env=env, capture_output=True, text=True).stdout
+            if "Map State: IsViewable" in state:
+                found[m.group(2)] = m.group(1)
+    return found
+
+
 def image_size(path):
     """An image's (width, height), through ImageMagick."""
     out = subprocess.run(["identify", "-format", "%w %h", path], capture_output=True, text=True, check=True)

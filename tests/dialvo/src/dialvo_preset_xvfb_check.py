@@ -20,7 +20,7 @@ import time
 import urllib.parse
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from vyxtestshm import check, finish, image_pixels, runtime_folder, wait_for, work_folder  # noqa: E402
+from vyxtestshm import check, finish, image_pixels, runtime_folder, shown_windows, wait_for, work_folder  # noqa: E402
 
 DIALVO, ZKR4SIM, ARTIFACTS = sys.argv[1:4]
 os.makedirs(ARTIFACTS, exist_ok=True)
@@ -45,10 +45,8 @@ def run(*args):
 
 
 def windows(pattern):
-    """Top-level windows whose title matches: title -> window id."""
-    out = run("xwininfo", "-root", "-children").stdout
-    return {m.group(2): m.group(1) for m in re.finditer(r'^\s+(0x[0-9a-f]+) "([^"]*)"', out, re.M)
-            if re.search(pattern, m.group(2))}
+    """Shown top-level windows whose title matches: title -> window id."""
+    return shown_windows(env, pattern)
 
 
 def main_window():

@@ -13,7 +13,8 @@ import sys
 import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from vyxtestshm import check, finish, image_pixels, image_size, runtime_folder, wait_for, work_folder  # noqa: E402
+from vyxtestshm import (check, failures, finish, image_pixels, image_size, runtime_folder,  # noqa: E402
+                        shown_windows, wait_for, work_folder)
 
 DIALVO, ZKR4SIM, ARTIFACTS = sys.argv[1:4]
 os.makedirs(ARTIFACTS, exist_ok=True)
@@ -27,17 +28,26 @@ def sim(*args):
 
 
 def windows():
-    """Top-level windows titled by Dialvo: title -> window id."""
-    out = subprocess.run(["xwininfo", "-root", "-children"], env=env, capture_output=True, text=True).stdout
-    found = {}
-    for m in re.finditer(r'^\s+(0x[0-9a-f]+) "([^"]*Vyx Dialvo[^"]*)"', out, re.M):
-        found[m.group(2)] = m.group(1)
-    return found
+    """Dialvo's shown windows: title -> window id."""
+    return shown_windows(env, "Vyx Dialvo")
 
 
 def grab(window, path):
     subprocess.run(["import", "-window", window, path], env=env, check=True)
     return path
+
+
+def painted(wid, path):
+    """Grabs the window until two grabs in a row agree and show more than one
+    colour: the window has been drawn and holds still."""
+    last = [None]
+
+    def settled():
+        pixels = image_pixels(grab(wid, path))
+        same = pixels == last[0] and len(set(pixels[::97])) > 1
+        last[0] = pixels
+        return same
+    return wait_for(settled, 60)
 
 
 def near(colour, target, slack=40):
@@ -56,16 +66,19 @@ os.makedirs(os.path.join(home, ".config", "Vyx"), exist_ok=True)
 with open(os.path.join(home, ".config", "Vyx", "Dialvo.conf"), "w") as conf:
     conf.write("[General]\nposition0=@Point(0 0)\nposition1=@Point(640 0)\n")
 
+
 app = subprocess.Popen([DIALVO, "-M"], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
 try:
-    check(wait_for(lambda: len(windows()) == 2, 60), "one window per device")
-    time.sleep(1.0)
+    if not check(wait_for(lambda: len(windows()) == 2, 60), "one window per device"):
+        print(subprocess.run(["xwininfo", "-root", "-children"], env=env, capture_output=True, text=True).stdout)
     found = windows()
     print("windows:", found)
     shots = {}
     for title, wid in found.items():
         serial = "sim0" if "Tulq4K" in title else "sim1"
-        shots[serial] = (wid, grab(wid, os.path.join(ARTIFACTS, f"dialvo-{serial}.png")))
+        path = os.path.join(ARTIFACTS, f"dialvo-{serial}.png")
+        check(painted(wid, path), f"the window of {serial} is drawn")
+        shots[serial] = (wid, path)
     check(set(shots) == {"sim0", "sim1"}, "the windows name both devices")
     if set(shots) == {"sim0", "sim1"}:
         # 640 wide; the Tulq4K's frame buffer makes its window 148 taller, the Wiv's 21.
@@ -121,6 +134,9 @@ finally:
         out, _ = app.communicate()
     with open(os.path.join(ARTIFACTS, "dialvo-xvfb.log"), "wb") as log:
         log.write(out or b"")
+    if failures or sys.exc_info()[0]:
+        print("dialvo ended with %s; the end of its output:" % app.returncode)
+        print("\n".join((out or b"").decode(errors="replace").splitlines()[-40:]))
 
 # "-M" then "-m": one window on the built-in simulated devices, never none.
 # A start can take long on a loaded machine or a sanitizer build; the wait
@@ -129,9 +145,12 @@ both_log = open(os.path.join(ARTIFACTS, "dialvo-xvfb-both.log"), "wb")
 both = subprocess.Popen([DIALVO, "-M", "-m"], env=env, stdout=both_log, stderr=subprocess.STDOUT)
 try:
     shown = wait_for(lambda: both.poll() is not None or any(t.endswith("Vyx Dialvo") for t in windows()), 60)
-    check(shown and both.poll() is None,
-          "-M -m opens a window on the simulated devices" +
-          ("" if both.poll() is None else f" (it ended with {both.returncode}; see dialvo-xvfb-both.log)"))
+    if not check(shown and both.poll() is None,
+                 "-M -m opens a window on the simulated devices" +
+                 ("" if both.poll() is None else f" (it ended with {both.returncode}; see dialvo-xvfb-both.log)")):
+        print("windows:", windows())
+        with open(os.path.join(ARTIFACTS, "dialvo-xvfb-both.log"), "rb") as log:
+            print("\n".join(log.read().decode(errors="replace").splitlines()[-40:]))
 finally:
     both.terminate()
     try:

@@ -88,7 +88,7 @@ def play_and_save(movie, serial, out, keys):
         window = None
         deadline = time.time() + 30
         while time.time() < deadline and window is None:
-            found = run("xdotool", "search", "--name", "cc.mov", text=True).stdout.split()
+            found = run("xdotool", "search", "--onlyvisible", "--name", "cc.mov", text=True).stdout.split()
             window = found[0] if found else None
             time.sleep(0.3)
         if window is None:

@@ -55,7 +55,7 @@ proc = subprocess.Popen([PELMTV, movie], env=env, stdout=subprocess.DEVNULL, std
 window = None
 deadline = time.time() + 30
 while time.time() < deadline and window is None:
-    out = run("xdotool", "search", "--name", "bars.mov", text=True).stdout.split()
+    out = run("xdotool", "search", "--onlyvisible", "--name", "bars.mov", text=True).stdout.split()
     window = out[0] if out else None
     time.sleep(0.3)
 check(window is not None, "document window found")
