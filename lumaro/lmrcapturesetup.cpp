@@ -537,6 +537,24 @@ QString LmrCaptureSetup::fileNameProblem(const QString& fileName, const QString&
 QString LmrCaptureSetup::recordingStartProblem(const QString& folder, const QString& fileName) {
   const QString problem = fileNameProblem(fileName, folder);
   if (!problem.isEmpty()) return problem;
+  // The movie's recording log: the movie is being written, or is rebuilt
+  // from it at the next start. Opening the movie would empty it first.
+  const QFileInfo log(QDir(folder), fileName + QString::fromLatin1(StreamsFileMovJournal::kSuffix));
+  if (log.exists() || log.isSymLink())
+    return tr("A recording log \"%1\" is beside the movie: another recording is writing it, or one that ended "
+              "without finishing left it, and the next start of Lumaro finishes the movie from it. No recording was "
+              "started.")
+        .arg(QDir::toNativeSeparators(log.absoluteFilePath()));
+  // Only a file of its own is recorded into.
+  const QFileInfo target(QDir(folder), fileName);
+  const QString shown = QDir::toNativeSeparators(target.absoluteFilePath());
+  if (target.isSymLink())
+    return tr("\"%1\" is a link, and a recording writes only into a file of its own, so none was started.").arg(shown);
+  if (target.isDir())
+    return tr("\"%1\" is a folder, and a recording writes only into a file, so none was started.").arg(shown);
+  if (target.exists() && !target.isFile())
+    return tr("\"%1\" is a named pipe or a device, and a recording writes only into a file, so none was started.")
+        .arg(shown);
   double freeSpace = 0.0, totalSpace = 0.0;
   if (LMR::getFreeTotalSpace(folder, freeSpace, totalSpace) && freeSpace < kMinimumFreeGigabytes)
     return tr("Only %1 is free on the disk of \"%2\": a recording needs at least 1 GB free, so none was started.")

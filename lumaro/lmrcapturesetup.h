@@ -74,7 +74,9 @@ public:
   // keep its journal beside it. Empty when the name will do.
   static QString fileNameProblem(const QString& fileName, const QString& folder);
   // Why a recording cannot start into the file of that name in the folder:
-  // the name's problem, or too little free space. Empty when it can.
+  // the name's problem, a recording log of that movie, something other than
+  // a file (a link, a folder, a pipe) under that name, or too little free
+  // space. Empty when it can.
   static QString recordingStartProblem(const QString& folder, const QString& fileName);
   // Below this much free space (gigabytes) no recording starts or goes on.
   static constexpr double kMinimumFreeGigabytes = 1.0;

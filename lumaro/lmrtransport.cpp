@@ -811,6 +811,15 @@ void LmrTransport::record(int type) {
   m_state->Set(media);
 
   m_state->setClipPath(path);
+  if (m_state->writtenClipFailed()) {
+    m_state->setClipPath(QString());
+    const QString text = tr("The movie \"%1\" could not be opened for writing (the log says why), so no recording "
+                            "was started.")
+                             .arg(QDir::toNativeSeparators(path));
+    qWarning().noquote() << text;
+    QMessageBox::critical(this, QStringLiteral("Capture error"), text, QMessageBox::Ok);
+    return;
+  }
   EngineDataLumaro mode;
   m_state->Query(mode);
   mode.SetType(2, LMR::qstringToStreamsPath(m_state->clipPath()));

@@ -617,7 +617,10 @@ StreamsErr LmrViewerState::ReplaceClip(StreamsData& file) {
     clip->Set(clipMedia);
   }
   if (openClipOnCreate) result = clip->Open();
-  if (file.QueryBool(2)) {
+  // A file the clip did not open is not its own: nothing of it is removed
+  // when the clip closes.
+  m_writtenClipFailed = file.QueryBool(2) && openClipOnCreate && result != 0;
+  if (file.QueryBool(2) && !m_writtenClipFailed) {
     StreamsPath path;
     file.QueryType(1, path);
     NoteWrittenFile(path);

@@ -73,6 +73,9 @@ public:
   StreamsErr closeClip();
   // Closes the clip at the end of a recording; recordingEnd tells how it went.
   StreamsErr closeRecordedClip();
+  // Whether the last clip set for writing failed to open (its file was not
+  // made, or its movie could not start).
+  bool writtenClipFailed() const { return m_writtenClipFailed; }
   // In capture with the engine idle: when the device's default video format
   // is no longer the one it was set up with, sets device and engine up again
   // as at the start; whether it did.
@@ -169,6 +172,7 @@ private:
     bool recorded = false;  // a record command went to the engine for it
   };
   WrittenFile m_written;
+  bool m_writtenClipFailed = false;
   void NoteWrittenFile(const StreamsPath& path);
   StreamsErr CloseClipModule(long long framesWritten);
   long long FramesWrittenNow();

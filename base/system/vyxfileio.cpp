@@ -16,6 +16,7 @@
 
 #include "vyxdebug.h"
 #include "vyxmemory.h"
+#include "vyxplatform.h"
 #include "vyxsystemtime.h"
 
 // VyxFileIO -------------------------------------------------------------------
@@ -43,7 +44,18 @@ VyxStatus VyxFileIO::Open(const std::string& name, uint32_t options, uint32_t pr
     }
     if (!mode)
         return VyxStatusBadParameter;
-    mStream = std::fopen(name.c_str(), mode);
+    if (options & kVyxFileRead) {
+        // Only a regular file is read: a named pipe would hold the open
+        // until someone writes into it.
+        const int fd = vyxplatform::OpenRegularFile(name, nullptr);
+        if (fd < 0)
+            return VyxStatusFailure;
+        mStream = fdopen(fd, mode);
+        if (!mStream)
+            close(fd);
+    } else {
+        mStream = std::fopen(name.c_str(), mode);
+    }
     if (!mStream)
         return VyxStatusFailure;
 #ifdef F_NOCACHE

@@ -129,8 +129,17 @@ void* VyxMemory::AllocateShared(uint64_t* size, const char* shareName) {
         VYX_REPORT_ERROR("VyxMemory::AllocateShared  shm_open failed");
         return nullptr;
     }
-    // The same bits whatever the process's file-creation mask.
-    fchmod(fd, kSharedMode);
+    // The same bits whatever the process's file-creation mask. An object
+    // someone else made under this user's name is not used, nor changed: its
+    // maker could read and change every byte.
+    struct stat made {};
+    if (fstat(fd, &made) == 0 && made.st_uid == geteuid()) fchmod(fd, kSharedMode);
+    std::string why;
+    if (!vyxplatform::SharedMemoryPrivate(fd, "/dev/shm" + objectName, &why)) {
+        close(fd);
+        VYX_REPORT_ERROR("VyxMemory::AllocateShared  %s", why.c_str());
+        return nullptr;
+    }
 
     // Grow the object to the request, never shrink it: another process may
     // have it mapped at a greater length.

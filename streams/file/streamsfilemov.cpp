@@ -329,9 +329,8 @@ void StreamsFileMov::UpdateDurations(CMovTrack& track, const VyxTimeBase& rate) 
   track.mdhd.duration = track.tkhd.duration = Units(seconds * static_cast<double>(rate.GetFrameTimeScale()));
 }
 
-// The journal is written after each of the first two frames (the first
-// one's last bytes are on disk once the second follows it), then about once
-// a second; a write due after a picture waits for that frame's sound once
+// The journal is written after each of the first two frames, then about
+// once a second; a write due after a picture waits for that frame's sound once
 // the movie has sound, so that the journal names as much sound as picture.
 StreamsErr StreamsFileMov::Write(StreamsData& data) {
   if (m_header == nullptr) return 3;

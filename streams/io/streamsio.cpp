@@ -1,5 +1,7 @@
 #include "streamsio.h"
 
+#include <cstdio>
+
 #include <sys/stat.h>
 
 #include <cstring>
@@ -67,7 +69,10 @@ StreamsErr StreamsIoFile::Open() {
     if (sep != std::string::npos && sep > 0) ::mkdir(path.substr(0, sep).c_str(), 0744);
   }
   if (write && !read) {
-    if (!m_writer.Open(path)) return 5;
+    if (!m_writer.Open(path)) {
+      std::fprintf(stderr, "%s: it is not written\n", m_writer.Why().c_str());
+      return 5;
+    }
     m_openedPath = path;
     m_openedForWrite = true;
     return 0;

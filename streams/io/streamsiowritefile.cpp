@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 
@@ -34,7 +35,10 @@ bool StreamsIoWriteFile::Open(const std::string& path) {
   m_direct = m_failed = false;
   m_held = 0;
   m_bufferStart = m_position = m_size = m_startedTo = m_droppedTo = 0;
-  const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+  m_why.clear();
+  // Neither through a link nor waiting for a pipe's reader; emptied only
+  // once it is known to be a regular file.
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
   if (m_allowDirect) {
     if (m_buffer == nullptr) m_buffer = static_cast<unsigned char*>(std::aligned_alloc(kBlock, kBufferBytes));
     // Filesystems without direct I/O refuse the open with EINVAL.
@@ -42,7 +46,31 @@ bool StreamsIoWriteFile::Open(const std::string& path) {
     m_direct = m_fd >= 0;
   }
   if (m_fd < 0) m_fd = ::open(path.c_str(), flags, 0666);
-  if (m_fd < 0) return false;
+  if (m_fd < 0) {
+    const int error = errno;
+    m_direct = false;
+    if (error == ELOOP)
+      m_why = path + " is a symbolic link";
+    else if (error == EISDIR)
+      m_why = path + " is a folder";
+    else if (error == ENXIO)
+      m_why = path + " is not a regular file";
+    else
+      m_why = path + ": " + std::strerror(error);
+    return false;
+  }
+  struct stat st {};
+  const bool known = fstat(m_fd, &st) == 0;
+  const int opened = fcntl(m_fd, F_GETFL);
+  if (!known || !S_ISREG(st.st_mode) || opened < 0 || fcntl(m_fd, F_SETFL, opened & ~O_NONBLOCK) != 0 ||
+      ftruncate(m_fd, 0) != 0) {
+    const int error = errno;
+    m_why = known && !S_ISREG(st.st_mode) ? path + " is not a regular file" : path + ": " + std::strerror(error);
+    ::close(m_fd);
+    m_fd = -1;
+    m_direct = false;
+    return false;
+  }
   // tmpfs may take O_DIRECT, but its pages are the file: going through the
   // buffer would only add a copy.
   const bool tmpfs = OnTmpfs(m_fd);
@@ -95,15 +123,19 @@ bool StreamsIoWriteFile::FlushFull() {
   return true;
 }
 
-// The last, partial block goes out padded to a whole block, and the file is
-// cut back to the bytes written.
-bool StreamsIoWriteFile::FlushTail() {
-  if (m_held == 0) return true;
+// Everything held goes out, the last, partial block padded to a whole block,
+// and the file is cut back to the bytes written. The bytes stay held.
+bool StreamsIoWriteFile::WriteHeld() {
   const size_t padded = (m_held + kBlock - 1) / kBlock * kBlock;
   std::memset(m_buffer + m_held, 0, padded - m_held);
   bool ok = WriteAt(m_buffer, padded, m_bufferStart);
   if (!ok && errno == EINVAL && LeaveDirect()) ok = WriteAt(m_buffer, m_held, m_bufferStart);
-  if (ok && ftruncate(m_fd, m_size) != 0) ok = false;
+  return ok && ftruncate(m_fd, m_size) == 0;
+}
+
+bool StreamsIoWriteFile::FlushTail() {
+  if (m_held == 0) return true;
+  const bool ok = WriteHeld();
   m_bufferStart += static_cast<long long>(m_held);
   m_held = 0;
   return ok;
@@ -190,29 +222,22 @@ bool StreamsIoWriteFile::Seek(long long offset, int whence) {
   return true;
 }
 
+// Every byte held goes to the file. The last partial block stays held, to be
+// written again whole with what follows it; the whole blocks before it are
+// done with.
 bool StreamsIoWriteFile::Push() {
   if (!IsOpen()) return false;
-  const size_t whole = m_held - m_held % kBlock;
-  if (!m_direct || whole == 0) return true;
-  const size_t rest = m_held - whole;
-  m_held = whole;
-  if (!FlushFull()) {
-    m_held += rest;
+  if (!m_direct || m_held == 0) return true;
+  if (!WriteHeld()) {
     m_failed = true;
     return false;
   }
-  std::memmove(m_buffer, m_buffer + whole, rest);
-  m_held = rest;
-  // A filesystem that turned out to refuse direct writes takes the rest as
-  // it is, as everything after it.
-  if (!m_direct && rest > 0) {
-    if (!WriteAt(m_buffer, rest, m_bufferStart)) {
-      m_failed = true;
-      return false;
-    }
-    m_bufferStart += static_cast<long long>(rest);
-    m_held = 0;
-  }
+  // A filesystem that turned out to refuse direct writes has taken it all as
+  // it is, as it takes everything after it.
+  const size_t done = m_direct ? m_held - m_held % kBlock : m_held;
+  std::memmove(m_buffer, m_buffer + done, m_held - done);
+  m_bufferStart += static_cast<long long>(done);
+  m_held -= done;
   return true;
 }
 

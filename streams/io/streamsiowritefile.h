@@ -22,8 +22,11 @@ public:
   explicit StreamsIoWriteFile(bool allowDirect = true);
   ~StreamsIoWriteFile();
 
-  // Creates the file or empties it. False when it cannot be opened.
+  // Creates the file or empties it. False when it cannot be opened, or is
+  // not a regular file (a folder, a named pipe, a device or a link): Why()
+  // then says so.
   bool Open(const std::string& path);
+  const std::string& Why() const { return m_why; }
   bool IsOpen() const { return m_fd >= 0; }
   // True while writes go around the page cache.
   bool IsDirect() const { return m_direct; }
@@ -36,8 +39,8 @@ public:
   long long Size() const { return m_size; }
   // SEEK_SET, SEEK_CUR or SEEK_END; false for a position before the start.
   bool Seek(long long offset, int whence);
-  // Writes out the whole blocks held, so that a writer killed later leaves
-  // all but the last partial block on disk; false when the write failed.
+  // Writes out every byte held, so that a writer killed later leaves them
+  // all on disk; false when the write failed.
   bool Push();
   // Writes what is held and closes the file; false when any write since
   // Open failed, the last one included.
@@ -50,10 +53,12 @@ private:
   bool WriteAt(const void* data, size_t size, long long offset);
   bool FlushFull();
   bool FlushTail();
+  bool WriteHeld();
   bool LeaveDirect();
   void DropBehind();
 
   bool m_allowDirect;
+  std::string m_why;
   int m_fd = -1;
   bool m_direct = false;
   bool m_dropBehind = false;

@@ -103,12 +103,15 @@ FileSizeLimit::~FileSizeLimit() {
   std::signal(SIGXFSZ, m_oldHandler);
 }
 
-MessageBoxAnswerer::MessageBoxAnswerer() {
-  connect(&m_timer, &QTimer::timeout, this, [this] {
+MessageBoxAnswerer::MessageBoxAnswerer(const QString& choice) {
+  connect(&m_timer, &QTimer::timeout, this, [this, choice] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (box == nullptr) return;
     texts << box->text();
+    if (onBox) onBox(box->text());
     QAbstractButton* button = box->defaultButton();
+    for (QAbstractButton* offered : box->buttons())
+      if (!choice.isEmpty() && offered->text() == choice) button = offered;
     if (button == nullptr) button = box->buttons().value(0);
     if (button)
       button->click();

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
+
 #include <sys/resource.h>
 
 #include <csignal>
@@ -37,11 +39,14 @@ private:
 };
 
 // Answers every modal message box that opens while it lives with its
-// default button, and keeps the boxes' texts.
+// default button (or the button of that text, when the box has one), and
+// keeps the boxes' texts.
 class MessageBoxAnswerer : public QObject {
 public:
-  MessageBoxAnswerer();
+  explicit MessageBoxAnswerer(const QString& choice = QString());
   QStringList texts;
+  // Called with each box's text before it is answered.
+  std::function<void(const QString&)> onBox;
 
 private:
   QTimer m_timer;

@@ -83,6 +83,12 @@ class RecordingEnds : public ::testing::Test {
     return status.QueryInt64(key);
   }
   static LmrCaptureSetup* Panel(LmrMainWindow& window) { return window.viewer()->modeSettings()->captureSetup(); }
+  // Clip names made of the File Name field alone.
+  static void NameByFileNameAlone(LmrCaptureSetup* panel) {
+    for (QCheckBox* box : {(QCheckBox*)panel->useReelBox(), (QCheckBox*)panel->useSceneBox(), (QCheckBox*)panel->useTakeBox()})
+      box->setChecked(false);
+    panel->useFileNameBox()->setChecked(true);
+  }
   QStringList Files(const QString& in) const { return QDir(in).entryList(QDir::Files); }
   QStringList Movies() const { return QDir(folder).entryList({QStringLiteral("*.mov")}, QDir::Files); }
   // Capture mode with the set-up panel on screen.
@@ -204,9 +210,7 @@ TEST_F(RecordingEnds, ANameTheFolderCannotTakeIsRefused) {
   LmrMainWindow window(nullptr);
   ASSERT_NO_FATAL_FAILURE(Show(window));
   LmrCaptureSetup* panel = Panel(window);
-  for (QCheckBox* box : {(QCheckBox*)panel->useReelBox(), (QCheckBox*)panel->useSceneBox(), (QCheckBox*)panel->useTakeBox()})
-    box->setChecked(false);
-  panel->useFileNameBox()->setChecked(true);
+  NameByFileNameAlone(panel);
   const QString ext = QLatin1Char('.') + panel->fileExtension();
 
   struct Case {
@@ -251,6 +255,109 @@ TEST_F(RecordingEnds, ANameTheFolderCannotTakeIsRefused) {
     }
   }
   EXPECT_EQ(window.scriptSetUserParam(QStringLiteral("file_name"), QStringLiteral("fine")), QString());
+}
+
+// A start into a name that is not plainly a movie of the user's to
+// replace: a movie with a recording log beside it (another recording's, or
+// one the next start rebuilds), a folder, a named pipe no one reads, a link.
+// Refused in words before the overwrite question, even for a user who would
+// answer "Overwrite", and everything is left as it was. A log that appears
+// while the question is open fails the start, told, with no clip.
+TEST_F(RecordingEnds, AStartIntoANameThatIsNotPlainlyAMovieIsRefused) {
+  LmrMainWindow window(nullptr);
+  ASSERT_NO_FATAL_FAILURE(Show(window));
+  LmrCaptureSetup* panel = Panel(window);
+  NameByFileNameAlone(panel);
+  const QString ext = QLatin1Char('.') + panel->fileExtension();
+  const QString elsewhere = QString::fromStdString(vyxtest::MakeTempFolder("ends-elsewhere")) + QStringLiteral("/theirs");
+  auto bytesOf = [](const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(cannot be read)");
+  };
+  auto write = [](const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+  };
+  const QByteArray movieBytes(40000, 'm'), logBytes(300, 'j');
+  enum Kind { kLogBeside, kFolder, kPipe, kLink, kLogDuringTheQuestion };
+  const struct {
+    Kind kind;
+    const char* name;
+    const char* said;  // %1 the movie's path, %2 its log's
+  } cases[] = {
+      {kLogBeside, "logged",
+       "A recording log \"%2\" is beside the movie: another recording is writing it, or one that ended without "
+       "finishing left it, and the next start of Lumaro finishes the movie from it. No recording was started."},
+      {kFolder, "folder", "\"%1\" is a folder, and a recording writes only into a file, so none was started."},
+      {kPipe, "pipe",
+       "\"%1\" is a named pipe or a device, and a recording writes only into a file, so none was started."},
+      {kLink, "link", "\"%1\" is a link, and a recording writes only into a file of its own, so none was started."},
+      {kLogDuringTheQuestion, "raced",
+       "The movie \"%1\" could not be opened for writing (the log says why), so no recording was started."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString movie = folder + QLatin1Char('/') + QLatin1String(c.name) + ext;
+    const QString log = movie + QStringLiteral(".recovery");
+    switch (c.kind) {
+      case kLogBeside:
+        ASSERT_TRUE(write(movie, movieBytes) && write(log, logBytes));
+        break;
+      case kFolder:
+        ASSERT_TRUE(QDir().mkdir(movie));
+        break;
+      case kPipe:
+        ASSERT_TRUE(vyxtest::MakeFifo(QFile::encodeName(movie).toStdString()));
+        break;
+      case kLink:
+        ASSERT_TRUE(write(elsewhere, movieBytes) && QFile::link(elsewhere, movie));
+        break;
+      case kLogDuringTheQuestion:
+        ASSERT_TRUE(write(movie, movieBytes));
+        break;
+    }
+    panel->fileNameField()->setText(QLatin1String(c.name));
+    QStringList texts;
+    {
+      lmrtest::MessageBoxAnswerer answerer(QStringLiteral("Overwrite"));
+      if (c.kind == kLogDuringTheQuestion)
+        answerer.onBox = [&](const QString& text) {
+          if (text.startsWith(QStringLiteral("A following file already exists"))) write(log, logBytes);
+        };
+      window.crashRecord();
+      const int wanted = c.kind == kLogDuringTheQuestion ? 2 : 1;
+      ASSERT_TRUE(Until([&] { return answerer.texts.size() >= wanted; }));
+      texts = answerer.texts;
+    }
+    const QString said = QString::fromLatin1(c.said).replace(QStringLiteral("%1"), movie).replace(QStringLiteral("%2"), log);
+    EXPECT_EQ(texts.last(), said) << texts.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(texts.size(), c.kind == kLogDuringTheQuestion ? 2 : 1) << texts.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_FALSE(LmrDataSingleton::capturing());
+    EXPECT_TRUE(window.listOfItemPaths().isEmpty()) << window.listOfItemPaths().join(' ').toStdString();
+    const QFileInfo left(movie);
+    switch (c.kind) {
+      case kLogBeside:
+        EXPECT_EQ(bytesOf(movie), movieBytes);
+        break;
+      case kFolder:
+        EXPECT_TRUE(left.isDir() && !left.isSymLink());
+        break;
+      case kPipe:
+        EXPECT_TRUE(left.exists() && !left.isFile() && !left.isDir());
+        break;
+      case kLink:
+        EXPECT_TRUE(left.isSymLink());
+        EXPECT_EQ(bytesOf(elsewhere), movieBytes);
+        break;
+      case kLogDuringTheQuestion:
+        break;  // the movie was emptied by the open the user asked for
+    }
+    if (c.kind == kLogBeside || c.kind == kLogDuringTheQuestion) {
+      EXPECT_EQ(bytesOf(log), logBytes);
+    }
+    if (LmrDataSingleton::capturing()) window.stop(QString());
+    ASSERT_TRUE(Until([&] { return !LmrDataSingleton::capturing(); }));
+  }
 }
 
 // The capture folder renamed or deleted during a take: told, saying where

@@ -21,6 +21,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <mutex>
 
 #include "lmrcapturesetup.h"
 #include "lmrdashboard.h"
@@ -33,6 +34,7 @@
 #include "lmrtransport.h"
 #include "lmrvideoscreen.h"
 #include "lmrviewer.h"
+#include "playbackstandins.h"
 #include "transportstandin.h"
 #include "vyxcontrols.h"
 #include "vyxtestenv.h"
@@ -92,6 +94,9 @@ protected:
     for (const char* name : {"Capture", "Playback", "Edit to Tape"}) modes->appendSegment(QString::fromLatin1(name));
     viewer = new LmrViewer(&bin, modes.get(), nullptr, Qt::WindowFlags(), -1, LMR::ViewerModePlayback);
     state = gState;
+    // The tests tick the viewer themselves: its own timer would tick it as
+    // well whenever a box runs the event loop.
+    for (QTimer* timer : viewer->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly)) timer->stop();
   }
   void TearDown() override {
     delete viewer;
@@ -689,8 +694,17 @@ TEST_F(Viewer, TickFollowsTheDeckInEditToTape) {
   ASSERT_TRUE(state->deckRemote);
   ASSERT_TRUE(state->deckOnline);
   LmrModeSettings* panel = viewer->modeSettings();
-  // With the deck's timecode shown, positions read as the poller's offset.
-  viewer->transport()->setDeckOffset(500);
+  // With the deck's timecode shown, positions read as the poller's offset:
+  // the deck's, once the poller has read it.
+  auto deckAt = [&](long long offset) {
+    {
+      std::lock_guard<std::mutex> g(state->mutex);
+      state->deckOffset = offset;
+    }
+    // Without running the event loop; a minute at most, for a busy machine.
+    return playbacktest::WaitUntil([&] { return viewer->transport()->currentDeckOffset() == offset; }, 60000);
+  };
+  ASSERT_TRUE(deckAt(500));
 
   state->editStatus.SetType(0, StreamsPath("Capturing clip 2 of 3"));
   state->editStatus.SetType(3, 500LL);
@@ -701,7 +715,7 @@ TEST_F(Viewer, TickFollowsTheDeckInEditToTape) {
   EXPECT_EQ(board->currentField()->frame(), 500);
   EXPECT_EQ(panel->leftTextLabel()->text(), "Capturing clip 2 of 3");
   // The screen's positions are not believed while the deck reports one.
-  viewer->transport()->setDeckOffset(600);
+  ASSERT_TRUE(deckAt(600));
   viewer->changedEditInfo(LmrEditInfo(EditInfoSourceScreen, EditInfoChangedCurrent, 77, -1));
   EXPECT_EQ(board->currentField()->frame(), 500);
 

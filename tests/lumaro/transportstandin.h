@@ -85,7 +85,14 @@ public:
     if (data.IsSameId("StreamsDataControl")) commands.push_back(static_cast<StreamsDataControl&>(data));
     return 0;
   }
-  StreamsErr Read(StreamsData&) override { return 3; }
+  // The deck poller's time code request reads the deck's position once one
+  // is set; nothing else can be read.
+  StreamsErr Read(StreamsData& data) override {
+    std::lock_guard<std::mutex> g(mutex);
+    if (deckOffset < 0 || !data.IsSameId("StreamsDataControl") || data.QueryInt64(1) != 4) return 3;
+    data.SetType(2, deckOffset);
+    return 0;
+  }
 
   // The commands sent, as (command, key 2, key 3, key 4); key 4 (speed)
   // reads 100 unless set.
@@ -117,6 +124,7 @@ public:
   VyxTimeBase deckTimeBase{25, 1};
   bool deckDropFrame = false;
   long long deviceFormat = 0;
+  long long deckOffset = -1;  // the deck's position, read by the poller
   std::vector<StreamsDataControl> commands;
 };
 

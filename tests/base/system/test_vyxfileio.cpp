@@ -26,6 +26,11 @@ TEST(FileIO, OpenModesFollowTheOptions) {
     EXPECT_EQ(f.Open(path, 0, 0), -11);
     EXPECT_EQ(f.Open("", kVyxFileRead, 0), -2);
     EXPECT_EQ(f.Open(folder + "/missing", kVyxFileRead, 0), -2);
+    // Reading takes only a regular file: a pipe no one writes into is
+    // refused at once, not waited on, and so is a folder.
+    ASSERT_EQ(mkfifo((folder + "/pipe").c_str(), 0600), 0);
+    EXPECT_EQ(f.Open(folder + "/pipe", kVyxFileRead, 0), -2);
+    EXPECT_EQ(f.Open(folder, kVyxFileRead, 0), -2);
 
     // Append mode keeps the contents and writes at the end.
     ASSERT_EQ(f.Open(path, kVyxFileReadWrite | kVyxFileAppend, 0), 2);

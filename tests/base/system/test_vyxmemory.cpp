@@ -113,6 +113,31 @@ TEST(SharedMemory, ObjectIsReadableAndWritableByItsUserOnly) {
     }
 }
 
+// An object made beforehand under this user's name by someone else (root
+// hands it to another user here) is refused in words and left untouched:
+// its maker could read and change every byte.
+TEST(SharedMemory, AnObjectOfAnotherUserIsRefused) {
+    ScopedDebugLog log;
+    SharedName name("theirs");
+    const std::string object = VyxMemory::SharedObjectName(name.name.c_str());
+    const int fd = shm_open(object.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    const bool given = fchown(fd, 4603, 4603) == 0;
+    ASSERT_EQ(fchmod(fd, 0666), 0);
+    ASSERT_EQ(ftruncate(fd, 4096), 0);
+    ASSERT_EQ(pwrite(fd, "planted", 7, 0), 7);
+    close(fd);
+    if (!given) GTEST_SKIP() << "only root can give an object to another user";
+    uint64_t size = 4096;
+    EXPECT_EQ(VyxMemory::AllocateShared(&size, name.name.c_str()), nullptr);
+    EXPECT_EQ(LastMessage().text, "VyxMemory::AllocateShared  refusing the shared-memory object /dev/shm" + object +
+                                      ": it belongs to uid 4603, not to this user");
+    struct stat st {};
+    ASSERT_EQ(stat(("/dev/shm" + object).c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4603u);
+    EXPECT_EQ(st.st_mode & 07777, 0666u);
+}
+
 TEST(SharedMemory, ObjectNameKeepsTheGlobalPrefix) {
     const std::string n = VyxMemory::SharedObjectName("VyxDebugShare");
     EXPECT_EQ(n.rfind("/Global\\VyxDebugShare", 0), 0u) << n;

@@ -539,12 +539,13 @@ TEST(StreamsFileMovRecover, TheJournalIsNeverMadeOverAFileOrThroughALink) {
 // A writer killed a few frames in, through the system's endpoint (direct
 // I/O where the file system takes it): the journal was written after the
 // first frames, with what the endpoint held pushed to the file before it,
-// so the frames it names are rebuilt. Killed before its first frame, the
-// movie holds its header at most and goes with its journal.
+// so the frames it names are rebuilt, the first one too when it is the
+// only one. Killed before its first frame, the movie holds its header at
+// most and goes with its journal.
 TEST(StreamsFileMovRecover, AKillInTheFirstFramesKeepsThem) {
   if (!filetest::HaveFfmpeg()) GTEST_SKIP() << "ffmpeg not installed";
   const std::string dir = vyxtest::MakeTempFolder("movearly");
-  for (int frames : {3, 0}) {
+  for (int frames : {3, 1, 0}) {
     SCOPED_TRACE(std::to_string(frames) + " frames");
     const std::string path = dir + "/early" + std::to_string(frames) + ".mov", journal = path + StreamsFileMovJournal::kSuffix;
     const int code = vyxtest::RunInChild([&] {
@@ -566,7 +567,15 @@ TEST(StreamsFileMovRecover, AKillInTheFirstFramesKeepsThem) {
       continue;
     }
     ASSERT_EQ(result, StreamsFileMov::kRecovered) << outcome.error;
-    EXPECT_GE(outcome.frames, 1u);
+    // The journal is written after each of the first two frames; the first
+    // one's sound follows it.
+    EXPECT_EQ(outcome.frames, static_cast<uint64_t>(std::min(frames, 2)));
+    if (frames == 1) {
+      EXPECT_EQ(Shell("ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames "
+                      "-of default=nw=1:nk=1 '" + path + "'"), "1\n");
+      EXPECT_EQ(FrameMd5s(path), std::vector<std::string>{Md5(dir, Pattern(FrameBytes("2vuy"), 0))});
+      continue;
+    }
     ExpectMovie(dir, path, "2vuy", outcome.frames, outcome.samples, false);
   }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -86,6 +87,30 @@ TEST(StreamsIoFile, OpenModes) {
     if (c.contentsAfter) {
       EXPECT_EQ(c.contentsAfter, Contents(path));
     }
+  }
+}
+
+// Reading takes only a regular file: a named pipe no one writes into, or a
+// folder, is refused at once, and a link to a file is read as the file.
+TEST(StreamsIoFile, ReadingTakesOnlyARegularFile) {
+  const std::string dir = vyxtest::MakeTempFolder("iofile-kinds");
+  WriteFile(dir + "/movie", "bytes");
+  ASSERT_TRUE(vyxtest::MakeFifo(dir + "/pipe"));
+  ASSERT_EQ(::mkdir((dir + "/folder").c_str(), 0700), 0);
+  ASSERT_EQ(::symlink((dir + "/movie").c_str(), (dir + "/link").c_str()), 0);
+  const struct {
+    const char* name;
+    StreamsErr opened;
+  } cases[] = {{"pipe", 5}, {"folder", 5}, {"link", 0}, {"movie", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir + "/" + c.name;
+    StreamsIoFile io;
+    StreamsErr opened = 100;
+    // An open that waits for a writer is let go by one.
+    EXPECT_TRUE(vyxtest::ReturnsWithin([&] { opened = OpenFile(io, path, false, true); }, 30,
+                                       [&] { vyxtest::ReleaseFifo(path); }));
+    EXPECT_EQ(opened, c.opened);
   }
 }
 

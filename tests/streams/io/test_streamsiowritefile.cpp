@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -117,10 +119,10 @@ TEST(StreamsIoWriteFile, WritesExactlyTheBytes) {
   }
 }
 
-// A push leaves on disk every byte written but those of the last partial
-// block, as a movie's journal needs before it names them; writing goes on
-// after it as before.
-TEST(StreamsIoWriteFile, PushLeavesAllButThePartialBlockOnDisk) {
+// A push leaves on disk every byte written, the last partial block's too,
+// as a movie's journal needs before it names them; writing goes on after it
+// as before.
+TEST(StreamsIoWriteFile, PushLeavesEveryByteOnDisk) {
   const std::string dir = vyxtest::MakeTempFolder("iowritepush");
   for (const bool direct : {true, false}) {
     SCOPED_TRACE(direct ? "direct allowed" : "through the page cache");
@@ -134,11 +136,8 @@ TEST(StreamsIoWriteFile, PushLeavesAllButThePartialBlockOnDisk) {
       ASSERT_TRUE(file.Write(bytes.data() + 1, bytes.size() - 1));
       expected += bytes.substr(1);
       ASSERT_TRUE(file.Push());
-      const std::string disk = WrittenBytes(path);
-      const size_t whole = expected.size() - expected.size() % size_t(kBlock);
-      EXPECT_GE(disk.size(), whole) << "after write " << write;
-      EXPECT_TRUE(disk.size() <= expected.size() && expected.compare(0, disk.size(), disk) == 0)
-          << "after write " << write;
+      EXPECT_TRUE(WrittenBytes(path) == expected) << "after write " << write;
+      EXPECT_EQ((long long)expected.size(), file.Size());
     }
     EXPECT_TRUE(file.Close());
     EXPECT_TRUE(WrittenBytes(path) == expected);
@@ -158,6 +157,59 @@ TEST(StreamsIoWriteFile, SeekBeforeTheStartAndClosedFile) {
   EXPECT_EQ(3, file.Tell());
   EXPECT_TRUE(file.Close());
   EXPECT_EQ("abc", WrittenBytes(path));
+}
+
+// Only a regular file is written: a folder, a named pipe (read or not, the
+// open never waits for a reader) or a link in the path's place is refused in
+// words and left as it was, with direct I/O and without.
+TEST(StreamsIoWriteFile, OnlyARegularFileIsOpened) {
+  const std::string dir = vyxtest::MakeTempFolder("iowritefile-kinds");
+  const std::string target = dir + "/target";
+  {
+    std::ofstream(target) << "kept";
+  }
+  ASSERT_EQ(::mkdir((dir + "/folder").c_str(), 0700), 0);
+  ASSERT_TRUE(vyxtest::MakeFifo(dir + "/read-pipe"));
+  ASSERT_TRUE(vyxtest::MakeFifo(dir + "/lone-pipe"));
+  ASSERT_EQ(::symlink(target.c_str(), (dir + "/link").c_str()), 0);
+  const int reader = ::open((dir + "/read-pipe").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const struct {
+    const char* name;
+    const char* why;
+  } cases[] = {
+      {"folder", "is a folder"},
+      {"read-pipe", "is not a regular file"},
+      {"lone-pipe", "is not a regular file"},
+      {"link", "is a symbolic link"},
+  };
+  for (bool direct : {true, false}) {
+    for (const auto& c : cases) {
+      const std::string path = dir + "/" + c.name;
+      SCOPED_TRACE(path + (direct ? " direct" : " through the page cache"));
+      StreamsIoWriteFile file(direct);
+      bool opened = true;
+      // An open that waits for a pipe's reader is let go by one, and fails.
+      const bool returned = vyxtest::ReturnsWithin([&] { opened = file.Open(path); }, 30, [&] {
+        const int late = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+        if (late >= 0) ::close(late);
+      });
+      EXPECT_TRUE(returned);
+      EXPECT_FALSE(opened);
+      EXPECT_EQ(file.Why(), path + " " + c.why);
+    }
+  }
+  ::close(reader);
+  EXPECT_EQ(WrittenBytes(target), "kept");
+  struct stat st {};
+  EXPECT_TRUE(::lstat((dir + "/link").c_str(), &st) == 0 && S_ISLNK(st.st_mode));
+  EXPECT_TRUE(::stat((dir + "/folder").c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+  // A regular file is emptied and written.
+  StreamsIoWriteFile file;
+  ASSERT_TRUE(file.Open(target)) << file.Why();
+  ASSERT_TRUE(file.Write("new", 3));
+  ASSERT_TRUE(file.Close());
+  EXPECT_EQ(WrittenBytes(target), "new");
 }
 
 // In a child process: the file size limit set, a write that ends short of
