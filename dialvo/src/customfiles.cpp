@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 const char* const kCustomTestPatternName = "Custom Test Pattern";
@@ -74,6 +75,29 @@ void StoreIdentityLUT(VirtualRegisterModel& model) {
 }
 
 
+// A PNG is damaged when one of its chunks claims more bytes than the file
+// has left: the PNG library would set aside the claimed length (up to 2 GB)
+// before finding that out. Leaves the file at its start.
+bool PngChunksFit(QFile& file) {
+    static const char kSignature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
+    char head[8];
+    if (file.peek(head, 8) != 8 || std::memcmp(head, kSignature, 8) != 0) return true;
+    const qint64 size = file.size();
+    bool fits = true;
+    for (qint64 at = 8; at + 8 <= size;) {
+        uchar chunk[8];
+        if (!file.seek(at) || file.read(reinterpret_cast<char*>(chunk), 8) != 8) break;
+        const qint64 length = qint64(chunk[0]) << 24 | chunk[1] << 16 | chunk[2] << 8 | chunk[3];
+        if (length > size - at - 12) {
+            fits = false;
+            break;
+        }
+        if (std::memcmp(chunk + 4, "IEND", 4) == 0) break;
+        at += 12 + length;
+    }
+    return file.seek(0) && fits;
+}
+
 double LimitLutValue(double value) {
     if (std::isnan(value)) return 0.0;
     return std::clamp(value, 0.0, 1023.0);
@@ -108,6 +132,10 @@ bool SaveGraphicFileData(VirtualRegisterModel& model, const QString& name, const
     // Opened so that a FIFO or a device in the file's place cannot block.
     QFile file;
     if (!OpenRegularQFile(file, path)) {
+        Report(CustomFileMessage::Warning, QuotedName("\"%1\" is not a valid graphics file", path));
+        return false;
+    }
+    if (!PngChunksFit(file)) {
         Report(CustomFileMessage::Warning, QuotedName("\"%1\" is not a valid graphics file", path));
         return false;
     }

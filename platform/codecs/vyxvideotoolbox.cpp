@@ -22,6 +22,15 @@ extern "C" {
 #include "vyxcfobject.h"
 #include "vyxproresenc.h"
 
+namespace {
+
+// The largest frame decoded (8K, 8192 x 4320): a frame header may claim up
+// to 65535 x 65535, and the decoder sets aside the claimed picture before it
+// reads a slice.
+constexpr int64_t kLargestDecodedPixels = int64_t(8192) * 4320;
+
+}  // namespace
+
 struct __CMFormatDescription : VyxCFObject {
   CMVideoCodecType codec = 0;
   int32_t width = 0;
@@ -688,6 +697,7 @@ OSStatus VTDecompressionSessionCreate(CFAllocatorRef, CMVideoFormatDescriptionRe
   if (s->ctx) {
     s->ctx->thread_count = 0;
     s->ctx->thread_type = FF_THREAD_SLICE;
+    s->ctx->max_pixels = kLargestDecodedPixels;
     // The decoder reads the profile from the container's tag.
     const uint32_t c4 = s->codec;
     s->ctx->codec_tag = (c4 >> 24) | ((c4 >> 8) & 0xFF00) | ((c4 << 8) & 0xFF0000) | (c4 << 24);

@@ -186,4 +186,15 @@ void ReleaseFifo(const std::string& path) {
     if (fd >= 0) close(fd);
 }
 
+long long PeakAddressSpace() {
+    FILE* status = std::fopen("/proc/self/status", "re");
+    if (status == nullptr) return -1;
+    long long kib = -1;
+    char line[256];
+    while (std::fgets(line, sizeof line, status) != nullptr)
+        if (std::sscanf(line, "VmPeak: %lld kB", &kib) == 1) break;
+    std::fclose(status);
+    return kib < 0 ? -1 : kib * 1024;
+}
+
 }  // namespace vyxtest

@@ -43,4 +43,9 @@ bool ReturnsWithin(const std::function<void()>& body, int seconds, const std::fu
 bool MakeFifo(const std::string& path);
 void ReleaseFifo(const std::string& path);
 
+// The most address space this process has had at once (the kernel's
+// VmPeak), in bytes; -1 when it cannot be read. A reading that set aside
+// a buffer, even one never touched, shows in it.
+long long PeakAddressSpace();
+
 }  // namespace vyxtest

@@ -22,7 +22,7 @@ struct Message {
 };
 
 class CustomFiles : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         diagramtest::App();
         folder = QString::fromStdString(vyxtest::MakeTempFolder("customfiles"));
@@ -281,6 +281,47 @@ TEST_F(CustomFiles, PictureFailuresKeepTheStoredPicture) {
     EXPECT_EQ(data.size(), 35389440);
     EXPECT_EQ(h, 2160);
     EXPECT_EQ(uint8_t(data[data.size() - 1]), 9);
+}
+
+// A 2 x 1 PNG and the offsets of its end chunk and of the end of its header chunk.
+QByteArray SmallPng(const QString& path, qsizetype* iend) {
+    QImage small(2, 1, QImage::Format_RGB32);
+    small.fill(Qt::white);
+    if (!small.save(path)) return {};
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly)) return {};
+    const QByteArray png = in.readAll();
+    *iend = png.size() - 12;
+    return png.mid(*iend + 4, 4) == "IEND" ? png : QByteArray();
+}
+
+// A text chunk of 2 GB less 16 bytes put at the offset is refused before the
+// PNG library sets the claimed length aside. The peak only shows the first
+// such reservation of a process, so each test makes one.
+void ExpectRefusedUnread(CustomFiles& t, const char* name, bool beforeTheImage) {
+    qsizetype iend = 0;
+    const QByteArray png = SmallPng(t.folder + "/good.png", &iend);
+    ASSERT_FALSE(png.isEmpty());
+    const qsizetype at = beforeTheImage ? 8 + 25 : iend;
+    const QByteArray claim = QByteArray::fromHex("7ffffff0") + "tEXt" + "Comment";
+    const long long before = vyxtest::PeakAddressSpace();
+    ASSERT_GT(before, 0);
+    EXPECT_FALSE(SaveGraphicFileData(t.model, kDskGraphicFileName, t.Write(name, png.left(at) + claim)));
+    ASSERT_EQ(t.messages.size(), 1u);
+    EXPECT_EQ(t.messages[0].text, QString("\"%1\" is not a valid graphics file").arg(name));
+    EXPECT_LT(vyxtest::PeakAddressSpace() - before, 1LL << 30);
+}
+
+TEST_F(CustomFiles, APngChunkLongerThanTheFileIsRefusedUnreadBeforeTheImage) {
+    ExpectRefusedUnread(*this, "early.png", true);
+}
+
+TEST_F(CustomFiles, APngChunkLongerThanTheFileIsRefusedUnreadAfterTheImage) {
+    ExpectRefusedUnread(*this, "late.png", false);
+    // Bytes after the end chunk are no chunk: such a file is still read.
+    qsizetype iend = 0;
+    const QByteArray png = SmallPng(folder + "/good.png", &iend);
+    EXPECT_TRUE(SaveGraphicFileData(model, kDskGraphicFileName, Write("tail.png", png + "trailing bytes")));
 }
 
 // The pane-support functions read and store through the support object's model.

@@ -1159,6 +1159,56 @@ TEST(ProResEncoder, Quantiser) {
   }
 }
 
+// A frame whose header claims a picture larger than 8K is refused before the
+// decoder sets the picture aside; a frame that keeps its own size decodes.
+TEST(VideoToolboxStandIn, AFrameClaimingMoreThan8KIsRefusedUnallocated) {
+  const int width = 96, height = 32;
+  const size_t row = vyxav::LineBytes(vyxav::Layout::kV210, width);
+  std::vector<std::vector<uint8_t>> pictures(1, std::vector<uint8_t>(row * height, 0x40));
+  Coded coded;
+  CodeInSession(0x61706368, width, height, 1, true, pictures, coded);
+  ASSERT_EQ(coded.frames.size(), 1u);
+  ASSERT_GT(coded.frames[0].size(), 20u);
+  std::vector<uint8_t> claims = coded.frames[0];
+  ASSERT_EQ(std::memcmp(claims.data() + 4, "icpf", 4), 0);
+  // 16384 x 8192: 537 MB of 10-bit 4:2:2 planes.
+  claims[16] = 0x40, claims[17] = 0x00, claims[18] = 0x20, claims[19] = 0x00;
+
+  Decoded d;
+  CMVideoFormatDescriptionRef format = nullptr;
+  ASSERT_EQ(CMVideoFormatDescriptionCreate(nullptr, 0x61706368, width, height, nullptr, &format), 0);
+  CFMutableDictionaryRef attrs =
+      CFDictionaryCreateMutable(nullptr, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+  const int32_t v210Code = 0x76323130;
+  CFNumberRef number = CFNumberCreate(nullptr, kCFNumberSInt32Type, &v210Code);
+  CFDictionarySetValue(attrs, kCVPixelBufferPixelFormatTypeKey, number);
+  CFRelease(number);
+  const VTDecompressionOutputCallbackRecord callback{OnDecoded, &d};
+  VTDecompressionSessionRef dec = nullptr;
+  ASSERT_EQ(VTDecompressionSessionCreate(nullptr, format, nullptr, attrs, &callback, &dec), 0);
+  CFRelease(attrs);
+  const long long before = vyxtest::PeakAddressSpace();
+  ASSERT_GT(before, 0);
+  for (std::vector<uint8_t>* frame : {&claims, &coded.frames[0]}) {
+    CMBlockBufferRef block = nullptr;
+    CMSampleBufferRef sample = nullptr;
+    ASSERT_EQ(CMBlockBufferCreateWithMemoryBlock(nullptr, frame->data(), frame->size(), kCFAllocatorNull, nullptr, 0,
+                                                 frame->size(), 0, &block),
+              0);
+    ASSERT_EQ(CMSampleBufferCreate(nullptr, block, true, nullptr, nullptr, format, 1, 0, nullptr, 0, nullptr, &sample),
+              0);
+    EXPECT_EQ(VTDecompressionSessionDecodeFrame(dec, sample, 0, nullptr, nullptr), 0);
+    CFRelease(sample);
+    CFRelease(block);
+  }
+  EXPECT_LT(vyxtest::PeakAddressSpace() - before, 64LL << 20);
+  ASSERT_EQ(d.seen.size(), 1u);  // the frame of its own size
+  EXPECT_GE(d.seen[0].size(), row * height);
+  VTDecompressionSessionInvalidate(dec);
+  CFRelease(dec);
+  CFRelease(format);
+}
+
 // Frames in a QuickTime movie, muxed by FFmpeg's library.
 bool WriteMovie(const std::string& path, const std::vector<std::vector<uint8_t>>& frames, uint32_t codec, int width,
                 int height) {
