@@ -332,6 +332,34 @@ void OnEncoded(void* refCon, void*, OSStatus status, VTEncodeInfoFlags, CMSample
   out->push_back(bytes);
 }
 
+// A session decoding the format's frames to v210 pictures for d.
+VTDecompressionSessionRef V210Decoder(CMVideoFormatDescriptionRef format, Decoded& d) {
+  CFMutableDictionaryRef attrs =
+      CFDictionaryCreateMutable(nullptr, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+  const int32_t v210Code = 0x76323130;
+  CFNumberRef number = CFNumberCreate(nullptr, kCFNumberSInt32Type, &v210Code);
+  CFDictionarySetValue(attrs, kCVPixelBufferPixelFormatTypeKey, number);
+  CFRelease(number);
+  const VTDecompressionOutputCallbackRecord callback{OnDecoded, &d};
+  VTDecompressionSessionRef dec = nullptr;
+  EXPECT_EQ(VTDecompressionSessionCreate(nullptr, format, nullptr, attrs, &callback, &dec), 0);
+  CFRelease(attrs);
+  return dec;
+}
+
+// Decodes one frame of the format, waiting for it.
+void DecodeOne(VTDecompressionSessionRef dec, CMVideoFormatDescriptionRef format, std::vector<uint8_t>& frame) {
+  CMBlockBufferRef block = nullptr;
+  CMSampleBufferRef sample = nullptr;
+  ASSERT_EQ(CMBlockBufferCreateWithMemoryBlock(nullptr, frame.data(), frame.size(), kCFAllocatorNull, nullptr, 0,
+                                               frame.size(), 0, &block),
+            0);
+  ASSERT_EQ(CMSampleBufferCreate(nullptr, block, true, nullptr, nullptr, format, 1, 0, nullptr, 0, nullptr, &sample), 0);
+  EXPECT_EQ(VTDecompressionSessionDecodeFrame(dec, sample, 0, nullptr, nullptr), 0);
+  CFRelease(sample);
+  CFRelease(block);
+}
+
 // A picture the receiver retains keeps its bytes while the session decodes
 // the next frames; pictures nobody holds may be reused.
 TEST(VideoToolboxStandIn, RetainedPicturesSurviveTheNextDecode) {
@@ -367,28 +395,10 @@ TEST(VideoToolboxStandIn, RetainedPicturesSurviveTheNextDecode) {
     d.keep = keep;
     CMVideoFormatDescriptionRef format = nullptr;
     ASSERT_EQ(CMVideoFormatDescriptionCreate(nullptr, 0x61706368, width, height, nullptr, &format), 0);
-    CFMutableDictionaryRef attrs =
-        CFDictionaryCreateMutable(nullptr, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
     const int32_t v210Code = 0x76323130;
-    CFNumberRef number = CFNumberCreate(nullptr, kCFNumberSInt32Type, &v210Code);
-    CFDictionarySetValue(attrs, kCVPixelBufferPixelFormatTypeKey, number);
-    CFRelease(number);
-    const VTDecompressionOutputCallbackRecord callback{OnDecoded, &d};
-    VTDecompressionSessionRef dec = nullptr;
-    ASSERT_EQ(VTDecompressionSessionCreate(nullptr, format, nullptr, attrs, &callback, &dec), 0);
-    CFRelease(attrs);
-    for (auto& frame : coded) {
-      CMBlockBufferRef block = nullptr;
-      CMSampleBufferRef sample = nullptr;
-      ASSERT_EQ(CMBlockBufferCreateWithMemoryBlock(nullptr, frame.data(), frame.size(), kCFAllocatorNull, nullptr, 0,
-                                                   frame.size(), 0, &block),
-                0);
-      ASSERT_EQ(CMSampleBufferCreate(nullptr, block, true, nullptr, nullptr, format, 1, 0, nullptr, 0, nullptr, &sample),
-                0);
-      EXPECT_EQ(VTDecompressionSessionDecodeFrame(dec, sample, 0, nullptr, nullptr), 0);
-      CFRelease(sample);
-      CFRelease(block);
-    }
+    VTDecompressionSessionRef dec = V210Decoder(format, d);
+    ASSERT_NE(dec, nullptr);
+    for (auto& frame : coded) DecodeOne(dec, format, frame);
     if (!keep) {
       // Into the caller's buffer when it fits; a buffer of another size
       // is left alone and the session's own buffer is delivered.
@@ -1177,30 +1187,12 @@ TEST(VideoToolboxStandIn, AFrameClaimingMoreThan8KIsRefusedUnallocated) {
   Decoded d;
   CMVideoFormatDescriptionRef format = nullptr;
   ASSERT_EQ(CMVideoFormatDescriptionCreate(nullptr, 0x61706368, width, height, nullptr, &format), 0);
-  CFMutableDictionaryRef attrs =
-      CFDictionaryCreateMutable(nullptr, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-  const int32_t v210Code = 0x76323130;
-  CFNumberRef number = CFNumberCreate(nullptr, kCFNumberSInt32Type, &v210Code);
-  CFDictionarySetValue(attrs, kCVPixelBufferPixelFormatTypeKey, number);
-  CFRelease(number);
-  const VTDecompressionOutputCallbackRecord callback{OnDecoded, &d};
-  VTDecompressionSessionRef dec = nullptr;
-  ASSERT_EQ(VTDecompressionSessionCreate(nullptr, format, nullptr, attrs, &callback, &dec), 0);
-  CFRelease(attrs);
+  VTDecompressionSessionRef dec = V210Decoder(format, d);
+  ASSERT_NE(dec, nullptr);
   const long long before = vyxtest::PeakAddressSpace();
   ASSERT_GT(before, 0);
-  for (std::vector<uint8_t>* frame : {&claims, &coded.frames[0]}) {
-    CMBlockBufferRef block = nullptr;
-    CMSampleBufferRef sample = nullptr;
-    ASSERT_EQ(CMBlockBufferCreateWithMemoryBlock(nullptr, frame->data(), frame->size(), kCFAllocatorNull, nullptr, 0,
-                                                 frame->size(), 0, &block),
-              0);
-    ASSERT_EQ(CMSampleBufferCreate(nullptr, block, true, nullptr, nullptr, format, 1, 0, nullptr, 0, nullptr, &sample),
-              0);
-    EXPECT_EQ(VTDecompressionSessionDecodeFrame(dec, sample, 0, nullptr, nullptr), 0);
-    CFRelease(sample);
-    CFRelease(block);
-  }
+  DecodeOne(dec, format, claims);
+  DecodeOne(dec, format, coded.frames[0]);
   EXPECT_LT(vyxtest::PeakAddressSpace() - before, 64LL << 20);
   ASSERT_EQ(d.seen.size(), 1u);  // the frame of its own size
   EXPECT_GE(d.seen[0].size(), row * height);
