@@ -320,7 +320,9 @@ Converter::Converter() : m_sws(nullptr), m_work(nullptr) {}
 
 Converter::~Converter() {
   sws_freeContext(m_sws);
+  sws_freeContext(m_swsTail);
   av_frame_free(&m_work);
+  av_frame_free(&m_pad);
 }
 
 AVFrame* Converter::Work(AVPixelFormat format, int width, int height) {
@@ -330,22 +332,72 @@ AVFrame* Converter::Work(AVPixelFormat format, int width, int height) {
   return m_work;
 }
 
-bool Converter::Scale(const AVFrame* from, AVFrame* to) {
+bool Converter::Scale(const AVFrame* from, AVFrame* to, SwsContext** context, int pictureHeight) {
   const AVPixelFormat sf = static_cast<AVPixelFormat>(from->format);
   const AVPixelFormat df = static_cast<AVPixelFormat>(to->format);
   if (sf == df && from->width == to->width && from->height == to->height) return av_frame_copy(to, from) >= 0;
-  m_sws = sws_getCachedContext(m_sws, from->width, from->height, sf, to->width, to->height, df,
-                               SWS_BICUBIC | SWS_ACCURATE_RND, nullptr,
-                               nullptr, nullptr);
-  if (m_sws == nullptr) return false;
+  SwsContext*& sws = context ? *context : m_sws;
+  sws = sws_getCachedContext(sws, from->width, from->height, sf, to->width, to->height, df,
+                             SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+  if (sws == nullptr) return false;
   // Rec. 601 for standard definition, Rec. 709 above; YCbCr in SMPTE range.
-  const int yuvHeight = m_pictureHeight > 0 ? m_pictureHeight : FormatIsRgb(sf) ? to->height : from->height;
+  const int yuvHeight = m_pictureHeight > 0 ? m_pictureHeight
+                        : pictureHeight > 0 ? pictureHeight
+                        : FormatIsRgb(sf)   ? to->height
+                                            : from->height;
   const int* table = sws_getCoefficients(yuvHeight <= 576 ? SWS_CS_ITU601 : SWS_CS_ITU709);
   // Full-range Y'CbCr (JPEG) says so in its frame or its format.
   const bool fullIn = FormatIsRgb(sf) || from->color_range == AVCOL_RANGE_JPEG || sf == AV_PIX_FMT_YUVJ420P ||
                       sf == AV_PIX_FMT_YUVJ422P || sf == AV_PIX_FMT_YUVJ444P;
-  sws_setColorspaceDetails(m_sws, table, fullIn ? 1 : 0, table, FormatIsRgb(df) ? 1 : 0, 0, 1 << 16, 1 << 16);
-  return sws_scale(m_sws, from->data, from->linesize, 0, from->height, to->data, to->linesize) == to->height;
+  sws_setColorspaceDetails(sws, table, fullIn ? 1 : 0, table, FormatIsRgb(df) ? 1 : 0, 0, 1 << 16, 1 << 16);
+  return sws_scale(sws, from->data, from->linesize, 0, from->height, to->data, to->linesize) == to->height;
+}
+
+// libswscale stores whole words and vectors, and may end up to a vector's
+// width past the end of a line, where a frame of its own has room (its lines
+// are padded to the vector size, its memory beyond the last line too). A
+// caller's picture whose lines leave less room than that gets its last lines
+// through such a frame, copied: when its lines convert each on their own
+// (same size, no chroma shared between lines, and Y'CbCr out, which is not
+// dithered line by line as RGB is) the last kTail are converted apart, and
+// the rest straight into the picture, each line's overrun landing in the
+// next; otherwise the whole picture.
+bool Converter::ScaleIntoCallers(const AVFrame* from, AVFrame* view, size_t line) {
+  constexpr size_t kOverrun = 64;
+  constexpr int kTail = 4;
+  const size_t rowBytes = static_cast<size_t>(view->linesize[0]);
+  if (rowBytes >= line + kOverrun) return Scale(from, view);
+  const int height = view->height;
+  const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(from->format));
+  const bool apart = d != nullptr && d->log2_chroma_h == 0 && !FormatIsRgb(static_cast<AVPixelFormat>(view->format)) &&
+                     from->width == view->width && from->height == height && height > kTail &&
+                     rowBytes * kTail >= kOverrun;
+  const int padLines = apart ? kTail : height;
+  if (m_pad && (m_pad->format != view->format || m_pad->width != view->width || m_pad->height != padLines))
+    av_frame_free(&m_pad);
+  if (m_pad == nullptr) {
+    // Zeroed: the scaler leaves an odd width's last half pair alone.
+    m_pad = NewFrame(static_cast<AVPixelFormat>(view->format), view->width, padLines);
+    if (m_pad) std::memset(m_pad->buf[0]->data, 0, m_pad->buf[0]->size);
+  }
+  if (m_pad == nullptr || av_frame_make_writable(m_pad) < 0) return false;
+  int first = 0;  // the first line that goes through the padded frame
+  if (apart) {
+    // Views of the two parts; never handed to libav, so never freed.
+    first = height - kTail;
+    AVFrame top = *view, fromTop = *from, fromTail = *from;
+    top.height = fromTop.height = first;
+    fromTail.height = kTail;
+    for (int p = 0; p < 4 && from->data[p]; ++p)
+      if (!((d->flags & AV_PIX_FMT_FLAG_PAL) && p == 1)) fromTail.data[p] += ptrdiff_t(first) * from->linesize[p];
+    if (!Scale(&fromTop, &top, nullptr, height) || !Scale(&fromTail, m_pad, &m_swsTail, height)) return false;
+  } else if (!Scale(from, m_pad)) {
+    return false;
+  }
+  for (int y = first; y < height; ++y)
+    std::memcpy(view->data[0] + static_cast<size_t>(y) * rowBytes,
+                m_pad->data[0] + static_cast<size_t>(y - first) * static_cast<size_t>(m_pad->linesize[0]), line);
+  return true;
 }
 
 bool Converter::Import(Layout layout, const uint8_t* src, size_t rowBytes, int width, int height, AVFrame* dst) {
@@ -382,7 +434,7 @@ bool Converter::Export(const AVFrame* src, Layout layout, uint8_t* dst, size_t r
       for (int y = 0; y < height; ++y) std::memcpy(dst + y * rowBytes, src->data[0] + y * src->linesize[0], line);
       ok = true;
     } else {
-      ok = Scale(src, view);
+      ok = ScaleIntoCallers(src, view, LineBytes(layout, width));
     }
     av_frame_free(&view);
     return ok;

@@ -55,11 +55,16 @@ public:
   void SetPictureHeight(int height) { m_pictureHeight = height; }
 
 private:
-  bool Scale(const AVFrame* from, AVFrame* to);
+  // Into to through the context (the converter's own when null); the colour
+  // matrix follows pictureHeight when it is set and SetPictureHeight is not.
+  bool Scale(const AVFrame* from, AVFrame* to, SwsContext** context = nullptr, int pictureHeight = 0);
+  bool ScaleIntoCallers(const AVFrame* from, AVFrame* view, size_t line);
   AVFrame* Work(AVPixelFormat format, int width, int height);
 
   SwsContext* m_sws;
   AVFrame* m_work;
+  SwsContext* m_swsTail = nullptr;  // for the last lines of a caller's picture
+  AVFrame* m_pad = nullptr;         // padded lines for them
   int m_pictureHeight = 0;
 };
 

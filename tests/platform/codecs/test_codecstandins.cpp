@@ -266,6 +266,55 @@ TEST(AvPixels, V210PackMatchesFfmpegsEncoder) {
   }
 }
 
+// A picture exported into rows with no room to spare writes nothing past its
+// last line, for every packed layout, from decoders' formats, at its own
+// size and scaled, even and odd widths.
+TEST(AvPixels, ExportWritesNothingPastTheLastLine) {
+  const vyxav::Layout layouts[] = {vyxav::Layout::kUyvy8, vyxav::Layout::kBgra,    vyxav::Layout::kArgb,
+                                   vyxav::Layout::kRgb24, vyxav::Layout::kRgb48Be, vyxav::Layout::kRgb48Le};
+  const AVPixelFormat sources[] = {
+      AV_PIX_FMT_RGB24,       AV_PIX_FMT_BGR24,    AV_PIX_FMT_RGBA,    AV_PIX_FMT_ARGB,        AV_PIX_FMT_BGRA,
+      AV_PIX_FMT_RGB555LE,    AV_PIX_FMT_PAL8,     AV_PIX_FMT_GRAY8,   AV_PIX_FMT_YUV420P,     AV_PIX_FMT_YUV422P,
+      AV_PIX_FMT_YUV422P10LE, AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUV411P, AV_PIX_FMT_YUV444P10LE, AV_PIX_FMT_UYVY422};
+  const int widths[] = {1, 2, 31, 32, 33, 719};
+  const size_t kGuard = 64;
+  for (vyxav::Layout layout : layouts)
+    for (AVPixelFormat from : sources)
+      for (int width : widths)
+        for (int height : {5, 12})
+          for (bool scaled : {false, true}) {
+            SCOPED_TRACE(std::string(av_get_pix_fmt_name(from)) + " to layout " + std::to_string(int(layout)) + ", " +
+                         std::to_string(width) + "x" + std::to_string(height) + (scaled ? ", scaled" : ""));
+            AVFrame* picture = vyxav::NewFrame(from, scaled ? width + 7 : width, scaled ? 3 : height);
+            ASSERT_NE(picture, nullptr);
+            // Every plane's lines differ (a palette is left as it is made).
+            const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(from);
+            for (int p = 0; p < 4 && picture->data[p] && !(p == 1 && (d->flags & AV_PIX_FMT_FLAG_PAL)); ++p) {
+              const bool chroma = (p == 1 || p == 2) && !(d->flags & AV_PIX_FMT_FLAG_RGB);
+              const int lines = chroma ? AV_CEIL_RSHIFT(picture->height, d->log2_chroma_h) : picture->height;
+              for (int y = 0; y < lines; ++y)
+                for (int x = 0; x < picture->linesize[p]; ++x)
+                  picture->data[p][size_t(y) * size_t(picture->linesize[p]) + size_t(x)] =
+                      uint8_t(0x5C + 29 * y + x + p);
+            }
+            const size_t line = vyxav::LineBytes(layout, width);
+            // Rows with no room and rows with room to spare get the same lines
+            // (where the scaler leaves an odd width's last half pair, zero).
+            std::vector<uint8_t> tight(line * height + kGuard, 0), roomy((line + kGuard) * height + kGuard, 0);
+            std::fill(tight.end() - kGuard, tight.end(), 0xA5);
+            std::fill(roomy.end() - kGuard, roomy.end(), 0xA5);
+            vyxav::Converter convert;
+            EXPECT_TRUE(convert.Export(picture, layout, tight.data(), line, width, height));
+            EXPECT_TRUE(convert.Export(picture, layout, roomy.data(), line + kGuard, width, height));
+            EXPECT_EQ(size_t(std::count(tight.end() - kGuard, tight.end(), 0xA5)), kGuard);
+            EXPECT_EQ(size_t(std::count(roomy.end() - kGuard, roomy.end(), 0xA5)), kGuard);
+            for (int y = 0; y < height; ++y)
+              EXPECT_EQ(std::memcmp(tight.data() + y * line, roomy.data() + y * (line + kGuard), line), 0)
+                  << "row " << y;
+            av_frame_free(&picture);
+          }
+}
+
 // v210 lines made by FFmpeg's v210 encoder read back into the planes it was
 // given (its codes clipped to 4-1019), partial groups included, and read one
 // pixel narrower (the encoder takes even widths only), on every vector path
