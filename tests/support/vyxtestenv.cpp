@@ -186,6 +186,11 @@ void ReleaseFifo(const std::string& path) {
     if (fd >= 0) close(fd);
 }
 
+void ReleaseFifoWriter(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) close(fd);
+}
+
 long long PeakAddressSpace() {
     FILE* status = std::fopen("/proc/self/status", "re");
     if (status == nullptr) return -1;

@@ -42,6 +42,8 @@ bool ReturnsWithin(const std::function<void()>& body, int seconds, const std::fu
 // writing end, which ends a read that blocks on it.
 bool MakeFifo(const std::string& path);
 void ReleaseFifo(const std::string& path);
+// The same for a writer blocked in open: opens and closes the reading end.
+void ReleaseFifoWriter(const std::string& path);
 
 // The most address space this process has had at once (the kernel's
 // VmPeak), in bytes; -1 when it cannot be read. A reading that set aside

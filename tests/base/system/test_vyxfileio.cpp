@@ -2,7 +2,9 @@
 // directory listings, buffer alignment and windows, statistics, tones.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -31,6 +33,31 @@ TEST(FileIO, OpenModesFollowTheOptions) {
     ASSERT_EQ(mkfifo((folder + "/pipe").c_str(), 0600), 0);
     EXPECT_EQ(f.Open(folder + "/pipe", kVyxFileRead, 0), -2);
     EXPECT_EQ(f.Open(folder, kVyxFileRead, 0), -2);
+    // Writing, in every mode, takes only a regular file too: not a folder,
+    // not a link (whose target keeps its bytes), and not a pipe, whether
+    // or not it has a reader (without one the open is not waited on).
+    const std::string target = folder + "/target", link = folder + "/link";
+    MakeFile(target, 7);
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    const int reader = open((folder + "/pipe").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_TRUE(vyxtest::MakeFifo(folder + "/lonely"));
+    for (uint32_t mode : {uint32_t(kVyxFileWrite), uint32_t(kVyxFileWrite | kVyxFileTruncate),
+                          uint32_t(kVyxFileReadWrite | kVyxFileAppend),
+                          uint32_t(kVyxFileReadWrite | kVyxFileAppend | kVyxFileModeTwo)}) {
+        SCOPED_TRACE(mode);
+        for (const std::string& refused : {folder, link, folder + "/pipe"})
+            EXPECT_EQ(f.Open(refused, mode, 0), -2) << refused;
+        VyxStatus lonely = 0;
+        EXPECT_TRUE(vyxtest::ReturnsWithin([&] { lonely = f.Open(folder + "/lonely", mode, 0); }, 30,
+                                           [&] { vyxtest::ReleaseFifoWriter(folder + "/lonely"); }));
+        EXPECT_EQ(lonely, -2);
+        struct stat kept {};
+        ASSERT_EQ(stat(target.c_str(), &kept), 0);
+        EXPECT_EQ(kept.st_size, 7);
+        EXPECT_FALSE(f.IsOpen());
+    }
+    close(reader);
 
     // Append mode keeps the contents and writes at the end.
     ASSERT_EQ(f.Open(path, kVyxFileReadWrite | kVyxFileAppend, 0), 2);

@@ -190,10 +190,8 @@ TEST(StreamsIoWriteFile, OnlyARegularFileIsOpened) {
       StreamsIoWriteFile file(direct);
       bool opened = true;
       // An open that waits for a pipe's reader is let go by one, and fails.
-      const bool returned = vyxtest::ReturnsWithin([&] { opened = file.Open(path); }, 30, [&] {
-        const int late = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
-        if (late >= 0) ::close(late);
-      });
+      const bool returned = vyxtest::ReturnsWithin([&] { opened = file.Open(path); }, 30,
+                                                   [&] { vyxtest::ReleaseFifoWriter(path); });
       EXPECT_TRUE(returned);
       EXPECT_FALSE(opened);
       EXPECT_EQ(file.Why(), path + " " + c.why);
