@@ -58,19 +58,10 @@ VyxStatus VyxFileIO::Open(const std::string& name, uint32_t options, uint32_t pr
         // a pipe or device (the open would wait for a pipe's reader), and
         // emptied only once it is known to be one.
         const bool append = mode[0] == 'a', both = mode[1] == '+';
-        const int fd = ::open(name.c_str(),
-                              (both ? O_RDWR : O_WRONLY) | (append ? O_APPEND : 0) | O_CREAT | O_NOFOLLOW |
-                                  O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
-                              0666);
+        const int fd =
+            vyxplatform::OpenRegularFileToWrite(name, (both ? O_RDWR : O_WRONLY) | (append ? O_APPEND : 0), nullptr);
         if (fd < 0)
             return VyxStatusFailure;
-        struct stat st {};
-        const int flags = fcntl(fd, F_GETFL);
-        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
-            (!append && ftruncate(fd, 0) != 0)) {
-            close(fd);
-            return VyxStatusFailure;
-        }
         mStream = fdopen(fd, mode);
         if (!mStream)
             close(fd);

@@ -232,6 +232,33 @@ int OpenRegularFile(const std::string& path, std::string* why) {
     return fd;
 }
 
+int OpenRegularFileToWrite(const std::string& path, int flags, std::string* why) {
+    const int fd = open(path.c_str(), flags | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) {
+        const int error = errno;
+        if (why)
+            *why = error == ELOOP    ? path + " is a symbolic link"
+                   : error == EISDIR ? path + " is a folder"
+                   : error == ENXIO  ? path + " is not a regular file"
+                                     : path + ": " + std::strerror(error);
+        errno = error;
+        return -1;
+    }
+    struct stat st {};
+    const bool known = fstat(fd, &st) == 0;
+    const int opened = fcntl(fd, F_GETFL);
+    if (!known || !S_ISREG(st.st_mode) || opened < 0 || fcntl(fd, F_SETFL, opened & ~O_NONBLOCK) != 0 ||
+        ((flags & O_APPEND) == 0 && ftruncate(fd, 0) != 0)) {
+        const int error = known && !S_ISREG(st.st_mode) ? EINVAL : errno;
+        if (why)
+            *why = known && !S_ISREG(st.st_mode) ? path + " is not a regular file" : path + ": " + std::strerror(error);
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
 bool SharedMemoryPrivate(int fd, const std::string& name, std::string* why) {
     struct stat st {};
     std::string reason;

@@ -75,6 +75,15 @@ bool CodeFileTrustedFor(const std::string& path, unsigned uid, std::string* why)
 // is blocking again and close-on-exec; -1 with why set otherwise.
 int OpenRegularFile(const std::string& path, std::string* why);
 
+// Opens a file for writing (flags: O_WRONLY or O_RDWR, with O_APPEND or
+// O_DIRECT as wanted; it is made when missing) so that the open neither
+// goes through a link in the path's place nor waits for a pipe's reader, and
+// keeps only a regular file: emptied unless appending, blocking again and
+// close-on-exec. -1 otherwise, with why set to "<path> is a symbolic link",
+// "... is a folder", "... is not a regular file" or "<path>: <reason>", and
+// errno to the failing call's.
+int OpenRegularFileToWrite(const std::string& path, int flags, std::string* why);
+
 // Whether a shared-memory object just opened on fd belongs to this user and
 // is open to nobody else (no group or other permission bits). When false, why
 // names the object and the reason.

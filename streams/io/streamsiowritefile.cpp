@@ -2,13 +2,14 @@
 
 #include <fcntl.h>
 #include <linux/magic.h>
-#include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "vyxplatform.h"
 
 namespace {
 
@@ -35,42 +36,20 @@ bool StreamsIoWriteFile::Open(const std::string& path) {
   m_direct = m_failed = false;
   m_held = 0;
   m_bufferStart = m_position = m_size = m_startedTo = m_droppedTo = 0;
-  m_why.clear();
   // Neither through a link nor waiting for a pipe's reader; emptied only
   // once it is known to be a regular file.
-  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
   if (m_allowDirect) {
     if (m_buffer == nullptr) m_buffer = static_cast<unsigned char*>(std::aligned_alloc(kBlock, kBufferBytes));
     // Filesystems without direct I/O refuse the open with EINVAL.
-    if (m_buffer != nullptr) m_fd = ::open(path.c_str(), flags | O_DIRECT, 0666);
+    if (m_buffer != nullptr) m_fd = vyxplatform::OpenRegularFileToWrite(path, O_WRONLY | O_DIRECT, &m_why);
     m_direct = m_fd >= 0;
   }
-  if (m_fd < 0) m_fd = ::open(path.c_str(), flags, 0666);
+  if (m_fd < 0) m_fd = vyxplatform::OpenRegularFileToWrite(path, O_WRONLY, &m_why);
   if (m_fd < 0) {
-    const int error = errno;
-    m_direct = false;
-    if (error == ELOOP)
-      m_why = path + " is a symbolic link";
-    else if (error == EISDIR)
-      m_why = path + " is a folder";
-    else if (error == ENXIO)
-      m_why = path + " is not a regular file";
-    else
-      m_why = path + ": " + std::strerror(error);
-    return false;
-  }
-  struct stat st {};
-  const bool known = fstat(m_fd, &st) == 0;
-  const int opened = fcntl(m_fd, F_GETFL);
-  if (!known || !S_ISREG(st.st_mode) || opened < 0 || fcntl(m_fd, F_SETFL, opened & ~O_NONBLOCK) != 0 ||
-      ftruncate(m_fd, 0) != 0) {
-    const int error = errno;
-    m_why = known && !S_ISREG(st.st_mode) ? path + " is not a regular file" : path + ": " + std::strerror(error);
-    ::close(m_fd);
-    m_fd = -1;
     m_direct = false;
     return false;
   }
+  m_why.clear();
   // tmpfs may take O_DIRECT, but its pages are the file: going through the
   // buffer would only add a copy.
   const bool tmpfs = OnTmpfs(m_fd);
