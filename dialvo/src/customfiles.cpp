@@ -131,11 +131,7 @@ bool SaveGraphicFileData(VirtualRegisterModel& model, const QString& name, const
     }
     // Opened so that a FIFO or a device in the file's place cannot block.
     QFile file;
-    if (!OpenRegularQFile(file, path)) {
-        Report(CustomFileMessage::Warning, QuotedName("\"%1\" is not a valid graphics file", path));
-        return false;
-    }
-    if (!PngChunksFit(file)) {
+    if (!OpenRegularQFile(file, path) || !PngChunksFit(file)) {
         Report(CustomFileMessage::Warning, QuotedName("\"%1\" is not a valid graphics file", path));
         return false;
     }
