@@ -32,6 +32,7 @@
 #include "lmrpreferences.h"
 #include "lmrutils.h"
 #include "lmrviewer.h"
+#include "lmrviewerstate.h"
 #include "lmrwindowsize.h"
 #include "lmrworkspacefile.h"
 #include "streamsdataedit.h"
@@ -681,6 +682,54 @@ int LmrMainWindow::viewerMode() const { return d_->viewer ? int(d_->viewer->view
 bool LmrMainWindow::viewerSettingsVisible() const { return d_->viewer && d_->viewer->viewerSettingsVisible(); }
 void LmrMainWindow::crashRecord() {
   if (d_->viewer) d_->viewer->crashRecord();
+}
+
+QString LmrMainWindow::gotoFrameRefusal(long long frame) const {
+  if (!d_->viewer) return QString();
+  const LmrViewerState* state = d_->viewer->viewerState();
+  const LMR::ViewerMode mode = d_->viewer->viewerMode();
+  // A deck cues to any time code it has.
+  if (mode == LMR::ViewerModeEditToTape && state->deckRemote) return QString();
+  const ViewerModeGUIState& gui = state->guiStates[int(mode) % 3];
+  if (mode == LMR::ViewerModeCapture || gui.clipPath.isEmpty())
+    return tr("There is no clip in the viewer to go to frame %1 of.").arg(frame);
+  if (frame < gui.mediaIn || frame > gui.mediaOut)
+    return tr("Frame %1 is outside the clip, whose frames run from %2 to %3.").arg(frame).arg(gui.mediaIn).arg(gui.mediaOut);
+  return QString();
+}
+
+QString LmrMainWindow::scriptStartRecord() {
+  if (!d_->viewer) return QString();
+  LmrViewerState* state = d_->viewer->viewerState();
+  // Given up in the background: taken back as an activation does.
+  const bool givenUp = deviceIndex_ >= 0 && state->device() == nullptr;
+  if (givenUp) attemptToAcquireDevice(deviceIndex_);
+  if (state->device() == nullptr || !state->canCapture) {
+    if (deviceIndex_ < 0) return tr("The recording did not start: no device is chosen in the Device menu.");
+    const QString why = tr("The recording did not start: the device \"%1\" cannot be had (unplugged, switched off "
+                           "or in use by another application).")
+                            .arg(::deviceNameForIndex(deviceIndex_));
+    if (givenUp && !LmrPreferences::holdDeviceWhenInBackground())
+      return why + QLatin1Char(' ') +
+             tr("Lumaro gave it up in the background, as \"%1\" is off in the preferences.")
+                 .arg(term("prefs_hold_device_in_background_text"));
+    return why;
+  }
+  // The device taken back makes capture mode possible again.
+  if (viewerMode() != LMR::ViewerModeCapture) viewerModeSegmentChanged(LMR::ViewerModeCapture);
+  if (viewerMode() != LMR::ViewerModeCapture) return tr("The recording did not start: the viewer cannot capture.");
+  if (LmrDataSingleton::capturing()) return tr("The recording did not start: a recording is under way.");
+  d_->viewer->beginScriptedTake();
+  d_->viewer->crashRecord();
+  if (LmrDataSingleton::capturing()) return QString();
+  const QString why = d_->viewer->endScriptedTake();
+  return why.isEmpty() ? tr("The recording did not start.") : why;
+}
+
+QString LmrMainWindow::scriptStopRecord() {
+  if (!d_->viewer) return QString();
+  d_->viewer->stop(QString());
+  return d_->viewer->endScriptedTake();
 }
 QString LmrMainWindow::scriptSetUserParam(const QString& key, const QVariant& value) {
   return d_->viewer ? d_->viewer->scriptSetUserParam(key, value) : QString();
