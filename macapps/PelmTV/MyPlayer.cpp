@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QSpinBox>
 #include <QTimer>
 #include <QUrl>
@@ -174,9 +175,22 @@ OSErr MyPlayer::startVideoOut() {
     return err;
   }
   m_bVideoOutRunning = true;
+  showOutputNote(QString::fromStdString(m_videoOut->missingComponentNote()));
   setupMoviePlayingCompleteCallback();
   if (m_bDSKOn) m_videoOut->setVideoOutDSKMode(5, 0, 0);
   return noErr;
+}
+
+void MyPlayer::showOutputNote(const QString& text) {
+  if (text.isEmpty() && m_outputNote == nullptr) return;
+  if (m_outputNote == nullptr) {
+    m_outputNote = new QLabel(this);
+    m_outputNote->setObjectName(QStringLiteral("outputNote"));
+    m_outputNote->setWordWrap(true);
+    statusBar()->addWidget(m_outputNote, 1);
+  }
+  m_outputNote->setText(text);
+  statusBar()->setVisible(!text.isEmpty());
 }
 
 void MyPlayer::stopVideoOut() {
