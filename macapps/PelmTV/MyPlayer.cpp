@@ -1,5 +1,6 @@
 #include "MyPlayer.h"
 
+#include <QDir>
 #include <QActionGroup>
 #include <QButtonGroup>
 #include <QPushButton>
@@ -326,7 +327,7 @@ void MyPlayer::DSKLoadGraphic() {
   if (!m_bVideoOutRunning || m_videoOut == nullptr) return;
   QStringList filters;
   for (const QByteArray& f : QImageReader::supportedImageFormats()) filters << "*." + QString::fromLatin1(f);
-  auto* panel = new QFileDialog(this, "Load Keyer Graphic", QString(), "Images (" + filters.join(' ') + ")");
+  auto* panel = new QFileDialog(this, "Load Keyer Graphic", QDir::homePath(), "Images (" + filters.join(' ') + ")");
   panel->setOption(QFileDialog::DontUseNativeDialog);
   panel->setFileMode(QFileDialog::ExistingFile);
   panel->setWindowModality(Qt::WindowModal);
