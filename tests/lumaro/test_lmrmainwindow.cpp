@@ -722,6 +722,30 @@ TEST_F(ScriptedMainWindow, AStartInTheBackgroundTakesTheDeviceBackOrSaysWhy) {
   EXPECT_EQ(VisibleBox(), nullptr);
 }
 
+// goto_frame takes a frame of the clip in the viewer; one outside it, or
+// with no clip there, answers why.
+TEST_F(ScriptedMainWindow, GotoFrameRefusesFramesOutsideTheClip) {
+  const QString folder = QString::fromStdString(vyxtest::MakeTempFolder("frames"));
+  const QString movie = MakeMovie(folder, 10);
+  ASSERT_FALSE(movie.isEmpty()) << "ffmpeg could not make the movie";
+  LmrMainWindow window(nullptr);
+  window.show();
+  window.viewerModeSegmentChanged(0);
+  const std::string empty = Body("/viewer/goto_frame/3");
+  EXPECT_EQ(empty.rfind("{\"error\": ", 0), 0u) << empty;
+  ASSERT_EQ(window.setViewerToPlaybackAndLoadClip(movie), QString());
+  struct Case {
+    const char* path;
+    bool refused;
+  } cases[] = {{"/viewer/goto_frame/0", false}, {"/viewer/goto_frame/9", false}, {"/viewer/goto_frame/10", true},
+               {"/viewer/goto_frame/4000", true}, {"/viewer/goto_frame/-1", true}, {"/viewer/goto_frame/five", true}};
+  for (const Case& c : cases) {
+    const std::string body = Body(c.path);
+    EXPECT_EQ(body.rfind("{\"error\": ", 0) == 0, c.refused) << c.path << ": " << body;
+    if (!c.refused) EXPECT_EQ(body, "") << c.path;
+  }
+}
+
 // The real viewer state, whose engine reports two dropped frames once told
 // to, until the viewer clears the count.
 class DroppingState : public LmrViewerState {
