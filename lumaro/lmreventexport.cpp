@@ -13,7 +13,6 @@
 #include "lmrfilesafety.h"
 #include "lmrmodulesettings.h"
 #include "lmrutils.h"
-#include "streamsclip.h"
 #include "streamsdatamedia.h"
 #include "vyxtimecode.h"
 
@@ -78,22 +77,12 @@ struct MovieFrames {
 MovieFrames movieFrames(const QString& path) {
   MovieFrames found;
   if (path.isEmpty() || LMR::isSpecialFile(path) || !QFileInfo(path).isFile()) return found;
-  StreamsDataFile file;
-  StreamsPath streamsPath = LMR::qstringToStreamsPath(path);
-  file.SetType(1, streamsPath);
-  file.SetType(3, 1LL);
-  StreamsClip clip;
-  clip.Set(file);
-  LMR::setPreferredToolkitsOnClip(&clip);
-  if (clip.Open() == 0) {
-    StreamsDataMedia media;
-    clip.Query(media);
-    found.first = media.QueryInt64(10);
-    found.count = media.QueryInt64(5);
-    found.timeBase = media.QueryTimeBase(6);
-    found.known = found.count > 0 && found.timeBase.GetFrameTimeScale() > 0 && found.timeBase.GetFrameDuration() > 0;
-  }
-  clip.Close();
+  StreamsDataMedia media;
+  if (!LMR::queryClipMedia(path, media)) return found;
+  found.first = media.QueryInt64(10);
+  found.count = media.QueryInt64(5);
+  found.timeBase = media.QueryTimeBase(6);
+  found.known = found.count > 0 && found.timeBase.GetFrameTimeScale() > 0 && found.timeBase.GetFrameDuration() > 0;
   return found;
 }
 

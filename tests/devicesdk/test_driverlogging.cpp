@@ -3,6 +3,8 @@
 // so every request on it fails with the preset code 5.
 #include <gtest/gtest.h>
 
+#include "vyxtestenv.h"
+
 #include <cinttypes>
 #include <cstdio>
 #include <fcntl.h>
@@ -158,14 +160,9 @@ TEST(DriverLogDefaultSink, DialvoWritesToStandardError) {
         const char* debug;  // VYX_DEBUG, or unset
         bool shown;
     } cases[] = {{nullptr, false}, {"", false}, {"0", false}, {"1", true}, {"yes", true}};
-    const char* before = std::getenv("VYX_DEBUG");
-    const std::string kept = before ? before : "";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.debug ? c.debug : "(unset)");
-        if (c.debug)
-            setenv("VYX_DEBUG", c.debug, 1);
-        else
-            unsetenv("VYX_DEBUG");
+        const vyxtest::ScopedEnv debug("VYX_DEBUG", c.debug);
         testing::internal::CaptureStderr();
         ZKR4WriteDriverLine("ERROR", "Probe", "body text");
         ZKR4WriteDriverDebugLine("Probe", "debug text");
@@ -174,10 +171,6 @@ TEST(DriverLogDefaultSink, DialvoWritesToStandardError) {
         EXPECT_EQ(text, DriverLogCapture::Head("ERROR", "Probe") + "body text\n" +
                             (c.shown ? DriverLogCapture::Head("DEBUG", "Probe") + "debug text\n" : std::string()));
     }
-    if (before)
-        setenv("VYX_DEBUG", kept.c_str(), 1);
-    else
-        unsetenv("VYX_DEBUG");
 }
 #endif
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "vyxtestenv.h"
+
 #include <pty.h>
 #include <unistd.h>
 
@@ -1035,14 +1037,9 @@ TEST(ExtEntryTrace, OnlyWithTheDebugSwitch) {
         const char* debug;  // VYX_DEBUG, or unset
         bool shown;
     } cases[] = {{nullptr, false}, {"", false}, {"0", false}, {"1", true}};
-    const char* before = std::getenv("VYX_DEBUG");
-    const std::string kept = before ? before : "";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.debug ? c.debug : "(unset)");
-        if (c.debug)
-            setenv("VYX_DEBUG", c.debug, 1);
-        else
-            unsetenv("VYX_DEBUG");
+        const vyxtest::ScopedEnv debug("VYX_DEBUG", c.debug);
         testing::internal::CaptureStderr();
         EXPECT_EQ(extStart(), 0);
         std::fflush(stderr);
@@ -1050,8 +1047,4 @@ TEST(ExtEntryTrace, OnlyWithTheDebugSwitch) {
         EXPECT_EQ(text.find("[Ext] Start()") != std::string::npos, c.shown) << text;
         EXPECT_EQ(text.find("Done[Ext] Start().") != std::string::npos, c.shown) << text;
     }
-    if (before)
-        setenv("VYX_DEBUG", kept.c_str(), 1);
-    else
-        unsetenv("VYX_DEBUG");
 }
