@@ -67,6 +67,8 @@ struct LmrMainWindow::Private {
   // What the start found wrong with the workspace, told once the window is
   // up and requests are answered.
   QString startNotice;
+  // The device was given up while Lumaro was in the background.
+  bool releasedInBackground = false;
 };
 
 QString deviceNameForIndex(int index) {
@@ -393,6 +395,9 @@ void LmrMainWindow::changeDeviceTo(int index, bool force) {
   // opened for writing over it.
   if (LmrDataSingleton::capturing() && d_->viewer) d_->viewer->stop(QString());
   if (d_->viewer) d_->viewer->startupDevice(index);
+  // Until a device is had again, the one given up in the background is missed.
+  if (index != deviceIndex_ || (d_->viewer && d_->viewer->viewerState()->device() != nullptr))
+    d_->releasedInBackground = false;
   deviceIndex_ = index;
   if (deviceIndex_ == -1 && !sbNotifiedOfNullDevice) {
     sbNotifiedOfNullDevice = true;
@@ -411,6 +416,7 @@ void LmrMainWindow::attemptToAcquireDevice(int index) { changeDeviceTo(index, fa
 void LmrMainWindow::attemptToReleaseDevice(int) {
   if (LmrPreferences::holdDeviceWhenInBackground() || LmrDataSingleton::capturing() || !hasViewer()) return;
   d_->viewer->shutdownDevice(-1);
+  d_->releasedInBackground = true;
 }
 
 bool LmrMainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -701,15 +707,16 @@ QString LmrMainWindow::gotoFrameRefusal(long long frame) const {
 QString LmrMainWindow::scriptStartRecord() {
   if (!d_->viewer) return QString();
   LmrViewerState* state = d_->viewer->viewerState();
-  // Given up in the background: taken back as an activation does.
-  const bool givenUp = deviceIndex_ >= 0 && state->device() == nullptr;
-  if (givenUp) attemptToAcquireDevice(deviceIndex_);
+  // Given up in the background (or not had since): taken back as an
+  // activation does.
+  const bool givenUp = d_->releasedInBackground;
+  if (deviceIndex_ >= 0 && state->device() == nullptr) attemptToAcquireDevice(deviceIndex_);
   if (state->device() == nullptr || !state->canCapture) {
     if (deviceIndex_ < 0) return tr("The recording did not start: no device is chosen in the Device menu.");
     const QString why = tr("The recording did not start: the device \"%1\" cannot be had (unplugged, switched off "
                            "or in use by another application).")
                             .arg(::deviceNameForIndex(deviceIndex_));
-    if (givenUp && !LmrPreferences::holdDeviceWhenInBackground())
+    if (givenUp)
       return why + QLatin1Char(' ') +
              tr("Lumaro gave it up in the background, as \"%1\" is off in the preferences.")
                  .arg(term("prefs_hold_device_in_background_text"));

@@ -720,6 +720,15 @@ TEST_F(ScriptedMainWindow, AStartInTheBackgroundTakesTheDeviceBackOrSaysWhy) {
   EXPECT_NE(refused.find("Hold onto device when app is in background"), std::string::npos) << refused;
   EXPECT_FALSE(LmrDataSingleton::capturing());
   EXPECT_EQ(VisibleBox(), nullptr);
+
+  // Plugged in again, the next start takes it.
+  EXPECT_EQ(Body("/capture/set_file_name/take3"), "");
+  const long long before = Written(window);
+  EXPECT_EQ(Body("/capture/start_record"), "");
+  ASSERT_TRUE(Until([&] { return Written(window) != before && Written(window) >= 5; }));
+  EXPECT_EQ(Body("/capture/stop_record"), "");
+  EXPECT_EQ(QDir(folder).entryList({QStringLiteral("take3*.mov")}, QDir::Files).size(), 1)
+      << QDir(folder).entryList().join(' ').toStdString();
 }
 
 // goto_frame takes a frame of the clip in the viewer; one outside it, or
