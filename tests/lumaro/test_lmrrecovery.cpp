@@ -4,11 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <thread>
 
 #include <QDir>
 #include <QFile>
 
+#include "../streams/file/fileendpoint.h"
+#include "../streams/file/movpeer.h"
 #include "lmrrecovery.h"
 #include "streamsfilemov.h"
 #include "streamsfourcc.h"
@@ -166,6 +170,117 @@ TEST(RecoveryTest, AMovieOfItsHeaderAloneGoesWithItsJournal) {
       << text.toStdString();
   EXPECT_FALSE(QFile::exists(empty));
   EXPECT_FALSE(QFile::exists(empty + QLatin1String(StreamsFileMovJournal::kSuffix)));
+}
+
+// A take of ten 64x48 2vuy frames written by the movie writer, its stop
+// cut off just before the journal went: the journal stays as it was then.
+void RecordTakeCutAtItsEnd(const QString& movie) {
+  const std::string path = movie.toStdString(), journal = StreamsFileMovJournal::PathFor(path);
+  FileEndpoint io(path, true);
+  StreamsFileMov mov;
+  StreamsDataFile file;
+  StreamsPath named(path.c_str());
+  file.SetType(1, named);
+  file.SetType(2, 1LL);
+  StreamsDataMedia media;
+  media.SetType(6, movtest::Rate(25, 1));
+  mov.Set(file);
+  mov.Set(media);
+  mov.Connect(io, 1);
+  ASSERT_EQ(mov.Open(), 0);
+  movtest::Picture picture;
+  for (int f = 0; f < 10; ++f) {
+    picture.frame = f;
+    ASSERT_EQ(movtest::WriteImage(mov, picture, movtest::Pattern(64 * 48 * 2, f)), 0);
+  }
+  ASSERT_EQ(link(journal.c_str(), (journal + ".kept").c_str()), 0);
+  mov.Close();
+  ASSERT_EQ(rename((journal + ".kept").c_str(), journal.c_str()), 0);
+}
+
+// A take finished before Lumaro ended, its journal not yet removed, goes
+// into the bin and its journal goes, and the start says so; one whose close
+// could not save it to the disk (its journal marked closed) is told as one
+// that may not be whole. Neither movie changes.
+TEST(RecoveryTest, ATakeFinishedBeforeItsJournalWentIsInTheBin) {
+  struct Case {
+    const char* what;
+    bool syncFails;
+    bool inBin;
+    const char* said;
+  } cases[] = {
+      {"the stop cut off at the journal's removal", false, true,
+       "\"%1\" was finished before Lumaro ended, and is in the bin; its recording log is removed."},
+      {"the movie not saved to the disk", true, false,
+       "\"%1\" is a finished movie, but its recording could not be saved to the disk in full, so it may not be "
+       "whole."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString folder = QString::fromStdString(vyxtest::MakeTempFolder("lmrrecoverytaken"));
+    const QString movie = folder + QStringLiteral("/take_03.mov");
+    if (c.syncFails)
+      StreamsFileMovJournal::SetSyncFunction([](StreamsFileMovJournal::SyncTarget what, int fd) {
+        if (what != StreamsFileMovJournal::kSyncMovie) return fdatasync(fd);
+        errno = EIO;
+        return -1;
+      });
+    testing::internal::CaptureStderr();
+    RecordTakeCutAtItsEnd(movie);
+    testing::internal::GetCapturedStderr();
+    StreamsFileMovJournal::SetSyncFunction(nullptr);
+    const QByteArray finished = Load(movie);
+    const LmrRecovery::Outcome outcome = LmrRecovery::recoverFolder(folder);
+    const QString text = LmrRecovery::report(outcome);
+    EXPECT_EQ(outcome.recovered, c.inBin ? QStringList{movie} : QStringList()) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8(c.said).arg(movie))) << text.toStdString();
+    EXPECT_EQ(Load(movie), finished);
+    EXPECT_FALSE(QFile::exists(movie + QLatin1String(StreamsFileMovJournal::kSuffix)));
+    EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*.bad*")}, QDir::Files).isEmpty());
+  }
+}
+
+// A journal is never seen under its name before it is locked and holds its
+// header: a start running while recordings begin finds nothing to set aside,
+// and no recording is refused. What a creation that died left under its
+// temporary name goes; one that is being made stays.
+TEST(RecoveryTest, AJournalBeingMadeIsNeverTakenForADamagedOne) {
+  const QString folder = QString::fromStdString(vyxtest::MakeTempFolder("lmrrecoveryrace"));
+  const std::string movie = (folder + QStringLiteral("/race.mov")).toStdString();
+  Save(QString::fromStdString(movie), QByteArray("\0\0\0\1mdat\0\0\0\0\0\0\0\0", 16));
+  StreamsFileMovJournal::SetSyncFunction([](StreamsFileMovJournal::SyncTarget, int) { return 0; });
+  std::atomic<bool> done{false}, said{false};
+  QStringList told;  // by the start's thread until it is joined
+  std::thread start([&] {
+    while (!done) {
+      told << LmrRecovery::recoverFolder(folder).messages;
+      if (!told.isEmpty()) said = true;
+    }
+  });
+  int refused = 0;
+  for (int i = 0; i < 1000 && !said; ++i) {
+    StreamsFileMovJournal journal;
+    if (!journal.Open(movie)) ++refused;
+    journal.Close(true);
+  }
+  done = true;
+  start.join();
+  StreamsFileMovJournal::SetSyncFunction(nullptr);
+  EXPECT_EQ(refused, 0);
+  EXPECT_TRUE(told.isEmpty()) << told.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*.bad*")}, QDir::Files).isEmpty());
+
+  const QString leftover = QString::fromStdString(movie) + QStringLiteral(".recovery.tmp-Ab3dE9");
+  const QString making = QString::fromStdString(movie) + QStringLiteral(".recovery.tmp-Zz0zZ1");
+  Save(leftover, QByteArray("VyxMovJ1"));
+  Save(making, QByteArray());
+  const int held = open(making.toLocal8Bit().constData(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  EXPECT_TRUE(LmrRecovery::report(LmrRecovery::recoverFolder(folder)).isEmpty());
+  EXPECT_FALSE(QFile::exists(leftover));
+  EXPECT_TRUE(QFile::exists(making));
+  close(held);
 }
 
 }  // namespace
