@@ -16,7 +16,7 @@ Outcome recoverFolder(const QString& folder) {
   const QString suffix = QString::fromLatin1(StreamsFileMovJournal::kSuffix);
   const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
   // What a journal's creation that died left under its temporary name.
-  const QString temp = QLatin1Char('*') + suffix + QLatin1String(streamsfile::kCreationTemp) + QStringLiteral("??????");
+  const QString temp = QString::fromStdString(streamsfile::CreationTempPattern(StreamsFileMovJournal::kSuffix));
   for (const QString& name : dir.entryList({temp}, QDir::Files | QDir::Hidden | QDir::System))
     if (streamsfile::IsCreationTemp(QFile::encodeName(name).toStdString(), StreamsFileMovJournal::kSuffix))
       streamsfile::RemoveCreationTemp(QFile::encodeName(dir.absoluteFilePath(name)).toStdString());

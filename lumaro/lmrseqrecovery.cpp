@@ -251,7 +251,7 @@ Outcome recoverFolder(const QString& folder) {
   for (const QString& path : folders) {
     const QDir dir(path);
     // What a mark's creation that died left under its temporary name.
-    const QString temp = pattern + QLatin1String(streamsfile::kCreationTemp) + QStringLiteral("??????");
+    const QString temp = QString::fromStdString(streamsfile::CreationTempPattern(StreamsSeqMark::kSuffix));
     for (const QString& name : dir.entryList({temp}, QDir::Files | QDir::System | QDir::Hidden))
       if (streamsfile::IsCreationTemp(encoded(name).toStdString(), StreamsSeqMark::kSuffix))
         streamsfile::RemoveCreationTemp(encoded(dir.absoluteFilePath(name)).toStdString());

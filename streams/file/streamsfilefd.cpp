@@ -57,19 +57,24 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
 
 namespace {
 
-std::string TempName(const std::string& path) {
+constexpr char kTempStart[] = ".tmp-", kTempEnd[] = ".new";
+
+std::string TempName(const std::string& path, const std::string& kind) {
   static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   thread_local std::mt19937 pick{std::random_device{}()};
-  std::string name = path + kCreationTemp;
+  const size_t slash = path.rfind('/');
+  std::string name = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  name += kTempStart;
   for (int i = 0; i < 6; ++i) name += kLetters[pick() % (sizeof kLetters - 1)];
-  return name;
+  return name + kind + kTempEnd;
 }
 
 }  // namespace
 
-int CreateLocked(const std::string& path, const void* bytes, size_t n, mode_t mode, bool sync) {
+int CreateLocked(const std::string& path, const std::string& kind, const void* bytes, size_t n, mode_t mode,
+                 bool sync) {
   for (int tries = 0; tries < 100; ++tries) {
-    const std::string temp = TempName(path);
+    const std::string temp = TempName(path, kind);
     const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return -1;
@@ -96,18 +101,19 @@ int CreateLocked(const std::string& path, const void* bytes, size_t n, mode_t mo
   return -1;
 }
 
-bool IsCreationTemp(const std::string& name, const std::string& suffix) {
-  const std::string tail = suffix + kCreationTemp;
-  // Something of its own before the suffix, then six letters or digits.
-  if (name.size() <= tail.size() + 6) return false;
-  const size_t at = name.size() - 6 - tail.size();
-  if (name.compare(at, tail.size(), tail) != 0) return false;
-  for (size_t i = name.size() - 6; i < name.size(); ++i) {
+bool IsCreationTemp(const std::string& name, const std::string& kind) {
+  const size_t start = sizeof kTempStart - 1, end = sizeof kTempEnd - 1;
+  if (name.size() != start + 6 + kind.size() + end || name.compare(0, start, kTempStart) != 0 ||
+      name.compare(start + 6, kind.size(), kind) != 0 || name.compare(start + 6 + kind.size(), end, kTempEnd) != 0)
+    return false;
+  for (size_t i = start; i < start + 6; ++i) {
     const char c = name[i];
     if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
   }
   return true;
 }
+
+std::string CreationTempPattern(const std::string& kind) { return std::string(kTempStart) + "??????" + kind + kTempEnd; }
 
 bool RemoveCreationTemp(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

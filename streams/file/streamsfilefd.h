@@ -24,17 +24,18 @@ std::string FolderOf(const std::string& path);
 // that, a link under the new name and the old name removed. 0 or the errno.
 int RenameNoReplace(const std::string& from, const std::string& to);
 
-// What follows a file's name in the temporary names CreateLocked uses.
-constexpr const char* kCreationTemp = ".tmp-";
 // Makes the file path, locked (flock LOCK_EX) and holding its first bytes
 // before it appears under that name: it is written under a temporary name
-// beside it and put in place without replacing anything; with sync set the
-// bytes reach the disk first. The descriptor (read and write), or -1 with
-// errno set: EEXIST when a file or link has the name already.
-int CreateLocked(const std::string& path, const void* bytes, size_t n, mode_t mode, bool sync);
-// Whether a name in a folder is a temporary one of CreateLocked for a file
-// whose name ends in suffix.
-bool IsCreationTemp(const std::string& name, const std::string& suffix);
+// in the same folder, ".tmp-" and six letters or digits, then kind (what
+// the file's name ends in) and ".new", short whatever the name, and put in
+// place without replacing anything; with sync set the bytes reach the disk
+// first. The descriptor (read and write), or -1 with errno set: EEXIST when
+// a file or link has the name already.
+int CreateLocked(const std::string& path, const std::string& kind, const void* bytes, size_t n, mode_t mode, bool sync);
+// Whether a name in a folder is a temporary one of CreateLocked for kind.
+bool IsCreationTemp(const std::string& name, const std::string& kind);
+// The pattern of those names, for a folder listing.
+std::string CreationTempPattern(const std::string& kind);
 // Removes such a temporary file left by a creation that died: a regular
 // file of this user that nobody holds. True when it was removed.
 bool RemoveCreationTemp(const std::string& path);

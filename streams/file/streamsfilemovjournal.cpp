@@ -154,7 +154,7 @@ bool StreamsFileMovJournal::Open(const std::string& movie) {
   // seen under its name unlocked, nor without its first bytes.
   std::vector<uint8_t> begin;
   StreamsMovJournalBegin(begin);
-  m_fd = streamsfile::CreateLocked(m_path, begin.data(), begin.size(), 0644, false);
+  m_fd = streamsfile::CreateLocked(m_path, kSuffix, begin.data(), begin.size(), 0644, false);
   if (m_fd < 0) return false;
   m_pending.clear();
   m_flushed = false;

@@ -60,7 +60,7 @@ int StreamsSeqMark::Create(const std::string& firstFrame, const std::string& aud
   const std::string path = firstFrame + kSuffix;
   const std::string text = Text(contents);
   // Never through a link, never over what is there.
-  const int fd = streamsfile::CreateLocked(path, text.data(), text.size(), 0644, true);
+  const int fd = streamsfile::CreateLocked(path, kSuffix, text.data(), text.size(), 0644, true);
   if (fd < 0) return errno;
   // The mark's name in its folder reaches the disk too.
   const int folder = ::open(streamsfile::FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

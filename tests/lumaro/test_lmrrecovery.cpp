@@ -270,8 +270,8 @@ TEST(RecoveryTest, AJournalBeingMadeIsNeverTakenForADamagedOne) {
   EXPECT_TRUE(told.isEmpty()) << told.join(QLatin1Char('\n')).toStdString();
   EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*.bad*")}, QDir::Files).isEmpty());
 
-  const QString leftover = QString::fromStdString(movie) + QStringLiteral(".recovery.tmp-Ab3dE9");
-  const QString making = QString::fromStdString(movie) + QStringLiteral(".recovery.tmp-Zz0zZ1");
+  const QString leftover = folder + QStringLiteral("/.tmp-Ab3dE9.recovery.new");
+  const QString making = folder + QStringLiteral("/.tmp-Zz0zZ1.recovery.new");
   Save(leftover, QByteArray("VyxMovJ1"));
   Save(making, QByteArray());
   const int held = open(making.toLocal8Bit().constData(), O_RDONLY);

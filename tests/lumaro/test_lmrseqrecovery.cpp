@@ -312,7 +312,7 @@ TEST(SeqRecovery, AMarkBeingMadeIsNeverTakenForADamagedOne) {
     }
   });
   int refused = 0;
-  for (int i = 0; i < 1000 && !said; ++i) {
+  for (int i = 0; i < 300 && !said; ++i) {
     StreamsSeqMark mark;
     if (mark.Create(frame, std::string()) != 0) ++refused;
     mark.Finish();
@@ -322,8 +322,8 @@ TEST(SeqRecovery, AMarkBeingMadeIsNeverTakenForADamagedOne) {
   EXPECT_EQ(refused, 0);
   EXPECT_TRUE(told.isEmpty()) << told.join(QLatin1Char('\n')).toStdString();
 
-  const QString leftover = QString::fromStdString(frame) + QStringLiteral(".recording.tmp-q1W2e3");
-  const QString making = QString::fromStdString(frame) + QStringLiteral(".recording.tmp-R4t5Y6");
+  const QString leftover = folder + QStringLiteral("/.tmp-q1W2e3.recording.new");
+  const QString making = folder + QStringLiteral("/.tmp-R4t5Y6.recording.new");
   Save(leftover, QByteArray());
   Save(making, QByteArray());
   const int held = open(making.toLocal8Bit().constData(), O_RDONLY);

@@ -642,6 +642,23 @@ TEST(StreamsFileMovRecover, TheJournalIsNeverMadeOverAFileOrThroughALink) {
   }
 }
 
+// A take whose journal's name is as long as the folder takes is recorded:
+// the journal is made under a short temporary name, locked, then put in
+// place, and nothing else is left in the folder.
+TEST(StreamsFileMovRecover, TheJournalOfTheLongestNameIsMade) {
+  const std::string dir = vyxtest::MakeTempFolder("movlongname");
+  const std::string name(255 - std::strlen(StreamsFileMovJournal::kSuffix) - 4, 'n');
+  const std::string path = dir + "/" + name + ".mov";
+  {
+    Recording r(path, "2vuy");
+    ASSERT_TRUE(r.Open());
+    EXPECT_GT(FileSize(path + StreamsFileMovJournal::kSuffix), 0);
+    ASSERT_TRUE(r.WriteFrame());
+    ASSERT_EQ(r.mov.Close(), 0);
+  }
+  EXPECT_EQ(Shell("ls -A '" + dir + "'"), name + ".mov\n");
+}
+
 // A writer killed a few frames in, through the system's endpoint (direct
 // I/O where the file system takes it): the journal was written after the
 // first frames, with what the endpoint held pushed to the file before it,
