@@ -4,9 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <thread>
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +12,7 @@
 #include "../streams/file/fileendpoint.h"
 #include "../streams/file/movpeer.h"
 #include "lmrrecovery.h"
+#include "recoveryrace.h"
 #include "streamsfilemov.h"
 #include "streamsfourcc.h"
 #include "vyxtestenv.h"
@@ -249,25 +248,17 @@ TEST(RecoveryTest, AJournalBeingMadeIsNeverTakenForADamagedOne) {
   const std::string movie = (folder + QStringLiteral("/race.mov")).toStdString();
   Save(QString::fromStdString(movie), QByteArray("\0\0\0\1mdat\0\0\0\0\0\0\0\0", 16));
   StreamsFileMovJournal::SetSyncFunction([](StreamsFileMovJournal::SyncTarget, int) { return 0; });
-  std::atomic<bool> done{false}, said{false};
-  QStringList told;  // by the start's thread until it is joined
-  std::thread start([&] {
-    while (!done) {
-      told << LmrRecovery::recoverFolder(folder).messages;
-      if (!told.isEmpty()) said = true;
-    }
-  });
-  int refused = 0;
-  for (int i = 0; i < 1000 && !said; ++i) {
-    StreamsFileMovJournal journal;
-    if (!journal.Open(movie)) ++refused;
-    journal.Close(true);
-  }
-  done = true;
-  start.join();
+  const recoveryrace::Race race = recoveryrace::Run(
+      1000, [&] { return LmrRecovery::recoverFolder(folder).messages; },
+      [&] {
+        StreamsFileMovJournal journal;
+        const bool made = journal.Open(movie);
+        journal.Close(true);
+        return made;
+      });
   StreamsFileMovJournal::SetSyncFunction(nullptr);
-  EXPECT_EQ(refused, 0);
-  EXPECT_TRUE(told.isEmpty()) << told.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(race.refused, 0);
+  EXPECT_TRUE(race.told.isEmpty()) << race.told.join(QLatin1Char('\n')).toStdString();
   EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*.bad*")}, QDir::Files).isEmpty());
 
   const QString leftover = folder + QStringLiteral("/.tmp-Ab3dE9.recovery.new");

@@ -3,9 +3,6 @@
 // through a link), the mark gone once done, and every odd mark told.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +16,7 @@
 #include <unistd.h>
 
 #include "lmrseqrecovery.h"
+#include "recoveryrace.h"
 #include "streamsfileseqmark.h"
 #include "vyxtestenv.h"
 
@@ -303,24 +301,16 @@ TEST(SeqRecovery, AnotherUsersCaptureIsLeftAsItIs) {
 TEST(SeqRecovery, AMarkBeingMadeIsNeverTakenForADamagedOne) {
   const QString folder = Folder("seqrescuerace");
   const std::string frame = (folder + QStringLiteral("/race_00000000.dpx")).toStdString();
-  std::atomic<bool> done{false}, said{false};
-  QStringList told;  // by the start's thread until it is joined
-  std::thread start([&] {
-    while (!done) {
-      told << LmrSeqRecovery::recoverFolder(folder).messages;
-      if (!told.isEmpty()) said = true;
-    }
-  });
-  int refused = 0;
-  for (int i = 0; i < 300 && !said; ++i) {
-    StreamsSeqMark mark;
-    if (mark.Create(frame, std::string()) != 0) ++refused;
-    mark.Finish();
-  }
-  done = true;
-  start.join();
-  EXPECT_EQ(refused, 0);
-  EXPECT_TRUE(told.isEmpty()) << told.join(QLatin1Char('\n')).toStdString();
+  const recoveryrace::Race race = recoveryrace::Run(
+      300, [&] { return LmrSeqRecovery::recoverFolder(folder).messages; },
+      [&] {
+        StreamsSeqMark mark;
+        const bool made = mark.Create(frame, std::string()) == 0;
+        mark.Finish();
+        return made;
+      });
+  EXPECT_EQ(race.refused, 0);
+  EXPECT_TRUE(race.told.isEmpty()) << race.told.join(QLatin1Char('\n')).toStdString();
 
   const QString leftover = folder + QStringLiteral("/.tmp-q1W2e3.recording.new");
   const QString making = folder + QStringLiteral("/.tmp-R4t5Y6.recording.new");
