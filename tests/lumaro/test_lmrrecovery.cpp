@@ -8,10 +8,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "../streams/file/fileendpoint.h"
 #include "../streams/file/movpeer.h"
+#include "lmrfilesafety.h"
 #include "lmrrecovery.h"
+#include "lmrutils.h"
 #include "recoveryrace.h"
 #include "streamsfilemov.h"
 #include "streamsfourcc.h"
@@ -272,6 +275,57 @@ TEST(RecoveryTest, AJournalBeingMadeIsNeverTakenForADamagedOne) {
   EXPECT_FALSE(QFile::exists(leftover));
   EXPECT_TRUE(QFile::exists(making));
   close(held);
+}
+
+// A file set aside takes the first free name: never one a file, a link
+// (even one that leads nowhere) or a folder has, and nothing is made where
+// a link leads. A movie that is a link is not set aside.
+TEST(FileAside, TakesTheFirstFreeNameNeverOverAnother) {
+  enum Taker { kFile, kDanglingLink, kFolder };
+  struct Case {
+    const char* what;
+    QList<Taker> takers;  // of the names in turn
+    int chosen;           // the one it gets
+  } cases[] = {
+      {"a free name", {}, 0},
+      {"a file there", {kFile}, 1},
+      {"a link that leads nowhere", {kDanglingLink}, 1},
+      {"a folder, then a file", {kFolder, kFile}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString folder = QString::fromStdString(vyxtest::MakeTempFolder("fileaside"));
+    const QString path = folder + QStringLiteral("/take.mov");
+    Save(path, QByteArray("movie"));
+    const QStringList names = {path + QStringLiteral(".bad"), path + QStringLiteral(".bad.1"), path + QStringLiteral(".bad.2")};
+    const QString nowhere = folder + QStringLiteral("/nowhere");
+    for (int i = 0; i < c.takers.size(); ++i) {
+      if (c.takers[i] == kFile) Save(names[i], QByteArray("other"));
+      if (c.takers[i] == kFolder) {
+        ASSERT_TRUE(QDir().mkdir(names[i]));
+      }
+      if (c.takers[i] == kDanglingLink) {
+        ASSERT_EQ(symlink(QFile::encodeName(nowhere).constData(), QFile::encodeName(names[i]).constData()), 0);
+      }
+    }
+    EXPECT_EQ(LMR::moveDamagedFileAside(path), names[c.chosen]);
+    EXPECT_EQ(Load(names[c.chosen]), QByteArray("movie"));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
+    for (int i = 0; i < c.takers.size(); ++i) {
+      if (c.takers[i] == kFile) {
+        EXPECT_EQ(Load(names[i]), QByteArray("other"));
+      }
+    }
+  }
+  const QString folder = QString::fromStdString(vyxtest::MakeTempFolder("fileasideincomplete"));
+  Save(folder + QStringLiteral("/cut.mov"), QByteArray("movie"));
+  Save(folder + QStringLiteral("/cut incomplete.mov"), QByteArray("other"));
+  EXPECT_EQ(LMR::setIncompleteMovieAside(folder + QStringLiteral("/cut.mov")), folder + QStringLiteral("/cut incomplete 2.mov"));
+  EXPECT_EQ(Load(folder + QStringLiteral("/cut incomplete.mov")), QByteArray("other"));
+  ASSERT_EQ(symlink("cut incomplete 2.mov", QFile::encodeName(folder + QStringLiteral("/linked.mov")).constData()), 0);
+  EXPECT_TRUE(LMR::setIncompleteMovieAside(folder + QStringLiteral("/linked.mov")).isEmpty());
+  EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/linked.mov")).isSymLink());
 }
 
 }  // namespace
