@@ -32,7 +32,7 @@ import urllib.parse
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from vyxtestshm import check, finish, kill_left, wait_for, work_folder  # noqa: E402
-from lumaroscripted import ScriptedHome  # noqa: E402
+from lumaroscripted import ScriptedHome, journal_frames  # noqa: E402
 
 LUMARO, ZKR4SIM = sys.argv[1:3]
 top = work_folder("lumaro-cut-")
@@ -79,24 +79,6 @@ def journal_writes(journal, count):
             sizes.append(size)
         return len(sizes) > count
     return wait_for(grew, 60)
-
-
-def journal_frames(journal):
-    """The frames the journal names: records of kind 6 after its magic, each
-    behind a head of kind, size, check and padding."""
-    try:
-        with open(journal, "rb") as f:
-            data = f.read()
-    except OSError:
-        return 0
-    at, frames = 8, 0
-    while at + 16 <= len(data):
-        kind, size = int.from_bytes(data[at:at + 4], "little"), int.from_bytes(data[at + 4:at + 8], "little")
-        if at + 16 + size > len(data):
-            break
-        frames += kind == 6
-        at += 16 + size
-    return frames
 
 
 def probe(path, *args):
