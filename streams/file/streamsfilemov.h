@@ -127,7 +127,8 @@ private:
   void FinishTables();
   // The steps of Recover once both files are open and read.
   bool Replayed(const StreamsMovRecovering& r, std::vector<uint8_t>& moov, uint64_t& end, StreamsMovRecovery& outcome);
-  static RecoverResult RecoverFinished(StreamsMovRecovering& r, const StreamsMovAtomPlace& atom, bool tied);
+  // tied: the journal names this movie file; other: it names another.
+  static RecoverResult RecoverFinished(StreamsMovRecovering& r, const StreamsMovAtomPlace& atom, bool tied, bool other);
   static RecoverResult RebuildAndCut(StreamsMovRecovering& r);
   // Enters one journal record; false when it is damaged.
   bool Replay(const MovJournalEntry& e, uint64_t fileSize, uint64_t& dataEnd);

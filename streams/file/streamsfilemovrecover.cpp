@@ -454,7 +454,7 @@ bool StreamsFileMov::Replayed(const StreamsMovRecovering& r, std::vector<uint8_t
 // off before it removed its journal, its own left by a stop cut off before
 // it removed it, or a stale copy or another movie's.
 StreamsFileMov::RecoverResult StreamsFileMov::RecoverFinished(StreamsMovRecovering& r, const StreamsMovAtomPlace& atom,
-                                                             bool tied) {
+                                                             bool tied, bool other) {
   std::vector<uint8_t> there;
   StreamsFileMov mov;
   std::vector<uint8_t> moov;
@@ -471,7 +471,7 @@ StreamsFileMov::RecoverResult StreamsFileMov::RecoverFinished(StreamsMovRecoveri
   r.outcome = StreamsMovRecovery();
   r.outcome.movie = movie;
   MovJournalClosedRecord closed{};
-  if (tied && LastOf(r.records, kMovJournalClosed, closed) && closed.end == r.mdatEnd && atom.at == closed.end &&
+  if (!other && LastOf(r.records, kMovJournalClosed, closed) && closed.end == r.mdatEnd && atom.at == closed.end &&
       atom.size == closed.moovBytes) {
     ::unlink(r.journal.c_str());
     return r.Fail("its recording could not be saved to the disk in full, so it may not be whole", kMovieNotSynced);
@@ -552,7 +552,7 @@ StreamsFileMov::RecoverResult StreamsFileMov::Recover(const std::string& journal
   }
   StreamsMovAtomPlace atom;
   if (r.mdatEnd != 0 && FinishedMovie(r.movie.fd, r.mdatEnd, r.fileSize, atom))
-    return RecoverFinished(r, atom, tie == Tie::kHolds);
+    return RecoverFinished(r, atom, tie == Tie::kHolds, tie == Tie::kFails);
   if (tie == Tie::kFails)
     return r.Fail("the recording log belongs to another movie file (another take's log, or a copy of the movie); "
                   "the movie was left as it is");

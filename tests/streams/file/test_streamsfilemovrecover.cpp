@@ -985,12 +985,23 @@ TEST(StreamsFileMovSync, AFailedSyncIsToldAndKeepsTheJournal) {
     const std::string line = path + ": the recording could not be synced to disk: " + std::strerror(EIO) + "\n";
     EXPECT_EQ(said, line);
     ASSERT_GT(FileSize(journal), 0) << "the journal is kept";
-    const std::vector<uint8_t> movie = filetest::Load(path);
-    StreamsMovRecovery outcome;
-    EXPECT_EQ(StreamsFileMov::Recover(journal, outcome), StreamsFileMov::kMovieNotSynced) << outcome.error;
-    EXPECT_EQ(outcome.error, "its recording could not be saved to the disk in full, so it may not be whole");
-    EXPECT_TRUE(filetest::Load(path) == movie) << "the finished movie is left as it is";
-    EXPECT_EQ(FileSize(journal), -1);
+    const std::vector<uint8_t> movie = filetest::Load(path), kept = filetest::Load(journal);
+    // So is one written before journals named their movie file.
+    std::vector<MovJournalEntry> records;
+    ASSERT_TRUE(StreamsMovJournalRecords(kept, records));
+    std::vector<uint8_t> old;
+    StreamsMovJournalBegin(old);
+    for (const MovJournalEntry& e : records)
+      if (e.kind != kMovJournalMovie) StreamsMovJournalAppend(old, e.kind, e.body, e.size);
+    for (const std::vector<uint8_t>* log : {&kept, static_cast<const std::vector<uint8_t>*>(&old)}) {
+      SCOPED_TRACE(log == &old ? "an older journal" : "its journal");
+      ASSERT_TRUE(filetest::Save(journal, *log));
+      StreamsMovRecovery outcome;
+      EXPECT_EQ(StreamsFileMov::Recover(journal, outcome), StreamsFileMov::kMovieNotSynced) << outcome.error;
+      EXPECT_EQ(outcome.error, "its recording could not be saved to the disk in full, so it may not be whole");
+      EXPECT_TRUE(filetest::Load(path) == movie) << "the finished movie is left as it is";
+      EXPECT_EQ(FileSize(journal), -1);
+    }
   }
 }
 
