@@ -42,6 +42,13 @@ QByteArray Dpx(int pixels, char fill) {
   return bytes;
 }
 
+// A DPX frame whose header gives a size past 2 GiB: a frame cut short.
+QByteArray DpxOfMoreThan2GiB() {
+  QByteArray bytes = Dpx(16, 'z');
+  bytes[16] = char(0x90);
+  return bytes;
+}
+
 // A mark as the writer leaves it; with a size, as after the first frame.
 QString Mark(const QString& folder, const QString& frame, const QString& audio = QString(), qint64 size = 0) {
   const QString path = folder + QLatin1Char('/') + frame + QLatin1String(StreamsSeqMark::kSuffix);
@@ -68,6 +75,7 @@ TEST(SeqRecovery, TheFramesCutShortAreSetAsideAndTheRestGoesIntoTheBin) {
       {"a last frame of 0 bytes after a half one", {Dpx(16, 'a'), Dpx(16, 'b').left(50), QByteArray()}, 2, {2}},
       // Another program's DPX after the sequence: whole by its header.
       {"a smaller whole last frame", {Dpx(16, 'a'), Dpx(16, 'b'), Dpx(4, 'c')}, 3, {}},
+      {"a last frame its header gives more than 2 GiB", {Dpx(16, 'a'), DpxOfMoreThan2GiB()}, 1, {1}},
       // Its last block not yet trimmed: larger, and whole.
       {"a last frame larger than the others", {Dpx(16, 'a'), Dpx(16, 'b'), Dpx(16, 'c') + QByteArray(60, 0)}, 3, {}},
       {"no whole frame", {QByteArray()}, 0, {0}},
