@@ -74,6 +74,7 @@ extern "C" {
 #include "streamsdevicefactory.h"
 #include "streamsfourcc.h"
 #include "streamspack.h"
+#include "vyxbenchbrief.h"
 #include "vyxbenchhome.h"
 #include "vyxbenchprores.h"
 #include "vyxbenchsws.h"
@@ -85,9 +86,9 @@ namespace {
 
 vyxbench::PrivateHome gHome("bench_lmrcapture");
 
-const int kFrames = 24;
+const int kFrames = vyxbench::FullOrBrief(24, 4);
 // Frames the engine streams before each recording starts.
-const int kStreamFrames = 60;
+const int kStreamFrames = vyxbench::FullOrBrief(60, 6);
 
 using vyxbench::ProcessCpuSeconds;
 
@@ -431,7 +432,15 @@ void Record(benchmark::State& state, const char* code, int processors, int pictu
     engine.Write(start);
     double cpu0 = ProcessCpuSeconds();
     auto t0 = std::chrono::steady_clock::now();
-    while (Status(engine, 8) < kFrames) step(true);
+    // A take that stops short ends the benchmark rather than the run.
+    const auto giveUp = t0 + std::chrono::seconds(30 + 2 * kFrames);
+    while (Status(engine, 8) < kFrames && std::chrono::steady_clock::now() < giveUp) step(true);
+    if (Status(engine, 8) < kFrames) {
+      state.SkipWithError("the engine stopped short of the take's frames");
+      engine.Close();
+      clip.Close();
+      return false;
+    }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const double cpu = (ProcessCpuSeconds() - cpu0) / kFrames;
     if (cpuPerFrame == 0 || cpu < cpuPerFrame) {
@@ -506,7 +515,7 @@ void Record(benchmark::State& state, const char* code, int processors, int pictu
   }
 }
 
-const int kV210Frames = 90, kCheckFrames = 8, kStreamMs = 1000;
+const int kV210Frames = vyxbench::FullOrBrief(90, 8), kCheckFrames = 8, kStreamMs = vyxbench::FullOrBrief(1000, 200);
 const int kRowBytes = kWidth / 48 * 128;
 
 // The device's picture in v210 at a shift: line y is grey at luma
@@ -772,7 +781,7 @@ void BM_Record2160p5994V210(benchmark::State& state) {
   state.counters["card_ms_per_frame"] = card * 1000;
   state.counters["x_write_less_card"] = plainPerFrame > 0 ? (oursPerFrame - card) / plainPerFrame : 0;
 }
-BENCHMARK(BM_Record2160p5994V210)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Record2160p5994V210)->Iterations(vyxbench::FullOrBrief(2, 1))->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Args: processors the process is pinned to (0: all; all go first, so that
 // the shared coding pool has a thread for each) and the picture: 0 the grey
@@ -785,7 +794,7 @@ BENCHMARK(BM_Record2160p5994ProResHQ)
     ->Args({0, 1})
     ->Args({4, 0})
     ->Args({4, 1})
-    ->Iterations(2)
+    ->Iterations(vyxbench::FullOrBrief(2, 1))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -1,5 +1,7 @@
 #include "vyxbenchlines.h"
 
+#include "vyxbenchbrief.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -90,11 +92,14 @@ Buffer<uint16_t> TestFrame(uint32_t width) {
 uint32_t V210RowBytes(uint32_t width) { return (width + 47) / 48 * 48 * 8 / 3; }
 
 Times BestTimes(const std::function<void()>& ours, const std::function<void()>& yardstick, Clock clock) {
-    // About 20 ms a round for the slower of the two.
-    const double probe = std::max(TimeRound(ours, 1, clock), TimeRound(yardstick, 1, clock));
-    const int calls = std::max(2, int(0.02 / std::max(probe, 1e-9)));
+    // About 20 ms a round for the slower of the two, eight rounds (a brief
+    // run: two rounds of one call).
+    const bool brief = Brief();
+    const double probe = brief ? 0 : std::max(TimeRound(ours, 1, clock), TimeRound(yardstick, 1, clock));
+    const int calls = brief ? 1 : std::max(2, int(0.02 / std::max(probe, 1e-9)));
+    const int rounds = brief ? 2 : 8;
     double bestOurs = 1e30, bestYardstick = 1e30;
-    for (int round = 0; round < 8; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         // Alternate which goes first, so neither always meets the caches
         // (or the clock) the other left.
         if (round % 2 == 0) {
