@@ -728,7 +728,8 @@ void BM_Record2160p5994V210(benchmark::State& state) {
   const std::string folder = TmpfsFolder();
   const std::string movie = folder + "/bench_v210.mov";
 
-  const RecordFigures short_run = RecordMovie(*device, media, movie, kCheckFrames);
+  // A check, not a timed run: the engine may take its time on a busy machine.
+  const RecordFigures short_run = RecordMovie(*device, media, movie, kCheckFrames, 1000);
   const MovieCheck check = CheckMovie(movie);
   std::remove(movie.c_str());
   const bool good = short_run.written == kCheckFrames && check.frames == kCheckFrames &&
