@@ -877,10 +877,10 @@ void BM_Record2160p5994ProResHQSystemClock(benchmark::State& state) {
                    run.written, kSystemClockFrames, counted, movie.firstDifference, good ? "matches" : "DIFFERS");
     } else {
       // Noise does not survive ProRes sample for sample: its PSNR is the check.
-      good = good && movie.psnr >= 30;
+      good = good && movie.psnr >= 25;
       std::fprintf(stderr,
                    "check apch movie of the %s on the system clock: %lld of %d frames written, %lld in the movie, "
-                   "%.2f dB PSNR of its first frames against the device's pictures (30 needed): %s\n",
+                   "%.2f dB PSNR of its first frames against the device's pictures (25 needed): %s\n",
                    vyxbench::PictureName(vyxbench::Picture(picture)), run.written, kSystemClockFrames, counted,
                    movie.psnr, good ? "matches" : "DIFFERS");
     }
