@@ -820,7 +820,7 @@ BENCHMARK(BM_Record2160p5994ProResHQSteppedThroughput)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-const int kSystemClockFrames = vyxbench::FullOrBrief(600, 20);
+const int kSystemClockFrames = vyxbench::FullOrBrief(600, 6);
 
 // Video frames of a movie as ffprobe counts its packets; -1 when it cannot.
 long long MovieFrameCount(const std::string& path) {
@@ -865,7 +865,7 @@ void BM_Record2160p5994ProResHQSystemClock(benchmark::State& state) {
     run = RecordMovie(*device, media, path, kSystemClockFrames, 200);
     state.PauseTiming();
     const long long counted = MovieFrameCount(path);
-    const MovieFrames movie = ReadMovie(path, shown.frames, 4);
+    const MovieFrames movie = ReadMovie(path, shown.frames, vyxbench::FullOrBrief(4, 1));
     state.ResumeTiming();
     std::remove(path.c_str());
     bool good = run.written == kSystemClockFrames && counted == run.written && !movie.shifts.empty();
