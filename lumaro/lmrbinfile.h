@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 
 class LmrBrowserItem;
 
@@ -12,6 +13,17 @@ namespace LMR {
 constexpr int kBinItemValueCount = 25;
 // Values stored per item: all but the last column (the status).
 constexpr int kBinStoredValueCount = 24;
+
+// The largest bin file read: a bin of many thousand clips is far smaller, and
+// a larger file would cost its size in memory and seconds at every read.
+constexpr qint64 kBinFileMaxBytes = qint64(64) << 20;
+
+enum class BinFileRead { Read, Missing, Refused };
+// Reads a bin file whole, opened without following a link and without
+// blocking on a pipe or device. Missing when nothing is at the path;
+// Refused, with the reason in why and nothing read, for a link, what is no
+// regular file and a file over kBinFileMaxBytes.
+BinFileRead readBinFile(const QString& path, QByteArray& bytes, QString* why);
 
 // The file text of a list of item objects.
 QByteArray binFileText(const QVariantList& items);
@@ -22,6 +34,8 @@ bool parseBinFileText(const QByteArray& text, QVariantList& items, QString* erro
 // for what is no item (not an object, no values). Short value lists are
 // filled with nulls.
 bool binItemFromElement(const QVariant& element, QList<QVariant>& values, QVariantList& children);
+// The item object of an item map: "file_path" and the column keys.
+QVariantMap binItemForMap(const QVariantMap& map);
 // The item objects of the children of an item, as the file stores them.
 QVariantList binItemsBelow(LmrBrowserItem* parent);
 }  // namespace LMR

@@ -397,6 +397,31 @@ class CaptureFolderGone : public RecordingEnds {
 TEST_F(CaptureFolderGone, RenamedDuringATake) { Run(true); }
 TEST_F(CaptureFolderGone, DeletedDuringATake) { Run(false); }
 
+// A take is in the bin's recovery copy from its start, as the preference
+// that puts a captured clip in the bin allows: a kill during the take
+// leaves it findable.
+TEST_F(RecordingEnds, ATakeIsInTheBinsRecoveryCopyFromItsStart) {
+  for (const bool intoBin : {true, false}) {
+    SCOPED_TRACE(intoBin ? "clips go into the bin" : "clips stay out of the bin");
+    lmrtest::Store(QStringLiteral("prefs/load_clip_into_bin_after_capture"), intoBin ? 2 : 0);
+    LmrMainWindow window(nullptr);
+    ASSERT_NO_FATAL_FAILURE(Show(window));
+    const QString copy = window.browser()->recoveryCopyPath();
+    ASSERT_TRUE(QFileInfo(copy).isFile()) << copy.toStdString();
+    window.crashRecord();
+    ASSERT_TRUE(LmrDataSingleton::capturing());
+    ASSERT_EQ(Movies().size(), 1) << Files(folder).join(' ').toStdString();
+    const QString movie = folder + QLatin1Char('/') + Movies().first();
+    QFile file(copy);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().contains(movie.toUtf8()), intoBin);
+    file.close();
+    window.stop(QString());
+    EXPECT_EQ(window.listOfItemPaths().contains(movie), intoBin);
+    ASSERT_TRUE(QFile::remove(movie));
+  }
+}
+
 // A device unplugged during a recording and plugged in again is recorded
 // from again, as at the start: with Lumaro left in front while the device
 // is gone, and sent to the background and back meanwhile (the box took the
