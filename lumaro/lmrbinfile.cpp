@@ -12,7 +12,6 @@
 
 #include "json.h"
 #include "lmrbinitem.h"
-#include "lmrutils.h"
 
 namespace LMR {
 
@@ -59,13 +58,6 @@ BinFileRead readBinFile(const QString& path, QByteArray& bytes, QString* why) {
   ::close(fd);
   if (result != BinFileRead::Read) bytes.clear();
   return result;
-}
-
-QVariantMap binItemForMap(const QVariantMap& map) {
-  QVariantList values;
-  values << map.value(QStringLiteral("file_path")).toString();
-  for (int c = 0; c < BrowserColumnEntryTableSize; ++c) values << map.value(BrowserColumnEntryTable[c].key);
-  return QVariantMap{{QStringLiteral("column_data"), values}};
 }
 
 QByteArray binFileText(const QVariantList& items) { return Json::stringify(items); }

@@ -4,7 +4,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
-#include <QVariantMap>
 
 class LmrBrowserItem;
 
@@ -34,8 +33,6 @@ bool parseBinFileText(const QByteArray& text, QVariantList& items, QString* erro
 // for what is no item (not an object, no values). Short value lists are
 // filled with nulls.
 bool binItemFromElement(const QVariant& element, QList<QVariant>& values, QVariantList& children);
-// The item object of an item map: "file_path" and the column keys.
-QVariantMap binItemForMap(const QVariantMap& map);
 // The item objects of the children of an item, as the file stores them.
 QVariantList binItemsBelow(LmrBrowserItem* parent);
 }  // namespace LMR

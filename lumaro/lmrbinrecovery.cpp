@@ -325,7 +325,7 @@ void LmrBrowser::restoreRecoveryCopy() {
 }
 
 void LmrBrowser::setRecordingTake(const QVariantMap& map) {
-  m_recordingTake = map.isEmpty() ? QVariantMap() : LMR::binItemForMap(map);
+  m_recordingTake = map.isEmpty() ? QVariantMap() : itemObjectForMap(map);
   // At once: a crash from now on finds the take.
   writeRecoveryCopy();
 }

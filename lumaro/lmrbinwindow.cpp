@@ -472,7 +472,15 @@ void LmrBrowser::addBinItems(QVariantList list) {
   for (const QString& path : paths) emit itemAdded(path);
 }
 
-void LmrBrowser::addBinItems(QVariantMap map) { addBinItems(QVariantList{LMR::binItemForMap(map)}); }
+// The item object of an item map: "file_path" and the column keys.
+QVariantMap LmrBrowser::itemObjectForMap(const QVariantMap& map) {
+  QVariantList values;
+  values << map.value(QStringLiteral("file_path")).toString();
+  for (int c = 0; c < LMR::BrowserColumnEntryTableSize; ++c) values << map.value(LMR::BrowserColumnEntryTable[c].key);
+  return QVariantMap{{QStringLiteral("column_data"), values}};
+}
+
+void LmrBrowser::addBinItems(QVariantMap map) { addBinItems(QVariantList{itemObjectForMap(map)}); }
 
 void LmrBrowser::addItemWithMap(QVariantMap map) {
   QString path = map.value(QStringLiteral("file_path")).toString();

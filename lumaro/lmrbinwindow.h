@@ -237,6 +237,7 @@ private:
   void newUntitledBin();
   static QString binFileFilter();
   static QString notOpenedText(const QString& path);
+  static QVariantMap itemObjectForMap(const QVariantMap& map);
 
   enum class CopyOutcome { Absorbed, Kept, Left };
   CopyOutcome restoreFromCopy(const QString& copy, QStringList& told);
