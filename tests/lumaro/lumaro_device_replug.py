@@ -3,7 +3,8 @@
 Lumaro on a virtual X server on the simulated devices, recording over the
 scripting server. sim0 is unplugged with `zkr4sim unplug` during a take
 (sim1 stays plugged and is listed in its place); the "Capture Error" box is
-answered with the keyboard, and the picture stands still. Once `zkr4sim
+answered with the keyboard, and the picture stands still; a take tried then
+is refused in words and leaves no movie. Once `zkr4sim
 plug` has put sim0 back, Lumaro says it takes the device up again, the
 picture moves, and the next take records: it reaches the bin and ffprobe
 counts its frames, with no box.
@@ -38,11 +39,12 @@ class Home(ScriptedHome):
         return subprocess.run([ZKR4SIM, *args], env=self.env, capture_output=True, text=True).stdout
 
     def boxes(self):
-        return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Capture Error$"], env=self.env,
+        return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Capture [Ee]rror$"], env=self.env,
                               capture_output=True, text=True).stdout.split()
 
     def answer_boxes(self):
-        """Answers every "Capture Error" box with Return; whether they went."""
+        """Answers every "Capture Error" (or "Capture error") box with Return;
+        whether they went."""
         for box in self.boxes():
             subprocess.run(["xdotool", "windowfocus", "--sync", box], env=self.env, check=False)
             subprocess.run(["xdotool", "key", "Return"], env=self.env, check=False)
@@ -89,6 +91,14 @@ def run():
           f"sim1 takes index 0 while sim0 is unplugged:\n{listed}")
     check(home.answer_boxes(), "the box is answered")
     check(not home.picture_moves(), "the picture stands still while the device is gone")
+    # A take tried meanwhile is refused in words (the box the scripting
+    # server answers for) and leaves no movie.
+    home.get("/capture/set_file_name/gone")
+    answer = home.get("/capture/start_record").decode()
+    check("The device is gone (unplugged or switched off): no recording was started." in answer,
+          f"a take tried while the device is gone is refused: {answer!r}")
+    home.get("/capture/stop_record")
+    check(not glob.glob(os.path.join(home.movies, "gone*")), "no movie is left of it")
 
     home.sim("plug", "sim0")
     listed = home.sim("list")
@@ -104,9 +114,8 @@ def run():
     if second is not None:
         check(wait_for(lambda: second in home.value("/bin/files"), 60), "the next take is in the bin")
         check(frames(second) > 0, f"ffprobe counts the next take's frames ({frames(second)})")
-    # A box about dropped frames (a loaded machine) is no failure of the take.
-    boxes = [line for line in home.output().splitlines() if "The device is gone" in line]
-    check(len(boxes) == 1, f"the device was gone once ({boxes})")
+    stops = [line for line in home.output().splitlines() if "The device is gone" in line and "stopped" in line]
+    check(len(stops) == 1, f"one recording was stopped by the device gone ({stops})")
     home.answer_boxes()
     home.get("/app/quit")
     check(wait_for(lambda: home.proc.poll() is not None, 60) and home.proc.returncode == 0, "Lumaro quits")

@@ -458,6 +458,15 @@ TEST_P(DevicePluggedInAgain, RecordsTheNextTake) {
     window.attemptToReleaseDevice(index);
     window.attemptToAcquireDevice(index);
   }
+  // A take tried meanwhile is told, and leaves no movie.
+  {
+    lmrtest::MessageBoxAnswerer answerer;
+    window.crashRecord();
+    ASSERT_TRUE(Until([&] { return !answerer.texts.isEmpty() && !LmrDataSingleton::capturing(); }));
+    EXPECT_TRUE(answerer.texts.first().startsWith(QStringLiteral("The device is gone (unplugged or switched off)")))
+        << answerer.texts.join('\n').toStdString();
+    EXPECT_TRUE(Movies().isEmpty()) << Files(folder).join(' ').toStdString();
+  }
   ASSERT_TRUE(simtest::Replug(used));
   lmrtest::MessageBoxAnswerer answerer;
   // Taken up again within the ticks that follow.
