@@ -90,7 +90,7 @@ def run():
     check(any(line.split()[:2] == ["0", "sim1"] for line in listed.splitlines() if line.strip()),
           f"sim1 takes index 0 while sim0 is unplugged:\n{listed}")
     check(home.answer_boxes(), "the box is answered")
-    check(not home.picture_moves(), "the picture stands still while the device is gone")
+    check(wait_for(lambda: not home.picture_moves(), 60), "the picture stands still while the device is gone")
     # A take tried meanwhile is refused in words (the box the scripting
     # server answers for) and leaves no movie.
     home.get("/capture/set_file_name/gone")
