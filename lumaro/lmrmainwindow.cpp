@@ -30,6 +30,7 @@
 #include "lmrfilesafety.h"
 #include "lmrlogwindow.h"
 #include "lmrpreferences.h"
+#include "lmrtransport.h"
 #include "lmrutils.h"
 #include "lmrviewer.h"
 #include "lmrviewerstate.h"
@@ -242,6 +243,20 @@ void LmrMainWindow::initMainInterface() {
   connect(d_->viewer, &LmrViewer::changedClipName, d_->clipNameEdit, &QLineEdit::setText);
   connect(d_->viewer, &LmrViewer::changedModeTargetClip, d_->browser, &LmrBrowser::matchSelection);
   connect(d_->viewer, &LmrViewer::newLoggedClip, d_->browser, &LmrBrowser::handleLoggedClip);
+  // A take the bin is to get is in the bin's recovery copy from its start.
+  if (LmrTransport* transport = d_->viewer->transport())
+    connect(transport, &LmrTransport::captureStarted, d_->browser, [this, transport] {
+      LmrViewerState* state = d_->viewer->viewerState();
+      if (!LmrPreferences::loadClipIntoBinAfterCapture() || state->deckRemote) return;
+      QVariantMap map;
+      transport->buildClipRecord(map);
+      const QFileInfo movie(state->clipPath());
+      if (map.value(QStringLiteral("sequence")).toString() != QLatin1String("Yes") && !state->clipPath().isEmpty()) {
+        map[QStringLiteral("file_path")] = movie.absoluteFilePath();
+        map[QStringLiteral("name")] = movie.fileName();
+      }
+      d_->browser->setRecordingTake(map);
+    });
   connect(this, &LmrMainWindow::viewerSettingsVisibilityRequested, d_->viewer, &LmrViewer::setViewerSettingsVisible);
   connect(d_->modeSegment, qOverload<int>(&VyxSegmentControl::currentSegmentChanged), this,
           &LmrMainWindow::viewerModeSegmentChanged);

@@ -707,6 +707,15 @@ void LmrTransport::record(int type) {
   }
   // A format set on the device since the last recording is this one's.
   m_state->followDefaultVideoFormat();
+  // Set up while its device was unplugged: there is nothing to record from
+  // until it is taken up again.
+  if (m_state->device() == nullptr && m_state->deviceIndex >= 0) {
+    const QString text = tr("The device is gone (unplugged or switched off): no recording was started. Lumaro takes "
+                            "it up again once it is plugged back in.");
+    qWarning().noquote() << text;
+    QMessageBox::critical(this, QStringLiteral("Capture error"), text, QMessageBox::Ok);
+    return;
+  }
   StreamsDataFramework framework;
   m_state->Query(framework);
   framework.SetType(16, 0LL);
