@@ -525,8 +525,13 @@ long long LmrBatchCapture::eligibleRow(long long row) const {
   return -1;
 }
 
-StreamsDataEdl LmrBatchCapture::engineList(const VyxTimeBase& base, bool dropFrame) const {
-  return WithDeckTimes(*m_edl, base, dropFrame, m_outIsExclusive);
+StreamsDataEdl LmrBatchCapture::engineList(const VyxTimeBase& base, bool dropFrame, long long pictureRate) const {
+  StreamsDataEdl list = WithDeckTimes(*m_edl, base, dropFrame, m_outIsExclusive);
+  // Every row is captured at the card's rate, whatever rate the list names:
+  // the engine counts two pictures a tape frame above 30 a second.
+  const long long events = list.QueryInt64(2);
+  for (long long row = 0; row < events; ++row) list.SetType(16, pictureRate, unsigned(row));
+  return list;
 }
 
 bool LmrBatchCapture::movieExists(int row) const {
@@ -943,7 +948,8 @@ void LmrBatchCapture::startCapture() {
   StreamsDataProtocolSetting protocol;
   bool matchDeck = false;
   LMR::setProtocolSettingFromPrefs(&protocol, nullptr, &matchDeck);
-  StreamsDataEdl list = engineList(protocol.QueryTimeBase(1), protocol.QueryInt64(2) != 0);
+  const long long pictureRate = (long long)format.QueryTimebase().GetVyxFrameRate();
+  StreamsDataEdl list = engineList(protocol.QueryTimeBase(1), protocol.QueryInt64(2) != 0, pictureRate);
   state->Set(list);
   state->Query(*m_editStatus);
   if (device.QueryInt64(1) < 0) {
@@ -1015,7 +1021,7 @@ void LmrBatchCapture::startCapture() {
   const bool tapeTime = LMR::timeSourceForMode(LMR::ViewerModeCapture, true) == LMR::ViewerTimecodeSourceDeck;
   m_editSettings->SetType(11, tapeTime ? 1LL : 0LL);
 
-  list = engineList(deckBase, deckDrop != 0);
+  list = engineList(deckBase, deckDrop != 0, pictureRate);
   // What each row's event asks for, as the engine counts it.
   m_rowFrames.assign(size_t(m_model->rowCount()), 0);
   for (int row = 0; row < m_model->rowCount(); ++row) {

@@ -119,8 +119,9 @@ private:
   void sendCommand(int command, long long row = -1);
   void stopBatch();
   // The list as the engine takes it: times in the deck's form of time code
-  // (drop or non-drop), out points last frames.
-  StreamsDataEdl engineList(const VyxTimeBase& base, bool dropFrame) const;
+  // (drop or non-drop), out points last frames, every row at the card's
+  // picture rate (a Vyx_FrameRate).
+  StreamsDataEdl engineList(const VyxTimeBase& base, bool dropFrame, long long pictureRate) const;
   // The time base and form of time code of the deck in use: the deck's own
   // when the preferences match the deck, else the preferences'.
   // False when the deck did not answer (the preferences' are given).

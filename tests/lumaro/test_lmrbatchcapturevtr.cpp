@@ -586,4 +586,60 @@ TEST_F(BatchAgainstDropFrameVtr, EachMovieStartsAtItsEventsInPointInDropFrameTim
   }
 }
 
+// A card at 50 or 59.94 pictures a second and a deck that counts 25 or 30
+// frames: two pictures a tape frame.
+struct HighRate {
+  const char* name;
+  ZKR4VideoFormat card;
+  int rate, scale;
+  vyxvtr::TcRate tape;
+  int timebaseRow;  // the deck's time base in the preferences
+  const char* list;
+  const char* frames;    // ffprobe's count: two for each tape frame of the event
+  const char* timecode;  // the tape's time code at the in point
+};
+
+class BatchAtHighRate : public BatchAgainstVtr, public ::testing::WithParamInterface<HighRate> {
+protected:
+  BatchAtHighRate() {
+    cardFormat = GetParam().card;
+    videoFormat = VyxVideoFormat(1280, 720, GetParam().rate, GetParam().scale, false, false);
+    tapeRate = GetParam().tape;
+    deckTimebaseRow = GetParam().timebaseRow;
+  }
+};
+
+void PrintTo(const HighRate& rate, std::ostream* out) { *out << rate.name; }
+
+// Each movie holds every picture of its event, its row says "Finished", and
+// its time-code track names the tape's time code at the in point.
+TEST_P(BatchAtHighRate, EachMovieHoldsItsEventWithTheTapesTimeCode) {
+  const std::string list = WriteList("high.edl", GetParam().list);
+  LmrBatchCapture dialog(nullptr, state.get(), QString::fromStdString(list));
+  ASSERT_EQ(dialog.model()->rowCount(), 1);
+  QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
+  Run(dialog, dialog.captureTapeButton());
+  ASSERT_EQ(bin.size(), 1) << Paths(bin) << Statuses(dialog);
+  EXPECT_EQ(dialog.model()->statusForRow(0), "Finished");
+  EXPECT_EQ(FfProbe(capture + "ev.mov", "stream=nb_read_frames"), GetParam().frames);
+  EXPECT_EQ(FfProbe(capture + "ev.mov", "stream_tags=timecode"), GetParam().timecode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Decks, BatchAtHighRate,
+    ::testing::Values(
+        HighRate{"p5994_on_30", ZKR4_FORMAT_720p_5994, 60000, 1001, vyxvtr::TcRate::Ndf30, 3,  // Base 29.97 NDF
+                 "TITLE: P60\nFCM: NON-DROP FRAME\n\n"
+                 "001  TAPE1    V     C        01:00:10:00 01:00:11:00\n* FROM CLIP NAME: ev\n",
+                 "60\n", "01:00:10:00\n"},
+        HighRate{"p5994_on_30_drop_frame", ZKR4_FORMAT_720p_5994, 60000, 1001, vyxvtr::TcRate::Df30, 6,  // Match Deck
+                 "TITLE: P60DF\nFCM: DROP FRAME\n\n"
+                 "001  TAPE1    V     C        00:59:59;00 01:00:01;00\n* FROM CLIP NAME: ev\n",
+                 "120\n", "00:59:59;00\n"},
+        HighRate{"p50_on_25", ZKR4_FORMAT_720p_5000, 50, 1, vyxvtr::TcRate::Pal25, 2,  // Base 25
+                 "TITLE: P50\nFCM: NON-DROP FRAME\n\n"
+                 "001  TAPE1    V     C        01:00:10:00 01:00:12:00\n* FROM CLIP NAME: ev\n",
+                 "100\n", "01:00:10:00\n"}),
+    [](const ::testing::TestParamInfo<HighRate>& info) { return std::string(info.param.name); });
+
 }  // namespace

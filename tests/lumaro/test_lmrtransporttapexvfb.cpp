@@ -164,4 +164,89 @@ TEST_F(TapeCaptureOnDisplay, ADeckFallenSilentPartWayIsToldTheSameWay) {
   CaptureCutShort([this] { vtr.SetFault(vyxvtr::Fault::Silence); });
 }
 
+// Captures VTR IN to VTR OUT into "take.mov" with "Stop Capture on dropped
+// frame" off; what the boxes said, and the movie's frames and first time
+// code as ffprobe reads them.
+struct TapeTake {
+  QString told;
+  long long frames = -1;
+  std::string timecode;
+  int clips = 0;
+};
+
+class TapeTakeOnDisplay : public TapeCaptureOnDisplay {
+protected:
+  void Take(const QString& in, const QString& out, TapeTake& take) {
+    lmrtest::Store(QStringLiteral("prefs/stop_on_capture_dropped_frame"), 0);
+    ASSERT_FALSE(Show(LMR::ViewerModeCapture, "Viewer tape take", nullptr).empty());
+    QObject::connect(viewer.get(), &LmrViewer::newLoggedClip, [&](const QVariantMap&) { ++take.clips; });
+    LmrDashboard* board = viewer->dashboard();
+    int steady = 0;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          steady = board->remoteLabel()->text() == "REMOTE" && !board->inField()->isReadOnly() ? steady + 1 : 0;
+          return steady >= 40;
+        },
+        20000))
+        << board->remoteLabel()->text().toStdString();
+    lmrtest::Store(QStringLiteral("capture/full_clip_name"), QStringLiteral("take.mov"));
+    ASSERT_NO_FATAL_FAILURE(Type(board->inField(), in));
+    ASSERT_NO_FATAL_FAILURE(Type(board->outField(), out));
+    QTimer boxes;
+    QObject::connect(&boxes, &QTimer::timeout, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        take.told += box->text() + QLatin1Char('\n');
+        box->defaultButton() ? box->defaultButton()->click() : box->reject();
+      }
+    });
+    boxes.start(50);
+    auto* record = viewer->transport()->findChild<QAbstractButton*>(QStringLiteral("tapeRecordButton"));
+    ASSERT_NE(record, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return record->isEnabled(); }, 5000));
+    QTest::mouseClick(record, Qt::LeftButton);
+    ASSERT_TRUE(LmrDataSingleton::capturing());
+    ASSERT_TRUE(WaitFor([] { return !LmrDataSingleton::capturing(); }, 120000));
+    // A box that comes is answered within its round of the timer.
+    WaitFor([&] { return !take.told.isEmpty(); }, 2000);
+    const std::string movie = Quote(folder + "/take.mov");
+    take.frames = std::atoll(lmrtest::Run("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                                          "stream=nb_read_frames -of default=nw=1:nk=1 " + movie).c_str());
+    take.timecode = lmrtest::Run("ffprobe -v error -select_streams d:0 -show_entries stream_tags=timecode -of "
+                                 "default=nw=1:nk=1 " + movie);
+  }
+};
+
+// A deck that runs faster than the card gives fewer frames than the range:
+// the user is told how many of how many, as ffprobe counts them.
+TEST_F(TapeTakeOnDisplay, AShortCaptureSaysHowManyFramesItGot) {
+  vtr.SetClock(std::make_shared<vyxvtr::SteadyClock>(1.5));
+  TapeTake take;
+  ASSERT_NO_FATAL_FAILURE(Take(QStringLiteral("01:00:02:00"), QStringLiteral("01:00:03:29"), take));  // 60 frames
+  ASSERT_GT(take.frames, 0);
+  ASSERT_LT(take.frames, 60) << "the deck ran ahead of the card";
+  EXPECT_NE(take.told.indexOf(QStringLiteral("Dropped: %1 of 60 frames written").arg(take.frames)), -1)
+      << take.told.toStdString();
+}
+
+// A card at 720p59.94 and a deck that counts 30 frames: two pictures a tape
+// frame, and the movie's time code is the tape's at VTR IN.
+class HighRateTapeTake : public TapeTakeOnDisplay {
+protected:
+  void SetUp() override {
+    TapeTakeOnDisplay::SetUp();
+    if (HasFatalFailure()) return;
+    Feed(DEVICE_ID_TULQ4K, ZKR4_FORMAT_720p_5994);
+    Probe(DEVICE_ID_TULQ4K);
+    ASSERT_TRUE(probe.WriteRegister(10273, ZKR4_FORMAT_720p_5994));  // the card's default format
+  }
+};
+
+TEST_F(HighRateTapeTake, TheMovieHoldsTheRangeWithTheTapesTimeCode) {
+  TapeTake take;
+  ASSERT_NO_FATAL_FAILURE(Take(QStringLiteral("01:00:20:00"), QStringLiteral("01:00:20:29"), take));
+  EXPECT_EQ(take.frames, 60);
+  EXPECT_EQ(take.timecode, "01:00:20:00\n");
+  EXPECT_EQ(take.told, QString());
+}
+
 }  // namespace
