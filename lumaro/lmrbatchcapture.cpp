@@ -33,6 +33,7 @@
 #include "lmrutils.h"
 #include "lmrviewerstate.h"
 #include "streamsbatch.h"
+#include "streamsclip.h"
 #include "streamsdatacontrol.h"
 #include "streamsdatadevice.h"
 #include "streamsdataedit.h"
@@ -44,6 +45,7 @@
 #include "streamspath.h"
 #include "vyxcontrols.h"
 #include "vyxtimebase.h"
+#include "vyxsystemtime.h"
 #include "vyxtimecode.h"
 #include "vyxvideoformat.h"
 
@@ -184,6 +186,30 @@ StreamsDataMedia WithRowTracks(const StreamsDataMedia& media, long long tracks, 
   return row;
 }
 
+// The frames of the movie at path; -1 when it cannot be read as a movie.
+long long MovieFrames(const QString& path) {
+  StreamsDataFile file;
+  StreamsPath name = LMR::qstringToStreamsPath(path);
+  file.SetType(1, name);
+  file.SetType(3, 1LL);
+  StreamsClip clip;
+  clip.Set(file);
+  LMR::setPreferredToolkitsOnClip(&clip);
+  long long frames = -1;
+  if (clip.Open() == 0) {
+    StreamsDataMedia media;
+    if (clip.Query(media) == 0) frames = media.QueryInt64(5);
+  }
+  clip.Close();
+  return frames;
+}
+
+// What tells the capture engine's recordings apart: a record start clears
+// both (no first time code), the first frame written sets them.
+std::pair<long long, long long> RecordingMark(StreamsDataFrameworkStatus& status) {
+  return {status.QueryInt64(15), status.QueryInt64(8)};
+}
+
 // Why a time code text names no frame of a day at fps frames a second (in
 // drop-frame time code when drop is set); empty when it names one.
 QString ImpossibleTimeCode(const QString& text, int fps, bool drop) {
@@ -254,7 +280,14 @@ LmrBatchCapture::LmrBatchCapture(QWidget* parent, LmrViewerState* state, Streams
 }
 
 LmrBatchCapture::~LmrBatchCapture() {
-  captureDone();
+  // Gone during a run (a quit): the run stops, nothing is asked, and what its
+  // rows did not finish is set aside.
+  if (m_action != BatchCaptureActionNone && LmrDataSingleton::batchCapturing()) {
+    stopBatch();
+    // The movies are closed once the engine has ended its run.
+    for (int waited = 0; !m_runEnded.load() && waited < 20000; waited += 10) VyxTime::Sleep(10);
+    settleUnfinishedRows();
+  }
   {
     std::lock_guard<std::mutex> g(gLiveLock);
     LiveDialogs().erase(this);
@@ -551,9 +584,57 @@ QString LmrBatchCapture::setPartialMovieAside(int row) {
   }
   const QFileInfo info(path);
   if (info.isSymLink() || !info.isFile()) return QString();
+  // The row's movie is the run's own: one without a frame holds nothing. One
+  // that cannot be read got none when the capture engine began no recording
+  // for the row.
+  const size_t r = size_t(row);
+  const bool none = r < m_rowWritten.size() && (m_rowWritten[r] == 0 || m_rowUntouched[r]);
+  const long long frames = MovieFrames(path);
+  if (frames == 0 || (frames < 0 && none)) {
+    removeCapturedFiles(row);
+    return tr("no frame was recorded");
+  }
   const QString target = LMR::setIncompleteMovieAside(path);
   if (!target.isEmpty()) return tr("its partial movie is kept as \"%1\"").arg(QFileInfo(target).fileName());
   return tr("its movie \"%1\" is incomplete").arg(info.fileName());
+}
+
+void LmrBatchCapture::settleUnfinishedRows() {
+  for (long long row = m_firstRow.load(); row >= 0 && row <= m_lastRow.load() && row < m_model->rowCount(); ++row) {
+    const size_t r = size_t(row);
+    if ((r < m_rowSettled.size() && m_rowSettled[r]) || (r < m_refused.size() && m_refused[r])) continue;
+    // A movie that holds its whole event was finished before the stop.
+    const QString path = getFilePath(int(row));
+    if (r < m_rowFrames.size() && m_rowFrames[r] > 0 && !LMR::isSequenceFileName(path) &&
+        MovieFrames(path) >= m_rowFrames[r])
+      continue;
+    const QString aside = setPartialMovieAside(int(row));
+    if (!aside.isEmpty()) qWarning().noquote() << getFilePath(int(row)) << "not finished:" << aside;
+    if (r < m_rowSettled.size()) m_rowSettled[r] = 1;
+  }
+}
+
+QString LmrBatchCapture::setShortMovieAside(int row) {
+  const QString path = getFilePath(row);
+  const size_t r = size_t(row);
+  const long long wanted = r < m_rowFrames.size() ? m_rowFrames[r] : 0;
+  const long long tracks = m_edl->QueryInt64(13, unsigned(row));
+  // A movie of the sound alone counts no pictures; a sequence is not judged.
+  if (path.isEmpty() || wanted <= 0 || LMR::isSequenceFileName(path) || (tracks != 0 && (tracks & 1) == 0))
+    return QString();
+  const QFileInfo info(path);
+  if (info.isSymLink() || !info.isFile()) return QString();
+  // A file that is no movie is the user's, and stays.
+  const long long frames = MovieFrames(path);
+  if (frames < 0 || frames >= wanted) return QString();
+  const QString target = LMR::setIncompleteMovieAside(path);
+  if (target.isEmpty()) return QString();
+  const QString text = tr("the short movie that was there (%1 of %2 frames) is kept as \"%3\"")
+                           .arg(frames)
+                           .arg(wanted)
+                           .arg(QFileInfo(target).fileName());
+  qWarning().noquote() << info.fileName() << text;
+  return text;
 }
 
 void LmrBatchCapture::itemSelected(QModelIndex selected) {
@@ -659,9 +740,11 @@ long long LmrBatchCapture::editCallbackStatic(long long message, long long userD
 long long LmrBatchCapture::editCallback(long long message) {
   switch (message) {
   case 0:
+    m_runEnded = true;
     emit signalCaptureDone();
     return -1;
   case 1: {
+    if (m_stopping.load()) return -1;
     const long long first = eligibleRow(m_firstRow.load());
     if (first >= 0) {
       m_currentRow = first;
@@ -676,9 +759,13 @@ long long LmrBatchCapture::editCallback(long long message) {
     if (finished >= 0 && size_t(finished) < m_rowWritten.size() && m_viewerState != nullptr &&
         m_viewerState->engine != nullptr) {
       StreamsDataFrameworkStatus status;
-      if (m_viewerState->engine->Query(status) == 0) m_rowWritten[size_t(finished)] = status.QueryInt64(8);
+      if (m_viewerState->engine->Query(status) == 0) {
+        m_rowWritten[size_t(finished)] = status.QueryInt64(8);
+        m_rowUntouched[size_t(finished)] = RecordingMark(status) == m_rowMark[size_t(finished)];
+      }
     }
     emit signalCaptureNext(finished);
+    if (m_stopping.load()) return -1;
     const long long next = finished < m_lastRow.load() ? eligibleRow(finished + 1) : -1;
     if (next >= 0) {
       m_currentRow = next;
@@ -700,6 +787,10 @@ long long LmrBatchCapture::editCallback(long long message) {
 void LmrBatchCapture::takeRowFormat(long long row) {
   if (m_viewerState == nullptr || m_viewerState->editEngine == nullptr) return;
   if (row < 0 || size_t(row) >= m_rowMedia.size()) return;
+  // The capture engine's last recording as the row begins.
+  StreamsDataFrameworkStatus status;
+  if (size_t(row) < m_rowMark.size() && m_viewerState->engine != nullptr && m_viewerState->engine->Query(status) == 0)
+    m_rowMark[size_t(row)] = RecordingMark(status);
   // The engine writes the row's clip with it, with pictures only when the
   // row has video; the capture engine converts the card's audio to it.
   StreamsDataMedia media(m_rowMedia[size_t(row)]);
@@ -744,6 +835,8 @@ void LmrBatchCapture::captureNext(qint64 row) {
     const QString aside = setPartialMovieAside(int(row));
     m_model->setStatusForRow(int(row), aside.isEmpty() ? last : last + QStringLiteral("; ") + aside);
   }
+  if (r < m_rowAside.size() && !m_rowAside[r].isEmpty())
+    m_model->setStatusForRow(int(row), m_model->statusForRow(int(row)) + QStringLiteral("; ") + m_rowAside[r]);
   if (r < m_rowSettled.size()) m_rowSettled[r] = 1;
   if (row + 1 < m_model->rowCount())
     m_view->setCurrentIndex(m_model->index(int(row + 1), 0));
@@ -752,6 +845,7 @@ void LmrBatchCapture::captureNext(qint64 row) {
 }
 
 void LmrBatchCapture::stopBatch() {
+  m_stopping = true;
   sendCommand(33);
   LmrDataSingleton::setCapturing(false);
   LmrDataSingleton::setBatchCapturing(false);
@@ -921,7 +1015,10 @@ void LmrBatchCapture::startCapture() {
   m_refused.assign(size_t(m_model->rowCount()), 0);
   m_rowSettled.resize(size_t(m_model->rowCount()), 0);
   m_rowWritten.assign(size_t(m_model->rowCount()), -1);
+  m_rowMark.assign(size_t(m_model->rowCount()), {-2, -2});
+  m_rowUntouched.assign(size_t(m_model->rowCount()), 0);
   m_cancelled = false;
+  m_stopping = false;
   m_openNote.clear();
   for (long long row = m_firstRow.load(); row >= 0 && row <= m_lastRow.load() && row < m_model->rowCount(); ++row) {
     const size_t r = size_t(row);
@@ -934,12 +1031,6 @@ void LmrBatchCapture::startCapture() {
     if (!clipNameStaysInFolder(int(row))) {
       m_refused[r] = 1;
       m_model->setStatusForRow(int(row), QStringLiteral("Error"));
-      continue;
-    }
-    // A movie already there is the user's: it is kept, and its row skipped.
-    if (movieExists(int(row))) {
-      m_refused[r] = 1;
-      m_model->setStatusForRow(int(row), tr("Skipped: \"%1\" is already there").arg(QFileInfo(getFilePath(int(row))).fileName()));
       continue;
     }
     m_rowSettled[r] = 0;
@@ -1037,6 +1128,19 @@ void LmrBatchCapture::startCapture() {
     if (list.QueryInt64(16, unsigned(row)) > 11) frames *= 2;
     m_rowFrames[size_t(row)] = frames;
   }
+  // A movie already there that holds its whole event, or a file that is no
+  // movie, is kept and its row skipped; a short one is set aside and its
+  // event captured again.
+  m_rowAside.assign(size_t(m_model->rowCount()), QString());
+  for (long long row = m_firstRow.load(); row >= 0 && row <= m_lastRow.load() && row < m_model->rowCount(); ++row) {
+    const size_t r = size_t(row);
+    if (m_refused[r] || !movieExists(int(row))) continue;
+    m_rowAside[r] = setShortMovieAside(int(row));
+    if (!m_rowAside[r].isEmpty() && !movieExists(int(row))) continue;
+    m_refused[r] = 1;
+    m_rowSettled[r] = 1;
+    m_model->setStatusForRow(int(row), tr("Skipped: \"%1\" is already there").arg(QFileInfo(getFilePath(int(row))).fileName()));
+  }
   state->Set(list);
   state->Set(*m_editSettings);
   state->Open();
@@ -1044,6 +1148,7 @@ void LmrBatchCapture::startCapture() {
   LmrDataSingleton::setCapturing(true);
   LmrDataSingleton::setBatchCapturing(true);
 
+  m_runEnded = false;
   StreamsDataControl start(1, 32LL);
   start.SetType(11, (long long)reinterpret_cast<intptr_t>(&LmrBatchCapture::editCallbackStatic));
   start.SetType(12, (long long)reinterpret_cast<intptr_t>(this));

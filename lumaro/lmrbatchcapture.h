@@ -10,6 +10,7 @@
 #include <QVariantMap>
 
 #include <atomic>
+#include <utility>
 #include <vector>
 
 class LmrEdlModel;
@@ -129,8 +130,17 @@ private:
   // Whether a row's movie (or the first frame of its sequence) is there.
   bool movieExists(int row) const;
   // Moves a failed row's partial movie aside under a free name that says it
-  // is incomplete (a sequence's frames are removed); the text for its row.
+  // is incomplete (a sequence's frames are removed, and so is a movie that
+  // got no frame); the text for its row.
   QString setPartialMovieAside(int row);
+  // At a stop that ends the run (a quit): the movie of every row of the
+  // range the run began and did not finish is set aside or removed as a
+  // failed row's is.
+  void settleUnfinishedRows();
+  // Before a run: a movie under a row's name that holds fewer frames than
+  // its event is set aside, and the row captured again; the text for its
+  // row, empty when there is none.
+  QString setShortMovieAside(int row);
   // The next row of the range from row on that may be captured; -1 if none.
   long long eligibleRow(long long row) const;
   // Removes what the engine wrote for a row: its movie, or the numbered
@@ -189,6 +199,16 @@ private:
   // Rows whose status is final for the run (not captured by it, or done):
   // the engine's texts no longer change them.
   std::vector<char> m_rowSettled;
+  // Set when the run is stopped: the engine is given no further row.
+  std::atomic<bool> m_stopping{false};
+  // The engine has ended the run (its last callback).
+  std::atomic<bool> m_runEnded{true};
+  // The capture engine's first time code and count as each row began, and
+  // whether they were the same when it ended: no recording of its own.
+  std::vector<std::pair<long long, long long>> m_rowMark;
+  std::vector<char> m_rowUntouched;
+  // A short movie of a row set aside before the run, told with its row.
+  std::vector<QString> m_rowAside;
   // Why the list could not be read, or that its times were converted; shown
   // in the status until a capture starts.
   QString m_openNote;

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 #include <fstream>
 #include <string>
@@ -28,6 +29,7 @@
 #include "lmrutils.h"
 #include "lmrviewerstate.h"
 #include "simuart.h"
+#include "streamsdataedit.h"
 #include "streamsdataframework.h"
 #include "streamsdevice.h"
 #include "streamsfourcc.h"
@@ -477,6 +479,94 @@ TEST_F(BatchAgainstVtr, CapturingAgainKeepsTheMoviesThatAreThere) {
   EXPECT_EQ(Md5(capture + "ev_2.mov"), second);
   EXPECT_EQ(dialog.model()->statusForRow(1), "Skipped: \"ev_2.mov\" is already there");
   EXPECT_EQ(bin.size(), 1);
+}
+
+// Three events of 30 frames each.
+const char kThirtyFrameEvents[] =
+    "001  TAPE1    V     C        00:02:00:00 00:02:01:05\n* FROM CLIP NAME: ev_1\n"
+    "002  TAPE1    V     C        00:02:04:00 00:02:05:05\n* FROM CLIP NAME: ev_2\n"
+    "003  TAPE1    V     C        00:02:08:00 00:02:09:05\n* FROM CLIP NAME: ev_3\n";
+
+// A quit during the second of three events (the dialog goes as the main
+// window does): a movie that got frames is set aside as incomplete, one that
+// got none is removed, the third event gets no file. Run again, the list
+// skips the whole first movie and captures the rest.
+TEST_F(BatchAgainstVtr, ABatchQuitMidEventCapturesTheRestWhenRunAgain) {
+  const struct {
+    const char* name;
+    bool withFrames;  // quit once the second movie has frames, else as its deck prerolls
+    QStringList left;
+  } quits[] = {{"with frames", true, {"ev_1.mov", "ev_2 incomplete.mov"}}, {"before a frame", false, {"ev_1.mov"}}};
+  const std::string list = WriteList("three.edl", kThirtyFrameEvents);
+  for (const auto& q : quits) {
+    SCOPED_TRACE(q.name);
+    QDir(capture).removeRecursively();
+    QDir().mkpath(capture);
+    firstTimecodes.clear();
+    auto dialog = std::make_unique<LmrBatchCapture>(nullptr, state.get(), QString::fromStdString(list));
+    dialog->captureTapeButton()->click();
+    StreamsLib* engine = state->engine;
+    long long last = -1;
+    ASSERT_TRUE(PumpUntil([&] {
+      StreamsDataFrameworkStatus status;
+      if (engine) engine->Query(status);
+      const long long written = status.QueryInt64(8);
+      if (written > 0 && last <= 0) firstTimecodes.push_back(written);
+      last = written;
+      if (q.withFrames) return firstTimecodes.size() == 2 && written >= 5;
+      // The deck rolls towards the second event's in point.
+      StreamsDataEditStatus edit;
+      state->Query(edit);
+      StreamsPath line;
+      edit.QueryType(2, line, 1);
+      return line.QueryString().rfind("Prerolling", 0) == 0;
+    })) << Statuses(*dialog);
+    dialog.reset();  // the quit: the engine's run has ended once it returns
+    EXPECT_EQ(QDir(capture).entryList(QDir::Files).join(" | ").toStdString(), q.left.join(" | ").toStdString());
+    EXPECT_EQ(FfProbe(capture + "ev_1.mov", "stream=nb_read_frames"), "30\n");
+    if (q.withFrames) {
+      const std::string kept = FfProbe(capture + "ev_2 incomplete.mov", "stream=nb_read_frames");
+      EXPECT_GE(std::atoi(kept.c_str()), 5) << kept;
+      EXPECT_LT(std::atoi(kept.c_str()), 30) << kept;
+    }
+    // Run again: the whole movie is kept, the others are captured.
+    const std::string first = Md5(capture + "ev_1.mov");
+    LmrBatchCapture again(nullptr, state.get(), QString::fromStdString(list));
+    QSignalSpy bin(&again, &LmrBatchCapture::addItemToBin);
+    Run(again, again.captureTapeButton());
+    EXPECT_EQ(again.model()->statusForRow(0), "Skipped: \"ev_1.mov\" is already there");
+    EXPECT_EQ(again.model()->statusForRow(1), "Finished");
+    EXPECT_EQ(again.model()->statusForRow(2), "Finished");
+    EXPECT_EQ(bin.size(), 2) << Paths(bin);
+    EXPECT_EQ(Md5(capture + "ev_1.mov"), first);
+    EXPECT_EQ(FfProbe(capture + "ev_2.mov", "stream=nb_read_frames"), "30\n");
+    EXPECT_EQ(FfProbe(capture + "ev_3.mov", "stream=nb_read_frames"), "30\n");
+  }
+}
+
+// Movies already under the events' names, as a killed run leaves them
+// rebuilt or a run told "Dropped" keeps them: a whole one is skipped, a
+// short one is set aside and its event captured again, and its row says so.
+TEST_F(BatchAgainstVtr, ARunAgainSetsAShortMovieAsideAndCapturesItsEvent) {
+  const std::string list = WriteList("three.edl", kThirtyFrameEvents);
+  ASSERT_TRUE(lmrtest::MakeToneMovie((capture + "ev_1.mov").toStdString(), "-frames:v 30"));
+  ASSERT_TRUE(lmrtest::MakeToneMovie((capture + "ev_2.mov").toStdString(), "-frames:v 10"));
+  ASSERT_TRUE(lmrtest::MakeToneMovie((capture + "ev_3.mov").toStdString(), "-frames:v 29"));
+  const std::string whole = Md5(capture + "ev_1.mov"), shortOne = Md5(capture + "ev_2.mov");
+  LmrBatchCapture dialog(nullptr, state.get(), QString::fromStdString(list));
+  QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
+  Run(dialog, dialog.captureTapeButton());
+  EXPECT_EQ(dialog.model()->statusForRow(0), "Skipped: \"ev_1.mov\" is already there");
+  EXPECT_EQ(dialog.model()->statusForRow(1),
+            "Finished; the short movie that was there (10 of 30 frames) is kept as \"ev_2 incomplete.mov\"");
+  EXPECT_EQ(dialog.model()->statusForRow(2),
+            "Finished; the short movie that was there (29 of 30 frames) is kept as \"ev_3 incomplete.mov\"");
+  EXPECT_EQ(bin.size(), 2) << Paths(bin);
+  EXPECT_EQ(Md5(capture + "ev_1.mov"), whole);
+  EXPECT_EQ(Md5(capture + "ev_2 incomplete.mov"), shortOne) << "set aside as it was";
+  EXPECT_EQ(FfProbe(capture + "ev_2.mov", "stream=nb_read_frames"), "30\n");
+  EXPECT_EQ(FfProbe(capture + "ev_3.mov", "stream=nb_read_frames"), "30\n");
+  EXPECT_EQ(FfProbe(capture + "ev_3 incomplete.mov", "stream=nb_read_frames"), "29\n");
 }
 
 // A capture offset far past the events: the engine ends each row before
