@@ -379,6 +379,7 @@ int EngineEdit::EngineEditSearchingForInpointMinusPreroll(int line, StreamsLib* 
   }
   deck->Set(work.edit);
   r = Send(deck, 14);
+  if (r == 0) m_editGiven = true;
   if (r != 0) {
     AlterStatusConnectionFail(line);
     GotoNextState(kEditFinished);
