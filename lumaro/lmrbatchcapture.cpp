@@ -400,6 +400,7 @@ void LmrBatchCapture::initMainInterface() {
       m_view->setColumnWidth(column, LmrEdlModel::defaultWidthForColumn(column));
   }
   for (int row = 0; row < m_model->rowCount(); ++row) m_model->setStatusForRow(row, QStringLiteral("Ready"));
+  if (m_openNote.isEmpty() && m_model->rowCount() > 0) m_openNote = forcedTimeBaseNote();
   refuseImpossibleTimes(true);
 
   QHBoxLayout* bottom = new QHBoxLayout;
@@ -448,6 +449,33 @@ bool LmrBatchCapture::deckForm(VyxTimeBase& base, bool& dropFrame) const {
   base = deck.QueryTimeBase(1);
   dropFrame = deck.QueryInt64(2) != 0;
   return true;
+}
+
+QString LmrBatchCapture::forcedTimeBaseNote() const {
+  StreamsDataProtocolSetting forced;
+  bool matchDeck = false;
+  LMR::setProtocolSettingFromPrefs(&forced, nullptr, &matchDeck);
+  if (matchDeck || m_viewerState == nullptr) return QString();
+  VyxTimeBase base;
+  bool drop = false;
+  if (!deckForm(base, drop)) return QString();
+  // The deck's own, asked with the preferences' set aside for a moment.
+  StreamsDataProtocolSetting match(forced);
+  match.SetType(3, 1LL);
+  m_viewerState->Set(match);
+  StreamsDataProtocolSetting own;
+  const bool answered = m_viewerState->Query(own) == 0;
+  m_viewerState->Set(forced);
+  if (!answered) return QString();
+  const VyxTimeBase ownBase = own.QueryTimeBase(1);
+  const bool ownDrop = own.QueryInt64(2) != 0;
+  const auto rate = [](const VyxTimeBase& b, bool d) {
+    return QStringLiteral("%1 %2").arg(b.GetFramesPerSecondDouble(), 0, 'f', 2).arg(d ? "DF" : "NDF");
+  };
+  const QString forcedText = rate(base, drop), ownText = rate(ownBase, ownDrop);
+  if (forcedText == ownText) return QString();
+  return tr("The preferences' deck time base, %1, is not the deck's own, %2: the list's times are read at %1")
+      .arg(forcedText, ownText);
 }
 
 void LmrBatchCapture::refuseImpossibleTimes(bool opening) {
@@ -505,9 +533,11 @@ void LmrBatchCapture::refuseImpossibleTimes(bool opening) {
     }
   }
   // Said once, when the list is opened on a deck of the other form.
-  if (converted && m_openNote.isEmpty() && opening)
-    m_openNote = drop ? tr("Times converted to the deck's drop-frame time code")
-                      : tr("Times converted to the deck's non-drop-frame time code");
+  if (converted && opening) {
+    const QString note = drop ? tr("Times converted to the deck's drop-frame time code")
+                              : tr("Times converted to the deck's non-drop-frame time code");
+    m_openNote = m_openNote.isEmpty() ? note : m_openNote + QStringLiteral("; ") + note;
+  }
 }
 
 QString LmrBatchCapture::cellText(int row, int column) const {
@@ -976,7 +1006,8 @@ void LmrBatchCapture::updateTimer() {
   if (fresh != *m_editStatus) {
     StreamsPath text;
     fresh.QueryType(0, text);
-    if (!m_cancelled && (m_openNote.isEmpty() || m_action != BatchCaptureActionNone))
+    // The engine's text is that of this dialog's run only.
+    if (m_started && !m_cancelled && (m_openNote.isEmpty() || m_action != BatchCaptureActionNone))
       m_statusLabel->setText(QStringLiteral("%1").arg(LMR::streamsPathToQString(text)));
     *m_editStatus = fresh;
   }
@@ -1019,6 +1050,7 @@ void LmrBatchCapture::startCapture() {
   m_rowUntouched.assign(size_t(m_model->rowCount()), 0);
   m_cancelled = false;
   m_stopping = false;
+  m_started = true;
   m_openNote.clear();
   for (long long row = m_firstRow.load(); row >= 0 && row <= m_lastRow.load() && row < m_model->rowCount(); ++row) {
     const size_t r = size_t(row);

@@ -127,6 +127,9 @@ private:
   // when the preferences match the deck, else the preferences'.
   // False when the deck did not answer (the preferences' are given).
   bool deckForm(VyxTimeBase& base, bool& dropFrame) const;
+  // When the preferences force a deck time base that is not the deck's own:
+  // the note that says so; else empty.
+  QString forcedTimeBaseNote() const;
   // Whether a row's movie (or the first frame of its sequence) is there.
   bool movieExists(int row) const;
   // Moves a failed row's partial movie aside under a free name that says it
@@ -189,6 +192,8 @@ private:
   std::vector<char> m_badTimes;
   // The last run was cancelled: the status says so, not the engine's last text.
   bool m_cancelled = false;
+  // A run has been started from this dialog.
+  bool m_started = false;
   // Format of each row's movie: the capture settings with the tracks the row
   // names; set before the engine starts.
   std::vector<StreamsDataMedia> m_rowMedia;

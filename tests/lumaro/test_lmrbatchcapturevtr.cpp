@@ -29,6 +29,7 @@
 #include "lmrutils.h"
 #include "lmrviewerstate.h"
 #include "simuart.h"
+#include "streamsdatacontrol.h"
 #include "streamsdataedit.h"
 #include "streamsdataframework.h"
 #include "streamsdevice.h"
@@ -673,6 +674,62 @@ TEST_F(BatchAgainstDropFrameVtr, EachMovieStartsAtItsEventsInPointInDropFrameTim
     SCOPED_TRACE(c.clip);
     EXPECT_EQ(FfProbe(capture + c.clip, "stream=nb_read_frames"), c.frames);
     EXPECT_EQ(FfProbe(capture + c.clip, "stream_tags=timecode"), c.timecode);
+  }
+}
+
+// A 29.97 non-drop deck on an NTSC card.
+class BatchAgainstNonDropVtr : public BatchAgainstVtr {
+protected:
+  BatchAgainstNonDropVtr() {
+    cardFormat = ZKR4_FORMAT_525_5994;
+    videoFormat = VyxVideoFormat(720, 486, 30000, 1001, true, false);
+    tapeRate = vyxvtr::TcRate::Ndf30;
+    deckTimebaseRow = 6;  // Match Deck
+  }
+};
+
+// What the dialog says as it opens: a list of the other form of time code
+// is converted, a time base forced in the preferences that is not the
+// deck's own is named, and nothing of a run it has not made.
+TEST_F(BatchAgainstNonDropVtr, TheDialogSaysAsItOpensHowTheDeckReadsTheList) {
+  const std::string dropList = WriteList("df.edl", "TITLE: DF\nFCM: DROP FRAME\n\n"
+                                                   "001  TAPE1    V     C        00:02:10;00 00:02:10;04\n"
+                                                   "* FROM CLIP NAME: df\n");
+  const std::string plainList = WriteList("ndf.edl", "TITLE: NDF\nFCM: NON-DROP FRAME\n\n"
+                                                     "001  TAPE1    V     C        00:02:20:00 00:02:20:04\n"
+                                                     "* FROM CLIP NAME: ndf\n");
+  const struct {
+    const char* name;
+    const std::string& list;
+    int timebaseRow;
+    const char* note;
+  } openings[] = {
+      {"drop-frame list", dropList, 6, "Times converted to the deck's non-drop-frame time code"},
+      {"forced time base", plainList, 2,
+       "The preferences' deck time base, 25.00 NDF, is not the deck's own, 29.97 NDF: the list's times are read "
+       "at 25.00 NDF"},
+      {"forced drop frame", plainList, 4,
+       "The preferences' deck time base, 29.97 DF, is not the deck's own, 29.97 NDF: the list's times are read "
+       "at 29.97 DF; Times converted to the deck's drop-frame time code"},
+      {"the deck's own", plainList, 3, ""},
+  };
+  // A run first, as the deck is used: the next dialogs open on a deck the
+  // engine has set up.
+  {
+    LmrBatchCapture dialog(nullptr, state.get(), QString::fromStdString(plainList));
+    Run(dialog, dialog.captureTapeButton());
+    ASSERT_EQ(dialog.model()->statusForRow(0), "Finished");
+    // A dialog opened while the last one is still there (as another list
+    // replaces it): the engine's last word is not the new dialog's.
+    LmrBatchCapture fresh(nullptr, state.get(), QString::fromStdString(plainList));
+    ASSERT_TRUE(QMetaObject::invokeMethod(&fresh, "updateTimer"));  // a tick of its timer
+    EXPECT_EQ(fresh.statusLabel()->text().toStdString(), "");
+  }
+  for (const auto& o : openings) {
+    SCOPED_TRACE(o.name);
+    lmrtest::Store(QStringLiteral("prefs/deck_timebase"), o.timebaseRow);
+    LmrBatchCapture dialog(nullptr, state.get(), QString::fromStdString(o.list));
+    EXPECT_EQ(dialog.statusLabel()->text().toStdString(), o.note);
   }
 }
 
