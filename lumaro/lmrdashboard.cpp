@@ -241,7 +241,9 @@ void LmrDashboard::timerTick() {
   // New deck flags reach the transport's buttons with this tick, not its own
   // next one: a button left enabled for a deck gone local would start the
   // wrong operation, one left disabled would ignore the click.
-  if (changed && m_state->deckOnline) takeDeckDropFrame(mode);
+  // In CAPTURE the marks keep the deck's form on every tick: a record that
+  // redrew them since, or a deck whose form became known since, changes it.
+  if (m_state->deckOnline) takeDeckDropFrame(mode);
   if (changed)
     emit updateControlsBasedOnDeckMode(mode, m_state->deckRemote, m_state->deckOnline);
   else
@@ -257,10 +259,18 @@ void LmrDashboard::takeDeckDropFrame(int viewerMode) {
   ViewerModeGUIState& capture = m_state->guiStates[LMR::ViewerModeCapture];
   if (capture.dropFrame == deckDrop && m_inField->dropFrame() == deckDrop) return;
   capture.dropFrame = deckDrop;
-  for (LmrTimeCodeEdit* edit : {m_inField, m_outField, m_durationField, m_currentField}) {
+  // VTR IN and VTR OUT keep their hours, minutes, seconds and frames: they
+  // name the tape's frames as the deck counts them. The duration follows.
+  for (LmrTimeCodeEdit* edit : {m_inField, m_outField}) {
     edit->setDropFrame(deckDrop);
-    if (!edit->hasFocus()) edit->calculateBasedOnFrame(true);
+    if (edit->hasFocus()) continue;
+    edit->setFrame(edit->translateTextToFrame(edit->text()));
+    edit->calculateBasedOnFrame(true);
   }
+  for (LmrTimeCodeEdit* edit : {m_durationField, m_currentField}) edit->setDropFrame(deckDrop);
+  if (!m_durationField->hasFocus()) showFrame(m_durationField, m_outField->frame() - m_inField->frame() + 1);
+  if (!m_currentField->hasFocus()) m_currentField->calculateBasedOnFrame(true);
+  mirrorTexts();
 }
 
 void LmrDashboard::updateDashboardBasedOnDeckMode(int viewerMode, bool, bool vtrOnline) {
@@ -455,6 +465,8 @@ void LmrDashboard::updateEditInfo(LmrEditInfo info) {
   default:
     break;
   }
+  // Whatever redrew them, the capture marks are in the deck's form.
+  if (m_state->deckOnline && info.changed() != EditInfoChangedCurrent) takeDeckDropFrame(m_state->getMode());
   mirrorTexts();
 }
 

@@ -12,14 +12,17 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QTest>
+#include <QTcpServer>
 #include <QTimer>
 
 #include <cstdio>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 
 #include "lmrdashboard.h"
+#include "lmrscriptingserver.h"
 #include "lmrdatasingleton.h"
 #include "lmrtestenv.h"
 #include "lmrtimecodeedit.h"
@@ -81,6 +84,20 @@ protected:
     QTest::keyClicks(field, text);
     QTest::keyClick(field, Qt::Key_Return);
     ASSERT_EQ(field->text(), text);
+  }
+
+  // Types into the field and takes it with Return, whatever form it shows.
+  void TypeInto(LmrTimeCodeEdit* field, const QString& text) {
+    viewer->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(viewer.get()));
+    field->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return field->hasFocus(); }, 2000));
+    field->selectAll();
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
+    // Away from the field, as the user goes on to the next.
+    viewer->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return !field->hasFocus(); }, 2000));
   }
 
   vyxvtr::VtrSimulator vtr;
@@ -247,6 +264,97 @@ TEST_F(HighRateTapeTake, TheMovieHoldsTheRangeWithTheTapesTimeCode) {
   EXPECT_EQ(take.frames, 60);
   EXPECT_EQ(take.timecode, "01:00:20:00\n");
   EXPECT_EQ(take.told, QString());
+}
+
+// The scripting server's viewer commands reach the viewer as the main
+// window passes them on; nothing else is asked of it here.
+class ViewerScriptTarget : public LmrScriptTarget {
+public:
+  explicit ViewerScriptTarget(LmrViewer* viewer) : viewer_(viewer) {}
+  QWidget* mainWindowWidget() override { return viewer_; }
+  int deviceIndex() const override { return 0; }
+  int deviceCount() const override { return 1; }
+  QString deviceNameForIndex(int) const override { return QString(); }
+  void deviceMenuChanged(QAction*) override {}
+  void setBinVisible(bool) override {}
+  bool binVisible() const override { return false; }
+  void viewerModeSegmentChanged(int mode) override {
+    if (mode != viewerMode()) viewer_->setViewerMode(LMR::ViewerMode(mode));
+  }
+  void setModeSegment(int) override {}
+  void setViewerSettingsVisible(bool) override {}
+  void closeMainWindow() override {}
+  bool hasBrowser() const override { return false; }
+  void addItemsWithPaths(const QStringList&) override {}
+  QStringList listOfItemPaths() const override { return {}; }
+  QWidget* preferencesWindow() override { return nullptr; }
+  bool hasViewer() const override { return true; }
+  QString setViewerToPlaybackAndLoadClip(const QString&) override { return QStringLiteral("no clips here"); }
+  void play() override {}
+  void stop(const QString&) override {}
+  void pause() override {}
+  void gotoInPoint() override {}
+  void gotoOutPoint() override {}
+  void gotoFrame(int) override {}
+  QString loadedFilePath() const override { return QString(); }
+  int frames() const override { return 0; }
+  int viewerMode() const override { return viewer_->viewerMode(); }
+  bool viewerSettingsVisible() const override { return false; }
+  void crashRecord() override {}
+  QString scriptSetUserParam(const QString&, const QVariant&) override { return QString(); }
+
+private:
+  LmrViewer* viewer_;
+};
+
+// A viewer started in PLAYBACK and switched to CAPTURE over the scripting
+// server, on a non-drop deck: VTR IN and VTR OUT keep the deck's form
+// whatever redraws them and whenever the deck control learns it, so the
+// typed time is the tape's frame. Each round is a start of its own.
+TEST_F(TapeCaptureOnDisplay, AScriptedSwitchToCaptureReadsVtrInInTheDecksForm) {
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_FALSE(Show(LMR::ViewerModePlayback, "Viewer scripted capture " + std::to_string(round), nullptr).empty());
+    ViewerScriptTarget target(viewer.get());
+    LmrScriptingServer server(&target);
+    int port = 0;
+    for (int attempt = 0; attempt < 5 && !server.running(); ++attempt) {
+      QTcpServer probe;
+      if (probe.listen(QHostAddress::LocalHost, 0)) port = probe.serverPort();
+      probe.close();
+      server.scriptingServerStart(port);
+    }
+    ASSERT_TRUE(server.running());
+    auto reply = std::async(std::launch::async, [port] {
+      return lmrtest::Run("curl -s -m 60 http://127.0.0.1:" + std::to_string(port) + "/viewer/set_mode/capture");
+    });
+    ASSERT_TRUE(WaitFor([&] { return reply.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60000));
+    reply.get();
+    ASSERT_EQ(viewer->viewerMode(), LMR::ViewerModeCapture);
+    LmrDashboard* board = viewer->dashboard();
+    ASSERT_TRUE(WaitFor([&] { return board->remoteLabel()->text() == "REMOTE" && !board->inField()->isReadOnly(); },
+                        20000))
+        << board->remoteLabel()->text().toStdString();
+    // Typed as soon as the deck shows under remote control.
+    ASSERT_NO_FATAL_FAILURE(TypeInto(board->inField(), QStringLiteral("01:00:30:00")));
+    // Once the deck control reads the deck as non-drop, so do the marks,
+    // and the typed time names the same tape frame.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          VyxTimeBase base;
+          bool drop = true, automatic = false;
+          LmrDashboard::actualDeckValues(viewer->viewerState(), base, drop, automatic);
+          return !drop;
+        },
+        20000));
+    EXPECT_TRUE(WaitFor([&] { return !board->inField()->dropFrame() && !board->outField()->dropFrame(); }, 20000))
+        << "VTR IN stays " << board->inField()->text().toStdString();
+    EXPECT_EQ(board->inField()->text().toStdString(), "01:00:30:00");
+    EXPECT_EQ(std::string(viewer->viewerState()->markInText), "01:00:30:00");
+    EXPECT_EQ(board->inField()->frame(), Ndf30Frame("01:00:30:00")) << "read as the non-drop deck counts";
+    server.scriptingServerStop();
+    viewer.reset();
+  }
 }
 
 }  // namespace
