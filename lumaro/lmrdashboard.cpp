@@ -259,17 +259,10 @@ void LmrDashboard::takeDeckDropFrame(int viewerMode) {
   ViewerModeGUIState& capture = m_state->guiStates[LMR::ViewerModeCapture];
   if (capture.dropFrame == deckDrop && m_inField->dropFrame() == deckDrop) return;
   capture.dropFrame = deckDrop;
-  // VTR IN and VTR OUT keep their hours, minutes, seconds and frames: they
-  // name the tape's frames as the deck counts them. The duration follows.
-  for (LmrTimeCodeEdit* edit : {m_inField, m_outField}) {
+  for (LmrTimeCodeEdit* edit : {m_inField, m_outField, m_durationField, m_currentField}) {
     edit->setDropFrame(deckDrop);
-    if (edit->hasFocus()) continue;
-    edit->setFrame(edit->translateTextToFrame(edit->text()));
-    edit->calculateBasedOnFrame(true);
+    if (!edit->hasFocus()) edit->calculateBasedOnFrame(true);
   }
-  for (LmrTimeCodeEdit* edit : {m_durationField, m_currentField}) edit->setDropFrame(deckDrop);
-  if (!m_durationField->hasFocus()) showFrame(m_durationField, m_outField->frame() - m_inField->frame() + 1);
-  if (!m_currentField->hasFocus()) m_currentField->calculateBasedOnFrame(true);
   mirrorTexts();
 }
 
