@@ -232,17 +232,33 @@ TEST_F(RecordingEnds, ANameTheFolderCannotTakeIsRefused) {
     const QString reason = panel->nameProblemLabel()->text();
     if (c.refused) {
       EXPECT_FALSE(reason.isEmpty()) << what;
+      QString told;
       {
         lmrtest::MessageBoxAnswerer answerer;
         window.crashRecord();
         ASSERT_TRUE(Until([&] { return !answerer.texts.isEmpty(); })) << what;
-        EXPECT_EQ(answerer.texts, QStringList{reason}) << what;
+        ASSERT_EQ(answerer.texts.size(), 1) << what;
+        told = answerer.texts.first();
+      }
+      // The box quotes the whole name; the label under the name rows quotes
+      // a long one shortened in its middle and keeps the reason whole.
+      const QString full = c.name + ext;
+      if (told.contains(QStringLiteral("is too long"))) {
+        EXPECT_EQ(told.section(QLatin1Char('"'), 1, 1), full) << what;
+        const QString quoted = reason.section(QLatin1Char('"'), 1, 1);
+        EXPECT_LE(quoted.size(), 41) << quoted.toStdString();
+        EXPECT_TRUE(quoted.contains(QChar(0x2026))) << quoted.toStdString();
+        EXPECT_TRUE(full.startsWith(quoted.section(QChar(0x2026), 0, 0))) << quoted.toStdString();
+        EXPECT_TRUE(full.endsWith(quoted.section(QChar(0x2026), 1))) << quoted.toStdString();
+        EXPECT_EQ(reason.section(QLatin1Char('"'), 2), told.section(QLatin1Char('"'), 2)) << what;
+      } else {
+        EXPECT_EQ(told, reason) << what;
       }
       EXPECT_FALSE(LmrDataSingleton::capturing()) << what;
       EXPECT_TRUE(Files(folder).isEmpty()) << what;
-      // A scripted name is refused with the same words; the field keeps its text.
+      // A scripted name is refused with the box's words; the field keeps its text.
       panel->fileNameField()->setText(QStringLiteral("short"));
-      EXPECT_EQ(window.scriptSetUserParam(QStringLiteral("file_name"), c.name), reason) << what;
+      EXPECT_EQ(window.scriptSetUserParam(QStringLiteral("file_name"), c.name), told) << what;
       EXPECT_EQ(panel->fileNameField()->text(), QStringLiteral("short")) << what;
     } else {
       EXPECT_TRUE(reason.isEmpty()) << reason.toStdString();
