@@ -751,7 +751,9 @@ TEST_F(ScriptedMainWindow, GotoFrameRefusesFramesOutsideTheClip) {
   for (const Case& c : cases) {
     const std::string body = Body(c.path);
     EXPECT_EQ(body.rfind("{\"error\": ", 0) == 0, c.refused) << c.path << ": " << body;
-    if (!c.refused) EXPECT_EQ(body, "") << c.path;
+    if (!c.refused) {
+      EXPECT_EQ(body, "") << c.path;
+    }
   }
 }
 

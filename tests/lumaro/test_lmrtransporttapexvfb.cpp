@@ -284,11 +284,13 @@ public:
   void gotoInPoint() override {}
   void gotoOutPoint() override {}
   void gotoFrame(int) override {}
+  QString gotoFrameRefusal(qint64) const override { return QStringLiteral("no clip here"); }
   QString loadedFilePath() const override { return QString(); }
   int frames() const override { return 0; }
   int viewerMode() const override { return viewer_->viewerMode(); }
   bool viewerSettingsVisible() const override { return false; }
-  void crashRecord() override {}
+  QString scriptStartRecord() override { return QStringLiteral("no recording here"); }
+  QString scriptStopRecord() override { return QString(); }
   QString scriptSetUserParam(const QString&, const QVariant&) override { return QString(); }
 
 private:
