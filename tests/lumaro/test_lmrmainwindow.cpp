@@ -18,6 +18,7 @@
 
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <future>
 
 #include "lmrbatchcapture.h"
@@ -485,13 +486,15 @@ TEST_F(MainWindowTest, RecordingEndsAsAMovieOrLeavesNoFile) {
 const QString kKept = QStringLiteral("\nThe clip keeps what was recorded before.");
 
 // Recording and playback on the simulated devices into a capture folder of
-// the test's own; every device is plugged again afterwards.
+// the test's own, recording through frames a busy machine drops; every
+// device is plugged again afterwards.
 class RecordingWindow : public MainWindowTest {
  protected:
   void SetUp() override {
     MainWindowTest::SetUp();
     folder = QString::fromStdString(vyxtest::MakeTempFolder("faults"));
     lmrtest::Store(QStringLiteral("prefs/capture_path"), folder + QLatin1Char('/'));
+    drops.emplace();
     installed = simtest::InstalledDeviceCount();
   }
   void TearDown() override {
@@ -502,14 +505,7 @@ class RecordingWindow : public MainWindowTest {
     for (size_t device = 0; device < installed; ++device) ASSERT_TRUE(simtest::Unplug(device));
     ASSERT_EQ(simtest::InstalledDeviceCount(), 0u);
   }
-  // Runs the event loop until the condition holds; false when it never did.
-  static bool Until(const std::function<bool()>& condition) {
-    for (int i = 0; i < 60000 && !condition(); ++i) {
-      QApplication::processEvents();
-      QThread::msleep(1);
-    }
-    return condition();
-  }
+  static bool Until(const std::function<bool()>& condition) { return lmrtest::Until(condition); }
   static long long Status(LmrMainWindow& window, int key) {
     StreamsDataFrameworkStatus status;
     window.viewer()->viewerState()->Query(status);
@@ -553,6 +549,7 @@ class RecordingWindow : public MainWindowTest {
   }
 
   QString folder;
+  std::optional<lmrtest::RecordThroughDrops> drops;
   size_t installed = 0;
 };
 
