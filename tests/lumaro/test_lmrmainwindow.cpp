@@ -433,6 +433,7 @@ TEST_F(MainWindowTest, ScriptingServerRunsWhenEnabledAndQuitSavesTheWorkspace) {
 TEST_F(MainWindowTest, RecordingEndsAsAMovieOrLeavesNoFile) {
   const QString folder = QString::fromStdString(vyxtest::MakeTempFolder("capture"));
   lmrtest::Store(QStringLiteral("prefs/capture_path"), folder + QLatin1Char('/'));
+  lmrtest::RecordThroughDrops drops;
   LmrMainWindow window(nullptr);
   window.show();
   window.viewerModeSegmentChanged(0);
@@ -462,11 +463,7 @@ TEST_F(MainWindowTest, RecordingEndsAsAMovieOrLeavesNoFile) {
   // what was recorded and reaches the bin.
   window.crashRecord();
   ASSERT_TRUE(LmrDataSingleton::capturing());
-  for (int i = 0; i < 20000 && written() < 3; ++i) {
-    QApplication::processEvents();
-    QThread::msleep(1);
-  }
-  ASSERT_GE(written(), 3);
+  ASSERT_TRUE(lmrtest::Until([&] { return written() >= 3; })) << written();
   QAction other(deviceNameForIndex(1), &window);
   other.setData(1);
   window.deviceMenuChanged(&other);
