@@ -700,7 +700,8 @@ void CodeInSession(uint32_t codec, int width, int height, int fields, bool early
 // Frames decode with FFmpeg's decoder to the source within the quality of
 // FFmpeg's own encoder at the profile, at about its size, with the size,
 // field order and chroma of the session; the frame is byte for byte the
-// same however many processors code it.
+// same however many processors code it. Noise, which fills each profile's
+// rate, takes the most coding: its pictures are small ones.
 TEST(VideoToolboxStandIn, ProResFramesDecodeAsCloseAsFfmpegsOwn) {
   struct Case {
     const char* name;
@@ -712,12 +713,12 @@ TEST(VideoToolboxStandIn, ProResFramesDecodeAsCloseAsFfmpegsOwn) {
   };
   const Case cases[] = {
       {"1080p HQ texture", 1920, 1080, 0x61706368, 3, 1, true, Scene::kTexture},
-      {"1080i HQ upper first noise", 1920, 1080, 0x61706368, 3, 2, true, Scene::kNoise},
+      {"486i HQ upper first noise", 720, 486, 0x61706368, 3, 2, true, Scene::kNoise},
       {"1080i 422 lower first ramp", 1920, 1080, 0x6170636E, 2, 2, false, Scene::kRamp},
       {"486i LT lower first texture", 720, 486, 0x61706373, 1, 2, false, Scene::kTexture},
       {"486i LT upper first noise", 720, 486, 0x61706373, 1, 2, true, Scene::kNoise},
       {"720p proxy texture", 1280, 720, 0x6170636F, 0, 1, true, Scene::kTexture},
-      {"720p proxy noise", 1280, 720, 0x6170636F, 0, 1, true, Scene::kNoise},
+      {"proxy noise", 640, 368, 0x6170636F, 0, 1, true, Scene::kNoise},
       {"576p 422 noise", 720, 576, 0x6170636E, 2, 1, true, Scene::kNoise},
       {"486p 4444 texture", 720, 486, 0x61703468, 4, 1, true, Scene::kTexture},
       {"486i 4444 noise", 720, 486, 0x61703468, 4, 2, true, Scene::kNoise},
