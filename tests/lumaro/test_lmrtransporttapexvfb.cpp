@@ -288,7 +288,9 @@ public:
   int frames() const override { return 0; }
   int viewerMode() const override { return viewer_->viewerMode(); }
   bool viewerSettingsVisible() const override { return false; }
-  void crashRecord() override {}
+  QString gotoFrameRefusal(long long) const override { return QString(); }
+  QString scriptStartRecord() override { return QStringLiteral("no recording here"); }
+  QString scriptStopRecord() override { return QString(); }
   QString scriptSetUserParam(const QString&, const QVariant&) override { return QString(); }
 
 private:
