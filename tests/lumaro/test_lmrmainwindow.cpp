@@ -19,6 +19,7 @@
 #include <atomic>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <future>
 
 #include "lmrbatchcapture.h"
@@ -433,6 +434,7 @@ TEST_F(MainWindowTest, ScriptingServerRunsWhenEnabledAndQuitSavesTheWorkspace) {
 TEST_F(MainWindowTest, RecordingEndsAsAMovieOrLeavesNoFile) {
   const QString folder = QString::fromStdString(vyxtest::MakeTempFolder("capture"));
   lmrtest::Store(QStringLiteral("prefs/capture_path"), folder + QLatin1Char('/'));
+  lmrtest::RecordThroughDrops drops;
   LmrMainWindow window(nullptr);
   window.show();
   window.viewerModeSegmentChanged(0);
@@ -462,11 +464,7 @@ TEST_F(MainWindowTest, RecordingEndsAsAMovieOrLeavesNoFile) {
   // what was recorded and reaches the bin.
   window.crashRecord();
   ASSERT_TRUE(LmrDataSingleton::capturing());
-  for (int i = 0; i < 20000 && written() < 3; ++i) {
-    QApplication::processEvents();
-    QThread::msleep(1);
-  }
-  ASSERT_GE(written(), 3);
+  ASSERT_TRUE(lmrtest::Until([&] { return written() >= 3; })) << written();
   QAction other(deviceNameForIndex(1), &window);
   other.setData(1);
   window.deviceMenuChanged(&other);
@@ -486,13 +484,15 @@ TEST_F(MainWindowTest, RecordingEndsAsAMovieOrLeavesNoFile) {
 const QString kKept = QStringLiteral("\nThe clip keeps what was recorded before.");
 
 // Recording and playback on the simulated devices into a capture folder of
-// the test's own; every device is plugged again afterwards.
+// the test's own, recording through frames a busy machine drops; every
+// device is plugged again afterwards.
 class RecordingWindow : public MainWindowTest {
  protected:
   void SetUp() override {
     MainWindowTest::SetUp();
     folder = QString::fromStdString(vyxtest::MakeTempFolder("faults"));
     lmrtest::Store(QStringLiteral("prefs/capture_path"), folder + QLatin1Char('/'));
+    drops.emplace();
     installed = simtest::InstalledDeviceCount();
   }
   void TearDown() override {
@@ -503,14 +503,7 @@ class RecordingWindow : public MainWindowTest {
     for (size_t device = 0; device < installed; ++device) ASSERT_TRUE(simtest::Unplug(device));
     ASSERT_EQ(simtest::InstalledDeviceCount(), 0u);
   }
-  // Runs the event loop until the condition holds; false when it never did.
-  static bool Until(const std::function<bool()>& condition) {
-    for (int i = 0; i < 60000 && !condition(); ++i) {
-      QApplication::processEvents();
-      QThread::msleep(1);
-    }
-    return condition();
-  }
+  static bool Until(const std::function<bool()>& condition) { return lmrtest::Until(condition); }
   static long long Status(LmrMainWindow& window, int key) {
     StreamsDataFrameworkStatus status;
     window.viewer()->viewerState()->Query(status);
@@ -554,6 +547,7 @@ class RecordingWindow : public MainWindowTest {
   }
 
   QString folder;
+  std::optional<lmrtest::RecordThroughDrops> drops;
   size_t installed = 0;
 };
 
