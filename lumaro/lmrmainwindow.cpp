@@ -497,18 +497,28 @@ void LmrMainWindow::closeEvent(QCloseEvent* event) {
 // ---- Workspace -------------------------------------------------------------
 
 bool LmrMainWindow::loadWorkspace(QString path) {
-  if (!QFile::exists(path)) return false;
-  QFile file(path);
   QByteArray bytes;
-  // Read no further than a workspace can reach: a huge file would cost its
-  // size in memory at every start.
-  if (file.open(QIODevice::ReadOnly)) bytes = file.read(LMR::kWorkspaceMaxBytes + 1);
-  if (file.size() > LMR::kWorkspaceMaxBytes || bytes.size() > LMR::kWorkspaceMaxBytes) {
-    file.close();
+  QString why;
+  // Read no further than a workspace can reach (a huge file would cost its
+  // size in memory at every start), and never wait on a FIFO.
+  const LMR::FileRead read = LMR::readRegularFile(path, LMR::kWorkspaceMaxBytes, &bytes, &why);
+  if (read == LMR::FileRead::Missing) return false;
+  if (read == LMR::FileRead::Unreadable) {
+    const QString text = tr("The workspace file \"%1\" could not be read (%2); the default workspace is used.")
+                             .arg(QDir::toNativeSeparators(path), why);
+    qWarning().noquote() << text;
+    d_->startNotice = text;
+    return false;
+  }
+  if (read != LMR::FileRead::Read) {
     const QString kept = LMR::moveDamagedFileAside(path);
-    QString text = tr("The workspace file \"%1\" is far larger than a workspace and was not read; the default "
-                      "workspace is used.")
-                       .arg(QDir::toNativeSeparators(path));
+    QString text =
+        read == LMR::FileRead::TooLarge
+            ? tr("The workspace file \"%1\" is far larger than a workspace and was not read; the default "
+                 "workspace is used.")
+                  .arg(QDir::toNativeSeparators(path))
+            : tr("The workspace file \"%1\" is not a regular file and was not read; the default workspace is used.")
+                  .arg(QDir::toNativeSeparators(path));
     if (!kept.isEmpty()) text += QLatin1Char('\n') + tr("It was kept as \"%1\".").arg(QDir::toNativeSeparators(kept));
     qWarning().noquote() << text;
     d_->startNotice = text;

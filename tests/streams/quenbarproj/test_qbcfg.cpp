@@ -679,8 +679,10 @@ TEST(ConfigFolder, ASystemFolderOthersCanChangeIsPassedOverForTheUsersOwn) {
         const std::string system = root + "/Application Support/Quenbar/config.xml";
         EXPECT_EQ(path, c.system ? system : user);
         EXPECT_EQ(Kind(system), c.system ? 'f' : '-');
-        if (!c.system)
-            EXPECT_TRUE(LogHas("settings kept in " + std::string(getenv("HOME")) + "/.local/share/Quenbar/, not in " + root + "/Application Support/Quenbar/: the folder " + root + " " + c.why));
+        if (!c.system) {
+            EXPECT_TRUE(LogHas("settings kept in " + std::string(getenv("HOME")) + "/.local/share/Quenbar/, not in " +
+                               root + "/Application Support/Quenbar/: the folder " + root + " " + c.why));
+        }
         // The folders made below a shared root are sticky.
         struct stat st {};
         if (c.system) {
