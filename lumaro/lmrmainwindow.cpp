@@ -22,6 +22,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <mutex>
+#include <string>
+
 #include "json.h"
 #include "lmraboutbox.h"
 #include "lmrbatchcapture.h"
@@ -39,9 +42,42 @@
 #include "vyxcontrols.h"
 #include "vyxdebug.h"
 #include "vyxmenu.h"
+#include "vyxplatform.h"
 #include "vyxprocesses.h"
 
 LmrLogger* LmrMainWindow::_logger = nullptr;
+
+namespace {
+
+std::mutex gNoticeLock;
+QStringList gNotices;  // told, and not yet in the log window
+
+// Hands what is in waiting to the log window, once it is made.
+void flushNotices() {
+  LmrLogger* logger = LmrMainWindow::loggerControl();
+  if (!logger) return;
+  QStringList lines;
+  {
+    std::lock_guard<std::mutex> guard(gNoticeLock);
+    lines.swap(gNotices);
+  }
+  for (const QString& line : lines) logger->log(line);
+}
+
+// A refusal the platform tells (a library not loaded) also goes to the log
+// window, from any thread.
+void noticeToLog(const std::string& line) {
+  {
+    std::lock_guard<std::mutex> guard(gNoticeLock);
+    gNotices << QString::fromStdString(line);
+    if (gNotices.size() > 200) gNotices.removeFirst();
+  }
+  if (QCoreApplication* app = QCoreApplication::instance())
+    QMetaObject::invokeMethod(app, &flushNotices, Qt::QueuedConnection);
+}
+
+}  // namespace
+
 
 namespace {
 
@@ -114,6 +150,7 @@ LmrMainWindow::LmrMainWindow(QSplashScreen* splash, QWidget* parent, Qt::WindowF
   showSplashMessage(tr("Loading Menu ..."), Qt::AlignCenter | Qt::AlignBottom, Qt::white);
   initMenu();
   LmrDataSingleton::instance()->connectToLog(loggerControl());
+  vyxplatform::SetNoticeSink(&noticeToLog);
   showSplashMessage(tr("Loading Preferences ..."), Qt::AlignCenter | Qt::AlignBottom, Qt::white);
   LmrPreferences::updatePreferredCodecsForFourccFromSettings();
   // Made here, the dialog starts the scripting server when it is enabled.
@@ -357,6 +394,7 @@ void LmrMainWindow::showLogger() {
   if (!_logger) {
     _logger = new LmrLogger(this);
     LmrDataSingleton::instance()->connectToLog(_logger);
+    flushNotices();
   }
   _logger->show();
   _logger->raise();

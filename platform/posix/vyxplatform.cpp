@@ -1,6 +1,8 @@
 #include "vyxplatform.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -229,6 +231,18 @@ bool CodeFileTrustedFor(const std::string& path, unsigned uid, std::string* why)
 
 bool CodeFileTrusted(const std::string& path, std::string* why) {
     return CodeFileTrustedFor(path, static_cast<unsigned>(geteuid()), why);
+}
+
+namespace {
+std::atomic<NoticeSink> gNoticeSink{nullptr};
+}  // namespace
+
+void SetNoticeSink(NoticeSink sink) { gNoticeSink.store(sink); }
+
+void TellNotice(const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+    if (NoticeSink sink = gNoticeSink.load()) sink(line);
 }
 
 bool SettingsFileKept(const std::string& path, std::string* why) {

@@ -77,6 +77,13 @@ bool CodeFileTrustedFor(const std::string& path, unsigned uid, std::string* why)
 // the entry and the reason.
 bool SettingsFileKept(const std::string& path, std::string* why);
 
+// Where a refusal of a file (a library not loaded, say) is told besides
+// standard error: a GUI's log. The sink may be called on any thread.
+using NoticeSink = void (*)(const std::string& line);
+void SetNoticeSink(NoticeSink sink);
+// Writes the line to standard error and hands it to the sink, if any.
+void TellNotice(const std::string& line);
+
 // Opens a file for reading so that the open never blocks (a FIFO or a device
 // in its place) and checks what was opened is a regular file. The descriptor
 // is blocking again and close-on-exec; -1 with why set otherwise.

@@ -18,6 +18,7 @@
 
 #include <fstream>
 #include <functional>
+#include <thread>
 #include <future>
 #include <memory>
 
@@ -43,6 +44,7 @@
 #include "streamsdevicefactory.h"
 #include "vyxcontrols.h"
 #include "vyxmenu.h"
+#include "vyxplatform.h"
 #include "vyxtestenv.h"
 #include "vyxvideoformat.h"
 
@@ -297,6 +299,25 @@ TEST_F(MainWindowTest, AWorkspaceThatIsNoFileNeitherStallsTheStartNorIsLost) {
     QFile::remove(path + QStringLiteral(".bad"));
     QDir(path + QStringLiteral(".bad")).removeRecursively();
   }
+}
+
+// A library the platform refuses to load is told in the log window too,
+// also when told from another thread before the window was opened, and
+// with no other text before it.
+TEST_F(MainWindowTest, RefusedLibrariesReachTheLogWindow) {
+  LmrMainWindow window(nullptr);
+  const std::string line = "not loading /opt/codecs/libdnx.so: the folder /opt/codecs is writable by everyone (mode 0777)";
+  std::thread([&] { vyxplatform::TellNotice(line); }).join();
+  QCoreApplication::processEvents();
+  window.showLogger();
+  LmrLogger* logger = LmrMainWindow::loggerControl();
+  ASSERT_NE(logger, nullptr);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return logger->text().contains(QString::fromStdString(line)); }, 20000));
+  EXPECT_TRUE(logger->text().split(QLatin1Char('\n')).contains(QString::fromStdString(line))) << logger->text().toStdString();
+  vyxplatform::TellNotice(line + " again");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return logger->text().contains(QString::fromStdString(line + " again")); }, 20000));
+  logger->close();
+  window.close();
 }
 
 // A workspace save that fails (a file-size limit standing in for a full

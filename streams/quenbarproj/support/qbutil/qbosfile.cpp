@@ -428,7 +428,7 @@ void* qbOSLoadLibrary(const char* path, int mode) {
         // write or swap is not loaded.
         std::string why;
         if (!vyxplatform::CodeFileTrusted(file, &why)) {
-            std::fprintf(stderr, "qbOSLoadLibrary(%s) %s\n", path, why.c_str());
+            vyxplatform::TellNotice(why);
             failure = why;
             continue;
         }
