@@ -12,6 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+
+#include "streamsfilefd.h"
+
 namespace {
 
 // A key or group name as the settings store's INI files spell it: "%XX"
@@ -141,11 +144,20 @@ FileRead readRegularFile(const QString& path, qint64 limit, QByteArray* bytes, Q
   return FileRead::Read;
 }
 
+QString setFileAside(const QString& path, const std::function<QString(int n)>& nameFor) {
+  const std::string from = QFile::encodeName(path).toStdString();
+  int error = EEXIST;
+  for (int n = 0; n < 1000 && error == EEXIST; ++n) {
+    const QString target = nameFor(n);
+    error = streamsfile::RenameNoReplace(from, QFile::encodeName(target).toStdString());
+    if (error == 0) return target;
+  }
+  errno = error;
+  return QString();
+}
+
 QString moveDamagedFileAside(const QString& path) {
-  QString bad = path + QStringLiteral(".bad");
-  for (int n = 1; QFile::exists(bad) && n <= 999; ++n) bad = path + QStringLiteral(".bad.%1").arg(n);
-  if (QFile::exists(bad) || !QFile::rename(path, bad)) return QString();
-  return bad;
+  return setFileAside(path, [&](int n) { return path + QStringLiteral(".bad") + (n ? QStringLiteral(".%1").arg(n) : QString()); });
 }
 
 }  // namespace LMR

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace LMR {
 
 // Writes the bytes to a temporary file in the same folder, flushes it to
@@ -23,6 +25,12 @@ enum class FileRead { Read, Missing, Unreadable, NotAFile, TooLarge };
 // the limit is read. why tells, for a file that is there, what kept it
 // from being read.
 FileRead readRegularFile(const QString& path, qint64 limit, QByteArray* bytes, QString* why = nullptr);
+
+// Renames path to the first of the names nameFor gives for n = 0, 1, ...
+// 999 that is free, never over another file, link or folder (a name taken
+// meanwhile is skipped); the new path, or empty with errno set when it
+// could not be moved.
+QString setFileAside(const QString& path, const std::function<QString(int n)>& nameFor);
 
 // Renames a file that failed to load to path.bad, or path.bad.N when that
 // is taken, and returns the new path; empty when it could not be moved.
