@@ -213,18 +213,24 @@ bool WalkTrusted(std::string folder, const std::string& path, unsigned uid, int*
     return false;
 }
 
+// Walks an absolute path as WalkTrusted does; false with reason set otherwise.
+bool PathKept(const std::string& path, unsigned uid, bool settings, std::string* reason) {
+    if (path.empty() || path[0] != '/') {
+        *reason = "the path is not absolute";
+        return false;
+    }
+    bool isFile = false;
+    int links = 0;
+    return WalkTrusted("/", path, uid, &links, reason, &isFile, settings) && isFile;
+}
+
+std::atomic<NoticeSink> gNoticeSink{nullptr};
+
 }  // namespace
 
 bool CodeFileTrustedFor(const std::string& path, unsigned uid, std::string* why) {
     std::string reason;
-    bool isFile = false;
-    int links = 0;
-    bool ok = false;
-    if (path.empty() || path[0] != '/') {
-        reason = "the path is not absolute";
-    } else {
-        ok = WalkTrusted("/", path, uid, &links, &reason, &isFile) && isFile;
-    }
+    const bool ok = PathKept(path, uid, false, &reason);
     if (!ok && why) *why = "not loading " + path + ": " + reason;
     return ok;
 }
@@ -232,10 +238,6 @@ bool CodeFileTrustedFor(const std::string& path, unsigned uid, std::string* why)
 bool CodeFileTrusted(const std::string& path, std::string* why) {
     return CodeFileTrustedFor(path, static_cast<unsigned>(geteuid()), why);
 }
-
-namespace {
-std::atomic<NoticeSink> gNoticeSink{nullptr};
-}  // namespace
 
 void SetNoticeSink(NoticeSink sink) { gNoticeSink.store(sink); }
 
@@ -247,14 +249,7 @@ void TellNotice(const std::string& line) {
 
 bool SettingsFileKept(const std::string& path, std::string* why) {
     std::string reason;
-    bool isFile = false;
-    int links = 0;
-    bool ok = false;
-    if (path.empty() || path[0] != '/') {
-        reason = "the path is not absolute";
-    } else {
-        ok = WalkTrusted("/", path, static_cast<unsigned>(geteuid()), &links, &reason, &isFile, true) && isFile;
-    }
+    const bool ok = PathKept(path, static_cast<unsigned>(geteuid()), true, &reason);
     if (!ok && why) *why = reason;
     return ok;
 }
