@@ -776,6 +776,9 @@ QString LmrMainWindow::scriptStartRecord() {
   if (deviceIndex_ >= 0 && state->device() == nullptr) attemptToAcquireDevice(deviceIndex_);
   if (state->device() == nullptr || !state->canCapture) {
     if (deviceIndex_ < 0) return tr("The recording did not start: no device is chosen in the Device menu.");
+    if (state->deviceAbsent() && !givenUp)
+      return tr("The device is gone (unplugged or switched off): no recording was started. Lumaro takes it up again "
+                "once it is plugged back in.");
     const QString why = tr("The recording did not start: the device \"%1\" cannot be had (unplugged, switched off "
                            "or in use by another application).")
                             .arg(::deviceNameForIndex(deviceIndex_));

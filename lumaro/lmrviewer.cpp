@@ -828,6 +828,9 @@ bool LmrViewer::stopOnRecordingFault(StreamsDataFrameworkStatus& status) {
                  .arg(folder, error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : tr("the file was refused"));
   }
   stopAndTell(text, true);
+  // Set up again while it is gone, so that no take starts on it and it is
+  // looked for until it is back.
+  if (gone) startupDevice(m_state->deviceIndex);
   return true;
 }
 

@@ -84,6 +84,8 @@ public:
   // unplugged): whether the same device is plugged in again at its index,
   // to be taken up as at the start.
   bool deviceCameBack();
+  // The latest set-up found the device it knew gone from its index.
+  bool deviceAbsent() const { return m_deviceAbsent; }
 
   // What the close at the end of the latest recording found.
   struct RecordingEnd {

@@ -2,9 +2,9 @@
 """A device unplugged during a recording and plugged back, as a user sees it:
 Lumaro on a virtual X server on the simulated devices, recording over the
 scripting server. sim0 is unplugged with `zkr4sim unplug` during a take
-(sim1 stays plugged and is listed in its place); the "Capture Error" box is
-answered with the keyboard, and the picture stands still; a take tried then
-is refused in words and leaves no movie. Once `zkr4sim
+(sim1 stays plugged and is listed in its place); the take a script started
+opens no box, its stop answers why it ended, and the picture stands still;
+a take tried then is refused in words and leaves no movie. Once `zkr4sim
 plug` has put sim0 back, Lumaro says it takes the device up again, the
 picture moves, and the next take records: it reaches the bin and ffprobe
 counts its frames, with no box.
@@ -84,12 +84,13 @@ def run():
     if not check(first is not None, "the first take records"):
         return
     home.sim("unplug", "sim0")
-    check(wait_for(home.boxes, 60), "the unplug opens a Capture Error box")
-    check("The device is gone" in home.output(), "the box says the device is gone")
+    check(wait_for(lambda: "The device is gone" in home.output(), 60), "Lumaro says the device is gone")
+    check(not home.boxes(), "a take a script started opens no box")
     listed = home.sim("list")
     check(any(line.split()[:2] == ["0", "sim1"] for line in listed.splitlines() if line.strip()),
           f"sim1 takes index 0 while sim0 is unplugged:\n{listed}")
-    check(home.answer_boxes(), "the box is answered")
+    why = home.get("/capture/stop_record").decode()
+    check("The device is gone" in why and "error" in why, f"the take's stop answers why it ended: {why!r}")
     check(wait_for(lambda: not home.picture_moves(), 60), "the picture stands still while the device is gone")
     # A take tried meanwhile is refused in words (the box the scripting
     # server answers for) and leaves no movie.
