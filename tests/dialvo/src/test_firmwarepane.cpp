@@ -29,6 +29,7 @@
 #include "flashfiles.h"
 #include "namedchild.h"
 #include "panewindowtest.h"
+#include "simregs.h"
 #include "simtesthooks.h"
 #include "vyxcombobox.h"
 #include "vyxcontrols.h"
@@ -513,15 +514,7 @@ TEST(FirmwarePane, AnUpdateOfADeviceAnotherUpdateHoldsIsRefused) {
     w.PutFirmware(DEVICE_ID_PELM3G, "2014/11/20");
     w.p->InitUi();
     ASSERT_TRUE(PaneWindow::Choose(w.p->firmwarePopup(), int(DEVICE_ID_PELM3G)));
-    std::string serial;
-    w.card().GetSerialNumberString(serial);
-    const std::string lock = ZKR4FlashClaimPath(serial);
-    ASSERT_FALSE(lock.empty());
-    ASSERT_TRUE(vyxplatform::MakeFolders(lock.substr(0, lock.rfind('/')), 0700));
-    const int holder = vyxtest::StartHolder([&lock] {
-        int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        return fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
-    });
+    const int holder = simtest::HoldFlashInChild(w.card().GetIndexNumber());
     ASSERT_GT(holder, 0);
     const uint64_t before = servicestest::FileHash(w.FlashPath());
     {
