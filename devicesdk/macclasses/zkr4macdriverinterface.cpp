@@ -470,8 +470,9 @@ bool CZKR4MacDriverInterface::ClaimFlash(uint64_t* token, bool* busy, int32_t* h
 bool CZKR4MacDriverInterface::LetGoOfFlash(uint64_t token) {
     uint64_t in[2] = {0, token};
     uint64_t out[2] = {0, 0};
+    // The claim outlives a close of the card, or its device leaving the index.
     DeviceMap::Lease lease = Connect();
-    if (!lease && _boardOpened)
+    if (!lease)
         lease = gDeviceMap.Acquire(_deviceIndex);
     uint32_t count = 2;
     kern_return_t kr = lease ? IOConnectCallScalarMethod(lease.Connection(), kUserClientFlashClaim, in, 2, out, &count)

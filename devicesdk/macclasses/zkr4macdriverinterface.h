@@ -118,7 +118,8 @@ public:
     // otherwise, *busy telling whether another claim holds it and *holder
     // which process (0 when unknown).
     bool ClaimFlash(uint64_t* token, bool* busy, int32_t* holder);
-    // Lets go of a claim, through whatever device holds the index now.
+    // Lets go of a claim, through whatever device holds the index now (the
+    // card may have been closed since).
     bool LetGoOfFlash(uint64_t token);
     bool ControlDriverDebugMessages(ZKR4_DriverDebugMessageSet messageSet, bool enable) override;
 

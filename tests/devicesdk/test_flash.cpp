@@ -637,6 +637,17 @@ TEST_F(FlashClaim, AClaimHandedInServesItsRunsAndNoOtherClaim) {
     EXPECT_TRUE(second.Take(card)) << second.Reason();
     second.LetGo();
 
+    // A claim let go of after its card was closed is let go of all the same.
+    {
+        CZKR4Card other(card.GetIndexNumber());
+        auto early = std::make_unique<CZKR4FlashClaim>();
+        ASSERT_TRUE(early->Take(other)) << early->Reason();
+        other.Close();
+    }
+    CZKR4FlashClaim after;
+    EXPECT_TRUE(after.Take(card)) << after.Reason();
+    after.LetGo();
+
     // A claim that holds nothing, or another device's, is no claim for this one.
     CZKR4FlashClaim none;
     EXPECT_FALSE(card.ProgramMainFlash(small.c_str(), none));
