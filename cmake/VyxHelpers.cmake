@@ -86,6 +86,16 @@ function(vyx_install_component target)
   vyx_install(LIBRARY ${VYX_INSTALL_COMPONENTDIR} ${target})
 endfunction()
 
+# A tool that loads the suite's components from their folders at run time
+# gets them built with it when it is built by name.
+function(vyx_add_component_dependencies target)
+  foreach(component Velko Gribo Felsk)
+    if(TARGET ${component})
+      add_dependencies(${target} ${component})
+    endif()
+  endforeach()
+endfunction()
+
 # vyx_write_install_list(<header>): writes what vyx_install recorded as a C++
 # header defining VYX_INSTALLED_ENTRIES, a list of {"destination", "name"}.
 function(vyx_write_install_list header)

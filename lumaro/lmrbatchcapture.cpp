@@ -33,6 +33,7 @@
 #include "lmrutils.h"
 #include "lmrviewerstate.h"
 #include "streamsbatch.h"
+#include "streamsclip.h"
 #include "streamsdatacontrol.h"
 #include "streamsdatadevice.h"
 #include "streamsdataedit.h"
@@ -44,6 +45,7 @@
 #include "streamspath.h"
 #include "vyxcontrols.h"
 #include "vyxtimebase.h"
+#include "vyxsystemtime.h"
 #include "vyxtimecode.h"
 #include "vyxvideoformat.h"
 
@@ -184,6 +186,30 @@ StreamsDataMedia WithRowTracks(const StreamsDataMedia& media, long long tracks, 
   return row;
 }
 
+// The frames of the movie at path; -1 when it cannot be read as a movie.
+long long MovieFrames(const QString& path) {
+  StreamsDataFile file;
+  StreamsPath name = LMR::qstringToStreamsPath(path);
+  file.SetType(1, name);
+  file.SetType(3, 1LL);
+  StreamsClip clip;
+  clip.Set(file);
+  LMR::setPreferredToolkitsOnClip(&clip);
+  long long frames = -1;
+  if (clip.Open() == 0) {
+    StreamsDataMedia media;
+    if (clip.Query(media) == 0) frames = media.QueryInt64(5);
+  }
+  clip.Close();
+  return frames;
+}
+
+// What tells the capture engine's recordings apart: a record start clears
+// both (no first time code), the first frame written sets them.
+std::pair<long long, long long> RecordingMark(StreamsDataFrameworkStatus& status) {
+  return {status.QueryInt64(15), status.QueryInt64(8)};
+}
+
 // Why a time code text names no frame of a day at fps frames a second (in
 // drop-frame time code when drop is set); empty when it names one.
 QString ImpossibleTimeCode(const QString& text, int fps, bool drop) {
@@ -254,7 +280,14 @@ LmrBatchCapture::LmrBatchCapture(QWidget* parent, LmrViewerState* state, Streams
 }
 
 LmrBatchCapture::~LmrBatchCapture() {
-  captureDone();
+  // Gone during a run (a quit): the run stops, nothing is asked, and what its
+  // rows did not finish is set aside.
+  if (m_action != BatchCaptureActionNone && LmrDataSingleton::batchCapturing()) {
+    stopBatch();
+    // The movies are closed once the engine has ended its run.
+    for (int waited = 0; !m_runEnded.load() && waited < 20000; waited += 10) VyxTime::Sleep(10);
+    settleUnfinishedRows();
+  }
   {
     std::lock_guard<std::mutex> g(gLiveLock);
     LiveDialogs().erase(this);
@@ -367,6 +400,7 @@ void LmrBatchCapture::initMainInterface() {
       m_view->setColumnWidth(column, LmrEdlModel::defaultWidthForColumn(column));
   }
   for (int row = 0; row < m_model->rowCount(); ++row) m_model->setStatusForRow(row, QStringLiteral("Ready"));
+  if (m_openNote.isEmpty() && m_model->rowCount() > 0) m_openNote = forcedTimeBaseNote();
   refuseImpossibleTimes(true);
 
   QHBoxLayout* bottom = new QHBoxLayout;
@@ -415,6 +449,33 @@ bool LmrBatchCapture::deckForm(VyxTimeBase& base, bool& dropFrame) const {
   base = deck.QueryTimeBase(1);
   dropFrame = deck.QueryInt64(2) != 0;
   return true;
+}
+
+QString LmrBatchCapture::forcedTimeBaseNote() const {
+  StreamsDataProtocolSetting forced;
+  bool matchDeck = false;
+  LMR::setProtocolSettingFromPrefs(&forced, nullptr, &matchDeck);
+  if (matchDeck || m_viewerState == nullptr) return QString();
+  VyxTimeBase base;
+  bool drop = false;
+  if (!deckForm(base, drop)) return QString();
+  // The deck's own, asked with the preferences' set aside for a moment.
+  StreamsDataProtocolSetting match(forced);
+  match.SetType(3, 1LL);
+  m_viewerState->Set(match);
+  StreamsDataProtocolSetting own;
+  const bool answered = m_viewerState->Query(own) == 0;
+  m_viewerState->Set(forced);
+  if (!answered) return QString();
+  const VyxTimeBase ownBase = own.QueryTimeBase(1);
+  const bool ownDrop = own.QueryInt64(2) != 0;
+  const auto rate = [](const VyxTimeBase& b, bool d) {
+    return QStringLiteral("%1 %2").arg(b.GetFramesPerSecondDouble(), 0, 'f', 2).arg(d ? "DF" : "NDF");
+  };
+  const QString forcedText = rate(base, drop), ownText = rate(ownBase, ownDrop);
+  if (forcedText == ownText) return QString();
+  return tr("The preferences' deck time base, %1, is not the deck's own, %2: the list's times are read at %1")
+      .arg(forcedText, ownText);
 }
 
 void LmrBatchCapture::refuseImpossibleTimes(bool opening) {
@@ -472,9 +533,11 @@ void LmrBatchCapture::refuseImpossibleTimes(bool opening) {
     }
   }
   // Said once, when the list is opened on a deck of the other form.
-  if (converted && m_openNote.isEmpty() && opening)
-    m_openNote = drop ? tr("Times converted to the deck's drop-frame time code")
-                      : tr("Times converted to the deck's non-drop-frame time code");
+  if (converted && opening) {
+    const QString note = drop ? tr("Times converted to the deck's drop-frame time code")
+                              : tr("Times converted to the deck's non-drop-frame time code");
+    m_openNote = m_openNote.isEmpty() ? note : m_openNote + QStringLiteral("; ") + note;
+  }
 }
 
 QString LmrBatchCapture::cellText(int row, int column) const {
@@ -525,8 +588,13 @@ long long LmrBatchCapture::eligibleRow(long long row) const {
   return -1;
 }
 
-StreamsDataEdl LmrBatchCapture::engineList(const VyxTimeBase& base, bool dropFrame) const {
-  return WithDeckTimes(*m_edl, base, dropFrame, m_outIsExclusive);
+StreamsDataEdl LmrBatchCapture::engineList(const VyxTimeBase& base, bool dropFrame, long long pictureRate) const {
+  StreamsDataEdl list = WithDeckTimes(*m_edl, base, dropFrame, m_outIsExclusive);
+  // Every row is captured at the card's rate, whatever rate the list names:
+  // the engine counts two pictures a tape frame above 30 a second.
+  const long long events = list.QueryInt64(2);
+  for (long long row = 0; row < events; ++row) list.SetType(16, pictureRate, unsigned(row));
+  return list;
 }
 
 bool LmrBatchCapture::movieExists(int row) const {
@@ -546,9 +614,57 @@ QString LmrBatchCapture::setPartialMovieAside(int row) {
   }
   const QFileInfo info(path);
   if (info.isSymLink() || !info.isFile()) return QString();
+  // The row's movie is the run's own: one without a frame holds nothing. One
+  // that cannot be read got none when the capture engine began no recording
+  // for the row.
+  const size_t r = size_t(row);
+  const bool none = r < m_rowWritten.size() && (m_rowWritten[r] == 0 || m_rowUntouched[r]);
+  const long long frames = MovieFrames(path);
+  if (frames == 0 || (frames < 0 && none)) {
+    removeCapturedFiles(row);
+    return tr("no frame was recorded");
+  }
   const QString target = LMR::setIncompleteMovieAside(path);
   if (!target.isEmpty()) return tr("its partial movie is kept as \"%1\"").arg(QFileInfo(target).fileName());
   return tr("its movie \"%1\" is incomplete").arg(info.fileName());
+}
+
+void LmrBatchCapture::settleUnfinishedRows() {
+  for (long long row = m_firstRow.load(); row >= 0 && row <= m_lastRow.load() && row < m_model->rowCount(); ++row) {
+    const size_t r = size_t(row);
+    if ((r < m_rowSettled.size() && m_rowSettled[r]) || (r < m_refused.size() && m_refused[r])) continue;
+    // A movie that holds its whole event was finished before the stop.
+    const QString path = getFilePath(int(row));
+    if (r < m_rowFrames.size() && m_rowFrames[r] > 0 && !LMR::isSequenceFileName(path) &&
+        MovieFrames(path) >= m_rowFrames[r])
+      continue;
+    const QString aside = setPartialMovieAside(int(row));
+    if (!aside.isEmpty()) qWarning().noquote() << getFilePath(int(row)) << "not finished:" << aside;
+    if (r < m_rowSettled.size()) m_rowSettled[r] = 1;
+  }
+}
+
+QString LmrBatchCapture::setShortMovieAside(int row) {
+  const QString path = getFilePath(row);
+  const size_t r = size_t(row);
+  const long long wanted = r < m_rowFrames.size() ? m_rowFrames[r] : 0;
+  const long long tracks = m_edl->QueryInt64(13, unsigned(row));
+  // A movie of the sound alone counts no pictures; a sequence is not judged.
+  if (path.isEmpty() || wanted <= 0 || LMR::isSequenceFileName(path) || (tracks != 0 && (tracks & 1) == 0))
+    return QString();
+  const QFileInfo info(path);
+  if (info.isSymLink() || !info.isFile()) return QString();
+  // A file that is no movie is the user's, and stays.
+  const long long frames = MovieFrames(path);
+  if (frames < 0 || frames >= wanted) return QString();
+  const QString target = LMR::setIncompleteMovieAside(path);
+  if (target.isEmpty()) return QString();
+  const QString text = tr("the short movie that was there (%1 of %2 frames) is kept as \"%3\"")
+                           .arg(frames)
+                           .arg(wanted)
+                           .arg(QFileInfo(target).fileName());
+  qWarning().noquote() << info.fileName() << text;
+  return text;
 }
 
 void LmrBatchCapture::itemSelected(QModelIndex selected) {
@@ -654,9 +770,11 @@ long long LmrBatchCapture::editCallbackStatic(long long message, long long userD
 long long LmrBatchCapture::editCallback(long long message) {
   switch (message) {
   case 0:
+    m_runEnded = true;
     emit signalCaptureDone();
     return -1;
   case 1: {
+    if (m_stopping.load()) return -1;
     const long long first = eligibleRow(m_firstRow.load());
     if (first >= 0) {
       m_currentRow = first;
@@ -671,9 +789,13 @@ long long LmrBatchCapture::editCallback(long long message) {
     if (finished >= 0 && size_t(finished) < m_rowWritten.size() && m_viewerState != nullptr &&
         m_viewerState->engine != nullptr) {
       StreamsDataFrameworkStatus status;
-      if (m_viewerState->engine->Query(status) == 0) m_rowWritten[size_t(finished)] = status.QueryInt64(8);
+      if (m_viewerState->engine->Query(status) == 0) {
+        m_rowWritten[size_t(finished)] = status.QueryInt64(8);
+        m_rowUntouched[size_t(finished)] = RecordingMark(status) == m_rowMark[size_t(finished)];
+      }
     }
     emit signalCaptureNext(finished);
+    if (m_stopping.load()) return -1;
     const long long next = finished < m_lastRow.load() ? eligibleRow(finished + 1) : -1;
     if (next >= 0) {
       m_currentRow = next;
@@ -695,6 +817,10 @@ long long LmrBatchCapture::editCallback(long long message) {
 void LmrBatchCapture::takeRowFormat(long long row) {
   if (m_viewerState == nullptr || m_viewerState->editEngine == nullptr) return;
   if (row < 0 || size_t(row) >= m_rowMedia.size()) return;
+  // The capture engine's last recording as the row begins.
+  StreamsDataFrameworkStatus status;
+  if (size_t(row) < m_rowMark.size() && m_viewerState->engine != nullptr && m_viewerState->engine->Query(status) == 0)
+    m_rowMark[size_t(row)] = RecordingMark(status);
   // The engine writes the row's clip with it, with pictures only when the
   // row has video; the capture engine converts the card's audio to it.
   StreamsDataMedia media(m_rowMedia[size_t(row)]);
@@ -739,6 +865,8 @@ void LmrBatchCapture::captureNext(qint64 row) {
     const QString aside = setPartialMovieAside(int(row));
     m_model->setStatusForRow(int(row), aside.isEmpty() ? last : last + QStringLiteral("; ") + aside);
   }
+  if (r < m_rowAside.size() && !m_rowAside[r].isEmpty())
+    m_model->setStatusForRow(int(row), m_model->statusForRow(int(row)) + QStringLiteral("; ") + m_rowAside[r]);
   if (r < m_rowSettled.size()) m_rowSettled[r] = 1;
   if (row + 1 < m_model->rowCount())
     m_view->setCurrentIndex(m_model->index(int(row + 1), 0));
@@ -747,6 +875,7 @@ void LmrBatchCapture::captureNext(qint64 row) {
 }
 
 void LmrBatchCapture::stopBatch() {
+  m_stopping = true;
   sendCommand(33);
   LmrDataSingleton::setCapturing(false);
   LmrDataSingleton::setBatchCapturing(false);
@@ -877,7 +1006,8 @@ void LmrBatchCapture::updateTimer() {
   if (fresh != *m_editStatus) {
     StreamsPath text;
     fresh.QueryType(0, text);
-    if (!m_cancelled && (m_openNote.isEmpty() || m_action != BatchCaptureActionNone))
+    // The engine's text is that of this dialog's run only.
+    if (m_started && !m_cancelled && (m_openNote.isEmpty() || m_action != BatchCaptureActionNone))
       m_statusLabel->setText(QStringLiteral("%1").arg(LMR::streamsPathToQString(text)));
     *m_editStatus = fresh;
   }
@@ -916,7 +1046,11 @@ void LmrBatchCapture::startCapture() {
   m_refused.assign(size_t(m_model->rowCount()), 0);
   m_rowSettled.resize(size_t(m_model->rowCount()), 0);
   m_rowWritten.assign(size_t(m_model->rowCount()), -1);
+  m_rowMark.assign(size_t(m_model->rowCount()), {-2, -2});
+  m_rowUntouched.assign(size_t(m_model->rowCount()), 0);
   m_cancelled = false;
+  m_stopping = false;
+  m_started = true;
   m_openNote.clear();
   for (long long row = m_firstRow.load(); row >= 0 && row <= m_lastRow.load() && row < m_model->rowCount(); ++row) {
     const size_t r = size_t(row);
@@ -931,19 +1065,14 @@ void LmrBatchCapture::startCapture() {
       m_model->setStatusForRow(int(row), QStringLiteral("Error"));
       continue;
     }
-    // A movie already there is the user's: it is kept, and its row skipped.
-    if (movieExists(int(row))) {
-      m_refused[r] = 1;
-      m_model->setStatusForRow(int(row), tr("Skipped: \"%1\" is already there").arg(QFileInfo(getFilePath(int(row))).fileName()));
-      continue;
-    }
     m_rowSettled[r] = 0;
   }
 
   StreamsDataProtocolSetting protocol;
   bool matchDeck = false;
   LMR::setProtocolSettingFromPrefs(&protocol, nullptr, &matchDeck);
-  StreamsDataEdl list = engineList(protocol.QueryTimeBase(1), protocol.QueryInt64(2) != 0);
+  const long long pictureRate = (long long)format.QueryTimebase().GetVyxFrameRate();
+  StreamsDataEdl list = engineList(protocol.QueryTimeBase(1), protocol.QueryInt64(2) != 0, pictureRate);
   state->Set(list);
   state->Query(*m_editStatus);
   if (device.QueryInt64(1) < 0) {
@@ -1015,7 +1144,7 @@ void LmrBatchCapture::startCapture() {
   const bool tapeTime = LMR::timeSourceForMode(LMR::ViewerModeCapture, true) == LMR::ViewerTimecodeSourceDeck;
   m_editSettings->SetType(11, tapeTime ? 1LL : 0LL);
 
-  list = engineList(deckBase, deckDrop != 0);
+  list = engineList(deckBase, deckDrop != 0, pictureRate);
   // What each row's event asks for, as the engine counts it.
   m_rowFrames.assign(size_t(m_model->rowCount()), 0);
   for (int row = 0; row < m_model->rowCount(); ++row) {
@@ -1031,6 +1160,19 @@ void LmrBatchCapture::startCapture() {
     if (list.QueryInt64(16, unsigned(row)) > 11) frames *= 2;
     m_rowFrames[size_t(row)] = frames;
   }
+  // A movie already there that holds its whole event, or a file that is no
+  // movie, is kept and its row skipped; a short one is set aside and its
+  // event captured again.
+  m_rowAside.assign(size_t(m_model->rowCount()), QString());
+  for (long long row = m_firstRow.load(); row >= 0 && row <= m_lastRow.load() && row < m_model->rowCount(); ++row) {
+    const size_t r = size_t(row);
+    if (m_refused[r] || !movieExists(int(row))) continue;
+    m_rowAside[r] = setShortMovieAside(int(row));
+    if (!m_rowAside[r].isEmpty() && !movieExists(int(row))) continue;
+    m_refused[r] = 1;
+    m_rowSettled[r] = 1;
+    m_model->setStatusForRow(int(row), tr("Skipped: \"%1\" is already there").arg(QFileInfo(getFilePath(int(row))).fileName()));
+  }
   state->Set(list);
   state->Set(*m_editSettings);
   state->Open();
@@ -1038,6 +1180,7 @@ void LmrBatchCapture::startCapture() {
   LmrDataSingleton::setCapturing(true);
   LmrDataSingleton::setBatchCapturing(true);
 
+  m_runEnded = false;
   StreamsDataControl start(1, 32LL);
   start.SetType(11, (long long)reinterpret_cast<intptr_t>(&LmrBatchCapture::editCallbackStatic));
   start.SetType(12, (long long)reinterpret_cast<intptr_t>(this));

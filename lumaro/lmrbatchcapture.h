@@ -10,6 +10,7 @@
 #include <QVariantMap>
 
 #include <atomic>
+#include <utility>
 #include <vector>
 
 class LmrEdlModel;
@@ -119,17 +120,30 @@ private:
   void sendCommand(int command, long long row = -1);
   void stopBatch();
   // The list as the engine takes it: times in the deck's form of time code
-  // (drop or non-drop), out points last frames.
-  StreamsDataEdl engineList(const VyxTimeBase& base, bool dropFrame) const;
+  // (drop or non-drop), out points last frames, every row at the card's
+  // picture rate (a Vyx_FrameRate).
+  StreamsDataEdl engineList(const VyxTimeBase& base, bool dropFrame, long long pictureRate) const;
   // The time base and form of time code of the deck in use: the deck's own
   // when the preferences match the deck, else the preferences'.
   // False when the deck did not answer (the preferences' are given).
   bool deckForm(VyxTimeBase& base, bool& dropFrame) const;
+  // When the preferences force a deck time base that is not the deck's own:
+  // the note that says so; else empty.
+  QString forcedTimeBaseNote() const;
   // Whether a row's movie (or the first frame of its sequence) is there.
   bool movieExists(int row) const;
   // Moves a failed row's partial movie aside under a free name that says it
-  // is incomplete (a sequence's frames are removed); the text for its row.
+  // is incomplete (a sequence's frames are removed, and so is a movie that
+  // got no frame); the text for its row.
   QString setPartialMovieAside(int row);
+  // At a stop that ends the run (a quit): the movie of every row of the
+  // range the run began and did not finish is set aside or removed as a
+  // failed row's is.
+  void settleUnfinishedRows();
+  // Before a run: a movie under a row's name that holds fewer frames than
+  // its event is set aside, and the row captured again; the text for its
+  // row, empty when there is none.
+  QString setShortMovieAside(int row);
   // The next row of the range from row on that may be captured; -1 if none.
   long long eligibleRow(long long row) const;
   // Removes what the engine wrote for a row: its movie, or the numbered
@@ -178,6 +192,8 @@ private:
   std::vector<char> m_badTimes;
   // The last run was cancelled: the status says so, not the engine's last text.
   bool m_cancelled = false;
+  // A run has been started from this dialog.
+  bool m_started = false;
   // Format of each row's movie: the capture settings with the tracks the row
   // names; set before the engine starts.
   std::vector<StreamsDataMedia> m_rowMedia;
@@ -188,6 +204,16 @@ private:
   // Rows whose status is final for the run (not captured by it, or done):
   // the engine's texts no longer change them.
   std::vector<char> m_rowSettled;
+  // Set when the run is stopped: the engine is given no further row.
+  std::atomic<bool> m_stopping{false};
+  // The engine has ended the run (its last callback).
+  std::atomic<bool> m_runEnded{true};
+  // The capture engine's first time code and count as each row began, and
+  // whether they were the same when it ended: no recording of its own.
+  std::vector<std::pair<long long, long long>> m_rowMark;
+  std::vector<char> m_rowUntouched;
+  // A short movie of a row set aside before the run, told with its row.
+  std::vector<QString> m_rowAside;
   // Why the list could not be read, or that its times were converted; shown
   // in the status until a capture starts.
   QString m_openNote;

@@ -1,9 +1,64 @@
 #include "lmrbinfile.h"
 
+#include <QCoreApplication>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "json.h"
 #include "lmrbinitem.h"
 
 namespace LMR {
+
+BinFileRead readBinFile(const QString& path, QByteArray& bytes, QString* why) {
+  bytes.clear();
+  auto refuse = [why](const QString& reason) {
+    if (why) *why = reason;
+    return BinFileRead::Refused;
+  };
+  const QString tooLarge =
+      QCoreApplication::translate("LmrBinFile", "it is larger than a bin file can be (%1 MiB)").arg(kBinFileMaxBytes >> 20);
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) return BinFileRead::Missing;
+  if (fd < 0 && errno == ELOOP) return refuse(QCoreApplication::translate("LmrBinFile", "it is a link"));
+  if (fd < 0) return refuse(QString::fromLocal8Bit(std::strerror(errno)));
+  struct stat st;
+  BinFileRead result = BinFileRead::Read;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    result = refuse(QCoreApplication::translate("LmrBinFile", "it is not a regular file"));
+  } else if (st.st_size > kBinFileMaxBytes) {
+    result = refuse(tooLarge);
+  } else {
+    // Read no further than the limit, should the file grow meanwhile: one
+    // byte past it tells.
+    bytes.resize(qsizetype(qMin<qint64>(st.st_size, kBinFileMaxBytes) + 1));
+    qint64 done = 0;
+    for (;;) {
+      if (done == bytes.size()) {
+        if (done > kBinFileMaxBytes) break;
+        bytes.resize(qsizetype(qMin<qint64>(done * 2, kBinFileMaxBytes + 1)));
+      }
+      const ssize_t got = ::read(fd, bytes.data() + done, size_t(bytes.size() - done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        result = refuse(QString::fromLocal8Bit(std::strerror(errno)));
+        break;
+      }
+      if (got == 0) break;
+      done += got;
+    }
+    bytes.resize(qsizetype(done));
+    if (result == BinFileRead::Read && done > kBinFileMaxBytes) result = refuse(tooLarge);
+  }
+  ::close(fd);
+  if (result != BinFileRead::Read) bytes.clear();
+  return result;
+}
 
 QByteArray binFileText(const QVariantList& items) { return Json::stringify(items); }
 

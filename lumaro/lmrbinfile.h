@@ -13,6 +13,17 @@ constexpr int kBinItemValueCount = 25;
 // Values stored per item: all but the last column (the status).
 constexpr int kBinStoredValueCount = 24;
 
+// The largest bin file read: a bin of many thousand clips is far smaller, and
+// a larger file would cost its size in memory and seconds at every read.
+constexpr qint64 kBinFileMaxBytes = qint64(64) << 20;
+
+enum class BinFileRead { Read, Missing, Refused };
+// Reads a bin file whole, opened without following a link and without
+// blocking on a pipe or device. Missing when nothing is at the path;
+// Refused, with the reason in why and nothing read, for a link, what is no
+// regular file and a file over kBinFileMaxBytes.
+BinFileRead readBinFile(const QString& path, QByteArray& bytes, QString* why);
+
 // The file text of a list of item objects.
 QByteArray binFileText(const QVariantList& items);
 // The item objects of a file text; false when it is not JSON (error set) or

@@ -3,6 +3,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -37,19 +38,31 @@ void LmrDesktopLauncher::openPath(const QString& path) { QDesktopServices::openU
 
 LmrBrowserPrompts::~LmrBrowserPrompts() = default;
 
+namespace {
+
+// A dialog given no folder (or a relative one) starts at home, not in the
+// program's working folder.
+QString startFolder(const QString& folder) {
+  return folder.isEmpty() || QFileInfo(folder).isRelative() ? QDir::homePath() : folder;
+}
+
+}  // namespace
+
 QStringList LmrBrowserPrompts::importPaths(QWidget* parent, const QString& title, const QString& folder,
                                            const QString& filter) {
-  return QFileDialog::getOpenFileNames(parent, title, folder, filter);
+  return QFileDialog::getOpenFileNames(parent, title, startFolder(folder), filter);
 }
 
 QString LmrBrowserPrompts::openBinPath(QWidget* parent, const QString& title, const QString& folder,
                                        const QString& filter) {
-  return QFileDialog::getOpenFileName(parent, title, folder, filter);
+  return QFileDialog::getOpenFileName(parent, title, startFolder(folder), filter);
 }
 
 QString LmrBrowserPrompts::saveBinPath(QWidget* parent, const QString& title, const QString& folder,
                                        const QString& filter) {
-  return QFileDialog::getSaveFileName(parent, title, folder, filter);
+  // The name offered stays; a relative folder becomes the home folder.
+  const QString start = QFileInfo(folder).isRelative() ? QDir::home().filePath(QFileInfo(folder).fileName()) : folder;
+  return QFileDialog::getSaveFileName(parent, title, start, filter);
 }
 
 void LmrBrowserPrompts::inform(const QString& text, bool warning) {
@@ -99,7 +112,8 @@ QString LmrBrowserPrompts::captureFolder(bool chooseFolder) {
   LmrCaptureSetup::getCaptureSettings(&settings);
   if (!chooseFolder) return settings.getCaptureDir();
   QString folder = QFileDialog::getExistingDirectory(QApplication::activeWindow(),
-                                                     QObject::tr("Select Capture Directory"));
+                                                     QObject::tr("Select Capture Directory"),
+                                                     startFolder(settings.getCaptureDir()));
   return folder.isEmpty() ? folder : folder + QLatin1Char('/');
 }
 

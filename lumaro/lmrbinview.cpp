@@ -388,23 +388,9 @@ bool LmrBrowserView::isSupportedFileType(QFileInfo& info) {
   }
   StreamsPath path;
   LMR::qstringToStreamsPath(info.filePath(), path);
-  bool video = false, audio = false;
-  {
-    StreamsDataFile file;
-    file.SetType(1, path);
-    file.SetType(3, 1LL);
-    StreamsClip clip;
-    clip.Set(file);
-    LMR::setPreferredToolkitsOnClip(&clip);
-    if (clip.Open() == 0) {
-      StreamsDataMedia media;
-      clip.Query(media);
-      video = media.QueryInt64(2) != 0;
-      audio = media.QueryInt64(4) != 0;
-    }
-    clip.Close();
-  }
-  if (video || audio) return true;
+  StreamsDataMedia media;
+  if (LMR::queryClipMedia(info.filePath(), media) && (media.QueryInt64(2) != 0 || media.QueryInt64(4) != 0))
+    return true;
   LMR::registerStreamsModules();
   StreamsBatch batch;
   if (batch.Open() != 0) return false;

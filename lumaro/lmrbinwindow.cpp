@@ -48,14 +48,6 @@ const char kHeaderStyle[] =
     "QHeaderView::section:first, QTableView::section:first, QTableView QTableCornerButton::section:first {"
     "padding-left: 44px;}";
 
-// The item object of an item map: "file_path" and the column keys.
-QVariantMap binItemForMap(const QVariantMap& map) {
-  QVariantList values;
-  values << map.value(QStringLiteral("file_path")).toString();
-  for (int c = 0; c < LMR::BrowserColumnEntryTableSize; ++c) values << map.value(LMR::BrowserColumnEntryTable[c].key);
-  return QVariantMap{{QStringLiteral("column_data"), values}};
-}
-
 void addInfoLine(QTextCursor* cursor, QString label, QString value) {
   QTextCharFormat labelFormat;
   labelFormat.setForeground(QColor(122, 122, 122, 255));
@@ -342,6 +334,7 @@ void LmrBrowser::setBinNameFromPath(const QString& path) { m_parts->binName->set
 QString LmrBrowser::binName() const { return m_parts->binName->text(); }
 
 void LmrBrowser::setCurrentBinFilePath(const QString& path) {
+  noteBinOfRecoveryCopy(path);
   QSettings settings;
   settings.setValue(lastBinFileKey(), path);
   QFileInfo info(path);
@@ -479,7 +472,15 @@ void LmrBrowser::addBinItems(QVariantList list) {
   for (const QString& path : paths) emit itemAdded(path);
 }
 
-void LmrBrowser::addBinItems(QVariantMap map) { addBinItems(QVariantList{binItemForMap(map)}); }
+// The item object of an item map: "file_path" and the column keys.
+QVariantMap LmrBrowser::itemObjectForMap(const QVariantMap& map) {
+  QVariantList values;
+  values << map.value(QStringLiteral("file_path")).toString();
+  for (int c = 0; c < LMR::BrowserColumnEntryTableSize; ++c) values << map.value(LMR::BrowserColumnEntryTable[c].key);
+  return QVariantMap{{QStringLiteral("column_data"), values}};
+}
+
+void LmrBrowser::addBinItems(QVariantMap map) { addBinItems(QVariantList{itemObjectForMap(map)}); }
 
 void LmrBrowser::addItemWithMap(QVariantMap map) {
   QString path = map.value(QStringLiteral("file_path")).toString();

@@ -12,6 +12,10 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <utility>
+#include <vector>
+
+#include "lmrbinrecovery.h"
 #include "lmreditinfo.h"
 #include "lmrutils.h"
 #include "vyxtimebase.h"
@@ -107,11 +111,19 @@ public:
   bool saveBinForQuit(bool unattended);
 
   // The recovery copy: what the bin holds, written on each change to a file
-  // in Lumaro's data folder, so that a crash loses none of it. The start
-  // brings it back after the last bin is loaded (adding the items that are
-  // not in the bin) and keeps it from then on.
-  static QString recoveryCopyPath();
+  // in Lumaro's data folder, so that a crash loses none of it. Each running
+  // Lumaro keeps its own (lastbin-recovery.lmbin, else
+  // lastbin-recovery-2.lmbin and on), locked while it runs, naming the bin
+  // it belongs to. The start looks at the copies no running Lumaro holds:
+  // one of the bin just loaded is brought back into it (the items the bin
+  // lacks), any other is kept and told; then it keeps its own.
+  static QString recoveryCopyFolder();
+  // This Lumaro's copy; the first one's name until the start's restore.
+  QString recoveryCopyPath() const;
   void restoreRecoveryCopy();
+  // The take being recorded, as an item map (empty for none): in the copy
+  // from its start on, until the bin holds it.
+  void setRecordingTake(const QVariantMap& map);
   void setCurrentBinFilePath(const QString& path);
   QString currentBinFilePath() const;
   QString currentBinFileDirectory() const;
@@ -225,8 +237,13 @@ private:
   void newUntitledBin();
   static QString binFileFilter();
   static QString notOpenedText(const QString& path);
+  static QVariantMap itemObjectForMap(const QVariantMap& map);
 
+  enum class CopyOutcome { Absorbed, Kept, Left };
+  CopyOutcome restoreFromCopy(const QString& copy, QStringList& told);
   void scheduleRecoveryCopy(int delayMs);
+  // The bin file the copy now belongs to (setCurrentBinFilePath's path).
+  void noteBinOfRecoveryCopy(const QString& path);
   void writeRecoveryCopy();
   void dropRecoveryCopy();
   Parts* m_parts;
@@ -244,4 +261,11 @@ private:
   bool m_recoveryKept = false;    // the copy follows the bin's changes
   bool m_recoveryFailed = false;  // the last write failed (told once)
   QTimer m_recoveryTimer;         // the next write of the copy
+  LmrFileLock m_recoveryLock;     // held while this Lumaro keeps its copy
+  QString m_recoveryPath;         // this Lumaro's copy
+  QString m_recoveryBin;          // the bin file the copy belongs to; empty when untitled
+  QVariantMap m_recordingTake;    // the item object of the take being recorded
+  // Copies of crashed Lumaros brought back into this bin, with their locks:
+  // removed once this Lumaro's copy holds their items.
+  std::vector<std::pair<QString, LmrFileLock>> m_absorbedCopies;
 };

@@ -36,6 +36,17 @@
 
 namespace {
 
+// Names longer than this are quoted in the panel with their middle left out.
+constexpr int kQuotedNameLength = 40;
+
+// The text, when longer than length characters (length < 0: never), with
+// its middle replaced by an ellipsis to that length.
+QString elidedInTheMiddle(const QString& text, int length) {
+  if (length < 0 || text.size() <= length) return text;
+  const int head = (length - 1) / 2;
+  return text.left(head) + QChar(0x2026) + text.right(length - 1 - head);
+}
+
 constexpr unsigned int F(const char (&s)[5]) { return StreamsFourccCode(s[0], s[1], s[2], s[3]); }
 
 QString CaptureKey(const char* name) {
@@ -345,7 +356,7 @@ void LmrCaptureSetup::initMainInterface() {
   m_nameProblem->setWordWrap(true);
   m_nameProblem->setStyleSheet(QStringLiteral("color: #ff5050;"));
   m_nameProblem->hide();
-  grid->addWidget(m_nameProblem, 6, 0);
+  grid->addWidget(m_nameProblem, 6, 0, 1, -1);
 
   // Kept outside the layout: their states are set and saved, never shown.
   m_freeSpace = new QLabel(this);
@@ -490,7 +501,8 @@ bool LmrCaptureSetup::updateClipName() {
     if (box == m_useTake) saveUseTakeInClipNameSetting();
   }
   bool exists = LMR::CaptureSettings::doesCaptureFileExist(path, m_seqPath, name);
-  const QString problem = path.isEmpty() ? QString() : fileNameProblem(name, path);
+  // The label quotes a long name shortened, so that the reason shows.
+  const QString problem = path.isEmpty() ? QString() : fileNameProblem(name, path, kQuotedNameLength);
   if (m_nameProblem->text() != problem) m_nameProblem->setText(problem);
   m_nameProblem->setVisible(!problem.isEmpty());
   if (isVisible()) {
@@ -517,7 +529,7 @@ bool LmrCaptureSetup::updateClipName() {
   return exists;
 }
 
-QString LmrCaptureSetup::fileNameProblem(const QString& fileName, const QString& folder) {
+QString LmrCaptureSetup::fileNameProblem(const QString& fileName, const QString& folder, int quotedLength) {
   for (const QChar c : fileName)
     if (c.unicode() < 0x20 || c.unicode() == 0x7f || (c.unicode() >= 0x80 && c.unicode() < 0xa0))
       return tr("The file name holds a control character (such as a line break), which a file name cannot hold.");
@@ -527,7 +539,7 @@ QString LmrCaptureSetup::fileNameProblem(const QString& fileName, const QString&
   if (bytes + journal.size() > limit)
     return tr("The file name \"%1\" is too long: it has %2 bytes, and the capture folder takes at most %3 for a "
               "recording, whose journal adds \"%4\" to the name.")
-        .arg(fileName)
+        .arg(elidedInTheMiddle(fileName, quotedLength))
         .arg(bytes)
         .arg(limit - journal.size())
         .arg(journal);

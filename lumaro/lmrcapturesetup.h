@@ -71,8 +71,9 @@ public:
 
   // Why a recording cannot be made into the file of that name (with its
   // extension) in the folder: a control character, or a name too long to
-  // keep its journal beside it. Empty when the name will do.
-  static QString fileNameProblem(const QString& fileName, const QString& folder);
+  // keep its journal beside it. Empty when the name will do. A quoted name
+  // longer than quotedLength characters is shortened in its middle.
+  static QString fileNameProblem(const QString& fileName, const QString& folder, int quotedLength = -1);
   // Why a recording cannot start into the file of that name in the folder:
   // the name's problem, a recording log of that movie, something other than
   // a file (a link, a folder, a pipe) under that name, or too little free

@@ -77,6 +77,11 @@ void buildClipRecord(LmrViewerState* state, QVariantMap& map) {
   CaptureSettings settings;
   LmrCaptureSetup::getCaptureSettings(&settings);
   buildClipRecord(state, settings, map);
+  // The rate the recording gave the media: above 30 fps the capture mode's
+  // time base is the time code's, which counts frame pairs.
+  const VyxTimeBase recorded = state->media.QueryTimeBase(6);
+  if (map.contains(QStringLiteral("rate")) && recorded.GetFrameTimeScale() > 0 && recorded.GetFrameDuration() > 0)
+    map[QStringLiteral("rate")] = clipRateText(recorded);
 }
 
 void buildClipRecord(LmrViewerState* state, CaptureSettings settings, QVariantMap& map) {

@@ -14,9 +14,10 @@ class QWidget;
 
 namespace LMR {
 
-// Fills the record's keys (existing keys are overwritten, others kept).
+// Fills the record of the clip just recorded (existing keys are overwritten,
+// others kept); its rate is the one the recording gave the media.
 void buildClipRecord(LmrViewerState* state, QVariantMap& map);
-// The same from a given settings record.
+// The same from a given settings record, at the capture mode's rate.
 void buildClipRecord(LmrViewerState* state, CaptureSettings settings, QVariantMap& map);
 
 // Checks the capture folder and the file name, asking the user where needed

@@ -241,7 +241,9 @@ void LmrDashboard::timerTick() {
   // New deck flags reach the transport's buttons with this tick, not its own
   // next one: a button left enabled for a deck gone local would start the
   // wrong operation, one left disabled would ignore the click.
-  if (changed && m_state->deckOnline) takeDeckDropFrame(mode);
+  // In CAPTURE the marks keep the deck's form on every tick: a record that
+  // redrew them since, or a deck whose form became known since, changes it.
+  if (m_state->deckOnline) takeDeckDropFrame(mode);
   if (changed)
     emit updateControlsBasedOnDeckMode(mode, m_state->deckRemote, m_state->deckOnline);
   else
@@ -261,6 +263,7 @@ void LmrDashboard::takeDeckDropFrame(int viewerMode) {
     edit->setDropFrame(deckDrop);
     if (!edit->hasFocus()) edit->calculateBasedOnFrame(true);
   }
+  mirrorTexts();
 }
 
 void LmrDashboard::updateDashboardBasedOnDeckMode(int viewerMode, bool, bool vtrOnline) {
@@ -455,6 +458,8 @@ void LmrDashboard::updateEditInfo(LmrEditInfo info) {
   default:
     break;
   }
+  // Whatever redrew them, the capture marks are in the deck's form.
+  if (m_state->deckOnline && info.changed() != EditInfoChangedCurrent) takeDeckDropFrame(m_state->getMode());
   mirrorTexts();
 }
 

@@ -30,18 +30,26 @@ struct Question {
   bool done = false;
   int response = kStreamsAlertCancel;
   QPointer<QMessageBox> box;  // GUI thread only
+  QEventLoop* loop = nullptr;  // GUI thread only: the asker's wait there
 };
 
 std::mutex gLock;
 std::vector<std::shared_ptr<Question>> gQuestions;
 
-// The first answer counts; true when it was this one.
-bool answer(Question& q, int response) {
-  std::lock_guard<std::mutex> g(q.lock);
-  if (q.done) return false;
-  q.done = true;
-  q.response = response;
-  q.answered.notify_all();
+// The first answer counts; true when it was this one. An asker waiting on
+// the GUI thread is woken there.
+bool answer(const std::shared_ptr<Question>& q, int response) {
+  {
+    std::lock_guard<std::mutex> g(q->lock);
+    if (q->done) return false;
+    q->done = true;
+    q->response = response;
+    q->answered.notify_all();
+  }
+  if (QCoreApplication* app = QCoreApplication::instance())
+    QMetaObject::invokeMethod(app, [q] {
+      if (q->loop != nullptr) q->loop->quit();
+    }, Qt::QueuedConnection);
   return true;
 }
 
@@ -88,7 +96,7 @@ void show(const std::shared_ptr<Question>& q) {
     QAbstractButton* clicked = box->clickedButton();
     for (int i = 0; i < 3; ++i)
       if (clicked != nullptr && clicked == pressed[i]) response = i;
-    answer(*q, response);
+    answer(q, response);
     forget(q);
   });
   q->box = box;
@@ -111,16 +119,18 @@ int present(const StreamsAlert& alert) {
     gQuestions.push_back(q);
   }
   if (QThread::currentThread() == app->thread()) {
-    // Asked on the GUI thread itself: the events go on until it is answered.
-    show(q);
+    // Asked on the GUI thread itself: the events go on until it is answered,
+    // the loop asleep between them.
     QEventLoop loop;
-    for (;;) {
-      {
-        std::lock_guard<std::mutex> g(q->lock);
-        if (q->done) break;
-      }
-      loop.processEvents(QEventLoop::WaitForMoreEvents, 50);
+    q->loop = &loop;
+    show(q);
+    bool done;
+    {
+      std::lock_guard<std::mutex> g(q->lock);
+      done = q->done;
     }
+    if (!done) loop.exec();
+    q->loop = nullptr;
   } else {
     QMetaObject::invokeMethod(app, [q] { show(q); }, Qt::QueuedConnection);
     std::unique_lock<std::mutex> g(q->lock);
@@ -136,7 +146,7 @@ void withdraw(void* parent) {
   {
     std::lock_guard<std::mutex> g(gLock);
     for (const auto& q : gQuestions)
-      if (q->parent == parent) any = answer(*q, kStreamsAlertCancel) || any;
+      if (q->parent == parent) any = answer(q, kStreamsAlertCancel) || any;
   }
   QCoreApplication* app = QCoreApplication::instance();
   if (any && app != nullptr) QMetaObject::invokeMethod(app, [] { closeAnswered(); }, Qt::QueuedConnection);
@@ -156,7 +166,7 @@ void uninstall() {
   StreamsSetAlertWithdrawer(nullptr);
   {
     std::lock_guard<std::mutex> g(gLock);
-    for (const auto& q : gQuestions) answer(*q, kStreamsAlertCancel);
+    for (const auto& q : gQuestions) answer(q, kStreamsAlertCancel);
   }
   closeAnswered();
 }

@@ -288,6 +288,10 @@ void EngineEdit::TellPrintFailed(const EngineEditWorkState& work) {
     text += ". The deck's last time code was " + TimeText(uint32_t(frame), work, true) + ".";
   else
     text += ". The deck's last time code is not known.";
+  // Once given the edit, the deck may have recorded part of it over the tape.
+  if (m_editGiven.load())
+    text += " The deck had been given the edit: it may have recorded from " + TimeText(work.in.QueryFrame(), work, true) +
+            " up to " + TimeText(work.out.QueryFrame(), work, true) + ".";
   Log("%s\n", text.c_str());
   AlterStatus(0, text.c_str(), 0);
 }
@@ -295,6 +299,7 @@ void EngineEdit::TellPrintFailed(const EngineEditWorkState& work) {
 void EngineEdit::Entry() {
   AlterStatus(0, "Begin edit", 0);
   m_lastDeckFrame.store(-1);
+  m_editGiven = false;
   while (m_state.load() == kEditUndefined) {
     if (m_closing.load()) return;
     m_clock->Sleep(50);
@@ -372,6 +377,7 @@ void EngineEdit::Entry() {
     if (m_lineFailed && lineResult == 0) lineResult = 20;
     if (m_lineFailed) failed = lineResult;
     if (m_lineFailed && kind <= 3 && m_state.load() != kEditCancel) TellPrintFailed(work);
+    m_editGiven = false;
     result = failed != 0 ? failed : lineResult;
     if (m_state.load() == kEditCancel) {
       DoCallback(3);
@@ -390,6 +396,7 @@ void EngineEdit::Entry() {
 int EngineEdit::RunLine(int line, unsigned int kind, StreamsLib* deck, StreamsLib* framework,
                         EngineEditWorkState& work) {
   Log("Begin edit line %d\n", line);
+  m_editGiven = false;
   StreamsDataEdl edl;
   StreamsDataEdit edit;
   StreamsDataMedia media;

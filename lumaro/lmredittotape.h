@@ -194,6 +194,8 @@ private:
   std::atomic<bool> m_closing{false};
   // The deck's time at its last good reading of the run; -1 none yet.
   std::atomic<long long> m_lastDeckFrame{-1};
+  // The deck has been given the line's edit (its set-up at the cue point).
+  std::atomic<bool> m_editGiven{false};
   bool m_lineFailed = false;
   bool m_runEnds = false;
   std::mutex m_questionLock;

@@ -379,6 +379,7 @@ int EngineEdit::EngineEditSearchingForInpointMinusPreroll(int line, StreamsLib* 
   }
   deck->Set(work.edit);
   r = Send(deck, 14);
+  if (r == 0) m_editGiven = true;
   if (r != 0) {
     AlterStatusConnectionFail(line);
     GotoNextState(kEditFinished);
@@ -435,7 +436,10 @@ int EngineEdit::EngineEditPrerolling(int line, StreamsLib* deck, EngineEditWorkS
     VyxAutoLock g(&m_dataLock);
     edl = m_edl;
   }
-  if (edl.QueryInt64(16, unsigned(line)) > 11) frames *= 2;
+  // Two pictures a tape frame: the limit and the picture count of the in
+  // point are both doubled.
+  const bool twoPerFrame = edl.QueryInt64(16, unsigned(line)) > 11;
+  if (twoPerFrame) frames *= 2;
   const double period = 1.0 / base.GetFramesPerSecondDouble();
   double offset = 0;
   work.edit.QueryTypeDouble(10, offset);
@@ -449,7 +453,7 @@ int EngineEdit::EngineEditPrerolling(int line, StreamsLib* deck, EngineEditWorkS
   m_stall.Restart();
   if (capture) {
     StreamsDataControl record(1, 13LL);
-    record.SetType(2, work.edit.QueryInt64(11) ? in : -1LL);
+    record.SetType(2, work.edit.QueryInt64(11) ? (twoPerFrame ? 2 * in : in) : -1LL);
     // The tape's count is in the deck's form of time code.
     record.SetType(9, work.dropFrame ? 1LL : 0LL);
     record.SetType(3, frames);

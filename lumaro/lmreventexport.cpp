@@ -11,6 +11,9 @@
 #include "lmrbinview.h"
 #include "lmrbinwindow.h"
 #include "lmrfilesafety.h"
+#include "lmrmodulesettings.h"
+#include "lmrutils.h"
+#include "streamsdatamedia.h"
 #include "vyxtimecode.h"
 
 namespace {
@@ -60,6 +63,27 @@ QString assetPath(QString path) {
 uint32_t frameOf(const QString& text, const VyxTimeBase& timeBase, bool dropFrame) {
   QByteArray bytes = text.toUtf8();
   return VyxTimeCode(bytes.constData(), timeBase, dropFrame, true).QueryFrame();
+}
+
+// What a movie says of itself: its first frame (its time code), its frame
+// count and its time base.
+struct MovieFrames {
+  bool known = false;
+  long long first = 0;
+  long long count = 0;
+  VyxTimeBase timeBase;
+};
+
+MovieFrames movieFrames(const QString& path) {
+  MovieFrames found;
+  if (path.isEmpty() || LMR::isSpecialFile(path) || !QFileInfo(path).isFile()) return found;
+  StreamsDataMedia media;
+  if (!LMR::queryClipMedia(path, media)) return found;
+  found.first = media.QueryInt64(10);
+  found.count = media.QueryInt64(5);
+  found.timeBase = media.QueryTimeBase(6);
+  found.known = found.count > 0 && found.timeBase.GetFrameTimeScale() > 0 && found.timeBase.GetFrameDuration() > 0;
+  return found;
 }
 
 }  // namespace
@@ -146,6 +170,29 @@ void LmrBrowser::createFcpxEvent() {
       if (columnText(item, column).isEmpty() || frame(column) < in) continue;
       length = frame(column) - in + 1;
       break;
+    }
+    // A movie that can be read gives its own frames: above 30 fps the time
+    // codes count frame pairs, so a mark names the pair's first frame (in)
+    // or its last (out), within the movie.
+    const MovieFrames movie = movieFrames(media.at(i)->data(0).toString());
+    if (movie.known) {
+      timeBase = movie.timeBase;
+      scale = timeBase.GetFrameTimeScale();
+      duration = timeBase.GetFrameDuration();
+      const bool pairs = scale > 30 * duration + duration / 2;
+      VyxTimeBase codeBase = timeBase;
+      if (pairs) codeBase.SetFrameTimeScale(scale / 2);
+      auto mark = [&](int column, bool out) -> long long {
+        const QString text = columnText(item, column);
+        if (text.isEmpty()) return out ? movie.first + movie.count - 1 : movie.first;
+        const long long code = (long long)frameOf(text, codeBase, dropFrame);
+        return pairs ? code * 2 + (out ? 1 : 0) : code;
+      };
+      const long long last = movie.first + movie.count - 1;
+      const long long markIn = qBound(movie.first, mark(LMR::BrowserColumnMarkIn, false), last);
+      const long long markOut = qBound(markIn, mark(LMR::BrowserColumnMarkOut, true), last);
+      in = markIn;
+      length = markOut - markIn + 1;
     }
     QString start = QStringLiteral("%1/%2s").arg(in * duration).arg(scale);
     QString span = QStringLiteral("%1/%2s").arg(length * duration).arg(scale);

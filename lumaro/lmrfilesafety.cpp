@@ -6,6 +6,10 @@
 #include <QSet>
 #include <QStringList>
 
+#include <cerrno>
+
+#include "streamsfilefd.h"
+
 namespace {
 
 // A key or group name as the settings store's INI files spell it: "%XX"
@@ -92,11 +96,20 @@ bool writeFileSafely(const QString& path, const QByteArray& bytes, QString* erro
   return false;
 }
 
+QString setFileAside(const QString& path, const std::function<QString(int n)>& nameFor) {
+  const std::string from = QFile::encodeName(path).toStdString();
+  int error = EEXIST;
+  for (int n = 0; n < 1000 && error == EEXIST; ++n) {
+    const QString target = nameFor(n);
+    error = streamsfile::RenameNoReplace(from, QFile::encodeName(target).toStdString());
+    if (error == 0) return target;
+  }
+  errno = error;
+  return QString();
+}
+
 QString moveDamagedFileAside(const QString& path) {
-  QString bad = path + QStringLiteral(".bad");
-  for (int n = 1; QFile::exists(bad) && n <= 999; ++n) bad = path + QStringLiteral(".bad.%1").arg(n);
-  if (QFile::exists(bad) || !QFile::rename(path, bad)) return QString();
-  return bad;
+  return setFileAside(path, [&](int n) { return path + QStringLiteral(".bad") + (n ? QStringLiteral(".%1").arg(n) : QString()); });
 }
 
 }  // namespace LMR

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace LMR {
 
 // Writes the bytes to a temporary file in the same folder, flushes it to
@@ -14,6 +16,12 @@ namespace LMR {
 // or the new one whole. The folder must exist. False on any failure, with
 // the reason in error; the old file is then untouched.
 bool writeFileSafely(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+// Renames path to the first of the names nameFor gives for n = 0, 1, ...
+// 999 that is free, never over another file, link or folder (a name taken
+// meanwhile is skipped); the new path, or empty with errno set when it
+// could not be moved.
+QString setFileAside(const QString& path, const std::function<QString(int n)>& nameFor);
 
 // Renames a file that failed to load to path.bad, or path.bad.N when that
 // is taken, and returns the new path; empty when it could not be moved.

@@ -30,8 +30,10 @@
 #include "lmrfilesafety.h"
 #include "lmrlogwindow.h"
 #include "lmrpreferences.h"
+#include "lmrtransport.h"
 #include "lmrutils.h"
 #include "lmrviewer.h"
+#include "lmrviewerstate.h"
 #include "lmrwindowsize.h"
 #include "lmrworkspacefile.h"
 #include "streamsdataedit.h"
@@ -66,6 +68,8 @@ struct LmrMainWindow::Private {
   // What the start found wrong with the workspace, told once the window is
   // up and requests are answered.
   QString startNotice;
+  // The device was given up while Lumaro was in the background.
+  bool releasedInBackground = false;
 };
 
 QString deviceNameForIndex(int index) {
@@ -239,6 +243,20 @@ void LmrMainWindow::initMainInterface() {
   connect(d_->viewer, &LmrViewer::changedClipName, d_->clipNameEdit, &QLineEdit::setText);
   connect(d_->viewer, &LmrViewer::changedModeTargetClip, d_->browser, &LmrBrowser::matchSelection);
   connect(d_->viewer, &LmrViewer::newLoggedClip, d_->browser, &LmrBrowser::handleLoggedClip);
+  // A take the bin is to get is in the bin's recovery copy from its start.
+  if (LmrTransport* transport = d_->viewer->transport())
+    connect(transport, &LmrTransport::captureStarted, d_->browser, [this, transport] {
+      LmrViewerState* state = d_->viewer->viewerState();
+      if (!LmrPreferences::loadClipIntoBinAfterCapture() || state->deckRemote) return;
+      QVariantMap map;
+      transport->buildClipRecord(map);
+      const QFileInfo movie(state->clipPath());
+      if (map.value(QStringLiteral("sequence")).toString() != QLatin1String("Yes") && !state->clipPath().isEmpty()) {
+        map[QStringLiteral("file_path")] = movie.absoluteFilePath();
+        map[QStringLiteral("name")] = movie.fileName();
+      }
+      d_->browser->setRecordingTake(map);
+    });
   connect(this, &LmrMainWindow::viewerSettingsVisibilityRequested, d_->viewer, &LmrViewer::setViewerSettingsVisible);
   connect(d_->modeSegment, qOverload<int>(&VyxSegmentControl::currentSegmentChanged), this,
           &LmrMainWindow::viewerModeSegmentChanged);
@@ -392,6 +410,9 @@ void LmrMainWindow::changeDeviceTo(int index, bool force) {
   // opened for writing over it.
   if (LmrDataSingleton::capturing() && d_->viewer) d_->viewer->stop(QString());
   if (d_->viewer) d_->viewer->startupDevice(index);
+  // Until a device is had again, the one given up in the background is missed.
+  if (index != deviceIndex_ || (d_->viewer && d_->viewer->viewerState()->device() != nullptr))
+    d_->releasedInBackground = false;
   deviceIndex_ = index;
   if (deviceIndex_ == -1 && !sbNotifiedOfNullDevice) {
     sbNotifiedOfNullDevice = true;
@@ -410,6 +431,7 @@ void LmrMainWindow::attemptToAcquireDevice(int index) { changeDeviceTo(index, fa
 void LmrMainWindow::attemptToReleaseDevice(int) {
   if (LmrPreferences::holdDeviceWhenInBackground() || LmrDataSingleton::capturing() || !hasViewer()) return;
   d_->viewer->shutdownDevice(-1);
+  d_->releasedInBackground = true;
 }
 
 bool LmrMainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -681,6 +703,55 @@ int LmrMainWindow::viewerMode() const { return d_->viewer ? int(d_->viewer->view
 bool LmrMainWindow::viewerSettingsVisible() const { return d_->viewer && d_->viewer->viewerSettingsVisible(); }
 void LmrMainWindow::crashRecord() {
   if (d_->viewer) d_->viewer->crashRecord();
+}
+
+QString LmrMainWindow::gotoFrameRefusal(long long frame) const {
+  if (!d_->viewer) return QString();
+  const LmrViewerState* state = d_->viewer->viewerState();
+  const LMR::ViewerMode mode = d_->viewer->viewerMode();
+  // A deck cues to any time code it has.
+  if (mode == LMR::ViewerModeEditToTape && state->deckRemote) return QString();
+  const ViewerModeGUIState& gui = state->guiStates[int(mode) % 3];
+  if (mode == LMR::ViewerModeCapture || gui.clipPath.isEmpty())
+    return tr("There is no clip in the viewer to go to frame %1 of.").arg(frame);
+  if (frame < gui.mediaIn || frame > gui.mediaOut)
+    return tr("Frame %1 is outside the clip, whose frames run from %2 to %3.").arg(frame).arg(gui.mediaIn).arg(gui.mediaOut);
+  return QString();
+}
+
+QString LmrMainWindow::scriptStartRecord() {
+  if (!d_->viewer) return QString();
+  LmrViewerState* state = d_->viewer->viewerState();
+  // Given up in the background (or not had since): taken back as an
+  // activation does.
+  const bool givenUp = d_->releasedInBackground;
+  if (deviceIndex_ >= 0 && state->device() == nullptr) attemptToAcquireDevice(deviceIndex_);
+  if (state->device() == nullptr || !state->canCapture) {
+    if (deviceIndex_ < 0) return tr("The recording did not start: no device is chosen in the Device menu.");
+    const QString why = tr("The recording did not start: the device \"%1\" cannot be had (unplugged, switched off "
+                           "or in use by another application).")
+                            .arg(::deviceNameForIndex(deviceIndex_));
+    if (givenUp)
+      return why + QLatin1Char(' ') +
+             tr("Lumaro gave it up in the background, as \"%1\" is off in the preferences.")
+                 .arg(term("prefs_hold_device_in_background_text"));
+    return why;
+  }
+  // The device taken back makes capture mode possible again.
+  if (viewerMode() != LMR::ViewerModeCapture) viewerModeSegmentChanged(LMR::ViewerModeCapture);
+  if (viewerMode() != LMR::ViewerModeCapture) return tr("The recording did not start: the viewer cannot capture.");
+  if (LmrDataSingleton::capturing()) return tr("The recording did not start: a recording is under way.");
+  d_->viewer->beginScriptedTake();
+  d_->viewer->crashRecord();
+  if (LmrDataSingleton::capturing()) return QString();
+  const QString why = d_->viewer->endScriptedTake();
+  return why.isEmpty() ? tr("The recording did not start.") : why;
+}
+
+QString LmrMainWindow::scriptStopRecord() {
+  if (!d_->viewer) return QString();
+  d_->viewer->stop(QString());
+  return d_->viewer->endScriptedTake();
 }
 QString LmrMainWindow::scriptSetUserParam(const QString& key, const QVariant& value) {
   return d_->viewer ? d_->viewer->scriptSetUserParam(key, value) : QString();

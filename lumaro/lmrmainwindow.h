@@ -110,7 +110,10 @@ class LmrMainWindow : public QMainWindow, public LmrScriptTarget {
   int frames() const override;
   int viewerMode() const override;
   bool viewerSettingsVisible() const override;
-  void crashRecord() override;
+  void crashRecord();
+  QString gotoFrameRefusal(long long frame) const override;
+  QString scriptStartRecord() override;
+  QString scriptStopRecord() override;
   QString scriptSetUserParam(const QString& key, const QVariant& value) override;
 
  signals:

@@ -54,6 +54,20 @@ void setPreferredToolkitsOnClip(StreamsClip* clip) { setPreferredToolkitsOnLib(c
 
 void setPreferredToolkitsOnEdit(EngineEdit* edit) { setPreferredToolkitsOnLib(edit); }
 
+bool queryClipMedia(const QString& path, StreamsDataMedia& media) {
+  StreamsDataFile file;
+  StreamsPath streamsPath = qstringToStreamsPath(path);
+  file.SetType(1, streamsPath);
+  file.SetType(3, 1LL);
+  StreamsClip clip;
+  clip.Set(file);
+  setPreferredToolkitsOnClip(&clip);
+  const bool opened = clip.Open() == 0;
+  if (opened) clip.Query(media);
+  clip.Close();
+  return opened;
+}
+
 void setOverridesOnLib(StreamsLib* module) {
   if (module == nullptr) return;
   StreamsDataClip record;

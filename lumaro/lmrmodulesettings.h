@@ -8,6 +8,7 @@
 class EngineEdit;
 class StreamsClip;
 class StreamsDataDevice;
+class StreamsDataMedia;
 class StreamsDataProtocolSetting;
 class StreamsLib;
 
@@ -18,6 +19,9 @@ QString preferredToolkitForExt(QString extension);
 void setPreferredToolkitsOnLib(StreamsLib* module);
 void setPreferredToolkitsOnClip(StreamsClip* clip);
 void setPreferredToolkitsOnEdit(EngineEdit* edit);
+// Opens the file for reading as a clip with the preferred toolkits and
+// takes its media record; false when it does not open.
+bool queryClipMedia(const QString& path, StreamsDataMedia& media);
 
 void setOverridesOnLib(StreamsLib* module);
 void setOverridesOnClip(StreamsClip* clip);

@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -416,9 +418,15 @@ void LmrPreferences::stopOnPlaybackDroppedFrameChecked(int state) {
 }
 
 void LmrPreferences::chooseFolder(QLineEdit* field, const QString& caption, const char* term) {
-  QString folder = QFileDialog::getExistingDirectory(this, caption, field->text(),
+  // An empty field starts where the last folder was chosen, else at home:
+  // never in the program's working folder.
+  static QString lastChosen;
+  QString start = field->text();
+  if (start.isEmpty() || QFileInfo(start).isRelative()) start = lastChosen.isEmpty() ? QDir::homePath() : lastChosen;
+  QString folder = QFileDialog::getExistingDirectory(this, caption, start,
                                                      QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
   if (folder.isEmpty()) return;
+  lastChosen = folder;
   LMR::fixPathForPlatform(folder, true);
   field->setText(folder);
   Write(term, folder);

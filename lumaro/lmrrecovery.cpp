@@ -2,9 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "lmrfilesafety.h"
+#include "streamsfilefd.h"
 #include "streamsfilemov.h"
 
 namespace LmrRecovery {
@@ -13,6 +15,11 @@ Outcome recoverFolder(const QString& folder) {
   Outcome outcome;
   const QString suffix = QString::fromLatin1(StreamsFileMovJournal::kSuffix);
   const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
+  // What a journal's creation that died left under its temporary name.
+  const QString temp = QString::fromStdString(streamsfile::CreationTempPattern(StreamsFileMovJournal::kSuffix));
+  for (const QString& name : dir.entryList({temp}, QDir::Files | QDir::Hidden | QDir::System))
+    if (streamsfile::IsCreationTemp(QFile::encodeName(name).toStdString(), StreamsFileMovJournal::kSuffix))
+      streamsfile::RemoveCreationTemp(QFile::encodeName(dir.absoluteFilePath(name)).toStdString());
   const QStringList journals = dir.entryList({QLatin1Char('*') + suffix}, QDir::Files | QDir::Hidden, QDir::Name);
   for (const QString& name : journals) {
     const QString journal = dir.absoluteFilePath(name);
@@ -38,6 +45,13 @@ Outcome recoverFolder(const QString& folder) {
         outcome.messages << say("\"%1\" could not be rebuilt now: %2. Its recording log stays beside it, and the "
                                 "next start tries again.")
                                 .arg(shown, why);
+        continue;
+      case StreamsFileMov::kMovieTaken:
+        // Finished before Lumaro ended, its journal not yet removed.
+        outcome.recovered << movie;
+        outcome.messages << say("\"%1\" was finished before Lumaro ended, and is in the bin; its recording log "
+                                "is removed.")
+                                .arg(shown);
         continue;
       case StreamsFileMov::kMovieNotSynced:
         outcome.messages << say("\"%1\" is a finished movie, but %2.").arg(shown, why);

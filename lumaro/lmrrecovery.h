@@ -10,12 +10,13 @@ class QWidget;
 namespace LmrRecovery {
 
 struct Outcome {
-  QStringList recovered;  // movies rebuilt, to go into the bin
+  QStringList recovered;  // movies rebuilt or found finished, to go into the bin
   QStringList messages;   // one line per journal found, for the user
 };
 
 // Rebuilds the movie of every journal in the folder that no running
-// recording holds.
+// recording holds; a finished movie beside its own journal goes into the
+// bin as it is. Journals whose creation died before they were in place go.
 Outcome recoverFolder(const QString& folder);
 
 // The report for the user, or an empty text when nothing was found.

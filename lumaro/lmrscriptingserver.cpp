@@ -14,6 +14,8 @@
 
 #include <civetweb.h>
 
+#include <limits>
+
 #include "lmrwindowsize.h"
 #include "vyxsystemtime.h"
 
@@ -397,7 +399,15 @@ QString LmrScriptingServer::serverCommandViewer(QString method, QString params) 
   } else if (method == QLatin1String("goto_out_point")) {
     if (viewer) target_->gotoOutPoint();
   } else if (method == QLatin1String("goto_frame")) {
-    if (viewer && !params.isEmpty()) target_->gotoFrame(toIntOrZero(params));
+    if (!viewer || params.isEmpty()) return QString();
+    bool number = false;
+    const long long frame = params.toLongLong(&number, 10);
+    if (!number || frame < 0 || frame > std::numeric_limits<int>::max())
+      return errorToJson(
+          QStringLiteral("\"%1\" is not a frame: goto_frame takes a time-code frame count.").arg(params));
+    const QString refusal = target_->gotoFrameRefusal(frame);
+    if (!refusal.isEmpty()) return errorToJson(refusal);
+    target_->gotoFrame(int(frame));
   } else if (method == QLatin1String("set_mode")) {
     if (!viewer || params.isEmpty()) return QString();
     if (params == QLatin1String("capture"))
@@ -467,9 +477,11 @@ QString LmrScriptingServer::serverCommandCapture(QString method, QString params)
     if (!refusal.isEmpty()) return errorToJson(refusal);
   } else if (method == QLatin1String("start_record")) {
     switchToCaptureMode();
-    target_->crashRecord();
+    const QString refusal = target_->scriptStartRecord();
+    if (!refusal.isEmpty()) return errorToJson(refusal);
   } else if (method == QLatin1String("stop_record")) {
-    target_->stop(QString());
+    const QString why = target_->scriptStopRecord();
+    if (!why.isEmpty()) return errorToJson(why);
   }
   return QString();
 }

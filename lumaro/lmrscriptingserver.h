@@ -60,11 +60,18 @@ class LmrScriptTarget {
   virtual void gotoInPoint() = 0;
   virtual void gotoOutPoint() = 0;
   virtual void gotoFrame(int frame) = 0;
+  // Empty when the viewer can go to the frame (a time-code frame count),
+  // else why not.
+  virtual QString gotoFrameRefusal(long long frame) const = 0;
   virtual QString loadedFilePath() const = 0;
   virtual int frames() const = 0;
   virtual int viewerMode() const = 0;
   virtual bool viewerSettingsVisible() const = 0;
-  virtual void crashRecord() = 0;
+  // Starts a take for a script; empty when the recording began, else why not.
+  virtual QString scriptStartRecord() = 0;
+  // Stops the take; why Lumaro stopped it or what its stop found wrong,
+  // with the frames written, or empty.
+  virtual QString scriptStopRecord() = 0;
   // Empty when the capture set-up took the value, else why it refused it.
   virtual QString scriptSetUserParam(const QString& key, const QVariant& value) = 0;
 };

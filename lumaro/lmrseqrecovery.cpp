@@ -19,8 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "lmrfilesafety.h"
 #include "lmrutils.h"
-#include "streamsfileseq.h"
+#include "streamsfilefd.h"
+#include "streamsfileseqmark.h"
 #include "streamsfilewav.h"
 
 namespace LmrSeqRecovery {
@@ -38,23 +40,7 @@ QString errorText(int err) { return QString::fromLocal8Bit(std::strerror(err)); 
 // Renames path to path + suffix (or path + suffix + ".N" when that is taken),
 // never over another file; the new path, or empty.
 QString setAside(const QString& path, const QString& suffix) {
-  for (int n = 0; n < 1000; ++n) {
-    const QString target = path + suffix + (n ? QStringLiteral(".%1").arg(n) : QString());
-    if (::renameat2(AT_FDCWD, encoded(path).constData(), AT_FDCWD, encoded(target).constData(), RENAME_NOREPLACE) ==
-        0)
-      return target;
-    if (errno == EEXIST) continue;
-    if (errno != EINVAL && errno != ENOSYS) return QString();
-    // A file system without the no-replace rename: a new name that fails
-    // when taken, then the old one goes.
-    if (::link(encoded(path).constData(), encoded(target).constData()) != 0) {
-      if (errno == EEXIST) continue;
-      return QString();
-    }
-    ::unlink(encoded(path).constData());
-    return target;
-  }
-  return QString();
+  return LMR::setFileAside(path, [&](int n) { return path + suffix + (n ? QStringLiteral(".%1").arg(n) : QString()); });
 }
 
 struct Frame {
@@ -62,25 +48,46 @@ struct Frame {
   long long size;
 };
 
-// Whether a frame holds all its header says it holds: for DPX the file size
-// its header gives; for others at least one byte.
-bool frameIsWhole(const Frame& frame, bool dpx) {
+uint32_t be32(const unsigned char* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+uint32_t le32(const unsigned char* p) {
+  return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | uint32_t(p[0]);
+}
+
+// Whether a frame was cut short: its header gives a larger size than it has
+// (DPX: the file size at offset 16; BMP: at offset 2; an uncompressed TGA:
+// its header, colour map and pixels), or, where the header gives none, it
+// is smaller than the mark's size of the first frame. A frame too short to
+// hold its header is cut short; one that is not of its format is not.
+bool cutShort(const Frame& frame, const QString& extension, uint64_t markedSize) {
   const int fd = ::open(encoded(frame.path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
   unsigned char head[20] = {0};
   const ssize_t got = ::read(fd, head, sizeof head);
   ::close(fd);
-  if (got <= 0) return false;
-  if (!dpx) return true;
-  if (got < static_cast<ssize_t>(sizeof head)) return false;
-  unsigned long long declared = 0;
-  if (std::memcmp(head, "SDPX", 4) == 0)
-    declared = (head[16] << 24u) | (head[17] << 16u) | (head[18] << 8u) | head[19];
-  else if (std::memcmp(head, "XPDS", 4) == 0)
-    declared = (head[19] << 24u) | (head[18] << 16u) | (head[17] << 8u) | head[16];
-  else
+  if (got < 0) return false;
+  const uint64_t size = uint64_t(frame.size);
+  if (extension == QLatin1String("dpx")) {
+    if (got < 20) return true;
+    if (std::memcmp(head, "SDPX", 4) == 0) return size < be32(head + 16);
+    if (std::memcmp(head, "XPDS", 4) == 0) return size < le32(head + 16);
     return false;
-  return static_cast<unsigned long long>(frame.size) >= declared;
+  }
+  if (extension == QLatin1String("bmp")) {
+    if (got < 6) return true;
+    return std::memcmp(head, "BM", 2) == 0 && size < le32(head + 2);
+  }
+  if (extension == QLatin1String("tga")) {
+    if (got < 18) return true;
+    const unsigned type = head[2];
+    if (type == 1 || type == 2 || type == 3) {
+      const uint64_t mapBytes = uint64_t(head[5] | head[6] << 8) * ((head[7] + 7u) / 8u);
+      const uint64_t pixels = uint64_t(head[12] | head[13] << 8) * uint64_t(head[14] | head[15] << 8);
+      return size < 18 + head[0] + mapBytes + pixels * ((head[16] + 7u) / 8u);
+    }
+  }
+  return markedSize > 0 && size < markedSize;
 }
 
 // The regular files of the folder that are frames of the sequence named by
@@ -106,31 +113,22 @@ std::map<unsigned long long, Frame> framesOf(const QString& folder, const QStrin
   return frames;
 }
 
-// Frames at the end cut short by the crash (smaller than most frames are,
-// or not whole by their header) are set aside; the frames from the first on
-// up to a gap are the clip's. Returns their number. (A frame cut before its
-// writer trimmed its last block is larger, and whole.)
-long long keepWholeFrames(std::map<unsigned long long, Frame>& frames, bool dpx, QStringList& messages) {
-  std::map<long long, long long> sizes;
-  for (const auto& entry : frames) ++sizes[entry.second.size];
-  long long usual = 0, most = 0;
-  for (const auto& size : sizes)
-    if (size.second >= most) {  // of sizes as common, the larger
-      most = size.second;
-      usual = size.first;
-    }
-  while (!frames.empty()) {
+// The last frame, when the crash cut it short, is set aside; nothing else
+// is ever renamed. The frames from the first on up to a gap are the clip's.
+// Returns their number.
+long long keepWholeFrames(std::map<unsigned long long, Frame>& frames, const QString& extension, uint64_t markedSize,
+                          QStringList& messages) {
+  if (!frames.empty()) {
     const auto last = std::prev(frames.end());
-    if (last->second.size >= usual && frameIsWhole(last->second, dpx)) break;
-    const QString aside = setAside(last->second.path, QStringLiteral(".partial"));
-    if (aside.isEmpty()) {
-      messages << tr("Its last frame \"%1\" is not whole and could not be set aside: %2.")
-                      .arg(shown(last->second.path), errorText(errno));
+    if (cutShort(last->second, extension, markedSize)) {
+      const QString aside = setAside(last->second.path, QStringLiteral(".partial"));
+      if (aside.isEmpty())
+        messages << tr("Its last frame \"%1\" is not whole and could not be set aside: %2.")
+                        .arg(shown(last->second.path), errorText(errno));
+      else
+        messages << tr("Its last frame, cut short, is kept as \"%1\".").arg(shown(aside));
       frames.erase(last);
-      break;
     }
-    messages << tr("Its last frame, cut short, is kept as \"%1\".").arg(shown(aside));
-    frames.erase(last);
   }
   long long count = 0;
   unsigned long long expected = frames.empty() ? 0 : frames.begin()->first;
@@ -170,6 +168,8 @@ void finishSound(const QString& path, QStringList& messages) {
 void recoverMark(const QString& mark, Outcome& outcome) {
   const int fd = ::open(encoded(mark).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
+    // Gone since the folder was read: its recording ended.
+    if (errno == ENOENT) return;
     if (errno == ELOOP)
       outcome.messages << tr("\"%1\" is a link, no mark of a recording; it is left as it is.").arg(shown(mark));
     else
@@ -192,6 +192,20 @@ void recoverMark(const QString& mark, Outcome& outcome) {
     ::close(fd);
     return;
   }
+  // Removed (or replaced) before the lock was taken: its recording ended.
+  struct stat named {};
+  if (::lstat(encoded(mark).constData(), &named) != 0 || named.st_dev != st.st_dev || named.st_ino != st.st_ino) {
+    ::close(fd);
+    return;
+  }
+  // Another user's recording: theirs to rescue, by their Lumaro.
+  if (st.st_uid != ::geteuid()) {
+    outcome.messages << tr("\"%1\" is the mark of another user's recording; it, its frames and its sound are left "
+                           "as they are for that user's Lumaro.")
+                            .arg(shown(mark));
+    ::close(fd);
+    return;
+  }
   std::vector<uint8_t> bytes(StreamsSeqMark::kMaxSize + 1);
   const ssize_t got = ::read(fd, bytes.data(), bytes.size());
   StreamsSeqMark::Contents contents;
@@ -207,10 +221,10 @@ void recoverMark(const QString& mark, Outcome& outcome) {
   }
   const QString folder = QFileInfo(mark).absolutePath();
   const QString firstFrame = QString::fromStdString(contents.frame);
-  const bool dpx = firstFrame.endsWith(QLatin1String(".dpx"), Qt::CaseInsensitive);
+  const QString extension = QFileInfo(firstFrame).suffix().toLower();
   auto frames = framesOf(folder, firstFrame);
   QStringList details;
-  const long long count = keepWholeFrames(frames, dpx, details);
+  const long long count = keepWholeFrames(frames, extension, contents.frameSize, details);
   if (!contents.audio.empty()) finishSound(QDir(folder).absoluteFilePath(QString::fromStdString(contents.audio)), details);
   if (count > 0) {
     const QString first = frames.begin()->second.path;
@@ -236,6 +250,11 @@ Outcome recoverFolder(const QString& folder) {
   const QString pattern = QLatin1Char('*') + QString::fromLatin1(StreamsSeqMark::kSuffix);
   for (const QString& path : folders) {
     const QDir dir(path);
+    // What a mark's creation that died left under its temporary name.
+    const QString temp = QString::fromStdString(streamsfile::CreationTempPattern(StreamsSeqMark::kSuffix));
+    for (const QString& name : dir.entryList({temp}, QDir::Files | QDir::System | QDir::Hidden))
+      if (streamsfile::IsCreationTemp(encoded(name).toStdString(), StreamsSeqMark::kSuffix))
+        streamsfile::RemoveCreationTemp(encoded(dir.absoluteFilePath(name)).toStdString());
     for (const QString& name : dir.entryList({pattern}, QDir::Files | QDir::System | QDir::Hidden, QDir::Name))
       recoverMark(dir.absoluteFilePath(name), outcome);
   }

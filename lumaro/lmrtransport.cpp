@@ -80,8 +80,10 @@ QString TimecodeText(long long frame, const VyxTimeBase& timeBase, bool dropFram
   return QString::fromLatin1(text);
 }
 
+// Read in the form the time-code fields show and TimecodeText writes: above
+// 30 frames a second, two pictures a tape frame.
 long long ParseTimecode(const QByteArray& text, const VyxTimeBase& timeBase, bool dropFrame) {
-  return (long long)VyxTimeCode(text.constData(), timeBase, dropFrame, false).QueryFrame();
+  return (long long)VyxTimeCode(text.constData(), timeBase, dropFrame, true).QueryFrame();
 }
 
 void SetPathText(StreamsDataEdl& edl, int key, const QString& text) {
@@ -707,6 +709,15 @@ void LmrTransport::record(int type) {
   }
   // A format set on the device since the last recording is this one's.
   m_state->followDefaultVideoFormat();
+  // Set up while its device was unplugged: there is nothing to record from
+  // until it is taken up again.
+  if (m_state->device() == nullptr && m_state->deviceIndex >= 0) {
+    const QString text = tr("The device is gone (unplugged or switched off): no recording was started. Lumaro takes "
+                            "it up again once it is plugged back in.");
+    qWarning().noquote() << text;
+    QMessageBox::critical(this, QStringLiteral("Capture error"), text, QMessageBox::Ok);
+    return;
+  }
   StreamsDataFramework framework;
   m_state->Query(framework);
   framework.SetType(16, 0LL);
@@ -873,17 +884,21 @@ void LmrTransport::recordCaptureFromDeckMode(LMR::CaptureSettings& settings) {
   m_tapeMovie = m_state->clipPath();
   const QString bare = settings.fileExt.startsWith(QLatin1Char('.')) ? settings.fileExt.mid(1) : settings.fileExt;
   if (!bare.isEmpty() && QFileInfo(m_tapeMovie).suffix() != bare) m_tapeMovie += QLatin1Char('.') + bare;
+  StreamsDataMedia media;
+  m_state->Query(media);
+  const long long pictureRate = (long long)media.QueryTimeBase(6).GetVyxFrameRate();
   m_tapeIn = in;
-  m_tapeFrames = duration;
+  m_tapePerFrame = pictureRate > Vyx_FrameRate3000 ? 2 : 1;
+  m_tapeFrames = duration * m_tapePerFrame;
   m_tapeBase = tcBase;
   m_tapeDrop = deckDrop;
+  m_tapeWritten = -1;
+  m_tapeFailed = false;
   StreamsDataEdl edl;
   SetPathText(edl, 12, TimecodeText(duration, tcBase, deckDrop));
   SetPathText(edl, 14, TimecodeText(in, tcBase, deckDrop));
   SetPathText(edl, 15, TimecodeText(out, tcBase, deckDrop));
-  StreamsDataMedia media;
-  m_state->Query(media);
-  edl.SetType(16, (long long)media.QueryTimeBase(6).GetVyxFrameRate(), 0);
+  edl.SetType(16, pictureRate, 0);
   edl.SetType(4, clip, 0);
   edl.SetType(13, captureTrackMask(settings.audioChannels), 0);
 
@@ -996,7 +1011,13 @@ int64_t LmrTransport::editCallbackStatic(int64_t msg, int64_t refcon) {
 }
 
 int64_t LmrTransport::captureCallback(int64_t msg) {
+  if (msg == 2 && m_state->engine != nullptr) {
+    // The line has ended: the engine's count lasts until the next start.
+    StreamsDataFrameworkStatus status;
+    if (m_state->engine->Query(status) == 0) m_tapeWritten = status.QueryInt64(8);
+  }
   if (msg == 4) {
+    m_tapeFailed = true;
     // The engine has closed the movie; the count of frames it got and the
     // reason last until the next capture starts. They reach the GUI thread
     // before the stop that message 0 brings.
@@ -1025,8 +1046,25 @@ int64_t LmrTransport::captureCallback(int64_t msg) {
     QMetaObject::invokeMethod(this, "tapeCaptureFailed", Qt::QueuedConnection, Q_ARG(qint64, written),
                               Q_ARG(QString, reason));
   }
-  if (msg == 0) emit captureStopped();
+  if (msg == 0) {
+    // Told before the stop gives the clip to the bin.
+    const long long written = m_tapeWritten.load();
+    if (!m_tapeFailed.load() && written > 0 && written < m_tapeFrames)
+      QMetaObject::invokeMethod(this, "tapeCaptureDropped", Qt::QueuedConnection, Q_ARG(qint64, written));
+    emit captureStopped();
+  }
   return msg == 2 ? -1 : 0;
+}
+
+// A capture from tape that ended with fewer frames than its range: the
+// movie is the clip, and the user is told how many it got, as a batch row
+// says it.
+void LmrTransport::tapeCaptureDropped(qint64 written) {
+  const QString text = tr("Dropped: %1 of %2 frames written").arg(written).arg(m_tapeFrames);
+  m_cutShortText = tr("The capture from tape missed frames. %1 (\"%2\").")
+                       .arg(text, QFileInfo(m_tapeMovie).fileName());
+  qWarning().noquote() << m_cutShortText;
+  QTimer::singleShot(0, this, &LmrTransport::tellTapeCaptureCutShort);
 }
 
 // A capture from tape that failed part way: its movie is renamed to say it
@@ -1043,7 +1081,8 @@ void LmrTransport::tapeCaptureFailed(qint64 written, QString reason) {
                                 .arg(reason.isEmpty() ? tr("the deck control gave no reason") : reason);
   if (written > 0)
     text += QLatin1Char('\n') + tr("The last frame captured is %1 (%2 of %3 frames).")
-                                    .arg(TimecodeText(m_tapeIn + written - 1, m_tapeBase, m_tapeDrop))
+                                    .arg(TimecodeText(m_tapeIn + (written - 1) / m_tapePerFrame, m_tapeBase,
+                                                      m_tapeDrop))
                                     .arg(written)
                                     .arg(m_tapeFrames);
   else if (written == 0)

@@ -116,6 +116,7 @@ protected slots:
   void reselectEditToTape();
   void tapeCaptureFailed(qint64 written, QString reason);
   void tellTapeCaptureCutShort();
+  void tapeCaptureDropped(qint64 written);
   void tellPrintFailed();
 
 protected:
@@ -155,10 +156,16 @@ private:
   std::atomic<int64_t> m_deckOffset;
   QTimer* m_timer;
   // The capture from tape in progress: its movie and range in the deck's
-  // time code.
+  // time code, and the pictures it asks for (two a tape frame above 30 a
+  // second).
   QString m_tapeMovie;
   long long m_tapeIn = 0;
   long long m_tapeFrames = 0;
+  long long m_tapePerFrame = 1;
+  // Set from the engine's thread: the frames written when its line ended,
+  // and whether the run failed.
+  std::atomic<long long> m_tapeWritten{-1};
+  std::atomic<bool> m_tapeFailed{false};
   VyxTimeBase m_tapeBase;
   bool m_tapeDrop = false;
   bool m_cutShort = false;

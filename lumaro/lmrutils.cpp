@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "lmrfilesafety.h"
 #include "lmrpreferences.h"
 #include "streamsdynlib.h"
 #include "streamsfourcc.h"
@@ -386,14 +387,9 @@ QString setIncompleteMovieAside(const QString& path) {
   if (path.isEmpty() || info.isSymLink() || !info.isFile()) return QString();
   const QString stem = info.dir().filePath(info.completeBaseName() + QObject::tr(" incomplete"));
   const QString suffix = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
-  for (int n = 1; n < 1000; ++n) {
-    const QString target = n == 1 ? stem + suffix : QStringLiteral("%1 %2%3").arg(stem).arg(n).arg(suffix);
-    const QFileInfo taken(target);
-    if (taken.exists() || taken.isSymLink()) continue;
-    // The rename fails rather than replace a file that appeared meanwhile.
-    if (QFile::rename(path, target)) return target;
-  }
-  return QString();
+  return setFileAside(path, [&](int n) {
+    return n == 0 ? stem + suffix : QStringLiteral("%1 %2%3").arg(stem).arg(n + 1).arg(suffix);
+  });
 }
 
 char* strcpy(char* destination, const char* source) { return std::strcpy(destination, source); }

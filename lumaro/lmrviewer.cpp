@@ -452,7 +452,7 @@ void LmrViewer::stopAndTell(const QString& fault, bool now) {
   m_state->Query(clip);
   StreamsDataControl command(1, deckOn ? 33LL : 12LL);
   m_state->Write(command);
-  if (wasCapturing && !deckOn) reportDeviceDrops();
+  const QString drops = wasCapturing && !deckOn ? deviceDropsText() : QString();
   LmrDataSingleton::setCapturing(false);
   LmrDataSingleton::setBatchCapturing(false);
   if (m_modeSettings != nullptr) m_modeSettings->setCapturing(false);
@@ -501,17 +501,26 @@ void LmrViewer::stopAndTell(const QString& fault, bool now) {
                    : tr("The end of the recording to \"%1\" could not be written.").arg(folder);
       }
     }
+    // Told after the stop's own work, and not over a closing window; a
+    // script's take keeps them at once for the script's next command.
+    auto later = [this](QMessageBox::Icon icon, const QString& title, const QString& words) {
+      if (m_scriptedTake) {
+        tell(icon, title, words, true);
+        return;
+      }
+      QTimer::singleShot(0, this, [this, icon, title, words] {
+        if (window()->isVisible()) tell(icon, title, words, true);
+      });
+    };
     if (!text.isEmpty() && (!deckOn || !fault.isEmpty())) {
       text += QLatin1Char('\n') + keptText(captured, file, made);
       qWarning().noquote() << text;
-      if (now) {
-        QMessageBox::critical(this, QStringLiteral("Capture Error"), text, QMessageBox::Ok);
-      } else {
-        QTimer::singleShot(0, this, [this, text] {
-          if (window()->isVisible()) QMessageBox::critical(this, QStringLiteral("Capture Error"), text, QMessageBox::Ok);
-        });
-      }
+      if (now)
+        tell(QMessageBox::Critical, QStringLiteral("Capture Error"), text, true);
+      else
+        later(QMessageBox::Critical, QStringLiteral("Capture Error"), text);
     }
+    if (!drops.isEmpty()) later(QMessageBox::Warning, tr("Capture"), drops);
   }
   StreamsDataDevice device;
   m_state->Query(device);
@@ -723,9 +732,47 @@ void LmrViewer::captureStarted() {
 
 void LmrViewer::captureStopped() { stop(QString()); }
 
-void LmrViewer::critical(const QString& title, const char* key, const char* text) {
-  QMessageBox::critical(this, title, LMR::termDB.value(QString::fromLatin1(key), QString::fromUtf8(text)),
-                        QMessageBox::Ok);
+void LmrViewer::critical(const QString& title, const char* key, const char* text, bool take) {
+  const QString words = LMR::termDB.value(QString::fromLatin1(key), QString::fromUtf8(text));
+  qWarning().noquote() << title + QStringLiteral(": ") + words;
+  tell(QMessageBox::Critical, title, words, take);
+}
+
+void LmrViewer::tell(QMessageBox::Icon icon, const QString& title, const QString& text, bool take) {
+  if (take && m_scriptedTake) {
+    m_takeFaults << text;
+    return;
+  }
+  if (m_boxOpen) {
+    m_waitingBoxes.append({icon, title, text});
+    return;
+  }
+  m_boxOpen = true;
+  {
+    QMessageBox box(icon, title, text, QMessageBox::Ok, this);
+    box.exec();
+  }
+  m_boxOpen = false;
+  if (m_waitingBoxes.isEmpty()) return;
+  const WaitingBox next = m_waitingBoxes.takeFirst();
+  QTimer::singleShot(0, this, [this, next] { tell(next.icon, next.title, next.text, false); });
+}
+
+void LmrViewer::beginScriptedTake() {
+  m_scriptedTake = true;
+  m_takeFaults.clear();
+}
+
+QString LmrViewer::endScriptedTake() {
+  const QStringList faults = m_takeFaults;
+  m_scriptedTake = false;
+  m_takeFaults.clear();
+  if (faults.isEmpty()) return QString();
+  const LmrViewerState::RecordingEnd& end = m_state->recordingEnd;
+  QString text = faults.join(QLatin1Char('\n'));
+  if (end.valid)
+    text += QLatin1Char('\n') + (end.frames == 1 ? tr("1 frame was written.") : tr("%1 frames were written.").arg(end.frames));
+  return text;
 }
 
 namespace {
@@ -740,20 +787,17 @@ QString deviceGoneText(const QString& what) {
 
 }  // namespace
 
-// Frames the device itself dropped while the recording went on, told once
-// it has ended: after the stop's own work, and not over a closing window.
-void LmrViewer::reportDeviceDrops() {
-  if (LmrPreferences::stopOnCaptureDroppedFrame()) return;  // the tick has told and stopped
+// Frames the device itself dropped while the recording went on.
+QString LmrViewer::deviceDropsText() {
+  if (LmrPreferences::stopOnCaptureDroppedFrame()) return QString();  // the tick has told and stopped
   StreamsDataFrameworkStatus status;
   m_state->Query(status);
   const long long dropped = status.QueryInt64(CaptureStatusDeviceDropped);
-  if (dropped <= 0) return;
+  if (dropped <= 0) return QString();
   const QString text = dropped == 1 ? tr("1 frame was dropped during the recording.")
                                      : tr("%1 frames were dropped during the recording.").arg(dropped);
   qWarning().noquote() << text;
-  QTimer::singleShot(0, this, [this, text] {
-    if (window()->isVisible()) QMessageBox::warning(this, tr("Capture"), text, QMessageBox::Ok);
-  });
+  return text;
 }
 
 // A recording the clip or the device no longer takes: stopped, then told in
@@ -792,7 +836,7 @@ bool LmrViewer::stopOnPlaybackFault(StreamsDataFrameworkStatus& status) {
   stop(QString());
   const QString text = deviceGoneText(tr("playback stopped."));
   qWarning().noquote() << text;
-  QMessageBox::critical(this, QStringLiteral("Playback Error"), text, QMessageBox::Ok);
+  tell(QMessageBox::Critical, QStringLiteral("Playback Error"), text, false);
   return true;
 }
 
@@ -843,7 +887,7 @@ void LmrViewer::timerTick() {
         status.SetType(1, 0LL);
         m_state->Set(status);
         m_state->droppedFrames = 0;
-        critical(QStringLiteral("Playback Error"), "error_output_dropped_frames", "Dropped frames detected.");
+        critical(QStringLiteral("Playback Error"), "error_output_dropped_frames", "Dropped frames detected.", false);
       }
     }
   } else {
@@ -868,13 +912,14 @@ void LmrViewer::timerTick() {
         status.SetType(2, 0LL);
         m_state->Set(status);
         critical(QStringLiteral("Capture Error"), "error_capture_codec_encode",
-                 "Could not encode frame to specified codec.\nStopping capture.");
+                 "Could not encode frame to specified codec.\nStopping capture.", true);
       } else if (m_state->droppedFrames > 0 && capturing && LmrPreferences::stopOnCaptureDroppedFrame()) {
         stop(QString());
         status.SetType(1, 0LL);
         m_state->Set(status);
         m_state->droppedFrames = 0;
-        critical(QStringLiteral("Capture Error"), "error_capture_dropped_frames", "Dropped frames, stopping capture.");
+        critical(QStringLiteral("Capture Error"), "error_capture_dropped_frames", "Dropped frames, stopping capture.",
+                 true);
       }
       notify(false, QLatin1String(""), QLatin1String(""));
     }

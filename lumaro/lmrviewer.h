@@ -6,6 +6,8 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
+#include <QMessageBox>
 #include <QPointer>
 #include <QVariantMap>
 #include <QWidget>
@@ -66,6 +68,13 @@ public:
   LmrModeSettings* modeSettings() const { return m_modeSettings; }
   QSplitter* splitter() const { return m_splitter; }
   bool deckPosition() const { return m_deckPosition; }
+
+  // A take a script started: until endScriptedTake, no box about the take is
+  // opened (its text is logged and kept for the script).
+  void beginScriptedTake();
+  // Why the scripted take stopped, with the frames it wrote, or empty when
+  // nothing was told; the take is no longer the script's.
+  QString endScriptedTake();
   const QHash<int, bool>& heldKeys() const { return m_heldKeys; }
 
 public slots:
@@ -107,10 +116,14 @@ private:
   void screenEditInfo(const LmrEditInfo& info);
   void passOn(const LmrEditInfo& info);
   void store(LMR::ViewerMode mode, const LmrEditInfo& info);
-  void critical(const QString& title, const char* key, const char* text);
+  void critical(const QString& title, const char* key, const char* text, bool take);
+  // One box at a time: one asked for while another of the viewer's is open
+  // waits for it to close. take: the box tells of a recording.
+  void tell(QMessageBox::Icon icon, const QString& title, const QString& text, bool take);
   bool stopOnRecordingFault(StreamsDataFrameworkStatus& status);
   bool stopOnPlaybackFault(StreamsDataFrameworkStatus& status);
-  void reportDeviceDrops();
+  // What the device dropped during the recording, or empty.
+  QString deviceDropsText();
   void deviceTakenUp();
   // Stops; a recording's end is told with the fault that stopped it, or
   // with what its close found when that went wrong. A fault told is shown
@@ -138,4 +151,12 @@ private:
   int m_keyFrameFrom = -1;
   QThread* m_deckThread;
   QTimer* m_timer;
+  struct WaitingBox {
+    QMessageBox::Icon icon;
+    QString title, text;
+  };
+  QList<WaitingBox> m_waitingBoxes;
+  bool m_boxOpen = false;
+  bool m_scriptedTake = false;
+  QStringList m_takeFaults;
 };

@@ -178,6 +178,17 @@ StreamsErr LmrViewerState::setDevice() {
   bool absent = false;
   do {
     if (index < 0) break;
+    // With the device last set up here unplugged, the next one moves to its
+    // index: that one is not taken in its place, and the device is looked
+    // for again until it is back.
+    CZKR4DeviceScanner scanner(true, 256);
+    ZKR4DeviceInfo info;
+    const bool listed = scanner.GetDeviceInfo(uint32_t(index), info, false);
+    if (listed && m_deviceKnown && index == m_knownIndex &&
+        (info.serialNumber != m_deviceSerial || unsigned(info.deviceID) != m_deviceId)) {
+      absent = true;
+      break;
+    }
     m_device = StreamsDeviceFactory::CreateComponent(unsigned(index), true);
     absent = m_device == nullptr;
     if (m_device == nullptr) break;
@@ -203,14 +214,11 @@ StreamsErr LmrViewerState::setDevice() {
     absent = result == 3;  // no device at the index
     if (result != 0) break;
     m_setUpDefaultFormat = m_device->QueryDefaultVideoFormat();
-    {
-      CZKR4DeviceScanner scanner(true, 256);
-      ZKR4DeviceInfo info;
-      if (scanner.GetDeviceInfo(uint32_t(index), info, false)) {
-        m_deviceKnown = true;
-        m_deviceSerial = info.serialNumber;
-        m_deviceId = unsigned(info.deviceID);
-      }
+    if (listed) {
+      m_deviceKnown = true;
+      m_knownIndex = index;
+      m_deviceSerial = info.serialNumber;
+      m_deviceId = unsigned(info.deviceID);
     }
     if (engineMode == 2) {
       Vyx_PixelFormat preferred = LmrCaptureSetup::getPreferredHwPixelFormat(codec, m_device->QueryDefaultPixelFormat());
@@ -517,7 +525,7 @@ bool LmrViewerState::deviceCameBack() {
     const long long state = status.QueryInt64(9);
     if (engineMode == 2 && (state == 2 || state == 4)) return false;  // a recording runs
     // Reads in a row that found the device missing (capture and playback alike).
-      if (status.QueryInt64(7) < 10) return false;
+    if (status.QueryInt64(7) < 10) return false;
   } else {
     // Set up while it was unplugged: looked for again about once a second.
     if (!m_deviceAbsent) return false;

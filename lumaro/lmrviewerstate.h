@@ -159,6 +159,7 @@ private:
   Vyx_VideoFormat m_setUpDefaultFormat = Vyx_VideoFormat_None;
   // The device last set up, as the scanner knows it.
   bool m_deviceKnown = false;
+  int m_knownIndex = -1;
   unsigned long long m_deviceSerial = 0;
   unsigned m_deviceId = 0;
   bool m_deviceAbsent = false;  // the latest set-up found no device at the index

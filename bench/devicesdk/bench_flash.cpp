@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "vyxbenchbrief.h"
 #include "vyxbenchhome.h"
 #include "vyxplatform.h"
 #include "zkr4bitfile.h"
@@ -105,7 +106,8 @@ void BM_ProgramMainFlash16MiB(benchmark::State& state) {
         state.SkipWithError("device 0 is not a model with 16 MiB of flash");
         return;
     }
-    std::string path = MakeBitfile(id, kSize - 256);
+    // A brief run programs a 1 MiB image.
+    std::string path = MakeBitfile(id, vyxbench::FullOrBrief(kSize, size_t(1) << 20) - 256);
     double memcpySeconds = MemcpySeconds();
     double fileSeconds = FileWriteSeconds();
     double seconds = 0;

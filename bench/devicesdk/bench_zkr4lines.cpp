@@ -35,7 +35,8 @@ vyxbench::Buffer<uint32_t> V210Frame(uint32_t w) {
 // converts nothing fails the run.
 template <typename Fn>
 void VsSwscale(benchmark::State& state, uint32_t w, Fn ours) {
-    vyxbench::SwscaleToBgra sws(w);
+    const vyxbench::Buffer<uint16_t> samples = vyxbench::TestFrame(w);
+    vyxbench::SwscaleToBgra sws(w, samples.data(), nullptr, false);
     if (!sws.Ok()) {
         vyxbench::Fail(state, "libswscale did not open");
         return;

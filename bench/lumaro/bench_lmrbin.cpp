@@ -3,9 +3,11 @@
 // beside the same work on a QStandardItemModel with the same rows (and
 // QJsonDocument on the same file), measured in the same run, taking turns
 // to go first; a side that adds, finds, writes or reads fewer rows than
-// asked fails the run. The counter "ratio" is ours over the yardstick. Then the bin window adding 10,000,
-// 20,000 and 40,000 files of one folder by path, until every file's media
-// probe has reported: "us_per_file" must not grow with the count.
+// asked fails the run. The counter "ratio" is ours over the yardstick. Then the bin window adding 5,000,
+// 10,000 and 20,000 files of one folder by path, until every file's media
+// probe has reported: "us_per_file" must not grow with the count. The counts
+// stay within the bin's limit for one add, and a notice the bin raises ends
+// the run with its text rather than waiting on a box nobody answers.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -281,21 +283,43 @@ QStringList ManyFiles(int count) {
   return paths;
 }
 
+// Notices are kept, never shown.
+struct QuietPrompts : LmrBrowserPrompts {
+  void inform(const QString& text, bool) override { notices << text; }
+  int confirm(QWidget*, const QString&, const QString& text, const QString&, const QList<Choice>&, int,
+              bool) override {
+    notices << text;
+    return -1;
+  }
+  QStringList notices;
+};
+
 void BM_BinAddFiles(benchmark::State& state) {
   App();
-  const QStringList paths = ManyFiles(int(state.range(0)));
+  const int count = int(state.range(0));
+  if (count > LmrBrowserModel::maximumAddedItems) {
+    state.SkipWithError("more files than the bin takes in one add");
+    return;
+  }
+  const QStringList paths = ManyFiles(count);
   double seconds = 0;
+  QuietPrompts prompts;
   for (auto _ : state) {
     seconds += Seconds([&] {
       LmrBrowser bin;
+      bin.setPrompts(&prompts);
       bin.addItemsWithPaths(&paths);
       QThreadPool::globalInstance()->waitForDone();
       QCoreApplication::processEvents();
       benchmark::DoNotOptimize(bin.listOfItemPaths().size());
     });
+    if (!prompts.notices.isEmpty()) {
+      state.SkipWithError(prompts.notices.first().toStdString().c_str());
+      return;
+    }
   }
   state.counters["us_per_file"] = benchmark::Counter(seconds * 1e6 / double(state.iterations()) / double(paths.size()));
 }
-BENCHMARK(BM_BinAddFiles)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BinAddFiles)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -31,7 +31,15 @@
 // frame, bytes per frame and the PSNR of FFmpeg's decode against the
 // device's picture. After recording, every frame of the movie is compared
 // with that picture (sample for sample for the bands, by PSNR for the
-// camera-like picture, whose noise ProRes does not keep exactly).
+// camera-like picture, whose noise ProRes does not keep exactly). These
+// rows are a throughput figure: no frame is ever late on that clock.
+//
+// ProRes 422 HQ on the system clock: as the v210 row, the device makes 59.94
+// frames a second whether or not the engine keeps up, and the engine records
+// 600 frames of the grey bands or of a camera-like picture (plasma with
+// sensor noise, film grain on a gradient, a detailed drawing): the frames a
+// second it kept and the dropped-frame events it counted show whether it
+// keeps time on the machine, at its load.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -74,6 +82,7 @@ extern "C" {
 #include "streamsdevicefactory.h"
 #include "streamsfourcc.h"
 #include "streamspack.h"
+#include "vyxbenchbrief.h"
 #include "vyxbenchhome.h"
 #include "vyxbenchprores.h"
 #include "vyxbenchsws.h"
@@ -85,9 +94,9 @@ namespace {
 
 vyxbench::PrivateHome gHome("bench_lmrcapture");
 
-const int kFrames = 24;
+const int kFrames = vyxbench::FullOrBrief(24, 4);
 // Frames the engine streams before each recording starts.
-const int kStreamFrames = 60;
+const int kStreamFrames = vyxbench::FullOrBrief(60, 6);
 
 using vyxbench::ProcessCpuSeconds;
 
@@ -180,9 +189,12 @@ double SquaredError(const std::vector<uint16_t>& got, const AVFrame* f, int line
 // camera: the device's pictures when it shows camera-like ones (each frame
 // is compared with the closest of them, its index kept in shifts); empty:
 // the grey bands.
-MovieFrames ReadMovie(const std::string& path, const std::vector<AVFrame*>& camera = {}) {
+// frames > 0: the first that many frames alone.
+MovieFrames ReadMovie(const std::string& path, const std::vector<AVFrame*>& camera = {}, int frames = 0) {
   MovieFrames movie;
-  const std::string command = "ffmpeg -v error -i '" + path + "' -f rawvideo -pix_fmt yuv422p10le - 2>/dev/null";
+  const std::string limit = frames > 0 ? " -frames:v " + std::to_string(frames) : std::string();
+  const std::string command =
+      "ffmpeg -v error -i '" + path + "'" + limit + " -f rawvideo -pix_fmt yuv422p10le - 2>/dev/null";
   FILE* pipe = popen(command.c_str(), "r");
   AVFrame* f = NewPicture();
   if (pipe == nullptr || f == nullptr) {
@@ -324,35 +336,43 @@ StreamsDataControl RecordStart(long long frames) {
   return start;
 }
 
+// What the simulated card shows for its life: picture 0 its grey bands,
+// else four frames of that camera-like picture (vyxbench::Picture), shown
+// back and forth (0 1 2 3 2 1 ...) so that each frame follows a neighbour,
+// as a camera's do.
+struct ShownPicture {
+  std::vector<AVFrame*> frames;  // the camera-like frames, planar; none for the bands
+  std::vector<std::vector<uint8_t>> v210;
+  explicit ShownPicture(int picture) {
+    if (picture == 0) return;
+    for (int n = 0; n < 4; ++n) {
+      AVFrame* f = NewPicture();
+      if (f == nullptr) break;
+      vyxbench::DrawPicture(vyxbench::Picture(picture), n, f);
+      frames.push_back(f);
+      v210.emplace_back(kFrameBytes);
+      vyxbench::PackV210(f, v210.back().data(), size_t(kWidth / 48 * 128));
+    }
+    if (v210.size() != 4) return;
+    std::vector<const uint8_t*> shown;
+    for (int i : {0, 1, 2, 3, 2, 1}) shown.push_back(v210[size_t(i)].data());
+    vyxsim::SetCapturePictures(kWidth, kHeight, shown);
+  }
+  ~ShownPicture() {
+    vyxsim::SetCapturePictures(0, 0, {});
+    for (AVFrame* f : frames) av_frame_free(&f);
+  }
+  ShownPicture(const ShownPicture&) = delete;
+  ShownPicture& operator=(const ShownPicture&) = delete;
+};
+
 // processors: how many the whole process is pinned to (0: all it may use).
 // picture: 0 the grey bands, else the camera-like picture the device
 // shows in their place (vyxbench::Picture).
 void Record(benchmark::State& state, const char* code, int processors, int picture = 0) {
   std::unique_ptr<vyxbench::PinnedTo> pinned(processors > 0 ? new vyxbench::PinnedTo(processors) : nullptr);
-  // Four frames of the camera-like picture, shown back and forth (0 1 2 3 2
-  // 1 ...) so that each frame follows a neighbour, as a camera's do.
-  std::vector<AVFrame*> camera;
-  std::vector<std::vector<uint8_t>> cameraV210;
-  if (picture != 0) {
-    for (int n = 0; n < 4; ++n) {
-      AVFrame* f = NewPicture();
-      if (f == nullptr) break;
-      vyxbench::DrawPicture(vyxbench::Picture(picture), n, f);
-      camera.push_back(f);
-      cameraV210.emplace_back(kFrameBytes);
-      vyxbench::PackV210(f, cameraV210.back().data(), size_t(kWidth / 48 * 128));
-    }
-    std::vector<const uint8_t*> shown;
-    for (int i : {0, 1, 2, 3, 2, 1}) shown.push_back(cameraV210[size_t(i)].data());
-    vyxsim::SetCapturePictures(kWidth, kHeight, shown);
-  }
-  struct Restore {
-    std::vector<AVFrame*>& frames;
-    ~Restore() {
-      vyxsim::SetCapturePictures(0, 0, {});
-      for (AVFrame* f : frames) av_frame_free(&f);
-    }
-  } restore{camera};
+  ShownPicture shownPicture(picture);
+  const std::vector<AVFrame*>& camera = shownPicture.frames;
   vyxsim::SteppedClock clock;
   vyxsim::SetClock(&clock);
   const char* failure = nullptr;
@@ -431,7 +451,15 @@ void Record(benchmark::State& state, const char* code, int processors, int pictu
     engine.Write(start);
     double cpu0 = ProcessCpuSeconds();
     auto t0 = std::chrono::steady_clock::now();
-    while (Status(engine, 8) < kFrames) step(true);
+    // A take that stops short ends the benchmark rather than the run.
+    const auto giveUp = t0 + std::chrono::seconds(30 + 2 * kFrames);
+    while (Status(engine, 8) < kFrames && std::chrono::steady_clock::now() < giveUp) step(true);
+    if (Status(engine, 8) < kFrames) {
+      state.SkipWithError("the engine stopped short of the take's frames");
+      engine.Close();
+      clip.Close();
+      return false;
+    }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const double cpu = (ProcessCpuSeconds() - cpu0) / kFrames;
     if (cpuPerFrame == 0 || cpu < cpuPerFrame) {
@@ -506,7 +534,7 @@ void Record(benchmark::State& state, const char* code, int processors, int pictu
   }
 }
 
-const int kV210Frames = 90, kCheckFrames = 8, kStreamMs = 1000;
+const int kV210Frames = vyxbench::FullOrBrief(90, 8), kCheckFrames = 8, kStreamMs = vyxbench::FullOrBrief(1000, 200);
 const int kRowBytes = kWidth / 48 * 128;
 
 // The device's picture in v210 at a shift: line y is grey at luma
@@ -541,7 +569,9 @@ struct RecordFigures {
 
 // Records frames frames into a movie at path while the device runs on the
 // system clock: from record start until the last frame is written.
-RecordFigures RecordMovie(StreamsDevice& device, StreamsDataMedia& media, const std::string& path, int frames) {
+// msPerFrame: how long the recording may take a frame before it is given up.
+RecordFigures RecordMovie(StreamsDevice& device, StreamsDataMedia& media, const std::string& path, int frames,
+                          int msPerFrame = 50) {
   RecordFigures figures;
   StreamsPack* pack = LmrDataSingleton::getPointerToPack();
   StreamsClip clip;
@@ -557,7 +587,7 @@ RecordFigures RecordMovie(StreamsDevice& device, StreamsDataMedia& media, const 
     StreamsDataControl start = RecordStart(frames);
     const double cpu0 = ProcessCpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
-    const auto deadline = t0 + std::chrono::milliseconds(2000 + 50 * frames);
+    const auto deadline = t0 + std::chrono::milliseconds(2000 + msPerFrame * frames);
     engine.Write(start);
     while (Status(engine, 8) < frames && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -698,7 +728,8 @@ void BM_Record2160p5994V210(benchmark::State& state) {
   const std::string folder = TmpfsFolder();
   const std::string movie = folder + "/bench_v210.mov";
 
-  const RecordFigures short_run = RecordMovie(*device, media, movie, kCheckFrames);
+  // A check, not a timed run: the engine may take its time on a busy machine.
+  const RecordFigures short_run = RecordMovie(*device, media, movie, kCheckFrames, 1000);
   const MovieCheck check = CheckMovie(movie);
   std::remove(movie.c_str());
   const bool good = short_run.written == kCheckFrames && check.frames == kCheckFrames &&
@@ -772,20 +803,108 @@ void BM_Record2160p5994V210(benchmark::State& state) {
   state.counters["card_ms_per_frame"] = card * 1000;
   state.counters["x_write_less_card"] = plainPerFrame > 0 ? (oursPerFrame - card) / plainPerFrame : 0;
 }
-BENCHMARK(BM_Record2160p5994V210)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Record2160p5994V210)->Iterations(vyxbench::FullOrBrief(2, 1))->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Args: processors the process is pinned to (0: all; all go first, so that
 // the shared coding pool has a thread for each) and the picture: 0 the grey
 // bands, 1 plasma with sensor noise (the camera-like picture).
-void BM_Record2160p5994ProResHQ(benchmark::State& state) {
+void BM_Record2160p5994ProResHQSteppedThroughput(benchmark::State& state) {
   Record(state, "apch", int(state.range(0)), int(state.range(1)));
 }
-BENCHMARK(BM_Record2160p5994ProResHQ)
+BENCHMARK(BM_Record2160p5994ProResHQSteppedThroughput)
     ->Args({0, 0})
     ->Args({0, 1})
     ->Args({4, 0})
     ->Args({4, 1})
-    ->Iterations(2)
+    ->Iterations(vyxbench::FullOrBrief(2, 1))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+const int kSystemClockFrames = vyxbench::FullOrBrief(600, 6);
+
+// Video frames of a movie as ffprobe counts its packets; -1 when it cannot.
+long long MovieFrameCount(const std::string& path) {
+  const std::string command =
+      "ffprobe -v error -select_streams v:0 -count_packets -show_entries stream=nb_read_packets -of csv=p=0 '" +
+      path + "' 2>/dev/null";
+  long long count = -1;
+  if (FILE* probe = popen(command.c_str(), "r")) {
+    if (fscanf(probe, "%lld", &count) != 1) count = -1;
+    pclose(probe);
+  }
+  return count;
+}
+
+// ProRes HQ on the system clock, as the v210 row runs: the device makes
+// 59.94 frames a second whether or not the engine keeps up, and the engine
+// records kSystemClockFrames of them into a movie in the private home.
+// Arg: the picture, 0 the grey bands, else the camera-like one
+// (vyxbench::Picture). Reported: frames written, frames a second from
+// record start to the last frame written, the engine's dropped-frame events
+// and the process's CPU per written frame. Checked: ffprobe counts as many
+// frames in the movie as were written, and its first frames decode to the
+// device's picture (sample for sample but for a step on the bands, by PSNR
+// on the camera-like pictures).
+void BM_Record2160p5994ProResHQSystemClock(benchmark::State& state) {
+  const int picture = int(state.range(0));
+  ShownPicture shown(picture);
+  vyxsim::SetClock(nullptr);
+  const char* failure = nullptr;
+  std::unique_ptr<StreamsDevice> device;
+  RecordFigures run;
+  const std::string path = gHome.Path() + "/bench_apch_system_clock.mov";
+  for (auto _ : state) {
+    // A device's capture stops with the engine that ran it: each recording opens its own.
+    if (device) device->Close();
+    device = OpenDevice(failure);
+    if (!device) {
+      state.SkipWithError(failure);
+      break;
+    }
+    StreamsDataMedia media = ClipMedia(*device, "apch");
+    run = RecordMovie(*device, media, path, kSystemClockFrames, 200);
+    state.PauseTiming();
+    const long long counted = MovieFrameCount(path);
+    const MovieFrames movie = ReadMovie(path, shown.frames, vyxbench::FullOrBrief(4, 1));
+    state.ResumeTiming();
+    std::remove(path.c_str());
+    bool good = run.written == kSystemClockFrames && counted == run.written && !movie.shifts.empty();
+    if (shown.frames.empty()) {
+      good = good && movie.firstDifference >= 0 && movie.firstDifference <= 2;
+      std::fprintf(stderr,
+                   "check apch movie on the system clock: %lld of %d frames written, %lld in the movie, its first "
+                   "frame's largest difference from the device's picture %d (2 allowed): %s\n",
+                   run.written, kSystemClockFrames, counted, movie.firstDifference, good ? "matches" : "DIFFERS");
+    } else {
+      // Noise does not survive ProRes sample for sample: its PSNR is the check.
+      good = good && movie.psnr >= 25;
+      std::fprintf(stderr,
+                   "check apch movie of the %s on the system clock: %lld of %d frames written, %lld in the movie, "
+                   "%.2f dB PSNR of its first frames against the device's pictures (25 needed): %s\n",
+                   vyxbench::PictureName(vyxbench::Picture(picture)), run.written, kSystemClockFrames, counted,
+                   movie.psnr, good ? "matches" : "DIFFERS");
+    }
+    if (run.written != kSystemClockFrames) {
+      state.SkipWithError("the engine did not write every frame of the recording in the time allowed");
+      break;
+    }
+    if (!good) {
+      state.SkipWithError("the movie is not the device's frames");
+      break;
+    }
+  }
+  if (device) device->Close();
+  state.counters["frames"] = double(run.written);
+  state.counters["fps"] = run.seconds > 0 ? double(run.written) / run.seconds : 0;
+  state.counters["drop_events"] = double(run.drops);
+  state.counters["cpu_ms_per_frame"] = run.written > 0 ? run.cpu / double(run.written) * 1000 : 0;
+}
+BENCHMARK(BM_Record2160p5994ProResHQSystemClock)
+    ->Arg(0)
+    ->Arg(int(vyxbench::Picture::Plasma))
+    ->Arg(int(vyxbench::Picture::Grain))
+    ->Arg(int(vyxbench::Picture::Drawing))
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -23,11 +23,13 @@
 
 #include "lmrscriptingserver.h"
 #include "scripttargetstandin.h"
+#include "vyxbenchbrief.h"
 #include "vyxsystemtime.h"
 
 namespace {
 
-const int kRequests = 20000;
+// Requests of each run of ab.
+const int kRequests = vyxbench::FullOrBrief(20000, 200);
 
 struct AbFigures {
   double requestsPerSecond = 0;
@@ -185,6 +187,6 @@ void BM_ScriptingAppSize(benchmark::State& state) {
   state.counters["ours_failed"] = static_cast<double>(ours.failed);
   state.counters["ratio"] = bare.requestsPerSecond > 0 ? ours.requestsPerSecond / bare.requestsPerSecond : 0;
 }
-BENCHMARK(BM_ScriptingAppSize)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScriptingAppSize)->Iterations(vyxbench::FullOrBrief(2, 1))->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -32,6 +32,7 @@ extern "C" {
 #include "pixelvector.h"
 #include "qtsequences.h"
 #include "standaloneroutines.h"
+#include "vyxbenchbrief.h"
 #include "vyxbenchlines.h"
 #include "vyxbenchprores.h"
 #include "vyxbenchsws.h"
@@ -431,14 +432,20 @@ void BM_Standalone(benchmark::State& state, Standalone r) {
   }
 }
 
+// 1080 and 2160 lines; a brief run takes 1080 alone.
+void RegisterSizes(benchmark::internal::Benchmark* b) {
+  b->Arg(1080)->Unit(benchmark::kMillisecond);
+  if (!vyxbench::Brief()) b->Arg(2160);
+}
+
 void Register() {
   for (const Standalone& r : kStandalone) {
     const std::string name = std::string("BM_Standalone/") + r.name;
-    benchmark::RegisterBenchmark(name.c_str(), BM_Standalone, r)->Arg(1080)->Arg(2160)->Unit(benchmark::kMillisecond);
+    RegisterSizes(benchmark::RegisterBenchmark(name.c_str(), BM_Standalone, r));
   }
   for (const Route& r : kRoutes) {
     const std::string name = "BM_Route/" + Name(r);
-    benchmark::RegisterBenchmark(name.c_str(), BM_Route, r)->Arg(1080)->Arg(2160)->Unit(benchmark::kMillisecond);
+    RegisterSizes(benchmark::RegisterBenchmark(name.c_str(), BM_Route, r));
   }
 }
 
@@ -459,7 +466,7 @@ void BM_ProResHQ(benchmark::State& state) {
   const bool interlaced = h == 1080;
   const int picture = int(state.range(1));
   const bool v210 = picture >= 2;
-  const int threads = 4, frames = 8, distinct = picture >= 2 && picture <= 4 ? 4 : 1;
+  const int threads = 4, frames = vyxbench::FullOrBrief(8, 1), distinct = picture >= 2 && picture <= 4 ? 4 : 1;
   std::vector<AVFrame*> planar;
   std::vector<std::vector<uint8_t>> sources;
   const uint32_t rowBytes = v210 ? RowBytes(F("v210"), w) : w * 2;
@@ -577,7 +584,7 @@ BENCHMARK(BM_ProResHQ)
     ->Args({2160, 2})
     ->Args({2160, 3})
     ->Args({2160, 4})
-    ->Iterations(2)
+    ->Iterations(vyxbench::FullOrBrief(2, 1))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -33,6 +33,7 @@ extern "C" {
 
 #include "sseutil.h"
 #include "sseutil_paths.h"
+#include "vyxbenchbrief.h"
 #include "vyxbenchlines.h"
 
 using namespace sse_detail;
@@ -266,6 +267,7 @@ const bool kRegistered = [] {
   for (size_t i = 0; i < count; ++i) {
     if (kernels[i].src == LineLayout::CanonIn) continue;  // fixed camera-raw frames, not a picture size
     for (Size s : kSizes) {
+      if (vyxbench::Brief() && s.w > kSizes[0].w) continue;  // a brief run: the smallest size alone
       const std::string name = std::string(kernels[i].name) + "/" + std::to_string(s.w) + "x" + std::to_string(s.h) +
                                "/" + PathName(UsedPath(kernels[i]));
       benchmark::RegisterBenchmark(name.c_str(), RunKernel, &kernels[i], s)->Unit(benchmark::kMillisecond);

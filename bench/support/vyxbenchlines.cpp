@@ -1,5 +1,7 @@
 #include "vyxbenchlines.h"
 
+#include "vyxbenchbrief.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -90,11 +92,14 @@ Buffer<uint16_t> TestFrame(uint32_t width) {
 uint32_t V210RowBytes(uint32_t width) { return (width + 47) / 48 * 48 * 8 / 3; }
 
 Times BestTimes(const std::function<void()>& ours, const std::function<void()>& yardstick, Clock clock) {
-    // About 20 ms a round for the slower of the two.
-    const double probe = std::max(TimeRound(ours, 1, clock), TimeRound(yardstick, 1, clock));
-    const int calls = std::max(2, int(0.02 / std::max(probe, 1e-9)));
+    // About 20 ms a round for the slower of the two, eight rounds (a brief
+    // run: two rounds of one call).
+    const bool brief = Brief();
+    const double probe = brief ? 0 : std::max(TimeRound(ours, 1, clock), TimeRound(yardstick, 1, clock));
+    const int calls = brief ? 1 : std::max(2, int(0.02 / std::max(probe, 1e-9)));
+    const int rounds = brief ? 2 : 8;
     double bestOurs = 1e30, bestYardstick = 1e30;
-    for (int round = 0; round < 8; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         // Alternate which goes first, so neither always meets the caches
         // (or the clock) the other left.
         if (round % 2 == 0) {
@@ -208,7 +213,7 @@ int OneBuffer(AVCodecContext* ctx, AVPacket* packet, int) {
 
 }  // namespace
 
-FFmpegV210::FFmpegV210(uint32_t width, bool encode) : mState(new State) {
+FFmpegV210::FFmpegV210(uint32_t width, bool encode, const uint32_t* v210) : mState(new State) {
     State& s = *mState;
     s.encode = encode;
     const AVCodec* codec = encode ? avcodec_find_encoder(AV_CODEC_ID_V210) : avcodec_find_decoder(AV_CODEC_ID_V210);
@@ -237,6 +242,10 @@ FFmpegV210::FFmpegV210(uint32_t width, bool encode) : mState(new State) {
     const int bytes = int(V210RowBytes(width)) * kLines;
     if (av_new_packet(s.packet, bytes) < 0) {
         avcodec_free_context(&s.ctx);
+        return;
+    }
+    if (v210) {
+        std::memcpy(s.packet->data, v210, size_t(bytes));
         return;
     }
     const std::vector<uint16_t> line = TestLine(width);
@@ -300,6 +309,11 @@ std::vector<uint8_t> FFmpegV210::Output() const {
     return out;
 }
 
+const AVFrame* FFmpegV210::Decoded() const {
+    const State& s = *mState;
+    return !s.encode && s.frame && s.frame->data[0] ? s.frame : nullptr;
+}
+
 bool FFmpegV210::Check(benchmark::State& state, const char* what, const void* ours, size_t bytes) {
     if (!(*this)()) return Fail(state, std::string(what) + ": FFmpeg gave no frame to compare");
     const std::vector<uint8_t> theirs = Output();
@@ -312,6 +326,7 @@ bool FFmpegV210::Check(benchmark::State& state, const char* what, const void* ou
 struct SwscaleToBgra::State {
     SwsContext* sws = nullptr;
     AVFrame* in = nullptr;
+    std::unique_ptr<FFmpegV210> decoder;
     std::vector<uint8_t> out;
     int outStride = 0;
     long failures = 0;
@@ -321,28 +336,54 @@ struct SwscaleToBgra::State {
     }
 };
 
-SwscaleToBgra::SwscaleToBgra(uint32_t width) : mState(new State) {
+SwscaleToBgra::SwscaleToBgra(uint32_t width, const uint16_t* samples, const uint32_t* v210, bool sd)
+    : mState(new State) {
     State& s = *mState;
-    s.in = PlanarFrame(width);
+    if (v210) {
+        s.decoder.reset(new FFmpegV210(width, false, v210));
+    } else {
+        s.in = PlanarFrame(width);
+        for (int y = 0; s.in && y < kLines; ++y) {
+            const uint16_t* line = samples + size_t(y) * 2 * width;
+            auto* luma = reinterpret_cast<uint16_t*>(s.in->data[0] + y * s.in->linesize[0]);
+            auto* cb = reinterpret_cast<uint16_t*>(s.in->data[1] + y * s.in->linesize[1]);
+            auto* cr = reinterpret_cast<uint16_t*>(s.in->data[2] + y * s.in->linesize[2]);
+            for (uint32_t p = 0; p < width / 2; ++p) {
+                cb[p] = line[4 * p];
+                luma[2 * p] = line[4 * p + 1];
+                cr[p] = line[4 * p + 2];
+                luma[2 * p + 1] = line[4 * p + 3];
+            }
+        }
+    }
     s.sws = sws_getContext(int(width), kLines, AV_PIX_FMT_YUV422P10LE, int(width), kLines, AV_PIX_FMT_BGRA,
                            SWS_POINT, nullptr, nullptr, nullptr);
+    if (s.sws) {
+        const int* matrix = sws_getCoefficients(sd ? SWS_CS_ITU601 : SWS_CS_ITU709);
+        sws_setColorspaceDetails(s.sws, matrix, 0, matrix, 1, 0, 1 << 16, 1 << 16);
+    }
     s.outStride = int(width) * 4;
     s.out.resize(size_t(s.outStride) * kLines);
 }
 
 SwscaleToBgra::~SwscaleToBgra() = default;
 
-bool SwscaleToBgra::Ok() const { return mState->sws != nullptr && mState->in != nullptr; }
+bool SwscaleToBgra::Ok() const {
+    return mState->sws != nullptr && (mState->decoder ? mState->decoder->Ok() : mState->in != nullptr);
+}
 
 bool SwscaleToBgra::operator()() {
     State& s = *mState;
     uint8_t* dst[4] = {s.out.data(), nullptr, nullptr, nullptr};
     int dstStride[4] = {s.outStride, 0, 0, 0};
-    const bool ok = Ok() && sws_scale(s.sws, s.in->data, s.in->linesize, 0, kLines, dst, dstStride) == kLines;
+    const AVFrame* in = s.decoder && Ok() && (*s.decoder)() ? s.decoder->Decoded() : s.in;
+    const bool ok = Ok() && in && sws_scale(s.sws, in->data, in->linesize, 0, kLines, dst, dstStride) == kLines;
     if (!ok) ++s.failures;
     return ok;
 }
 
 long SwscaleToBgra::Failures() const { return mState->failures; }
+
+const uint8_t* SwscaleToBgra::Output() const { return mState->out.data(); }
 
 }  // namespace vyxbench

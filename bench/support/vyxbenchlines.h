@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+struct AVFrame;
+
 namespace vyxbench {
 
 // The start of the next buffer within its page: consecutive buffers start
@@ -117,7 +119,9 @@ private:
 // references rather than copies.
 class FFmpegV210 {
 public:
-    FFmpegV210(uint32_t width, bool encode);
+    // v210: a decoder's packet, kLines lines of V210RowBytes(width) (else
+    // the test line's).
+    FFmpegV210(uint32_t width, bool encode, const uint32_t* v210 = nullptr);
     ~FFmpegV210();
     FFmpegV210(const FFmpegV210&) = delete;
     FFmpegV210& operator=(const FFmpegV210&) = delete;
@@ -133,16 +137,22 @@ public:
     // an encoder, 16-bit sample lines from a decoder), exactly, as
     // CheckOutput does.
     bool Check(benchmark::State& state, const char* what, const void* ours, size_t bytes);
+    // The decoder's last frame, planar 10-bit 4:2:2 (null before the first).
+    const AVFrame* Decoded() const;
 
 private:
     struct State;
     std::unique_ptr<State> mState;
 };
 
-// libswscale from planar 10-bit 4:2:2 to BGRA over width × kLines.
+// libswscale from planar 10-bit 4:2:2 (limited range, the HD matrix or with
+// sd the SD one) to full-range BGRA over width × kLines, from the samples
+// given (16-bit Cb Y Cr Y lines, kLines of them, set out in planes once), or
+// with v210 given (lines of V210RowBytes(width)) from FFmpeg's v210 decoder's
+// frame of them, decoded in each call.
 class SwscaleToBgra {
 public:
-    explicit SwscaleToBgra(uint32_t width);
+    SwscaleToBgra(uint32_t width, const uint16_t* samples, const uint32_t* v210, bool sd);
     ~SwscaleToBgra();
     SwscaleToBgra(const SwscaleToBgra&) = delete;
     SwscaleToBgra& operator=(const SwscaleToBgra&) = delete;
@@ -151,6 +161,8 @@ public:
     // in Failures().
     bool operator()();
     long Failures() const;
+    // The last call's BGRA lines.
+    const uint8_t* Output() const;
 
 private:
     struct State;

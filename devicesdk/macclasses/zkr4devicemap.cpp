@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <poll.h>
 #include <syslog.h>
@@ -129,7 +130,10 @@ void ZKR4WriteDriverLine(const char* severity, const char* operation, const std:
 
 void ZKR4WriteDriverDebugLine(const char* operation, const std::string& body) {
 #if defined(ZKR4_DIALVO)
-    ZKR4WriteDriverLine("DEBUG", operation, body);
+    // Only with the debug switch on: VYX_DEBUG set to anything but "" or "0".
+    const char* debug = std::getenv("VYX_DEBUG");
+    if (debug != nullptr && *debug != '\0' && std::strcmp(debug, "0") != 0)
+        ZKR4WriteDriverLine("DEBUG", operation, body);
 #else
     (void)operation;
     (void)body;

@@ -188,7 +188,7 @@ void MyDocumentController::addApplicationMenus(QMenuBar* bar, MyPlayer* document
   QMenu* file = bar->actions().isEmpty() ? bar->addMenu("File") : bar->actions().first()->menu();
   file->addAction("New", QKeySequence::New, this, [this] { openUntitledDocument(); });
   file->addAction("Open...", QKeySequence::Open, this, [this, document] {
-    auto* panel = new QFileDialog(document, "Open", QString(), "Movies (*.mov *.mp4 *.m4v);;All files (*)");
+    auto* panel = new QFileDialog(document, "Open", QDir::homePath(), "Movies (*.mov *.mp4 *.m4v);;All files (*)");
     panel->setOption(QFileDialog::DontUseNativeDialog);
     panel->setFileMode(QFileDialog::ExistingFile);
     panel->setWindowModality(Qt::WindowModal);

@@ -1,5 +1,6 @@
 #include "MyPlayer.h"
 
+#include <QDir>
 #include <QActionGroup>
 #include <QButtonGroup>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QSpinBox>
 #include <QTimer>
 #include <QUrl>
@@ -174,9 +176,22 @@ OSErr MyPlayer::startVideoOut() {
     return err;
   }
   m_bVideoOutRunning = true;
+  showOutputNote(QString::fromStdString(m_videoOut->missingComponentNote()));
   setupMoviePlayingCompleteCallback();
   if (m_bDSKOn) m_videoOut->setVideoOutDSKMode(5, 0, 0);
   return noErr;
+}
+
+void MyPlayer::showOutputNote(const QString& text) {
+  if (text.isEmpty() && m_outputNote == nullptr) return;
+  if (m_outputNote == nullptr) {
+    m_outputNote = new QLabel(this);
+    m_outputNote->setObjectName(QStringLiteral("outputNote"));
+    m_outputNote->setWordWrap(true);
+    statusBar()->addWidget(m_outputNote, 1);
+  }
+  m_outputNote->setText(text);
+  statusBar()->setVisible(!text.isEmpty());
 }
 
 void MyPlayer::stopVideoOut() {
@@ -312,7 +327,7 @@ void MyPlayer::DSKLoadGraphic() {
   if (!m_bVideoOutRunning || m_videoOut == nullptr) return;
   QStringList filters;
   for (const QByteArray& f : QImageReader::supportedImageFormats()) filters << "*." + QString::fromLatin1(f);
-  auto* panel = new QFileDialog(this, "Load Keyer Graphic", QString(), "Images (" + filters.join(' ') + ")");
+  auto* panel = new QFileDialog(this, "Load Keyer Graphic", QDir::homePath(), "Images (" + filters.join(' ') + ")");
   panel->setOption(QFileDialog::DontUseNativeDialog);
   panel->setFileMode(QFileDialog::ExistingFile);
   panel->setWindowModality(Qt::WindowModal);

@@ -41,6 +41,8 @@ public:
 
   // Output.
   OSErr startVideoOut();
+  // Shows what the output lacks under the movie; an empty text hides it.
+  void showOutputNote(const QString& text);
   void stopVideoOut();
   void resign();
   bool videoOutRunning() const { return m_bVideoOutRunning; }
@@ -139,6 +141,9 @@ private:
          *m_moreInfo = nullptr, *m_markInInfo = nullptr, *m_markOutInfo = nullptr, *m_selectDurationInfo = nullptr,
          *m_timeDiffText = nullptr;
   QProgressBar* m_progressIndicator = nullptr;
+  // What the output lacks (no output component for the movie's format),
+  // shown under the movie; null until there is something to say.
+  QLabel* m_outputNote = nullptr;
   QMutex m_startupLock;
   QTimer* m_timer = nullptr;
   MyVideoOut* m_videoOut = nullptr;

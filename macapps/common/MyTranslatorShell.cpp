@@ -1,5 +1,6 @@
 #include "MyTranslatorShell.h"
 
+#include <QDir>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -60,7 +61,7 @@ int MyTranslatorShell::exec(std::function<QMainWindow*(const QString& path)> ope
     QMenuBar* menus = new QMenuBar;
     QMenu* fileMenu = menus->addMenu("File");
     fileMenu->addAction("Open...", [this, open] {
-        const QString path = QFileDialog::getOpenFileName(nullptr, "Open", QString(), m_openFilter);
+        const QString path = QFileDialog::getOpenFileName(nullptr, "Open", QDir::homePath(), m_openFilter);
         if (!path.isEmpty())
             m_front = open(path);
     });

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "DPXAppLog.h"
 #include "MyCCDataReader.h"
@@ -233,6 +234,7 @@ int MyVideoOut::ChooseBestDisplayModeForImageDescription(ImageDescriptionHandle 
 
 int MyVideoOut::ChooseBestDisplayModeForFormat(uint32_t format, int32_t width, int32_t height, Fixed fps) {
   const uint32_t key = CodecKey(format);
+  if (key != kYuv2) m_missingComponentNote.clear();
   int32_t w = width, h = height;
   bool rateStep = true;  // sub-step 3 may apply
   if ((w == 320 && h == 240) || (w == 640 && h == 480) || (w == 720 && h == 480)) {
@@ -269,7 +271,22 @@ int MyVideoOut::ChooseBestDisplayModeForFormat(uint32_t format, int32_t width, i
   }
   if (key == kYuv2) return answer;
   DPXAppLog("Couldn't find an appropriate mode - settling for mode #%d\n", answer);
-  return ChooseBestDisplayModeForFormat(kYuv2, 720, 486, 0x001DF851);
+  const int fallback = ChooseBestDisplayModeForFormat(kYuv2, 720, 486, 0x001DF851);
+  // The output takes a format through the transfer decompressor for it, a
+  // component module loaded from the component folders.
+  ComponentDescription wanted{VyxFourCC("imdc"), format, VyxFourCC("VyxV"), 0, 0};
+  if (format != 0 && FindNextComponent(0, &wanted) == 0) {
+    const DisplayModeRecord* settled = mode(fallback);
+    char text[400];
+    std::snprintf(text, sizeof text,
+                  "No output component for '%s' was found in the component folders (the transfer decompressor "
+                  "Velko): the output settles for mode #%d%s.",
+                  DPXFourCharText(format).c_str(), fallback,
+                  settled ? (" (" + std::to_string(settled->width) + "x" + std::to_string(settled->height) + ")").c_str()
+                          : "");
+    m_missingComponentNote = text;
+  }
+  return fallback;
 }
 
 Fixed MyVideoOut::frameRate() const {

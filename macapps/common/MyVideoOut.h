@@ -127,6 +127,9 @@ public:
   GWorldPtr outputGWorld() const { return m_VOutputGWorld; }
   MyCCDataReader* ccDataReader() const { return m_CCDataReader; }
   std::string componentName() const;
+  // Set by the last choice of a display mode that settled for a fallback
+  // because no output component takes the format; empty otherwise.
+  const std::string& missingComponentNote() const { return m_missingComponentNote; }
 
 private:
   void readDisplayModes(QTAtomContainer list, int count);
@@ -173,4 +176,5 @@ private:
   ImageSequence m_sequenceID = 0;
   MyCCDataReader* m_CCDataReader = nullptr;
   MyVideoOutDelegate* m_delegate = nullptr;
+  std::string m_missingComponentNote;
 };

@@ -95,7 +95,7 @@ inline int Clamp10(double v) {
 // routine writes the rest.
 inline U32 PackV210Groups(uint8_t* row, const uint16_t* samples, U32 pairs) {
   const U32 groups = pairs / 3;
-  for (U32 g = 0; g < groups; ++g) PackV210Group(row + 16 * g, samples + 12 * g);
+  vyxkernels::PackV210(samples, reinterpret_cast<uint32_t*>(row), 6 * groups);
   return 3 * groups;
 }
 

@@ -129,6 +129,7 @@ StreamsErr StreamsFileMov::OpenWrite() {
   std::memcpy(start.data(), &r, sizeof r);
   start.insert(start.end(), m_tape.begin(), m_tape.end());
   m_journal.Add(kMovJournalStart, start.data(), start.size());
+  if (m_journal.Movie().inode != 0) m_journal.Add(kMovJournalMovie, m_journal.Movie());
   m_journal.Flush();
   return 0;
 }
@@ -670,14 +671,25 @@ StreamsErr StreamsFileMov::CloseWrite() {
   // Whatever the caches gave is in the journal before the movie atom goes out.
   if (m_journal.IsOpen()) KeepJournal();
   const long long end = ConnectionTell();
-  CutToCommonEnd();
+  // Every frame recorded is kept; sound that ended early is told.
+  const uint64_t unheard = EndSoundWithPicture();
+  if (unheard > 0) {
+    const std::string movie = m_file.QueryPath(1).QueryString();
+    std::fprintf(stderr, "%s: the sound ends %llu frame(s) before the picture; every frame of the picture is kept\n",
+                 movie.c_str(), static_cast<unsigned long long>(unheard));
+    Log("StreamsFileMov: %s: the sound ends %llu frame(s) before the picture\n", movie.c_str(),
+        static_cast<unsigned long long>(unheard));
+  }
   FinishTables();
   m_writeFailed = false;
   bool finished = AntiParseAtom(Fcc("moov"), 0, nullptr, 0) && !m_writeFailed;
   const long long moovEnd = ConnectionTell();
   if (!finished && result == 0) result = 5;
+  // A set media data size means a finished movie: it is written only
+  // behind a whole movie atom, and a movie without it is rebuilt from its
+  // journal at the next start.
   uint64_t size = static_cast<uint64_t>(end);
-  if (ConnectionSeek(true, 8) != 0 || !ConnectionWrite(&size, 8, StreamsByteOrder_Big64, false)) {
+  if (finished && (ConnectionSeek(true, 8) != 0 || !ConnectionWrite(&size, 8, StreamsByteOrder_Big64, false))) {
     finished = false;
     if (result == 0) result = 5;
   }
@@ -716,29 +728,19 @@ uint64_t SampleCount(const CMovTrack& t) { return t.stsz.entries.empty() ? 0 : t
 
 }  // namespace
 
-// Every track ends where the shortest of the picture and the sound tracks
-// ends, to within half a frame: sound longer than the picture by more is
-// cut to it, a picture longer than its sound by more loses its last frames,
-// and sound tracks are cut to the shortest. Captions end with the picture.
-void StreamsFileMov::CutToCommonEnd() {
+// The picture keeps every frame. Sound tracks end where the shortest of
+// them ends; sound past the picture by half a frame or more is cut to it
+// (less is the rounding of the frames' sample counts). Captions end with
+// the picture. The answer is the number of whole frames the picture runs
+// past the sound when that is more than one, else 0.
+uint64_t StreamsFileMov::EndSoundWithPicture() {
   CMovHeader& h = *m_header;
   // A sound track none of whose chunks reached the file (a rebuild's, or
-  // one whose first write failed) goes, and so does all the sound when the
-  // shortest track is under half a frame: the picture is not cut to nothing.
-  const CMovTrack* picture = GetTrackBySubtype(0, kVide);
-  double least = -1;
-  for (unsigned int k = 0; const CMovTrack* a = GetTrackBySubtype(k, kSoun); ++k) {
-    if (SampleCount(*a) == 0 || a->mdhd.timeScale == 0) continue;
-    const double seconds = static_cast<double>(SampleCount(*a)) / a->mdhd.timeScale;
-    if (least < 0 || seconds < least) least = seconds;
-  }
-  const bool noSound = picture != nullptr && picture->chunkCount > 0 && !picture->stts.entries.empty() &&
-                       picture->mdhd.timeScale != 0 && least >= 0 &&
-                       least < 0.5 * picture->stts.entries[0].sampleDuration / picture->mdhd.timeScale;
+  // one whose first write failed) goes.
   unsigned int kept = 0;
   for (unsigned int i = 0; i < m_trackCount; ++i) {
     CMovTrack* t = m_tracks[i];
-    if (t != nullptr && t->hdlr.componentSubtype == kSoun && (noSound || SampleCount(*t) == 0)) {
+    if (t != nullptr && t->hdlr.componentSubtype == kSoun && SampleCount(*t) == 0) {
       delete t;
       continue;
     }
@@ -750,30 +752,22 @@ void StreamsFileMov::CutToCommonEnd() {
   m_trackCount = kept;
   CMovTrack* v = GetTrackBySubtype(0, kVide);
   CMovTrack* first = GetTrackBySubtype(0, kSoun);
-  if (first == nullptr) return;
+  if (v != nullptr && !v->stts.entries.empty() && v->mdhd.timeScale != 0)
+    // The movie lasts as long as its picture.
+    UpdateDurations(*v, VyxTimeBase(v->mdhd.timeScale, v->stts.entries[0].sampleDuration));
+  if (first == nullptr) return 0;
   uint64_t sound = UINT64_MAX;
   for (unsigned int k = 0; CMovTrack* a = GetTrackBySubtype(k, kSoun); ++k) sound = std::min(sound, SampleCount(*a));
   const uint32_t rate = first->mdhd.timeScale;
+  uint64_t unheard = 0;
   if (v != nullptr && rate != 0 && !v->stts.entries.empty() && v->mdhd.timeScale != 0) {
     const double frameSeconds = static_cast<double>(v->stts.entries[0].sampleDuration) / v->mdhd.timeScale;
-    uint64_t frames = v->chunkCount;
-    if (frameSeconds > 0) {
-      const double heard = static_cast<double>(sound) / rate / frameSeconds + 0.5;
-      frames = std::min<uint64_t>(frames, static_cast<uint64_t>(heard));
-    }
-    if (frames < v->chunkCount) {
-      v->co64.entries.resize(frames);
-      v->stsz.entries.resize(frames);
-      v->chunkCount = static_cast<uint32_t>(frames);
-      v->stts.entries.assign(1, {v->chunkCount, v->stts.entries[0].sampleDuration});
-    }
-    // The movie lasts as long as its picture.
-    UpdateDurations(*v, VyxTimeBase(v->mdhd.timeScale, v->stts.entries[0].sampleDuration));
-    // Sound past the picture by less than half a frame is the rounding of
-    // the frames' sample counts: kept.
+    const uint64_t frames = v->chunkCount;
     const double pictureSamples = static_cast<double>(frames) * frameSeconds * rate;
     if (static_cast<double>(sound) >= pictureSamples + frameSeconds * rate / 2)
       sound = static_cast<uint64_t>(std::llround(pictureSamples));
+    const double frameSamples = frameSeconds * rate, missing = pictureSamples - static_cast<double>(sound);
+    if (frameSamples > 0 && missing > frameSamples) unheard = static_cast<uint64_t>(missing / frameSamples);
     if (CMovTrack* cc = GetTrackBySubtype(0, kClcp); cc != nullptr && SampleCount(*cc) > frames) {
       h.captionSampleCount -= SampleCount(*cc) - frames;
       KeepSamples(*cc, frames);
@@ -790,6 +784,7 @@ void StreamsFileMov::CutToCommonEnd() {
     h.selectionDuration = static_cast<uint32_t>(h.duration);
   }
   if (CMovTrack* cc = GetTrackBySubtype(0, kClcp)) cc->tkhd.duration = cc->mdhd.duration = h.duration;
+  return unheard;
 }
 
 // The tables as a movie atom shows them: next track ID, durations of the

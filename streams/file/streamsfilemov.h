@@ -14,6 +14,12 @@
 #include "streamsfilemovjournal.h"
 #include "streamsfilemovtrack.h"
 
+struct StreamsMovRecovering;
+// Where a movie atom lies in its file.
+struct StreamsMovAtomPlace {
+  uint64_t at = 0, size = 0;
+};
+
 // What the rebuilding of an unfinished movie found.
 struct StreamsMovRecovery {
   std::string movie;      // the movie the journal belongs to
@@ -77,14 +83,15 @@ public:
     kMovieFinished = 4,     // a finished movie, left as it is; the journal beside it is to be set aside
     kMovieNotSynced = 5,    // a finished movie whose close could not sync it; its journal is gone
     kMovieEmpty = 6,        // a movie of its header alone: removed with its journal
+    kMovieTaken = 7,        // a finished movie beside its own journal (a stop cut off): the journal is gone
   };
   // Gives the movie of a journal left by a writer that never closed it its
   // movie atom: every sample the journal names and the file holds whole, the
-  // bytes behind the last of them cut off, every track cut to where the
-  // shortest ends. The journal is removed once the movie is finished. A
-  // finished movie, or one the journal was not written with, is never
-  // changed. outcome.error says why for every result but kRecovered,
-  // kRecordingRunning and kMovieEmpty.
+  // bytes behind the last of them cut off, sound past the picture cut to
+  // it. The journal is removed once the movie is finished. A finished movie,
+  // or one the journal was not written with, is never changed.
+  // outcome.error says why for every result but kRecovered,
+  // kRecordingRunning, kMovieEmpty and kMovieTaken.
   static RecoverResult Recover(const std::string& journal, StreamsMovRecovery& outcome);
 
   // The movie as held, for inspection.
@@ -116,8 +123,13 @@ private:
   StreamsErr WriteRecord(StreamsData& data);
   StreamsErr KeepJournal();
   void NoteFirstSample(long long offset, const void* bytes, size_t size);
-  void CutToCommonEnd();
+  uint64_t EndSoundWithPicture();
   void FinishTables();
+  // The steps of Recover once both files are open and read.
+  bool Replayed(const StreamsMovRecovering& r, std::vector<uint8_t>& moov, uint64_t& end, StreamsMovRecovery& outcome);
+  // tied: the journal names this movie file; other: it names another.
+  static RecoverResult RecoverFinished(StreamsMovRecovering& r, const StreamsMovAtomPlace& atom, bool tied, bool other);
+  static RecoverResult RebuildAndCut(StreamsMovRecovering& r);
   // Enters one journal record; false when it is damaged.
   bool Replay(const MovJournalEntry& e, uint64_t fileSize, uint64_t& dataEnd);
   // Replays a journal over a file of fileSize bytes; the movie atom comes

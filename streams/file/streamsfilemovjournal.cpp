@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -12,6 +14,11 @@
 #include <ctime>
 #include <mutex>
 #include <thread>
+
+#include "streamsfilefd.h"
+
+using streamsfile::FolderOf;
+using streamsfile::WriteAll;
 
 namespace {
 
@@ -34,28 +41,11 @@ long long Now() {
   return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
 }
 
-bool WriteAll(int fd, const uint8_t* p, size_t n) {
-  while (n > 0) {
-    const ssize_t done = ::write(fd, p, n);
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return false;
-    p += done;
-    n -= static_cast<size_t>(done);
-  }
-  return true;
-}
-
 std::mutex gSyncMutex;
 StreamsFileMovJournal::SyncFunction gSync;
 
 int PlainSync(StreamsFileMovJournal::SyncTarget what, int fd) {
   return what == StreamsFileMovJournal::kSyncFolder ? ::fsync(fd) : ::fdatasync(fd);
-}
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 }  // namespace
@@ -64,10 +54,9 @@ std::string FolderOf(const std::string& path) {
 // its own. Asked while it syncs, it syncs once more after.
 class StreamsFileMovJournal::Syncer {
 public:
-  Syncer(const std::string& movie, int journalFd, SyncFunction sync)
-      : m_movie(movie), m_journalFd(journalFd), m_sync(std::move(sync)) {
-    // The file the movie's writer writes, wherever its name leads.
-    m_movieFd = ::open(movie.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  // Takes movieFd, the file the movie's writer writes.
+  Syncer(const std::string& movie, int movieFd, int journalFd, SyncFunction sync)
+      : m_movie(movie), m_journalFd(journalFd), m_movieFd(movieFd), m_sync(std::move(sync)) {
     m_folderFd = ::open(FolderOf(movie).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (!m_sync) m_sync = PlainSync;
     if (m_movieFd >= 0) m_thread = std::thread([this] { Run(); });
@@ -126,7 +115,7 @@ private:
 
   const std::string m_movie;
   const int m_journalFd;
-  int m_movieFd = -1, m_folderFd = -1;
+  int m_movieFd, m_folderFd = -1;
   SyncFunction m_sync;
   std::mutex m_mutex;
   std::condition_variable m_wake;
@@ -159,26 +148,26 @@ bool StreamsFileMovJournal::Open(const std::string& movie) {
   Close(false);
   if (movie.empty()) return false;
   m_path = PathFor(movie);
+  m_movie = MovJournalMovieRecord{};
   // A file already there, or a link, may be another recording's journal or
-  // anyone's file: it is neither followed nor emptied.
-  m_fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  // anyone's file: it is neither followed nor emptied. The journal is never
+  // seen under its name unlocked, nor without its first bytes.
+  std::vector<uint8_t> begin;
+  StreamsMovJournalBegin(begin);
+  m_fd = streamsfile::CreateLocked(m_path, kSuffix, begin.data(), begin.size(), 0644, false);
   if (m_fd < 0) return false;
-  if (flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
-    const int error = errno;
-    ::close(m_fd);
-    m_fd = -1;
-    errno = error;
-    return false;
-  }
   m_pending.clear();
-  StreamsMovJournalBegin(m_pending);
   m_flushed = false;
   SyncFunction sync;
   {
     std::lock_guard<std::mutex> lock(gSyncMutex);
     sync = gSync;
   }
-  m_syncer = std::make_unique<Syncer>(movie, m_fd, std::move(sync));
+  // The file the movie's writer writes, wherever its name leads; its
+  // identity ties the journal to it.
+  const int movieFd = ::open(movie.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (movieFd >= 0) StreamsMovJournalIdentify(movieFd, m_movie);
+  m_syncer = std::make_unique<Syncer>(movie, movieFd, m_fd, std::move(sync));
   return true;
 }
 
@@ -228,6 +217,26 @@ bool StreamsFileMovJournal::Close(bool remove) {
 }
 
 uint32_t StreamsMovJournalCheck(const uint8_t* bytes, size_t size) { return Check(bytes, size); }
+
+bool StreamsMovJournalIdentify(int fd, MovJournalMovieRecord& out) {
+  out = MovJournalMovieRecord{};
+  struct statx st {};
+  if (::statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &st) == 0) {
+    out.device = makedev(st.stx_dev_major, st.stx_dev_minor);
+    out.inode = st.stx_ino;
+    if (st.stx_mask & STATX_BTIME) out.born = st.stx_btime.tv_sec * 1000000000LL + st.stx_btime.tv_nsec;
+    return true;
+  }
+  struct stat plain {};
+  if (::fstat(fd, &plain) != 0) return false;
+  out.device = plain.st_dev;
+  out.inode = plain.st_ino;
+  return true;
+}
+
+bool StreamsMovJournalSameMovie(const MovJournalMovieRecord& a, const MovJournalMovieRecord& b) {
+  return a.device == b.device && a.inode == b.inode && (a.born == 0 || b.born == 0 || a.born == b.born);
+}
 
 void StreamsMovJournalBegin(std::vector<uint8_t>& to) { to.insert(to.end(), kMagic, kMagic + sizeof kMagic); }
 

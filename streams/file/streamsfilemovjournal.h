@@ -30,6 +30,7 @@ enum MovJournalKind : uint32_t {
   kMovJournalFirstSample = 11,   // MovJournalFirstSampleRecord
   kMovJournalClosed = 12,        // MovJournalClosedRecord
   kMovJournalRebuild = 13,       // MovJournalRebuildRecord
+  kMovJournalMovie = 14,         // MovJournalMovieRecord, after the start record
 };
 
 struct MovJournalStartRecord {
@@ -88,6 +89,14 @@ struct MovJournalFirstSampleRecord {
 };
 constexpr uint32_t kFirstSampleChecked = 65536;
 
+// The movie file the journal was made for, as the system knows it: a
+// journal beside another file (another take's, or a copy) is not its own.
+// born is the file's creation time in nanoseconds, 0 where not known.
+struct MovJournalMovieRecord {
+  uint64_t device, inode;
+  int64_t born;
+};
+
 // The close wrote the movie atom at `end` (the media data's size) but the
 // movie could not be synced: the finished movie may not be whole on disk.
 struct MovJournalClosedRecord {
@@ -127,11 +136,15 @@ public:
   static std::string PathFor(const std::string& movie) { return movie + kSuffix; }
 
   // Creates the journal of this movie, held locked while it is written, so
-  // that no recovery takes a recording still running. Neither an existing
+  // that no recovery takes a recording still running; it appears under its
+  // name only locked and holding its header. Neither an existing
   // file of that name nor a link is opened: false, with errno set (EEXIST
   // for a name that is taken), when it cannot be made.
   bool Open(const std::string& movie);
   const std::string& Path() const { return m_path; }
+  // The movie file as it was when the journal was made; all zero when it
+  // could not be opened.
+  const MovJournalMovieRecord& Movie() const { return m_movie; }
   bool IsOpen() const { return m_fd >= 0; }
   void Add(MovJournalKind kind, const void* body, size_t size);
   template <class T>
@@ -158,6 +171,7 @@ private:
   std::unique_ptr<Syncer> m_syncer;
   int m_fd = -1;
   std::string m_path;
+  MovJournalMovieRecord m_movie{};
   std::vector<uint8_t> m_pending;
   long long m_lastFlush = 0;
   bool m_flushed = false;
@@ -176,6 +190,10 @@ void StreamsMovJournalBegin(std::vector<uint8_t>& to);
 void StreamsMovJournalAppend(std::vector<uint8_t>& to, MovJournalKind kind, const void* body, size_t size);
 // The check the first-sample record holds of bytes.
 uint32_t StreamsMovJournalCheck(const uint8_t* bytes, size_t size);
+// The identity of the open file fd; false when it cannot be read.
+bool StreamsMovJournalIdentify(int fd, MovJournalMovieRecord& out);
+// Whether two identities name one file.
+bool StreamsMovJournalSameMovie(const MovJournalMovieRecord& a, const MovJournalMovieRecord& b);
 
 // Splits journal bytes into records, from the header on; a record cut short
 // (the writer died while writing it) and anything after it are dropped.

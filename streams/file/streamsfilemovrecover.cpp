@@ -12,8 +12,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "streamsfilefd.h"
 #include "streamsfilemov.h"
 #include "streamsfourcc.h"
+
+using streamsfile::ReadAt;
+using streamsfile::WriteAll;
 
 namespace {
 
@@ -64,30 +68,6 @@ bool Take(const MovJournalEntry& e, Use use) {
   T r;
   if (!Body(e, r)) return false;
   use(r);
-  return true;
-}
-
-bool ReadAll(int fd, std::vector<uint8_t>& out, size_t size) {
-  out.resize(size);
-  size_t at = 0;
-  while (at < size) {
-    const ssize_t n = ::pread(fd, out.data() + at, size - at, static_cast<off_t>(at));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    at += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool WriteAll(int fd, const uint8_t* p, size_t n, off_t at) {
-  while (n > 0) {
-    const ssize_t done = ::pwrite(fd, p, n, at);
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return false;
-    p += done;
-    n -= static_cast<size_t>(done);
-    at += done;
-  }
   return true;
 }
 
@@ -174,6 +154,7 @@ bool StreamsFileMov::Replay(const MovJournalEntry& e, uint64_t fileSize, uint64_
     case kMovJournalFirstSample:
     case kMovJournalClosed:
     case kMovJournalRebuild:
+    case kMovJournalMovie:
       return true;
     case kMovJournalCaptions: {
       MovJournalCaptionsRecord r;
@@ -202,12 +183,12 @@ bool StreamsFileMov::Rebuild(const std::vector<MovJournalEntry>& records, uint64
   if (records.empty() || records[0].kind != kMovJournalStart || !Replay(records[0], fileSize, dataEnd)) return false;
   for (size_t i = 1; i < records.size() && Replay(records[i], fileSize, dataEnd); ++i) {
   }
-  // The clip ends where its picture and all its sound end, and so does its
-  // media data.
+  // The clip keeps every whole frame, its sound cut where it runs past the
+  // picture; the media data ends with the last sample kept.
   std::vector<uint32_t> captionRecords;
   if (const CMovTrack* cc = GetTrackBySubtype(0, Fcc("clcp")))
     for (const auto& e : cc->stsc.entries) captionRecords.push_back(e.samplesPerChunk);
-  CutToCommonEnd();
+  EndSoundWithPicture();
   dataEnd = kMdatHeader;
   for (const CMovTrack* t : m_tracks) {
     if (t == nullptr) continue;
@@ -238,29 +219,6 @@ bool StreamsFileMov::Rebuild(const std::vector<MovJournalEntry>& records, uint64
 }
 
 namespace {
-
-// The records of one kind, the last one first found from the end.
-template <class T>
-bool LastOf(const std::vector<MovJournalEntry>& records, MovJournalKind kind, T& out) {
-  for (auto e = records.rbegin(); e != records.rend(); ++e)
-    if (e->kind == kind && e->size >= sizeof out) {
-      std::memcpy(&out, e->body, sizeof out);
-      return true;
-    }
-  return false;
-}
-
-bool ReadAt(int fd, std::vector<uint8_t>& out, uint64_t at, size_t size) {
-  out.resize(size);
-  size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::pread(fd, out.data() + done, size - done, static_cast<off_t>(at + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
 
 uint64_t Be(const uint8_t* p, int bytes) {
   uint64_t v = 0;
@@ -296,177 +254,313 @@ bool Tiles(const std::vector<uint8_t>& b, size_t at, size_t end, int depth) {
   return true;
 }
 
-// A movie whose media data has its size, and a movie atom behind it that
-// parses whole up to the file's end: a finished movie, never cut.
-bool Finished(int fd, uint64_t mdatEnd, uint64_t fileSize) {
+// A movie whose media data has its size, and behind it a movie atom that
+// parses whole, past any free, skip, wide and uuid atoms (what tools that
+// rewrite a movie atom leave); bytes after the movie atom are not looked
+// at (a copy padded to whole blocks, anything appended). Such a movie is
+// finished and never cut.
+bool FinishedMovie(int fd, uint64_t mdatEnd, uint64_t fileSize, StreamsMovAtomPlace& found) {
   constexpr uint64_t kMaxMoov = uint64_t{1} << 30;
-  if (mdatEnd < kMdatHeader || mdatEnd > fileSize || fileSize - mdatEnd < 8 || fileSize - mdatEnd > kMaxMoov) return false;
-  std::vector<uint8_t> moov;
-  if (!ReadAt(fd, moov, mdatEnd, static_cast<size_t>(fileSize - mdatEnd))) return false;
-  return Be(&moov[4], 4) == Fcc("moov") && Tiles(moov, 0, moov.size(), 0);
+  if (mdatEnd < kMdatHeader || mdatEnd > fileSize) return false;
+  static const uint32_t kSkipped[] = {Fcc("free"), Fcc("skip"), Fcc("wide"), Fcc("uuid")};
+  for (uint64_t at = mdatEnd; fileSize - at >= 8;) {
+    std::vector<uint8_t> head;
+    if (!ReadAt(fd, head, at, static_cast<size_t>(std::min<uint64_t>(16, fileSize - at)))) return false;
+    uint64_t size = Be(&head[0], 4);
+    const uint32_t type = static_cast<uint32_t>(Be(&head[4], 4));
+    uint64_t header = 8;
+    if (size == 1) {
+      if (head.size() < 16) return false;
+      size = Be(&head[8], 8);
+      header = 16;
+    }
+    if (size == 0) size = fileSize - at;  // to the file's end
+    if (size < header || size > fileSize - at) return false;
+    if (type == Fcc("moov")) {
+      std::vector<uint8_t> moov;
+      if (size > kMaxMoov || !ReadAt(fd, moov, at, static_cast<size_t>(size))) return false;
+      // A size of 0 (to the file's end) reads as the atom's whole size.
+      if (header == 8 && Be(&moov[0], 4) == 0)
+        for (int i = 0; i < 4; ++i) moov[i] = static_cast<uint8_t>(size >> (24 - 8 * i));
+      if (!Tiles(moov, 0, moov.size(), 0)) return false;
+      found = {at, size};
+      return true;
+    }
+    if (std::find(std::begin(kSkipped), std::end(kSkipped), type) == std::end(kSkipped)) return false;
+    at += size;
+  }
+  return false;
 }
 
 // Errors of a movie or journal that may pass: a rebuild tried again later
 // may succeed.
-bool Passing(int error) { return error != ENOENT && error != ELOOP && error != EISDIR && error != ENOTDIR; }
+bool MayPass(int error) { return error != ENOENT && error != ELOOP && error != EISDIR && error != ENOTDIR; }
+
+struct Fd {
+  int fd = -1;
+  Fd() = default;
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Whether the movie is the one the journal was written with: the same
+// file as the system knows it, holding the first sample the journal names.
+// A journal from before files were named ties by its first sample alone.
+enum class Tie { kHolds, kFails, kOld };
 
 }  // namespace
 
-StreamsFileMov::RecoverResult StreamsFileMov::Recover(const std::string& journal, StreamsMovRecovery& outcome) {
-  outcome = StreamsMovRecovery();
-  const std::string suffix = StreamsFileMovJournal::kSuffix;
-  if (journal.size() <= suffix.size() || journal.compare(journal.size() - suffix.size(), suffix.size(), suffix) != 0) {
-    outcome.error = "the file is no movie journal";
-    return kRecoverFailed;
-  }
-  outcome.movie = journal.substr(0, journal.size() - suffix.size());
-  auto fail = [&](const std::string& why, RecoverResult result = kRecoverFailed) {
+// What a recovery works on, step by step.
+struct StreamsMovRecovering {
+  StreamsMovRecovering(const std::string& path, StreamsMovRecovery& found) : journal(path), outcome(found) {}
+  std::string journal;
+  StreamsMovRecovery& outcome;
+  Fd log, movie;
+  std::vector<uint8_t> bytes;  // the journal's
+  std::vector<MovJournalEntry> records;
+  uint64_t fileSize = 0;
+  uint64_t mdatEnd = 0;  // the media data's size in the movie's header
+  MovJournalRebuildRecord rebuild{};
+  bool rebuilding = false;  // the journal names a rebuild under way
+
+  using Result = StreamsFileMov::RecoverResult;
+  Result Fail(const std::string& why, Result result = StreamsFileMov::kRecoverFailed) {
     outcome.error = why;
     return result;
-  };
-  auto system = [&](const char* what, RecoverResult result) {
-    return fail(std::string(what) + ": " + std::strerror(errno), result);
-  };
+  }
+  Result System(const char* what, Result result) { return Fail(std::string(what) + ": " + std::strerror(errno), result); }
   // A failure that may pass keeps the journal where it is.
-  auto passing = [&](const char* what) { return system(what, Passing(errno) ? kRecoverLater : kRecoverFailed); };
+  Result Passing(const char* what) {
+    return System(what, MayPass(errno) ? StreamsFileMov::kRecoverLater : StreamsFileMov::kRecoverFailed);
+  }
+};
 
-  // Neither file is followed when it is a link nor waited on when it is a
-  // FIFO or a device: only regular files are rebuilt.
-  const int log = ::open(journal.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (log < 0) {
+namespace {
+
+using Result = StreamsFileMov::RecoverResult;
+constexpr Result kGoOn = static_cast<Result>(-1);
+
+// The records of one kind, the last one first found from the end.
+template <class T>
+bool LastOf(const std::vector<MovJournalEntry>& records, MovJournalKind kind, T& out) {
+  for (auto e = records.rbegin(); e != records.rend(); ++e)
+    if (e->kind == kind && e->size >= sizeof out) {
+      std::memcpy(&out, e->body, sizeof out);
+      return true;
+    }
+  return false;
+}
+
+// The journal opened, locked against a writer that still runs, and read.
+// Neither file is followed when it is a link nor waited on when it is a
+// FIFO or a device: only regular files are rebuilt.
+Result OpenJournal(StreamsMovRecovering& r) {
+  const std::string& journal = r.journal;
+  r.log.fd = ::open(journal.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (r.log.fd < 0) {
     const int error = errno;
-    if (error == ELOOP) return fail("the journal is a link, not a recording's journal");
+    if (error == ELOOP) return r.Fail("the journal is a link, not a recording's journal");
     // Gone since the folder was read: its recording ended.
-    if (error == ENOENT) return kRecordingRunning;
+    if (error == ENOENT) return StreamsFileMov::kRecordingRunning;
     // Another user's: a recording of theirs that runs holds it.
     if (error == EACCES) {
       const int look = ::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
       const bool held = look >= 0 && flock(look, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
       if (look >= 0) ::close(look);
-      if (held) return kRecordingRunning;
+      if (held) return StreamsFileMov::kRecordingRunning;
     }
     errno = error;
-    return passing("the journal cannot be opened");
+    return r.Passing("the journal cannot be opened");
   }
-  struct Closer {
-    int fd;
-    ~Closer() {
-      if (fd >= 0) ::close(fd);
-    }
-  } logCloser{log};
   struct stat info {};
-  if (fstat(log, &info) != 0) return passing("the journal cannot be read");
-  if (!S_ISREG(info.st_mode)) return fail("the journal is not a regular file");
-  if (flock(log, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EWOULDBLOCK) return kRecordingRunning;
-    return system("the journal cannot be locked", kRecoverLater);
+  if (fstat(r.log.fd, &info) != 0) return r.Passing("the journal cannot be read");
+  if (!S_ISREG(info.st_mode)) return r.Fail("the journal is not a regular file");
+  if (flock(r.log.fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) return StreamsFileMov::kRecordingRunning;
+    return r.System("the journal cannot be locked", StreamsFileMov::kRecoverLater);
   }
-  if (info.st_size > kMaxJournal) return fail("the journal is larger than any recording's");
-  std::vector<uint8_t> bytes;
-  if (!ReadAll(log, bytes, static_cast<size_t>(info.st_size))) return system("the journal cannot be read", kRecoverLater);
-  std::vector<MovJournalEntry> records;
-  if (!StreamsMovJournalRecords(bytes, records) || records.empty() || records[0].kind != kMovJournalStart)
-    return fail("the journal is damaged");
+  // Removed (or replaced) before the lock was taken: its recording ended.
+  struct stat named {};
+  if (::lstat(journal.c_str(), &named) != 0 || named.st_dev != info.st_dev || named.st_ino != info.st_ino)
+    return StreamsFileMov::kRecordingRunning;
+  if (info.st_size > kMaxJournal) return r.Fail("the journal is larger than any recording's");
+  if (!ReadAt(r.log.fd, r.bytes, 0, static_cast<size_t>(info.st_size)))
+    return r.System("the journal cannot be read", StreamsFileMov::kRecoverLater);
+  if (!StreamsMovJournalRecords(r.bytes, r.records) || r.records.empty() || r.records[0].kind != kMovJournalStart)
+    return r.Fail("the journal is damaged");
+  r.rebuilding = LastOf(r.records, kMovJournalRebuild, r.rebuild) && r.rebuild.end >= kMdatHeader &&
+                 r.rebuild.fileSize >= r.rebuild.end;
+  return kGoOn;
+}
 
-  const int movie = ::open(outcome.movie.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (movie < 0) {
-    if (errno == ELOOP) return fail("the movie is a link; it was left as it is");
-    return passing("the movie cannot be opened");
+Result OpenMovie(StreamsMovRecovering& r) {
+  r.movie.fd = ::open(r.outcome.movie.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (r.movie.fd < 0) {
+    if (errno == ELOOP) return r.Fail("the movie is a link; it was left as it is");
+    return r.Passing("the movie cannot be opened");
   }
-  Closer movieCloser{movie};
-  if (fstat(movie, &info) != 0) return passing("the movie cannot be read");
-  if (!S_ISREG(info.st_mode)) return fail("the movie is not a regular file; it was left as it is");
-  const uint64_t fileSize = static_cast<uint64_t>(info.st_size);
-  std::vector<uint8_t> head;
-  const uint8_t mdat[8] = {0, 0, 0, 1, 'm', 'd', 'a', 't'};
-  const size_t got = static_cast<size_t>(std::min<uint64_t>(fileSize, kMdatHeader));
-  if (!ReadAt(movie, head, 0, got)) return system("the movie cannot be read", kRecoverLater);
-  // An empty file (nothing read, no bytes to compare) counts as the header's start.
-  const bool ours = got == 0 || std::memcmp(head.data(), mdat, std::min(got, sizeof mdat)) == 0;
-  // Killed before anything but its header reached the disk: nothing to keep.
-  if (ours && fileSize <= kMdatHeader && std::all_of(head.begin() + std::min(got, sizeof mdat), head.end(), [](uint8_t b) { return b == 0; })) {
-    if (::unlink(outcome.movie.c_str()) != 0) return system("the movie cannot be removed", kRecoverLater);
-    ::unlink(journal.c_str());
-    return kMovieEmpty;
-  }
-  if (got < kMdatHeader || !ours) return fail("the movie does not start with its media data; it was left as it is");
+  struct stat info {};
+  if (fstat(r.movie.fd, &info) != 0) return r.Passing("the movie cannot be read");
+  if (!S_ISREG(info.st_mode)) return r.Fail("the movie is not a regular file; it was left as it is");
+  r.fileSize = static_cast<uint64_t>(info.st_size);
+  if (r.rebuilding && r.rebuild.end > r.fileSize) r.rebuilding = false;
+  return kGoOn;
+}
 
-  // A finished movie is never rebuilt. The journal may be the one its own
-  // close kept (the movie could not be synced), that of a rebuild cut off
-  // before it removed its journal, or a stale copy.
-  const uint64_t mdatEnd = Be(&head[8], 8);
-  MovJournalRebuildRecord rebuild{};
-  const bool rebuilding = LastOf(records, kMovJournalRebuild, rebuild) && rebuild.end >= kMdatHeader &&
-                          rebuild.end <= fileSize && rebuild.fileSize >= rebuild.end;
+Tie TieOf(StreamsMovRecovering& r, bool& unreadable) {
+  unreadable = false;
+  MovJournalMovieRecord made{};
+  const bool named = LastOf(r.records, kMovJournalMovie, made);
+  if (named) {
+    MovJournalMovieRecord now{};
+    if (!StreamsMovJournalIdentify(r.movie.fd, now)) {
+      unreadable = true;
+      return Tie::kFails;
+    }
+    if (!StreamsMovJournalSameMovie(made, now)) return Tie::kFails;
+  }
+  MovJournalFirstSampleRecord first{};
+  if (LastOf(r.records, kMovJournalFirstSample, first)) {
+    const size_t checked = std::min<size_t>(first.size, kFirstSampleChecked);
+    std::vector<uint8_t> sample;
+    if (first.offset <= r.fileSize && checked <= r.fileSize - first.offset) {
+      if (!ReadAt(r.movie.fd, sample, first.offset, checked)) {
+        unreadable = true;
+        return Tie::kFails;
+      }
+      if (StreamsMovJournalCheck(sample.data(), checked) != first.check) return Tie::kFails;
+    }
+  }
+  return named ? Tie::kHolds : Tie::kOld;
+}
+
+}  // namespace
+
+bool StreamsFileMov::Replayed(const StreamsMovRecovering& r, std::vector<uint8_t>& moov, uint64_t& end,
+                              StreamsMovRecovery& outcome) {
+  if (!Rebuild(r.records, r.rebuilding ? r.rebuild.fileSize : r.fileSize, moov, end)) return false;
+  if (const CMovTrack* v = GetTrackBySubtype(0, Fcc("vide"))) outcome.frames = v->stsz.entries.size();
+  if (const CMovTrack* a = GetTrackBySubtype(0, Fcc("soun")))
+    outcome.samples = a->stsz.entries.empty() ? 0 : a->stsz.entries[0].size;
+  if (m_header->timeScale != 0) outcome.seconds = static_cast<double>(m_header->duration) / m_header->timeScale;
+  return true;
+}
+
+// A finished movie is never rebuilt. The journal beside it may be the one
+// its own close kept (the movie could not be synced), that of a rebuild cut
+// off before it removed its journal, its own left by a stop cut off before
+// it removed it, or a stale copy or another movie's.
+StreamsFileMov::RecoverResult StreamsFileMov::RecoverFinished(StreamsMovRecovering& r, const StreamsMovAtomPlace& atom,
+                                                             bool tied, bool other) {
+  std::vector<uint8_t> there;
   StreamsFileMov mov;
   std::vector<uint8_t> moov;
   uint64_t end = 0;
-  auto replay = [&] {
-    if (!mov.Rebuild(records, rebuilding ? rebuild.fileSize : fileSize, moov, end)) return false;
-    if (const CMovTrack* v = mov.GetTrackBySubtype(0, Fcc("vide"))) outcome.frames = v->stsz.entries.size();
-    if (const CMovTrack* a = mov.GetTrackBySubtype(0, Fcc("soun")))
-      outcome.samples = a->stsz.entries.empty() ? 0 : a->stsz.entries[0].size;
-    if (mov.m_header->timeScale != 0)
-      outcome.seconds = static_cast<double>(mov.m_header->duration) / mov.m_header->timeScale;
-    return true;
-  };
-  if (mdatEnd != 0 && Finished(movie, mdatEnd, fileSize)) {
-    std::vector<uint8_t> there;
-    if (rebuilding && rebuild.end == mdatEnd && replay() && end == mdatEnd &&
-        ReadAt(movie, there, mdatEnd, static_cast<size_t>(fileSize - mdatEnd)) && there == moov) {
-      // The rebuild had finished all but removing its journal.
-      if (StreamsFileMovJournal::SyncNow(StreamsFileMovJournal::kSyncMovie, movie) != 0)
-        return system("the movie cannot be saved to the disk", kRecoverLater);
-      ::unlink(journal.c_str());
-      return kRecovered;
-    }
-    MovJournalClosedRecord closed{};
-    if (LastOf(records, kMovJournalClosed, closed) && closed.end == mdatEnd && closed.end + closed.moovBytes == fileSize) {
-      ::unlink(journal.c_str());
-      return fail("its recording could not be saved to the disk in full, so it may not be whole", kMovieNotSynced);
-    }
-    return fail("the recording log beside it is not the one its recording ended with", kMovieFinished);
+  if (r.rebuilding && r.rebuild.end == r.mdatEnd && atom.at == r.mdatEnd && mov.Replayed(r, moov, end, r.outcome) &&
+      end == r.mdatEnd && ReadAt(r.movie.fd, there, atom.at, static_cast<size_t>(atom.size)) && there == moov) {
+    // The rebuild had finished all but removing its journal.
+    if (StreamsFileMovJournal::SyncNow(StreamsFileMovJournal::kSyncMovie, r.movie.fd) != 0)
+      return r.System("the movie cannot be saved to the disk", kRecoverLater);
+    ::unlink(r.journal.c_str());
+    return kRecovered;
   }
-
-  // The movie is the journal's when it holds the first sample the journal
-  // names; a journal written before that was noted is taken as the movie's.
-  MovJournalFirstSampleRecord first{};
-  if (LastOf(records, kMovJournalFirstSample, first)) {
-    const size_t checked = std::min<size_t>(first.size, kFirstSampleChecked);
-    std::vector<uint8_t> sample;
-    if (first.offset <= fileSize && checked <= fileSize - first.offset) {
-      if (!ReadAt(movie, sample, first.offset, checked)) return system("the movie cannot be read", kRecoverLater);
-      if (StreamsMovJournalCheck(sample.data(), checked) != first.check)
-        return fail("the recording log belongs to another movie; the movie was left as it is");
-    }
+  const std::string movie = r.outcome.movie;
+  r.outcome = StreamsMovRecovery();
+  r.outcome.movie = movie;
+  MovJournalClosedRecord closed{};
+  if (!other && LastOf(r.records, kMovJournalClosed, closed) && closed.end == r.mdatEnd && atom.at == closed.end &&
+      atom.size == closed.moovBytes) {
+    ::unlink(r.journal.c_str());
+    return r.Fail("its recording could not be saved to the disk in full, so it may not be whole", kMovieNotSynced);
   }
+  if (tied) {
+    ::unlink(r.journal.c_str());
+    return kMovieTaken;
+  }
+  return r.Fail("the recording log beside it is not the one its recording ended with", kMovieFinished);
+}
 
-  if (!replay()) return fail("the journal is damaged");
-  if (outcome.frames == 0 && outcome.samples == 0)
-    return fail("the journal names no frame and no sound that the movie holds whole; the movie (" +
-                std::to_string(fileSize) + " bytes) was left as it is");
+// The journal replayed over the movie, what it will do noted in the
+// journal, then the media data cut behind its last whole sample and the
+// movie atom put there.
+StreamsFileMov::RecoverResult StreamsFileMov::RebuildAndCut(StreamsMovRecovering& r) {
+  StreamsFileMov mov;
+  std::vector<uint8_t> moov;
+  uint64_t end = 0;
+  if (!mov.Replayed(r, moov, end, r.outcome)) return r.Fail("the journal is damaged");
+  if (r.outcome.frames == 0 && r.outcome.samples == 0)
+    return r.Fail("the journal names no frame and no sound that the movie holds whole; the movie (" +
+                  std::to_string(r.fileSize) + " bytes) was left as it is");
   // Noted first, so that a rebuild cut off and run again makes the same
   // movie from the same bytes.
-  if (!rebuilding) {
+  if (!r.rebuilding) {
     // Behind the last whole record: a record cut short ends the journal.
-    const size_t whole = records.back().body + records.back().size - bytes.data();
-    const MovJournalRebuildRecord r{fileSize, end};
+    const size_t whole = r.records.back().body + r.records.back().size - r.bytes.data();
+    const MovJournalRebuildRecord note{r.fileSize, end};
     std::vector<uint8_t> record;
-    StreamsMovJournalAppend(record, kMovJournalRebuild, &r, sizeof r);
-    if (ftruncate(log, static_cast<off_t>(whole)) != 0 ||
-        !WriteAll(log, record.data(), record.size(), static_cast<off_t>(whole)) ||
-        StreamsFileMovJournal::SyncNow(StreamsFileMovJournal::kSyncJournal, log) != 0)
-      return system("the journal cannot be written", kRecoverLater);
+    StreamsMovJournalAppend(record, kMovJournalRebuild, &note, sizeof note);
+    if (ftruncate(r.log.fd, static_cast<off_t>(whole)) != 0 ||
+        !WriteAll(r.log.fd, record.data(), record.size(), static_cast<off_t>(whole)) ||
+        StreamsFileMovJournal::SyncNow(StreamsFileMovJournal::kSyncJournal, r.log.fd) != 0)
+      return r.System("the journal cannot be written", kRecoverLater);
   }
   // The media data ends at the last whole sample, its size in the 64-bit
   // field behind the type; the movie atom follows it, on the disk before
   // that size is.
   uint8_t size[8];
   for (int i = 0; i < 8; ++i) size[i] = static_cast<uint8_t>(end >> (56 - 8 * i));
+  const int movie = r.movie.fd;
   auto sync = [movie] { return StreamsFileMovJournal::SyncNow(StreamsFileMovJournal::kSyncMovie, movie) == 0; };
   if (ftruncate(movie, static_cast<off_t>(end)) != 0 || !WriteAll(movie, moov.data(), moov.size(), static_cast<off_t>(end)) ||
       !sync() || !WriteAll(movie, size, sizeof size, 8) || !sync())
-    return system("the movie cannot be finished", kRecoverLater);
-  ::unlink(journal.c_str());
+    return r.System("the movie cannot be finished", kRecoverLater);
+  ::unlink(r.journal.c_str());
   return kRecovered;
+}
+
+StreamsFileMov::RecoverResult StreamsFileMov::Recover(const std::string& journal, StreamsMovRecovery& outcome) {
+  outcome = StreamsMovRecovery();
+  StreamsMovRecovering r(journal, outcome);
+  const std::string suffix = StreamsFileMovJournal::kSuffix;
+  if (journal.size() <= suffix.size() || journal.compare(journal.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return r.Fail("the file is no movie journal");
+  outcome.movie = journal.substr(0, journal.size() - suffix.size());
+  if (const Result result = OpenJournal(r); result != kGoOn) return result;
+  if (const Result result = OpenMovie(r); result != kGoOn) return result;
+
+  // Nothing is changed before the movie is known to be the journal's.
+  bool unreadable = false;
+  const Tie tie = TieOf(r, unreadable);
+  if (unreadable) return r.System("the movie cannot be read", kRecoverLater);
+
+  std::vector<uint8_t> head;
+  const uint8_t mdat[8] = {0, 0, 0, 1, 'm', 'd', 'a', 't'};
+  const size_t got = static_cast<size_t>(std::min<uint64_t>(r.fileSize, kMdatHeader));
+  if (!ReadAt(r.movie.fd, head, 0, got)) return r.System("the movie cannot be read", kRecoverLater);
+  // An empty file (nothing read, no bytes to compare) counts as the header's start.
+  const bool ours = got == 0 || std::memcmp(head.data(), mdat, std::min(got, sizeof mdat)) == 0;
+  if (got < kMdatHeader || !ours) {
+    // Killed before anything but its header reached the disk: nothing to keep.
+    const bool empty = ours && std::all_of(head.begin() + static_cast<long>(std::min(got, sizeof mdat)), head.end(),
+                                           [](uint8_t b) { return b == 0; });
+    if (!empty) return r.Fail("the movie does not start with its media data; it was left as it is");
+  } else {
+    r.mdatEnd = Be(&head[8], 8);
+  }
+  StreamsMovAtomPlace atom;
+  if (r.mdatEnd != 0 && FinishedMovie(r.movie.fd, r.mdatEnd, r.fileSize, atom))
+    return RecoverFinished(r, atom, tie == Tie::kHolds, tie == Tie::kFails);
+  if (tie == Tie::kFails)
+    return r.Fail("the recording log belongs to another movie file (another take's log, or a copy of the movie); "
+                  "the movie was left as it is");
+  if (r.fileSize <= kMdatHeader && std::all_of(head.begin() + static_cast<long>(std::min(got, sizeof mdat)), head.end(),
+                                               [](uint8_t b) { return b == 0; })) {
+    if (::unlink(outcome.movie.c_str()) != 0) return r.System("the movie cannot be removed", kRecoverLater);
+    ::unlink(journal.c_str());
+    return kMovieEmpty;
+  }
+  return RebuildAndCut(r);
 }

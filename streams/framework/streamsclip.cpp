@@ -11,7 +11,7 @@
 #include "streamsdataancillary.h"
 #include "streamsdatavideoimage.h"
 #include "streamsdynlibplugin.h"
-#include "streamsfileseq.h"
+#include "streamsfileseqmark.h"
 #include "streamsregistry.h"
 #include "vyxsystemtime.h"
 #include "vyxvideoformat.h"
@@ -683,6 +683,8 @@ StreamsErr StreamsClip::WriteImage(StreamsData& image) {
       delete module;  // a single-image module completes its file in Write
     }
     if (io) io->Close();
+    // The first frame's size, so that a rescue can tell a frame cut short.
+    if (r == 0) m_seqMark->NoteFirstFrame();
     return r;
   }
   if ((m_genre & (kGenreMovie | kGenreStill)) && m_main) return m_main->Write(image);

@@ -3,6 +3,8 @@
 // recursive owner-checked mutex.
 #include <gtest/gtest.h>
 
+#include "vyxtestenv.h"
+
 #include <atomic>
 #include <cstdio>
 #include <condition_variable>
@@ -483,6 +485,8 @@ TEST_F(ConnectionMap, ABusThatDoesNotSettleRefusesNewConnections) {
          DriverLogCapture::Head("ERROR", "WaitForBusToSettle") +
              "IOKitGetBusyState failed -- kernResult=0xe00002e2 not permitted"},
     };
+    // Dialvo's debug lines, among them the wait's, with the debug switch on.
+    const vyxtest::ScopedEnv debugLines("VYX_DEBUG", "1");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         gDeviceMap.Reset();

@@ -3,6 +3,8 @@
 // so every request on it fails with the preset code 5.
 #include <gtest/gtest.h>
 
+#include "vyxtestenv.h"
+
 #include <cinttypes>
 #include <cstdio>
 #include <fcntl.h>
@@ -151,27 +153,24 @@ TEST(DriverLogText, KernelReturnCodeTexts) {
 }
 
 #if defined(ZKR4_DIALVO)
-// Dialvo's copy writes its lines to standard error, one per line.
+// Dialvo's copy writes its lines to standard error, one per line; its
+// debug lines only with the debug switch (VYX_DEBUG) on.
 TEST(DriverLogDefaultSink, DialvoWritesToStandardError) {
-    std::fflush(stderr);
-    char path[] = "/tmp/driverlogXXXXXX";
-    int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    int saved = dup(2);
-    dup2(fd, 2);
-    ZKR4WriteDriverLine("ERROR", "Probe", "body text");
-    ZKR4WriteDriverDebugLine("Probe", "debug text");
-    std::fflush(stderr);
-    dup2(saved, 2);
-    close(saved);
-    std::string text(4096, '\0');
-    ssize_t n = pread(fd, &text[0], text.size(), 0);
-    close(fd);
-    unlink(path);
-    ASSERT_GT(n, 0);
-    text.resize(static_cast<size_t>(n));
-    EXPECT_EQ(text, DriverLogCapture::Head("ERROR", "Probe") + "body text\n" +
-                        DriverLogCapture::Head("DEBUG", "Probe") + "debug text\n");
+    struct Case {
+        const char* debug;  // VYX_DEBUG, or unset
+        bool shown;
+    } cases[] = {{nullptr, false}, {"", false}, {"0", false}, {"1", true}, {"yes", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.debug ? c.debug : "(unset)");
+        const vyxtest::ScopedEnv debug("VYX_DEBUG", c.debug);
+        testing::internal::CaptureStderr();
+        ZKR4WriteDriverLine("ERROR", "Probe", "body text");
+        ZKR4WriteDriverDebugLine("Probe", "debug text");
+        std::fflush(stderr);
+        const std::string text = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(text, DriverLogCapture::Head("ERROR", "Probe") + "body text\n" +
+                            (c.shown ? DriverLogCapture::Head("DEBUG", "Probe") + "debug text\n" : std::string()));
+    }
 }
 #endif
 

@@ -28,7 +28,7 @@ import urllib.parse
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from vyxtestshm import check, finish, kill_left, wait_for, work_folder  # noqa: E402
-from lumaroscripted import ScriptedHome  # noqa: E402
+from lumaroscripted import ScriptedHome, journal_frames  # noqa: E402
 
 LUMARO, ZKR4SIM = sys.argv[1:3]
 top = work_folder("lumaro-rescue-")
@@ -69,12 +69,12 @@ class Home(ScriptedHome):
 
 
 def movie_recording(home):
-    """The movie and its journal once the journal has been written twice."""
+    """The movie and its journal once the journal names a frame."""
     found = []
 
     def there():
         found[:] = glob.glob(os.path.join(home.movies, "*.mov.recovery"))
-        return bool(found) and os.path.getsize(found[0]) > 64
+        return bool(found) and journal_frames(found[0]) > 0
     if not wait_for(there, 60):
         return None
     return found[0][:-len(".recovery")]

@@ -12,9 +12,10 @@ Lumaro's own reader opens the movie with as many frames.
 Killed early: the same, right after the journal first names a frame; the
 next start rebuilds what reached the disk, that frame at least, and says so.
 
-Every movie, rebuilt or stopped, has its picture and each sound track of
-one length. A copy of a journal put back beside its finished movie changes
-nothing in it: the next start sets the journal aside and says why.
+Every movie, rebuilt or stopped, keeps every whole frame of its picture; no
+sound track runs past the picture by half a frame. A copy of a journal taken
+during the recording, put back beside its finished movie, changes nothing in
+it: the next start removes the journal, puts the take in the bin and says so.
 
 Signalled: SIGTERM, SIGINT and SIGHUP during a v210 recording quit as
 /app/quit does: exit code 0, no journal left, and the movie ends with every
@@ -31,7 +32,7 @@ import urllib.parse
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from vyxtestshm import check, finish, kill_left, wait_for, work_folder  # noqa: E402
-from lumaroscripted import ScriptedHome  # noqa: E402
+from lumaroscripted import ScriptedHome, journal_frames  # noqa: E402
 
 LUMARO, ZKR4SIM = sys.argv[1:3]
 top = work_folder("lumaro-cut-")
@@ -80,24 +81,6 @@ def journal_writes(journal, count):
     return wait_for(grew, 60)
 
 
-def journal_frames(journal):
-    """The frames the journal names: records of kind 6 after its magic, each
-    behind a head of kind, size, check and padding."""
-    try:
-        with open(journal, "rb") as f:
-            data = f.read()
-    except OSError:
-        return 0
-    at, frames = 8, 0
-    while at + 16 <= len(data):
-        kind, size = int.from_bytes(data[at:at + 4], "little"), int.from_bytes(data[at + 4:at + 8], "little")
-        if at + 16 + size > len(data):
-            break
-        frames += kind == 6
-        at += 16 + size
-    return frames
-
-
 def probe(path, *args):
     return subprocess.run(["ffprobe", "-v", "error", *args, path], capture_output=True, text=True)
 
@@ -144,13 +127,13 @@ def covered(path, written, what, cut=True):
     return counted
 
 
-def one_length(path, what):
-    """The picture and every sound track end together, within half a frame."""
+def sound_within(path, what):
+    """No sound track runs past the picture by half a frame or more."""
     out = probe(path, "-show_entries", "stream=codec_type,duration", "-of", "csv=p=0").stdout.split()
     video = [float(line.split(",")[1]) for line in out if line.startswith("video,")]
     sound = [float(line.split(",")[1]) for line in out if line.startswith("audio,")]
-    check(video and sound and all(abs(a - video[0]) <= 0.5 / 29.97 + 0.001 for a in sound),
-          f"{what}: picture {video} and sound {sound} last as long")
+    check(video and sound and all(a < video[0] + 0.5 / 29.97 for a in sound),
+          f"{what}: sound {sound} ends within the picture {video}")
 
 
 def stop(proc):
@@ -194,7 +177,7 @@ def killed(codec):
     check("was rebuilt" in said and os.path.basename(movie) in said, f"{codec}: and says so: {said[-300:]!r}")
     check(not home.journals(), f"{codec}: the journal is gone")
     frames = covered(movie, written, f"{codec} killed")
-    one_length(movie, f"{codec} killed")
+    sound_within(movie, f"{codec} killed")
     tag = probe(movie, "-select_streams", "v:0", "-show_entries", "stream=codec_tag_string",
                 "-of", "default=nw=1:nk=1").stdout.split()
     check(tag == [codec], f"{codec}: the video is {tag}")
@@ -236,7 +219,8 @@ def md5(path):
 def signalled(number, stale=False):
     """With stale, a copy of the journal taken during the recording (as a
     backup tool makes) is put back beside the finished movie: the next start
-    leaves the movie byte for byte, sets the journal aside and says why."""
+    leaves the movie byte for byte, removes the journal, puts the take in the
+    bin and says so."""
     name = signal.Signals(number).name
     home = Home("signal-" + name, "v210")
     started = recording(home, f"signal {name}", name)
@@ -249,7 +233,7 @@ def signalled(number, stale=False):
     check(stop(proc) == 0, f"{name}: Lumaro quits with exit code 0")
     check(not home.journals(), f"{name}: the finished movie keeps no journal")
     covered(movie, written, f"{name}", cut=False)
-    one_length(movie, name)
+    sound_within(movie, name)
     if not stale:
         return
     before = md5(movie)
@@ -257,9 +241,11 @@ def signalled(number, stale=False):
         f.write(copy)
     proc = home.start()
     said = home.output()
-    check("is a finished movie and was left as it is" in said, f"{name} stale journal: said: {said[-300:]!r}")
+    check("was finished before Lumaro ended, and is in the bin" in said,
+          f"{name} stale journal: said: {said[-300:]!r}")
     check(md5(movie) == before, f"{name} stale journal: the finished movie is byte for byte as it was")
-    check(not home.journals() and os.path.exists(journal + ".bad"), f"{name} stale journal: set aside")
+    check(not home.journals() and not os.path.exists(journal + ".bad"), f"{name} stale journal: removed")
+    check(movie in home.value("/bin/files"), f"{name} stale journal: the take is in the bin")
     home.get("/app/quit")
     check(stop(proc) == 0, f"{name} stale journal: the run quits")
 

@@ -11,6 +11,25 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from vyxtestshm import free_port, runtime_folder, wait_for  # noqa: E402
 
 
+def journal_frames(journal):
+    """The frames the journal names: records of kind 6 after its magic, each
+    behind a head of kind, size, check and padding."""
+    try:
+        with open(journal, "rb") as f:
+            data = f.read()
+    except OSError:
+        return 0
+    at, frames = 8, 0
+    while at + 16 <= len(data):
+        kind, size = int.from_bytes(data[at:at + 4], "little"), int.from_bytes(data[at + 4:at + 8], "little")
+        if at + 16 + size > len(data):
+            break
+        frames += kind == 6
+        at += 16 + size
+    return frames
+
+
+
 class ScriptedHome:
     """top: the folder of the run's HOMEs; capture: the [capture] lines of
     Lumaro's settings; running: the run's list of started Lumaros."""

@@ -63,9 +63,15 @@ class ScriptTargetStandIn : public LmrScriptTarget {
   int frames() const override { return frameCount; }
   int viewerMode() const override { return mode; }
   bool viewerSettingsVisible() const override { return settingsVisible; }
-  void crashRecord() override {
+  QString gotoFrameRefusal(long long) const override { return frameRefusal; }
+  QString scriptStartRecord() override {
     calls << QStringLiteral("record");
     if (onRecord) onRecord();
+    return recordRefusal;
+  }
+  QString scriptStopRecord() override {
+    calls << QStringLiteral("stop");
+    return stopReason;
   }
   QString scriptSetUserParam(const QString& key, const QVariant& value) override {
     calls << QStringLiteral("param:%1=%2").arg(key, value.toString());
@@ -86,6 +92,9 @@ class ScriptTargetStandIn : public LmrScriptTarget {
   QString loaded;
   QString loadRefusal;   // the viewer's answer to a load
   QString paramRefusal;  // the capture set-up's answer to a value
+  QString frameRefusal;   // the viewer's answer to a frame
+  QString recordRefusal;  // why a take did not start
+  QString stopReason;     // why a take stopped
   QStringList items;
   QStringList calls;
   std::function<void()> onClose;

@@ -15,7 +15,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 #include <fstream>
 #include <string>
@@ -28,6 +30,8 @@
 #include "lmrutils.h"
 #include "lmrviewerstate.h"
 #include "simuart.h"
+#include "streamsdatacontrol.h"
+#include "streamsdataedit.h"
 #include "streamsdataframework.h"
 #include "streamsdevice.h"
 #include "streamsfourcc.h"
@@ -479,6 +483,94 @@ TEST_F(BatchAgainstVtr, CapturingAgainKeepsTheMoviesThatAreThere) {
   EXPECT_EQ(bin.size(), 1);
 }
 
+// Three events of 30 frames each.
+const char kThirtyFrameEvents[] =
+    "001  TAPE1    V     C        00:02:00:00 00:02:01:05\n* FROM CLIP NAME: ev_1\n"
+    "002  TAPE1    V     C        00:02:04:00 00:02:05:05\n* FROM CLIP NAME: ev_2\n"
+    "003  TAPE1    V     C        00:02:08:00 00:02:09:05\n* FROM CLIP NAME: ev_3\n";
+
+// A quit during the second of three events (the dialog goes as the main
+// window does): a movie that got frames is set aside as incomplete, one that
+// got none is removed, the third event gets no file. Run again, the list
+// skips the whole first movie and captures the rest.
+TEST_F(BatchAgainstVtr, ABatchQuitMidEventCapturesTheRestWhenRunAgain) {
+  const struct {
+    const char* name;
+    bool withFrames;  // quit once the second movie has frames, else as its deck prerolls
+    QStringList left;
+  } quits[] = {{"with frames", true, {"ev_1.mov", "ev_2 incomplete.mov"}}, {"before a frame", false, {"ev_1.mov"}}};
+  const std::string list = WriteList("three.edl", kThirtyFrameEvents);
+  for (const auto& q : quits) {
+    SCOPED_TRACE(q.name);
+    QDir(capture).removeRecursively();
+    QDir().mkpath(capture);
+    firstTimecodes.clear();
+    auto dialog = std::make_unique<LmrBatchCapture>(nullptr, state.get(), QString::fromStdString(list));
+    dialog->captureTapeButton()->click();
+    StreamsLib* engine = state->engine;
+    long long last = -1;
+    ASSERT_TRUE(PumpUntil([&] {
+      StreamsDataFrameworkStatus status;
+      if (engine) engine->Query(status);
+      const long long written = status.QueryInt64(8);
+      if (written > 0 && last <= 0) firstTimecodes.push_back(written);
+      last = written;
+      if (q.withFrames) return firstTimecodes.size() == 2 && written >= 5;
+      // The deck rolls towards the second event's in point.
+      StreamsDataEditStatus edit;
+      state->Query(edit);
+      StreamsPath line;
+      edit.QueryType(2, line, 1);
+      return line.QueryString().rfind("Prerolling", 0) == 0;
+    })) << Statuses(*dialog);
+    dialog.reset();  // the quit: the engine's run has ended once it returns
+    EXPECT_EQ(QDir(capture).entryList(QDir::Files).join(" | ").toStdString(), q.left.join(" | ").toStdString());
+    EXPECT_EQ(FfProbe(capture + "ev_1.mov", "stream=nb_read_frames"), "30\n");
+    if (q.withFrames) {
+      const std::string kept = FfProbe(capture + "ev_2 incomplete.mov", "stream=nb_read_frames");
+      EXPECT_GE(std::atoi(kept.c_str()), 5) << kept;
+      EXPECT_LT(std::atoi(kept.c_str()), 30) << kept;
+    }
+    // Run again: the whole movie is kept, the others are captured.
+    const std::string first = Md5(capture + "ev_1.mov");
+    LmrBatchCapture again(nullptr, state.get(), QString::fromStdString(list));
+    QSignalSpy bin(&again, &LmrBatchCapture::addItemToBin);
+    Run(again, again.captureTapeButton());
+    EXPECT_EQ(again.model()->statusForRow(0), "Skipped: \"ev_1.mov\" is already there");
+    EXPECT_EQ(again.model()->statusForRow(1), "Finished");
+    EXPECT_EQ(again.model()->statusForRow(2), "Finished");
+    EXPECT_EQ(bin.size(), 2) << Paths(bin);
+    EXPECT_EQ(Md5(capture + "ev_1.mov"), first);
+    EXPECT_EQ(FfProbe(capture + "ev_2.mov", "stream=nb_read_frames"), "30\n");
+    EXPECT_EQ(FfProbe(capture + "ev_3.mov", "stream=nb_read_frames"), "30\n");
+  }
+}
+
+// Movies already under the events' names, as a killed run leaves them
+// rebuilt or a run told "Dropped" keeps them: a whole one is skipped, a
+// short one is set aside and its event captured again, and its row says so.
+TEST_F(BatchAgainstVtr, ARunAgainSetsAShortMovieAsideAndCapturesItsEvent) {
+  const std::string list = WriteList("three.edl", kThirtyFrameEvents);
+  ASSERT_TRUE(lmrtest::MakeToneMovie((capture + "ev_1.mov").toStdString(), "-frames:v 30"));
+  ASSERT_TRUE(lmrtest::MakeToneMovie((capture + "ev_2.mov").toStdString(), "-frames:v 10"));
+  ASSERT_TRUE(lmrtest::MakeToneMovie((capture + "ev_3.mov").toStdString(), "-frames:v 29"));
+  const std::string whole = Md5(capture + "ev_1.mov"), shortOne = Md5(capture + "ev_2.mov");
+  LmrBatchCapture dialog(nullptr, state.get(), QString::fromStdString(list));
+  QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
+  Run(dialog, dialog.captureTapeButton());
+  EXPECT_EQ(dialog.model()->statusForRow(0), "Skipped: \"ev_1.mov\" is already there");
+  EXPECT_EQ(dialog.model()->statusForRow(1),
+            "Finished; the short movie that was there (10 of 30 frames) is kept as \"ev_2 incomplete.mov\"");
+  EXPECT_EQ(dialog.model()->statusForRow(2),
+            "Finished; the short movie that was there (29 of 30 frames) is kept as \"ev_3 incomplete.mov\"");
+  EXPECT_EQ(bin.size(), 2) << Paths(bin);
+  EXPECT_EQ(Md5(capture + "ev_1.mov"), whole);
+  EXPECT_EQ(Md5(capture + "ev_2 incomplete.mov"), shortOne) << "set aside as it was";
+  EXPECT_EQ(FfProbe(capture + "ev_2.mov", "stream=nb_read_frames"), "30\n");
+  EXPECT_EQ(FfProbe(capture + "ev_3.mov", "stream=nb_read_frames"), "30\n");
+  EXPECT_EQ(FfProbe(capture + "ev_3 incomplete.mov", "stream=nb_read_frames"), "29\n");
+}
+
 // A capture offset far past the events: the engine ends each row before
 // its first frame is due, so nothing is written. Each row fails with that
 // reason, leaves no file and gives the bin no clip.
@@ -585,5 +677,126 @@ TEST_F(BatchAgainstDropFrameVtr, EachMovieStartsAtItsEventsInPointInDropFrameTim
     EXPECT_EQ(FfProbe(capture + c.clip, "stream_tags=timecode"), c.timecode);
   }
 }
+
+// A 29.97 non-drop deck on an NTSC card.
+class BatchAgainstNonDropVtr : public BatchAgainstVtr {
+protected:
+  BatchAgainstNonDropVtr() {
+    cardFormat = ZKR4_FORMAT_525_5994;
+    videoFormat = VyxVideoFormat(720, 486, 30000, 1001, true, false);
+    tapeRate = vyxvtr::TcRate::Ndf30;
+    deckTimebaseRow = 6;  // Match Deck
+  }
+};
+
+// What the dialog says as it opens: a list of the other form of time code
+// is converted, a time base forced in the preferences that is not the
+// deck's own is named, and nothing of a run it has not made.
+TEST_F(BatchAgainstNonDropVtr, TheDialogSaysAsItOpensHowTheDeckReadsTheList) {
+  const std::string dropList = WriteList("df.edl", "TITLE: DF\nFCM: DROP FRAME\n\n"
+                                                   "001  TAPE1    V     C        00:02:10;00 00:02:10;04\n"
+                                                   "* FROM CLIP NAME: df\n");
+  const std::string plainList = WriteList("ndf.edl", "TITLE: NDF\nFCM: NON-DROP FRAME\n\n"
+                                                     "001  TAPE1    V     C        00:02:20:00 00:02:20:04\n"
+                                                     "* FROM CLIP NAME: ndf\n");
+  const struct {
+    const char* name;
+    const std::string& list;
+    int timebaseRow;
+    const char* note;
+  } openings[] = {
+      {"drop-frame list", dropList, 6, "Times converted to the deck's non-drop-frame time code"},
+      {"forced time base", plainList, 2,
+       "The preferences' deck time base, 25.00 NDF, is not the deck's own, 29.97 NDF: the list's times are read "
+       "at 25.00 NDF"},
+      {"forced drop frame", plainList, 4,
+       "The preferences' deck time base, 29.97 DF, is not the deck's own, 29.97 NDF: the list's times are read "
+       "at 29.97 DF; Times converted to the deck's drop-frame time code"},
+      {"the deck's own", plainList, 3, ""},
+  };
+  // A run first, as the deck is used: the next dialogs open on a deck the
+  // engine has set up.
+  {
+    LmrBatchCapture dialog(nullptr, state.get(), QString::fromStdString(plainList));
+    Run(dialog, dialog.captureTapeButton());
+    ASSERT_EQ(dialog.model()->statusForRow(0), "Finished");
+    // A dialog opened while the last one is still there (as another list
+    // replaces it): the engine's last word is not the new dialog's.
+    LmrBatchCapture fresh(nullptr, state.get(), QString::fromStdString(plainList));
+    ASSERT_TRUE(QMetaObject::invokeMethod(&fresh, "updateTimer"));  // a tick of its timer
+    EXPECT_EQ(fresh.statusLabel()->text().toStdString(), "");
+  }
+  for (const auto& o : openings) {
+    SCOPED_TRACE(o.name);
+    lmrtest::Store(QStringLiteral("prefs/deck_timebase"), o.timebaseRow);
+    LmrBatchCapture dialog(nullptr, state.get(), QString::fromStdString(o.list));
+    EXPECT_EQ(dialog.statusLabel()->text().toStdString(), o.note);
+  }
+}
+
+// A card at 50 or 59.94 pictures a second and a deck that counts 25 or 30
+// frames: two pictures a tape frame.
+struct HighRate {
+  const char* name;
+  ZKR4VideoFormat card;
+  int rate, scale;
+  vyxvtr::TcRate tape;
+  int timebaseRow;  // the deck's time base in the preferences
+  const char* list;
+  const char* frames;    // ffprobe's count: two for each tape frame of the event
+  const char* timecode;  // the tape's time code at the in point
+};
+
+class BatchAtHighRate : public BatchAgainstVtr, public ::testing::WithParamInterface<HighRate> {
+protected:
+  BatchAtHighRate() {
+    cardFormat = GetParam().card;
+    videoFormat = VyxVideoFormat(1280, 720, GetParam().rate, GetParam().scale, false, false);
+    tapeRate = GetParam().tape;
+    deckTimebaseRow = GetParam().timebaseRow;
+  }
+};
+
+void PrintTo(const HighRate& rate, std::ostream* out) { *out << rate.name; }
+
+// Each movie holds every picture of its event, its row says "Finished", and
+// its time-code track names the tape's time code at the in point.
+TEST_P(BatchAtHighRate, EachMovieHoldsItsEventWithTheTapesTimeCode) {
+  const std::string list = WriteList("high.edl", GetParam().list);
+  LmrBatchCapture dialog(nullptr, state.get(), QString::fromStdString(list));
+  ASSERT_EQ(dialog.model()->rowCount(), 1);
+  QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
+  lmrtest::Store(QStringLiteral("prefs/stop_on_capture_dropped_frame"), 0);
+  Run(dialog, dialog.captureTapeButton());
+  ASSERT_EQ(bin.size(), 1) << Paths(bin) << Statuses(dialog);
+  EXPECT_EQ(FfProbe(capture + "ev.mov", "stream_tags=timecode"), GetParam().timecode);
+  // Every picture, or (a card that lost some on a busy machine) the row
+  // says how many of the event's pictures.
+  const std::string frames = FfProbe(capture + "ev.mov", "stream=nb_read_frames");
+  const QString status = dialog.model()->statusForRow(0);
+  if (status == "Finished")
+    EXPECT_EQ(frames, GetParam().frames);
+  else
+    EXPECT_EQ(status.toStdString(), "Dropped: " + frames.substr(0, frames.size() - 1) + " of " +
+                                        std::string(GetParam().frames).substr(0, std::strlen(GetParam().frames) - 1) +
+                                        " frames written");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Decks, BatchAtHighRate,
+    ::testing::Values(
+        HighRate{"p5994_on_30", ZKR4_FORMAT_720p_5994, 60000, 1001, vyxvtr::TcRate::Ndf30, 3,  // Base 29.97 NDF
+                 "TITLE: P60\nFCM: NON-DROP FRAME\n\n"
+                 "001  TAPE1    V     C        01:00:10:00 01:00:11:00\n* FROM CLIP NAME: ev\n",
+                 "60\n", "01:00:10:00\n"},
+        HighRate{"p5994_on_30_drop_frame", ZKR4_FORMAT_720p_5994, 60000, 1001, vyxvtr::TcRate::Df30, 6,  // Match Deck
+                 "TITLE: P60DF\nFCM: DROP FRAME\n\n"
+                 "001  TAPE1    V     C        00:59:59;00 01:00:01;00\n* FROM CLIP NAME: ev\n",
+                 "120\n", "00:59:59;00\n"},
+        HighRate{"p50_on_25", ZKR4_FORMAT_720p_5000, 50, 1, vyxvtr::TcRate::Pal25, 2,  // Base 25
+                 "TITLE: P50\nFCM: NON-DROP FRAME\n\n"
+                 "001  TAPE1    V     C        01:00:10:00 01:00:12:00\n* FROM CLIP NAME: ev\n",
+                 "100\n", "01:00:10:00\n"}),
+    [](const ::testing::TestParamInfo<HighRate>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -488,7 +488,7 @@ namespace {
 TEST_F(BinFile, TheRecoveryCopyKeepsTheBinAcrossACrash) {
   const QString data = home + QStringLiteral("/data");
   qputenv("XDG_DATA_HOME", data.toUtf8());
-  const QString copy = LmrBrowser::recoveryCopyPath();
+  const QString copy = bin->recoveryCopyPath();
   ASSERT_TRUE(copy.startsWith(data + QLatin1Char('/'))) << copy.toStdString();
   const QString saved = home + QStringLiteral("/takes.lmbin");
   AddClip(QStringLiteral("/m/a.mov"), {});
@@ -496,12 +496,21 @@ TEST_F(BinFile, TheRecoveryCopyKeepsTheBinAcrossACrash) {
   Settle();
   EXPECT_FALSE(QFile::exists(copy));  // not before the start's restore
 
-  bin->restoreRecoveryCopy();
-  EXPECT_TRUE(prompts.notices.isEmpty());
-  AddClip(QStringLiteral("/m/b.mov"), {});
-  AddClip(QStringLiteral("/m/c.mov"), {});
+  // The Lumaro that crashes.
+  bintest::Prompts firstPrompts;
+  auto* first = new LmrBrowser;
+  first->setPrompts(&firstPrompts);
+  first->loadLastBinFile(saved);
+  first->restoreRecoveryCopy();
+  EXPECT_TRUE(firstPrompts.notices.isEmpty());
+  EXPECT_EQ(first->recoveryCopyPath(), copy);
+  for (const char* clip : {"/m/b.mov", "/m/c.mov"})
+    first->addItemWithMap({{QStringLiteral("file_path"), QString::fromLatin1(clip)},
+                           {QStringLiteral("id"), QUuid::createUuid().toString()}});
   ASSERT_TRUE(bintest::WaitFor([&] { return ReadFile(copy).contains("/m/c.mov"); }));
   EXPECT_EQ(ReadFile(saved).count("/m/"), 1);  // the user's bin file as it was saved
+  Settle();
+  delete first;
 
   // The crash: the next start loads the saved bin, then the copy.
   bintest::Prompts nextPrompts;

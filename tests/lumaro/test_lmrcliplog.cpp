@@ -220,6 +220,30 @@ TEST_F(ClipLog, RateTexts) {
   }
 }
 
+// A clip just recorded takes its rate from the time base the recording gave
+// its media: at 50 and 59.94p the time code counts frame pairs, and its
+// texts stay in those.
+TEST_F(ClipLog, ARecordedClipTakesTheRateOfItsRecording) {
+  struct Case {
+    VyxTimeBase recorded, timecode;
+    const char* rate;
+  };
+  const Case cases[] = {
+      {{60000, 1001}, {30000, 1001}, "59.94"},
+      {{50, 1}, {25, 1}, "50.00"},
+      {{60, 1}, {30, 1}, "60.00"},
+      {{30000, 1001}, {30000, 1001}, "29.97"},
+  };
+  for (const Case& c : cases) {
+    CaptureMode(c.timecode, false, 0, 15);
+    state->media.SetType(6, c.recorded);
+    QVariantMap map;
+    LMR::buildClipRecord(state.get(), map);
+    EXPECT_EQ(At(map, "rate"), c.rate) << c.rate;
+    EXPECT_EQ(At(map, "media_out"), "00:00:00:15") << c.rate;
+  }
+}
+
 TEST_F(ClipLog, DropFrameTimecodes) {
   CaptureMode(VyxTimeBase(30000, 1001), true, 1800, 3599);
   QVariantMap map;

@@ -6,11 +6,13 @@
 // and takes the box away.
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include "editrunlog.h"
 
@@ -199,6 +201,37 @@ TEST_F(DeviceNotification, StopCancelOrCloseWhileTheBoxIsUpEndTheRun) {
     EXPECT_EQ(run.codes, (std::vector<long long>{1, 4, 0}));
     engine.Close();
   }
+}
+
+}  // namespace devicenotificationtest
+
+namespace devicenotificationtest {
+
+// Asked on the GUI thread itself, the question waits for events without
+// spinning: between the timer's ticks the event loop sleeps, so it wakes
+// about once a tick, not thousands of times.
+TEST_F(DeviceNotification, AQuestionOnTheGuiThreadSleepsUntilAnEventComes) {
+  QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+  ASSERT_NE(dispatcher, nullptr);
+  constexpr int kTicks = 10;
+  int ticks = 0;
+  long long wakes = 0;
+  QTimer timer;
+  timer.setInterval(20);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (++ticks < kTicks) return;
+    timer.stop();
+    if (QMessageBox* box = ShownBox()) ButtonNamed(box, "Ok")->click();
+  });
+  QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [&] { ++wakes; });
+  timer.start();
+  StreamsMessageBox box;
+  const int answer = box.Do(1, "Device Notification", "Device hard error", this);
+  QObject::disconnect(dispatcher, &QAbstractEventDispatcher::awake, nullptr, nullptr);
+  EXPECT_EQ(answer, 1) << "Ok";
+  EXPECT_EQ(ticks, kTicks);
+  // Each tick, the box's own events and the answer wake it a few times.
+  EXPECT_LT(wakes, 20LL * kTicks) << "woken " << wakes << " times in " << ticks << " ticks";
 }
 
 }  // namespace devicenotificationtest

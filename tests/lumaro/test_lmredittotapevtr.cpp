@@ -458,7 +458,8 @@ TEST_F(EditAgainstVtr, ADeckFaultDuringAPrintIsToldWithTheLastTimeCode) {
     std::smatch m;
     ASSERT_TRUE(std::regex_match(text, m,
                                  std::regex("The print to tape failed: Connection failure\\. The deck's last time "
-                                            "code was 00:01:(\\d\\d):(\\d\\d)\\.")))
+                                            "code was 00:01:(\\d\\d):(\\d\\d)\\. The deck had been given the edit: "
+                                            "it may have recorded from 00:01:00:00 up to 00:01:01:04\\.")))
         << text;
     const long long last = 1500 + (std::stoll(m[1].str()) * 25 + std::stoll(m[2].str()));
     EXPECT_GE(last, 1500);

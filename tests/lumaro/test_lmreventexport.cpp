@@ -203,6 +203,59 @@ TEST_F(EventExport, TheClipLastsItsMarkedRange) {
   }
 }
 
+// Clips of movies on disk, as the bin reads them: each lasts as many frames
+// as ffprobe counts in its movie and starts at the movie's first time code,
+// at 59.94p too, where the bin's time codes count frame pairs.
+TEST_F(EventExport, AMovieLastsItsOwnFramesFromItsFirstTimeCode) {
+  struct Case {
+    const char* rate;
+    int frames;
+    const char* timecode;
+  } cases[] = {
+      {"60000/1001", 16, "01:00:00:00"}, {"60000/1001", 28, "01:00:00:00"}, {"60000/1001", 16, "01:00:00:01"},
+      {"30000/1001", 16, "01:00:00:00"}, {"30000/1001", 27, "00:59:59:15"},
+  };
+  const QString folder = bintest::TempFolder("export");
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.rate) + " " + std::to_string(c.frames) + " " + c.timecode;
+    SCOPED_TRACE(what);
+    model->removeAll();
+    const QString movie = folder + QStringLiteral("/take%1.mov").arg(++n);
+    int status = -1;
+    lmrtest::Run(std::string("ffmpeg -v error -y -f lavfi -i testsrc2=size=1280x720:rate=") + c.rate + " -frames:v " +
+                     std::to_string(c.frames) + " -timecode " + c.timecode + " -c:v v210 " + Quote(movie),
+                 &status);
+    ASSERT_EQ(status, 0) << "ffmpeg could not make the movie";
+    // What ffprobe finds: the frames it reads, the rate, the first time code.
+    const std::string probed = lmrtest::Run(
+        "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+        "stream=nb_read_frames,r_frame_rate:stream_tags=timecode -of default=nw=1:nk=1 " + Quote(movie));
+    const QStringList lines = QString::fromStdString(probed).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << probed;
+    const QStringList rate = lines.at(0).split(QLatin1Char('/'));
+    const long long scale = rate.value(0).toLongLong(), frameDuration = rate.value(1).toLongLong();
+    const long long counted = lines.at(1).toLongLong();
+    const QStringList tc = lines.at(2).split(QLatin1Char(':'));
+    ASSERT_EQ(tc.size(), 4) << probed;
+    const long long nominal = (scale + frameDuration / 2) / frameDuration;
+    const long long first =
+        ((tc.at(0).toLongLong() * 60 + tc.at(1).toLongLong()) * 60 + tc.at(2).toLongLong()) * nominal + tc.at(3).toLongLong();
+    QStringList paths{movie};
+    bin->addItemsWithPaths(&paths);
+    ASSERT_TRUE(bintest::WaitFor([&] {
+      return Item(movie) != nullptr && !Item(movie)->data(LMR::BrowserColumnMediaOut + 1).toString().isEmpty();
+    }));
+    Select({movie});
+    prompts.name = QStringLiteral("Takes");
+    bin->createFcpxEvent();
+    ASSERT_EQ(Lint(), 0);
+    EXPECT_EQ(XPath("string(//clip[1]/@start)"), QStringLiteral("%1/%2s").arg(first * frameDuration).arg(scale).toStdString());
+    EXPECT_EQ(XPath("string(//clip[1]/@duration)"),
+              QStringLiteral("%1/%2s").arg(counted * frameDuration).arg(scale).toStdString());
+  }
+}
+
 // An account without a documents folder gets one, with the event in it.
 TEST_F(EventExport, MakesTheDocumentsFolder) {
   const QString documents = home + QStringLiteral("/Documents");

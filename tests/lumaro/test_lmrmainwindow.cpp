@@ -16,6 +16,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -655,8 +656,162 @@ class ScriptedMainWindow : public MainWindowTest {
       if (qobject_cast<QMessageBox*>(widget) && widget->isVisible()) return widget;
     return nullptr;
   }
+  // The reply's body, the event loop running meanwhile.
+  std::string Body(const std::string& path) {
+    auto reply = Send(path);
+    while (reply.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready)
+      QApplication::processEvents(QEventLoop::AllEvents, 5);
+    const std::string text = reply.get();
+    const size_t at = text.find("\r\n\r\n");
+    return at == std::string::npos ? "no reply: " + text : text.substr(at + 4);
+  }
+  static bool Until(const std::function<bool()>& condition) {
+    for (int i = 0; i < 60000 && !condition(); ++i) {
+      QApplication::processEvents();
+      QThread::msleep(1);
+    }
+    return condition();
+  }
+  static long long Written(LmrMainWindow& window) {
+    StreamsDataFrameworkStatus status;
+    window.viewer()->viewerState()->Query(status);
+    return status.QueryInt64(8);
+  }
   int port = 0;
 };
+
+// The README's scripted take with Lumaro in the background (a terminal has
+// the focus): the device given up there is taken back and the take is
+// recorded; when it cannot be had, the start says why.
+TEST_F(ScriptedMainWindow, AStartInTheBackgroundTakesTheDeviceBackOrSaysWhy) {
+  const QString folder = QString::fromStdString(vyxtest::MakeTempFolder("background"));
+  lmrtest::Store(QStringLiteral("prefs/capture_path"), folder + QLatin1Char('/'));
+  lmrtest::Store(QStringLiteral("prefs/hold_device_in_background"), 0);
+  lmrtest::Store(QStringLiteral("prefs/stop_on_capture_dropped_frame"), 0);
+  LmrMainWindow window(nullptr);
+  window.show();
+  ASSERT_TRUE(window.scriptingServer()->running());
+  const int device = window.deviceIndex();
+  ASSERT_GE(device, 0);
+  QEvent deactivate(QEvent::ApplicationDeactivate);
+  window.eventFilter(qApp, &deactivate);
+  ASSERT_EQ(ViewerDevice(window), -1);
+
+  EXPECT_EQ(Body("/capture/set_file_name/take2"), "");
+  EXPECT_EQ(Body("/capture/start_record"), "");
+  EXPECT_EQ(ViewerDevice(window), device);
+  ASSERT_TRUE(Until([&] { return Written(window) >= 5; }));
+  EXPECT_EQ(Body("/capture/stop_record"), "");
+  const QStringList movies = QDir(folder).entryList({QStringLiteral("take2*.mov")}, QDir::Files);
+  ASSERT_EQ(movies.size(), 1) << QDir(folder).entryList().join(' ').toStdString();
+  const std::string duration = lmrtest::Run("ffprobe -v error -show_entries format=duration -of default=nw=1:nk=1 '" +
+                                            (folder + QLatin1Char('/') + movies.first()).toStdString() + "' 2>&1");
+  EXPECT_GT(std::atof(duration.c_str()), 0.0) << duration;
+
+  // Given up again, and gone meanwhile: the start says why, naming the
+  // preference that let it go.
+  window.eventFilter(qApp, &deactivate);
+  ASSERT_EQ(ViewerDevice(window), -1);
+  const size_t installed = simtest::InstalledDeviceCount();
+  for (size_t d = 0; d < installed; ++d) ASSERT_TRUE(simtest::Unplug(d));
+  const std::string refused = Body("/capture/start_record");
+  for (size_t d = 0; d < installed; ++d) simtest::Replug(d);
+  EXPECT_EQ(refused.rfind("{\"error\": \"The recording did not start", 0), 0u) << refused;
+  EXPECT_NE(refused.find("Hold onto device when app is in background"), std::string::npos) << refused;
+  EXPECT_FALSE(LmrDataSingleton::capturing());
+  EXPECT_EQ(VisibleBox(), nullptr);
+
+  // Plugged in again, the next start takes it.
+  EXPECT_EQ(Body("/capture/set_file_name/take3"), "");
+  const long long before = Written(window);
+  EXPECT_EQ(Body("/capture/start_record"), "");
+  ASSERT_TRUE(Until([&] { return Written(window) != before && Written(window) >= 5; }));
+  EXPECT_EQ(Body("/capture/stop_record"), "");
+  EXPECT_EQ(QDir(folder).entryList({QStringLiteral("take3*.mov")}, QDir::Files).size(), 1)
+      << QDir(folder).entryList().join(' ').toStdString();
+}
+
+// goto_frame takes a frame of the clip in the viewer; one outside it, or
+// with no clip there, answers why.
+TEST_F(ScriptedMainWindow, GotoFrameRefusesFramesOutsideTheClip) {
+  const QString folder = QString::fromStdString(vyxtest::MakeTempFolder("frames"));
+  const QString movie = MakeMovie(folder, 10);
+  ASSERT_FALSE(movie.isEmpty()) << "ffmpeg could not make the movie";
+  LmrMainWindow window(nullptr);
+  window.show();
+  window.viewerModeSegmentChanged(0);
+  const std::string empty = Body("/viewer/goto_frame/3");
+  EXPECT_EQ(empty.rfind("{\"error\": ", 0), 0u) << empty;
+  ASSERT_EQ(window.setViewerToPlaybackAndLoadClip(movie), QString());
+  struct Case {
+    const char* path;
+    bool refused;
+  } cases[] = {{"/viewer/goto_frame/0", false}, {"/viewer/goto_frame/9", false}, {"/viewer/goto_frame/10", true},
+               {"/viewer/goto_frame/4000", true}, {"/viewer/goto_frame/-1", true}, {"/viewer/goto_frame/five", true}};
+  for (const Case& c : cases) {
+    const std::string body = Body(c.path);
+    EXPECT_EQ(body.rfind("{\"error\": ", 0) == 0, c.refused) << c.path << ": " << body;
+    if (!c.refused) {
+      EXPECT_EQ(body, "") << c.path;
+    }
+  }
+}
+
+// The real viewer state, whose engine reports two dropped frames once told
+// to, until the viewer clears the count.
+class DroppingState : public LmrViewerState {
+ public:
+  using LmrViewerState::LmrViewerState;
+  StreamsErr Query(StreamsData& data) override {
+    const StreamsErr result = LmrViewerState::Query(data);
+    if (drop && data.IsSameId("StreamsDataFrameworkStatus")) data.SetType(1, 2LL);
+    return result;
+  }
+  StreamsErr Set(StreamsData& data) override {
+    if (data.IsSameId("StreamsDataFrameworkStatus") && data.QueryInt64(1) == 0) drop = false;
+    return LmrViewerState::Set(data);
+  }
+  std::atomic<bool> drop{false};
+};
+DroppingState* gDropping = nullptr;
+LmrViewerState* MakeDroppingState(StreamsIo* screen) { return gDropping = new DroppingState(screen); }
+
+// A scripted take stopped at a dropped frame leaves no box open; the next
+// stop answers why it stopped with the frames written, and the next take
+// records.
+TEST_F(ScriptedMainWindow, ATakeLumaroStoppedOpensNoBoxAndItsStopSaysWhy) {
+  const QString folder = QString::fromStdString(vyxtest::MakeTempFolder("dropped"));
+  lmrtest::Store(QStringLiteral("prefs/capture_path"), folder + QLatin1Char('/'));
+  lmrtest::Store(QStringLiteral("prefs/stop_on_capture_dropped_frame"), 2);
+  LmrViewer::setViewerStateMaker(&MakeDroppingState);
+  LmrMainWindow window(nullptr);
+  LmrViewer::setViewerStateMaker(nullptr);
+  window.show();
+  lmrtest::MessageBoxAnswerer answerer;
+  EXPECT_EQ(Body("/capture/set_file_name/dropped"), "");
+  EXPECT_EQ(Body("/capture/start_record"), "");
+  ASSERT_TRUE(Until([&] { return Written(window) >= 5; }));
+  gDropping->drop = true;
+  ASSERT_TRUE(Until([] { return !LmrDataSingleton::capturing(); }));
+  for (int i = 0; i < 100; ++i) {
+    QApplication::processEvents();
+    QThread::msleep(2);
+  }
+  EXPECT_TRUE(answerer.texts.isEmpty()) << answerer.texts.join('|').toStdString();
+  const std::string stopped = Body("/capture/stop_record");
+  EXPECT_EQ(stopped.rfind("{\"error\": \"Dropped frames, stopping capture.\\n", 0), 0u) << stopped;
+  EXPECT_NE(stopped.find(" frames were written.\"}"), std::string::npos) << stopped;
+  EXPECT_EQ(Body("/capture/stop_record"), "");
+
+  EXPECT_EQ(Body("/capture/set_file_name/again"), "");
+  const long long before = Written(window);
+  EXPECT_EQ(Body("/capture/start_record"), "");
+  ASSERT_TRUE(Until([&] { return Written(window) != before && Written(window) >= 5; }));
+  EXPECT_EQ(Body("/capture/stop_record"), "");
+  EXPECT_EQ(QDir(folder).entryList({QStringLiteral("again*.mov")}, QDir::Files).size(), 1)
+      << QDir(folder).entryList().join(' ').toStdString();
+  EXPECT_TRUE(answerer.texts.isEmpty()) << answerer.texts.join('|').toStdString();
+}
 
 TEST_F(ScriptedMainWindow, NoDeviceOverScriptingOpensNoBox) {
   LmrMainWindow window(nullptr);

@@ -507,6 +507,29 @@ TEST_F(PreferencesDialog, FolderChoosersStoreTheFolderWithOneTrailingSlash) {
   EXPECT_TRUE(parent.calls.empty());
 }
 
+// A chooser whose field is empty starts in the folder chosen last, else in
+// the user's home folder, never in the program's working folder.
+TEST_F(PreferencesDialog, FolderChoosersOfAnEmptyFieldStartAtHomeOrTheLastChoice) {
+  const QString root = QString::fromStdString(vyxtest::MakeTempFolder("start"));
+  QDir(root).mkpath("first");
+  ASSERT_NE(QDir::currentPath(), QDir::homePath());
+  Store("prefs/capture_path", QString());
+  Store("prefs/import_path", QString());
+  LmrPreferences dialog(&parent);
+  ASSERT_TRUE(dialog.widgets()->capturePath->text().isEmpty());
+  ASSERT_TRUE(dialog.widgets()->importPath->text().isEmpty());
+  QString caption, start;
+  AnswerFolderDialog(QString(), &caption, &start);
+  dialog.chooseImportPathClicked();
+  EXPECT_EQ(start, QDir::homePath());
+  AnswerFolderDialog(root + "/first", &caption, &start);
+  dialog.chooseCapturePathClicked();
+  EXPECT_EQ(start, QDir::homePath());
+  AnswerFolderDialog(QString(), &caption, &start);
+  dialog.chooseImportPathClicked();
+  EXPECT_EQ(start, root + "/first");
+}
+
 TEST_F(PreferencesDialog, TheSingletonRefreshesTheViewerControlsItIsAskedFor) {
   static auto* owner = new PreferenceReceiver;
   LmrPreferences* dialog = LmrPreferences::instance(owner);

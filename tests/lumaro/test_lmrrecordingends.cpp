@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QTcpServer>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <cstring>
@@ -232,17 +233,33 @@ TEST_F(RecordingEnds, ANameTheFolderCannotTakeIsRefused) {
     const QString reason = panel->nameProblemLabel()->text();
     if (c.refused) {
       EXPECT_FALSE(reason.isEmpty()) << what;
+      QString told;
       {
         lmrtest::MessageBoxAnswerer answerer;
         window.crashRecord();
         ASSERT_TRUE(Until([&] { return !answerer.texts.isEmpty(); })) << what;
-        EXPECT_EQ(answerer.texts, QStringList{reason}) << what;
+        ASSERT_EQ(answerer.texts.size(), 1) << what;
+        told = answerer.texts.first();
+      }
+      // The box quotes the whole name; the label under the name rows quotes
+      // a long one shortened in its middle and keeps the reason whole.
+      const QString full = c.name + ext;
+      if (told.contains(QStringLiteral("is too long"))) {
+        EXPECT_EQ(told.section(QLatin1Char('"'), 1, 1), full) << what;
+        const QString quoted = reason.section(QLatin1Char('"'), 1, 1);
+        EXPECT_LE(quoted.size(), 41) << quoted.toStdString();
+        EXPECT_TRUE(quoted.contains(QChar(0x2026))) << quoted.toStdString();
+        EXPECT_TRUE(full.startsWith(quoted.section(QChar(0x2026), 0, 0))) << quoted.toStdString();
+        EXPECT_TRUE(full.endsWith(quoted.section(QChar(0x2026), 1))) << quoted.toStdString();
+        EXPECT_EQ(reason.section(QLatin1Char('"'), 2), told.section(QLatin1Char('"'), 2)) << what;
+      } else {
+        EXPECT_EQ(told, reason) << what;
       }
       EXPECT_FALSE(LmrDataSingleton::capturing()) << what;
       EXPECT_TRUE(Files(folder).isEmpty()) << what;
-      // A scripted name is refused with the same words; the field keeps its text.
+      // A scripted name is refused with the box's words; the field keeps its text.
       panel->fileNameField()->setText(QStringLiteral("short"));
-      EXPECT_EQ(window.scriptSetUserParam(QStringLiteral("file_name"), c.name), reason) << what;
+      EXPECT_EQ(window.scriptSetUserParam(QStringLiteral("file_name"), c.name), told) << what;
       EXPECT_EQ(panel->fileNameField()->text(), QStringLiteral("short")) << what;
     } else {
       EXPECT_TRUE(reason.isEmpty()) << reason.toStdString();
@@ -396,15 +413,48 @@ class CaptureFolderGone : public RecordingEnds {
 TEST_F(CaptureFolderGone, RenamedDuringATake) { Run(true); }
 TEST_F(CaptureFolderGone, DeletedDuringATake) { Run(false); }
 
+// A take is in the bin's recovery copy from its start, as the preference
+// that puts a captured clip in the bin allows: a kill during the take
+// leaves it findable.
+TEST_F(RecordingEnds, ATakeIsInTheBinsRecoveryCopyFromItsStart) {
+  for (const bool intoBin : {true, false}) {
+    SCOPED_TRACE(intoBin ? "clips go into the bin" : "clips stay out of the bin");
+    lmrtest::Store(QStringLiteral("prefs/load_clip_into_bin_after_capture"), intoBin ? 2 : 0);
+    LmrMainWindow window(nullptr);
+    ASSERT_NO_FATAL_FAILURE(Show(window));
+    const QString copy = window.browser()->recoveryCopyPath();
+    ASSERT_TRUE(QFileInfo(copy).isFile()) << copy.toStdString();
+    window.crashRecord();
+    ASSERT_TRUE(LmrDataSingleton::capturing());
+    ASSERT_EQ(Movies().size(), 1) << Files(folder).join(' ').toStdString();
+    const QString movie = folder + QLatin1Char('/') + Movies().first();
+    QFile file(copy);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().contains(movie.toUtf8()), intoBin);
+    file.close();
+    window.stop(QString());
+    EXPECT_EQ(window.listOfItemPaths().contains(movie), intoBin);
+    ASSERT_TRUE(QFile::remove(movie));
+  }
+}
+
 // A device unplugged during a recording and plugged in again is recorded
-// from again, as at the start.
-TEST_F(RecordingEnds, ADevicePluggedInAgainRecordsAgain) {
+// from again, as at the start: with Lumaro left in front while the device
+// is gone, and sent to the background and back meanwhile (the box took the
+// focus), when it gives the device up and asks for it again.
+class DevicePluggedInAgain : public RecordingEnds, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DevicePluggedInAgain, RecordsTheNextTake) {
+  const bool backgrounded = GetParam();
   LmrMainWindow window(nullptr);
   ASSERT_NO_FATAL_FAILURE(Show(window));
   ASSERT_NO_FATAL_FAILURE(Record(window));
+  // The device in use alone: the others, still plugged, are listed without it.
+  ASSERT_GE(window.deviceIndex(), 0);
+  const size_t used = size_t(window.deviceIndex());
   {
     lmrtest::MessageBoxAnswerer answerer;
-    for (size_t device = 0; device < installed; ++device) ASSERT_TRUE(simtest::Unplug(device));
+    ASSERT_TRUE(simtest::Unplug(used));
     ASSERT_TRUE(Until([&] { return !answerer.texts.isEmpty(); }));
     EXPECT_EQ(answerer.texts,
               QStringList{QStringLiteral("The device is gone (unplugged or switched off): the recording stopped.") + kEndKept});
@@ -412,12 +462,28 @@ TEST_F(RecordingEnds, ADevicePluggedInAgainRecordsAgain) {
   ASSERT_EQ(Movies().size(), 1);
   const QString first = folder + QLatin1Char('/') + Movies().first();
   ASSERT_TRUE(QFile::rename(first, folder + QStringLiteral("/first.take")));
-  // Lumaro sent to the background and back while the device is gone (the
-  // box took the focus): it gives the device up and asks for it again.
-  const int index = window.deviceIndex();
-  window.attemptToReleaseDevice(index);
-  window.attemptToAcquireDevice(index);
-  for (size_t device = 0; device < installed; ++device) ASSERT_TRUE(simtest::Replug(device));
+  // A few ticks with the device still gone after the box was answered.
+  for (int tick = 0; tick < 5; ++tick) {
+    QTimer wait;
+    wait.setSingleShot(true);
+    wait.start(150);
+    ASSERT_TRUE(Until([&] { return !wait.isActive(); }));
+  }
+  if (backgrounded) {
+    const int index = window.deviceIndex();
+    window.attemptToReleaseDevice(index);
+    window.attemptToAcquireDevice(index);
+  }
+  // A take tried meanwhile is told, and leaves no movie.
+  {
+    lmrtest::MessageBoxAnswerer answerer;
+    window.crashRecord();
+    ASSERT_TRUE(Until([&] { return !answerer.texts.isEmpty() && !LmrDataSingleton::capturing(); }));
+    EXPECT_TRUE(answerer.texts.first().startsWith(QStringLiteral("The device is gone (unplugged or switched off)")))
+        << answerer.texts.join('\n').toStdString();
+    EXPECT_TRUE(Movies().isEmpty()) << Files(folder).join(' ').toStdString();
+  }
+  ASSERT_TRUE(simtest::Replug(used));
   lmrtest::MessageBoxAnswerer answerer;
   // Taken up again within the ticks that follow.
   ASSERT_TRUE(Until([&] {
@@ -431,5 +497,10 @@ TEST_F(RecordingEnds, ADevicePluggedInAgainRecordsAgain) {
   EXPECT_TRUE(window.listOfItemPaths().contains(second));
   EXPECT_GT(Duration(second), 0.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(RecordingEnds, DevicePluggedInAgain, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "SentToTheBackgroundMeanwhile" : "LeftInFront");
+                         });
 
 }  // namespace

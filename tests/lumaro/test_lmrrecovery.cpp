@@ -8,8 +8,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
+#include "../streams/file/fileendpoint.h"
+#include "../streams/file/movpeer.h"
+#include "lmrfilesafety.h"
 #include "lmrrecovery.h"
+#include "lmrutils.h"
+#include "recoveryrace.h"
 #include "streamsfilemov.h"
 #include "streamsfourcc.h"
 #include "vyxtestenv.h"
@@ -166,6 +172,160 @@ TEST(RecoveryTest, AMovieOfItsHeaderAloneGoesWithItsJournal) {
       << text.toStdString();
   EXPECT_FALSE(QFile::exists(empty));
   EXPECT_FALSE(QFile::exists(empty + QLatin1String(StreamsFileMovJournal::kSuffix)));
+}
+
+// A take of ten 64x48 2vuy frames written by the movie writer, its stop
+// cut off just before the journal went: the journal stays as it was then.
+void RecordTakeCutAtItsEnd(const QString& movie) {
+  const std::string path = movie.toStdString(), journal = StreamsFileMovJournal::PathFor(path);
+  FileEndpoint io(path, true);
+  StreamsFileMov mov;
+  StreamsDataFile file;
+  StreamsPath named(path.c_str());
+  file.SetType(1, named);
+  file.SetType(2, 1LL);
+  StreamsDataMedia media;
+  media.SetType(6, movtest::Rate(25, 1));
+  mov.Set(file);
+  mov.Set(media);
+  mov.Connect(io, 1);
+  ASSERT_EQ(mov.Open(), 0);
+  movtest::Picture picture;
+  for (int f = 0; f < 10; ++f) {
+    picture.frame = f;
+    ASSERT_EQ(movtest::WriteImage(mov, picture, movtest::Pattern(64 * 48 * 2, f)), 0);
+  }
+  ASSERT_EQ(link(journal.c_str(), (journal + ".kept").c_str()), 0);
+  mov.Close();
+  ASSERT_EQ(rename((journal + ".kept").c_str(), journal.c_str()), 0);
+}
+
+// A take finished before Lumaro ended, its journal not yet removed, goes
+// into the bin and its journal goes, and the start says so; one whose close
+// could not save it to the disk (its journal marked closed) is told as one
+// that may not be whole. Neither movie changes.
+TEST(RecoveryTest, ATakeFinishedBeforeItsJournalWentIsInTheBin) {
+  struct Case {
+    const char* what;
+    bool syncFails;
+    bool inBin;
+    const char* said;
+  } cases[] = {
+      {"the stop cut off at the journal's removal", false, true,
+       "\"%1\" was finished before Lumaro ended, and is in the bin; its recording log is removed."},
+      {"the movie not saved to the disk", true, false,
+       "\"%1\" is a finished movie, but its recording could not be saved to the disk in full, so it may not be "
+       "whole."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString folder = QString::fromStdString(vyxtest::MakeTempFolder("lmrrecoverytaken"));
+    const QString movie = folder + QStringLiteral("/take_03.mov");
+    if (c.syncFails)
+      StreamsFileMovJournal::SetSyncFunction([](StreamsFileMovJournal::SyncTarget what, int fd) {
+        if (what != StreamsFileMovJournal::kSyncMovie) return fdatasync(fd);
+        errno = EIO;
+        return -1;
+      });
+    testing::internal::CaptureStderr();
+    RecordTakeCutAtItsEnd(movie);
+    testing::internal::GetCapturedStderr();
+    StreamsFileMovJournal::SetSyncFunction(nullptr);
+    const QByteArray finished = Load(movie);
+    const LmrRecovery::Outcome outcome = LmrRecovery::recoverFolder(folder);
+    const QString text = LmrRecovery::report(outcome);
+    EXPECT_EQ(outcome.recovered, c.inBin ? QStringList{movie} : QStringList()) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8(c.said).arg(movie))) << text.toStdString();
+    EXPECT_EQ(Load(movie), finished);
+    EXPECT_FALSE(QFile::exists(movie + QLatin1String(StreamsFileMovJournal::kSuffix)));
+    EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*.bad*")}, QDir::Files).isEmpty());
+  }
+}
+
+// A journal is never seen under its name before it is locked and holds its
+// header: a start running while recordings begin finds nothing to set aside,
+// and no recording is refused. What a creation that died left under its
+// temporary name goes; one that is being made stays.
+TEST(RecoveryTest, AJournalBeingMadeIsNeverTakenForADamagedOne) {
+  const QString folder = QString::fromStdString(vyxtest::MakeTempFolder("lmrrecoveryrace"));
+  const std::string movie = (folder + QStringLiteral("/race.mov")).toStdString();
+  Save(QString::fromStdString(movie), QByteArray("\0\0\0\1mdat\0\0\0\0\0\0\0\0", 16));
+  StreamsFileMovJournal::SetSyncFunction([](StreamsFileMovJournal::SyncTarget, int) { return 0; });
+  const recoveryrace::Race race = recoveryrace::Run(
+      1000, [&] { return LmrRecovery::recoverFolder(folder).messages; },
+      [&] {
+        StreamsFileMovJournal journal;
+        const bool made = journal.Open(movie);
+        journal.Close(true);
+        return made;
+      });
+  StreamsFileMovJournal::SetSyncFunction(nullptr);
+  EXPECT_EQ(race.refused, 0);
+  EXPECT_TRUE(race.told.isEmpty()) << race.told.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*.bad*")}, QDir::Files).isEmpty());
+
+  const QString leftover = folder + QStringLiteral("/.tmp-Ab3dE9.recovery.new");
+  const QString making = folder + QStringLiteral("/.tmp-Zz0zZ1.recovery.new");
+  Save(leftover, QByteArray("VyxMovJ1"));
+  Save(making, QByteArray());
+  const int held = open(making.toLocal8Bit().constData(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  EXPECT_TRUE(LmrRecovery::report(LmrRecovery::recoverFolder(folder)).isEmpty());
+  EXPECT_FALSE(QFile::exists(leftover));
+  EXPECT_TRUE(QFile::exists(making));
+  close(held);
+}
+
+// A file set aside takes the first free name: never one a file, a link
+// (even one that leads nowhere) or a folder has, and nothing is made where
+// a link leads. A movie that is a link is not set aside.
+TEST(FileAside, TakesTheFirstFreeNameNeverOverAnother) {
+  enum Taker { kFile, kDanglingLink, kFolder };
+  struct Case {
+    const char* what;
+    QList<Taker> takers;  // of the names in turn
+    int chosen;           // the one it gets
+  } cases[] = {
+      {"a free name", {}, 0},
+      {"a file there", {kFile}, 1},
+      {"a link that leads nowhere", {kDanglingLink}, 1},
+      {"a folder, then a file", {kFolder, kFile}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString folder = QString::fromStdString(vyxtest::MakeTempFolder("fileaside"));
+    const QString path = folder + QStringLiteral("/take.mov");
+    Save(path, QByteArray("movie"));
+    const QStringList names = {path + QStringLiteral(".bad"), path + QStringLiteral(".bad.1"), path + QStringLiteral(".bad.2")};
+    const QString nowhere = folder + QStringLiteral("/nowhere");
+    for (int i = 0; i < c.takers.size(); ++i) {
+      if (c.takers[i] == kFile) Save(names[i], QByteArray("other"));
+      if (c.takers[i] == kFolder) {
+        ASSERT_TRUE(QDir().mkdir(names[i]));
+      }
+      if (c.takers[i] == kDanglingLink) {
+        ASSERT_EQ(symlink(QFile::encodeName(nowhere).constData(), QFile::encodeName(names[i]).constData()), 0);
+      }
+    }
+    EXPECT_EQ(LMR::moveDamagedFileAside(path), names[c.chosen]);
+    EXPECT_EQ(Load(names[c.chosen]), QByteArray("movie"));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
+    for (int i = 0; i < c.takers.size(); ++i) {
+      if (c.takers[i] == kFile) {
+        EXPECT_EQ(Load(names[i]), QByteArray("other"));
+      }
+    }
+  }
+  const QString folder = QString::fromStdString(vyxtest::MakeTempFolder("fileasideincomplete"));
+  Save(folder + QStringLiteral("/cut.mov"), QByteArray("movie"));
+  Save(folder + QStringLiteral("/cut incomplete.mov"), QByteArray("other"));
+  EXPECT_EQ(LMR::setIncompleteMovieAside(folder + QStringLiteral("/cut.mov")), folder + QStringLiteral("/cut incomplete 2.mov"));
+  EXPECT_EQ(Load(folder + QStringLiteral("/cut incomplete.mov")), QByteArray("other"));
+  ASSERT_EQ(symlink("cut incomplete 2.mov", QFile::encodeName(folder + QStringLiteral("/linked.mov")).constData()), 0);
+  EXPECT_TRUE(LMR::setIncompleteMovieAside(folder + QStringLiteral("/linked.mov")).isEmpty());
+  EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/linked.mov")).isSymLink());
 }
 
 }  // namespace

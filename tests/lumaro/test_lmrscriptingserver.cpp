@@ -215,7 +215,8 @@ TEST_F(ScriptingServerTest, PathsArriveDecodedWithQuestionMarksAsSlashes) {
       {"/viewer/load_file/a+b%20c.mov", "load:a+b c.mov"},
       {"/viewer//play", "play"},
       {"/viewer/goto_frame/25", "frame:25"},
-      {"/viewer/goto_frame/x", "frame:0"},
+      {"/viewer/goto_frame/x", ""},
+      {"/viewer/goto_frame/-3", ""},
       {"/viewer/goto_frame/", ""},
       {"/viewer/pause", "pause"},
       {"/viewer/stop", "stop"},
@@ -405,6 +406,42 @@ TEST_F(ScriptingServerTest, RefusalsAnswerTheirReason) {
   target.paramRefusal.clear();
   EXPECT_EQ(Get("/viewer/load_file/%3Fm%3Fthere.mov").body, "");
   EXPECT_EQ(Get("/capture/set_file_name/take").body, "");
+}
+
+// A frame the viewer cannot go to, a take that did not start and a take
+// Lumaro stopped each answer their reason; the frame is not sent.
+TEST_F(ScriptingServerTest, FramesAndTakesThatFailAnswerTheirReason) {
+  struct Case {
+    const char* path;
+    QString frameRefusal, recordRefusal, stopReason;
+    std::string body;
+    const char* calls;
+  } cases[] = {
+      {"/viewer/goto_frame/12", {}, {}, {}, "", "frame:12"},
+      {"/viewer/goto_frame/12", QStringLiteral("Frame 12 is outside the clip."), {}, {},
+       "{\"error\": \"Frame 12 is outside the clip.\"}", ""},
+      {"/viewer/goto_frame/x", {}, {}, {},
+       "{\"error\": \"\\\"x\\\" is not a frame: goto_frame takes a time-code frame count.\"}", ""},
+      {"/viewer/goto_frame/99999999999", {}, {}, {},
+       "{\"error\": \"\\\"99999999999\\\" is not a frame: goto_frame takes a time-code frame count.\"}", ""},
+      {"/capture/start_record", {}, QStringLiteral("The recording did not start."), {},
+       "{\"error\": \"The recording did not start.\"}", "record"},
+      {"/capture/start_record", {}, {}, {}, "", "record"},
+      {"/capture/stop_record", {}, {}, QStringLiteral("Dropped frames, stopping capture.\n9 frames were written."),
+       "{\"error\": \"Dropped frames, stopping capture.\\n9 frames were written.\"}", "stop"},
+      {"/capture/stop_record", {}, {}, {}, "", "stop"},
+  };
+  target.mode = 0;
+  for (const Case& c : cases) {
+    target.calls.clear();
+    target.frameRefusal = c.frameRefusal;
+    target.recordRefusal = c.recordRefusal;
+    target.stopReason = c.stopReason;
+    Reply reply = Get(c.path);
+    EXPECT_EQ(reply.body, c.body) << c.path;
+    target.calls.removeAll(QStringLiteral("segment:0"));
+    EXPECT_EQ(target.calls.join(QLatin1Char('|')).toStdString(), c.calls) << c.path;
+  }
 }
 
 TEST_F(ScriptingServerTest, ReadmeCurlExamplesWorkAsWritten) {

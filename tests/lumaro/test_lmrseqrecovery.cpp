@@ -7,12 +7,17 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QProcess>
+#include <QStandardPaths>
+
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "lmrseqrecovery.h"
-#include "streamsfileseq.h"
+#include "recoveryrace.h"
+#include "streamsfileseqmark.h"
 #include "vyxtestenv.h"
 
 namespace {
@@ -37,9 +42,19 @@ QByteArray Dpx(int pixels, char fill) {
   return bytes;
 }
 
-QString Mark(const QString& folder, const QString& frame, const QString& audio = QString()) {
+// A DPX frame whose header gives a size past 2 GiB: a frame cut short.
+QByteArray DpxOfMoreThan2GiB() {
+  QByteArray bytes = Dpx(16, 'z');
+  bytes[16] = char(0x90);
+  return bytes;
+}
+
+// A mark as the writer leaves it; with a size, as after the first frame.
+QString Mark(const QString& folder, const QString& frame, const QString& audio = QString(), qint64 size = 0) {
   const QString path = folder + QLatin1Char('/') + frame + QLatin1String(StreamsSeqMark::kSuffix);
-  Save(path, QStringLiteral("Lumaro image sequence 1\n%1\n%2\n").arg(frame, audio).toUtf8());
+  QString text = QStringLiteral("Lumaro image sequence 1\n%1\n%2\n").arg(frame, audio);
+  if (size > 0) text += QString::number(size) + QLatin1Char('\n');
+  Save(path, text.toUtf8());
   return path;
 }
 
@@ -56,7 +71,11 @@ TEST(SeqRecovery, TheFramesCutShortAreSetAsideAndTheRestGoesIntoTheBin) {
   } cases[] = {
       {"whole frames", {Dpx(16, 'a'), Dpx(16, 'b'), Dpx(16, 'c')}, 3, {}},
       {"a last frame half written", {Dpx(16, 'a'), Dpx(16, 'b'), Dpx(16, 'c').left(4100)}, 2, {2}},
-      {"a last frame of 0 bytes after a half one", {Dpx(16, 'a'), Dpx(16, 'b').left(50), QByteArray()}, 1, {1, 2}},
+      // Only the last frame is ever set aside.
+      {"a last frame of 0 bytes after a half one", {Dpx(16, 'a'), Dpx(16, 'b').left(50), QByteArray()}, 2, {2}},
+      // Another program's DPX after the sequence: whole by its header.
+      {"a smaller whole last frame", {Dpx(16, 'a'), Dpx(16, 'b'), Dpx(4, 'c')}, 3, {}},
+      {"a last frame its header gives more than 2 GiB", {Dpx(16, 'a'), DpxOfMoreThan2GiB()}, 1, {1}},
       // Its last block not yet trimmed: larger, and whole.
       {"a last frame larger than the others", {Dpx(16, 'a'), Dpx(16, 'b'), Dpx(16, 'c') + QByteArray(60, 0)}, 3, {}},
       {"no whole frame", {QByteArray()}, 0, {0}},
@@ -186,4 +205,130 @@ TEST(SeqRecovery, ARescuedTakeUsesThePanelsClipName) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(LmrSeqRecovery::usesClipName(c.clips, c.name), c.uses) << c.name.toStdString();
+}
+
+namespace {
+
+// A picture made by ImageMagick, as another program writes it, in the
+// format the last argument names.
+QByteArray Magick(QStringList arguments, const QString& folder) {
+  const QString out = folder + QStringLiteral("/magick.out");
+  QFile::remove(out);
+  const QString format = arguments.takeLast();
+  QProcess convert;
+  convert.setStandardInputFile(QProcess::nullDevice());
+  convert.start(QStringLiteral("convert"), arguments << format + QLatin1Char(':') + out);
+  if (!convert.waitForFinished(60000) || convert.exitCode() != 0) return QByteArray();
+  return Load(out);
+}
+
+}  // namespace
+
+// TGA and BMP frames, made by ImageMagick: a last frame whose header shows
+// it cut short (BMP: the size it gives; uncompressed TGA: its pixels) is
+// set aside. A compressed TGA's header gives no size: its last frame is set
+// aside only when smaller than the size the mark gives of the first frame,
+// and never beside a mark that gives none (another program's fade to black
+// with a mark copied beside it). Nothing but the last frame is renamed.
+TEST(SeqRecovery, TgaAndBmpFramesAreCutShortOnlyByTheirHeaderOrTheMarksSize) {
+  if (QStandardPaths::findExecutable(QStringLiteral("convert")).isEmpty()) GTEST_SKIP() << "ImageMagick not installed";
+  const QString tools = Folder("seqrescuemagick");
+  const QByteArray gray = Magick({"-size", "16x8", "xc:gray", "-compress", "None", "TGA"}, tools);
+  const QByteArray ramp = Magick({"-size", "32x64", "gradient:white-black", "-rotate", "90", "-compress", "RLE", "TGA"}, tools);
+  const QByteArray black = Magick({"-size", "64x32", "xc:black", "-compress", "RLE", "TGA"}, tools);
+  const QByteArray bmp = Magick({"-size", "16x8", "xc:gray", "BMP3"}, tools);
+  const QByteArray smallBmp = Magick({"-size", "8x4", "xc:white", "BMP3"}, tools);
+  ASSERT_FALSE(gray.isEmpty() || ramp.isEmpty() || black.isEmpty() || bmp.isEmpty() || smallBmp.isEmpty());
+  ASSERT_LT(black.size(), ramp.size());
+  struct Case {
+    const char* what;
+    const char* extension;
+    QList<QByteArray> frames;
+    qint64 markedSize;  // 0: a mark from before marks gave it
+    int kept;
+    bool lastAside;
+  } cases[] = {
+      {"an uncompressed TGA cut short", "tga", {gray, gray, gray.left(100)}, 0, 2, true},
+      {"an uncompressed TGA whole", "tga", {gray, gray, gray}, qint64(gray.size()), 3, false},
+      {"a TGA of its header only", "tga", {gray, gray.left(10)}, 0, 1, true},
+      {"a fade to black, an old mark", "tga", {ramp, ramp, ramp, ramp, black, black}, 0, 6, false},
+      {"a fade to black, the first frame's size marked", "tga", {ramp, ramp, ramp, black, black}, qint64(ramp.size()), 4,
+       true},
+      {"a compressed TGA of the marked size", "tga", {ramp, ramp}, qint64(ramp.size()), 2, false},
+      {"a BMP cut short", "bmp", {bmp, bmp, bmp.left(bmp.size() - 7)}, qint64(bmp.size()), 2, true},
+      {"a smaller whole BMP after the sequence", "bmp", {bmp, bmp, smallBmp}, qint64(bmp.size()), 3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString folder = Folder("seqrescuetgabmp");
+    auto frame = [&](int i) {
+      return folder + QStringLiteral("/fade_%1.%2").arg(i, 8, 10, QLatin1Char('0')).arg(QLatin1String(c.extension));
+    };
+    for (int i = 0; i < c.frames.size(); ++i) Save(frame(i), c.frames[i]);
+    LmrSeqRecovery::Outcome outcome;
+    LmrSeqRecovery::recoverMark(Mark(folder, QFileInfo(frame(0)).fileName(), QString(), c.markedSize), outcome);
+    const QString text = LmrSeqRecovery::report(outcome);
+    EXPECT_TRUE(text.contains(QStringLiteral("was rescued: %1 frames").arg(c.kept))) << text.toStdString();
+    const int last = int(c.frames.size()) - 1;
+    for (int i = 0; i < last; ++i) EXPECT_EQ(Load(frame(i)), c.frames[i]) << "frame " << i;
+    EXPECT_EQ(QFileInfo::exists(frame(last)), !c.lastAside);
+    EXPECT_EQ(Load(c.lastAside ? frame(last) + QStringLiteral(".partial") : frame(last)), c.frames[last]);
+  }
+}
+
+// A crashed capture of another user in a folder both use: its mark, frames
+// and sound stay as they are, and the start says why.
+TEST(SeqRecovery, AnotherUsersCaptureIsLeftAsItIs) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs a second user";
+  const QString folder = Folder("seqrescueother");
+  const QByteArray cut = Dpx(16, 'b').left(100);
+  QByteArray wav("RIFF\x26\0\0\0WAVEfmt \x12\0\0\0\x01\0\x02\0\x80\xbb\0\0\0\xee\x02\0\x04\0\x10\0\0\0data\0\0\0\0", 46);
+  wav += QByteArray(192, 'S');
+  Save(folder + QStringLiteral("/b_00000000.dpx"), Dpx(16, 'a'));
+  Save(folder + QStringLiteral("/b_00000001.dpx"), cut);
+  Save(folder + QStringLiteral("/b_.wav"), wav);
+  const QString mark = Mark(folder, QStringLiteral("b_00000000.dpx"), QStringLiteral("b_.wav"));
+  const QByteArray marked = Load(mark);
+  for (const QString& name : QDir(folder).entryList(QDir::Files))
+    ASSERT_EQ(chown(QFile::encodeName(folder + QLatin1Char('/') + name).constData(), 65534, 65534), 0);
+  LmrSeqRecovery::Outcome outcome;
+  LmrSeqRecovery::recoverMark(mark, outcome);
+  const QString text = LmrSeqRecovery::report(outcome);
+  EXPECT_TRUE(outcome.recovered.isEmpty());
+  EXPECT_TRUE(text.contains(QStringLiteral("\"%1\" is the mark of another user's recording").arg(mark))) << text.toStdString();
+  EXPECT_EQ(Load(mark), marked);
+  EXPECT_EQ(Load(folder + QStringLiteral("/b_00000001.dpx")), cut);
+  EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/b_00000001.dpx.partial")));
+  EXPECT_EQ(Load(folder + QStringLiteral("/b_.wav")), wav);
+}
+
+// A mark is never seen under its name before it is locked and written: a
+// start running while sequences begin finds nothing to say, and no
+// sequence is refused. A mark's creation that died leaves nothing behind
+// for long: the next start removes it, and leaves one being made.
+TEST(SeqRecovery, AMarkBeingMadeIsNeverTakenForADamagedOne) {
+  const QString folder = Folder("seqrescuerace");
+  const std::string frame = (folder + QStringLiteral("/race_00000000.dpx")).toStdString();
+  const recoveryrace::Race race = recoveryrace::Run(
+      300, [&] { return LmrSeqRecovery::recoverFolder(folder).messages; },
+      [&] {
+        StreamsSeqMark mark;
+        const bool made = mark.Create(frame, std::string()) == 0;
+        mark.Finish();
+        return made;
+      });
+  EXPECT_EQ(race.refused, 0);
+  EXPECT_TRUE(race.told.isEmpty()) << race.told.join(QLatin1Char('\n')).toStdString();
+
+  const QString leftover = folder + QStringLiteral("/.tmp-q1W2e3.recording.new");
+  const QString making = folder + QStringLiteral("/.tmp-R4t5Y6.recording.new");
+  Save(leftover, QByteArray());
+  Save(making, QByteArray());
+  const int held = open(making.toLocal8Bit().constData(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  EXPECT_TRUE(LmrSeqRecovery::recoverFolder(folder).messages.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(leftover));
+  EXPECT_TRUE(QFileInfo::exists(making));
+  close(held);
 }

@@ -12,14 +12,17 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QTest>
+#include <QTcpServer>
 #include <QTimer>
 
 #include <cstdio>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 
 #include "lmrdashboard.h"
+#include "lmrscriptingserver.h"
 #include "lmrdatasingleton.h"
 #include "lmrtestenv.h"
 #include "lmrtimecodeedit.h"
@@ -86,6 +89,38 @@ protected:
   vyxvtr::VtrSimulator vtr;
   std::string serial;
 
+  // Waits until the dashboard has shown the deck under remote control, VTR
+  // IN editable, for some ticks in a row.
+  void WaitForTheDeck() {
+    LmrDashboard* board = viewer->dashboard();
+    int steady = 0;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          steady = board->remoteLabel()->text() == "REMOTE" && !board->inField()->isReadOnly() ? steady + 1 : 0;
+          return steady >= 40;
+        },
+        20000))
+        << board->remoteLabel()->text().toStdString();
+  }
+  // Answers every box with its default button and keeps its text in told.
+  void AnswerBoxes(QTimer& boxes, QString& told) {
+    QObject::connect(&boxes, &QTimer::timeout, [&told] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        told += box->text() + QLatin1Char('\n');
+        box->defaultButton() ? box->defaultButton()->click() : box->reject();
+      }
+    });
+    boxes.start(50);
+  }
+  // Clicks the tape-record button once it can be clicked.
+  void ClickTapeRecord() {
+    auto* record = viewer->transport()->findChild<QAbstractButton*>(QStringLiteral("tapeRecordButton"));
+    ASSERT_NE(record, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return record->isEnabled(); }, 5000));
+    QTest::mouseClick(record, Qt::LeftButton);
+    ASSERT_TRUE(LmrDataSingleton::capturing());
+  }
+
   // Captures VTR IN 01:00:02:00 to VTR OUT 01:00:11:29 into "cut.mov" and
   // cuts the deck off with loseDeck once a second of it is in the movie.
   void CaptureCutShort(const std::function<void()>& loseDeck);
@@ -96,14 +131,7 @@ void TapeCaptureOnDisplay::CaptureCutShort(const std::function<void()>& loseDeck
   ASSERT_FALSE(Show(LMR::ViewerModeCapture, "Viewer tape cut", nullptr).empty());
   QObject::connect(viewer.get(), &LmrViewer::newLoggedClip, [&](const QVariantMap&) { ++clips; });
   LmrDashboard* board = viewer->dashboard();
-  int steady = 0;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        steady = board->remoteLabel()->text() == "REMOTE" && !board->inField()->isReadOnly() ? steady + 1 : 0;
-        return steady >= 40;
-      },
-      20000))
-      << board->remoteLabel()->text().toStdString();
+  ASSERT_NO_FATAL_FAILURE(WaitForTheDeck());
   lmrtest::Store(QStringLiteral("capture/full_clip_name"), QStringLiteral("cut.mov"));
   const QString in = QStringLiteral("01:00:02:00"), out = QStringLiteral("01:00:11:29");  // 300 frames
   ASSERT_NO_FATAL_FAILURE(Type(board->inField(), in));
@@ -112,18 +140,8 @@ void TapeCaptureOnDisplay::CaptureCutShort(const std::function<void()>& loseDeck
 
   QString told;
   QTimer boxes;
-  QObject::connect(&boxes, &QTimer::timeout, [&] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-      told += box->text() + QLatin1Char('\n');
-      box->defaultButton() ? box->defaultButton()->click() : box->reject();
-    }
-  });
-  boxes.start(50);
-  auto* record = viewer->transport()->findChild<QAbstractButton*>(QStringLiteral("tapeRecordButton"));
-  ASSERT_NE(record, nullptr);
-  ASSERT_TRUE(WaitFor([&] { return record->isEnabled(); }, 5000));
-  QTest::mouseClick(record, Qt::LeftButton);
-  ASSERT_TRUE(LmrDataSingleton::capturing());
+  AnswerBoxes(boxes, told);
+  ASSERT_NO_FATAL_FAILURE(ClickTapeRecord());
   // Unplugged once a second of the range is in the movie.
   ASSERT_TRUE(WaitFor([&] { return Status(8) >= 30 || !LmrDataSingleton::capturing(); }, 60000));
   ASSERT_TRUE(LmrDataSingleton::capturing()) << "the capture ended before the deck was lost";
@@ -162,6 +180,169 @@ TEST_F(TapeCaptureOnDisplay, ADeckUnpluggedPartWayIsToldWithTheLastFrameAndKeeps
 
 TEST_F(TapeCaptureOnDisplay, ADeckFallenSilentPartWayIsToldTheSameWay) {
   CaptureCutShort([this] { vtr.SetFault(vyxvtr::Fault::Silence); });
+}
+
+// Captures VTR IN to VTR OUT into "take.mov" with "Stop Capture on dropped
+// frame" off; what the boxes said, and the movie's frames and first time
+// code as ffprobe reads them.
+struct TapeTake {
+  QString told;
+  long long frames = -1;
+  std::string timecode;
+  int clips = 0;
+};
+
+class TapeTakeOnDisplay : public TapeCaptureOnDisplay {
+protected:
+  void Take(const QString& in, const QString& out, TapeTake& take) {
+    lmrtest::Store(QStringLiteral("prefs/stop_on_capture_dropped_frame"), 0);
+    ASSERT_FALSE(Show(LMR::ViewerModeCapture, "Viewer tape take", nullptr).empty());
+    QObject::connect(viewer.get(), &LmrViewer::newLoggedClip, [&](const QVariantMap&) { ++take.clips; });
+    LmrDashboard* board = viewer->dashboard();
+    ASSERT_NO_FATAL_FAILURE(WaitForTheDeck());
+    lmrtest::Store(QStringLiteral("capture/full_clip_name"), QStringLiteral("take.mov"));
+    ASSERT_NO_FATAL_FAILURE(Type(board->inField(), in));
+    ASSERT_NO_FATAL_FAILURE(Type(board->outField(), out));
+    QTimer boxes;
+    AnswerBoxes(boxes, take.told);
+    ASSERT_NO_FATAL_FAILURE(ClickTapeRecord());
+    ASSERT_TRUE(WaitFor([] { return !LmrDataSingleton::capturing(); }, 120000));
+    // A box that comes is answered within its round of the timer.
+    WaitFor([&] { return !take.told.isEmpty(); }, 2000);
+    const std::string movie = Quote(folder + "/take.mov");
+    take.frames = std::atoll(lmrtest::Run("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                                          "stream=nb_read_frames -of default=nw=1:nk=1 " + movie).c_str());
+    take.timecode = lmrtest::Run("ffprobe -v error -select_streams d:0 -show_entries stream_tags=timecode -of "
+                                 "default=nw=1:nk=1 " + movie);
+  }
+};
+
+// A deck that runs faster than the card gives fewer frames than the range:
+// the user is told how many of how many, as ffprobe counts them.
+TEST_F(TapeTakeOnDisplay, AShortCaptureSaysHowManyFramesItGot) {
+  vtr.SetClock(std::make_shared<vyxvtr::SteadyClock>(1.5));
+  TapeTake take;
+  ASSERT_NO_FATAL_FAILURE(Take(QStringLiteral("01:00:02:00"), QStringLiteral("01:00:03:29"), take));  // 60 frames
+  ASSERT_GT(take.frames, 0);
+  ASSERT_LT(take.frames, 60) << "the deck ran ahead of the card";
+  EXPECT_NE(take.told.indexOf(QStringLiteral("Dropped: %1 of 60 frames written").arg(take.frames)), -1)
+      << take.told.toStdString();
+}
+
+// A card at 720p59.94 and a deck that counts 30 frames: two pictures a tape
+// frame, and the movie's time code is the tape's at VTR IN.
+class HighRateTapeTake : public TapeTakeOnDisplay {
+protected:
+  void SetUp() override {
+    TapeTakeOnDisplay::SetUp();
+    if (HasFatalFailure()) return;
+    Feed(DEVICE_ID_TULQ4K, ZKR4_FORMAT_720p_5994);
+    Probe(DEVICE_ID_TULQ4K);
+    ASSERT_TRUE(probe.WriteRegister(10273, ZKR4_FORMAT_720p_5994));  // the card's default format
+  }
+};
+
+TEST_F(HighRateTapeTake, TheMovieHoldsTheRangeWithTheTapesTimeCode) {
+  TapeTake take;
+  ASSERT_NO_FATAL_FAILURE(Take(QStringLiteral("01:00:20:00"), QStringLiteral("01:00:20:29"), take));
+  EXPECT_EQ(take.timecode, "01:00:20:00\n");
+  // Every picture, or (a card that lost some on a busy machine) told so of 60.
+  if (take.told.isEmpty())
+    EXPECT_EQ(take.frames, 60);
+  else
+    EXPECT_NE(take.told.indexOf(QStringLiteral("Dropped: %1 of 60 frames written").arg(take.frames)), -1)
+        << take.told.toStdString();
+}
+
+// The scripting server's viewer commands reach the viewer as the main
+// window passes them on; nothing else is asked of it here.
+class ViewerScriptTarget : public LmrScriptTarget {
+public:
+  explicit ViewerScriptTarget(LmrViewer* viewer) : viewer_(viewer) {}
+  QWidget* mainWindowWidget() override { return viewer_; }
+  int deviceIndex() const override { return 0; }
+  int deviceCount() const override { return 1; }
+  QString deviceNameForIndex(int) const override { return QString(); }
+  void deviceMenuChanged(QAction*) override {}
+  void setBinVisible(bool) override {}
+  bool binVisible() const override { return false; }
+  void viewerModeSegmentChanged(int mode) override {
+    if (mode != viewerMode()) viewer_->setViewerMode(LMR::ViewerMode(mode));
+  }
+  void setModeSegment(int) override {}
+  void setViewerSettingsVisible(bool) override {}
+  void closeMainWindow() override {}
+  bool hasBrowser() const override { return false; }
+  void addItemsWithPaths(const QStringList&) override {}
+  QStringList listOfItemPaths() const override { return {}; }
+  QWidget* preferencesWindow() override { return nullptr; }
+  bool hasViewer() const override { return true; }
+  QString setViewerToPlaybackAndLoadClip(const QString&) override { return QStringLiteral("no clips here"); }
+  void play() override {}
+  void stop(const QString&) override {}
+  void pause() override {}
+  void gotoInPoint() override {}
+  void gotoOutPoint() override {}
+  void gotoFrame(int) override {}
+  QString gotoFrameRefusal(qint64) const override { return QStringLiteral("no clip here"); }
+  QString loadedFilePath() const override { return QString(); }
+  int frames() const override { return 0; }
+  int viewerMode() const override { return viewer_->viewerMode(); }
+  bool viewerSettingsVisible() const override { return false; }
+  QString scriptStartRecord() override { return QStringLiteral("no recording here"); }
+  QString scriptStopRecord() override { return QString(); }
+  QString scriptSetUserParam(const QString&, const QVariant&) override { return QString(); }
+
+private:
+  LmrViewer* viewer_;
+};
+
+// A viewer started in PLAYBACK and switched to CAPTURE over the scripting
+// server, on a non-drop deck: VTR IN and VTR OUT keep the deck's form
+// whatever redraws them and whenever the deck control learns it, so the
+// typed time is the tape's frame. Each round is a start of its own.
+TEST_F(TapeCaptureOnDisplay, AScriptedSwitchToCaptureReadsVtrInInTheDecksForm) {
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_FALSE(Show(LMR::ViewerModePlayback, "Viewer scripted capture " + std::to_string(round), nullptr).empty());
+    ViewerScriptTarget target(viewer.get());
+    LmrScriptingServer server(&target);
+    int port = 0;
+    for (int attempt = 0; attempt < 5 && !server.running(); ++attempt) {
+      QTcpServer probe;
+      if (probe.listen(QHostAddress::LocalHost, 0)) port = probe.serverPort();
+      probe.close();
+      server.scriptingServerStart(port);
+    }
+    ASSERT_TRUE(server.running());
+    auto reply = std::async(std::launch::async, [port] {
+      return lmrtest::Run("curl -s -m 60 http://127.0.0.1:" + std::to_string(port) + "/viewer/set_mode/capture");
+    });
+    ASSERT_TRUE(WaitFor([&] { return reply.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60000));
+    reply.get();
+    ASSERT_EQ(viewer->viewerMode(), LMR::ViewerModeCapture);
+    LmrDashboard* board = viewer->dashboard();
+    ASSERT_TRUE(WaitFor([&] { return board->remoteLabel()->text() == "REMOTE" && !board->inField()->isReadOnly(); },
+                        20000))
+        << board->remoteLabel()->text().toStdString();
+    // Once the deck control reads the deck as non-drop, so do the marks,
+    // whatever redrew them since the switch, and a typed time is the tape's.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          VyxTimeBase base;
+          bool drop = true, automatic = false;
+          LmrDashboard::actualDeckValues(viewer->viewerState(), base, drop, automatic);
+          return !drop;
+        },
+        20000));
+    ASSERT_TRUE(WaitFor([&] { return !board->inField()->dropFrame() && !board->outField()->dropFrame(); }, 20000))
+        << "VTR IN stays " << board->inField()->text().toStdString();
+    ASSERT_NO_FATAL_FAILURE(Type(board->inField(), QStringLiteral("01:00:30:00")));
+    EXPECT_EQ(std::string(viewer->viewerState()->markInText), "01:00:30:00");
+    EXPECT_EQ(board->inField()->frame(), Ndf30Frame("01:00:30:00")) << "read as the non-drop deck counts";
+    server.scriptingServerStop();
+    viewer.reset();
+  }
 }
 
 }  // namespace

@@ -475,6 +475,73 @@ TEST_F(Viewer, TheEndOfARecordingTellsHowManyFramesTheDeviceDropped) {
   }
 }
 
+// Two facts at one stop: the fault that stopped the recording and the
+// frames the device dropped before it are told one box after the other,
+// never one box over another.
+TEST_F(Viewer, BoxesOfOneStopOpenOneAtATime) {
+  lmrtest::Store(QStringLiteral("prefs/stop_on_capture_dropped_frame"), 0);
+  ASSERT_TRUE(QTest::qWaitFor([] { return !LmrPreferences::stopOnCaptureDroppedFrame(); }, 5000));
+  viewer->show();
+  BoxSeen seen;
+  int most = 0;
+  QTimer counter;
+  QObject::connect(&counter, &QTimer::timeout, [&most] {
+    int open = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (qobject_cast<QMessageBox*>(widget) != nullptr && widget->isVisible()) ++open;
+    most = qMax(most, open);
+  });
+  counter.start(1);
+  auto closer = CloseBoxes(seen);
+  Capture();
+  state->setClipPath(QStringLiteral("/nowhere/take.mov"));
+  LmrDataSingleton::setCapturing(true);
+  state->engineState = 4;
+  StreamsDataFrameworkStatus status;
+  status.SetType(6, 3LL);   // dropped by the device
+  status.SetType(7, 10LL);  // and then gone
+  state->frameworkStatus = status;
+  QMetaObject::invokeMethod(viewer, "timerTick");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return seen.texts.size() == 2; }, 10000)) << seen.texts.join('|').toStdString();
+  EXPECT_EQ(most, 1);
+  EXPECT_TRUE(seen.texts.at(0).startsWith(
+      QStringLiteral("The device is gone (unplugged or switched off): the recording stopped.")))
+      << seen.texts.at(0).toStdString();
+  EXPECT_EQ(seen.texts.at(1), QStringLiteral("3 frames were dropped during the recording."));
+}
+
+// A take a script started opens no box when Lumaro stops it: what the box
+// would say, with the frames written, is kept for the script once.
+TEST_F(Viewer, AScriptedTakeKeepsWhyItStoppedInsteadOfABox) {
+  lmrtest::Store(QStringLiteral("prefs/stop_on_capture_dropped_frame"), 2);
+  ASSERT_TRUE(QTest::qWaitFor([] { return LmrPreferences::stopOnCaptureDroppedFrame(); }, 5000));
+  viewer->show();
+  BoxSeen seen;
+  auto closer = CloseBoxes(seen);
+  Capture();
+  viewer->beginScriptedTake();
+  LmrDataSingleton::setCapturing(true);
+  state->engineState = 2;
+  StreamsDataFrameworkStatus status;
+  status.SetType(1, 2LL);
+  state->frameworkStatus = status;
+  state->recordingEnd = LmrViewerState::RecordingEnd();
+  state->recordingEnd.valid = true;
+  state->recordingEnd.frames = 47;
+  QMetaObject::invokeMethod(viewer, "timerTick");
+  for (int i = 0; i < 50; ++i) QCoreApplication::processEvents();
+  EXPECT_FALSE(LmrDataSingleton::capturing());
+  EXPECT_TRUE(seen.texts.isEmpty()) << seen.texts.join('|').toStdString();
+  EXPECT_EQ(viewer->endScriptedTake(), QStringLiteral("Dropped frames, stopping capture.\n47 frames were written."));
+  EXPECT_EQ(viewer->endScriptedTake(), QString());
+  // Past the take, the box opens again.
+  Capture();
+  LmrDataSingleton::setCapturing(true);
+  state->frameworkStatus = status;
+  QMetaObject::invokeMethod(viewer, "timerTick");
+  EXPECT_EQ(seen.texts, QStringList{QStringLiteral("Dropped frames, stopping capture.")});
+}
+
 TEST_F(Viewer, KeyboardCommands) {
   state->guiStates[1].clipPath = QStringLiteral("/clips/a.mov");
   viewer->transport()->frameSlider()->setFrameSlider(0, 299, 0, 299);

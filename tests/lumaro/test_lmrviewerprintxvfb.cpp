@@ -276,6 +276,45 @@ TEST_F(PrintOnDisplay, ATypedInPointOnANonDropDeckIsTheFrameThePrintStartsAt) {
   }
 }
 
+// A 59.94p clip on a card at 720p59.94 and a deck that counts 30 frames: the
+// dashboard shows the tape's time code, two pictures a tape frame, and the
+// print records from the typed frame, whatever its frame field, for the
+// clip's length in tape frames.
+class HighRatePrintOnDisplay : public PrintOnDisplay {
+protected:
+  void PrintAt(vyxvtr::TcRate rate, uint32_t parked, const char* typed, uint32_t frame) {
+    Feed(DEVICE_ID_TULQ4K, ZKR4_FORMAT_720p_5994);
+    Probe(DEVICE_ID_TULQ4K);
+    ASSERT_TRUE(probe.WriteRegister(10273, ZKR4_FORMAT_720p_5994));  // the card's default format
+    lmrtest::Store(QStringLiteral("prefs/stop_on_capture_dropped_frame"), 0);
+    ASSERT_NO_FATAL_FAILURE(LinkDeck(rate, parked));
+    const std::string movie = folder + "/p60.mov";
+    constexpr int kPictures = 60;
+    ASSERT_EQ(lmrtest::Run("ffmpeg -v error -y -f lavfi -i testsrc2=s=1280x720:r=60000/1001 -f lavfi -i "
+                           "\"aevalsrc=0.1*sin(2*PI*1000*t):s=48000\" -frames:v " + std::to_string(kPictures) +
+                           " -c:v prores_ks -profile:v 0 -c:a pcm_s24le '" + movie + "' && echo made"),
+              "made\n");
+    ASSERT_FALSE(ChooseClip(movie, "Viewer 59.94p print check").empty());
+    ASSERT_NO_FATAL_FAILURE(TypeInPoint(QString::fromLatin1(typed)));
+    EXPECT_EQ(viewer->dashboard()->inField()->text().toStdString(), typed) << "shown as typed";
+    ASSERT_NO_FATAL_FAILURE(PrintAndWait());
+    const std::vector<vyxvtr::RecordedSegment> recorded = vtr.Recorded();
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0].start, frame) << "the deck's recorded range starts at the typed frame";
+    EXPECT_EQ(recorded[0].end, frame + kPictures / 2) << "two pictures a tape frame";
+  }
+};
+
+TEST_F(HighRatePrintOnDisplay, ANonDropDeckRecordsFromTheTypedFrame) {
+  constexpr uint32_t kHour = 108000;  // 01:00:00:00 at 30 frames a second
+  PrintAt(vyxvtr::TcRate::Ndf30, kHour, "01:00:40:15", kHour + 40 * 30 + 15);
+}
+
+TEST_F(HighRatePrintOnDisplay, ADropFrameDeckRecordsFromTheTypedFrame) {
+  // 00:59:59;20 is 10 frames before 01:00:00;00.
+  PrintAt(vyxvtr::TcRate::Df30, kOneHour - 900, "00:59:59;20", kOneHour - 10);
+}
+
 // Operation Type Assemble: the deck records every track of the tape from
 // the typed in point, not an insert of the armed ones.
 TEST_F(PrintOnDisplay, AnAssemblePrintRecordsEveryTrackFromTheInPoint) {

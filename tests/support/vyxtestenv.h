@@ -50,4 +50,18 @@ void ReleaseFifoWriter(const std::string& path);
 // a buffer, even one never touched, shows in it.
 long long PeakAddressSpace();
 
+// Sets an environment variable (unsets it, given null) for its lifetime;
+// the value it had comes back when it goes.
+class ScopedEnv {
+public:
+  ScopedEnv(const char* name, const char* value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+  std::string name_, before_;
+  bool had_ = false;
+};
+
 }  // namespace vyxtest

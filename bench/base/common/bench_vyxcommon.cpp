@@ -4,7 +4,7 @@
 // our time over the yardstick's (below 1: ours is faster):
 // "vs_memcpy" (memcpy of the same lines or frame), "vs_ffmpeg" (FFmpeg's v210
 // encoder or decoder over the same frame), "vs_swscale" (libswscale's 10-bit
-// 4:2:2 to BGRA).
+// 4:2:2 to BGRA over the same frame, after FFmpeg's v210 decoder for v210).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -80,11 +80,11 @@ void BM_UnpackV210(benchmark::State& state) {
 }
 BENCHMARK(BM_UnpackV210)->Arg(1920)->Arg(4096);
 
-// The RGBA yardsticks: memcpy of the RGBA lines and libswscale.
+// The RGBA yardsticks: memcpy of the RGBA lines, and libswscale over the
+// same frame (with v210: FFmpeg's v210 decoder, then libswscale).
 template <typename Fn>
-void ReportRgba(benchmark::State& state, uint32_t w, Fn ours) {
+void ReportRgba(benchmark::State& state, uint32_t w, Fn ours, vyxbench::SwscaleToBgra& sws) {
     vyxbench::MemcpyLines copy(size_t(w) * 4);
-    vyxbench::SwscaleToBgra sws(w);
     vyxbench::ReportRatio(state, "vs_memcpy", vyxbench::Ratio(ours, [&] { copy(); }));
     if (!sws.Ok()) {
         vyxbench::Fail(state, "libswscale did not open");
@@ -104,7 +104,8 @@ void BM_422ToRGBA(benchmark::State& state) {
             Vyx_ConvertLinetoRGB(in.data() + size_t(l) * 2 * w, out.data() + size_t(l) * w, w, w < 1280);
     };
     Run(state, size_t(w) * 4 * kLines, ours);
-    ReportRgba(state, w, ours);
+    vyxbench::SwscaleToBgra sws(w, in.data(), nullptr, w < 1280);
+    ReportRgba(state, w, ours, sws);
 }
 BENCHMARK(BM_422ToRGBA)->Arg(1920)->Arg(4096);
 
@@ -119,7 +120,12 @@ void BM_V210ToRGBA(benchmark::State& state) {
                                          Vyx_PixelFormat_YCbCr10, false);
     };
     Run(state, size_t(w) * 4 * kLines, ours);
-    ReportRgba(state, w, ours);
+    if (row != vyxbench::V210RowBytes(w)) {
+        vyxbench::Fail(state, "our v210 rows are not FFmpeg's");
+        return;
+    }
+    vyxbench::SwscaleToBgra sws(w, nullptr, in.data(), false);
+    ReportRgba(state, w, ours, sws);
 }
 BENCHMARK(BM_V210ToRGBA)->Arg(1920)->Arg(4096);
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "vyxbenchbrief.h"
 #include "vyxbenchhome.h"
 #include "vyxpersistence.h"
 
@@ -117,7 +118,7 @@ void BM_StoreSet(benchmark::State& state) {
         },
         [&](int k) { return table.Insert(Key(k), std::to_string(k)); });
 }
-BENCHMARK(BM_StoreSet)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_StoreSet)->UseRealTime()->Iterations(vyxbench::FullOrBrief(20, 2));
 
 // Get, outside any scope: the store's read beside a bare prepared select.
 void BM_StoreGet(benchmark::State& state) {

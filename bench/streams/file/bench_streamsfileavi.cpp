@@ -16,6 +16,7 @@
 #include "fileendpoint.h"
 #include "streamsdatavideoimage.h"
 #include "streamsfileavi.h"
+#include "vyxbenchbrief.h"
 #include "vyxbenchhome.h"
 
 namespace {
@@ -123,5 +124,5 @@ void BM_AviRead2160pV210(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_AviWrite2160pV210)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_AviRead2160pV210)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AviWrite2160pV210)->Unit(benchmark::kMillisecond)->Iterations(vyxbench::FullOrBrief(3, 1));
+BENCHMARK(BM_AviRead2160pV210)->Unit(benchmark::kMillisecond)->Iterations(vyxbench::FullOrBrief(3, 1));

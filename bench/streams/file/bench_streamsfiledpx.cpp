@@ -17,6 +17,7 @@
 #include "fileendpoint.h"
 #include "streamsdatavideoimage.h"
 #include "streamsfiledpx.h"
+#include "vyxbenchbrief.h"
 #include "vyxbenchhome.h"
 
 namespace {
@@ -191,5 +192,5 @@ void BM_DpxSequenceRead2160p(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_DpxSequenceWrite2160p)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_DpxSequenceRead2160p)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DpxSequenceWrite2160p)->Unit(benchmark::kMillisecond)->Iterations(vyxbench::FullOrBrief(3, 1));
+BENCHMARK(BM_DpxSequenceRead2160p)->Unit(benchmark::kMillisecond)->Iterations(vyxbench::FullOrBrief(3, 1));

@@ -21,6 +21,7 @@
 #include "streamsdatablip.h"
 #include "streamsdatavideoimage.h"
 #include "streamsfilemov.h"
+#include "vyxbenchbrief.h"
 #include "vyxbenchhome.h"
 
 namespace {
@@ -175,5 +176,5 @@ void BM_MovRandomRead2160pV210(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_MovWrite2160p5994V210)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_MovRandomRead2160pV210)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MovWrite2160p5994V210)->Unit(benchmark::kMillisecond)->Iterations(vyxbench::FullOrBrief(3, 1));
+BENCHMARK(BM_MovRandomRead2160pV210)->Unit(benchmark::kMillisecond)->Iterations(vyxbench::FullOrBrief(3, 1));

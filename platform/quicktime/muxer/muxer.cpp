@@ -7,6 +7,7 @@
 
 #include "brisasettings.h"
 #include "decompressrecord.h"
+#include "qtutilities.h"
 #include "simclock.h"
 #include "vyxsound.h"
 #include "zkr4card.h"
@@ -22,7 +23,12 @@ static_assert(sizeof(QLW::Brisa::DecompressRecord) == kFrameUserRecordSize, "fra
 namespace {
 
 const uint32_t kStreamIndex = 1;
-const uint32_t kClaimCode = VyxFourCC("muxr");
+// The device's stream is claimed for the host, by its creator code; a host
+// without one claims it as the muxer.
+uint32_t ClaimCode() {
+  const uint32_t host = GetCurrentAppID();
+  return host != VyxFourCC("????") ? host : VyxFourCC("muxr");
+}
 const int32_t kRingStart = 0;
 const int32_t kRingEnd = 6;
 
@@ -167,7 +173,9 @@ uint32_t Muxer::GetStreamIndex() { return kStreamIndex; }
 
 int32_t Muxer::AcquireStream(uint32_t) {
   if (acquired_) return 0;
-  if (!card_->AcquireStreamForApplicationWithReference(kClaimCode, int32_t(getpid()))) return 1;
+  const uint32_t claim = ClaimCode();
+  if (!card_->AcquireStreamForApplicationWithReference(claim, int32_t(getpid()))) return 1;
+  claim_ = claim;
   acquired_ = true;
   card_->EnableOutputInterrupt(ZKR4_CHANNEL1);
   card_->SubscribeOutputVerticalEvent(ZKR4_CHANNEL1);
@@ -178,7 +186,7 @@ void Muxer::ReleaseAcquiredStream() {
   if (!acquired_) return;
   StopStream(kStreamIndex);
   card_->UnsubscribeOutputVerticalEvent(ZKR4_CHANNEL1);
-  card_->ReleaseStreamForApplicationWithReference(kClaimCode, int32_t(getpid()));
+  card_->ReleaseStreamForApplicationWithReference(claim_, int32_t(getpid()));
   acquired_ = false;
 }
 

@@ -233,6 +233,7 @@ protected:
   DSKGraphicRecord graphic_ = {};
 
   std::atomic<bool> acquired_{false};
+  uint32_t claim_ = 0;  // the creator code the stream is claimed with
   std::atomic<bool> locked_{false};
   std::atomic<bool> started_{false};
   std::atomic<bool> threadEnabled_{true};

@@ -518,9 +518,10 @@ int Agent(const std::string& action) {
         return 0;
     }
     if (action == "stop") {
+        const bool ran = RunningAgentPid() != 0;
         if (!StopAgent(5000, &why))
             return Fail(why);
-        std::printf("agent: stopped\n");
+        std::printf(ran ? "agent: stopped\n" : "agent: none was running\n");
         return 0;
     }
     Fail("unknown agent action '" + action + "' (start, stop or status)");

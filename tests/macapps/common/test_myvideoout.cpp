@@ -183,6 +183,22 @@ TEST_F(VideoOutClient, ChoosesTheModeForAFormat) {
   logs.Clear();
   vo->ChooseBestDisplayModeForFormat(VyxFourCC("apch"), 1920, 1080, k25);
   EXPECT_TRUE(logs.Has("Couldn't find an appropriate mode - settling for mode #1\n"));
+  // Settled for because no output component takes the format: noted for the
+  // window. A mode found, or a fallback with the component there, notes nothing.
+  const std::string note = vo->missingComponentNote();
+  EXPECT_EQ(note.rfind("No output component for 'apch' was found in the component folders", 0), 0u) << note;
+  EXPECT_NE(note.find("mode #1 (720x486)"), std::string::npos) << note;
+  EXPECT_EQ(vo->ChooseBestDisplayModeForFormat(VyxFourCC("R10k"), 2048, 1080, k24), 11);
+  EXPECT_EQ(vo->missingComponentNote(), "");
+  vo->ChooseBestDisplayModeForFormat(VyxFourCC("apch"), 1920, 1080, k25);
+  EXPECT_NE(vo->missingComponentNote(), "");
+  const Component decompressor = VyxRegisterComponent({VyxFourCC("imdc"), VyxFourCC("apch"), VyxFourCC("VyxV"), 0, 0},
+                                                      [](ComponentParameters*, Handle) -> ComponentResult { return 0; },
+                                                      "Transfer", "");
+  ASSERT_NE(decompressor, 0);
+  vo->ChooseBestDisplayModeForFormat(VyxFourCC("apch"), 1920, 1080, k25);
+  EXPECT_EQ(vo->missingComponentNote(), "");
+  UnregisterComponent(decompressor);
 }
 
 TEST_F(VideoOutClient, BeginsInOrderAndEndsClean) {

@@ -41,15 +41,24 @@ TEST_F(MuxerTest, OneLockPerProcessAndTheCardsClaim) {
   m.UnlockStream(1);
   EXPECT_TRUE(m.LockStream(1, 0));
   m.UnlockStream(1);
-  ASSERT_EQ(m.AcquireStream(0), 0);
-  uint32_t owner = 0;
-  int32_t pid = 0;
-  ASSERT_TRUE(m.Card()->GetStreamingApplication(&owner, &pid));
-  EXPECT_EQ(owner, VyxFourCC("muxr"));
-  EXPECT_EQ(pid, int32_t(getpid()));
-  m.ReleaseAcquiredStream();
-  ASSERT_TRUE(m.Card()->GetStreamingApplication(&owner, &pid));
-  EXPECT_EQ(owner, 0u);
+  // The claim names the host by its creator code (PelmTV's "Vyx TV" is
+  // 'VxTV'); a host without one is named as the muxer.
+  struct Case {
+    OSType creator;
+    uint32_t owner;
+  } cases[] = {{VyxFourCC("VxTV"), VyxFourCC("VxTV")}, {VyxFourCC("????"), VyxFourCC("muxr")}};
+  for (const Case& c : cases) {
+    VyxSetProcessIdentity(VyxFourCC("APPL"), c.creator, "host");
+    ASSERT_EQ(m.AcquireStream(0), 0);
+    uint32_t owner = 0;
+    int32_t pid = 0;
+    ASSERT_TRUE(m.Card()->GetStreamingApplication(&owner, &pid));
+    EXPECT_EQ(owner, c.owner);
+    EXPECT_EQ(pid, int32_t(getpid()));
+    m.ReleaseAcquiredStream();
+    ASSERT_TRUE(m.Card()->GetStreamingApplication(&owner, &pid));
+    EXPECT_EQ(owner, 0u);
+  }
 }
 
 TEST_F(MuxerTest, CaptionPacketsReadBackBySmpte291Rules) {

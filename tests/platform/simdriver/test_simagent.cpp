@@ -253,12 +253,17 @@ TEST_F(AgentTest, ProgramRunsTheServicesUntilStopped) {
 
     ToolRun stopped = Tool("agent stop");
     EXPECT_EQ(stopped.status, 0) << stopped.output;
+    EXPECT_NE(stopped.output.find("agent: stopped\n"), std::string::npos) << stopped.output;
     EXPECT_EQ(vyxsim::RunningAgentPid(), 0);
     EXPECT_TRUE(Ended(pid)) << "the process is gone";
     const std::string log = ReadFile(vyxsim::AgentLogPath());
     EXPECT_NE(log.find("zkr4simagent: stopped by Terminated"), std::string::npos) << log;
     EXPECT_NE(Tool("agent status").output.find("agent: not running"), std::string::npos);
-    EXPECT_EQ(Tool("agent stop").status, 0) << "stopping no agent is no error";
+    // Stopping no agent is no error, and says that none ran.
+    ToolRun none = Tool("agent stop");
+    EXPECT_EQ(none.status, 0) << none.output;
+    EXPECT_NE(none.output.find("agent: none was running\n"), std::string::npos) << none.output;
+    EXPECT_EQ(none.output.find("agent: stopped"), std::string::npos) << none.output;
 }
 
 // A program that opens a device brings the agent up, unless told not to.

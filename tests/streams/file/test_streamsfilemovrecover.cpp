@@ -137,9 +137,9 @@ std::string Md5(const std::string& dir, const std::vector<uint8_t>& bytes) {
   return Shell("md5sum '" + dir + "/md5.bin'").substr(0, 32);
 }
 
-// The picture and every sound track of the movie last as long, as ffprobe
-// finds them.
-void ExpectOneLength(const std::string& path) {
+// The picture lasts its frames and every sound track its samples, as
+// ffprobe finds them.
+void ExpectLengths(const std::string& path, uint64_t frames, uint64_t samples) {
   std::istringstream lines(
       Shell("ffprobe -v error -show_entries stream=codec_type,duration -of csv=p=0 '" + path + "'"));
   double video = -1;
@@ -153,13 +153,8 @@ void ExpectOneLength(const std::string& path) {
     if (kind == "audio") sound.push_back(seconds);
   }
   ASSERT_FALSE(sound.empty()) << path << ": no sound track";
-  for (double s : sound) {
-    if (video >= 0) {
-      EXPECT_NEAR(s, video, 0.002) << path << ": a sound track against the picture";
-    } else {
-      EXPECT_NEAR(s, sound[0], 0.0001) << path << ": sound tracks of the movie";
-    }
-  }
+  EXPECT_NEAR(video, static_cast<double>(frames) / 25, 0.002) << path << ": the picture";
+  for (double s : sound) EXPECT_NEAR(s, static_cast<double>(samples) / 48000, 0.002) << path << ": a sound track";
 }
 
 // What ffmpeg and our own reader find in a finished movie of `frames`
@@ -181,7 +176,7 @@ void ExpectMovie(const std::string& dir, const std::string& path, const char* fo
   if (captions) {
     EXPECT_EQ(Probe(path, "s:0", "stream=codec_name"), "eia_608");
   }
-  ExpectOneLength(path);
+  ExpectLengths(path, frames, samples);
   const std::string raw = dir + "/pair.raw";
   Shell("ffmpeg -v error -y -i '" + path + "' -map 0:a:0 -c copy -f s24le '" + raw + "' 2>/dev/null");
   const std::vector<uint8_t> pair = filetest::Load(raw);
@@ -260,9 +255,10 @@ TEST(StreamsFileMovRecover, AWriterKilledMidMovieIsFinishedFromItsJournal) {
 
 // A movie cut short on disk, in its last frame or in its movie atom: only
 // samples the file holds whole are kept, the bytes behind them give way to
-// the movie atom and the media data's size names where it starts, and every
-// track ends where the sound does. A journal whose last record was cut is
-// read up to that record. Captions go out in chunks of 64 records.
+// the movie atom and the media data's size names where it starts; every
+// whole frame is kept, and the sound ends with its last whole chunk. A
+// journal whose last record was cut is read up to that record. Captions go
+// out in chunks of 64 records.
 TEST(StreamsFileMovRecover, OnlySamplesTheFileHoldsWholeAreKept) {
   if (!filetest::HaveFfmpeg()) GTEST_SKIP() << "ffmpeg not installed";
   const std::string dir = vyxtest::MakeTempFolder("movcut");
@@ -271,13 +267,13 @@ TEST(StreamsFileMovRecover, OnlySamplesTheFileHoldsWholeAreKept) {
     const char* what;
     bool inAtom;        // cut inside the movie atom, else inside frame 36
     int journalCut;     // bytes taken off the journal's end
-    uint64_t frames;
+    uint64_t frames, soundFrames;
   };
   // The journal's write after the second frame takes the first two frames'
-  // sound, chunks of 16 follow: cut in frame 36, the sound's last whole
-  // chunk ends with frame 34, and the picture ends there too.
-  const Case cases[] = {{"cut in the movie atom", true, 0, 40}, {"cut in frame 36", false, 0, 34},
-                        {"journal cut short too", false, 3, 34}};
+  // sound, chunks of 16 follow: cut in frame 36 (counted from 0), frames 0
+  // to 35 are whole and the sound's last whole chunk ends with frame 33.
+  const Case cases[] = {{"cut in the movie atom", true, 0, 40, 40}, {"cut in frame 36", false, 0, 36, 34},
+                        {"journal cut short too", false, 3, 36, 34}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string path = dir + "/cut.mov", journal = path + StreamsFileMovJournal::kSuffix;
@@ -308,7 +304,7 @@ TEST(StreamsFileMovRecover, OnlySamplesTheFileHoldsWholeAreKept) {
     StreamsMovRecovery outcome;
     ASSERT_EQ(StreamsFileMov::Recover(journal, outcome), StreamsFileMov::kRecovered) << outcome.error;
     EXPECT_EQ(outcome.frames, c.frames);
-    EXPECT_EQ(outcome.samples, c.frames * kSamplesPerFrame);
+    EXPECT_EQ(outcome.samples, c.soundFrames * kSamplesPerFrame);
     const std::vector<uint8_t> rebuilt = filetest::Load(path);
     const uint64_t end = Be64(rebuilt, 8);
     EXPECT_EQ(Type(rebuilt, static_cast<size_t>(end + 4)), "moov");
@@ -466,7 +462,7 @@ TEST(StreamsFileMovRecover, AFinishedOrAnotherMovieIsLeftAsItIs) {
   std::vector<uint8_t> old;
   StreamsMovJournalBegin(old);
   for (const MovJournalEntry& e : records)
-    if (e.kind != kMovJournalFirstSample) StreamsMovJournalAppend(old, e.kind, e.body, e.size);
+    if (e.kind != kMovJournalFirstSample && e.kind != kMovJournalMovie) StreamsMovJournalAppend(old, e.kind, e.body, e.size);
 
   using M = StreamsFileMov;
   struct Case {
@@ -483,7 +479,7 @@ TEST(StreamsFileMovRecover, AFinishedOrAnotherMovieIsLeftAsItIs) {
       {"a journal with 64 bytes flipped", finished, flipped, M::kMovieFinished, ""},
       {"a journal cut in half", finished, half, M::kMovieFinished, ""},
       {"another take's journal, unfinished", unfinished, otherJournal, M::kRecoverFailed,
-       "the recording log belongs to another movie; the movie was left as it is"},
+       "the recording log belongs to another movie file"},
       {"an old journal, unfinished", unfinished, old, M::kRecovered, ""},
   };
   const std::string path = dir + "/clip.mov", journal = path + StreamsFileMovJournal::kSuffix;
@@ -503,6 +499,116 @@ TEST(StreamsFileMovRecover, AFinishedOrAnotherMovieIsLeftAsItIs) {
     EXPECT_TRUE(filetest::Load(path) == c.movie) << "the movie byte for byte as it was";
     EXPECT_TRUE(filetest::Load(journal) == c.journal) << "the journal is the caller's to set aside";
   }
+}
+
+// A finished movie with anything after or between its atoms (padding to
+// whole blocks, bytes appended, a free atom before the movie atom, an old
+// movie atom made free and a new one after it) is finished: a stale copy
+// of its own journal, taken during the recording, never cuts it. The
+// journal goes and the take is the caller's to keep.
+TEST(StreamsFileMovRecover, AFinishedMovieWithAnyTailIsNeverCut) {
+  if (!filetest::HaveFfmpeg()) GTEST_SKIP() << "ffmpeg not installed";
+  const std::string dir = vyxtest::MakeTempFolder("movtails");
+  const std::string path = dir + "/take.mov", journal = path + StreamsFileMovJournal::kSuffix;
+  std::vector<uint8_t> stale;
+  {
+    Recording r(path, "2vuy");
+    ASSERT_TRUE(r.Open());
+    for (int f = 0; f < 40; ++f) {
+      ASSERT_TRUE(r.WriteFrame());
+      if (f == 8) stale = filetest::Load(journal);
+    }
+    ASSERT_EQ(r.mov.Close(), 0);
+  }
+  const std::vector<uint8_t> finished = filetest::Load(path);
+  const size_t moovAt = static_cast<size_t>(Be64(finished, 8));
+  const std::vector<uint8_t> mdat(finished.begin(), finished.begin() + static_cast<long>(moovAt));
+  const std::vector<uint8_t> moov(finished.begin() + static_cast<long>(moovAt), finished.end());
+  auto join = [](std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  std::vector<uint8_t> free72(72, 0);
+  free72[3] = 72;
+  std::memcpy(&free72[4], "free", 4);
+  std::vector<uint8_t> freed = finished;
+  std::memcpy(&freed[moovAt + 4], "free", 4);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> movie;
+  } cases[] = {
+      {"nothing after it", finished},
+      {"zeros to a multiple of 4 KiB", join(finished, std::vector<uint8_t>((4096 - finished.size() % 4096) % 4096, 0))},
+      {"28 bytes appended", join(finished, std::vector<uint8_t>(28, 'x'))},
+      {"a free atom before the movie atom", join(join(mdat, free72), moov)},
+      {"the old movie atom made free, a new one after it", join(freed, moov)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(filetest::Save(path, c.movie));  // the take's own file, written over in place
+    ASSERT_TRUE(filetest::Save(journal, stale));
+    const std::string md5 = Md5(dir, c.movie);
+    StreamsMovRecovery outcome;
+    EXPECT_EQ(StreamsFileMov::Recover(journal, outcome), StreamsFileMov::kMovieTaken) << outcome.error;
+    EXPECT_EQ(Shell("md5sum '" + path + "'").substr(0, 32), md5) << "the movie byte for byte as it was";
+    EXPECT_EQ(FileSize(journal), -1) << "the stale journal of its own goes";
+    EXPECT_EQ(Shell("ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames "
+                    "-of default=nw=1:nk=1 '" + path + "'"),
+              "40\n");
+    EXPECT_EQ(Shell("ffmpeg -v error -i '" + path + "' -f null - 2>&1"), "");
+  }
+}
+
+// A journal is tied to the file it was written with, not only to a first
+// picture many takes share (bars, black, a test signal): another take's
+// journal beside a crashed take, and a take's own journal beside a copy of
+// the movie, are refused and nothing is cut.
+TEST(StreamsFileMovRecover, AJournalCutsOnlyTheFileItWasWrittenWith) {
+  const std::string dir = vyxtest::MakeTempFolder("movtie");
+  auto take = [&](const std::string& name, int frames, std::vector<uint8_t>& log) {
+    const std::string path = dir + "/" + name + ".mov";
+    Recording r(path, "2vuy");
+    EXPECT_TRUE(r.Open());
+    for (int f = 0; f < frames; ++f) EXPECT_TRUE(r.WriteFrame());
+    // Its journal as it was just before the close wrote the movie atom.
+    EXPECT_EQ(link((path + StreamsFileMovJournal::kSuffix).c_str(), (path + ".copy").c_str()), 0);
+    EXPECT_EQ(r.mov.Close(), 0);
+    log = filetest::Load(path + ".copy");
+    return path;
+  };
+  std::vector<uint8_t> longLog, shortLog;
+  const std::string crashed = take("long", 60, longLog);
+  take("short", 20, shortLog);
+  // The long take as a kill leaves it: no movie atom, no media data size.
+  std::vector<uint8_t> killed = filetest::Load(crashed);
+  killed.resize(static_cast<size_t>(Be64(killed, 8)));
+  std::fill(killed.begin() + 8, killed.begin() + 16, 0);
+  const std::string copy = dir + "/copied.mov";
+  struct Case {
+    const char* what;
+    std::string movie;
+    const std::vector<uint8_t>& journal;
+  } cases[] = {
+      {"another take's journal of the same first picture", crashed, shortLog},
+      {"its own journal beside a copy of the movie", copy, longLog},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(filetest::Save(c.movie, killed));
+    const std::string journal = c.movie + StreamsFileMovJournal::kSuffix;
+    ASSERT_TRUE(filetest::Save(journal, c.journal));
+    StreamsMovRecovery outcome;
+    EXPECT_EQ(StreamsFileMov::Recover(journal, outcome), StreamsFileMov::kRecoverFailed);
+    EXPECT_EQ(outcome.error.rfind("the recording log belongs to another movie file", 0), 0u) << outcome.error;
+    EXPECT_TRUE(filetest::Load(c.movie) == killed) << "the movie byte for byte as it was";
+    EXPECT_TRUE(filetest::Load(journal) == c.journal);
+  }
+  // Its own journal beside it rebuilds all 60 frames.
+  const std::string journal = crashed + StreamsFileMovJournal::kSuffix;
+  ASSERT_TRUE(filetest::Save(journal, longLog));
+  StreamsMovRecovery outcome;
+  EXPECT_EQ(StreamsFileMov::Recover(journal, outcome), StreamsFileMov::kRecovered) << outcome.error;
+  EXPECT_EQ(outcome.frames, 60u);
 }
 
 // A file already named as the take's journal, a link leading out of the
@@ -534,6 +640,23 @@ TEST(StreamsFileMovRecover, TheJournalIsNeverMadeOverAFileOrThroughALink) {
     ASSERT_EQ(lstat(journal.c_str(), &st), 0);
     EXPECT_EQ(S_ISLNK(st.st_mode), link);
   }
+}
+
+// A take whose journal's name is as long as the folder takes is recorded:
+// the journal is made under a short temporary name, locked, then put in
+// place, and nothing else is left in the folder.
+TEST(StreamsFileMovRecover, TheJournalOfTheLongestNameIsMade) {
+  const std::string dir = vyxtest::MakeTempFolder("movlongname");
+  const std::string name(255 - std::strlen(StreamsFileMovJournal::kSuffix) - 4, 'n');
+  const std::string path = dir + "/" + name + ".mov";
+  {
+    Recording r(path, "2vuy");
+    ASSERT_TRUE(r.Open());
+    EXPECT_GT(FileSize(path + StreamsFileMovJournal::kSuffix), 0);
+    ASSERT_TRUE(r.WriteFrame());
+    ASSERT_EQ(r.mov.Close(), 0);
+  }
+  EXPECT_EQ(Shell("ls -A '" + dir + "'"), name + ".mov\n");
 }
 
 // A writer killed a few frames in, through the system's endpoint (direct
@@ -580,23 +703,27 @@ TEST(StreamsFileMovRecover, AKillInTheFirstFramesKeepsThem) {
   }
 }
 
-// A stopped movie has every track of one length, whichever ran past the
-// other: sound written past the picture (as when the disk fills and the
-// frames no longer fit) is cut to it; a picture past its sound by frames
-// loses them.
-TEST(StreamsFileMovRecover, AStoppedMovieHasEveryTrackOfOneLength) {
+// A stop keeps every frame of the picture. Sound written past the picture
+// (as when the disk fills and the frames no longer fit) is cut to it; sound
+// that ends more than a frame before the picture is kept as it is, and the
+// stop says so; even sound under half a frame long is kept.
+TEST(StreamsFileMovRecover, AStopKeepsEveryFrameAndCutsOnlySoundPastThePicture) {
   if (!filetest::HaveFfmpeg()) GTEST_SKIP() << "ffmpeg not installed";
   const std::string dir = vyxtest::MakeTempFolder("movonelength");
   struct Case {
     const char* what;
     int pictures, blocks;
-    uint64_t frames;
+    uint64_t frames, soundFrames;
+    const char* said;  // on the console, empty for nothing
   };
-  const Case cases[] = {{"sound past the picture", 30, 58, 30}, {"picture past the sound", 40, 33, 33}};
+  const Case cases[] = {{"sound past the picture", 30, 58, 30, 30, ""},
+                        {"picture past the sound", 40, 33, 40, 33, "the sound ends 7 frame(s) before the picture"},
+                        {"sound a frame shorter", 20, 19, 20, 19, ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string path = dir + "/stopped.mov";
     std::remove(path.c_str());
+    testing::internal::CaptureStderr();
     {
       Recording r(path, "2vuy");
       ASSERT_TRUE(r.Open());
@@ -611,9 +738,15 @@ TEST(StreamsFileMovRecover, AStoppedMovieHasEveryTrackOfOneLength) {
       }
       ASSERT_EQ(r.mov.Close(), 0);
     }
-    ExpectMovie(dir, path, "2vuy", c.frames, c.frames * kSamplesPerFrame, false);
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (*c.said) {
+      EXPECT_NE(said.find(path + ": " + c.said), std::string::npos) << said;
+    } else {
+      EXPECT_EQ(said.find("the sound ends"), std::string::npos) << said;
+    }
+    ExpectMovie(dir, path, "2vuy", c.frames, c.soundFrames * kSamplesPerFrame, false);
   }
-  // Sound under half a frame long goes rather than the picture.
+  // Sound of 100 samples beside 10 frames.
   const std::string path = dir + "/short.mov";
   {
     Recording r(path, "2vuy");
@@ -625,9 +758,10 @@ TEST(StreamsFileMovRecover, AStoppedMovieHasEveryTrackOfOneLength) {
     ASSERT_EQ(WriteBlock(r.mov, FourChannels(), Pattern(100 * 12, 100)), 0);
     ASSERT_EQ(r.mov.Close(), 0);
   }
-  EXPECT_EQ(Shell("ffprobe -v error -count_frames -show_entries stream=codec_type,nb_read_frames -of csv=p=0 '" + path +
-                  "'"),
-            "video,10\ndata,N/A\n");
+  EXPECT_EQ(Shell("ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames "
+                  "-of default=nw=1:nk=1 '" + path + "'"),
+            "10\n");
+  EXPECT_EQ(Probe(path, "a:0", "stream=duration_ts"), "100");
 }
 
 // A movie whose end cannot be written (the file may grow no further) tells
@@ -651,6 +785,7 @@ TEST(StreamsFileMovRecover, AMovieWhoseEndCannotBeWrittenKeepsItsJournal) {
   });
   EXPECT_EQ(code, 5) << "the close tells that the movie could not be finished";
   ASSERT_GT(FileSize(journal), 0) << "the journal is kept";
+  EXPECT_EQ(Be64(filetest::Load(path), 8), 0u) << "a media data size is set only behind a whole movie atom";
   StreamsMovRecovery outcome;
   ASSERT_EQ(StreamsFileMov::Recover(journal, outcome), StreamsFileMov::kRecovered) << outcome.error;
   EXPECT_EQ(outcome.frames, 34u);
@@ -850,12 +985,23 @@ TEST(StreamsFileMovSync, AFailedSyncIsToldAndKeepsTheJournal) {
     const std::string line = path + ": the recording could not be synced to disk: " + std::strerror(EIO) + "\n";
     EXPECT_EQ(said, line);
     ASSERT_GT(FileSize(journal), 0) << "the journal is kept";
-    const std::vector<uint8_t> movie = filetest::Load(path);
-    StreamsMovRecovery outcome;
-    EXPECT_EQ(StreamsFileMov::Recover(journal, outcome), StreamsFileMov::kMovieNotSynced) << outcome.error;
-    EXPECT_EQ(outcome.error, "its recording could not be saved to the disk in full, so it may not be whole");
-    EXPECT_TRUE(filetest::Load(path) == movie) << "the finished movie is left as it is";
-    EXPECT_EQ(FileSize(journal), -1);
+    const std::vector<uint8_t> movie = filetest::Load(path), kept = filetest::Load(journal);
+    // So is one written before journals named their movie file.
+    std::vector<MovJournalEntry> records;
+    ASSERT_TRUE(StreamsMovJournalRecords(kept, records));
+    std::vector<uint8_t> old;
+    StreamsMovJournalBegin(old);
+    for (const MovJournalEntry& e : records)
+      if (e.kind != kMovJournalMovie) StreamsMovJournalAppend(old, e.kind, e.body, e.size);
+    for (const std::vector<uint8_t>* log : {&kept, static_cast<const std::vector<uint8_t>*>(&old)}) {
+      SCOPED_TRACE(log == &old ? "an older journal" : "its journal");
+      ASSERT_TRUE(filetest::Save(journal, *log));
+      StreamsMovRecovery outcome;
+      EXPECT_EQ(StreamsFileMov::Recover(journal, outcome), StreamsFileMov::kMovieNotSynced) << outcome.error;
+      EXPECT_EQ(outcome.error, "its recording could not be saved to the disk in full, so it may not be whole");
+      EXPECT_TRUE(filetest::Load(path) == movie) << "the finished movie is left as it is";
+      EXPECT_EQ(FileSize(journal), -1);
+    }
   }
 }
 
@@ -874,7 +1020,8 @@ TEST(StreamsFileMovSync, ARebuildCutOffAtAnyStepMakesTheSameMovie) {
     ASSERT_EQ(r.mov.Close(), 0);
   }
   std::vector<uint8_t> killed = filetest::Load(source);
-  // Cut inside frame 36, without the movie atom or the media data's size.
+  // Cut inside frame 35 (counted from 0), without the movie atom or the
+  // media data's size: frames 0 to 34 are whole.
   std::istringstream lines(Shell("ffprobe -v error -select_streams v:0 -show_entries packet=pos -of csv=p=0 '" + source + "'"));
   std::vector<uint64_t> offsets;
   for (std::string line; std::getline(lines, line);) offsets.push_back(std::stoull(line));
@@ -884,7 +1031,8 @@ TEST(StreamsFileMovSync, ARebuildCutOffAtAnyStepMakesTheSameMovie) {
   const std::vector<uint8_t> journalBytes = filetest::Load(source + ".copy");
 
   // The rebuild run through: its syncs, and what the movie held at each.
-  const std::string path = dir + "/clip.mov", journal = path + StreamsFileMovJournal::kSuffix;
+  // The take's own file, as the kill left it.
+  const std::string path = source, journal = path + StreamsFileMovJournal::kSuffix;
   filetest::Save(path, killed);
   filetest::Save(journal, journalBytes);
   struct Seen {
@@ -907,7 +1055,7 @@ TEST(StreamsFileMovSync, ARebuildCutOffAtAnyStepMakesTheSameMovie) {
   EXPECT_EQ(seen[1].mdatSize, 0u) << "the size was set before the movie atom was synced";
   EXPECT_EQ(seen[1].fileSize, static_cast<long long>(rebuilt.size())) << "the movie atom is in place at the first sync";
   EXPECT_EQ(seen[2].mdatSize, Be64(rebuilt, 8));
-  EXPECT_EQ(outcome.frames, 34u);
+  EXPECT_EQ(outcome.frames, 35u);
 
   for (size_t step = 0; step < 3; ++step) {
     SCOPED_TRACE("cut off at sync " + std::to_string(step));
@@ -926,7 +1074,7 @@ TEST(StreamsFileMovSync, ARebuildCutOffAtAnyStepMakesTheSameMovie) {
     EXPECT_EQ(code, 100) << "the rebuild was not cut off";
     StreamsMovRecovery again;
     EXPECT_EQ(StreamsFileMov::Recover(journal, again), StreamsFileMov::kRecovered) << again.error;
-    EXPECT_EQ(again.frames, 34u);
+    EXPECT_EQ(again.frames, 35u);
     EXPECT_TRUE(filetest::Load(path) == rebuilt) << "another movie than the rebuild run through";
     EXPECT_EQ(FileSize(journal), -1);
   }

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "filepeer.h"
-#include "streamsfileseq.h"
+#include "streamsfileseqmark.h"
 #include "vyxtestenv.h"
 
 using namespace filetest;
@@ -64,6 +64,23 @@ TEST(StreamsSeqMark, HeldFromCreateUntilFinishAndLeftByAWriterThatEnds) {
     StreamsSeqMark second;
     EXPECT_EQ(second.Create(frame, ""), EEXIST);
   }
+  // The first frame's size is noted once it is written, and only once.
+  {
+    StreamsSeqMark sized;
+    ASSERT_EQ(unlink(mark.c_str()), 0);
+    ASSERT_EQ(sized.Create(frame, ""), 0);
+    EXPECT_EQ(sized.NoteFirstFrame(), 0);  // not there yet: nothing noted
+    ASSERT_TRUE(Save(frame, std::vector<uint8_t>(4160, 7)));
+    EXPECT_EQ(sized.NoteFirstFrame(), 0);
+    ASSERT_TRUE(Save(frame, std::vector<uint8_t>(100, 7)));
+    EXPECT_EQ(sized.NoteFirstFrame(), 0);
+    const std::vector<uint8_t> bytes = Load(mark);
+    StreamsSeqMark::Contents contents;
+    ASSERT_TRUE(Parses(std::string(bytes.begin(), bytes.end()), &contents));
+    EXPECT_EQ(contents.frameSize, 4160u);
+    EXPECT_EQ(contents.frame, "take_00000000.dpx");
+    EXPECT_FALSE(Lockable(mark));
+  }
   // The writer ended without finishing (a crash): the mark stays, free.
   ASSERT_TRUE(Exists(mark));
   EXPECT_TRUE(Lockable(mark));
@@ -113,6 +130,13 @@ TEST(StreamsSeqMark, OnlyWhatTheWriterWritesIsRead) {
   const std::string title = "Lumaro image sequence 1\n";
   EXPECT_TRUE(Parses(title + "a_00000000.dpx\na.wav\n"));
   EXPECT_TRUE(Parses(title + "a_00000000.dpx\n\n"));  // no sound file
+  StreamsSeqMark::Contents contents;
+  ASSERT_TRUE(Parses(title + "a_00000000.dpx\na.wav\n4160\n", &contents));
+  EXPECT_EQ(contents.frameSize, 4160u);
+  // The size line cut short by a crash: taken as none.
+  ASSERT_TRUE(Parses(title + "a_00000000.dpx\na.wav\n41", &contents));
+  EXPECT_EQ(contents.frameSize, 0u);
+  EXPECT_EQ(contents.audio, "a.wav");
   struct Case {
     const char* what;
     std::string text;
@@ -121,6 +145,10 @@ TEST(StreamsSeqMark, OnlyWhatTheWriterWritesIsRead) {
       {"another title", "Lumaro image sequence 2\na00000000.dpx\n\n"},
       {"no last line end", title + "a00000000.dpx\na.wav"},
       {"a line more", title + "a00000000.dpx\na.wav\nmore\n"},
+      {"a line after the size", title + "a00000000.dpx\na.wav\n4160\nmore\n"},
+      {"a size of 0", title + "a00000000.dpx\na.wav\n0\n"},
+      {"a size with a leading zero", title + "a00000000.dpx\na.wav\n04160\n"},
+      {"a size that is no number", title + "a00000000.dpx\na.wav\n41x\n"},
       {"a frame in another folder", title + "../a00000000.dpx\n\n"},
       {"an absolute frame", title + "/etc/a00000000.dpx\n\n"},
       {"a frame without number", title + "a.dpx\n\n"},
@@ -135,6 +163,5 @@ TEST(StreamsSeqMark, OnlyWhatTheWriterWritesIsRead) {
     SCOPED_TRACE(c.what);
     EXPECT_FALSE(Parses(c.text));
   }
-  StreamsSeqMark::Contents contents;
   EXPECT_FALSE(StreamsSeqMark::Parse(nullptr, 0, contents, nullptr));
 }

@@ -6,8 +6,11 @@
 #include "ext422link.h"
 #include "qbcfg.h"
 #include "qberr.h"
+#include "zorvoext.h"
 
 #include <gtest/gtest.h>
+
+#include "vyxtestenv.h"
 
 #include <pty.h>
 #include <unistd.h>
@@ -1026,3 +1029,22 @@ TEST(ExtEntry, ProtocolsTheEngineLacksAreRefused) {
 }
 
 }  // namespace
+
+// The entry points trace themselves ("[Ext] Start() Done[Ext] Start().") on
+// the console only with the debug switch (VYX_DEBUG) on.
+TEST(ExtEntryTrace, OnlyWithTheDebugSwitch) {
+    struct Case {
+        const char* debug;  // VYX_DEBUG, or unset
+        bool shown;
+    } cases[] = {{nullptr, false}, {"", false}, {"0", false}, {"1", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.debug ? c.debug : "(unset)");
+        const vyxtest::ScopedEnv debug("VYX_DEBUG", c.debug);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(extStart(), 0);
+        std::fflush(stderr);
+        const std::string text = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(text.find("[Ext] Start()") != std::string::npos, c.shown) << text;
+        EXPECT_EQ(text.find("Done[Ext] Start().") != std::string::npos, c.shown) << text;
+    }
+}

@@ -6,6 +6,7 @@
 #include "qberr.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -18,17 +19,27 @@ namespace {
 CExt* arCExt[EXT_CHANNELS] = {};
 bool gInitialised = false;
 
-// Traces entry and exit of an entry point on the debug output.
+// The debug switch: VYX_DEBUG set to anything but "" or "0".
+bool DebugLinesOn() {
+    const char* value = std::getenv("VYX_DEBUG");
+    return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
+}
+
+// Traces entry and exit of an entry point on the debug output, with the
+// debug switch on.
 class FUNCENTEREXITMSG {
 public:
-    FUNCENTEREXITMSG(const char* module, const char* function) {
+    FUNCENTEREXITMSG(const char* module, const char* function) : mOn(DebugLinesOn()) {
         std::snprintf(mModule, sizeof mModule, "%s", module);
         std::snprintf(mFunction, sizeof mFunction, "%s", function);
-        _DbgOut("\n\r[%s] %s() ", mModule, mFunction);
+        if (mOn) _DbgOut("\n\r[%s] %s() ", mModule, mFunction);
     }
-    ~FUNCENTEREXITMSG() { _DbgOut("Done[%s] %s().\n\r", mModule, mFunction); }
+    ~FUNCENTEREXITMSG() {
+        if (mOn) _DbgOut("Done[%s] %s().\n\r", mModule, mFunction);
+    }
 
 private:
+    bool mOn;
     char mModule[1024];
     char mFunction[1024];
 };
