@@ -367,10 +367,12 @@ TEST_F(InterruptedUpdate, AFlashCutShortIsFoundByTheMarkOrTheProgressState) {
         std::string file, reason;
         EXPECT_EQ(InterruptedFirmwareUpdate(Info(), file, reason), k.interrupted) << reason;
         EXPECT_EQ(file, k.offered);
-        if (k.interrupted)
+        if (k.interrupted) {
             EXPECT_NE(reason.find("Flash verification failed"), std::string::npos) << reason;
-        if (k.name == std::string("unfinished, no bit file"))
+        }
+        if (k.name == std::string("unfinished, no bit file")) {
             EXPECT_NE(reason, "");
+        }
     }
     // While another program holds the flash its run is under way: not cut short.
     Mark(path);
