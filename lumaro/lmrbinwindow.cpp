@@ -30,6 +30,9 @@
 #include "vyxmenu.h"
 #include "vyxtimecode.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QString term(const char* key, const QString& fallback) {
@@ -432,12 +435,25 @@ QString LmrBrowser::notOpenedText(const QString& path) {
 }
 
 void LmrBrowser::loadLastBinFile(const QString& path) {
-  if (loadBinFile(path, true) || !QFileInfo(path).isAbsolute() || !QFileInfo::exists(path)) return;
-  // Never saved over: the bin starts untitled and the file is set aside.
-  const QString kept = LMR::moveDamagedFileAside(path);
+  LMR::FileRead outcome = LMR::FileRead::Read;
+  QString why;
+  if (loadBinFile(path, true, &outcome, &why) || !QFileInfo(path).isAbsolute() || outcome == LMR::FileRead::Missing)
+    return;
+  // Never saved over: the bin starts untitled. A file that could not be
+  // opened, or another user's, stays where it is; else it is set aside.
   newUntitledBin();
-  QString text = notOpenedText(path);
-  if (!kept.isEmpty()) text += QLatin1Char('\n') + tr("It was kept as \"%1\".").arg(QDir::toNativeSeparators(kept));
+  struct stat st {};
+  const bool others = lstat(QFile::encodeName(path).constData(), &st) == 0 && st.st_uid != geteuid();
+  QString text;
+  if (outcome == LMR::FileRead::Unreadable || others) {
+    if (others && outcome != LMR::FileRead::Unreadable) why = tr("it belongs to another user");
+    text = tr("The bin file \"%1\" could not be read (%2); it was left where it is.")
+               .arg(QDir::toNativeSeparators(path), why);
+  } else {
+    const QString kept = LMR::moveDamagedFileAside(path);
+    text = notOpenedText(path);
+    if (!kept.isEmpty()) text += QLatin1Char('\n') + tr("It was kept as \"%1\".").arg(QDir::toNativeSeparators(kept));
+  }
   // Told later (showStartNotice): a box opened during start-up would hold
   // everything queued behind it, scripting requests included.
   m_startNotice = text;
@@ -449,11 +465,11 @@ void LmrBrowser::showStartNotice() {
   if (!text.isEmpty()) m_prompts->inform(text, true);
 }
 
-bool LmrBrowser::loadBinFile(const QString& path, bool replace) {
-  QFile file(path);
-  if (!file.exists() || !file.open(QIODevice::ReadOnly)) return false;
-  QByteArray text = file.readAll();
-  file.close();
+bool LmrBrowser::loadBinFile(const QString& path, bool replace, LMR::FileRead* outcome, QString* why) {
+  QByteArray text;
+  const LMR::FileRead read = LMR::readRegularFile(path, kBinFileMaxBytes, &text, why);
+  if (outcome) *outcome = read;
+  if (read != LMR::FileRead::Read) return false;
   QVariantList items;
   QString error;
   if (!LMR::parseBinFileText(text, items, &error)) {

@@ -17,6 +17,7 @@
 
 #include "lmrbinrecovery.h"
 #include "lmreditinfo.h"
+#include "lmrfilesafety.h"
 #include "lmrutils.h"
 #include "vyxtimebase.h"
 
@@ -92,9 +93,14 @@ public:
   void addItem(QString path, bool select);
 
   // Bin files.
-  bool loadBinFile(const QString& path, bool replace);
+  // Reads a regular file of at most kBinFileMaxBytes without waiting on a
+  // FIFO; outcome (when given) says what the read came to, parsed or not.
+  bool loadBinFile(const QString& path, bool replace, LMR::FileRead* outcome = nullptr, QString* why = nullptr);
+  // The most a bin file may hold: far more than a bin of many thousand clips.
+  static constexpr qint64 kBinFileMaxBytes = qint64(64) << 20;
   // The start's load of the last bin: a file that is there but does not
-  // load is moved aside and the bin starts untitled; the user is told by
+  // load is moved aside and the bin starts untitled, one that cannot be
+  // opened (another user's) is left where it is; the user is told by
   // showStartNotice.
   void loadLastBinFile(const QString& path);
   // Shows what loadLastBinFile has to tell, once.

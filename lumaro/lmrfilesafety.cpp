@@ -7,6 +7,11 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 
 #include "streamsfilefd.h"
 
@@ -94,6 +99,49 @@ bool writeFileSafely(const QString& path, const QByteArray& bytes, QString* erro
   if (ok && file.commit()) return true;
   if (error) *error = file.error() == QFileDevice::NoError ? QStringLiteral("not all was written") : file.errorString();
   return false;
+}
+
+FileRead readRegularFile(const QString& path, qint64 limit, QByteArray* bytes, QString* why) {
+  const QByteArray name = QFile::encodeName(path);
+  const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    const int error = errno;
+    if (why) *why = QString::fromLocal8Bit(std::strerror(error));
+    return error == ENOENT || error == ENOTDIR ? FileRead::Missing : FileRead::Unreadable;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    if (why) *why = S_ISDIR(st.st_mode) ? QStringLiteral("it is a folder") : QStringLiteral("it is not a regular file");
+    return FileRead::NotAFile;
+  }
+  if (st.st_size > limit) {
+    ::close(fd);
+    if (why) *why = QStringLiteral("it is larger than %1 bytes").arg(limit);
+    return FileRead::TooLarge;
+  }
+  QByteArray out;
+  char chunk[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      if (why) *why = QString::fromLocal8Bit(std::strerror(error));
+      return FileRead::Unreadable;
+    }
+    if (n == 0) break;
+    if (out.size() + n > limit) {
+      ::close(fd);
+      if (why) *why = QStringLiteral("it is larger than %1 bytes").arg(limit);
+      return FileRead::TooLarge;
+    }
+    out.append(chunk, n);
+  }
+  ::close(fd);
+  if (bytes) *bytes = out;
+  return FileRead::Read;
 }
 
 QString setFileAside(const QString& path, const std::function<QString(int n)>& nameFor) {

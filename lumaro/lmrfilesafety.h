@@ -17,6 +17,15 @@ namespace LMR {
 // the reason in error; the old file is then untouched.
 bool writeFileSafely(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
+// What reading a file Lumaro keeps came to.
+enum class FileRead { Read, Missing, Unreadable, NotAFile, TooLarge };
+
+// Reads a regular file of at most limit bytes. The open never waits (a FIFO
+// or a device in the file's place is refused, not read) and nothing beyond
+// the limit is read. why tells, for a file that is there, what kept it
+// from being read.
+FileRead readRegularFile(const QString& path, qint64 limit, QByteArray* bytes, QString* why = nullptr);
+
 // Renames path to the first of the names nameFor gives for n = 0, 1, ...
 // 999 that is free, never over another file, link or folder (a name taken
 // meanwhile is skipped); the new path, or empty with errno set when it

@@ -22,6 +22,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <mutex>
+#include <string>
+
 #include "json.h"
 #include "lmraboutbox.h"
 #include "lmrbatchcapture.h"
@@ -41,9 +44,42 @@
 #include "vyxcontrols.h"
 #include "vyxdebug.h"
 #include "vyxmenu.h"
+#include "vyxplatform.h"
 #include "vyxprocesses.h"
 
 LmrLogger* LmrMainWindow::_logger = nullptr;
+
+namespace {
+
+std::mutex gNoticeLock;
+QStringList gNotices;  // told, and not yet in the log window
+
+// Hands what is in waiting to the log window, once it is made.
+void flushNotices() {
+  LmrLogger* logger = LmrMainWindow::loggerControl();
+  if (!logger) return;
+  QStringList lines;
+  {
+    std::lock_guard<std::mutex> guard(gNoticeLock);
+    lines.swap(gNotices);
+  }
+  for (const QString& line : lines) logger->log(line);
+}
+
+// A refusal the platform tells (a library not loaded) also goes to the log
+// window, from any thread.
+void noticeToLog(const std::string& line) {
+  {
+    std::lock_guard<std::mutex> guard(gNoticeLock);
+    gNotices << QString::fromStdString(line);
+    if (gNotices.size() > 200) gNotices.removeFirst();
+  }
+  if (QCoreApplication* app = QCoreApplication::instance())
+    QMetaObject::invokeMethod(app, &flushNotices, Qt::QueuedConnection);
+}
+
+}  // namespace
+
 
 namespace {
 
@@ -118,6 +154,7 @@ LmrMainWindow::LmrMainWindow(QSplashScreen* splash, QWidget* parent, Qt::WindowF
   showSplashMessage(tr("Loading Menu ..."), Qt::AlignCenter | Qt::AlignBottom, Qt::white);
   initMenu();
   LmrDataSingleton::instance()->connectToLog(loggerControl());
+  vyxplatform::SetNoticeSink(&noticeToLog);
   showSplashMessage(tr("Loading Preferences ..."), Qt::AlignCenter | Qt::AlignBottom, Qt::white);
   LmrPreferences::updatePreferredCodecsForFourccFromSettings();
   // Made here, the dialog starts the scripting server when it is enabled.
@@ -375,6 +412,7 @@ void LmrMainWindow::showLogger() {
   if (!_logger) {
     _logger = new LmrLogger(this);
     LmrDataSingleton::instance()->connectToLog(_logger);
+    flushNotices();
   }
   _logger->show();
   _logger->raise();
@@ -519,18 +557,28 @@ void LmrMainWindow::closeEvent(QCloseEvent* event) {
 // ---- Workspace -------------------------------------------------------------
 
 bool LmrMainWindow::loadWorkspace(QString path) {
-  if (!QFile::exists(path)) return false;
-  QFile file(path);
   QByteArray bytes;
-  // Read no further than a workspace can reach: a huge file would cost its
-  // size in memory at every start.
-  if (file.open(QIODevice::ReadOnly)) bytes = file.read(LMR::kWorkspaceMaxBytes + 1);
-  if (file.size() > LMR::kWorkspaceMaxBytes || bytes.size() > LMR::kWorkspaceMaxBytes) {
-    file.close();
+  QString why;
+  // Read no further than a workspace can reach (a huge file would cost its
+  // size in memory at every start), and never wait on a FIFO.
+  const LMR::FileRead read = LMR::readRegularFile(path, LMR::kWorkspaceMaxBytes, &bytes, &why);
+  if (read == LMR::FileRead::Missing) return false;
+  if (read == LMR::FileRead::Unreadable) {
+    const QString text = tr("The workspace file \"%1\" could not be read (%2); the default workspace is used.")
+                             .arg(QDir::toNativeSeparators(path), why);
+    qWarning().noquote() << text;
+    d_->startNotice = text;
+    return false;
+  }
+  if (read != LMR::FileRead::Read) {
     const QString kept = LMR::moveDamagedFileAside(path);
-    QString text = tr("The workspace file \"%1\" is far larger than a workspace and was not read; the default "
-                      "workspace is used.")
-                       .arg(QDir::toNativeSeparators(path));
+    QString text =
+        read == LMR::FileRead::TooLarge
+            ? tr("The workspace file \"%1\" is far larger than a workspace and was not read; the default "
+                 "workspace is used.")
+                  .arg(QDir::toNativeSeparators(path))
+            : tr("The workspace file \"%1\" is not a regular file and was not read; the default workspace is used.")
+                  .arg(QDir::toNativeSeparators(path));
     if (!kept.isEmpty()) text += QLatin1Char('\n') + tr("It was kept as \"%1\".").arg(QDir::toNativeSeparators(kept));
     qWarning().noquote() << text;
     d_->startNotice = text;

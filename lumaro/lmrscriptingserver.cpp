@@ -13,9 +13,11 @@
 #include <QWidget>
 
 #include <civetweb.h>
+#include <unistd.h>
 
 #include <limits>
 
+#include "lmrpeerowner.h"
 #include "lmrwindowsize.h"
 #include "vyxsystemtime.h"
 
@@ -35,9 +37,29 @@ namespace {
 
 const char kForbidden[] = "HTTP/1.0 403 Forbidden\r\nContent-Length: 0\r\nContent-Type: application/json\r\n\r\n";
 
+// A client on this machine is served only when it runs as this user; a
+// loopback client whose socket cannot be found is refused too. Clients of
+// other machines (the address opened to the network) are served.
+bool refusedAsAnotherUser(const mg_request_info* info) {
+  const QHostAddress peer(QString::fromLatin1(info->remote_addr));
+  uint owner = 0;
+  const bool local = LMR::localPeerOwner(peer, quint16(info->remote_port), quint16(info->server_port), &owner);
+  if (local && owner == uint(geteuid())) return false;
+  if (!local && !peer.isLoopback() && !peer.isNull()) return false;
+  qWarning().noquote() << (local ? QStringLiteral("Scripting request from %1 port %2 refused: it runs as uid %3, not as this user")
+                                       .arg(peer.toString()).arg(info->remote_port).arg(owner)
+                                 : QStringLiteral("Scripting request from %1 port %2 refused: its owner cannot be found")
+                                       .arg(peer.toString()).arg(info->remote_port));
+  return true;
+}
+
 int begin_request_handler(mg_connection* conn) {
   const mg_request_info* info = mg_get_request_info(conn);
   auto* server = static_cast<LmrScriptingServer*>(info->user_data);
+  if (refusedAsAnotherUser(info)) {
+    mg_write(conn, kForbidden, sizeof(kForbidden) - 1);
+    return 1;
+  }
   LmrRequestHeaders headers;
   for (int i = 0; i < info->num_headers && i < int(sizeof info->http_headers / sizeof info->http_headers[0]); ++i)
     headers.append({QByteArray(info->http_headers[i].name), QByteArray(info->http_headers[i].value)});

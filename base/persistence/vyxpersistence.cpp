@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 
 #include "vyxplatform.h"
 
@@ -40,17 +41,43 @@ bool WaitedTooLong(std::chrono::steady_clock::time_point start) {
     return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(kBusyTimeoutMs);
 }
 
+// Says once for each store why it is not used.
+void TellRefused(const std::string& path, const char* why) {
+    static std::mutex lock;
+    static std::set<std::string> told;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!told.insert(path).second) return;
+    }
+    std::fprintf(stderr, "Settings not read or saved: %s %s\n", path.c_str(), why);
+    std::fflush(stderr);
+}
+
+bool InSharedFolder(const std::string& path) {
+    const std::string folder = vyxplatform::MapFolder("/Library/Preferences/");
+    return path.compare(0, folder.size(), folder) == 0;
+}
+
 // One open database file for the span of one operation.
 class Database {
 public:
     explicit Database(const std::string& path, bool create = true) {
-        const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+        // A regular file only, or none yet: never a link, a FIFO or a device.
+        struct stat st {};
+        if (lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            TellRefused(path, S_ISLNK(st.st_mode) ? "is a symbolic link" : "is not a regular file");
+            return;
+        }
+        const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | (create ? SQLITE_OPEN_CREATE : 0);
         if (sqlite3_open_v2(path.c_str(), &mDb, flags, nullptr) != SQLITE_OK) {
             sqlite3_close(mDb);
             mDb = nullptr;
             return;
         }
         sqlite3_busy_handler(mDb, &Database::WaitForLock, this);
+        // In the sticky all-users folder nobody removes another user's
+        // journal: it is kept between transactions and used by all.
+        if (InSharedFolder(path)) Exec("PRAGMA journal_mode=PERSIST");
     }
     ~Database() {
         if (mInTransaction) Exec("ROLLBACK");
@@ -361,8 +388,18 @@ double LeadingDouble(const char* text) {
 
 bool Readable(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
 
-// Shared stores are written by every user's programs.
-void OpenToAllUsers(const std::string& path) { chmod(path.c_str(), 0666); }
+// Shared stores (and their kept journals) are written by every user's
+// programs: what was opened, without following a link, is changed, when it
+// is a regular file of this user's.
+void OpenToAllUsers(const std::string& path) {
+    for (const std::string& file : {path, path + "-journal"}) {
+        const int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) continue;
+        struct stat st {};
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid()) fchmod(fd, 0666);
+        close(fd);
+    }
+}
 
 // A write to the all-users store needs its folder, below the shared root
 // that only an installation makes; without it the write fails and says why,
@@ -390,9 +427,9 @@ std::string storagePath(bool shared) {
     struct stat st {};
     // Below the shared root only: the root itself is the installation's.
     if (stat(folder.c_str(), &st) != 0 && (!shared || vyxplatform::SharedRootWritable())) {
-        // Shared folders are open to all users, without set-id or sticky bits
-        // (another user's program must be able to remove the journal files).
-        if (vyxplatform::MakeFolders(folder, shared ? 0777 : 0755) && shared) chmod(folder.c_str(), 0777);
+        // The shared folder is open to all users and sticky: nobody removes
+        // or renames another's files (the journals are kept, not removed).
+        if (vyxplatform::MakeFolders(folder, shared ? 01777 : 0755) && shared) chmod(folder.c_str(), 07777);
     }
     return folder;
 }

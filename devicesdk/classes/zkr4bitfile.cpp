@@ -149,6 +149,7 @@ void CZKR4Bitfile::Close() {
     if (mFd >= 0) close(mFd);
     mFd = -1;
     mIsOpen = false;
+    mOpenFailure.clear();
     mProgramBytesDelivered = 0;
     mFileBytesDelivered = 0;
     mProgramOffset = 0;
@@ -168,9 +169,11 @@ bool CZKR4Bitfile::Open(const std::string& path) {
 
     // A FIFO or a device named as a bit file would block the open or every
     // read: only a regular file is read, checked on what was opened.
-    mFd = vyxplatform::OpenRegularFile(path, nullptr);
+    std::string why;
+    mFd = vyxplatform::OpenRegularFile(path, &why);
     if (mFd < 0) {
         mLastError = "Unable to open bitfile";
+        mOpenFailure = why;
         return false;
     }
     struct stat st {};

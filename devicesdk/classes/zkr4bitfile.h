@@ -28,6 +28,9 @@ public:
     virtual bool CanFlashDevice(ZKR4DeviceID deviceID) const;
     virtual ZKR4DeviceID GetDeviceID() const;
     virtual const std::string& GetLastError() const { return mLastError; }
+    // Why the last Open could not open the file ("<path> is not a regular
+    // file", "cannot open <path>: <reason>"); empty when it could.
+    const std::string& GetOpenFailure() const { return mOpenFailure; }
 
     // The configuration data length (the 'e' field) and the file length while
     // open; 0xFFFFFFFF otherwise.
@@ -57,6 +60,7 @@ private:
     std::string mDesignName;
     std::string mPartName;
     std::string mLastError;
+    std::string mOpenFailure;
     uint32_t mProgramStreamLength = 0;
     uint32_t mFileLength = 0;
     bool mIsOpen = false;

@@ -386,7 +386,12 @@ VyxStatus CZKR4FirmwareInstallerThread::Install() {
     CZKR4Bitfile bitfile;
     if (!bitfile.Open(mBitfilePath)) {
         // The box's own text says this one.
-        err << "## ERROR:  " << kThreadTag << "Bitfile '" << mBitfilePath << "' not found" << std::endl;
+        // A file that is there but no regular file (a FIFO, a device) is told as what it is.
+        struct stat st {};
+        if (lstat(mBitfilePath.c_str(), &st) == 0 && !bitfile.GetOpenFailure().empty())
+            err << "## ERROR:  " << kThreadTag << "Bitfile not read: " << bitfile.GetOpenFailure() << std::endl;
+        else
+            err << "## ERROR:  " << kThreadTag << "Bitfile '" << mBitfilePath << "' not found" << std::endl;
         return -7;
     }
     const uint32_t length = bitfile.GetFileStreamLength();

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cctype>
 #include <cstring>
 #include <vector>
 
@@ -88,7 +89,11 @@ bool PngChunksFit(QFile& file) {
         uchar chunk[8];
         if (!file.seek(at) || file.read(reinterpret_cast<char*>(chunk), 8) != 8) break;
         const qint64 length = qint64(chunk[0]) << 24 | chunk[1] << 16 | chunk[2] << 8 | chunk[3];
-        if (length > size - at - 12) {
+        // The header chunk comes first, and every chunk type is four
+        // letters: zeros or other bytes are no chunks to walk.
+        bool letters = true;
+        for (int i = 4; i < 8; ++i) letters = letters && std::isalpha(chunk[i]) && chunk[i] < 0x80;
+        if (length > size - at - 12 || !letters || (at == 8 && std::memcmp(chunk + 4, "IHDR", 4) != 0)) {
             fits = false;
             break;
         }

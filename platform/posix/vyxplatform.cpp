@@ -1,6 +1,8 @@
 #include "vyxplatform.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -67,13 +69,14 @@ std::string MapFolderWith(const std::string& macPath, const std::string& sharedR
 
 bool MakeFolders(const std::string& path, unsigned mode) {
     if (path.empty()) return false;
-    mode &= 0777;  // no set-user-ID, set-group-ID or sticky bits
+    mode &= 01777;  // no set-user-ID or set-group-ID bits
     std::string partial;
     size_t pos = 0;
     while (pos != std::string::npos) {
         pos = path.find('/', pos + 1);
         partial = path.substr(0, pos);
         if (partial.empty()) continue;
+        // Linux keeps the sticky bit of mkdir's mode.
         if (mkdir(partial.c_str(), mode) != 0 && errno != EEXIST) return false;
     }
     struct stat st {};
@@ -116,8 +119,10 @@ std::string FolderRisk(const std::string& folder, const struct stat& dir, const 
 
 // Walks path from "/" one name at a time; links are read and their targets
 // walked in turn. folder is the real folder reached so far.
+// settings: the last entry may be missing, and when there it is a regular
+// file of the uid's own (writable by others or not: it holds no code).
 bool WalkTrusted(std::string folder, const std::string& path, unsigned uid, int* links, std::string* why,
-                 bool* isFile) {
+                 bool* isFile, bool settings = false) {
     std::vector<std::string> names;
     size_t at = 0;
     if (!path.empty() && path[0] == '/') folder = "/";
@@ -144,7 +149,20 @@ bool WalkTrusted(std::string folder, const std::string& path, unsigned uid, int*
         const std::string entryPath = folder == "/" ? "/" + name : folder + "/" + name;
         struct stat entry {};
         if (lstat(entryPath.c_str(), &entry) != 0) {
+            if (settings && last && errno == ENOENT) {
+                // The entry this user is about to make.
+                struct stat own {};
+                own.st_uid = uid;
+                const std::string risk = FolderRisk(folder, dir, own, uid);
+                if (!risk.empty()) *why = risk;
+                *isFile = risk.empty();
+                return risk.empty();
+            }
             *why = "cannot examine " + entryPath + ": " + std::strerror(errno);
+            return false;
+        }
+        if (settings && last && entry.st_uid != uid) {
+            *why = entryPath + " belongs to uid " + std::to_string(entry.st_uid);
             return false;
         }
         const std::string risk = FolderRisk(folder, dir, entry, uid);
@@ -165,18 +183,18 @@ bool WalkTrusted(std::string folder, const std::string& path, unsigned uid, int*
             }
             std::string rest(target.data(), static_cast<size_t>(n));
             for (size_t j = i + 1; j < names.size(); ++j) rest += "/" + names[j];
-            return WalkTrusted(folder, rest, uid, links, why, isFile);
+            return WalkTrusted(folder, rest, uid, links, why, isFile, settings);
         }
         if (last) {
             if (!S_ISREG(entry.st_mode)) {
                 *why = entryPath + " is not a regular file";
                 return false;
             }
-            if (entry.st_uid != 0 && entry.st_uid != uid) {
+            if ((entry.st_uid != 0 || settings) && entry.st_uid != uid) {
                 *why = entryPath + " belongs to uid " + std::to_string(entry.st_uid);
                 return false;
             }
-            if (entry.st_mode & (S_IWGRP | S_IWOTH)) {
+            if (!settings && entry.st_mode & (S_IWGRP | S_IWOTH)) {
                 *why = entryPath + " is writable by " + ((entry.st_mode & S_IWOTH) ? "everyone" : "its group") +
                        " (mode " + Octal(entry.st_mode) + ")";
                 return false;
@@ -195,24 +213,45 @@ bool WalkTrusted(std::string folder, const std::string& path, unsigned uid, int*
     return false;
 }
 
+// Walks an absolute path as WalkTrusted does; false with reason set otherwise.
+bool PathKept(const std::string& path, unsigned uid, bool settings, std::string* reason) {
+    if (path.empty() || path[0] != '/') {
+        *reason = "the path is not absolute";
+        return false;
+    }
+    bool isFile = false;
+    int links = 0;
+    return WalkTrusted("/", path, uid, &links, reason, &isFile, settings) && isFile;
+}
+
+std::atomic<NoticeSink> gNoticeSink{nullptr};
+
 }  // namespace
 
 bool CodeFileTrustedFor(const std::string& path, unsigned uid, std::string* why) {
     std::string reason;
-    bool isFile = false;
-    int links = 0;
-    bool ok = false;
-    if (path.empty() || path[0] != '/') {
-        reason = "the path is not absolute";
-    } else {
-        ok = WalkTrusted("/", path, uid, &links, &reason, &isFile) && isFile;
-    }
+    const bool ok = PathKept(path, uid, false, &reason);
     if (!ok && why) *why = "not loading " + path + ": " + reason;
     return ok;
 }
 
 bool CodeFileTrusted(const std::string& path, std::string* why) {
     return CodeFileTrustedFor(path, static_cast<unsigned>(geteuid()), why);
+}
+
+void SetNoticeSink(NoticeSink sink) { gNoticeSink.store(sink); }
+
+void TellNotice(const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+    if (NoticeSink sink = gNoticeSink.load()) sink(line);
+}
+
+bool SettingsFileKept(const std::string& path, std::string* why) {
+    std::string reason;
+    const bool ok = PathKept(path, static_cast<unsigned>(geteuid()), true, &reason);
+    if (!ok && why) *why = reason;
+    return ok;
 }
 
 int OpenRegularFile(const std::string& path, std::string* why) {

@@ -41,7 +41,8 @@ const char* const kSharedRootVariable = "VYX_SHARED_ROOT";
 // in it. Readers need not ask: a missing store reads as no value.
 bool SharedRootWritable();
 
-// Creates a folder and its parents with the given mode (never set-id bits).
+// Creates a folder and its parents with the given mode (the sticky bit
+// kept, never set-id bits).
 // True when the folder exists afterwards.
 bool MakeFolders(const std::string& path, unsigned mode = 0775);
 
@@ -69,6 +70,19 @@ bool CodeFileTrusted(const std::string& path, std::string* why);
 // The same test for a file about to be read from the uid's point of view
 // (tests give another uid).
 bool CodeFileTrustedFor(const std::string& path, unsigned uid, std::string* why);
+
+// Whether a settings file at path is kept from other users: no folder on
+// the way to it can be changed by others (as for a code file), and the file,
+// when there, is a regular file of this user's own. When false, why names
+// the entry and the reason.
+bool SettingsFileKept(const std::string& path, std::string* why);
+
+// Where a refusal of a file (a library not loaded, say) is told besides
+// standard error: a GUI's log. The sink may be called on any thread.
+using NoticeSink = void (*)(const std::string& line);
+void SetNoticeSink(NoticeSink sink);
+// Writes the line to standard error and hands it to the sink, if any.
+void TellNotice(const std::string& line);
 
 // Opens a file for reading so that the open never blocks (a FIFO or a device
 // in its place) and checks what was opened is a regular file. The descriptor

@@ -170,7 +170,7 @@ void LoadFolder(const std::string& folder) {
     // swap is not loaded.
     std::string why;
     if (!vyxplatform::CodeFileTrusted(file, &why)) {
-      std::fprintf(stderr, "%s\n", why.c_str());
+      vyxplatform::TellNotice(why);
       continue;
     }
     void* lib = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -81,6 +81,11 @@ Result Refused(std::string* why, int fd, const std::string& serial, const std::s
     std::string reason;
     if (vyxplatform::SharedMemoryPrivate(fd, "/dev/shm" + name, &reason))
         return kIOReturnSuccess;
+    // Another user's object cannot be removed by this one: say what can be done.
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && st.st_uid != geteuid())
+        reason += "; start with another HOME (whose devices have objects of other names), or have the "
+                  "administrator remove /dev/shm" + name + ", which this user cannot";
     close(fd);
     if (why)
         *why = "device '" + serial + "': " + reason;

@@ -1,4 +1,5 @@
 #include "streamsfileavi.h"
+#include "streamsfilebytes.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -14,7 +15,7 @@ namespace {
 
 constexpr uint32_t Fcc(const char (&s)[5]) { return StreamsFourccCode(s[0], s[1], s[2], s[3]); }
 
-constexpr uint32_t kRiff = Fcc("RIFF"), kList = Fcc("LIST"), kAvi = Fcc("AVI "), kAvix = Fcc("AVIX"),
+constexpr uint32_t kRiff = Fcc("RIFF"), kRf64 = Fcc("RF64"), kList = Fcc("LIST"), kAvi = Fcc("AVI "), kAvix = Fcc("AVIX"),
                    kHdrl = Fcc("hdrl"), kStrl = Fcc("strl"), kOdml = Fcc("odml"), kTdat = Fcc("Tdat"),
                    kInfo = Fcc("INFO"), kMovi = Fcc("movi"), kAvih = Fcc("avih"), kStrh = Fcc("strh"),
                    kStrf = Fcc("strf"), kIndx = Fcc("indx"), kDmlh = Fcc("dmlh"), kVprp = Fcc("vprp"),
@@ -183,7 +184,7 @@ bool StreamsFileAvi::ParseChunk(int level, CAviTrack* track) {
   const long long p = ConnectionTell();
   uint32_t id = 0, form = 0;
   long long size = 0;
-  if (!ReadChunk(id, size, form, level)) return false;
+  if (!ReadChunk(id, size, form, level) || !streamsfile::IsChunkId(id)) return false;
   const long long e = p + 8 + size;
   bool ok = true, descend = false;
   CAviTrack* childTrack = track;
@@ -352,6 +353,13 @@ StreamsErr StreamsFileAvi::OpenRead() {
   ClearTracks();
   delete m_header;
   m_header = new CAviHeader;
+  // Only a RIFF file is walked: text or zeros would be taken eight bytes at
+  // a time as chunks.
+  const long long origin = ConnectionTell();
+  uint32_t first = 0;
+  if (!ConnectionRead(&first, 4, StreamsByteOrder_Big32) || (first != kRiff && first != kRf64) ||
+      ConnectionSeek(true, origin) != 0)
+    return 18;
   long long last = -1;
   while (ParseChunk(0, nullptr)) {
     const long long here = ConnectionTell();

@@ -22,4 +22,14 @@ inline void Put32(uint8_t* p, size_t at, uint32_t v) { PutLe<uint32_t>(p, at, v)
 inline uint32_t Get16(const uint8_t* p, size_t at) { return static_cast<uint32_t>(GetLe(p, at, 2)); }
 inline uint32_t Get32(const uint8_t* p, size_t at) { return static_cast<uint32_t>(GetLe(p, at, 4)); }
 
+// A RIFF chunk ID read as a big-endian number is four printable ASCII
+// characters; zeros or other bytes mean the chunks have ended.
+inline bool IsChunkId(uint32_t id) {
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    const uint32_t c = (id >> shift) & 0xFF;
+    if (c < 0x20 || c > 0x7E) return false;
+  }
+  return true;
+}
+
 }  // namespace streamsfile

@@ -1,4 +1,5 @@
 #include "streamsfilewav.h"
+#include "streamsfilebytes.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -62,6 +63,13 @@ StreamsErr StreamsFileWav::OpenRead() {
   m_dataSize = 0;
   m_ds64DataSize = -1;
   m_badFormat = false;
+  // Only a RIFF or RF64 file is walked: text or zeros would be taken eight
+  // bytes at a time as chunks.
+  const long long start = ConnectionTell();
+  uint32_t first = 0;
+  if (!ConnectionRead(&first, 4, StreamsByteOrder_Big32) || (first != kRiff && first != kRf64) ||
+      ConnectionSeek(true, start) != 0)
+    return 18;
   // Each top-level chunk moves the position on; the walk stops at the first
   // chunk that can't be read or that fails to advance.
   long long last = -1;
@@ -111,7 +119,8 @@ bool StreamsFileWav::ParseChunk(unsigned int parentType, unsigned int depth) {
   (void)parentType;
   const long long start = ConnectionTell();
   uint32_t id = 0, length = 0;
-  if (!ConnectionRead(&id, 4, StreamsByteOrder_Big32) || !ConnectionRead(&length, 4, StreamsByteOrder_Little32))
+  if (!ConnectionRead(&id, 4, StreamsByteOrder_Big32) || !ConnectionRead(&length, 4, StreamsByteOrder_Little32) ||
+      !streamsfile::IsChunkId(id))
     return false;
   long long end = start + 8 + length + (length & 1);
   bool ok = true;

@@ -71,7 +71,7 @@ bool StreamsDynlib::Open(int kind) {
       chosen = path;
       break;
     }
-    std::fprintf(stderr, "%s\n", why.c_str());
+    vyxplatform::TellNotice(why);
     refused = why;
   }
   if (!chosen.empty()) {

@@ -4,8 +4,14 @@
 
 #include <QApplication>
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <cstdio>
 
 #include <clocale>
 #include <cstdlib>
@@ -17,6 +23,64 @@
 namespace lmrtest {
 
 namespace {
+
+int liveAnswerers = 0;
+int throughDrops = 0;
+
+// The report that follows a recording's end when the device dropped frames.
+bool IsDropReport(const QString& text) {
+  static const QRegularExpression report(
+      QStringLiteral("^(1 frame was|\\d+ frames were) dropped during the recording\\.$"));
+  return report.match(text).hasMatch();
+}
+
+// Watches for a modal message box while no answerer lives. A box the test's
+// own code answers (its handlers run on the next few passes of the event
+// loop) is the test's; one still open after a second and three looks fails
+// the running test with its text and is closed.
+class UnexpectedBoxGuard : public QObject {
+public:
+  UnexpectedBoxGuard() {
+    connect(&m_timer, &QTimer::timeout, this, [this] { Look(); });
+    m_timer.start(50);
+  }
+
+private:
+  void Look() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || box->windowModality() != Qt::ApplicationModal || liveAnswerers > 0) {
+      m_box.clear();
+      return;
+    }
+    if (box != m_box) {
+      m_box = box;
+      m_looks = 0;
+      m_open.start();
+      return;
+    }
+    if (++m_looks < 3 || m_open.elapsed() < 1000) return;
+    m_box.clear();
+    const QString text = box->text();
+    if (throughDrops > 0 && IsDropReport(text)) {
+      std::fprintf(stderr, "Answered the report after a recording: %s\n", qPrintable(text));
+      QAbstractButton* button = box->defaultButton() ? box->defaultButton() : box->buttons().value(0);
+      if (button) {
+        button->click();
+        return;
+      }
+    } else {
+      ADD_FAILURE() << "A message box the test did not expect: \"" << box->windowTitle().toStdString() << "\": "
+                    << text.toStdString()
+                    << (box->informativeText().isEmpty() ? std::string() : "\n" + box->informativeText().toStdString());
+    }
+    box->reject();
+  }
+
+  QTimer m_timer;
+  QPointer<QMessageBox> m_box;
+  int m_looks = 0;
+  QElapsedTimer m_open;
+};
 
 class Environment : public ::testing::Environment {
 public:
@@ -33,10 +97,15 @@ public:
     QCoreApplication::setOrganizationName(QStringLiteral("Vyx"));
     QCoreApplication::setApplicationName(QStringLiteral("LumaroTest"));
     LMR::populateSettingsKeyTerms();
+    guard = std::make_unique<UnexpectedBoxGuard>();
   }
-  void TearDown() override { app.reset(); }
+  void TearDown() override {
+    guard.reset();
+    app.reset();
+  }
 
   std::unique_ptr<QApplication> app;
+  std::unique_ptr<UnexpectedBoxGuard> guard;
 };
 
 const bool registered = [] {
@@ -103,12 +172,17 @@ FileSizeLimit::~FileSizeLimit() {
   std::signal(SIGXFSZ, m_oldHandler);
 }
 
+MessageBoxAnswerer::~MessageBoxAnswerer() { --liveAnswerers; }
+
 MessageBoxAnswerer::MessageBoxAnswerer(const QString& choice) {
+  ++liveAnswerers;
   connect(&m_timer, &QTimer::timeout, this, [this, choice] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (box == nullptr) return;
-    texts << box->text();
-    if (onBox) onBox(box->text());
+    if (throughDrops == 0 || !IsDropReport(box->text())) {
+      texts << box->text();
+      if (onBox) onBox(box->text());
+    }
     QAbstractButton* button = box->defaultButton();
     for (QAbstractButton* offered : box->buttons())
       if (!choice.isEmpty() && offered->text() == choice) button = offered;
@@ -119,6 +193,24 @@ MessageBoxAnswerer::MessageBoxAnswerer(const QString& choice) {
       box->reject();
   });
   m_timer.start(10);
+}
+
+RecordThroughDrops::RecordThroughDrops() {
+  ++throughDrops;
+  Store(QStringLiteral("prefs/stop_on_capture_dropped_frame"), 0);
+}
+
+RecordThroughDrops::~RecordThroughDrops() { --throughDrops; }
+
+bool Until(const std::function<bool()>& condition) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!condition()) {
+    if (waited.elapsed() > kLongWaitMs) return condition();
+    QApplication::processEvents();
+    QThread::msleep(1);
+  }
+  return true;
 }
 
 }  // namespace lmrtest

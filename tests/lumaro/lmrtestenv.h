@@ -41,9 +41,14 @@ private:
 // Answers every modal message box that opens while it lives with its
 // default button (or the button of that text, when the box has one), and
 // keeps the boxes' texts.
+//
+// While none lives, a modal message box that the test's own code does not
+// answer within a second fails the running test with the box's text and is
+// closed: a box no test expected never hangs it.
 class MessageBoxAnswerer : public QObject {
 public:
   explicit MessageBoxAnswerer(const QString& choice = QString());
+  ~MessageBoxAnswerer() override;
   QStringList texts;
   // Called with each box's text before it is answered.
   std::function<void(const QString&)> onBox;
@@ -51,6 +56,26 @@ public:
 private:
   QTimer m_timer;
 };
+
+// For a test that records and does not test dropped frames: "Stop Capture
+// on dropped frame" off, so a busy machine's drops never stop the recording,
+// and the report of the frames dropped that follows its end answered (and
+// said on standard error) instead of failing the test; a MessageBoxAnswerer
+// answers it too and leaves it out of its texts.
+class RecordThroughDrops {
+public:
+  RecordThroughDrops();
+  ~RecordThroughDrops();
+  RecordThroughDrops(const RecordThroughDrops&) = delete;
+  RecordThroughDrops& operator=(const RecordThroughDrops&) = delete;
+};
+
+// How long a test waits for what it expects to happen, busy machine or not.
+constexpr int kLongWaitMs = 60000;
+
+// Runs the event loop until the condition holds or the long wait has
+// passed; whether it holds.
+bool Until(const std::function<bool()>& condition);
 
 }  // namespace lmrtest
 

@@ -54,6 +54,7 @@ void ViewerOnDisplayTest::SetUp() {
   folder = vyxtest::MakeTempFolder("viewer-xvfb");
   lmrtest::Store(QStringLiteral("prefs/capture_path"), QString::fromStdString(folder) + "/");
   lmrtest::Store(QStringLiteral("prefs/load_clip_into_bin_after_capture"), 0);
+  drops.emplace();
   LmrDataSingleton::instance();
   LmrDataSingleton::setCapturing(false);
   LmrDataSingleton::setBatchCapturing(false);
@@ -67,6 +68,7 @@ void ViewerOnDisplayTest::SetUp() {
 
 void ViewerOnDisplayTest::TearDown() {
   viewer.reset();
+  drops.reset();
   LmrDataSingleton::setCapturing(false);
   LmrDataSingleton::setBatchCapturing(false);
   lmrtest::ClearSettings();

@@ -10,8 +10,10 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "lmrtestenv.h"
 #include "lmrviewer.h"
 #include "vyxcontrols.h"
 #include "zkr4moduletest.h"
@@ -47,7 +49,8 @@ bool WaitFor(Predicate done, int milliseconds) {
 }
 
 // The simulated Tulq4K with a 1080i59.94 input and that format as its
-// default, a private capture folder, and a viewer on it.
+// default, a private capture folder, recording through frames a busy
+// machine drops, and a viewer on it.
 class ViewerOnDisplayTest : public moduletest::ModuleTest {
 protected:
   void SetUp() override;
@@ -59,6 +62,7 @@ protected:
   long long Status(int key);
 
   std::string folder;
+  std::optional<lmrtest::RecordThroughDrops> drops;
   std::unique_ptr<VyxSegmentControl> modes;
   std::unique_ptr<LmrViewer> viewer;
 };

@@ -2,6 +2,10 @@
 // loading restores, and the current bin file in the settings.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -12,6 +16,7 @@
 
 #include "bintestsupport.h"
 #include "lmrbinfile.h"
+#include "vyxtestenv.h"
 
 namespace {
 
@@ -355,6 +360,49 @@ TEST_F(BinFile, ADamagedLastBinIsSetAsideAndTheBinStartsUntitled) {
   EXPECT_EQ(prompts.notices, QStringList());
   EXPECT_EQ(model->rowCount(), 1);
   EXPECT_EQ(bin->currentBinFilePath(), good);
+}
+
+// A last bin on shared storage that is a FIFO, a device or a file of
+// gigabytes: the start neither waits nor reads it whole, the thing is set
+// aside and told as a damaged last bin is. One that cannot be opened, or
+// another user's, stays where it is and is told as unreadable.
+TEST_F(BinFile, ALastBinThatIsNoBinNeitherStallsNorExhaustsTheStart) {
+  struct Case {
+    const char* name;
+    std::function<bool(const QString&)> make;
+    bool setAside;
+    QString why;  // for one left where it is
+  } cases[] = {
+      {"a FIFO", [](const QString& p) { return vyxtest::MakeFifo(p.toStdString()); }, true, {}},
+      {"a link to /dev/zero", [](const QString& p) { return QFile::link(QStringLiteral("/dev/zero"), p); }, true, {}},
+      {"a 10 GB sparse file",
+       [](const QString& p) { return !WriteFile(p, "[").isEmpty() && QFile::resize(p, qint64(10) << 30); }, true, {}},
+      {"a file that cannot be opened",
+       [](const QString& p) {
+         if (geteuid() == 0) return !WriteFile(p, "[").isEmpty() && chown(QFile::encodeName(p).constData(), 4502, 4502) == 0;
+         return !WriteFile(p, "[").isEmpty() && chmod(QFile::encodeName(p).constData(), 0) == 0;
+       },
+       false, geteuid() == 0 ? QStringLiteral("it belongs to another user") : QStringLiteral("Permission denied")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString folder = TempFolder("sharedbins");
+    const QString path = folder + QStringLiteral("/Day 1.lmbin");
+    ASSERT_TRUE(c.make(path));
+    bin->setCurrentBinFilePath(path);
+    AddClip(QStringLiteral("/m/before.mov"), {});
+    prompts.notices.clear();
+    EXPECT_TRUE(vyxtest::ReturnsWithinHere([&] { bin->loadLastBinFile(path); }, 60,
+                                           [&] { vyxtest::ReleaseFifo(path.toStdString()); }));
+    bin->showStartNotice();
+    const QString told = c.setAside ? QStringLiteral("The bin file \"%1\" could not be opened.\nIt was kept as \"%1.bad\".").arg(path)
+                                    : QStringLiteral("The bin file \"%1\" could not be read (%2); it was left where it is.").arg(path, c.why);
+    EXPECT_EQ(prompts.notices, QStringList{told});
+    EXPECT_EQ(QFileInfo::exists(path + QStringLiteral(".bad")) || QFileInfo(path + QStringLiteral(".bad")).isSymLink(), c.setAside);
+    EXPECT_EQ(QFileInfo::exists(path) || QFileInfo(path).isSymLink(), !c.setAside);
+    EXPECT_EQ(bin->currentBinFilePath(), QStringLiteral("Untitled"));
+    EXPECT_EQ(model->rowCount(), 0);
+  }
 }
 
 // A save that fails part-way (a file-size limit standing in for a full disk)

@@ -45,13 +45,14 @@ void Size(StreamsDataVideoImage& image, int width, int height, uint32_t fourcc) 
   image.SetType(10, rowBytes * height);
 }
 
-// Polls a condition for at most a few seconds.
+// Polls a condition for at most the long wait.
 bool Eventually(const std::function<bool()>& condition) {
-  for (int i = 0; i < 5000; ++i) {
-    if (condition()) return true;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(lmrtest::kLongWaitMs);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return condition();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  return condition();
+  return true;
 }
 
 // A device module that gives the frames the test queues.

@@ -444,7 +444,8 @@ TEST_F(EditEngine, CaptureWithSearchStartsTheFrameworkAtThePredictedTime) {
   rig->Run();
   StreamsDataControl record = rig->framework.Last(13);
   const long long in = 90000;
-  EXPECT_EQ(record.QueryInt64(2), in);
+  // The time-code base counts pictures as the limit does: two a tape frame.
+  EXPECT_EQ(record.QueryInt64(2), 2 * in);
   EXPECT_EQ(record.QueryInt64(3), 500);
   // Every reading is exact, so every sample predicts the same time.
   EXPECT_EQ(record.QueryInt64(8), rig->deck.t0 + in * 40000);
@@ -713,7 +714,7 @@ std::string Timecode25(long long frame) {
   return text;
 }
 
-// A print whose deck stops answering says that the print failed, why, and
+// A print whose deck stops answering says that the print failed, why, the
 // the deck's last time code, or that it is not known.
 TEST_F(EditEngine, AFailedPrintSaysSoWithTheDecksLastTimeCode) {
   rig->Edit(2, 2);
@@ -728,7 +729,9 @@ TEST_F(EditEngine, AFailedPrintSaysSoWithTheDecksLastTimeCode) {
   ASSERT_GT(last, 0);
   StreamsDataEditStatus s = rig->Status();
   EXPECT_EQ(Text(s, 0), "The print to tape failed: Connection failure. The deck's last time code was " +
-                            Timecode25(last) + ".");
+                            Timecode25(last) +
+                            ". The deck had been given the edit: it may have recorded from 01:00:00:00 up to "
+                            "01:00:01:00.");
   EXPECT_EQ(Text(s, 2, 0), "Connection failure");
 
   // A deck given up before the print began: no time code was read.

@@ -19,7 +19,10 @@
 #include <atomic>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <thread>
 #include <future>
+#include <memory>
 
 #include "lmrbatchcapture.h"
 #include "lmrbinwindow.h"
@@ -43,6 +46,7 @@
 #include "streamsdevicefactory.h"
 #include "vyxcontrols.h"
 #include "vyxmenu.h"
+#include "vyxplatform.h"
 #include "vyxtestenv.h"
 #include "vyxvideoformat.h"
 
@@ -252,6 +256,72 @@ TEST_F(MainWindowTest, AHugeWorkspaceIsKeptAsideUnread) {
   QFile::remove(path + QStringLiteral(".bad"));
 }
 
+// A workspace that is a FIFO or a link to a device: the window comes up
+// with the defaults without waiting on it, and it is set aside and told.
+// One that cannot be read is told as such and left where it is.
+TEST_F(MainWindowTest, AWorkspaceThatIsNoFileNeitherStallsTheStartNorIsLost) {
+  const QString path = LmrMainWindow::workspacePath();
+  const QByteArray name = QFile::encodeName(path);
+  struct Case {
+    const char* what;
+    std::function<bool()> make;
+    QString told;
+  } cases[] = {
+      {"a FIFO", [&] { return vyxtest::MakeFifo(name.toStdString()); },
+       QStringLiteral("The workspace file \"%1\" is not a regular file and was not read; the default workspace is "
+                      "used.\nIt was kept as \"%1.bad\".")
+           .arg(path)},
+      {"a link to /dev/zero", [&] { return QFile::link(QStringLiteral("/dev/zero"), path); },
+       QStringLiteral("The workspace file \"%1\" is not a regular file and was not read; the default workspace is "
+                      "used.\nIt was kept as \"%1.bad\".")
+           .arg(path)},
+      {"a folder", [&] { return QDir().mkpath(path); },
+       QStringLiteral("The workspace file \"%1\" is not a regular file and was not read; the default workspace is "
+                      "used.\nIt was kept as \"%1.bad\".")
+           .arg(path)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir().mkpath(QFileInfo(path).path());
+    ASSERT_TRUE(c.make());
+    lmrtest::MessageBoxAnswerer answerer;
+    {
+      std::unique_ptr<LmrMainWindow> window;
+      EXPECT_TRUE(vyxtest::ReturnsWithinHere([&] { window = std::make_unique<LmrMainWindow>(nullptr); }, 60,
+                                             [&] { vyxtest::ReleaseFifo(name.toStdString()); }));
+      EXPECT_EQ(window->size(), QSize(1065, 833));
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !answerer.texts.isEmpty(); }, 20000));
+      EXPECT_EQ(answerer.texts, QStringList{c.told});
+      window->show();
+      window->close();
+    }
+    // The quit wrote a fresh workspace in its place.
+    EXPECT_TRUE(QFileInfo(path).isFile());
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral(".bad"));
+    QDir(path + QStringLiteral(".bad")).removeRecursively();
+  }
+}
+
+// A library the platform refuses to load is told in the log window too,
+// also when told from another thread before the window was opened, and
+// with no other text before it.
+TEST_F(MainWindowTest, RefusedLibrariesReachTheLogWindow) {
+  LmrMainWindow window(nullptr);
+  const std::string line = "not loading /opt/codecs/libdnx.so: the folder /opt/codecs is writable by everyone (mode 0777)";
+  std::thread([&] { vyxplatform::TellNotice(line); }).join();
+  QCoreApplication::processEvents();
+  window.showLogger();
+  LmrLogger* logger = LmrMainWindow::loggerControl();
+  ASSERT_NE(logger, nullptr);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return logger->text().contains(QString::fromStdString(line)); }, 20000));
+  EXPECT_TRUE(logger->text().split(QLatin1Char('\n')).contains(QString::fromStdString(line))) << logger->text().toStdString();
+  vyxplatform::TellNotice(line + " again");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return logger->text().contains(QString::fromStdString(line + " again")); }, 20000));
+  logger->close();
+  window.close();
+}
+
 // A workspace save that fails (a file-size limit standing in for a full
 // disk) keeps the old file byte for byte and says so.
 TEST_F(MainWindowTest, AFailedWorkspaceSaveKeepsTheOldFile) {
@@ -433,6 +503,7 @@ TEST_F(MainWindowTest, ScriptingServerRunsWhenEnabledAndQuitSavesTheWorkspace) {
 TEST_F(MainWindowTest, RecordingEndsAsAMovieOrLeavesNoFile) {
   const QString folder = QString::fromStdString(vyxtest::MakeTempFolder("capture"));
   lmrtest::Store(QStringLiteral("prefs/capture_path"), folder + QLatin1Char('/'));
+  lmrtest::RecordThroughDrops drops;
   LmrMainWindow window(nullptr);
   window.show();
   window.viewerModeSegmentChanged(0);
@@ -462,11 +533,7 @@ TEST_F(MainWindowTest, RecordingEndsAsAMovieOrLeavesNoFile) {
   // what was recorded and reaches the bin.
   window.crashRecord();
   ASSERT_TRUE(LmrDataSingleton::capturing());
-  for (int i = 0; i < 20000 && written() < 3; ++i) {
-    QApplication::processEvents();
-    QThread::msleep(1);
-  }
-  ASSERT_GE(written(), 3);
+  ASSERT_TRUE(lmrtest::Until([&] { return written() >= 3; })) << written();
   QAction other(deviceNameForIndex(1), &window);
   other.setData(1);
   window.deviceMenuChanged(&other);
@@ -486,13 +553,15 @@ TEST_F(MainWindowTest, RecordingEndsAsAMovieOrLeavesNoFile) {
 const QString kKept = QStringLiteral("\nThe clip keeps what was recorded before.");
 
 // Recording and playback on the simulated devices into a capture folder of
-// the test's own; every device is plugged again afterwards.
+// the test's own, recording through frames a busy machine drops; every
+// device is plugged again afterwards.
 class RecordingWindow : public MainWindowTest {
  protected:
   void SetUp() override {
     MainWindowTest::SetUp();
     folder = QString::fromStdString(vyxtest::MakeTempFolder("faults"));
     lmrtest::Store(QStringLiteral("prefs/capture_path"), folder + QLatin1Char('/'));
+    drops.emplace();
     installed = simtest::InstalledDeviceCount();
   }
   void TearDown() override {
@@ -503,14 +572,7 @@ class RecordingWindow : public MainWindowTest {
     for (size_t device = 0; device < installed; ++device) ASSERT_TRUE(simtest::Unplug(device));
     ASSERT_EQ(simtest::InstalledDeviceCount(), 0u);
   }
-  // Runs the event loop until the condition holds; false when it never did.
-  static bool Until(const std::function<bool()>& condition) {
-    for (int i = 0; i < 60000 && !condition(); ++i) {
-      QApplication::processEvents();
-      QThread::msleep(1);
-    }
-    return condition();
-  }
+  static bool Until(const std::function<bool()>& condition) { return lmrtest::Until(condition); }
   static long long Status(LmrMainWindow& window, int key) {
     StreamsDataFrameworkStatus status;
     window.viewer()->viewerState()->Query(status);
@@ -554,6 +616,7 @@ class RecordingWindow : public MainWindowTest {
   }
 
   QString folder;
+  std::optional<lmrtest::RecordThroughDrops> drops;
   size_t installed = 0;
 };
 

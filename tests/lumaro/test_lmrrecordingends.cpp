@@ -21,6 +21,7 @@
 
 #include <unistd.h>
 #include <functional>
+#include <optional>
 #include <future>
 
 #include "lmrcaptureengine.h"
@@ -55,6 +56,7 @@ class RecordingEnds : public ::testing::Test {
     LmrDataSingleton::setCapturing(false);
     folder = QString::fromStdString(vyxtest::MakeTempFolder("ends"));
     lmrtest::Store(QStringLiteral("prefs/capture_path"), folder + QLatin1Char('/'));
+    drops.emplace();  // a busy machine's dropped frames are no end of a recording here
     installed = simtest::InstalledDeviceCount();
     // Plenty of room unless a test says otherwise.
     freeGigabytes = 500.0;
@@ -70,14 +72,7 @@ class RecordingEnds : public ::testing::Test {
     for (size_t device = 0; device < installed; ++device) simtest::Replug(device);
     LmrDataSingleton::setCapturing(false);
   }
-  // Runs the event loop until the condition holds; false when it never did.
-  static bool Until(const std::function<bool()>& condition) {
-    for (int i = 0; i < 60000 && !condition(); ++i) {
-      QApplication::processEvents();
-      QThread::msleep(1);
-    }
-    return condition();
-  }
+  static bool Until(const std::function<bool()>& condition) { return lmrtest::Until(condition); }
   static long long Status(LmrMainWindow& window, int key) {
     StreamsDataFrameworkStatus status;
     window.viewer()->viewerState()->Query(status);
@@ -113,6 +108,7 @@ class RecordingEnds : public ::testing::Test {
   }
 
   QString folder;
+  std::optional<lmrtest::RecordThroughDrops> drops;
   size_t installed = 0;
   std::atomic<double> freeGigabytes{500.0};
 };

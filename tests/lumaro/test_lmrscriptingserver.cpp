@@ -22,6 +22,7 @@
 #include <future>
 #include <string>
 
+#include "lmrpeerowner.h"
 #include "lmrscriptingserver.h"
 #include "lmrtestenv.h"
 #include "scripttargetstandin.h"
@@ -678,6 +679,107 @@ TEST_F(ScriptingServerTest, LoadWithoutFailuresAndQuitUnderLoad) {
   server.scriptingServerStop();
   EXPECT_FALSE(server.running());
   load.get();
+}
+
+// A user's Lumaro answers scripting requests from that user only: a client
+// of another uid on the same machine, over IPv4 or IPv6 loopback, is refused
+// with 403 and a log line, and nothing it asked is done.
+TEST(ScriptingPeers, AnotherUsersRequestsAreRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run a client as another uid";
+  for (const char* address : {"127.0.0.1", "::1"}) {
+    SCOPED_TRACE(address);
+    ScriptTargetStandIn target;
+    LmrScriptingServer server{&target};
+    int port = 0;
+    for (int attempt = 0; attempt < 5 && !server.running(); ++attempt) {
+      port = FreeLoopbackPort();
+      server.scriptingServerStart(port, QString::fromLatin1(address));
+    }
+    if (!server.running() && std::string(address) == "::1") continue;  // no IPv6 loopback here
+    ASSERT_TRUE(server.running());
+    const std::string host = std::string(address) == "::1" ? "[::1]" : address;
+    QStringList logged;
+    static QStringList* sink = nullptr;
+    sink = &logged;
+    QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { sink->append(text); });
+    for (const char* who : {"setpriv --reuid=4502 --regid=4502 --clear-groups ", ""}) {
+      SCOPED_TRACE(who);
+      const bool other = *who != 0;
+      int rc = -1;
+      const std::string out = RunServing(std::string(who) + "curl -sS -i --max-time 20 -g 'http://" + host + ":" +
+                                             std::to_string(port) + "/bin/add_files/%3Fm%3Fa.mov' 2>&1",
+                                         &rc);
+      EXPECT_EQ(rc, 0) << out;
+      EXPECT_EQ(out.rfind(other ? "HTTP/1.0 403 Forbidden\r\n" : "HTTP/1.0 200 OK\r\n", 0), 0u) << out;
+      EXPECT_EQ(target.items, other ? QStringList() : QStringList{QStringLiteral("/m/a.mov")});
+    }
+    qInstallMessageHandler(previous);
+    const QStringList refusals = logged.filter(QStringLiteral("refused: it runs as uid 4502, not as this user"));
+    EXPECT_EQ(refusals.size(), 1) << logged.join(QLatin1Char('\n')).toStdString();
+  }
+}
+
+// The kernel's table text: the peer's own socket (local end = the peer,
+// remote end = the server's port) gives its owner; the server's side of the
+// same connection, and other ports, do not.
+TEST(ScriptingPeers, TheSocketTableNamesThePeersOwner) {
+  const QByteArray v4 =
+      "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
+      "   0: 0100007F:1F90 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0        0 1 1 0 100 0 0 10 0\n"
+      "   1: 0100007F:1F90 0100007F:D431 01 00000000:00000000 00:00000000 00000000     0        0 2 1 0 20 4 30 10 -1\n"
+      "   2: 0100007F:D431 0100007F:1F90 01 00000000:00000000 00:00000000 00000000  4502        0 3 1 0 20 4 30 10 -1\n"
+      "   3: 0A00A8C0:D431 0100007F:1F91 01 00000000:00000000 00:00000000 00000000  4503        0 4 1 0 20 4 30 10 -1\n";
+  const QByteArray v6 =
+      "  sl  local_address                         remote_address                        st tx_queue rx_queue tr "
+      "tm->when retrnsmt   uid  timeout inode\n"
+      "   0: 00000000000000000000000001000000:C350 00000000000000000000000001000000:1F90 01 00000000:00000000 "
+      "00:00000000 00000000  4504        0 5 1 0 20 4 30 10 -1\n"
+      "   1: 0000000000000000FFFF00000100007F:C351 0000000000000000FFFF00000100007F:1F90 01 00000000:00000000 "
+      "00:00000000 00000000  4505        0 6 1 0 20 4 30 10 -1\n";
+  const struct Case {
+    const QByteArray* table;
+    const char* peer;
+    quint16 peerPort, serverPort;
+    bool found;
+    uint owner;
+  } cases[] = {
+      {&v4, "127.0.0.1", 0xD431, 0x1F90, true, 4502},
+      {&v4, "127.0.0.1", 0x1F90, 0xD431, true, 0},  // the server's own end, were it asked for
+      {&v4, "127.0.0.1", 0xD431, 0x1F91, false, 0},
+      {&v4, "192.168.0.10", 0xD431, 0x1F91, true, 4503},
+      {&v4, "127.0.0.2", 0xD431, 0x1F90, false, 0},
+      {&v6, "::1", 0xC350, 0x1F90, true, 4504},
+      {&v6, "::ffff:127.0.0.1", 0xC351, 0x1F90, true, 4505},
+      {&v6, "::1", 0xC351, 0x1F90, false, 0},
+      {&v4, "::1", 0xC350, 0x1F90, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.peer);
+    uint owner = 77;
+    EXPECT_EQ(LMR::socketOwnerInTable(*c.table, QHostAddress(QString::fromLatin1(c.peer)), c.peerPort, c.serverPort,
+                                      &owner),
+              c.found);
+    if (c.found) {
+      EXPECT_EQ(owner, c.owner);
+    }
+  }
+  // And on this machine: a loopback connection of this process is its own.
+  QTcpServer listener;
+  ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(listener.serverPort());
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+  sockaddr_in mine{};
+  socklen_t length = sizeof mine;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&mine), &length);
+  uint owner = 77;
+  EXPECT_TRUE(LMR::localPeerOwner(QHostAddress::LocalHost, ntohs(mine.sin_port), listener.serverPort(), &owner));
+  EXPECT_EQ(owner, uint(geteuid()));
+  close(fd);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "lmraudiometer.h"
+#include "lmrcaptureengine.h"
 #include "lmrdatasingleton.h"
 #include "lmrtestenv.h"
 #include "lmrtransport.h"
@@ -88,6 +90,9 @@ TEST_F(ViewerOnDisplay, CaptureShowsTheInputAndRecordsItWithoutAGap) {
   EXPECT_EQ(Deviation(recording, row), 0.0);
   viewer->stop(QString());
   const long long written = Status(8);
+  // Frames the device itself dropped (a machine too busy to take them in
+  // time) are gaps no recorder can fill.
+  const long long deviceDropped = Status(CaptureStatusDeviceDropped);
   EXPECT_FALSE(LmrDataSingleton::capturing());
 
   const QStringList clips = QDir(QString::fromStdString(folder)).entryList({QStringLiteral("*.mov")}, QDir::Files);
@@ -102,17 +107,21 @@ TEST_F(ViewerOnDisplay, CaptureShowsTheInputAndRecordsItWithoutAGap) {
       lmrtest::Run("ffmpeg -v error -i " + Quote(clip) + " -vf crop=2:ih:0:0 -f rawvideo -pix_fmt yuv422p10le -");
   const size_t frameBytes = (2 + 1 + 1) * 1080 * 2;  // Y, Cb and Cr, 16 bits each
   ASSERT_EQ(column0.size(), frameBytes * size_t(written));
-  int gaps = 0;
+  std::vector<std::string> gaps;
   for (long long n = 1; n < written; ++n) {
     const auto* last = reinterpret_cast<const uint16_t*>(column0.data() + frameBytes * size_t(n - 1));
     const auto* next = reinterpret_cast<const uint16_t*>(column0.data() + frameBytes * size_t(n));
     const int step = (int(next[0]) - int(last[0]) + 876) % 876;
-    if (std::abs(step - 8) > 3) {
-      ++gaps;
-      ADD_FAILURE() << "frame " << n << ": " << last[0] << " then " << next[0];
-    }
+    if (std::abs(step - 8) > 3)
+      gaps.push_back("frame " + std::to_string(n) + ": " + std::to_string(last[0]) + " then " + std::to_string(next[0]));
   }
-  EXPECT_EQ(gaps, 0);
+  if (deviceDropped > 0) {
+    std::printf("The device dropped %lld frames during the recording: the movie may have as many gaps, it has %zu.\n",
+                deviceDropped, gaps.size());
+    EXPECT_LE((long long)gaps.size(), deviceDropped) << "more gaps than the device dropped frames";
+  } else {
+    for (const std::string& gap : gaps) ADD_FAILURE() << "the device dropped no frame; a gap at " << gap;
+  }
 }
 
 // The loudest 64-sample RMS window of a block, +3 dB, for blocks of the

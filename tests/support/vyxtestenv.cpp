@@ -178,6 +178,31 @@ bool ReturnsWithin(const std::function<void()>& body, int seconds, const std::fu
     return inTime;
 }
 
+bool ReturnsWithinHere(const std::function<void()>& body, int seconds, const std::function<void()>& release) {
+    struct State {
+        std::mutex lock;
+        std::condition_variable done;
+        bool finished = false;
+    };
+    auto state = std::make_shared<State>();
+    bool late = false;
+    std::thread watchdog([state, seconds, release, &late] {
+        std::unique_lock<std::mutex> g(state->lock);
+        if (state->done.wait_for(g, std::chrono::seconds(seconds), [&] { return state->finished; })) return;
+        late = true;
+        g.unlock();
+        if (release) release();
+    });
+    body();
+    {
+        std::lock_guard<std::mutex> g(state->lock);
+        state->finished = true;
+        state->done.notify_all();
+    }
+    watchdog.join();
+    return !late;
+}
+
 bool MakeFifo(const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; }
 
 void ReleaseFifo(const std::string& path) {

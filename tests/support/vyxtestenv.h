@@ -38,6 +38,10 @@ int StartHolder(const std::function<bool()>& body);
 // FIFO's other end) and the thread is joined. True when body ended in time.
 bool ReturnsWithin(const std::function<void()>& body, int seconds, const std::function<void()>& release);
 
+// The same with body on the calling thread (a widget's, say) and the
+// release called from another.
+bool ReturnsWithinHere(const std::function<void()>& body, int seconds, const std::function<void()>& release);
+
 // Makes a FIFO at path; release for ReturnsWithin opens and closes its
 // writing end, which ends a read that blocks on it.
 bool MakeFifo(const std::string& path);

@@ -64,7 +64,8 @@ TEST_F(VyxPersistenceTest, FileLiesInThePreferencesFolder) {
     EXPECT_EQ(VyxPersistence().FilePath(), vyxplatform::MapFolder("~/Library/Preferences/") + "board card1");
     struct stat st {};
     ASSERT_EQ(stat(vyxplatform::MapFolder("/Library/Preferences").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07000, 0u) << "no set-id or sticky bits on the shared folder";
+    // Open to every user and sticky: nobody removes or renames another's store.
+    EXPECT_EQ(st.st_mode & 07777, 07777u);
 }
 
 TEST_F(VyxPersistenceTest, ReadOfMissingFileCreatesNothing) {
@@ -337,9 +338,26 @@ TEST_F(VyxPersistenceTest, AnotherUserSharesTheAllUsersStore) {
             return theirs.SetValue("theirs", &read, VyxPersistence_Int) == expectWrite ? 0 : 5;
         });
     };
-    // The store's folder is open to every user: the other user writes too.
+    // The store's folder is open to every user: the other user writes too,
+    // twice (the second time through the journal the first write kept).
     EXPECT_EQ(asNobody(true), 0);
     EXPECT_EQ(ReadFile(errors), "");
+    EXPECT_EQ(asNobody(true), 0);
+    EXPECT_EQ(ReadFile(errors), "");
+    // But they can neither remove nor rename this user's store.
+    EXPECT_EQ(vyxtest::RunInChild([&] {
+                  if (setgid(65534) != 0 || setuid(65534) != 0) return 3;
+                  const std::string path = store.FilePath();
+                  if (unlink(path.c_str()) == 0 || errno != EPERM) return 4;
+                  if (rename(path.c_str(), (path + ".moved").c_str()) == 0 || errno != EPERM) return 5;
+                  return mkfifo((path + ".fifo").c_str(), 0666) == 0 ? 0 : 6;
+              }),
+              0);
+    int32_t back = 0;
+    EXPECT_TRUE(store.GetValue("k", &back, VyxPersistence_Int));
+    EXPECT_EQ(back, 42);
+    ASSERT_TRUE(store.GetValue("theirs", &back, VyxPersistence_Int));
+    EXPECT_EQ(back, 42);
     // Closed to them: they still read, and a write fails and says why.
     chmod((root + "/Preferences").c_str(), 0755);
     chmod(store.FilePath().c_str(), 0644);
@@ -349,6 +367,46 @@ TEST_F(VyxPersistenceTest, AnotherUserSharesTheAllUsersStore) {
 
     setenv(vyxplatform::kSharedRootVariable, saved.c_str(), 1);
     vyxtest::RemoveTree(base);
+}
+
+// A link, FIFO or folder in the store's place is neither followed nor
+// waited on: reads and writes fail and say so, and the link's target keeps
+// its bytes and its mode.
+TEST_F(VyxPersistenceTest, ThingsInTheSharedStoresPlaceAreRefused) {
+    const std::string target = vyxtest::MakeTempFolder("victim") + "/notes";
+    const struct Case {
+        const char* what;
+        std::function<bool(const std::string&)> make;
+    } cases[] = {
+        {"a link to a database of the user's",
+         [&](const std::string& at) {
+             Sqlite(target, "CREATE TABLE mine (x);");
+             return chmod(target.c_str(), 0600) == 0 && symlink(target.c_str(), at.c_str()) == 0;
+         }},
+        {"a FIFO", [](const std::string& at) { return vyxtest::MakeFifo(at); }},
+        {"a folder", [](const std::string& at) { return mkdir(at.c_str(), 0755) == 0; }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VyxPersistence store(std::string(kApp) + std::to_string(++n), "A", "1", true);
+        ASSERT_TRUE(c.make(store.FilePath()));
+        const int32_t v = 5;
+        int32_t back = 0;
+        bool wrote = true, read = true;
+        EXPECT_TRUE(vyxtest::ReturnsWithin(
+            [&] {
+                wrote = store.SetValue("k", &v, VyxPersistence_Int);
+                read = store.GetValue("k", &back, VyxPersistence_Int);
+            },
+            60, [&] { vyxtest::ReleaseFifo(store.FilePath()); }));
+        EXPECT_FALSE(wrote);
+        EXPECT_FALSE(read);
+    }
+    EXPECT_EQ(Sqlite(target, ".schema"), "CREATE TABLE mine (x);\n");
+    struct stat st {};
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 // Several processes write the same store at once: every write lands, and a

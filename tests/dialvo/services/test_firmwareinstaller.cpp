@@ -115,6 +115,11 @@ TEST_F(Installer, RefusalsLeaveTheFlashUntouched) {
         {"empty path", "", card.GetIndexNumber(), VyxStatusBadParameter, "Bitfile path is empty!"},
         {"no device", "", 40, -7, "Device not open"},
         {"missing file", vyxtest::TempRoot() + "/none.bit", card.GetIndexNumber(), -7, "not found"},
+        // A FIFO is told as what it is, not as missing.
+        {"a FIFO", [] {
+             const std::string fifo = vyxtest::MakeTempFolder("bitfifo") + "/pelm.bit";
+             return vyxtest::MakeFifo(fifo) ? fifo : std::string();
+         }(), card.GetIndexNumber(), -7, "pelm.bit is not a regular file"},
         {"other model", Bitfile(DEVICE_ID_PELM4, 2000, -1, "other.bit"), card.GetIndexNumber(), VyxStatusFailure,
          "is not compatible with device 'Pelm3G - 0'"},
         {"truncated", Bitfile(DEVICE_ID_PELM3G, 2000, 90000, "short.bit"), card.GetIndexNumber(),

@@ -422,6 +422,42 @@ namespace {
 
 // A FIFO in the place of a LUT, keyer graphic or test pattern file is
 // refused at once with the reader's message; the stored value is kept.
+// A PNG signature followed by gigabytes of zeros (a sparse file), or by a
+// chunk other than the header: no chunk walk through the zeros, the picture
+// refused as not valid and the stored one kept.
+TEST_F(CustomFiles, APngOfZerosIsRefusedWithoutWalkingIt) {
+    qsizetype iend = 0;
+    const QByteArray png = SmallPng(folder + "/good.png", &iend);
+    ASSERT_FALSE(png.isEmpty());
+    ASSERT_TRUE(SaveGraphicFileData(model, kDskGraphicFileName, folder + "/good.png"));
+    const QByteArray signature = png.left(8);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        qint64 size;  // grown to this with a hole of zeros
+    } cases[] = {
+        {"zeros.png", signature, qint64(10) << 30},
+        {"text first.png", signature + QByteArray::fromHex("00000004") + "tEXt" + "abcd" + QByteArray(4, 0) + png.mid(8), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = Write(c.name, c.bytes);
+        if (c.size) {
+            ASSERT_TRUE(QFile::resize(path, c.size));
+        }
+        messages.clear();
+        bool read = true;
+        EXPECT_TRUE(vyxtest::ReturnsWithin([&] { read = SaveGraphicFileData(model, kDskGraphicFileName, path); }, 60,
+                                           nullptr));
+        EXPECT_FALSE(read);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text, QString("\"%1\" is not a valid graphics file").arg(c.name));
+        int w = 0, h = 0;
+        EXPECT_EQ(StoredPicture(model, "DSK Graphic File", &w, &h).size(), 8);
+        QFile::remove(path);
+    }
+}
+
 TEST_F(CustomFiles, AFifoIsRefusedWithoutBlocking) {
     const std::string fifoLut = folder.toStdString() + "/lut.txt";
     const std::string fifoPicture = folder.toStdString() + "/pattern.png";

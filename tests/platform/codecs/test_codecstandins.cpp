@@ -266,9 +266,10 @@ TEST(AvPixels, V210PackMatchesFfmpegsEncoder) {
   }
 }
 
-// A picture exported into rows with no room to spare writes nothing past its
-// last line, for every packed layout, from decoders' formats, at its own
-// size and scaled, even and odd widths.
+// A picture exported into rows with no room to spare, or with a few bytes to
+// spare (fewer than the scaler's widest store past a line's end), writes
+// nothing past its last row, for every packed layout, from decoders'
+// formats, at its own size and scaled, even and odd widths.
 TEST(AvPixels, ExportWritesNothingPastTheLastLine) {
   const vyxav::Layout layouts[] = {vyxav::Layout::kUyvy8, vyxav::Layout::kBgra,    vyxav::Layout::kArgb,
                                    vyxav::Layout::kRgb24, vyxav::Layout::kRgb48Be, vyxav::Layout::kRgb48Le};
@@ -278,6 +279,9 @@ TEST(AvPixels, ExportWritesNothingPastTheLastLine) {
       AV_PIX_FMT_YUV422P10LE, AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUV411P, AV_PIX_FMT_YUV444P10LE, AV_PIX_FMT_UYVY422};
   const int widths[] = {1, 2, 31, 32, 33, 719};
   const size_t kGuard = 64;
+  // Bytes to spare at the end of each row: every alignment below the widest
+  // store, and room enough for any.
+  const size_t kSpares[] = {1, 2, 3, 4, 5, 7, 8, 16, 27, 28, 29, 32, 48, 63, 64};
   for (vyxav::Layout layout : layouts)
     for (AVPixelFormat from : sources)
       for (int width : widths)
@@ -300,17 +304,21 @@ TEST(AvPixels, ExportWritesNothingPastTheLastLine) {
             const size_t line = vyxav::LineBytes(layout, width);
             // Rows with no room and rows with room to spare get the same lines
             // (where the scaler leaves an odd width's last half pair, zero).
-            std::vector<uint8_t> tight(line * height + kGuard, 0), roomy((line + kGuard) * height + kGuard, 0);
+            std::vector<uint8_t> tight(line * height + kGuard, 0);
             std::fill(tight.end() - kGuard, tight.end(), 0xA5);
-            std::fill(roomy.end() - kGuard, roomy.end(), 0xA5);
             vyxav::Converter convert;
             EXPECT_TRUE(convert.Export(picture, layout, tight.data(), line, width, height));
-            EXPECT_TRUE(convert.Export(picture, layout, roomy.data(), line + kGuard, width, height));
             EXPECT_EQ(size_t(std::count(tight.end() - kGuard, tight.end(), 0xA5)), kGuard);
-            EXPECT_EQ(size_t(std::count(roomy.end() - kGuard, roomy.end(), 0xA5)), kGuard);
-            for (int y = 0; y < height; ++y)
-              EXPECT_EQ(std::memcmp(tight.data() + y * line, roomy.data() + y * (line + kGuard), line), 0)
-                  << "row " << y;
+            for (size_t spare : kSpares) {
+              SCOPED_TRACE(std::to_string(spare) + " bytes to spare");
+              const size_t stride = line + spare;
+              std::vector<uint8_t> roomy(stride * height + kGuard, 0);
+              std::fill(roomy.end() - kGuard, roomy.end(), 0xA5);
+              EXPECT_TRUE(convert.Export(picture, layout, roomy.data(), stride, width, height));
+              EXPECT_EQ(size_t(std::count(roomy.end() - kGuard, roomy.end(), 0xA5)), kGuard);
+              for (int y = 0; y < height; ++y)
+                EXPECT_EQ(std::memcmp(tight.data() + y * line, roomy.data() + y * stride, line), 0) << "row " << y;
+            }
             av_frame_free(&picture);
           }
 }
@@ -692,7 +700,8 @@ void CodeInSession(uint32_t codec, int width, int height, int fields, bool early
 // Frames decode with FFmpeg's decoder to the source within the quality of
 // FFmpeg's own encoder at the profile, at about its size, with the size,
 // field order and chroma of the session; the frame is byte for byte the
-// same however many processors code it.
+// same however many processors code it. Noise, which fills each profile's
+// rate, takes the most coding: its pictures are small ones.
 TEST(VideoToolboxStandIn, ProResFramesDecodeAsCloseAsFfmpegsOwn) {
   struct Case {
     const char* name;
@@ -704,12 +713,12 @@ TEST(VideoToolboxStandIn, ProResFramesDecodeAsCloseAsFfmpegsOwn) {
   };
   const Case cases[] = {
       {"1080p HQ texture", 1920, 1080, 0x61706368, 3, 1, true, Scene::kTexture},
-      {"1080i HQ upper first noise", 1920, 1080, 0x61706368, 3, 2, true, Scene::kNoise},
+      {"486i HQ upper first noise", 720, 486, 0x61706368, 3, 2, true, Scene::kNoise},
       {"1080i 422 lower first ramp", 1920, 1080, 0x6170636E, 2, 2, false, Scene::kRamp},
       {"486i LT lower first texture", 720, 486, 0x61706373, 1, 2, false, Scene::kTexture},
       {"486i LT upper first noise", 720, 486, 0x61706373, 1, 2, true, Scene::kNoise},
       {"720p proxy texture", 1280, 720, 0x6170636F, 0, 1, true, Scene::kTexture},
-      {"720p proxy noise", 1280, 720, 0x6170636F, 0, 1, true, Scene::kNoise},
+      {"proxy noise", 640, 368, 0x6170636F, 0, 1, true, Scene::kNoise},
       {"576p 422 noise", 720, 576, 0x6170636E, 2, 1, true, Scene::kNoise},
       {"486p 4444 texture", 720, 486, 0x61703468, 4, 1, true, Scene::kTexture},
       {"486i 4444 noise", 720, 486, 0x61703468, 4, 2, true, Scene::kNoise},

@@ -468,13 +468,21 @@ std::string FirstDifference(const std::vector<uint8_t>& got, const std::vector<u
 
 TEST_F(CapturePatternTest, EveryFormatAndRasterCapturesThePatternOfItsFrame) {
     // Jumps of the clock between takes put the frames at different phases of
-    // the 876-line period, the bands wrapping inside small and large frames.
-    const uint32_t kJumps[] = {2, 57, 113, 250};
+    // the 876-line period, the bands wrapping inside small and large frames:
+    // none in a small frame, early in it and late in it.
+    const uint32_t kJumps[] = {2, 57, 250};
+    // Formats that only reorder another one's components or bytes run on the
+    // 1080 raster alone: on the others their lines repeat that format's.
+    const uint32_t kReordering[] = {ZKR4_FBF_10BIT_YCBCR_DPX, ZKR4_FBF_8BIT_YCBCR_YUY2, ZKR4_FBF_RGBA, ZKR4_FBF_ABGR,
+                                    ZKR4_FBF_24BIT_BGR, ZKR4_FBF_10BIT_DPX_LITTLEENDIAN};
     for (const PatternRaster& raster : kPatternRasters)
         for (const PatternFormat& f : kPatternFormats) {
             SCOPED_TRACE(std::string(f.name) + ", " + raster.name);
             if (raster.quad && raster.geometry == 10 && f.format == ZKR4_FBF_48BIT_RGB)
                 continue;  // its frame buffer holds only part of the picture
+            if (std::string(raster.name) != "1080" &&
+                std::find(std::begin(kReordering), std::end(kReordering), f.format) != std::end(kReordering))
+                continue;
             Program(f.format, raster);
             ASSERT_EQ(Init(kInput1, 0, 1), 0);
             ASSERT_EQ(Simple(eStartAutoCirc, kInput1), 0);

@@ -463,6 +463,11 @@ TEST_F(ToolTest, RefusesAnotherUsersObjectsUnderTheUsersNames) {
                                 ": it belongs to uid 4502, not to this user"),
                   std::string::npos)
             << r.output;
+        // What the user can do about an object they cannot remove.
+        EXPECT_NE(r.output.find("; start with another HOME (whose devices have objects of other names), or have "
+                                "the administrator remove /dev/shm" + state + ", which this user cannot"),
+                  std::string::npos)
+            << r.output;
         EXPECT_EQ(ObjectBytes(state), before);
         r = runAsVictim("list");
         EXPECT_EQ(r.status, 0) << r.output;  // listing needs no state

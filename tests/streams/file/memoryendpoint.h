@@ -4,6 +4,7 @@
 // length, and can be told to fail its next writes or seeks.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -21,9 +22,12 @@ public:
     if (buffer == nullptr) return 3;
     const long long length = buffer->QueryInt64(3);
     ++reads;
-    const long long held = static_cast<long long>(bytes.size());
+    const long long stored = static_cast<long long>(bytes.size());
+    const long long held = stored + zerosAfter;
     if (length < 0 || position > held || length > held - position) return 5;
-    std::memcpy(Address(*buffer), bytes.data() + position, static_cast<size_t>(length));
+    const long long fromBytes = position < stored ? std::min(length, stored - position) : 0;
+    if (fromBytes > 0) std::memcpy(Address(*buffer), bytes.data() + position, static_cast<size_t>(fromBytes));
+    std::memset(static_cast<uint8_t*>(Address(*buffer)) + fromBytes, 0, static_cast<size_t>(length - fromBytes));
     position += length;
     buffer->SetType(4, length);
     return 0;
@@ -59,7 +63,9 @@ public:
         return 0;
       }
       case 4: control->SetType(2, position); return 0;
-      case 5: control->SetType(2, reportedSize >= 0 ? reportedSize : static_cast<long long>(bytes.size())); return 0;
+      case 5:
+        control->SetType(2, reportedSize >= 0 ? reportedSize : static_cast<long long>(bytes.size()) + zerosAfter);
+        return 0;
       default: return 5;
     }
   }
@@ -72,6 +78,7 @@ public:
   int failWritesAfter = -1;  // writes that still succeed; -1 never fails
   bool failSeeks = false;
   long long reportedSize = -1;  // the size answered, when not the bytes held
+  long long zerosAfter = 0;     // zero bytes read after the bytes held (a sparse file's hole)
 
 private:
   static void* Address(StreamsDataBuffer& buffer) {

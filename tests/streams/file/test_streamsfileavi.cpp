@@ -274,7 +274,46 @@ TEST(StreamsFileAviRead, DamagedAndHostileFiles) {
     MemoryEndpoint part;
     part.bytes.assign(file.begin(), file.begin() + static_cast<long>(cut));
     StreamsFileAvi a;
-    EXPECT_EQ(OpenAvi(a, part, false, nullptr), 0) << cut;
+    // An empty file has no RIFF chunk to start with.
+    EXPECT_EQ(OpenAvi(a, part, false, nullptr), cut == 0 ? 18 : 0) << cut;
+  }
+}
+
+// Zeros (a sparse file's hole) or text where chunks should be: a file not
+// starting with RIFF is refused at once, and a walk ends at the first ID
+// that is not four printable characters, reading nothing past it.
+TEST(StreamsFileAviRead, ZerosAndTextAreNoChunks) {
+  std::vector<uint8_t> head;
+  PutId(head, "RIFF");
+  Put32(head, 0xFFFFFFF0u);
+  PutId(head, "AVI ");
+  const std::vector<uint8_t> text(800, 'x');
+  const struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    long long zeros;
+    StreamsErr open;
+  } cases[] = {
+      {"RIFF, then a hole of gigabytes", head, 10LL << 30, 0},
+      {"RIFF, a JUNK chunk, then zeros", [&] {
+         std::vector<uint8_t> b = head;
+         PutId(b, "JUNK");
+         Put32(b, 4);
+         PutId(b, "abcd");
+         return b;
+       }(), 64LL << 20, 0},
+      {"800 bytes of text, then zeros", text, 10LL << 30, 18},
+      {"zeros only", {}, 64LL << 20, 18},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryEndpoint io;
+    io.bytes = c.bytes;
+    io.zerosAfter = c.zeros;
+    StreamsFileAvi avi;
+    EXPECT_EQ(OpenAvi(avi, io, false, nullptr), c.open);
+    EXPECT_LT(io.reads, 16) << "the walk went on into the zeros";
+    avi.Close();
   }
 }
 

@@ -337,11 +337,51 @@ TEST(StreamsFileWavRead, HostileNestingAndSizesEnd) {
   for (int i = 0; i < 1000; ++i) Chunk(zeros, "JUNK", {});
   std::vector<uint8_t> bogus = Riff({});
   bogus[4] = 0xFF, bogus[5] = 0xFF, bogus[6] = 0xFF, bogus[7] = 0xFF;
-  for (const std::vector<uint8_t>& file : {Riff(inner), Riff(zeros), bogus, std::vector<uint8_t>{'R', 'I'}}) {
+  for (const std::vector<uint8_t>& file : {Riff(inner), Riff(zeros), bogus}) {
     Rig rig;
     rig.io.bytes = file;
     EXPECT_EQ(rig.Open(false), 0);
     EXPECT_EQ(rig.wav->Close(), 0);
+  }
+}
+
+// Zeros (a sparse file's hole) or text where chunks should be: a file not
+// starting with RIFF or RF64 is refused at once, and a walk ends at the
+// first ID that is not four printable characters, reading nothing past it.
+TEST(StreamsFileWavRead, ZerosAndTextAreNoChunks) {
+  std::vector<uint8_t> sound;
+  Chunk(sound, "fmt ", Fmt(1, 2, 48000, 16));
+  std::vector<uint8_t> hole(64, 0);
+  std::vector<uint8_t> afterHole = sound;
+  afterHole.insert(afterHole.end(), hole.begin(), hole.end());
+  Chunk(afterHole, "data", Ramp(40));
+  std::vector<uint8_t> open = Riff(sound);  // the rest is the hole
+  open[4] = 0xF0, open[5] = 0xFF, open[6] = 0xFF, open[7] = 0xFF;
+  const struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    long long zeros;
+    StreamsErr open;
+    long long samples;
+  } cases[] = {
+      // The "data" chunk past the zeros is not reached.
+      {"zeros between fmt and data", Riff(afterHole), 0, 0, 0},
+      {"RIFF, fmt, then a hole of gigabytes", open, 10LL << 30, 0, 0},
+      {"800 bytes of text, then zeros", std::vector<uint8_t>(800, 'x'), 10LL << 30, 18, 0},
+      {"zeros only", {}, 64LL << 20, 18, 0},
+      {"two bytes of a RIFF", {'R', 'I'}, 0, 18, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig rig;
+    rig.io.bytes = c.bytes;
+    rig.io.zerosAfter = c.zeros;
+    EXPECT_EQ(rig.Open(false), c.open);
+    EXPECT_LT(rig.io.reads, 32) << "the walk went on into the zeros";
+    if (c.open == 0) {
+      EXPECT_EQ(rig.Media().QueryInt64(17), c.samples);
+    }
+    rig.wav->Close();
   }
 }
 

@@ -12,9 +12,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -417,6 +419,111 @@ TEST_F(Store, ADamagedFileWithoutBackupsIsKeptAside) {
     }
 }
 
+// What lstat finds at a path: 'f' regular file, 'p' FIFO, 'l' link, '-' nothing.
+char Kind(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return '-';
+    return S_ISREG(st.st_mode) ? 'f' : S_ISFIFO(st.st_mode) ? 'p' : S_ISLNK(st.st_mode) ? 'l' : '?';
+}
+
+// Something another user could leave where a settings file or its backup is
+// expected. The FIFO's open would wait for a writer; /dev/zero and the sparse
+// file would be read until memory runs out; the dangling link would be
+// followed by a write and make the victim's file.
+struct Planted {
+    const char* what;
+    char kind;  // as Kind gives it
+    std::function<bool(const std::string& at, const std::string& target)> make;
+};
+
+const Planted kPlanted[] = {
+    {"a FIFO", 'p', [](const std::string& at, const std::string&) { return vyxtest::MakeFifo(at); }},
+    {"a link to /dev/zero", 'l', [](const std::string& at, const std::string&) { return symlink("/dev/zero", at.c_str()) == 0; }},
+    {"a 10 GB sparse file", 'f',
+     [](const std::string& at, const std::string&) {
+         WriteAll(at, "<?xml version=\"1.0\" ?>\n<QuenbarConfig>");
+         return truncate(at.c_str(), 10LL << 30) == 0;
+     }},
+    {"a dangling link to a file of the user's", 'l',
+     [](const std::string& at, const std::string& target) { return symlink(target.c_str(), at.c_str()) == 0; }},
+};
+
+TEST_F(Store, ThingsInTheFilesPlaceNeitherStallNorExhaustNorRedirectIt) {
+    const std::string file = folder + "config.xml";
+    const std::string target = vyxtest::MakeTempFolder("victim") + "/.bash_profile";
+    for (const Planted& p : kPlanted) {
+        SCOPED_TRACE(p.what);
+        ASSERT_TRUE(p.make(file, target));
+        ErrLogSetMode(ERRLOG_CLEAR, nullptr);
+        QBCFGHANDLE h = nullptr;
+        int saved = -2;
+        ASSERT_TRUE(vyxtest::ReturnsWithin(
+            [&] {
+                h = qbCFGOpen(file.c_str());
+                uint32_t v = 9;
+                if (h) qbCFGValueDword(h, "Zorvo", "Planted", &v, 1);
+                if (h) saved = qbCFGSave(h, nullptr);
+            },
+            60, [&] { vyxtest::ReleaseFifo(file); }));
+        ASSERT_NE(h, nullptr);
+        EXPECT_TRUE(qbCFGKeyExists(h, "Zorvo")) << "defaults in its place";
+        qbCFGClose(h, 0);
+        EXPECT_EQ(saved, 1);
+        EXPECT_EQ(Kind(target), '-') << "nothing made through the link";
+        // The thing is set aside as it was, and a file of the store's own takes its place.
+        EXPECT_EQ(Kind(file + ".bad"), p.kind);
+        EXPECT_EQ(Kind(file), 'f');
+        EXPECT_EQ(std::system(("xmllint --noout '" + file + "'").c_str()), 0);
+        EXPECT_TRUE(LogHas("Damaged configuration file " + file + " kept as " + file + ".bad"));
+        for (const char* name : {"config.xml", "config.xml.bad", "config.000.xml"}) std::remove((folder + name).c_str());
+    }
+}
+
+TEST_F(Store, BackupsInTheWayAreNeitherFollowedNorWaitedOn) {
+    // A save copies the file to backup 000, and the store reads backup 000
+    // first when the file is damaged: a thing at that name is replaced or
+    // passed over.
+    const std::string file = folder + "config.xml";
+    const std::string backup = folder + "config.000.xml";
+    const std::string target = vyxtest::MakeTempFolder("victim") + "/.bash_profile";
+    auto clear = [&] {
+        for (const char* name : {"config.xml", "config.xml.bad", "config.000.xml", "config.001.xml"})
+            std::remove((folder + name).c_str());
+    };
+    for (const Planted& p : kPlanted) {
+        SCOPED_TRACE(p.what);
+        WriteAll(file, kSmall);
+        ASSERT_TRUE(p.make(backup, target));
+        int saved = -2;
+        ASSERT_TRUE(vyxtest::ReturnsWithin(
+            [&] {
+                QBCFGHANDLE h = qbCFGOpen(file.c_str());
+                uint32_t v = 3;
+                if (h) qbCFGValueDword(h, "Deck", "Speed", &v, 1);
+                if (h) saved = qbCFGSave(h, nullptr);
+                if (h) qbCFGClose(h, 0);
+            },
+            60, [&] { vyxtest::ReleaseFifo(backup); }));
+        EXPECT_EQ(saved, 1);
+        EXPECT_EQ(Kind(target), '-') << "nothing made through the link";
+        EXPECT_EQ(Kind(backup), 'f');
+        EXPECT_EQ(ReadAll(backup), kSmall);
+        clear();
+
+        WriteAll(file, "<QuenbarConfig>");
+        ASSERT_TRUE(p.make(backup, target));
+        QBCFGHANDLE h = nullptr;
+        ASSERT_TRUE(vyxtest::ReturnsWithin([&] { h = qbCFGOpen(file.c_str()); }, 60,
+                                           [&] { vyxtest::ReleaseFifo(backup); }));
+        ASSERT_NE(h, nullptr);
+        EXPECT_TRUE(qbCFGKeyExists(h, "Zorvo")) << "defaults, the backup passed over";
+        qbCFGClose(h, 0);
+        EXPECT_EQ(Kind(target), '-');
+        EXPECT_EQ(Kind(backup), p.kind) << "left where it was";
+        clear();
+    }
+}
+
 TEST_F(Store, FilesNestedBeyondTheBoundAreRefusedBeforeParsing) {
     auto nested = [](int depth) {
         std::string text = "<?xml version=\"1.0\" ?><QuenbarConfig><Deck Type=\"0\"><Speed Value=\"7\" Type=\"2\"/>";
@@ -532,6 +639,120 @@ TEST(ConfigHandles, AnUnusableSystemFolderFallsBackToTheUserFolder) {
     EXPECT_TRUE(Exists(std::string(folder) + "config.xml"));
     EXPECT_FALSE(Exists(blocker));
     setenv(vyxplatform::kSharedRootVariable, (vyxtest::TempRoot() + "/shared").c_str(), 1);
+}
+
+
+// A shared root made as an installation makes it, the settings store then
+// opened afresh on it; the folder it settled in.
+std::string OpenOnSharedRoot(const std::string& root, const char* mode) {
+    const std::string command = "install -d -m " + std::string(mode) + " -g " + std::to_string(getegid()) + " '" + root + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    qbCFGClose(QBCFG_DEFAULT, 0);
+    setenv(vyxplatform::kSharedRootVariable, root.c_str(), 1);
+    EXPECT_NE(qbCFGCheckHandle(QBCFG_DEFAULT), nullptr);
+    char path[QB_MAX_PATH] = "";
+    qbCFGPath(QBCFG_DEFAULT, path);
+    qbCFGClose(QBCFG_DEFAULT, 0);
+    return path;
+}
+
+TEST(ConfigFolder, ASystemFolderOthersCanChangeIsPassedOverForTheUsersOwn) {
+    const std::string user = std::string(getenv("HOME")) + "/.local/share/Quenbar/config.xml";
+    const std::string saved = getenv(vyxplatform::kSharedRootVariable);
+    const std::string base = vyxtest::MakeTempFolder("roots");
+    const struct Case {
+        const char* what;
+        const char* mode;
+        bool system;      // the system folder is taken
+        const char* why;  // part of the line that tells why it was not
+    } cases[] = {
+        // A group member could rename "Application Support" away and make their own.
+        {"a group-writable root", "2775", false, "is writable by its group"},
+        {"a sticky group-writable root", "3775", true, ""},
+        {"a root of the user's own", "0755", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string root = base + "/" + c.mode;
+        ErrLogSetMode(ERRLOG_CLEAR, nullptr);
+        const std::string path = OpenOnSharedRoot(root, c.mode);
+        const std::string system = root + "/Application Support/Quenbar/config.xml";
+        EXPECT_EQ(path, c.system ? system : user);
+        EXPECT_EQ(Kind(system), c.system ? 'f' : '-');
+        if (!c.system) {
+            EXPECT_TRUE(LogHas("settings kept in " + std::string(getenv("HOME")) + "/.local/share/Quenbar/, not in " +
+                               root + "/Application Support/Quenbar/: the folder " + root + " " + c.why));
+        }
+        // The folders made below a shared root are sticky.
+        struct stat st {};
+        if (c.system) {
+            ASSERT_EQ(stat((root + "/Application Support").c_str(), &st), 0);
+            EXPECT_TRUE(st.st_mode & S_ISVTX);
+        }
+    }
+    setenv(vyxplatform::kSharedRootVariable, saved.c_str(), 1);
+}
+
+TEST(ConfigFolder, AnotherUsersFolderOrFileIsPassedOverAndLeftAlone) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to make another user's files";
+    const unsigned other = 4502;
+    const std::string saved = getenv(vyxplatform::kSharedRootVariable);
+    const std::string user = std::string(getenv("HOME")) + "/.local/share/Quenbar/config.xml";
+    const std::string victim = vyxtest::MakeTempFolder("victim") + "/.bash_profile";
+    const std::string base = vyxtest::MakeTempFolder("roots");
+    const struct Case {
+        const char* what;
+        // Made as the other user inside <root>/Application Support/ (sticky, the user's).
+        std::function<void(const std::string& support)> plant;
+        const char* why;
+    } cases[] = {
+        {"their folder",
+         [&](const std::string& support) {
+             mkdir((support + "/Quenbar").c_str(), 0755);
+             EXPECT_EQ(chown((support + "/Quenbar").c_str(), other, other), 0);
+         },
+         "the folder {support}/Quenbar belongs to uid 4502"},
+        {"their file in a sticky folder",
+         [&](const std::string& support) {
+             mkdir((support + "/Quenbar").c_str(), 0);
+             chmod((support + "/Quenbar").c_str(), 01777);
+             WriteAll(support + "/Quenbar/config.xml", kSmall);
+             EXPECT_EQ(chown((support + "/Quenbar/config.xml").c_str(), other, other), 0);
+         },
+         "{support}/Quenbar/config.xml belongs to uid 4502"},
+        {"their dangling link in a sticky folder",
+         [&](const std::string& support) {
+             mkdir((support + "/Quenbar").c_str(), 0);
+             chmod((support + "/Quenbar").c_str(), 01777);
+             EXPECT_EQ(symlink(victim.c_str(), (support + "/Quenbar/config.xml").c_str()), 0);
+             EXPECT_EQ(lchown((support + "/Quenbar/config.xml").c_str(), other, other), 0);
+         },
+         "{support}/Quenbar/config.xml belongs to uid 4502"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string root = base + "/" + std::to_string(++n);
+        const std::string support = root + "/Application Support";
+        ASSERT_EQ(std::system(("install -d -m 3775 '" + root + "'").c_str()), 0);
+        ASSERT_TRUE(vyxplatform::MakeFolders(support, 01775));
+        c.plant(support);
+        struct stat before {};
+        lstat((support + "/Quenbar/config.xml").c_str(), &before);
+        ErrLogSetMode(ERRLOG_CLEAR, nullptr);
+        EXPECT_EQ(OpenOnSharedRoot(root, "3775"), user);
+        std::string why = c.why;
+        why.replace(why.find("{support}"), 9, support);
+        EXPECT_TRUE(LogHas(why)) << why;
+        EXPECT_EQ(Kind(victim), '-');
+        // What the other user made is where it was, as it was.
+        struct stat after {};
+        lstat((support + "/Quenbar/config.xml").c_str(), &after);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mtime, before.st_mtime);
+        EXPECT_EQ(Kind(support + "/Quenbar/config.xml.bad"), '-');
+    }
+    setenv(vyxplatform::kSharedRootVariable, saved.c_str(), 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "qbcfg.h"
 #include "qberr.h"
 #include "qbos.h"
+#include "qbsafefile.h"
 #include "qbutil.h"
 
 #include <tinyxml.h>
@@ -12,11 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 class TiXmlConfig {
 public:
@@ -127,23 +127,70 @@ bool ShallowEnough(const std::string& text) {
     return true;
 }
 
-// Loads a file only when it parses (and is not nested beyond the bound).
-bool LoadDocument(TiXmlDocument& doc, const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!ShallowEnough(text)) return false;
-    return doc.LoadFile(path.c_str(), TIXML_ENCODING_LEGACY);
-}
-
+// Something is at the path, a dangling link included.
 bool Exists(const std::string& path) {
     struct stat st {};
-    return stat(path.c_str(), &st) == 0;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+void Warn(const std::string& text) {
+    ErrFmtOut(QBERR_WARNING, __FILE__, __LINE__, "WARNING(qbCfg): %s\n\r", text.c_str());
+}
+
+// Loads a file only when it is a regular file of a settings file's size that
+// parses (and is not nested beyond the bound); the bytes parsed are the bytes
+// read. A file that is there but cannot be read is told.
+bool LoadDocument(TiXmlDocument& doc, const std::string& path) {
+    std::string raw, why;
+    if (!qbsafe::ReadSmallFile(path, qbsafe::kMaxSettingsBytes, &raw, &why)) {
+        if (Exists(path)) Warn("Configuration file not read: " + why);
+        return false;
+    }
+    // Line ends as TinyXML's own file reader gives them.
+    std::string text;
+    text.reserve(raw.size());
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] != '\r') text += raw[i];
+        else if (i + 1 >= raw.size() || raw[i + 1] != '\n') text += '\n';
+    }
+    if (!ShallowEnough(text)) return false;
+    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+    return !doc.Error();
+}
+
+// A file this user may rename: their own, or nothing there.
+bool OwnEntry(const std::string& path, std::string* why) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || st.st_uid == geteuid()) return true;
+    if (why) *why = path + " belongs to uid " + std::to_string(st.st_uid);
+    return false;
+}
+
+// Writes the document to path through a new file renamed over it.
+bool WriteDocument(TiXmlDocument& doc, const std::string& path) {
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* memory = open_memstream(&buffer, &size);
+    bool printed = memory && doc.SaveFile(memory);
+    if (memory && std::fclose(memory) != 0) printed = false;
+    const std::string bytes = printed && buffer ? std::string(buffer, size) : std::string();
+    std::free(buffer);
+    std::string why = "cannot write " + path;
+    if (!printed || !qbsafe::ReplaceFile(path, bytes, &why)) {
+        Warn("Configuration file not saved: " + why);
+        return false;
+    }
+    return true;
 }
 
 // Moves a file that failed to load to path.bad, or path.bad.N when that is
 // taken, so that no damaged copy is lost; false when it could not be moved.
 bool KeepDamaged(const std::string& path) {
+    std::string why;
+    if (!OwnEntry(path, &why)) {
+        Warn("Damaged configuration file left in place: " + why);
+        return false;
+    }
     std::string bad = path + ".bad";
     for (int n = 1; Exists(bad) && n <= 999; ++n) bad = path + ".bad." + std::to_string(n);
     if (Exists(bad) || std::rename(path.c_str(), bad.c_str()) != 0) {
@@ -208,7 +255,7 @@ int TiXmlConfig::SaveConfig() {
     TiXmlElement* fileRoot = doc.FirstChildElement(kRootName);
     if (!fileRoot) return 0;
     doc.ReplaceChild(fileRoot, *root);
-    if (!doc.SaveFile(path.c_str())) return 0;
+    if (!WriteDocument(doc, path)) return 0;
     modified = false;
     return 1;
 }
@@ -223,6 +270,12 @@ QBCFGHANDLE qbCFGOpen(const char* path) {
         for (int n = 0; n <= 5; ++n) {
             const std::string backup = BackupPath(file, n);
             if (backup.empty()) continue;
+            // Another user's file in a shared folder is passed over.
+            std::string why;
+            if (!OwnEntry(backup, &why)) {
+                Warn("Configuration backup passed over: " + why);
+                continue;
+            }
             TiXmlDocument trial;
             if (!LoadDocument(trial, backup)) continue;
             if (damaged && !(kept = KeepDamaged(file))) break;
@@ -253,7 +306,7 @@ QBCFGHANDLE qbCFGOpen(const char* path) {
     }
     store->path = file;
     fresh.ReplaceChild(fresh.FirstChildElement(kRootName), *store->root);
-    if (writable) fresh.SaveFile(file.c_str());
+    if (writable) WriteDocument(fresh, file);
     store->modified = false;
     return store;
 }
@@ -291,8 +344,13 @@ int qbCFGSaveAs(QBCFGHANDLE h, const char* path) {
     if (!s) return -1;
     if (!path || !*path) return 0;
     Guard g(s->lock);
-    if (!qbOSFileExists(path)) {
-        qbOSCopyFile(s->path.c_str(), path, 1);
+    if (!Exists(path)) {
+        // The new file starts as a copy of the store's, made without
+        // following anything in its place.
+        std::string bytes, why;
+        if (qbsafe::ReadSmallFile(s->path, qbsafe::kMaxSettingsBytes, &bytes, &why) &&
+            !qbsafe::ReplaceFile(path, bytes, &why))
+            Warn("Configuration file not copied: " + why);
         qbOSSetFileReadOnly(path, 0);
     }
     s->path = path;

@@ -10,9 +10,11 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <deque>
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -152,6 +154,16 @@ std::string LogPath(const LogState& s, bool fromCaller) {
 
 bool gNameFromCaller = false;
 
+// A stream on a regular file opened for writing, or null with the reason told.
+FILE* OpenToWrite(const std::string& path, const char* mode) {
+    std::string why;
+    const int fd = vyxplatform::OpenRegularFileToWrite(path, O_RDWR, &why);
+    FILE* f = fd >= 0 ? fdopen(fd, mode) : nullptr;
+    if (!f && fd >= 0) close(fd);
+    if (!f) std::fprintf(stderr, "qbErr: not writing the log: %s\n", why.empty() ? path.c_str() : why.c_str());
+    return f;
+}
+
 bool OpenLogFile(LogState& s) {
     if (s.file) return true;
     const std::string path = LogPath(s, gNameFromCaller);
@@ -161,9 +173,12 @@ bool OpenLogFile(LogState& s) {
         _splitpath(path.c_str(), nullptr, folder, nullptr, nullptr);
         if (folder[0] && !qbOSFileIsDir(folder)) vyxplatform::MakeFolders(folder, 0755);
     }
+    // Only the user's own earlier log is kept as .last; the log is then
+    // opened without following a link or waiting on a FIFO in its place.
     struct stat st {};
-    if (stat(path.c_str(), &st) == 0) std::rename(path.c_str(), (path + ".last").c_str());
-    s.file = std::fopen(path.c_str(), "w+");
+    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid())
+        std::rename(path.c_str(), (path + ".last").c_str());
+    s.file = OpenToWrite(path, "w+");
     if (!s.file) return false;
     s.openedPath = path;
     char date[32], ms[16];
@@ -500,7 +515,7 @@ int ErrLogSetMode(uint32_t mode, char* path) {
             std::snprintf(name, sizeof name, "%sdebugout.log", ConfigFolder().c_str());
             if (path) std::snprintf(path, QB_MAX_PATH, "%s", name);
         }
-        FILE* f = std::fopen(name, "w");
+        FILE* f = OpenToWrite(name, "w");
         if (!f) return 0;
         std::fprintf(f, "%-8s  %-22s  %-s\n", "Error", "Time(ms)", "Message");
         for (const Entry& e : s.list) std::fprintf(f, "%-8d  %-s\n", int(e.number), e.text.c_str());

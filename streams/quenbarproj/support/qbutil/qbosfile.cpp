@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <dlfcn.h>
 #include <pwd.h>
 #include <string>
@@ -47,6 +48,19 @@ bool SeekTo(FILE* f, QBOVERLAPPED* pos) {
 std::string ConfigFolder(bool user) {
     return vyxplatform::MapFolder(user ? "~/Library/Application Support/Quenbar/"
                                        : "/Library/Application Support/Quenbar/");
+}
+
+// Tells each distinct reason for passing over the system folder once.
+void TellFolderOnce(const std::string& line) {
+    static std::mutex lock;
+    static std::string told;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (told == line) return;
+        told = line;
+    }
+    std::fprintf(stderr, "%s\n", line.c_str());
+    ErrFmtOut(QBERR_WARNING, __FILE__, __LINE__, "WARNING(qbOS): %s\n\r", line.c_str());
 }
 
 }  // namespace
@@ -366,17 +380,24 @@ int qbOSGetHomeDir(char* buffer) {
 
 int qbOSGetConfigDir(char* buffer, int user) {
     if (!buffer) return -1;
+    const std::string folder = ConfigFolder(true);
     if (!user) {
         const std::string system = ConfigFolder(false);
         // The shared root itself belongs to the installation; only the
-        // folder below it is made here.
+        // folders below it are made here, sticky, so that nobody renames
+        // or removes what another made.
         if (qbOSFileIsDir(system.c_str()) ||
-            (vyxplatform::SharedRootWritable() && vyxplatform::MakeFolders(system, 0775))) {
-            CopyOut(buffer, system);
-            return 0;
+            (vyxplatform::SharedRootWritable() && vyxplatform::MakeFolders(system, 01775))) {
+            // Settings in a folder others can change could be swapped for
+            // anything: the user's own folder is taken instead.
+            std::string why;
+            if (vyxplatform::SettingsFileKept(system + "config.xml", &why)) {
+                CopyOut(buffer, system);
+                return 0;
+            }
+            TellFolderOnce("qbOSGetConfigDir: settings kept in " + folder + ", not in " + system + ": " + why);
         }
     }
-    const std::string folder = ConfigFolder(true);
     CopyOut(buffer, folder);
     if (qbOSFileIsDir(folder.c_str())) return 0;
     return vyxplatform::MakeFolders(folder, 0775) ? 0 : -1;
@@ -407,7 +428,7 @@ void* qbOSLoadLibrary(const char* path, int mode) {
         // write or swap is not loaded.
         std::string why;
         if (!vyxplatform::CodeFileTrusted(file, &why)) {
-            std::fprintf(stderr, "qbOSLoadLibrary(%s) %s\n", path, why.c_str());
+            vyxplatform::TellNotice(why);
             failure = why;
             continue;
         }

@@ -1,6 +1,11 @@
 // Windows-style file-name routines on "/" paths, numbered file names and
 // the numbered backups of a file.
 #include "qbutil.h"
+#include "qbsafefile.h"
+#include "vyxplatform.h"
+
+#include <cerrno>
+#include <fcntl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,9 +23,10 @@ void CopyPart(char* out, size_t room, const char* from, size_t length) {
     out[length] = '\0';
 }
 
+// Something is at the path, a dangling link included.
 bool Exists(const std::string& path) {
     struct stat st {};
-    return stat(path.c_str(), &st) == 0;
+    return lstat(path.c_str(), &st) == 0;
 }
 
 bool IsWildcard(char c) { return c == '*' || c == '?'; }
@@ -326,8 +332,14 @@ int MakeFileBackups(const char* path, int count) {
         }
     }
     const std::string newest = BackupName(path, 0);
-    if (renameFailed) DuplicateContents(path, newest.c_str());
-    else qbOSCopyFile(path, newest.c_str(), 0);
+    if (renameFailed) {
+        DuplicateContents(path, newest.c_str());
+    } else {
+        // The copy replaces whatever is at the backup's name, never writes through it.
+        std::string bytes;
+        if (qbsafe::ReadSmallFile(path, qbsafe::kMaxSettingsBytes, &bytes, nullptr))
+            qbsafe::ReplaceFile(newest, bytes, nullptr);
+    }
     return 0;
 }
 
@@ -344,18 +356,16 @@ int GetFileBackups(char* buffer, size_t size, int number) {
 }
 
 int DuplicateContents(const char* from, const char* to) {
-    FILE* in = from ? std::fopen(from, "rb") : nullptr;
-    if (!in) return -1;
-    std::fseek(in, 0, SEEK_END);
-    const long size = std::ftell(in);
-    std::fseek(in, 0, SEEK_SET);
-    std::vector<char> buffer(size_t(size > 0 ? size : 0) + 4096);
-    const size_t n = std::fread(buffer.data(), 1, buffer.size(), in);
-    std::fclose(in);
-    FILE* out = to ? std::fopen(to, "rb+") : nullptr;
-    if (!out && to) out = std::fopen(to, "wb");
-    if (!out) return -1;
-    const bool ok = std::fwrite(buffer.data(), 1, n, out) == n && std::fflush(out) == 0 &&
-                    ftruncate(fileno(out), off_t(n)) == 0;
-    return std::fclose(out) == 0 && ok ? 0 : -1;
+    std::string bytes;
+    if (!from || !to || !qbsafe::ReadSmallFile(from, qbsafe::kMaxSettingsBytes, &bytes, nullptr)) return -1;
+    const int fd = vyxplatform::OpenRegularFileToWrite(to, O_WRONLY, nullptr);
+    if (fd < 0) return -1;
+    bool ok = true;
+    for (size_t done = 0; ok && done < bytes.size();) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += size_t(n);
+    }
+    return close(fd) == 0 && ok ? 0 : -1;
 }
