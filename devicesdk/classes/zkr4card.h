@@ -697,8 +697,16 @@ public:
     // --- Main flash programming (zkr4flash.cpp) ---
     // Erases, programs and verifies; true when the flash holds the file. The
     // file's header must suit the device and the file must fit the flash.
+    // The run holds the flash's claim throughout: the caller's, handed in,
+    // or one it takes itself (refused, before any flash access, while
+    // another claim holds the flash).
     virtual bool ProgramMainFlash(const char* bitFilePath);
+    bool ProgramMainFlash(const char* bitFilePath, const CZKR4FlashClaim& claim);
     virtual bool VerifyMainFlash(const char* bitFilePath);
+    bool VerifyMainFlash(const char* bitFilePath, const CZKR4FlashClaim& claim);
+    // Whether the last flash operation was refused because another claim
+    // held the flash.
+    bool MainFlashBusy() const { return _flashBusy; }
     virtual bool EraseFlashBlock(uint32_t blockCount, uint32_t progressIncrement);
     virtual bool CheckFlashErased(uint32_t sectorCount);
     // True once the busy bit is clear; false when it stays set past the time-out.
@@ -715,6 +723,11 @@ public:
 private:
     struct FlashImage;
     bool LoadFlashImage(const char* path, bool forThisDevice, FlashImage& image);
+    // Takes the claim unless the caller's covers this device.
+    bool HoldFlash(const CZKR4FlashClaim* given, CZKR4FlashClaim& own);
+    bool RunProgramMainFlash(const char* bitFilePath);
+    bool RunVerifyMainFlash(const char* bitFilePath);
+    bool _flashBusy = false;
     bool FlashCommand(uint32_t command);
     bool WriteFlashStatus(uint32_t status);
     bool ReadFlashWord(uint32_t address, uint32_t* word);

@@ -282,8 +282,71 @@ bool CZKR4Card::CompareFlash(const FlashImage& image) {
                        (errors > 1 ? " (and more words differ)" : " (no other word differs)"));
 }
 
+bool CZKR4FlashClaim::Take(CZKR4Card& card) {
+    LetGo();
+    mBusy = false;
+    mReason.clear();
+    if (!card.IsOpen()) {
+        mReason = "No device is open";
+        return false;
+    }
+    int32_t holder = 0;
+    uint64_t token = 0;
+    if (!card.ClaimFlash(&token, &mBusy, &holder)) {
+        if (mBusy)
+            mReason = "Another program" +
+                      (holder > 0 ? " (process " + std::to_string(holder) + ")" : std::string()) +
+                      " is programming the flash of this device";
+        else
+            mReason = "The flash of this device cannot be claimed: the driver refused it";
+        return false;
+    }
+    mCard = &card;
+    mToken = token;
+    mIndex = card.GetIndexNumber();
+    mDevice = card.DeviceIdentity();
+    return true;
+}
+
+void CZKR4FlashClaim::LetGo() {
+    if (!mCard)
+        return;
+    mCard->LetGoOfFlash(mToken);
+    mCard = nullptr;
+    mToken = 0;
+}
+
+bool CZKR4FlashClaim::Covers(const CZKR4Card& card) const {
+    return mCard && card.IsOpen() && card.GetIndexNumber() == mIndex && card.DeviceIdentity() == mDevice;
+}
+
+bool CZKR4Card::HoldFlash(const CZKR4FlashClaim* given, CZKR4FlashClaim& own) {
+    _flashBusy = false;
+    if (given) {
+        if (given->Covers(*this))
+            return true;
+        return FlashFailed("The flash claim handed in does not hold this device's flash");
+    }
+    if (own.Take(*this))
+        return true;
+    _flashBusy = own.Busy();
+    return FlashFailed(own.Reason() +
+                       (own.Busy() ? "; wait until it has finished, or end it, then try again" : std::string()));
+}
+
 bool CZKR4Card::VerifyMainFlash(const char* bitFilePath) {
     _flashError.clear();
+    CZKR4FlashClaim own;
+    return HoldFlash(nullptr, own) && RunVerifyMainFlash(bitFilePath);
+}
+
+bool CZKR4Card::VerifyMainFlash(const char* bitFilePath, const CZKR4FlashClaim& claim) {
+    _flashError.clear();
+    CZKR4FlashClaim unused;
+    return HoldFlash(&claim, unused) && RunVerifyMainFlash(bitFilePath);
+}
+
+bool CZKR4Card::RunVerifyMainFlash(const char* bitFilePath) {
     FlashImage image;
     if (!LoadFlashImage(bitFilePath, false, image))
         return false;
@@ -292,8 +355,20 @@ bool CZKR4Card::VerifyMainFlash(const char* bitFilePath) {
 
 bool CZKR4Card::ProgramMainFlash(const char* bitFilePath) {
     _flashError.clear();
-    _flashProgress = 0;
     _flashTouched = false;
+    CZKR4FlashClaim own;
+    return HoldFlash(nullptr, own) && RunProgramMainFlash(bitFilePath);
+}
+
+bool CZKR4Card::ProgramMainFlash(const char* bitFilePath, const CZKR4FlashClaim& claim) {
+    _flashError.clear();
+    _flashTouched = false;
+    CZKR4FlashClaim unused;
+    return HoldFlash(&claim, unused) && RunProgramMainFlash(bitFilePath);
+}
+
+bool CZKR4Card::RunProgramMainFlash(const char* bitFilePath) {
+    _flashProgress = 0;
     FlashImage image;
     if (!LoadFlashImage(bitFilePath, true, image))
         return false;

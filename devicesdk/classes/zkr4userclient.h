@@ -42,7 +42,8 @@ enum ZKR4UserClientSelector : uint32_t {
     kUserClientAcquireStreamWithReference = 30,  // in: application code, process id
     kUserClientReleaseStreamWithReference = 31,  // in: application code, process id
     kUserClientKernelLog = 32,                   // in: address, value
-    kUserClientNumSelectors = 33
+    kUserClientFlashClaim = 33,                  // in: 1 take / 0 let go, token; out: token, holder process
+    kUserClientNumSelectors = 34
 };
 
 // IOKit class name under which the driver publishes one service per device.
@@ -116,6 +117,7 @@ inline constexpr ZKR4UserClientMethod kZKR4UserClientMethods[kUserClientNumSelec
     {2, 0, 0, 0},     // 30 acquire stream with reference
     {2, 0, 0, 0},     // 31 release stream with reference
     {2, 0, 0, 0},     // 32 kernel log
+    {2, 0, 2, 0},     // 33 flash claim
 };
 
 #endif // ZKR4USERCLIENT_H

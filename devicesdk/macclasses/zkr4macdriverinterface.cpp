@@ -454,6 +454,34 @@ bool CZKR4MacDriverInterface::LockFormat() {
     return ScalarRequest(kUserClientLockFormat, "LockFormat", nullptr, 0);
 }
 
+bool CZKR4MacDriverInterface::ClaimFlash(uint64_t* token, bool* busy, int32_t* holder) {
+    uint64_t in[2] = {1, 0};
+    uint64_t out[2] = {0, 0};
+    io_connect_t con = 0;
+    kern_return_t kr = CallScalar(kUserClientFlashClaim, in, 2, out, 2, &con);
+    *busy = kr == kIOReturnBusy;
+    *token = kr == KERN_SUCCESS ? out[0] : 0;
+    *holder = *busy ? static_cast<int32_t>(static_cast<int64_t>(out[1])) : 0;
+    if (kr != KERN_SUCCESS && !*busy)
+        LogFailure(kUserClientFlashClaim, "ClaimFlash", kr, con);
+    return kr == KERN_SUCCESS;
+}
+
+bool CZKR4MacDriverInterface::LetGoOfFlash(uint64_t token) {
+    uint64_t in[2] = {0, token};
+    uint64_t out[2] = {0, 0};
+    // The claim outlives a close of the card, or its device leaving the index.
+    DeviceMap::Lease lease = Connect();
+    if (!lease)
+        lease = gDeviceMap.Acquire(_deviceIndex);
+    uint32_t count = 2;
+    kern_return_t kr = lease ? IOConnectCallScalarMethod(lease.Connection(), kUserClientFlashClaim, in, 2, out, &count)
+                             : kPresetFailure;
+    if (kr != KERN_SUCCESS)
+        LogFailure(kUserClientFlashClaim, "LetGoOfFlash", kr, lease.Connection());
+    return kr == KERN_SUCCESS;
+}
+
 bool CZKR4MacDriverInterface::SetAVSyncPattern(uint32_t* pattern, uint32_t value) {
     uint64_t in[2] = {Ptr(pattern), Zx(value)};
     return ScalarRequest(kUserClientSetAVSyncPattern, "SetAVSyncPattern", in, 2);

@@ -113,6 +113,14 @@ public:
     bool SystemControl(void* data, SystemControlCode code);
     bool SystemStatus(void* data, SystemStatusCode code);
     bool KernelLog(void* buffer, uint32_t value);
+    // The claim of the device's flash, one holder at a time among the claims
+    // of every process: true with the claim's token when it is had; false
+    // otherwise, *busy telling whether another claim holds it and *holder
+    // which process (0 when unknown).
+    bool ClaimFlash(uint64_t* token, bool* busy, int32_t* holder);
+    // Lets go of a claim, through whatever device holds the index now (the
+    // card may have been closed since).
+    bool LetGoOfFlash(uint64_t token);
     bool ControlDriverDebugMessages(ZKR4_DriverDebugMessageSet messageSet, bool enable) override;
 
     // Driver-held settings

@@ -1,12 +1,13 @@
 #include "zkr4firmwareinstallerthread.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
+#include <csignal>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,7 @@
 namespace {
 
 const uint32_t kVRegProgressValue = 10369;
+const uint32_t kVRegProgressState = 10370;
 const char kThreadTag[] = "CZKR4FirmwareInstallerThread:  ";
 
 // A copy of a file's bytes that nobody can change: a sealed in-memory file,
@@ -56,7 +58,173 @@ private:
     std::string mPath;
 };
 
+// The serial as a file name: letters, digits, '-', '_' and '.' kept.
+std::string FileNameOf(const std::string& serial) {
+    std::string name;
+    for (char c : serial)
+        name += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.' ? c : '_';
+    if (name.empty() || name[0] == '.')
+        name = "_" + name;
+    return name;
+}
+
+std::string MarkSerialOf(CZKR4Card& card, uint32_t index) {
+    std::string serial;
+    card.GetSerialNumberString(serial);
+    return serial.empty() ? "device-" + std::to_string(index) : serial;
+}
+
+// Written whole under another name, then put in place.
+bool WriteUpdateMark(const std::string& serial, const std::string& bitfilePath, std::string* why) {
+    const std::string path = ZKR4FirmwareUpdateMarkPath(serial);
+    const std::string folder = path.substr(0, path.rfind('/'));
+    if (!vyxplatform::MakeFolders(folder, 0700)) {
+        *why = "the folder " + folder + " cannot be made: " + std::strerror(errno);
+        return false;
+    }
+    const std::string temporary = path + ".new";
+    const int fd = vyxplatform::OpenRegularFileToWrite(temporary, O_WRONLY, why);
+    if (fd < 0)
+        return false;
+    const std::string text = bitfilePath + "\n";
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            *why = temporary + ": " + std::strerror(n < 0 ? errno : EIO);
+            close(fd);
+            std::remove(temporary.c_str());
+            return false;
+        }
+        done += size_t(n);
+    }
+    if (fsync(fd) != 0 || close(fd) != 0 || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        *why = path + ": " + std::strerror(errno);
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The first quit signal that came during updates, and the updates running:
+// one word, so that a signal and the end of the last update never miss each
+// other. Bits 0-15 count the runs; bits 16 and up hold the signal waiting.
+std::atomic<uint32_t> gUpdateSignals{0};
+const uint32_t kRunMask = 0xFFFF;
+const int kQuitSignals[] = {SIGHUP, SIGINT, SIGTERM};
+
+void EndBySignal(int sig) {
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = SIG_DFL;
+    sigaction(sig, &action, nullptr);
+    raise(sig);
+}
+
+void QuitSignalArrived(int sig) {
+    uint32_t now = gUpdateSignals.load();
+    for (;;) {
+        if ((now & kRunMask) == 0) {
+            EndBySignal(sig);
+            return;
+        }
+        if ((now >> 16) != 0)
+            return;  // the first one waits already
+        if (gUpdateSignals.compare_exchange_weak(now, now | (uint32_t(sig) << 16)))
+            return;
+    }
+}
+
+void UpdateBegins() { gUpdateSignals.fetch_add(1); }
+
+void UpdateEnds() {
+    const uint32_t before = gUpdateSignals.fetch_sub(1);
+    if ((before & kRunMask) == 1 && (before >> 16) != 0)
+        EndBySignal(int(before >> 16));
+}
+
 }  // namespace
+
+void DeferQuitSignalsDuringUpdates() {
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = QuitSignalArrived;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int sig : kQuitSignals)
+        sigaction(sig, &action, nullptr);
+}
+
+std::string ZKR4FirmwareUpdateMarkPath(const std::string& serial) {
+    return vyxplatform::MapFolder("~/Library/Application Support/Vyx/Firmware Updates/" + FileNameOf(serial) +
+                                  ".update");
+}
+
+std::string ZKR4FirmwareUpdateMark(const std::string& serial, std::string* why) {
+    const std::string path = ZKR4FirmwareUpdateMarkPath(serial);
+    std::string reason;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 && errno == ENOENT)
+        return std::string();
+    const int fd = vyxplatform::OpenRegularFile(path, &reason);
+    if (fd < 0 || fstat(fd, &st) != 0 || st.st_uid != geteuid() || st.st_size > 8192) {
+        if (fd >= 0)
+            close(fd);
+        if (why)
+            *why = reason.empty() ? path + " is not a mark of this user's update" : reason;
+        return std::string();
+    }
+    std::string text(size_t(st.st_size), '\0');
+    const ssize_t n = read(fd, &text[0], text.size());
+    close(fd);
+    text.resize(n > 0 ? size_t(n) : 0);
+    const size_t end = text.find('\n');
+    if (end == std::string::npos || end == 0) {
+        if (why)
+            *why = path + " names no bit file";
+        return std::string();
+    }
+    return text.substr(0, end);
+}
+
+bool InterruptedFirmwareUpdate(const ZKR4DeviceInfo& info, std::string& bitfilePath, std::string& reason) {
+    bitfilePath.clear();
+    reason.clear();
+    CZKR4Card device(uint16_t(info.deviceIndex), false, DEVICETYPE_ZKR4, nullptr);
+    if (!device.IsOpen())
+        return false;
+    const std::string serial = MarkSerialOf(device, info.deviceIndex);
+    std::string markError;
+    const std::string marked = ZKR4FirmwareUpdateMark(serial, &markError);
+    SSC_GET_FIRMWARE_PROGRESS_STRUCT status = {0, 0, ZKR4_FLASH_STATE_DONE};
+    device.GetProgramStatus(&status);
+    const bool unfinished = status.programState != ZKR4_FLASH_STATE_DONE;
+    if (marked.empty() && !unfinished && markError.empty())
+        return false;
+    const std::string path = marked.empty() ? ZKR4FirmwareBitfilePath(info.deviceID) : marked;
+    CZKR4FlashClaim claim;
+    if (!claim.Take(device)) {
+        // Another program has the flash: its run is under way, not cut short.
+        if (!claim.Busy())
+            reason = claim.Reason();
+        return false;
+    }
+    if (device.VerifyMainFlash(path.c_str(), claim)) {
+        // The run got as far as the flash holding the file.
+        device.WriteRegister(kVRegProgressState, ZKR4_FLASH_STATE_DONE, 0xFFFFFFFF, 0);
+        std::remove(ZKR4FirmwareUpdateMarkPath(serial).c_str());
+        reason = markError;
+        return false;
+    }
+    reason = device.GetFlashError();
+    // A bit file that cannot be read says nothing of the flash.
+    if (reason.rfind("Flash verification failed", 0) != 0)
+        return false;
+    bitfilePath = path;
+    return true;
+}
 
 std::string ZKR4FirmwareBitfilePath(ZKR4DeviceID deviceID) {
     return ZKR4GetFirmwareFolderPath() + "/" + ZKR4GetBitfileName(deviceID);
@@ -145,7 +313,9 @@ uint32_t CZKR4FirmwareInstallerThread::GetProgressMax() const {
 }
 
 VyxStatus CZKR4FirmwareInstallerThread::ThreadRun() {
+    UpdateBegins();
     VyxStatus status = Install();
+    UpdateEnds();
     if (status != VyxStatusSuccess)
         mUpdateSuccessful = false;
     return status;
@@ -156,46 +326,6 @@ std::string CZKR4FirmwareInstallerThread::GetFailureReason() {
         return std::string();
     Stop();  // joins the ended thread, which publishes its result
     return mFailureReason;
-}
-
-std::string ZKR4FlashClaimPath(const std::string& serial) {
-    // The serial as a file name: letters, digits, '-', '_' and '.' kept.
-    std::string name;
-    for (char c : serial)
-        name += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.' ? c : '_';
-    if (name.empty() || name[0] == '.')
-        name = "_" + name;
-    return vyxplatform::MapFolder("~/Library/Application Support/Vyx/Firmware Locks/" + name + ".lock");
-}
-
-bool FlashClaim::Take(const std::string& serial, std::string& reason) {
-    const std::string path = ZKR4FlashClaimPath(serial);
-    const std::string folder = path.substr(0, path.rfind('/'));
-    if (!vyxplatform::MakeFolders(folder, 0700)) {
-        reason = "the folder " + folder + " cannot be made: " + std::strerror(errno);
-        return false;
-    }
-    mFd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    struct stat st;
-    if (mFd < 0 || fstat(mFd, &st) != 0) {
-        reason = path + ": " + std::strerror(errno);
-        return false;
-    }
-    if (!S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
-        reason = path + " is not a lock file of this user";
-        return false;
-    }
-    if (flock(mFd, LOCK_EX | LOCK_NB) != 0) {
-        mBusy = errno == EWOULDBLOCK;
-        reason = path + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
-}
-
-FlashClaim::~FlashClaim() {
-    if (mFd >= 0)
-        close(mFd);  // lets go of the lock
 }
 
 bool CZKR4FirmwareInstallerThread::FlashTouched() {
@@ -210,6 +340,13 @@ bool CZKR4FirmwareInstallerThread::FlashBusy() {
         return false;
     Stop();
     return mFlashBusy;
+}
+
+bool CZKR4FirmwareInstallerThread::ClaimRefused() {
+    if (Active())
+        return false;
+    Stop();
+    return mClaimRefused;
 }
 
 VyxStatus CZKR4FirmwareInstallerThread::Fail(VyxStatus status, const std::string& reason) {
@@ -229,17 +366,16 @@ VyxStatus CZKR4FirmwareInstallerThread::Install() {
     std::string serial;
     mDevice.GetSerialNumberString(serial);
     // The device's flash is this run's alone until it ends: another
-    // installer, of this process or any other, is refused meanwhile.
-    FlashClaim claim;
-    std::string why;
-    const std::string claimName = serial.empty() ? "device-" + std::to_string(mDeviceInfo.deviceIndex) : serial;
-    if (!claim.Take(claimName, why)) {
+    // installer or program, of this process or any other, is refused meanwhile.
+    CZKR4FlashClaim claim;
+    if (!claim.Take(mDevice)) {
+        mClaimRefused = true;
         mFlashBusy = claim.Busy();
         if (mFlashBusy)
             return Fail(VyxStatusFailure, "Another firmware update of device '" + mDeviceInfo.deviceName +
                                               "' is under way; its flash is left to it.");
         return Fail(VyxStatusFailure, "The flash of device '" + mDeviceInfo.deviceName +
-                                          "' cannot be claimed for the update: " + why);
+                                          "' cannot be claimed for the update: " + claim.Reason());
     }
     mDevice.WriteRegister(kVRegProgressValue, 0, 0xFFFFFFFF, 0);
     uint32_t installedLength = 0;
@@ -283,8 +419,17 @@ VyxStatus CZKR4FirmwareInstallerThread::Install() {
             << "     device: " << device << "\n"
             << "   firmware: " << description << std::endl;
 
-    bool ok = mDevice.ProgramMainFlash(copy.Path().c_str());
+    const std::string markSerial = MarkSerialOf(mDevice, mDeviceInfo.deviceIndex);
+    std::string markError;
+    if (!WriteUpdateMark(markSerial, mBitfilePath, &markError))
+        return Fail(VyxStatusFailure, "The update of device '" + mDeviceInfo.deviceName +
+                                          "' cannot be marked as under way: " + markError);
+    bool ok = mDevice.ProgramMainFlash(copy.Path().c_str(), claim);
     mFlashTouched = mDevice.MainFlashTouched();
+    // A run that wrote the flash and failed keeps its mark: the next start
+    // looks at the flash again.
+    if (ok || !mFlashTouched)
+        std::remove(ZKR4FirmwareUpdateMarkPath(markSerial).c_str());
     if (ok) {
         mUpdateSuccessful = true;
         if (mVerbose)

@@ -19,29 +19,28 @@ int32_t NeedsFirmwareUpdate(const ZKR4DeviceInfo& info);
 // The model's bit file in the firmware folder.
 std::string ZKR4FirmwareBitfilePath(ZKR4DeviceID deviceID);
 
-// The lock file that an installer holds (flock, exclusive) for the whole
-// update of the device of that serial, so that no other installer of any
-// process programs its flash at the same time. The kernel lets go of it
-// when the holder's process ends, however it ends.
-std::string ZKR4FlashClaimPath(const std::string& serial);
+// The mark an installer keeps while it writes a device's flash: set before
+// the erase, removed once the flash holds the file; it names the bit file.
+// A run that failed after writing the flash keeps it.
+std::string ZKR4FirmwareUpdateMarkPath(const std::string& serial);
+// The bit file of the device's update under way or interrupted, or empty
+// when there is no mark (or it cannot be read: the reason in *why).
+std::string ZKR4FirmwareUpdateMark(const std::string& serial, std::string* why = nullptr);
 
-// An installer's hold on the lock file of one device's flash.
-class FlashClaim {
-public:
-    FlashClaim() = default;
-    ~FlashClaim();
-    // False, with the reason, when the lock is not had; Busy() then tells
-    // whether another holder has it.
-    bool Take(const std::string& serial, std::string& reason);
-    bool Busy() const { return mBusy; }
+// Whether the last update of the device was cut short: its mark is there,
+// or the driver's programming state is not "done". The flash is then
+// compared with the marked bit file (the model's, without a mark): true
+// when it differs, with the bit file to install again in bitfilePath and
+// what was found in reason. False, with an empty reason, when nothing is
+// wrong (a mark whose run turns out whole is removed); false with a reason
+// when the check could not be made (another program holds the flash, the
+// bit file cannot be read).
+bool InterruptedFirmwareUpdate(const ZKR4DeviceInfo& info, std::string& bitfilePath, std::string& reason);
 
-    FlashClaim(const FlashClaim&) = delete;
-    FlashClaim& operator=(const FlashClaim&) = delete;
-
-private:
-    int mFd = -1;
-    bool mBusy = false;
-};
+// SIGTERM, SIGINT and SIGHUP wait while an update runs: the first one
+// received ends the process (as it would have) once every update has ended;
+// a later one does not cut the flash short. Outside updates they act at once.
+void DeferQuitSignalsDuringUpdates();
 
 class CZKR4FirmwareInstallerThread : public VyxThread {
 public:
@@ -63,6 +62,9 @@ public:
     // device held its flash.
     bool FlashTouched();
     bool FlashBusy();
+    // Once the thread has ended: whether the flash's claim was refused
+    // (busy or not), so that nothing was written.
+    bool ClaimRefused();
     virtual uint32_t GetProgressValue() const;
     virtual uint32_t GetProgressMax() const;
     // Reads the driver's progress registers; zeros until the thread has
@@ -83,6 +85,7 @@ private:
     bool mUpdateSuccessful = false;
     bool mFlashTouched = false;
     bool mFlashBusy = false;
+    bool mClaimRefused = false;
     std::string mFailureReason;
     bool mVerbose;
     mutable CZKR4Card mDevice;

@@ -103,6 +103,13 @@ bool PngChunksFit(QFile& file) {
     return file.seek(0) && fits;
 }
 
+// A field that is a finite decimal number (a word, "nan" or "inf" is not).
+bool ParseLutValue(const QString& field, double* value) {
+    bool ok = false;
+    *value = field.toDouble(&ok);
+    return ok && std::isfinite(*value);
+}
+
 double LimitLutValue(double value) {
     if (std::isnan(value)) return 0.0;
     return std::clamp(value, 0.0, 1023.0);
@@ -189,10 +196,11 @@ int MakeCustomLUTFromText(const QString& text, LookUpTable& red, LookUpTable& gr
         bool good = false;
         if (k < lines.size()) {
             const QStringList fields = lines[k].split(kSeparator);
-            if (fields.size() == 3) {
-                good = true;
-                for (int c = 0; c < 3; ++c) last[c] = LimitLutValue(fields[c].toDouble());
-            }
+            double values[3] = {0, 0, 0};
+            good = fields.size() == 3;
+            for (int c = 0; good && c < 3; ++c) good = ParseLutValue(fields[c], &values[c]);
+            if (good)
+                for (int c = 0; c < 3; ++c) last[c] = LimitLutValue(values[c]);
         }
         anyGood |= good;
         if (!good && firstBad == 0) firstBad = k + 1;

@@ -8,6 +8,7 @@
 #include "devicedetector.h"
 #include "mainwindow.h"
 #include "vyxapplication.h"
+#include "zkr4firmwareinstallerthread.h"
 
 void ParseCommandLine(int argc, char** argv) {
     for (int i = 1; i < argc; i++) {
@@ -38,6 +39,9 @@ QString DialvoStyleSheet(VyxStyle& style) {
 
 int RunDialvo(int argc, char** argv) {
     ParseCommandLine(argc, argv);
+    // A logout or shutdown during a firmware update waits for its end: a
+    // flash left half written would not start the device.
+    DeferQuitSignalsDuringUpdates();
     VyxApplication app(argc, argv, VyxStyleLookSlate);
     app.setStyleSheet(DialvoStyleSheet(*app.vyxStyle()));
     app.setOrganizationName("Vyx");

@@ -569,6 +569,10 @@ void FirmwarePane::ShowRefusal(CZKR4FirmwareInstallerThread& thread) {
     if (thread.FlashBusy())
         text = tr("%1\n\nREASON:  %2\n\nSOLUTION: Wait until the other update has finished, then try again.")
                    .arg(problem, reason);
+    else if (thread.ClaimRefused())
+        text = tr("%1\n\nREASON:  %2\n\nSOLUTION: Wait until no other program is using the device (or end the "
+                  "program that is), check that the device is connected, then try the update again.")
+                   .arg(problem, reason);
     else if (reason.isEmpty())
         text = tr("%1\n\nREASON:  Missing bitfile, or insufficient permissions to access bitfile:\n%2\n\nSOLUTION: "
                   "Reinstall the Vyx device software, then try the update again.")

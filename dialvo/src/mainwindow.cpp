@@ -15,9 +15,11 @@
 #include "basepane.h"
 #include "devicedetector.h"
 #include "diagrampane.h"
+#include "firmwarepane.h"
 #include "dialvodevicescanner.h"
 #include "lutgraphpane.h"
 #include "vyxcombobox.h"
+#include "zkr4bitfile.h"
 #include "zkr4devicefeatures.h"
 #include "zkr4firmwareinstallerthread.h"
 #include "zkr4utils.h"
@@ -63,6 +65,57 @@ MainWindow::MainWindow(int deviceNumber, QWidget* parent, Qt::WindowFlags flags)
     m_statusTimer = new QTimer(this);
     connect(m_statusTimer, &QTimer::timeout, this, &MainWindow::StatusTimer);
     m_statusTimer->start(kStatusTickMs);
+    if (!m_pretendHardware)
+        QTimer::singleShot(0, this, &MainWindow::CheckInterruptedUpdates);
+}
+
+void MainWindow::CheckInterruptedUpdates() {
+    const int count = GetNumBoards();
+    for (int j = 0; j < count; j++) {
+        if (sMultiWindow && j != m_deviceNumber)
+            continue;
+        ZKR4DeviceInfo info;
+        if (!GetBoardInfo(info, j))
+            continue;
+        std::string path, reason;
+        const QString identifier = QString::fromStdString(info.deviceName);
+        if (!InterruptedFirmwareUpdate(info, path, reason)) {
+            if (!reason.empty())
+                qDebug().noquote() << "## WARNING:  The last firmware update of" << identifier
+                                   << "could not be checked:" << QString::fromStdString(reason);
+            continue;
+        }
+        QMessageBox box(QMessageBox::Warning, tr("Firmware Update Interrupted"),
+                        tr("The Last Firmware Update of %1 Was Interrupted").arg(identifier), QMessageBox::NoButton,
+                        this);
+        box.setInformativeText(tr("The device's flash does not hold the firmware of \"%1\" (%2). Until it does, "
+                                  "the device may not start.\n\nUpdate the firmware again now?")
+                                   .arg(QString::fromStdString(path), QString::fromStdString(reason)));
+        QPushButton* again = box.addButton(tr("Update Again"), QMessageBox::AcceptRole);
+        box.addButton(tr("Later"), QMessageBox::RejectRole);
+        box.setDefaultButton(again);
+        box.exec();
+        if (box.clickedButton() != again)
+            continue;
+        SelectDefaultDevice(j);
+        SelectListItem(kTabFirmware);
+        FirmwarePane* pane = findChild<FirmwarePane*>();
+        if (!pane)
+            continue;
+        CZKR4Bitfile bitfile;
+        const QString file = QString::fromStdString(path);
+        if (!bitfile.Open(path)) {
+            QMessageBox::critical(this, tr("Firmware Update Failed"),
+                                  tr("The bit file \"%1\" cannot be read: %2")
+                                      .arg(file, QString::fromStdString(bitfile.GetLastError())));
+            continue;
+        }
+        const QString name = tr("%1 - %2").arg(FirmwarePane::GetDeviceNameString(bitfile.GetDeviceID()),
+                                               FirmwarePane::FormatDateString(bitfile.GetDate().c_str()));
+        bitfile.Close();
+        pane->InstallFirmware(info, info.deviceID, name, file);
+        return;  // one update at a time; the others are offered at the next start
+    }
 }
 
 MainWindow::~MainWindow() {

@@ -51,6 +51,10 @@ public:
     void SetDefaultDevice(int deviceNumber);
     void SelectDefaultDevice(int deviceNumber);
     int RescanDevices(bool checkFirmware);
+    // Looks for firmware updates of this window's devices that were cut
+    // short (by a shutdown, a kill) and offers each one again. Run once
+    // after the window is built.
+    void CheckInterruptedUpdates();
     void ReleaseDevices();
     void UpdateDeviceCountUi();
     void SetWindowTitle();

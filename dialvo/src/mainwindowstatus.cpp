@@ -66,10 +66,15 @@ void MainWindow::UpdateStatus(StatusUpdateType type) {
         GetDeviceState(m_state);
         changed = true;
     }
-    // A window whose device is offline keeps it shown but takes no edit:
-    // nothing it would set reaches the device.
-    SetEditsPossible(!(m_deviceGone || (GetNumBoards() >= 1 && CpSupport::IsBoardSupported(m_boardInfo.deviceID) &&
-                                        !m_state.online)));
+    // A window whose device is offline, or that has no device at all, keeps
+    // its panes shown but takes no edit: nothing it would set reaches a device.
+    const bool noDevice = GetNumBoards() < 1;
+    const QString note = noDevice ? tr("No Vyx device: changes made here reach no device")
+                                  : tr("Device Offline: changes made here reach no device");
+    if (m_offlineNote->text() != note)
+        m_offlineNote->setText(note);
+    SetEditsPossible(!(m_deviceGone || noDevice ||
+                       (CpSupport::IsBoardSupported(m_boardInfo.deviceID) && !m_state.online)));
     if (changed || type != kStatusUpdatePeriodic) {
         m_diagram->UpdateStatus(type);
         m_diagram->Update("MainWindow::UpdateStatus");

@@ -15,11 +15,8 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
+#include <sys/stat.h>
 #include <syslog.h>
-
-#ifndef VYX_REMOVER_PATH
-#define VYX_REMOVER_PATH "/usr/local/libexec/vyx/pelm-uninstall-remover"
-#endif
 
 namespace {
 
@@ -53,14 +50,18 @@ QString ParentOf(const QString& path) {
 static void InitResources() { Q_INIT_RESOURCE(PelmUninstaller); }
 
 pelm::Roots MyController::SystemRoots() {
-    // What the remover run by pkexec will find, and the user's own files.
-    pelm::Roots roots = pelm::SystemRoots();
+    // What the remover of this installation run by pkexec will find, and the
+    // user's own files.
+    pelm::Roots roots = pelm::SystemRoots(pelm::UninstallerPrefix(pelm::RunningProgram()));
     roots.home = vyxplatform::HomeFolder();
     return roots;
 }
 
 QStringList MyController::DefaultRemoverCommand() {
-    return {QStringLiteral("pkexec"), QStringLiteral(VYX_REMOVER_PATH)};
+    // Empty outside an installation: there is no remover of its own to run.
+    const std::string prefix = pelm::UninstallerPrefix(pelm::RunningProgram());
+    if (prefix.empty()) return {};
+    return {QStringLiteral("pkexec"), QString::fromStdString(pelm::RemoverOf(prefix))};
 }
 
 MyController::MyController(const pelm::Roots& roots, QWidget* parent)
@@ -211,7 +212,13 @@ void MyController::uninstall2() {
     m_failures.clear();
     bool systemEntries = false;
     for (bool users : m_removalIsUsers) systemEntries |= !users;
-    if (!systemEntries || m_removerCommand.isEmpty()) {
+    if (systemEntries && m_removerCommand.isEmpty()) {
+        m_failures << tr("This uninstaller does not run from an installation of the suite: the suite's system "
+                         "files were left in place.");
+        finishRemoval();
+        return;
+    }
+    if (!systemEntries) {
         finishRemoval();
         return;
     }
@@ -270,7 +277,20 @@ void MyController::finishRemoval() {
             m_failures << QString::fromStdString(r.path) + QStringLiteral(": ") + QString::fromStdString(r.error);
         });
     }
+    // "Removed" only of what went: whatever of the list is still there is named.
+    QStringList left;
+    for (const pelm::Location& entry : m_ShortPathNameArray) {
+        struct stat st {};
+        if (!entry.onlyIfEmpty && lstat(entry.path().c_str(), &st) == 0) left << QString::fromStdString(entry.path());
+    }
     QString text = m_screen3Text;
+    if (!left.isEmpty() || !m_failures.isEmpty())
+        text = tr("<html><body><h2>Done</h2><p>Not all of the Vyx Pelm software was removed.</p></body></html>");
+    if (!left.isEmpty()) {
+        text += QStringLiteral("<p><b>%1</b></p><ul>").arg(tr("These are still in place:"));
+        for (const QString& path : left) text += QStringLiteral("<li>%1</li>").arg(path.toHtmlEscaped());
+        text += QStringLiteral("</ul>");
+    }
     if (!m_failures.isEmpty()) {
         text += QStringLiteral("<p style=\"color:#b00000\"><b>%1</b></p><ul>").arg(tr("These could not be removed:"));
         for (const QString& failure : m_failures) text += QStringLiteral("<li>%1</li>").arg(failure.toHtmlEscaped());

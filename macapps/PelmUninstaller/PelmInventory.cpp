@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,12 +14,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#ifndef VYX_SUITE_LIBDIR
-#define VYX_SUITE_LIBDIR "/usr/local/lib/vyx"
-#endif
-#ifndef VYX_SUITE_PREFIX
-#define VYX_SUITE_PREFIX "/usr/local"
-#endif
 #ifndef VYX_INSTALL_BINDIR_NAME
 #define VYX_INSTALL_BINDIR_NAME "bin"
 #endif
@@ -445,12 +440,44 @@ std::string SharedRootBelowRoot(const std::string& stagedRoot, const std::string
     return rest;
 }
 
-Roots SystemRoots() {
+Roots SystemRoots(const std::string& prefix) {
     Roots roots;
     roots.sharedRoot = vyxplatform::DefaultSharedRoot();
-    roots.libDir = VYX_SUITE_LIBDIR;
-    roots.prefix = VYX_SUITE_PREFIX;
+    roots.prefix = prefix;
+    if (!prefix.empty())
+        roots.libDir = (prefix == "/" ? std::string() : prefix) + "/" + VYX_INSTALL_SUITE_LIBDIR_NAME;
     return roots;
+}
+
+std::string RunningProgram() {
+    char self[PATH_MAX];
+    return realpath("/proc/self/exe", self) ? std::string(self) : std::string();
+}
+
+std::string InstallPrefixOf(const std::string& program, const std::string& folder) {
+    const size_t slash = program.rfind('/');
+    if (program.empty() || program[0] != '/' || slash == std::string::npos || folder.empty()) return std::string();
+    const std::string at = program.substr(0, slash);
+    const std::string tail = "/" + folder;
+    if (at.size() < tail.size() || at.compare(at.size() - tail.size(), tail.size(), tail) != 0) return std::string();
+    const std::string prefix = at.substr(0, at.size() - tail.size());
+    return prefix.empty() ? std::string("/") : prefix;
+}
+
+std::string RemoverPrefix(const std::string& program) {
+    return InstallPrefixOf(program, VYX_INSTALL_HELPERDIR_NAME);
+}
+
+std::string UninstallerPrefix(const std::string& program) { return InstallPrefixOf(program, VYX_INSTALL_BINDIR_NAME); }
+
+std::string RemoverOf(const std::string& prefix) {
+    return (prefix == "/" ? std::string() : prefix) + "/" + VYX_INSTALL_HELPERDIR_NAME + "/pelm-uninstall-remover";
+}
+
+std::string PrefixBelowRoot(const std::string& root, const std::string& prefix) {
+    if (root.empty() || prefix.compare(0, root.size(), root) != 0) return prefix;
+    if (prefix.size() == root.size()) return "/";
+    return prefix[root.size()] == '/' ? prefix.substr(root.size()) : prefix;
 }
 
 bool LocateFolder(const Roots& roots, const std::string& macFolder, Location* out) {
@@ -543,8 +570,17 @@ Scan ScanInventory(const Roots& roots) {
         case Policy::ListedAndRemoved:
         case Policy::ListedOnly:
             for (const std::string& name : MatchingNames(row.prefix, folder, {}, row.exactName)) {
-                scan.displayList.push_back(Below(folder, name).path());
-                if (row.policy == Policy::ListedAndRemoved) remove(Below(folder, name), users);
+                const Location entry = Below(folder, name);
+                scan.displayList.push_back(entry.path());
+                if (row.policy == Policy::ListedAndRemoved) remove(entry, users);
+                // The user's own data in a folder of the suite (presets, bins)
+                // is named entry by entry, not only as the folder.
+                const int fd = users ? OpenFolder(entry) : -1;
+                if (fd < 0) continue;
+                std::vector<std::string> inside = ListFolder(fd);
+                close(fd);
+                std::sort(inside.begin(), inside.end());
+                for (const std::string& item : inside) scan.displayList.push_back(Below(entry, item).path());
             }
             break;
         case Policy::FolderRemoved:

@@ -65,9 +65,27 @@ struct Roots {
     std::string home;        // empty: the user's own rows are left out
 };
 
-// The places the remover run by pkexec scans: the fixed shared root (never
-// the one of the environment) and the suite's library folder; no home.
-Roots SystemRoots();
+// The places the remover run by pkexec scans for the installation at that
+// prefix: the fixed shared root (never the one of the environment), the
+// prefix and the suite's library folder below it (both left out when the
+// prefix is empty); no home.
+Roots SystemRoots(const std::string& prefix);
+
+// The running program's own path, links resolved (empty when unknown).
+std::string RunningProgram();
+// The prefix of the installation a program at that path belongs to, as the
+// install rules put it in "<prefix>/<folder>" ("/" for the root); empty
+// when it lies anywhere else (the build tree).
+std::string InstallPrefixOf(const std::string& program, const std::string& folder);
+// The same for the remover (in the helpers' folder) and the uninstaller (in
+// the programs' folder).
+std::string RemoverPrefix(const std::string& program);
+std::string UninstallerPrefix(const std::string& program);
+// The remover an installation at that prefix holds.
+std::string RemoverOf(const std::string& prefix);
+// A prefix as it lies below a staged root: one inside the root loses the
+// root ("/" for the root itself); any other is taken as it stands.
+std::string PrefixBelowRoot(const std::string& root, const std::string& prefix);
 
 // The Location of a Mac folder under the roots, or false when it has none.
 bool LocateFolder(const Roots& roots, const std::string& macFolder, Location* out);

@@ -1,6 +1,7 @@
 // The suite's remover, run as the administrator through pkexec by
 // PelmUninstaller. It takes no paths: it removes what its own inventory finds
-// in the system folders and the suite's library folder, one line of output per
+// in the system folders and in the installation it belongs to (the prefix it
+// runs from, below --root when one is given), one line of output per
 // result ("removed", "would remove" or "failed" with the reason), then one
 // "kept" line per entry it found and leaves in place (tab-separated, each
 // field encoded by pelm::EncodeField).
@@ -58,8 +59,18 @@ int main(int argc, char** argv) {
         if (root == "/") root.clear();
     }
 
+    // The installation this remover belongs to, and no other.
+    const std::string self = pelm::RunningProgram();
+    const std::string prefix = pelm::RemoverPrefix(self);
+    if (prefix.empty()) {
+        std::fprintf(stderr,
+                     "pelm-uninstall-remover: %s does not run from an installation of the suite; run the "
+                     "remover the installation holds\n",
+                     self.empty() ? "this program" : self.c_str());
+        return 2;
+    }
     // The user's own files are the user's to remove: no home folder here.
-    pelm::Roots roots = pelm::SystemRoots();
+    pelm::Roots roots = pelm::SystemRoots(pelm::PrefixBelowRoot(root, prefix));
     roots.fsRoot = root;
     // A shared root named inside --root is taken as it stands; any other is
     // looked for below --root, so that --root never reaches the live system.

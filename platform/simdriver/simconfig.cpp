@@ -90,7 +90,7 @@ std::vector<InstalledDevice> DefaultDevices() {
     a.inputFormats = {FormatByName("1080i5994")->number, 0, 0, 0};
     InstalledDevice b;
     b.serial = "sim1";
-    b.deviceID = ModelByName("fenwy22")->deviceID;
+    b.deviceID = ModelByName("pelm3g")->deviceID;
     b.inputFormats = {FormatByName("720p5994")->number, 0};
     return {a, b};
 }

@@ -31,6 +31,9 @@ const uint64_t kFlashSize = 16ull * 1024 * 1024;  // the largest flash a model c
 const uint32_t kNumLutBanks = 16;        // two per LUT, up to eight LUTs
 const uint32_t kLutWindowFirst = 512;    // registers 512-2047: red, green, blue
 const uint32_t kLutBankWords = 1536;
+// The flash programming state a driver keeps, and its value once a run ended.
+const uint32_t kVRegFlashProgramState = 10370;
+const uint32_t kFlashProgramDone = 5;
 
 // The serial flash controller behind registers 58-61.
 struct FlashState {
@@ -171,6 +174,8 @@ struct DeviceShared {
     uint32_t lutBanks[kNumLutBanks][kLutBankWords];
 
     FlashState flash;
+    // The process that took the flash's claim last (0 once let go).
+    int32_t flashClaimPid;
 
     UartState uarts[kNumUarts];
 
@@ -363,5 +368,12 @@ void EdidRegisterWritten(Device& d, uint32_t value);
 void FlashPowerOn(DeviceShared& s);
 // The JEDEC identifications the older family's chips start with.
 void InitFlashChips(DeviceShared& s);
+
+// The flash's claim (simflashclaim.cpp), taken and let go without the lock
+// held: one holder at a time among every claim of every process. A claim
+// taken gets its token; one refused because another holds it answers
+// kIOReturnBusy with the holding process in *holder (0 when unknown).
+Result ClaimFlash(Device& d, uint64_t* token, int32_t* holder);
+Result LetGoOfFlash(Device& d, uint64_t token);
 
 }  // namespace vyxsim

@@ -204,6 +204,7 @@ void ResetRegisters(Device& d) {
         r = 0;
     for (uint32_t& r : s.vregs)
         r = 0;
+    s.vregs[kVRegFlashProgramState - kFirstVirtualRegister] = kFlashProgramDone;  // no run under way
     ResetLutBanks(s);
     ResetUarts(s);
     s.regs[kRegGlobalControl] = 4;  // 1080i 29.97

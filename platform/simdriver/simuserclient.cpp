@@ -125,6 +125,14 @@ public:
             (m.structOutputSize && !outputStruct))
             return kIOReturnBadArgument;
         Device& d = *mDevice;
+        // A claim is let go of even on a device that went: else it would
+        // outlast the run it was taken for.
+        if (selector == kUserClientFlashClaim && input[0] == 0) {
+            if (outputCount)
+                *outputCount = m.scalarOutputs;
+            output[0] = output[1] = 0;
+            return LetGoOfFlash(d, input[1]);
+        }
         if (!__atomic_load_n(&d.Shared()->present, __ATOMIC_ACQUIRE))
             return kIOReturnOffline;
         std::string why;
@@ -294,6 +302,14 @@ private:
             return SegmentedDma(d, inStruct);
         case kUserClientKernelLog:
             return kIOReturnSuccess;  // the simulated driver keeps no log to hand out
+        case kUserClientFlashClaim: {
+            if (in[0] != 1)
+                return kIOReturnBadArgument;
+            int32_t holder = 0;
+            Result r = ClaimFlash(d, &out[0], &holder);
+            out[1] = static_cast<uint64_t>(static_cast<int64_t>(holder));
+            return r;
+        }
         default:
             return kIOReturnUnsupported;
         }

@@ -3,15 +3,21 @@
 // the flash is touched, interrupted runs and their recovery, and the NOR
 // behaviour of the simulated flash itself.
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bitfilemaker.h"
@@ -531,6 +537,159 @@ TEST_F(Flash, BusyFlashReportsItselfAndTakesNoCommand) {
     ASSERT_TRUE(card.WriteRegister(kCommand, 0x0B));
     ASSERT_TRUE(card.WaitForFlashNOTBusy());
     EXPECT_EQ(simtest::RegisterValue(card, kReadData), 0xFFFFFFFFu);
+}
+
+// One claim of the flash at a time, among the programs of every process: a
+// run holds it from before its first flash command to its end.
+class FlashClaim : public Flash {
+protected:
+    void SetUp() override {
+        Open(kFirst.deviceID);
+        big = simtest::WriteTempFile(Bitfile(3000000, 7), "big.bit");
+        small = simtest::WriteTempFile(Bitfile(4000, 9), "small.bit");
+    }
+    // Runs `during` while a programming run of the big file, on a thread of
+    // its own card, is under way; the run must end with the flash holding it.
+    void WhileARunIsUnderWay(const std::function<void()>& during) {
+        CZKR4Card runner(card.GetIndexNumber());
+        ASSERT_TRUE(runner.IsOpen());
+        ASSERT_TRUE(card.WriteRegister(kProgressMax, 0));
+        bool ok = false;
+        std::atomic<bool> ended{false};
+        std::thread run([&] {
+            ok = runner.ProgramMainFlash(big.c_str());
+            ended = true;
+        });
+        // Under way once it has published its progress maximum.
+        while (!ended && Progress().progressMax == 0) {
+        }
+        if (!ended)
+            during();
+        run.join();
+        ASSERT_FALSE(ended && Progress().programState != 5) << runner.GetFlashError();
+        EXPECT_TRUE(ok) << runner.GetFlashError();
+        const std::vector<uint8_t> file = ReadFile(big), flash = FlashContents();
+        ASSERT_GE(flash.size(), file.size());
+        EXPECT_TRUE(std::equal(file.begin(), file.end(), flash.begin())) << "the run's file is not whole";
+    }
+    std::string big, small;
+};
+
+TEST_F(FlashClaim, ASecondRunOfAnyCallerIsRefusedBeforeTouchingTheFlash) {
+    const uint16_t index = card.GetIndexNumber();
+    struct Case {
+        const char* name;
+        std::function<bool(CZKR4Card&)> run;
+    };
+    const Case cases[] = {
+        {"program", [&](CZKR4Card& c) { return c.ProgramMainFlash(small.c_str()); }},
+        {"verify", [&](CZKR4Card& c) { return c.VerifyMainFlash(big.c_str()); }},
+    };
+    // The same, from a program of another process.
+    std::vector<std::unique_ptr<simtest::ChildAttempt>> children;
+    for (const Case& k : cases)
+        children.push_back(std::make_unique<simtest::ChildAttempt>([&k, index] {
+            CZKR4Card sdk(index);
+            if (!sdk.IsOpen())
+                return 1;
+            if (k.run(sdk))
+                return 2;
+            return sdk.MainFlashBusy() && !sdk.MainFlashTouched() ? 0 : 3;
+        }));
+    WhileARunIsUnderWay([&] {
+        for (const Case& k : cases) {
+            // Another card of this process, and a program of another process.
+            CZKR4Card other(index);
+            EXPECT_FALSE(k.run(other)) << k.name;
+            EXPECT_TRUE(other.MainFlashBusy()) << k.name;
+            EXPECT_FALSE(other.MainFlashTouched()) << k.name;
+            EXPECT_NE(other.GetFlashError().find("Another program (process " + std::to_string(getpid()) +
+                                                 ") is programming the flash of this device; wait until it has "
+                                                 "finished, or end it, then try again"),
+                      std::string::npos)
+                << other.GetFlashError();
+            EXPECT_EQ(children[size_t(&k - cases)]->Run(), 0) << k.name;
+            CZKR4FlashClaim claim;
+            EXPECT_FALSE(claim.Take(other)) << k.name;
+            EXPECT_TRUE(claim.Busy()) << k.name;
+        }
+    });
+    // Once the run has ended the flash is free again.
+    EXPECT_TRUE(card.ProgramMainFlash(small.c_str())) << card.GetFlashError();
+    EXPECT_FALSE(card.MainFlashBusy());
+}
+
+// A caller that holds the claim hands it in; its own run is not refused by it.
+TEST_F(FlashClaim, AClaimHandedInServesItsRunsAndNoOtherClaim) {
+    CZKR4FlashClaim claim;
+    ASSERT_TRUE(claim.Take(card)) << claim.Reason();
+    EXPECT_TRUE(claim.Covers(card));
+    EXPECT_TRUE(card.ProgramMainFlash(small.c_str(), claim)) << card.GetFlashError();
+    EXPECT_TRUE(card.VerifyMainFlash(small.c_str(), claim)) << card.GetFlashError();
+    // A second claim, even of the same card, finds the flash held.
+    EXPECT_FALSE(card.ProgramMainFlash(small.c_str()));
+    EXPECT_TRUE(card.MainFlashBusy());
+    CZKR4FlashClaim second;
+    EXPECT_FALSE(second.Take(card));
+    EXPECT_TRUE(second.Busy());
+    claim.LetGo();
+    EXPECT_FALSE(claim.Covers(card));
+    EXPECT_TRUE(second.Take(card)) << second.Reason();
+    second.LetGo();
+
+    // A claim let go of after its card was closed is let go of all the same.
+    {
+        CZKR4Card other(card.GetIndexNumber());
+        auto early = std::make_unique<CZKR4FlashClaim>();
+        ASSERT_TRUE(early->Take(other)) << early->Reason();
+        other.Close();
+    }
+    CZKR4FlashClaim after;
+    EXPECT_TRUE(after.Take(card)) << after.Reason();
+    after.LetGo();
+
+    // A claim that holds nothing, or another device's, is no claim for this one.
+    CZKR4FlashClaim none;
+    EXPECT_FALSE(card.ProgramMainFlash(small.c_str(), none));
+    EXPECT_FALSE(card.MainFlashTouched());
+    EXPECT_NE(card.GetFlashError().find("does not hold this device's flash"), std::string::npos)
+        << card.GetFlashError();
+    CZKR4Card closed;
+    CZKR4FlashClaim refused;
+    EXPECT_FALSE(refused.Take(closed));
+    EXPECT_FALSE(refused.Busy());
+    EXPECT_EQ(refused.Reason(), "No device is open");
+}
+
+// The claim lives with the holding process: it goes when the process is
+// killed, and a program of another user that holds it keeps this one out.
+TEST_F(FlashClaim, AnotherProcessOrUsersClaimHoldsUntilItEnds) {
+    struct Case {
+        const char* name;
+        unsigned uid;
+    };
+    std::vector<Case> cases = {{"same user", 0}};
+    if (geteuid() == 0)
+        cases.push_back({"another user", 65534});
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const int child = simtest::HoldFlashInChild(card.GetIndexNumber(), k.uid);
+        ASSERT_GT(child, 0);
+        const std::vector<uint8_t> before = FlashContents();
+        simtest::StartRecord();
+        EXPECT_FALSE(card.ProgramMainFlash(small.c_str()));
+        EXPECT_TRUE(card.MainFlashBusy());
+        EXPECT_NE(card.GetFlashError().find("(process " + std::to_string(child) + ")"), std::string::npos)
+            << card.GetFlashError();
+        EXPECT_FALSE(TouchesFlash(vyxsim::RecordedRegisterAccesses()));
+        EXPECT_TRUE(FlashContents() == before);
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(card.ProgramMainFlash(small.c_str())) << card.GetFlashError();
+    }
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a claim of another user needs root to start a program as that user";
 }
 
 }  // namespace

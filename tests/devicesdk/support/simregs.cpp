@@ -1,8 +1,15 @@
 #include "simregs.h"
 
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 
 #include "simmodels.h"
+#include "vyxtestenv.h"
 
 namespace simtest {
 
@@ -96,6 +103,63 @@ uint32_t RegisterValue(CZKR4Card& card, uint32_t reg) {
     uint32_t value = 0;
     card.ReadRegister(reg, &value, 0xFFFFFFFF, 0);
     return value;
+}
+
+int HoldFlashInChild(uint16_t index, unsigned uid) {
+    return vyxtest::StartHolder([index, uid] {
+        // Kept for the child's life: the claim holds until it is killed.
+        auto* card = new CZKR4Card(index);
+        auto* claim = new CZKR4FlashClaim;
+        if (!card->IsOpen() || !claim->Take(*card))
+            return false;
+        if (uid != 0) {
+            if (setresgid(uid, uid, uid) != 0 || setresuid(uid, uid, uid) != 0)
+                return false;
+            // A change of user clears the death signal.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+        }
+        return true;
+    });
+}
+
+ChildAttempt::ChildAttempt(const std::function<int()>& body) {
+    int go[2];
+    if (pipe(go) != 0)
+        return;
+    mPid = fork();
+    if (mPid == 0) {
+        close(go[1]);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        char c = 0;
+        if (read(go[0], &c, 1) != 1)
+            _exit(102);
+        _exit(body());
+    }
+    close(go[0]);
+    mGo = go[1];
+}
+
+ChildAttempt::~ChildAttempt() {
+    if (mGo >= 0)
+        close(mGo);
+    if (mPid > 0) {
+        kill(mPid, SIGKILL);
+        waitpid(mPid, nullptr, 0);
+    }
+}
+
+int ChildAttempt::Run() {
+    if (mPid <= 0 || mGo < 0)
+        return 101;
+    const char c = 1;
+    const bool started = write(mGo, &c, 1) == 1;
+    close(mGo);
+    mGo = -1;
+    int status = 0;
+    while (waitpid(mPid, &status, 0) < 0 && errno == EINTR) {
+    }
+    mPid = -1;
+    return started && WIFEXITED(status) ? WEXITSTATUS(status) : 100;
 }
 
 }  // namespace simtest

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,5 +38,29 @@ std::vector<uint32_t> WrittenRegisters();
 
 // A register's whole value, read past the card.
 uint32_t RegisterValue(CZKR4Card& card, uint32_t reg);
+
+// Holds the flash of the device at that index in a forked child, with a
+// claim of its own taken through a card of its own, until the child is
+// killed. With a uid, the child then runs as that user (and its group), as
+// another user's program would. The child's process id, or 0.
+int HoldFlashInChild(uint16_t index, unsigned uid = 0);
+
+// Another process's attempt, forked when made (before the test starts a
+// thread: a child forked beside a running thread may inherit its locks
+// held), run when Run() is called. Run() gives body's result (100 when the
+// child did not exit, 101 when it could not be made); a child never run is
+// killed.
+class ChildAttempt {
+public:
+    explicit ChildAttempt(const std::function<int()>& body);
+    ~ChildAttempt();
+    int Run();
+    ChildAttempt(const ChildAttempt&) = delete;
+    ChildAttempt& operator=(const ChildAttempt&) = delete;
+
+private:
+    int mPid = -1;
+    int mGo = -1;
+};
 
 }  // namespace simtest

@@ -10,7 +10,7 @@
 
 namespace pnptest {
 
-// Restores the default devices (sim0 tulq4k, sim1 fenwy22) with fresh state.
+// Restores the default devices (sim0 tulq4k, sim1 pelm3g) with fresh state.
 void ResetDevices();
 // Installs exactly these devices (model names), plugged, as sim0, sim1, ...
 void InstallDevices(const std::vector<std::string>& models);

@@ -18,7 +18,7 @@ namespace {
 // "sim0" as the simulated driver's serial registers give it: the name's
 // bytes, first character lowest.
 const char kSim0Tulq4K[] = "0x10478300/306d6973";
-const char kSim1Fenwy22[] = "0x10293000/316d6973";
+const char kSim1Pelm3G[] = "0x10294700/316d6973";
 
 struct Heard {
     std::vector<std::pair<VyxDeviceNotificationMessage, std::string>> events;
@@ -105,20 +105,20 @@ TEST_F(ScannerTest, FirstUseFindsPresentDevicesAndFollowsArrivalAndRemoval) {
     // new callback hears, and the replay repeats them for every callback.
     ASSERT_TRUE(VyxDeviceScanner::AddNotificationCallback(Heard::Callback, &heard, true));
     const std::vector<std::pair<VyxDeviceNotificationMessage, std::string>> present = {
-        {kVyxDeviceAdded, kSim1Fenwy22}, {kVyxDeviceAdded, kSim0Tulq4K}};
+        {kVyxDeviceAdded, kSim1Pelm3G}, {kVyxDeviceAdded, kSim0Tulq4K}};
     ASSERT_GE(heard.events.size(), 2u);
     std::vector<std::pair<VyxDeviceNotificationMessage, std::string>> replayed(heard.events.end() - 2,
                                                                                heard.events.end());
     EXPECT_EQ(replayed, present);  // identifier order: 0x1029... before 0x1047...
 
-    EXPECT_EQ(Identifiers(VyxDeviceScanner::GetAllDevices()), (std::vector<std::string>{kSim1Fenwy22, kSim0Tulq4K}));
+    EXPECT_EQ(Identifiers(VyxDeviceScanner::GetAllDevices()), (std::vector<std::string>{kSim1Pelm3G, kSim0Tulq4K}));
     EXPECT_EQ(Identifiers(VyxDeviceScanner::GetAllZKR4Devices()).size(), 2u);
     EXPECT_TRUE(VyxDeviceScanner::GetAllZKR6Devices().empty());
     EXPECT_EQ(Identifiers(VyxDeviceScanner::FindDevices(0x10478300)), std::vector<std::string>{kSim0Tulq4K});
-    EXPECT_EQ(VyxDeviceScanner::FindDevice(std::string(kSim1Fenwy22))->GetIdentifier(), kSim1Fenwy22);
+    EXPECT_EQ(VyxDeviceScanner::FindDevice(std::string(kSim1Pelm3G))->GetIdentifier(), kSim1Pelm3G);
     EXPECT_FALSE(VyxDeviceScanner::FindDevice(std::string("0x1/2")));
     // A serial is matched as a substring from the slash on: "/3" finds the first in order.
-    EXPECT_EQ(VyxDeviceScanner::FindDevice(uint64_t(0x3))->GetIdentifier(), kSim1Fenwy22);
+    EXPECT_EQ(VyxDeviceScanner::FindDevice(uint64_t(0x3))->GetIdentifier(), kSim1Pelm3G);
     EXPECT_EQ(VyxDeviceScanner::FindDevice(uint64_t(0x306d6973))->GetIdentifier(), kSim0Tulq4K);
     EXPECT_FALSE(VyxDeviceScanner::FindDevice(uint64_t(0x4)));
 

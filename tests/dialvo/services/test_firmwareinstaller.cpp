@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
 #include <set>
 
 #include "bitfilemaker.h"
@@ -200,16 +201,7 @@ TEST_F(Installer, ASecondUpdateOfTheDeviceIsRefusedWhileOneRuns) {
 
 TEST_F(Installer, AnotherProcessHoldsTheFlashUntilItEndsEvenByASignal) {
     const std::string path = Bitfile(DEVICE_ID_PELM3G, 3000);
-    std::string serial;
-    card.GetSerialNumberString(serial);
-    const std::string lock = ZKR4FlashClaimPath(serial);
-    ASSERT_FALSE(lock.empty());
-    EXPECT_EQ(lock.rfind(vyxtest::TempRoot(), 0), 0u) << lock;  // below this test's own folders
-    ASSERT_TRUE(vyxplatform::MakeFolders(lock.substr(0, lock.rfind('/')), 0700));
-    const int child = vyxtest::StartHolder([&lock] {
-        int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        return fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
-    });
+    const int child = simtest::HoldFlashInChild(card.GetIndexNumber());
     ASSERT_GT(child, 0);
 
     const uint64_t before = FileHash(FlashPath());
@@ -218,7 +210,10 @@ TEST_F(Installer, AnotherProcessHoldsTheFlashUntilItEndsEvenByASignal) {
     EXPECT_EQ(refused.ThreadRun(), VyxStatusFailure);
     testing::internal::GetCapturedStderr();
     EXPECT_TRUE(refused.FlashBusy());
+    EXPECT_TRUE(refused.ClaimRefused());
     EXPECT_FALSE(refused.FlashTouched());
+    EXPECT_EQ(refused.GetFailureReason(),
+              "Another firmware update of device 'Pelm3G - 0' is under way; its flash is left to it.");
     EXPECT_EQ(FileHash(FlashPath()), before);
 
     kill(child, SIGKILL);
@@ -227,6 +222,177 @@ TEST_F(Installer, AnotherProcessHoldsTheFlashUntilItEndsEvenByASignal) {
     CZKR4FirmwareInstallerThread after(Info(), path, false);
     EXPECT_EQ(after.ThreadRun(), VyxStatusSuccess) << after.GetFailureReason();
     EXPECT_FALSE(after.FlashBusy());
+}
+
+// A program of its own on the device SDK, in another process, cannot program
+// the flash while the installer does, and the installer's file ends up whole.
+TEST_F(Installer, AnSdkProgramIsRefusedWhileTheInstallerRuns) {
+    const std::string first = Bitfile(DEVICE_ID_PELM3G, 400000, -1, "first.bit");
+    const std::string other = Bitfile(DEVICE_ID_PELM3G, 5000, -1, "other.bit");
+    const std::vector<uint8_t> file = ReadFile(first);
+    const uint16_t index = card.GetIndexNumber();
+    simtest::ChildAttempt sdkProgram([&] {
+        CZKR4Card sdk(index);
+        if (!sdk.IsOpen())
+            return 1;
+        if (sdk.ProgramMainFlash(other.c_str()))
+            return 2;
+        if (!sdk.MainFlashBusy() || sdk.MainFlashTouched())
+            return 3;
+        return sdk.GetFlashError().find("wait until it has finished, or end it") != std::string::npos ? 0 : 4;
+    });
+    CZKR4FirmwareInstallerThread running(Info(), first, false);
+    ASSERT_EQ(running.Start(), VyxStatusSuccess);
+    while (running.Active() && running.GetProgressMax() == 0) {
+    }
+    ASSERT_TRUE(running.Active()) << running.GetFailureReason();
+    EXPECT_EQ(sdkProgram.Run(), 0);
+    while (running.Active()) {
+    }
+    EXPECT_TRUE(running.IsUpdateSuccessful()) << running.GetFailureReason();
+    std::vector<uint8_t> flash = ReadFile(FlashPath());
+    ASSERT_GE(flash.size(), file.size());
+    EXPECT_TRUE(std::equal(file.begin(), file.end(), flash.begin()));
+}
+
+// A logout or shutdown (SIGTERM, SIGHUP) in the middle of an update waits
+// for its end, a second signal included: the process then ends by the first
+// signal, with the flash holding the whole file and write-protected.
+TEST_F(Installer, QuitSignalsWaitForTheUpdateToEnd) {
+    const std::string path = Bitfile(DEVICE_ID_PELM3G, 1500000, -1, "long.bit");
+    const std::vector<uint8_t> file = ReadFile(path);
+    const ZKR4DeviceInfo info = Info();
+    ASSERT_TRUE(card.WriteRegister(kProgressMax, 0));
+    int underWay[2];
+    ASSERT_EQ(pipe(underWay), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(underWay[0]);
+        DeferQuitSignalsDuringUpdates();
+        CZKR4FirmwareInstallerThread running(info, path, false);
+        if (running.Start() != VyxStatusSuccess)
+            _exit(1);
+        while (running.Active()) {
+        }
+        _exit(running.IsUpdateSuccessful() ? 0 : 2);
+    }
+    ASSERT_GT(child, 0);
+    close(underWay[0]);
+    close(underWay[1]);
+    // Half way through the flash, as a shutdown would come.
+    SSC_GET_FIRMWARE_PROGRESS_STRUCT p = {0, 0, 0};
+    while (card.GetProgramStatus(&p) && (p.progressMax == 0 || p.progressValue < p.progressMax / 2)) {
+    }
+    ASSERT_EQ(kill(child, SIGTERM), 0);
+    ASSERT_EQ(kill(child, SIGHUP), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exited with " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    std::vector<uint8_t> flash = ReadFile(FlashPath());
+    ASSERT_GE(flash.size(), file.size());
+    EXPECT_TRUE(std::equal(file.begin(), file.end(), flash.begin())) << "the flash holds part of the file";
+    EXPECT_EQ(simtest::RegisterValue(card, 58) & 0xFF, 0x9Cu);  // block protect and the status lock
+    EXPECT_EQ(simtest::RegisterValue(card, kProgressState), 5u);
+    std::string serial;
+    card.GetSerialNumberString(serial);
+    EXPECT_EQ(ZKR4FirmwareUpdateMark(serial), "");
+}
+
+// What the next start finds after an update: nothing wrong after a whole
+// run; after one cut short, the flash differs and the file is offered again.
+class InterruptedUpdate : public Installer {
+protected:
+    void SetUp() override {
+        Installer::SetUp();
+        card.GetSerialNumberString(serial);
+        path = Bitfile(DEVICE_ID_PELM3G, 6000, -1, "chosen.bit");
+        ASSERT_EQ(CZKR4FirmwareInstallerThread(Info(), path, false).ThreadRun(), VyxStatusSuccess);
+    }
+    void Mark(const std::string& bitfile) {
+        const std::string mark = ZKR4FirmwareUpdateMarkPath(serial);
+        ASSERT_TRUE(vyxplatform::MakeFolders(mark.substr(0, mark.rfind('/')), 0700));
+        std::ofstream(mark) << bitfile << "\n";
+    }
+    void CutShort() {
+        // A page the run never reached: still erased.
+        std::vector<uint8_t> erased(256, 0xFF);
+        std::fstream flash(FlashPath(), std::ios::in | std::ios::out | std::ios::binary);
+        flash.seekp(4096);
+        flash.write(reinterpret_cast<const char*>(erased.data()), std::streamsize(erased.size()));
+    }
+    std::string serial, path;
+};
+
+TEST_F(InterruptedUpdate, AWholeRunLeavesNothingToReport) {
+    EXPECT_EQ(ZKR4FirmwareUpdateMark(serial), "");  // the run removed its mark
+    std::string file = "stale", reason = "stale";
+    EXPECT_FALSE(InterruptedFirmwareUpdate(Info(), file, reason));
+    EXPECT_EQ(file, "");
+    EXPECT_EQ(reason, "");
+    // A mark left by a run the process did not outlive, whose flash is whole.
+    Mark(path);
+    card.WriteRegister(kProgressState, 4);
+    EXPECT_FALSE(InterruptedFirmwareUpdate(Info(), file, reason));
+    EXPECT_EQ(reason, "");
+    EXPECT_EQ(ZKR4FirmwareUpdateMark(serial), "");
+    EXPECT_EQ(simtest::RegisterValue(card, kProgressState), 5u);
+}
+
+TEST_F(InterruptedUpdate, AFlashCutShortIsFoundByTheMarkOrTheProgressState) {
+    const std::string model = ZKR4FirmwareBitfilePath(DEVICE_ID_PELM3G);
+    struct Case {
+        const char* name;
+        bool mark;
+        uint32_t state;
+        bool modelFile;
+        bool interrupted;
+        std::string offered;
+    };
+    const Case cases[] = {
+        {"marked", true, 5, false, true, path},
+        {"unfinished, no mark", false, 3, true, true, model},
+        {"unfinished, no bit file", false, 0, false, false, ""},
+        {"finished, no mark", false, 5, true, false, ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::remove(ZKR4FirmwareUpdateMarkPath(serial).c_str());
+        std::remove(model.c_str());
+        if (k.mark)
+            Mark(path);
+        if (k.modelFile) {
+            ASSERT_TRUE(vyxplatform::MakeFolders(ZKR4GetFirmwareFolderPath()));
+            const std::vector<uint8_t> bytes = ReadFile(path);
+            std::ofstream(model, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        }
+        CutShort();
+        card.WriteRegister(kProgressState, k.state);
+        std::string file, reason;
+        EXPECT_EQ(InterruptedFirmwareUpdate(Info(), file, reason), k.interrupted) << reason;
+        EXPECT_EQ(file, k.offered);
+        if (k.interrupted) {
+            EXPECT_NE(reason.find("Flash verification failed"), std::string::npos) << reason;
+        }
+        if (k.name == std::string("unfinished, no bit file")) {
+            EXPECT_NE(reason, "");
+        }
+    }
+    // While another program holds the flash its run is under way: not cut short.
+    Mark(path);
+    const int holder = simtest::HoldFlashInChild(card.GetIndexNumber());
+    ASSERT_GT(holder, 0);
+    std::string file, reason;
+    EXPECT_FALSE(InterruptedFirmwareUpdate(Info(), file, reason));
+    EXPECT_EQ(reason, "");
+    EXPECT_EQ(ZKR4FirmwareUpdateMark(serial), path);
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    // Installing the offered file again makes the flash whole and ends it.
+    ASSERT_EQ(CZKR4FirmwareInstallerThread(Info(), path, false).ThreadRun(), VyxStatusSuccess);
+    EXPECT_FALSE(InterruptedFirmwareUpdate(Info(), file, reason));
+    EXPECT_EQ(ZKR4FirmwareUpdateMark(serial), "");
 }
 
 // The firmware folder of the shared root, holding the model's bit file.

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <functional>
+#include <random>
 #include <vector>
 
 #include "cpsupport.h"
@@ -104,13 +105,25 @@ TEST_F(CustomFiles, LutFilesOfEveryLineEnd) {
              EXPECT_EQ(r[1], 1);
          }},
         {"two-fields", "4 4 4\n1 2\n", 2, [](auto& r, auto&, auto&) { EXPECT_EQ(r[1], 4); }},
-        {"limits", "2000 -5 word\n", 2,
+        {"limits", "2000 -5 7\n", 2,
          [](auto& r, auto& g, auto& b) {
              EXPECT_EQ(r[0], 1023);
              EXPECT_EQ(g[0], 0);
-             EXPECT_EQ(b[0], 0);
+             EXPECT_EQ(b[0], 7);
              EXPECT_EQ(r[1024], 1023);
          }},
+        // Three fields are not three numbers.
+        {"words", QByteArray("alpha beta gamma\n").repeated(1024), -1, none},
+        {"a-word-among-numbers", "1 2 3\n4 five 6\n7 8 9\n", 2,
+         [](auto& r, auto& g, auto& b) {
+             EXPECT_EQ(r[1], 1);
+             EXPECT_EQ(g[1], 2);
+             EXPECT_EQ(b[1], 3);
+             EXPECT_EQ(r[2], 7);
+         }},
+        {"number-then-letters", "10 20 30x\n", -1, none},
+        {"not-finite", "nan 1 2\ninf 1 2\n1 -inf 2\n", -1, none},
+        {"hex-is-not-decimal", "0x10 1 2\n", -1, none},
         {"fractions", "1.5 2.25 1e2\n", 2,
          [](auto& r, auto& g, auto& b) {
              EXPECT_EQ(r[0], 1.5);
@@ -137,6 +150,19 @@ TEST_F(CustomFiles, LutFileLengthLimit) {
     EXPECT_EQ(MakeCustomLUTFromFilePath(folder + "/missing.txt", r, g, b), -1);
 }
 
+// Random bytes hold no line of three numbers: every such file is refused,
+// never loaded as black tables.
+TEST_F(CustomFiles, RandomBytesAreNoLutFile) {
+    std::mt19937 random(20261230);
+    for (int n = 0; n < 200; ++n) {
+        QByteArray bytes(4000, 0);
+        for (char& c : bytes) c = char(random() & 0xFF);
+        LookUpTable r, g, b;
+        const QString path = Write(QString("random-%1.lut").arg(n), bytes);
+        ASSERT_EQ(MakeCustomLUTFromFilePath(path, r, g, b), -1) << "file " << n;
+    }
+}
+
 TEST_F(CustomFiles, SavingALutStoresTablesOrIdentity) {
     struct Case {
         const char* name;
@@ -152,6 +178,7 @@ TEST_F(CustomFiles, SavingALutStoresTablesOrIdentity) {
     const QString whole = Write("whole.lut", QByteArray("9 8 7\r").repeated(1025));
     const QString noGoodLine = Write("nothing.lut", QByteArray::fromHex("00ff10e3a5"));
     const QString empty = Write("empty.lut", "");
+    const QString words = Write("words.lut", QByteArray("alpha beta gamma\n").repeated(1024));
     const Case cases[] = {
         {"empty path", "", false, int(CustomFileMessage::Warning), "No File Specified", 5, 1023},
         {"missing", folder + "/gone.lut", false, int(CustomFileMessage::Warning), "Cannot find file \"gone.lut\"", 5, 1023},
@@ -163,6 +190,8 @@ TEST_F(CustomFiles, SavingALutStoresTablesOrIdentity) {
          "Read Error: Unable to open or read file \"nothing.lut\".", 5, 1023},
         {"empty", empty, false, int(CustomFileMessage::Critical),
          "Read Error: Unable to open or read file \"empty.lut\".", 5, 1023},
+        {"words", words, false, int(CustomFileMessage::Critical),
+         "Read Error: Unable to open or read file \"words.lut\".", 5, 1023},
         {"whole", whole, true, -1, "", 9, 9},
     };
     for (const Case& c : cases) {

@@ -29,6 +29,9 @@
 #include "flashfiles.h"
 #include "namedchild.h"
 #include "panewindowtest.h"
+#include "simregs.h"
+#include "vyxiokittest.h"
+#include "zkr4userclient.h"
 #include "simtesthooks.h"
 #include "vyxcombobox.h"
 #include "vyxcontrols.h"
@@ -513,15 +516,7 @@ TEST(FirmwarePane, AnUpdateOfADeviceAnotherUpdateHoldsIsRefused) {
     w.PutFirmware(DEVICE_ID_PELM3G, "2014/11/20");
     w.p->InitUi();
     ASSERT_TRUE(PaneWindow::Choose(w.p->firmwarePopup(), int(DEVICE_ID_PELM3G)));
-    std::string serial;
-    w.card().GetSerialNumberString(serial);
-    const std::string lock = ZKR4FlashClaimPath(serial);
-    ASSERT_FALSE(lock.empty());
-    ASSERT_TRUE(vyxplatform::MakeFolders(lock.substr(0, lock.rfind('/')), 0700));
-    const int holder = vyxtest::StartHolder([&lock] {
-        int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        return fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
-    });
+    const int holder = simtest::HoldFlashInChild(w.card().GetIndexNumber());
     ASSERT_GT(holder, 0);
     const uint64_t before = servicestest::FileHash(w.FlashPath());
     {
@@ -540,6 +535,41 @@ TEST(FirmwarePane, AnUpdateOfADeviceAnotherUpdateHoldsIsRefused) {
     EXPECT_EQ(servicestest::FileHash(w.FlashPath()), before);
     kill(holder, SIGKILL);
     waitpid(holder, nullptr, 0);
+}
+
+// Answers every take of a flash claim with a refusal of the driver.
+bool RefuseFlashClaims(void*, const VyxIOKitCall& call, kern_return_t* result) {
+    if (call.selector != kUserClientFlashClaim || call.inputCount < 1 || call.input[0] != 1)
+        return false;
+    *result = kIOReturnNotPermitted;
+    return true;
+}
+
+// A claim the driver refuses is no missing software: the box says what to do.
+TEST(FirmwarePane, ARefusedFlashClaimSaysWhatHelps) {
+    FirmwareWindow w("pelm3g");
+    w.PutFirmware(DEVICE_ID_PELM3G, "2014/11/20");
+    w.p->InitUi();
+    ASSERT_TRUE(PaneWindow::Choose(w.p->firmwarePopup(), int(DEVICE_ID_PELM3G)));
+    const uint64_t before = servicestest::FileHash(w.FlashPath());
+    VyxIOKitSetCallHook(RefuseFlashClaims, nullptr);
+    {
+        BoxScript script({"Continue", "OK"});
+        w.p->installButton()->click();
+        w.Tick();
+        w.WaitForThread();
+        w.RunUpdate();
+        VyxIOKitSetCallHook(nullptr, nullptr);
+        ASSERT_EQ(script.boxes().size(), 2) << script.Seen();
+        const QString text = script.boxes()[1].text;
+        EXPECT_TRUE(text.contains("cannot be claimed for the update")) << text.toStdString();
+        EXPECT_TRUE(text.contains("SOLUTION: Wait until no other program is using the device (or end the program "
+                                  "that is), check that the device is connected, then try the update again."))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains("Reinstall")) << text.toStdString();
+    }
+    VyxIOKitSetCallHook(nullptr, nullptr);
+    EXPECT_EQ(servicestest::FileHash(w.FlashPath()), before);
 }
 
 TEST(FirmwarePane, FailureWhileProgrammingNamesThePhaseInTheErrorColour) {

@@ -441,10 +441,24 @@ TEST_F(DriverDevices, FollowsPlugAndUnplug) {
     EXPECT_TRUE(WaitFor([&] { return w.GetNumBoards() == 0; }));
     EXPECT_TRUE(WaitFor([&] { return Label(w) == "Hardware or software not installed"; }));
     EXPECT_FALSE(w.model().BoardOpened());
+    // With no device the window takes no edit, and says why where edits are made.
+    QLabel* note = w.paneStack()->findChild<QLabel*>("offlineNote");
+    ASSERT_NE(note, nullptr);
+    for (PaneTag tag : {kTabVideoSetup, kTabInfo}) {
+        w.SelectListItem(tag);
+        w.UpdateStatus(kStatusUpdatePeriodic);
+        EXPECT_TRUE(note->isVisibleTo(&w)) << tag;
+        EXPECT_EQ(note->text(), "No Vyx device: changes made here reach no device") << tag;
+        EXPECT_FALSE(w.paneStack()->currentWidget()->isEnabled()) << tag;
+    }
+    EXPECT_FALSE(w.diagram()->MenusEnabled());
 
     ASSERT_EQ(pnptest::Tool("plug sim0"), 0);
     EXPECT_TRUE(WaitFor([&] { return w.GetNumBoards() == 1 && w.deviceState().online; }));
     EXPECT_EQ(w.boardInfo().deviceID, DEVICE_ID_PELM3G);
+    EXPECT_TRUE(WaitFor([&] { return !note->isVisibleTo(&w); }));
+    EXPECT_TRUE(w.paneStack()->currentWidget()->isEnabled());
+    EXPECT_TRUE(w.diagram()->MenusEnabled());
 
     ASSERT_EQ(pnptest::Tool("add tulqxt sim7"), 0);
     EXPECT_TRUE(WaitFor([&] { return w.deviceSelector()->count() == 2; }));
@@ -659,6 +673,40 @@ TEST_F(DriverDevices, FirmwareBoxNamesDevicesWithOlderFirmware) {
     EXPECT_EQ(onPane.buttons, QStringList{"OK"});
     EXPECT_EQ(w.currentPane(), kTabFirmware);
     w.SelectDefaultDevice(0);
+}
+
+// An update a shutdown cut short leaves its mark and a flash without the
+// file: the next start says so and offers the file again.
+TEST_F(DriverDevices, AnUpdateCutShortIsOfferedAgainAtTheNextStart) {
+    pnptest::InstallDevices({"pelm3g"});
+    simtest::BitfileFields f;
+    f.design = simtest::DesignFieldFor(DEVICE_ID_PELM3G);
+    f.dataLength = 5000;
+    const std::string path = simtest::WriteTempFile(simtest::MakeBitfile(f), "chosen.bit");
+    std::string serial;
+    {
+        CZKR4Card card(0);
+        ASSERT_TRUE(card.IsOpen());
+        card.GetSerialNumberString(serial);
+    }
+    const std::string mark = ZKR4FirmwareUpdateMarkPath(serial);
+    ASSERT_TRUE(vyxplatform::MakeFolders(mark.substr(0, mark.rfind('/')), 0700));
+    std::ofstream(mark) << path << "\n";
+
+    BoxSeen seen;
+    AnswerNextBox(seen, "Later");
+    MainWindow w(-1);
+    w.show();
+    EXPECT_TRUE(WaitFor([&] { return !seen.title.isEmpty(); }));
+    EXPECT_EQ(seen.title, "Firmware Update Interrupted");
+    EXPECT_EQ(seen.text, "The Last Firmware Update of Pelm3G - 0 Was Interrupted");
+    EXPECT_TRUE(seen.informative.contains(QString::fromStdString(path))) << seen.informative.toStdString();
+    EXPECT_TRUE(seen.informative.contains("Update the firmware again now?")) << seen.informative.toStdString();
+    seen.buttons.sort();
+    EXPECT_EQ(seen.buttons, (QStringList{"Later", "Update Again"}));
+    EXPECT_EQ(seen.defaultButton, "Update Again");
+    // Put off: the mark stays for the next start.
+    EXPECT_EQ(ZKR4FirmwareUpdateMark(serial), path);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ TEST(ScanPass, OneEntryPerDeviceInIndexOrder) {
     EXPECT_EQ(list[0].deviceIndex, 0u);
     EXPECT_EQ(list[0].deviceName, ZKR4DeviceIDToString(DEVICE_ID_TULQ4K, false) + " - 0");
     EXPECT_EQ(list[0].deviceName.find("Tulq4K"), 0u) << list[0].deviceName;
-    EXPECT_EQ(list[1].deviceName, ZKR4DeviceIDToString(DEVICE_ID_FENWY22, false) + " - 1");
+    EXPECT_EQ(list[1].deviceName, ZKR4DeviceIDToString(DEVICE_ID_PELM3G, false) + " - 1");
     EXPECT_NE(list[0].serialNumber, 0u);
     EXPECT_GT(list[0].videoOutputs, 0u);  // the attribute fillers ran
     EXPECT_FALSE(list[0].audioSampleRates.empty());
@@ -69,7 +69,7 @@ TEST(ScanPass, ADeviceReadingAsMinusOneIsSkipped) {
     VyxIOKitSetCallHook(nullptr, nullptr);
     ASSERT_EQ(scanner.GetNumDevices(), 1u);
     EXPECT_EQ(scanner.GetDeviceInfoList()[0].deviceIndex, 1u);
-    EXPECT_EQ(scanner.GetDeviceInfoList()[0].deviceID, DEVICE_ID_FENWY22);
+    EXPECT_EQ(scanner.GetDeviceInfoList()[0].deviceID, DEVICE_ID_PELM3G);
 }
 
 }  // namespace

@@ -214,9 +214,16 @@ for path in foreign:
     check(os.path.exists(path), "survives: " + path[len(stage):])
     if os.path.dirname(path) in (prefix + "/lib/vyx", prefix + "/lib/vyx/QuickTime", prefix + "/libexec/vyx"):
         check(path in kept, "listed as kept: " + path[len(stage):])
-again = subprocess.run([os.path.join(top, "remover-copy"), "--root", stage], capture_output=True, text=True,
+# The copy put back where the install had it: it finds nothing but itself.
+os.makedirs(os.path.dirname(remover), exist_ok=True)
+shutil.copy(os.path.join(top, "remover-copy"), remover)
+again = subprocess.run([remover, "--root", stage], capture_output=True, text=True, env=remover_env)
+check(again.returncode == 0 and all(p in (remover, os.path.dirname(remover)) for p in entries(again.stdout, "removed")),
+      f"a second run finds nothing to remove but itself: {again.stdout[-500:]!r}")
+# A remover that is no installation's refuses.
+stray = subprocess.run([os.path.join(top, "remover-copy"), "--root", stage], capture_output=True, text=True,
                        env=remover_env)
-check(again.returncode == 0 and not entries(again.stdout, "removed"),
-      f"a second run finds nothing to remove: {again.stdout[-500:]!r}")
+check(stray.returncode == 2 and "does not run from an installation" in stray.stderr,
+      f"a remover outside an installation refuses: {stray.returncode} {stray.stderr!r}")
 
 finish()

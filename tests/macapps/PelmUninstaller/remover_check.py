@@ -4,15 +4,19 @@
 only inventory entries go; a planted link's target and foreign files survive.
 Under pkexec (PKEXEC_UID set) --root and VYX_SHARED_ROOT are ignored.
 
-usage: remover_check.py <pelm-uninstall-remover> <suite library folder>"""
+The remover works on the installation it runs from: it is run from a copy
+staged in the tree's prefix, and the build tree's own one refuses.
+
+usage: remover_check.py <pelm-uninstall-remover> <suite library folder> <helpers folder>"""
 import os
+import shutil
 import subprocess
 import sys
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 from vyxtestshm import check, find, finish, work_folder  # noqa: E402
 
-REMOVER, LIBDIR = sys.argv[1:3]
+BUILT, LIBDIR, HELPERS = sys.argv[1:4]
 
 
 def make(path, text="x"):
@@ -21,10 +25,15 @@ def make(path, text="x"):
         f.write(text)
 
 
-def run(*args, extra_env=None):
+def run(*args, extra_env=None, remover=None):
     env = {k: v for k, v in os.environ.items() if k not in ("VYX_SHARED_ROOT", "PKEXEC_UID")}
     env.update(extra_env or {})
-    return subprocess.run([REMOVER, *args], capture_output=True, text=True, env=env)
+    return subprocess.run([remover or REMOVER, *args], capture_output=True, text=True, env=env)
+
+
+def stage_remover():
+    os.makedirs(os.path.dirname(REMOVER), exist_ok=True)
+    shutil.copy(BUILT, REMOVER)
 
 
 top = work_folder("pelm-remover-")
@@ -32,6 +41,9 @@ root = os.path.join(top, "root")
 outside = os.path.join(top, "outside")
 shared = root + "/var/lib/vyx"
 lib = root + LIBDIR
+# The remover of the staged installation, which goes with it, last.
+REMOVER = root + HELPERS + "/pelm-uninstall-remover"
+stage_remover()
 
 # What the suite installed.
 ours = [
@@ -44,6 +56,7 @@ ours = [
     shared + "/usr/libexec/vyxpelmd",
     lib,
     shared + "/LaunchDaemons/com.vyx.link",
+    os.path.dirname(REMOVER),
 ]
 make(shared + "/QuickTime/libVidora.so")
 make(shared + "/QuickTime/libFelsk.so")
@@ -90,6 +103,12 @@ os.symlink(outside + "/dir", shared + "/Automator")
 
 before = find(top)
 
+# The remover of no installation (the build tree's) refuses in words.
+built = run("--dry-run", "--root", root, remover=BUILT)
+check(built.returncode == 2 and "does not run from an installation" in built.stderr,
+      f"the build tree's remover refuses: {built.returncode} {built.stderr!r}")
+check(find(top) == before, "its refusal removes nothing")
+
 # Usage errors: the remover takes no paths.
 for args in ([shared], ["--root"], ["--root", "relative/path"], ["--force"]):
     check(run(*args).returncode == 2, f"usage error for {args}")
@@ -120,7 +139,9 @@ check(find(top) == before, "those dry runs remove nothing")
 # system folders are only read).
 priv = run("--dry-run", "--root", root, extra_env={"PKEXEC_UID": "1000", "VYX_SHARED_ROOT": shared})
 check(priv.returncode in (0, 1), f"dry run under pkexec exit {priv.returncode}")
-check(not any(top in line for line in priv.stdout.splitlines()), "under pkexec nothing below --root is touched")
+own = root + os.path.dirname(os.path.dirname(HELPERS)) + "/"  # its own installation's prefix
+check(not any(top in line and own not in line for line in priv.stdout.splitlines()),
+      "under pkexec nothing below --root is touched but the remover's own installation")
 check("ignored" in priv.stderr, "under pkexec --root is said to be ignored")
 check(find(top) == before, "the pkexec dry run removes nothing")
 
@@ -147,8 +168,31 @@ for path in foreign + [outside + "/target.txt", outside + "/dir/VyxPelm Action.a
 removed = {line.split("\t")[1] for line in real.stdout.splitlines() if line.startswith("removed\t")}
 check(removed == gone, "each removed item is reported")
 
+stage_remover()
 again = run("--root", root)
-check(again.returncode == 0 and all(line.startswith("kept\t") for line in again.stdout.splitlines()),
-      f"a second run finds nothing to remove: {again.stdout!r}")
+again_removed = [line.split("\t")[1] for line in again.stdout.splitlines() if line.startswith("removed\t")]
+check(again.returncode == 0 and all(p == REMOVER or p == os.path.dirname(REMOVER) for p in again_removed)
+      and all(line.startswith(("kept\t", "removed\t")) for line in again.stdout.splitlines()),
+      f"a second run finds nothing to remove but its own copy: {again.stdout!r}")
+
+# Two installations staged side by side, the default one and another prefix:
+# each one's remover lists its own entries and none of the other's.
+two = top + "/two"
+installs = {HELPERS: None, "/opt/vyx/libexec/vyx": None}
+for helpers in installs:
+    prefix_folder = two + os.path.dirname(os.path.dirname(helpers))
+    make(prefix_folder + "/bin/PelmUninstaller")
+    os.makedirs(two + helpers, exist_ok=True)
+    shutil.copy(BUILT, two + helpers + "/pelm-uninstall-remover")
+    installs[helpers] = prefix_folder
+for helpers, prefix_folder in installs.items():
+    listing = run("--dry-run", "--root", two, remover=two + helpers + "/pelm-uninstall-remover")
+    named = [line.split("\t")[1] for line in listing.stdout.splitlines() if line.startswith("would remove\t")]
+    check(listing.returncode == 0, f"dry run of {helpers}: {listing.returncode} {listing.stderr!r}")
+    check(prefix_folder + "/bin/PelmUninstaller" in named and two + helpers + "/pelm-uninstall-remover" in named,
+          f"{helpers}'s remover lists its own installation: {named}")
+    others = [p for p in installs.values() if p != prefix_folder]
+    check(not any(p.startswith(o + "/") for p in named for o in others),
+          f"{helpers}'s remover lists nothing of the other installation: {named}")
 
 finish()

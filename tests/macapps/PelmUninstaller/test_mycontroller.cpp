@@ -68,8 +68,19 @@ protected:
 
     MyController& open() {
         window = std::make_unique<MyController>(roots);
-        window->setRemoverCommand({PELM_REMOVER, "--root", QString::fromStdString(fsRoot)});
+        window->setRemoverCommand({QString::fromStdString(StageRemover(fsRoot + PELM_PREFIX)), "--root",
+                                   QString::fromStdString(fsRoot)});
         return *window;
+    }
+    // A copy of the remover in the installation at that prefix (a remover
+    // works on the installation it runs from).
+    static std::string StageRemover(const std::string& prefix) {
+        const std::string path = pelm::RemoverOf(prefix);
+        EXPECT_TRUE(vyxplatform::MakeFolders(path.substr(0, path.rfind('/'))));
+        std::ifstream in(PELM_REMOVER, std::ios::binary);
+        std::ofstream(path, std::ios::binary) << in.rdbuf();
+        EXPECT_EQ(chmod(path.c_str(), 0755), 0);
+        return path;
     }
     // Runs the removal and waits until it is over.
     void uninstall() {
@@ -161,7 +172,7 @@ TEST_F(MyControllerTest, UninstallRemovesSystemAndOwnFiles) {
     EXPECT_FALSE(Exists(roots.home + "/.local/share/Vyx"));
     EXPECT_TRUE(Exists(shared + "/QuickTime/OtherMaker.so"));
     EXPECT_TRUE(Exists(roots.home + "/.config/other.conf"));
-    EXPECT_TRUE(screen3().contains("removed")) << screen3().toStdString();
+    EXPECT_TRUE(screen3().contains("The Vyx Pelm software has been removed.")) << screen3().toStdString();
     // No device driver is installed here: nothing asks for a restart.
     EXPECT_FALSE(screen3().contains("Restart")) << screen3().toStdString();
     // The lists are not rescanned.
@@ -197,27 +208,33 @@ TEST_F(MyControllerTest, ListedOnlyRowsAreMarkedKept) {
 // steered by the environment's shared root.
 TEST_F(MyControllerTest, ListIsTheScanOfThePrivilegedRemover) {
     MakeFile(vyxplatform::SharedRoot() + "/QuickTime/libVidora.so");
-    window = std::make_unique<MyController>(MyController::SystemRoots());
-    QStringList system;
+    // The window and the remover of one installation.
+    const std::string prefix = vyxtest::MakeTempFolder("prefix");
+    const std::string own = StageRemover(prefix);
+    pelm::Roots system = pelm::SystemRoots(prefix);
+    system.home = MyController::SystemRoots().home;
+    window = std::make_unique<MyController>(system);
+    QStringList entries;
     for (size_t i = 0; i < window->removalList().size(); ++i)
-        if (window->removalList()[i].anchor != MyController::SystemRoots().home)
-            system << QString::fromStdString(window->removalList()[i].path());
+        if (window->removalList()[i].anchor != system.home)
+            entries << QString::fromStdString(window->removalList()[i].path());
+    EXPECT_TRUE(entries.contains(QString::fromStdString(own))) << "the installation's own remover";
     for (const QString& path : window->displayList())
         EXPECT_FALSE(path.startsWith(QString::fromStdString(vyxplatform::SharedRoot()))) << path.toStdString();
     QProcess remover;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("PKEXEC_UID", "1000");
     remover.setProcessEnvironment(env);
-    remover.start(PELM_REMOVER, {"--dry-run"});
+    remover.start(QString::fromStdString(own), {"--dry-run"});
     ASSERT_TRUE(remover.waitForFinished(60000));
     QStringList listed;
     for (const QByteArray& line : remover.readAllStandardOutput().split('\n'))
         if (line.startsWith("would remove\t")) listed << QString::fromUtf8(pelm::DecodeField(line.mid(13).toStdString()));
     // The remover reports every item below an entry; the entries themselves are among them.
-    for (const QString& path : system) EXPECT_TRUE(listed.contains(path)) << path.toStdString();
+    for (const QString& path : entries) EXPECT_TRUE(listed.contains(path)) << path.toStdString();
     for (const QString& path : listed) {
         bool under = false;
-        for (const QString& entry : system) under |= path == entry || path.startsWith(entry + "/");
+        for (const QString& entry : entries) under |= path == entry || path.startsWith(entry + "/");
         EXPECT_TRUE(under) << path.toStdString();
     }
 }
@@ -284,6 +301,47 @@ TEST_F(MyControllerTest, ScreenThreeShowsFailures) {
     EXPECT_EQ(window->currentScreen(), 2);
     EXPECT_EQ(window->failures().size(), 1);
     EXPECT_TRUE(screen3().contains("status 3"));
+}
+
+// The last screen says "removed" only of what went: a remover that left the
+// files in place (here one that does nothing) has them named as still there.
+TEST_F(MyControllerTest, WhatIsStillThereIsNamedNotCalledRemoved) {
+    MakeFile(shared + "/QuickTime/libGribo.so");
+    MakeFile(roots.home + "/.config/Vyx/Dialvo.conf");
+    open().setRemoverCommand({"true"});
+    window->continue1();
+    uninstall();
+    EXPECT_EQ(window->currentScreen(), 2);
+    EXPECT_FALSE(screen3().contains("has been removed")) << screen3().toStdString();
+    EXPECT_TRUE(screen3().contains("Not all of the Vyx Pelm software was removed.")) << screen3().toStdString();
+    EXPECT_TRUE(screen3().contains(QString::fromStdString(shared + "/QuickTime/libGribo.so")))
+        << screen3().toStdString();
+    EXPECT_FALSE(Exists(roots.home + "/.config/Vyx"));  // the user's own went, as the user
+}
+
+// An uninstaller that is not an installation's has no remover of its own:
+// it says so and leaves the system's files.
+TEST_F(MyControllerTest, OutsideAnInstallationTheSystemFilesStayInWords) {
+    EXPECT_TRUE(MyController::DefaultRemoverCommand().isEmpty());  // the test runs from the build tree
+    MakeFile(shared + "/QuickTime/libGribo.so");
+    open().setRemoverCommand(MyController::DefaultRemoverCommand());
+    window->continue1();
+    uninstall();
+    EXPECT_TRUE(Exists(shared + "/QuickTime/libGribo.so"));
+    ASSERT_EQ(window->failures().size(), 1);
+    EXPECT_TRUE(window->failures()[0].contains("does not run from an installation")) << window->failures()[0].toStdString();
+    EXPECT_FALSE(screen3().contains("has been removed")) << screen3().toStdString();
+}
+
+// The user's own data the removal takes is named in the list entry by entry.
+TEST_F(MyControllerTest, TheUsersOwnDataIsListedEntryByEntry) {
+    MakeFile(roots.home + "/.local/share/Vyx/Presets/Studio A.preset");
+    MakeFile(roots.home + "/.local/share/Vyx/Bins/Day 1.bin");
+    open();
+    const QString text = list();
+    for (const char* row : {"Presets", "Bins"})
+        EXPECT_TRUE(text.contains(QString("   ") + row + "\n")) << row << "\n" << text.toStdString();
+    EXPECT_TRUE(window->displayList().contains(QString::fromStdString(roots.home + "/.local/share/Vyx/Presets")));
 }
 
 }  // namespace

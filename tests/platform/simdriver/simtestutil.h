@@ -118,6 +118,7 @@ const uint32_t kVRegProgressivePicture = 10260;
 #include <cstdio>
 
 #include "simclock.h"
+#include "simmodels.h"
 
 namespace simtest {
 
@@ -140,6 +141,18 @@ protected:
         if (c)
             mOpened.push_back(c);
         return c;
+    }
+    // Adds a device of that model after the installed ones, as `zkr4sim add`
+    // does, and opens it.
+    io_connect_t OpenAdded(const char* model) {
+        std::vector<vyxsim::InstalledDevice> devices = vyxsim::InstalledDevices(false);
+        vyxsim::InstalledDevice d;
+        d.serial = "sim" + std::to_string(devices.size());
+        d.deviceID = vyxsim::ModelByName(model)->deviceID;
+        devices.push_back(d);
+        std::string error;
+        EXPECT_TRUE(vyxsim::SaveInstalledDevices(devices, &error)) << error;
+        return Open(uint32_t(devices.size() - 1));
     }
     static void DestroyObjects(const std::string& serial);
 

@@ -36,7 +36,7 @@ TEST_F(IOKitTest, DefaultDevicesAreTwoFamiliesInServiceOrder) {
     ASSERT_NE(a, 0u);
     ASSERT_NE(b, 0u);
     EXPECT_EQ(Read(a, 50), 0x10478300u);  // Tulq4K
-    EXPECT_EQ(Read(b, 50), 0x10293000u);  // Fenwy22
+    EXPECT_EQ(Read(b, 50), 0x10294700u);  // Pelm3G
     EXPECT_EQ(Open(2), 0u);
 }
 

@@ -9,7 +9,7 @@ namespace {
 class ControlTest : public SimTest {};
 
 TEST_F(ControlTest, BitFileInformationDescribesTheLoadedDesign) {
-    io_connect_t c = Open(1);
+    io_connect_t c = OpenAdded("fenwy22");
     BITFILE_INFO_STRUCT info;
     std::memset(&info, 0, sizeof info);
     uint64_t in[1] = {0};

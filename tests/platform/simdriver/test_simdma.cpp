@@ -23,7 +23,7 @@ protected:
 };
 
 TEST_F(DmaTest, WritesAndReadsBackFrameMemory) {
-    io_connect_t c = Open(1);  // Fenwy22: 64 frames
+    io_connect_t c = OpenAdded("fenwy22");  // 64 frames
     std::vector<uint8_t> out(4096), in(4096, 0);
     for (size_t i = 0; i < out.size(); i++)
         out[i] = static_cast<uint8_t>(i * 7);
@@ -42,7 +42,7 @@ TEST_F(DmaTest, WritesAndReadsBackFrameMemory) {
 }
 
 TEST_F(DmaTest, TransfersOutsideFrameMemoryFailCleanly) {
-    io_connect_t c = Open(1);
+    io_connect_t c = OpenAdded("fenwy22");  // 64 frames
     const uint64_t memory = 64 * kFrame;
     std::vector<uint8_t> buffer(64, 0xAB);
     struct Case {

@@ -76,7 +76,7 @@ TEST_F(ToolTest, ListsTheDefaultDevices) {
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.output.find("sim0       tulq4k       Tulq    0x10478300 plugged   1:1080i5994"), std::string::npos)
         << r.output;
-    EXPECT_NE(r.output.find("sim1       fenwy22      Fenwy   0x10293000 plugged   1:720p5994 2:none"),
+    EXPECT_NE(r.output.find("sim1       pelm3g       Pelm    0x10294700 plugged   1:720p5994 2:none"),
               std::string::npos)
         << r.output;
 }
@@ -147,7 +147,7 @@ TEST_F(ToolTest, ErrorsSayWhatIsWrong) {
 TEST_F(ToolTest, ReadsARegisterOfADevice) {
     ToolRun r = Tool("read sim1 50");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.output, "50: 0x10293000\n");
+    EXPECT_EQ(r.output, "50: 0x10294700\n");  // Pelm3G
     EXPECT_EQ(Tool("unplug sim1").status, 0);
     r = Tool("read sim1 0x32");
     EXPECT_EQ(r.status, 1);
