@@ -1,5 +1,7 @@
 #include "lmrdashboard.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
@@ -259,11 +261,37 @@ void LmrDashboard::takeDeckDropFrame(int viewerMode) {
   ViewerModeGUIState& capture = m_state->guiStates[LMR::ViewerModeCapture];
   if (capture.dropFrame == deckDrop && m_inField->dropFrame() == deckDrop) return;
   capture.dropFrame = deckDrop;
-  for (LmrTimeCodeEdit* edit : {m_inField, m_outField, m_durationField, m_currentField}) {
-    edit->setDropFrame(deckDrop);
-    if (!edit->hasFocus()) edit->calculateBasedOnFrame(true);
+  retakeCaptureMarks(m_inField->timeBase(), deckDrop);
+}
+
+// VTR IN and VTR OUT name tape frames by their time code: a new form (the
+// deck control learning the deck's, or a record in another) keeps what they
+// show and counts it again, and the viewer takes the new counts. Redrawn from
+// the old counts, a mark typed before the deck's form was known would move.
+void LmrDashboard::retakeCaptureMarks(const VyxTimeBase& timeBase, bool dropFrame) {
+  LmrTimeCodeEdit* const fields[2] = {m_inField, m_outField};
+  long long marks[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    const QString shown = fields[i]->text();
+    fields[i]->setTimeBase(timeBase);
+    fields[i]->setDropFrame(dropFrame);
+    marks[i] = shown.isEmpty() ? fields[i]->frame() : fields[i]->translateTextToFrame(shown);
   }
+  // Each mark bounds the other: both bounds move before either frame does.
+  m_inField->setMaxFrame(int(std::max(marks[0], marks[1])));
+  m_outField->setMinFrame(int(marks[0]));
+  for (int i = 0; i < 2; ++i) {
+    fields[i]->setFrame(int(marks[i]));
+    if (!fields[i]->hasFocus()) fields[i]->calculateBasedOnFrame(true);
+    marks[i] = fields[i]->frame();
+  }
+  m_durationField->setTimeBase(timeBase);
+  m_durationField->setDropFrame(dropFrame);
+  m_currentField->setDropFrame(dropFrame);
+  if (!m_durationField->hasFocus()) showFrame(m_durationField, marks[1] - marks[0] + 1);
+  if (!m_currentField->hasFocus()) m_currentField->calculateBasedOnFrame(true);
   mirrorTexts();
+  emit setEditInfo(LmrEditInfo(EditInfoSourceDashboard, EditInfoChangedMarks, marks[0], marks[1]));
 }
 
 void LmrDashboard::updateDashboardBasedOnDeckMode(int viewerMode, bool, bool vtrOnline) {
@@ -420,6 +448,12 @@ void LmrDashboard::updateEditInfo(LmrEditInfo info) {
     if (!m_currentField->hasFocus()) m_currentField->calculateBasedOnFrame(true);
     break;
   case EditInfoChangedTimeBase:
+    if (m_state->getMode() == LMR::ViewerModeCapture &&
+        LMR::timeSourceForMode(LMR::ViewerModeCapture, m_state->deckOnline) == LMR::ViewerTimecodeSourceDeck) {
+      if (m_inField->dropFrame() != info.dropFrame() || m_inField->timeBase() != info.timeBase())
+        retakeCaptureMarks(info.timeBase(), info.dropFrame());
+      break;
+    }
     for (LmrTimeCodeEdit* edit : {m_inField, m_outField, m_durationField}) render(edit, info);
     break;
   case EditInfoChangedClip:

@@ -73,6 +73,7 @@ private:
   // Capture marks in deck time take the deck's form of time code once the
   // deck answers, not at the next change of mode.
   void takeDeckDropFrame(int viewerMode);
+  void retakeCaptureMarks(const VyxTimeBase& timeBase, bool dropFrame);
   void initMainInterface();
   void showFrame(LmrTimeCodeEdit* field, long long frame);
   void mirrorTexts();

@@ -75,7 +75,9 @@ protected:
     vtr.Stop();
     ViewerOnDisplayTest::TearDown();
   }
-  void Type(LmrTimeCodeEdit* field, const QString& text) {
+  // Types text into field and ends with Return; with checkShown the field
+  // must then show it as typed.
+  void Type(LmrTimeCodeEdit* field, const QString& text, bool checkShown = true) {
     viewer->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(viewer.get()));
     field->setFocus();
@@ -83,7 +85,7 @@ protected:
     field->selectAll();
     QTest::keyClicks(field, text);
     QTest::keyClick(field, Qt::Key_Return);
-    ASSERT_EQ(field->text(), text);
+    if (checkShown) ASSERT_EQ(field->text(), text);
   }
 
   vyxvtr::VtrSimulator vtr;
@@ -325,8 +327,11 @@ TEST_F(TapeCaptureOnDisplay, AScriptedSwitchToCaptureReadsVtrInInTheDecksForm) {
     ASSERT_TRUE(WaitFor([&] { return board->remoteLabel()->text() == "REMOTE" && !board->inField()->isReadOnly(); },
                         20000))
         << board->remoteLabel()->text().toStdString();
-    // Once the deck control reads the deck as non-drop, so do the marks,
-    // whatever redrew them since the switch, and a typed time is the tape's.
+    // Typed at once, before the deck control may have read the deck's form:
+    // the typed time stays what VTR IN shows once the marks take the form the
+    // deck counts in, and the viewer's mark is that tape frame. Read as
+    // drop-frame for now, the field may show it with a semicolon.
+    ASSERT_NO_FATAL_FAILURE(Type(board->inField(), QStringLiteral("01:00:30:00"), false));
     ASSERT_TRUE(WaitFor(
         [&] {
           VyxTimeBase base;
@@ -337,9 +342,16 @@ TEST_F(TapeCaptureOnDisplay, AScriptedSwitchToCaptureReadsVtrInInTheDecksForm) {
         20000));
     ASSERT_TRUE(WaitFor([&] { return !board->inField()->dropFrame() && !board->outField()->dropFrame(); }, 20000))
         << "VTR IN stays " << board->inField()->text().toStdString();
-    ASSERT_NO_FATAL_FAILURE(Type(board->inField(), QStringLiteral("01:00:30:00")));
+    // A few ticks more, so that a record redrawing the marks late is seen.
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(20);
+    ASSERT_TRUE(WaitFor([&] { return ticks >= 10; }, 20000));
+    EXPECT_EQ(board->inField()->text().toStdString(), "01:00:30:00");
     EXPECT_EQ(std::string(viewer->viewerState()->markInText), "01:00:30:00");
     EXPECT_EQ(board->inField()->frame(), Ndf30Frame("01:00:30:00")) << "read as the non-drop deck counts";
+    EXPECT_EQ(viewer->viewerState()->guiStates[LMR::ViewerModeCapture].markIn, Ndf30Frame("01:00:30:00"));
     server.scriptingServerStop();
     viewer.reset();
   }
