@@ -257,7 +257,7 @@ TEST_F(Installer, AnSdkProgramIsRefusedWhileTheInstallerRuns) {
 
 // A logout or shutdown (SIGTERM, SIGHUP) in the middle of an update waits
 // for its end, a second signal included: the process then ends by the first
-// signal, with the flash holding the whole file and write-protected.
+// signal it took, with the flash holding the whole file and write-protected.
 TEST_F(Installer, QuitSignalsWaitForTheUpdateToEnd) {
     const std::string path = Bitfile(DEVICE_ID_PELM3G, 1500000, -1, "long.bit");
     const std::vector<uint8_t> file = ReadFile(path);
@@ -288,7 +288,9 @@ TEST_F(Installer, QuitSignalsWaitForTheUpdateToEnd) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "exited with " << WEXITSTATUS(status);
-    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    // Both may be pending before the child runs again, and the kernel then
+    // hands over the lower number first: either is the first it took.
+    EXPECT_TRUE(WTERMSIG(status) == SIGTERM || WTERMSIG(status) == SIGHUP) << "ended by signal " << WTERMSIG(status);
     std::vector<uint8_t> flash = ReadFile(FlashPath());
     ASSERT_GE(flash.size(), file.size());
     EXPECT_TRUE(std::equal(file.begin(), file.end(), flash.begin())) << "the flash holds part of the file";
