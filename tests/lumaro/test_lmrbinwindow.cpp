@@ -340,8 +340,8 @@ TEST_F(BinWindow, ALoggedClipShowsItsPictureOnceProbed) {
     const QImage thumb = bin->thumbnail().toImage();
     return thumb.isNull() ? 0 : qGray(thumb.pixel(thumb.width() / 2, thumb.height() / 2));
   };
+  ASSERT_TRUE(WaitFor([&] { return Value(path, LMR::BrowserColumnOnline) == QStringLiteral("Yes"); }, 60000));
   EXPECT_TRUE(WaitFor([&] { return middle() > 200; }, 60000)) << "the thumbnail's middle stays at grey " << middle();
-  EXPECT_EQ(Value(path, LMR::BrowserColumnOnline), QStringLiteral("Yes"));
 }
 
 TEST_F(BinWindow, LoggedClipsAndTheInfoPanel) {
