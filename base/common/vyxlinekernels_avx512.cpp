@@ -13,36 +13,51 @@ namespace {
 
 // Sixteen words from 48 samples. Two-source word permutes gather each word's
 // first two samples as a 16-bit pair (joined by a multiply-add) and its third
-// alone in the low half of a dword (shifted into place).
+// alone in the low half of a dword (shifted into place). The samples are
+// the 48 from lane `from` of lo (0 or 16) on, hi following lo.
 struct PackConsts {
-    __m512i ab, c, mask, join, third;
+    __m512i ab[2], c[2], mask, join, third;
     PackConsts() {
-        alignas(64) int16_t ab16[32], c16[32];
-        for (int k = 0; k < 16; ++k) {
-            ab16[2 * k] = int16_t(3 * k);
-            ab16[2 * k + 1] = int16_t(3 * k + 1);
-            c16[2 * k] = int16_t(3 * k + 2);
-            c16[2 * k + 1] = 0;  // zeroed by the mask
+        alignas(64) int16_t ab16[2][32], c16[2][32];
+        for (int h = 0; h < 2; ++h)
+            for (int k = 0; k < 16; ++k) {
+                ab16[h][2 * k] = int16_t(16 * h + 3 * k);
+                ab16[h][2 * k + 1] = int16_t(16 * h + 3 * k + 1);
+                c16[h][2 * k] = int16_t(16 * h + 3 * k + 2);
+                c16[h][2 * k + 1] = 0;  // zeroed by the mask
+            }
+        for (int h = 0; h < 2; ++h) {
+            ab[h] = _mm512_load_si512(ab16[h]);
+            c[h] = _mm512_load_si512(c16[h]);
         }
-        ab = _mm512_load_si512(ab16);
-        c = _mm512_load_si512(c16);
         mask = _mm512_set1_epi16(0x3FF);
         join = _mm512_set1_epi32(0x04000001);
         third = _mm512_set1_epi32(0x3FF00000);
     }
 };
 
-// lo holds samples 0-31, hi samples 32-47 in its low half.
-inline __m512i PackWords16(__m512i lo, __m512i hi, const PackConsts& k) {
-    const __m512i ab = _mm512_and_si512(_mm512_permutex2var_epi16(lo, k.ab, hi), k.mask);
-    const __m512i c = _mm512_maskz_permutex2var_epi16(0x55555555u, lo, k.c, hi);
+inline __m512i PackWords16(__m512i lo, __m512i hi, int from, const PackConsts& k) {
+    const int h = from / 16;
+    const __m512i ab = _mm512_and_si512(_mm512_permutex2var_epi16(lo, k.ab[h], hi), k.mask);
+    const __m512i c = _mm512_maskz_permutex2var_epi16(0x55555555u, lo, k.c[h], hi);
     // a + 1024 b, or (c << 20) cut to its ten bits.
     return _mm512_ternarylogic_epi32(_mm512_madd_epi16(ab, k.join), _mm512_slli_epi32(c, 20), k.third, 0xF8);
 }
 
 inline __m512i Load(const void* p) { return _mm512_loadu_si512(p); }
-inline __m512i LoadHalf(const void* p) {
-    return _mm512_castsi256_si512(_mm256_loadu_si256(static_cast<const __m256i*>(p)));
+
+// r samples to (r + 2) / 3 words with masked loads and stores; samples
+// past r count as zeros, so a partial last word is padded.
+inline void PackPart(const uint16_t* s, uint32_t* w, uint32_t r, const PackConsts& k) {
+    for (; r; s += 48, w += 16) {
+        const uint32_t n = r < 48 ? r : 48;
+        const __mmask32 loMask = n >= 32 ? ~__mmask32(0) : __mmask32((1u << n) - 1);
+        const __mmask32 hiMask = n > 32 ? __mmask32((1u << (n - 32)) - 1) : 0;
+        const __m512i lo = _mm512_maskz_loadu_epi16(loMask, s);
+        const __m512i hi = _mm512_maskz_loadu_epi16(hiMask, s + 32);
+        _mm512_mask_storeu_epi32(w, __mmask16((1u << ((n + 2) / 3)) - 1), PackWords16(lo, hi, 0, k));
+        r -= n;
+    }
 }
 
 void Pack(const uint16_t* samples, uint32_t* words, uint32_t width) {
@@ -50,28 +65,22 @@ void Pack(const uint16_t* samples, uint32_t* words, uint32_t width) {
     const PackConsts k;
     const uint16_t* s = samples;
     uint32_t* w = words;
-    const uint16_t* const end96 = samples + total / 96 * 96;
-    for (; s != end96; s += 96, w += 32) {
-        const __m512i a = PackWords16(Load(s), LoadHalf(s + 32), k);
-        const __m512i b = PackWords16(Load(s + 48), LoadHalf(s + 80), k);
-        _mm512_storeu_si512(w, a);
-        _mm512_storeu_si512(w + 16, b);
-    }
-    for (uint64_t left = total - uint64_t(s - samples); left; s += 48, w += 16) {
-        if (left >= 48) {
-            _mm512_storeu_si512(w, PackWords16(Load(s), LoadHalf(s + 32), k));
-            left -= 48;
-            continue;
+    // Loads that split a cache line cost about a fifth: first j words, so
+    // that the samples after them start on 64 bytes (6 j = -address mod 64;
+    // 11 is the inverse of 3 mod 32).
+    const uint32_t j = ((32 - uint32_t(reinterpret_cast<uintptr_t>(samples) & 63) / 2) * 11) & 31;
+    if (total >= 3 * j + 96) {
+        PackPart(s, w, 3 * j, k);
+        s += 3 * j;
+        w += j;
+        const uint16_t* const end = s + (total - 3 * j) / 96 * 96;
+        for (; s != end; s += 96, w += 32) {
+            const __m512i l0 = Load(s), l1 = Load(s + 32), l2 = Load(s + 64);
+            _mm512_storeu_si512(w, PackWords16(l0, l1, 0, k));
+            _mm512_storeu_si512(w + 16, PackWords16(l1, l2, 16, k));
         }
-        // Samples past the line load as zeros: a partial last word is padded.
-        const uint32_t r = uint32_t(left);
-        const __mmask32 loMask = r >= 32 ? ~__mmask32(0) : __mmask32((1u << r) - 1);
-        const __mmask32 hiMask = r > 32 ? __mmask32((1u << (r - 32)) - 1) : 0;
-        const __m512i lo = _mm512_maskz_loadu_epi16(loMask, s);
-        const __m512i hi = _mm512_maskz_loadu_epi16(hiMask, s + 32);
-        _mm512_mask_storeu_epi32(w, __mmask16((1u << ((r + 2) / 3)) - 1), PackWords16(lo, hi, k));
-        break;
     }
+    PackPart(s, w, uint32_t(total - uint64_t(s - samples)), k);
 }
 
 // 32 words give 96 samples in three runs of 32. Run v permutes the bytes of
@@ -80,7 +89,9 @@ void Pack(const uint16_t* samples, uint32_t* words, uint32_t width) {
 const int kBase[3] = {0, 8, 16};
 
 struct UnpackConsts {
-    __m512i bytes[3], shift[3], mask;
+    // middle: run 1's bytes counted from word 0, for a two-source permute of
+    // words 0-31 (two aligned loads, no third that splits cache lines).
+    __m512i bytes[3], shift[3], middle, mask;
     UnpackConsts() {
         for (int v = 0; v < 3; ++v) {
             alignas(64) int8_t b8[64];
@@ -95,12 +106,29 @@ struct UnpackConsts {
             bytes[v] = _mm512_load_si512(b8);
             shift[v] = _mm512_load_si512(s16);
         }
+        middle = _mm512_add_epi8(bytes[1], _mm512_set1_epi8(4 * kBase[1]));
         mask = _mm512_set1_epi16(0x3FF);
     }
 };
 
-inline __m512i Samples32(__m512i w, int v, const UnpackConsts& k) {
-    return _mm512_and_si512(_mm512_srlv_epi16(_mm512_permutexvar_epi8(k.bytes[v], w), k.shift[v]), k.mask);
+inline __m512i Samples32(__m512i bytes, int v, const UnpackConsts& k) {
+    return _mm512_and_si512(_mm512_srlv_epi16(bytes, k.shift[v]), k.mask);
+}
+
+// r samples from (r + 2) / 3 words with masked loads and stores: each run
+// loads only the words the line has.
+inline void UnpackPart(const uint32_t* w, uint16_t* s, uint32_t r, const UnpackConsts& k) {
+    for (; r; w += 32, s += 96) {
+        const int n = int(r < 96 ? r : 96), words = (n + 2) / 3;
+        for (int v = 0; v < 3 && 32 * v < n; ++v) {
+            const int load = words - kBase[v] < 16 ? words - kBase[v] : 16;
+            const __m512i x = _mm512_maskz_loadu_epi32(__mmask16((1u << load) - 1), w + kBase[v]);
+            const int m = n - 32 * v < 32 ? n - 32 * v : 32;
+            _mm512_mask_storeu_epi16(s + 32 * v, m == 32 ? ~__mmask32(0) : __mmask32((1u << m) - 1),
+                                     Samples32(_mm512_permutexvar_epi8(k.bytes[v], x), v, k));
+        }
+        r -= uint32_t(n);
+    }
 }
 
 void Unpack(const uint32_t* words, uint16_t* samples, uint32_t width) {
@@ -109,24 +137,24 @@ void Unpack(const uint32_t* words, uint16_t* samples, uint32_t width) {
     const uint64_t total = uint64_t(width) * 2;
     const uint32_t* w = words;
     uint16_t* s = samples;
-    uint16_t* const end96 = samples + total / 96 * 96;
-    for (; s != end96; w += 32, s += 96) {
-        const __m512i x0 = Samples32(Load(w + kBase[0]), 0, k);
-        const __m512i x1 = Samples32(Load(w + kBase[1]), 1, k);
-        const __m512i x2 = Samples32(Load(w + kBase[2]), 2, k);
-        _mm512_storeu_si512(s, x0);
-        _mm512_storeu_si512(s + 32, x1);
-        _mm512_storeu_si512(s + 64, x2);
+    // First j words, so that the loads after them start on 64 bytes.
+    const uint32_t j = ((64 - uint32_t(reinterpret_cast<uintptr_t>(words) & 63)) / 4) & 15;
+    if (total >= 3 * j + 96) {
+        UnpackPart(w, s, 3 * j, k);
+        w += j;
+        s += 3 * j;
+        uint16_t* const end = s + (total - 3 * j) / 96 * 96;
+        for (; s != end; w += 32, s += 96) {
+            const __m512i l0 = Load(w), l1 = Load(w + 16);
+            const __m512i x0 = Samples32(_mm512_permutexvar_epi8(k.bytes[0], l0), 0, k);
+            const __m512i x1 = Samples32(_mm512_permutex2var_epi8(l0, k.middle, l1), 1, k);
+            const __m512i x2 = Samples32(_mm512_permutexvar_epi8(k.bytes[2], l1), 2, k);
+            _mm512_storeu_si512(s, x0);
+            _mm512_storeu_si512(s + 32, x1);
+            _mm512_storeu_si512(s + 64, x2);
+        }
     }
-    // The rest in masked runs: each loads only the words the line has.
-    const uint32_t left = uint32_t(total - uint64_t(s - samples));
-    const int avail = int((left + 2) / 3);
-    for (int v = 0; v < 3 && 32 * v < int(left); ++v) {
-        const int n = avail - kBase[v] < 16 ? avail - kBase[v] : 16;
-        const __m512i x = _mm512_maskz_loadu_epi32(__mmask16((1u << n) - 1), w + kBase[v]);
-        const int m = int(left) - 32 * v < 32 ? int(left) - 32 * v : 32;
-        _mm512_mask_storeu_epi16(s + 32 * v, m == 32 ? ~__mmask32(0) : __mmask32((1u << m) - 1), Samples32(x, v, k));
-    }
+    UnpackPart(w, s, uint32_t(total - uint64_t(s - samples)), k);
 }
 
 }  // namespace
