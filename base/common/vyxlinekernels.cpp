@@ -161,9 +161,10 @@ bool UsePath(Path path) {
 
 bool Allows(Path path) {
     const Table* active = Slot().load(std::memory_order_relaxed);
-    Path inUse = Path::Scalar;
-    for (Path p : {Path::SSE41, Path::AVX2, Path::AVX512})
-        if (active == TableFor(p)) inUse = p;
+    const Path inUse = active == &detail::kScalar ? Path::Scalar
+                       : active == &detail::kSSE41 ? Path::SSE41
+                       : active == &detail::kAVX2  ? Path::AVX2
+                                                   : Path::AVX512;
     return int(path) <= int(inUse) && CpuRuns(path);
 }
 

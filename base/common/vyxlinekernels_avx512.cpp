@@ -1,9 +1,11 @@
 // AVX-512 (F, BW and VBMI) v210 kernels; built with those instruction sets,
 // run only when the CPU has them. A line ends in masked loads and stores, so
 // no part of it falls back to narrower code and nothing past it is touched.
+#if defined(__GNUC__) && !defined(__clang__)
 // GCC 12 takes the undefined source of some unmasked intrinsics for an
 // uninitialised variable.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
 
 #include "vyxlinekernels.h"
