@@ -13,37 +13,51 @@
 namespace vyxkernels {
 namespace {
 
-// Sixteen words from 48 samples. Two-source word permutes gather each word's
-// first two samples as a 16-bit pair (joined by a multiply-add) and its third
-// alone in the low half of a dword (shifted into place). The samples are
-// the 48 from lane `from` of lo (0 or 16) on, hi following lo.
+// Sixteen words from 48 samples, as eight pairs. With R[i] the dword of
+// samples 2i and 2i + 1 and D[i] = R[i].lo + 1024 R[i].hi, pair m is
+//   word 2m     = D[3m]           | R[3m + 1].lo << 20
+//   word 2m + 1 = D[3m + 2] << 10 | R[3m + 1].hi
+// so two dword permutes (one uop each, where word permutes take two) gather
+// [R[3m], R[3m + 2]] and [R[3m + 1], R[3m + 1]]; a rotate by 20 or 16 puts
+// the middle sample in place and a mask keeps its ten bits. The samples are
+// the 48 from dword `from` of lo (0 or 8) on, hi following lo.
 struct PackConsts {
-    __m512i ab[2], c[2], mask, join, third;
+    __m512i outer[2], middle[2], mask, join, shift, rotate, keep;
     PackConsts() {
-        alignas(64) int16_t ab16[2][32], c16[2][32];
+        alignas(64) int32_t o[2][16], m[2][16], sh[16], ro[16], ke[16];
         for (int h = 0; h < 2; ++h)
-            for (int k = 0; k < 16; ++k) {
-                ab16[h][2 * k] = int16_t(16 * h + 3 * k);
-                ab16[h][2 * k + 1] = int16_t(16 * h + 3 * k + 1);
-                c16[h][2 * k] = int16_t(16 * h + 3 * k + 2);
-                c16[h][2 * k + 1] = 0;  // zeroed by the mask
+            for (int k = 0; k < 8; ++k) {
+                o[h][2 * k] = 8 * h + 3 * k;
+                o[h][2 * k + 1] = 8 * h + 3 * k + 2;
+                m[h][2 * k] = m[h][2 * k + 1] = 8 * h + 3 * k + 1;
             }
-        for (int h = 0; h < 2; ++h) {
-            ab[h] = _mm512_load_si512(ab16[h]);
-            c[h] = _mm512_load_si512(c16[h]);
+        for (int k = 0; k < 8; ++k) {
+            sh[2 * k] = 0;
+            sh[2 * k + 1] = 10;
+            ro[2 * k] = 20;
+            ro[2 * k + 1] = 16;
+            ke[2 * k] = 0x3FF00000;
+            ke[2 * k + 1] = 0x3FF;
         }
+        for (int h = 0; h < 2; ++h) {
+            outer[h] = _mm512_load_si512(o[h]);
+            middle[h] = _mm512_load_si512(m[h]);
+        }
+        shift = _mm512_load_si512(sh);
+        rotate = _mm512_load_si512(ro);
+        keep = _mm512_load_si512(ke);
         mask = _mm512_set1_epi16(0x3FF);
         join = _mm512_set1_epi32(0x04000001);
-        third = _mm512_set1_epi32(0x3FF00000);
     }
 };
 
 inline __m512i PackWords16(__m512i lo, __m512i hi, int from, const PackConsts& k) {
-    const int h = from / 16;
-    const __m512i ab = _mm512_and_si512(_mm512_permutex2var_epi16(lo, k.ab[h], hi), k.mask);
-    const __m512i c = _mm512_maskz_permutex2var_epi16(0x55555555u, lo, k.c[h], hi);
-    // a + 1024 b, or (c << 20) cut to its ten bits.
-    return _mm512_ternarylogic_epi32(_mm512_madd_epi16(ab, k.join), _mm512_slli_epi32(c, 20), k.third, 0xF8);
+    const int h = from / 8;
+    const __m512i outer = _mm512_and_si512(_mm512_permutex2var_epi32(lo, k.outer[h], hi), k.mask);
+    const __m512i middle = _mm512_permutex2var_epi32(lo, k.middle[h], hi);
+    const __m512i d = _mm512_sllv_epi32(_mm512_madd_epi16(outer, k.join), k.shift);
+    // d, or the rotated middle sample cut to its ten bits.
+    return _mm512_ternarylogic_epi32(d, _mm512_rolv_epi32(middle, k.rotate), k.keep, 0xF8);
 }
 
 inline __m512i Load(const void* p) { return _mm512_loadu_si512(p); }
@@ -63,8 +77,9 @@ inline void PackPart(const uint16_t* s, uint32_t* w, uint32_t r, const PackConst
 }
 
 void Pack(const uint16_t* samples, uint32_t* words, uint32_t width) {
+    static const PackConsts kConsts;
+    const PackConsts k = kConsts;  // in registers: stores through words cannot reach a local
     const uint64_t total = uint64_t(width) * 2;
-    const PackConsts k;
     const uint16_t* s = samples;
     uint32_t* w = words;
     // Loads that split a cache line cost about a fifth: first j words, so
@@ -79,7 +94,7 @@ void Pack(const uint16_t* samples, uint32_t* words, uint32_t width) {
         for (; s != end; s += 96, w += 32) {
             const __m512i l0 = Load(s), l1 = Load(s + 32), l2 = Load(s + 64);
             _mm512_storeu_si512(w, PackWords16(l0, l1, 0, k));
-            _mm512_storeu_si512(w + 16, PackWords16(l1, l2, 16, k));
+            _mm512_storeu_si512(w + 16, PackWords16(l1, l2, 8, k));
         }
     }
     PackPart(s, w, uint32_t(total - uint64_t(s - samples)), k);
