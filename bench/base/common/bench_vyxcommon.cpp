@@ -57,7 +57,7 @@ void VsAvx2(benchmark::State& state, Ours ours, OnTable onTable) {
     const vyxkernels::Table& active = vyxkernels::Active();
     state.SetLabel(active.name);
     const vyxkernels::Table* avx2 = vyxkernels::TableFor(vyxkernels::Path::AVX2);
-    if (avx2 == nullptr || &active == avx2 || !vyxkernels::Allows(vyxkernels::Path::AVX512)) return;
+    if (avx2 == nullptr || !vyxkernels::Allows(vyxkernels::Path::AVX512)) return;
     vyxbench::ReportRatio(state, "vs_avx2", vyxbench::Ratio(ours, [&] { onTable(*avx2); }));
 }
 

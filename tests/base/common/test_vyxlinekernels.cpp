@@ -97,40 +97,48 @@ TEST(LineKernels, TheSwitchAllowsNoWiderPathThanTheOneInUse) {
 }
 
 // Every width up to 200 (each tail of the 6-, 12-, 24-, 48- and 96-sample
-// steps), lines a few pixels either side of the common ones, and each with
-// the line starting 0 to 3 elements into its buffer (no vector alignment
-// assumed). The input ends where its heap block ends, so the sanitizer build
-// catches a read past the line.
-std::vector<uint32_t> V210Widths() {
-    std::vector<uint32_t> out;
-    for (uint32_t w = 1; w <= 200; ++w) out.push_back(w);
+// steps) and lines a few pixels either side of the common ones, each with
+// the line starting 0 to 3 elements into its buffer; a few widths at every
+// start within 64 bytes (the vector paths align their loads first). The
+// input ends where its heap block ends, so the sanitizer build catches a read
+// past the line.
+struct V210Case {
+    uint32_t width;
+    size_t head;
+};
+std::vector<V210Case> V210Cases() {
+    std::vector<uint32_t> widths;
+    for (uint32_t w = 1; w <= 200; ++w) widths.push_back(w);
     for (uint32_t w : {720u, 1280u, 1920u, 2048u, 3840u, 4096u, 8192u})
-        for (uint32_t d : {w - 1, w, w + 1, w + 23}) out.push_back(d);
+        for (uint32_t d : {w - 1, w, w + 1, w + 23}) widths.push_back(d);
+    std::vector<V210Case> out;
+    for (uint32_t w : widths)
+        for (size_t head : {0, 1, 2, 3}) out.push_back({w, head});
+    for (uint32_t w : {40u, 97u, 200u, 1921u})
+        for (size_t head = 4; head < 32; ++head) out.push_back({w, head});
     return out;
 }
 
 TEST(LineKernels, V210PackAndUnpackMatchScalarAtEveryWidthAndOffset) {
     for (const Table* t : VectorTables()) {
-        for (uint32_t w : V210Widths()) {
-            for (size_t head : {0, 1, 2, 3}) {
-                SCOPED_TRACE(std::string(t->name) + " width " + std::to_string(w) + " offset " +
-                             std::to_string(head));
-                // Stray bits above the tenth are dropped, not spread into the neighbours.
-                const auto samples = RandomLine<uint16_t>(head + 2 * size_t(w), w + uint32_t(head));
-                Output<uint32_t> ref(Words(w)), got(Words(w), head);
-                Scalar().packV210(samples.get() + head, ref.data(), w);
-                t->packV210(samples.get() + head, got.data(), w);
-                ASSERT_TRUE(got.SameAs(ref)) << "pack";
-                ASSERT_TRUE(got.Intact()) << "pack";
+        for (const V210Case& c : V210Cases()) {
+            const uint32_t w = c.width;
+            SCOPED_TRACE(std::string(t->name) + " width " + std::to_string(w) + " offset " + std::to_string(c.head));
+            // Stray bits above the tenth are dropped, not spread into the neighbours.
+            const auto samples = RandomLine<uint16_t>(c.head + 2 * size_t(w), w + uint32_t(c.head));
+            Output<uint32_t> ref(Words(w)), got(Words(w), c.head);
+            Scalar().packV210(samples.get() + c.head, ref.data(), w);
+            t->packV210(samples.get() + c.head, got.data(), w);
+            ASSERT_TRUE(got.SameAs(ref)) << "pack";
+            ASSERT_TRUE(got.Intact()) << "pack";
 
-                // The two bits above the samples are ignored.
-                const auto words = RandomLine<uint32_t>(head + Words(w), w + 1 + uint32_t(head));
-                Output<uint16_t> refSamples(2 * size_t(w)), gotSamples(2 * size_t(w), 3 - head);
-                Scalar().unpackV210(words.get() + head, refSamples.data(), w);
-                t->unpackV210(words.get() + head, gotSamples.data(), w);
-                ASSERT_TRUE(gotSamples.SameAs(refSamples)) << "unpack";
-                ASSERT_TRUE(gotSamples.Intact()) << "unpack";
-            }
+            // The two bits above the samples are ignored.
+            const auto words = RandomLine<uint32_t>(c.head + Words(w), w + 1 + uint32_t(c.head));
+            Output<uint16_t> refSamples(2 * size_t(w)), gotSamples(2 * size_t(w), 31 - c.head);
+            Scalar().unpackV210(words.get() + c.head, refSamples.data(), w);
+            t->unpackV210(words.get() + c.head, gotSamples.data(), w);
+            ASSERT_TRUE(gotSamples.SameAs(refSamples)) << "unpack";
+            ASSERT_TRUE(gotSamples.Intact()) << "unpack";
         }
     }
 }
