@@ -1,6 +1,8 @@
 // AVX-512 (F, BW and VBMI) v210 kernels; built with those instruction sets,
-// run only when the CPU has them. A line ends in masked loads and stores, so
-// no part of it falls back to narrower code and nothing past it is touched.
+// run only when the CPU has them. The first words of a line (up to where the
+// loads meet a 64-byte boundary) and its last ones go through masked loads
+// and stores, so no part falls back to narrower code and nothing past the
+// line is touched.
 #if defined(__GNUC__) && !defined(__clang__)
 // GCC 12 takes the undefined source of some unmasked intrinsics for an
 // uninitialised variable.
