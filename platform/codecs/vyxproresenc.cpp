@@ -526,8 +526,12 @@ int Encoder::SearchStep(const Runner& run) {
 // step, each slice's powers.
 void Encoder::Finish() {
   m_movedSlices = 0;
-  for (const Row& row : m_rows)
-    for (const Slice& sl : row.slices) m_movedSlices += Chosen(sl).step != m_guess;
+  for (Row& row : m_rows)
+    for (Slice& sl : row.slices) {
+      m_movedSlices += Chosen(sl).step != m_guess;
+      sl.lastStep = sl.trials[0].step;
+      sl.lastSize = sl.trials[0].size;
+    }
   Learn();
 }
 
@@ -704,8 +708,10 @@ bool Encoder::SplitForetold(int known, int other, const Runner& run) {
     Slice* slice;
   };
   std::vector<Foretold> foretold;
+  size_t unchanged = 0;  // slices whose first trial came out as the last frame's
   for (Row& row : m_rows)
     for (Slice& sl : row.slices) {
+      unchanged += sl.trials[0].step == sl.lastStep && sl.trials[0].size == sl.lastSize;
       sl.chosen = Find(sl, known);
       const bool measured = sl.sizePower >= 0;
       const double sizes = std::exp((measured ? sl.sizePower : m_sizePower) * gap);
@@ -737,7 +743,9 @@ bool Encoder::SplitForetold(int known, int other, const Runner& run) {
     } else if (!finer || next == foretold.size() || round == 4 || left <= std::max<long long>(64, first / 64)) {
       return true;
     }
-    const double wanted = 2 * double(spare < 0 ? -spare : left) + 64;
+    // Twice as many bytes as needed, fewer as the slices are the last frame's
+    // (where they foretell best).
+    const double wanted = (2 - 0.875 * double(unchanged) / double(foretold.size())) * double(spare < 0 ? -spare : left) + 64;
     for (double sum = 0; next < foretold.size() && sum < wanted; ++next) {
       sum += foretold[next].bytes;
       foretold[next].slice->picked = true;

@@ -74,6 +74,9 @@ private:
     // scale the last time it was coded at two neighbouring steps (powers;
     // sizePower < 0: never).
     float sizePower = -1, errorPower = 0;
+    // The step and bytes of the last frame's first trial.
+    uint8_t lastStep = 0;
+    uint16_t lastSize = 0;
   };
   // Bytes that grow without being cleared first.
   struct Bytes {
