@@ -115,6 +115,11 @@ void ForwardDctPlain(const int16_t* in, int16_t* out) {
 
 namespace {
 bool Avx2() { return vyxkernels::Allows(vyxkernels::Path::AVX2); }
+// The AVX2 path transforms two blocks at once where AVX-512 runs.
+bool Avx512() {
+  static const bool runs = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+  return runs && Avx2();
+}
 // The AVX2 path's entropy coder also needs BMI2's shifts.
 bool Bmi2() {
   static const bool runs = __builtin_cpu_supports("bmi2");
@@ -251,9 +256,11 @@ void Encoder::LoadBlocks(const Band& band, int picture, int plane, int x0, int y
   // groups of eight are stored together.
   const bool eights = Avx2();
   const int grouped = eights ? blocks & ~7 : 0;
-  for (int b = 0; b < blocks; ++b) {
+  // With AVX-512 the blocks of a group are transformed two at a time.
+  const bool twos = eights && Avx512();
+  // Where block b lies in the plane.
+  auto at = [&](int b, int& bx, int& by) {
     const int mb = b / perMb, j = b % perMb;
-    int bx, by;
     if (plane == 0) {
       // Luma: left and right above, left and right below.
       bx = (x0 + mb) * 16 + (j & 1) * 8;
@@ -266,14 +273,27 @@ void Encoder::LoadBlocks(const Band& band, int picture, int plane, int x0, int y
       bx = (x0 + mb) * 8;
       by = j * 8;
     }
+  };
+  bool done = false;  // block b transformed with the one before
+  for (int b = 0; b < blocks; ++b) {
+    int bx, by;
+    at(b, bx, by);
     int16_t* out = s.out[b & 7];
     // Blocks of a group are transformed by columns, the others by rows.
     const bool grouping = b < grouped;
-    if (eights && bx + 8 <= planeWidth) {
-      if (grouping)
+    if (done) {
+      done = false;
+    } else if (eights && bx + 8 <= planeWidth) {
+      int nx = 0, ny = 0;
+      if (twos && grouping && b % 2 == 0) at(b + 1, nx, ny);
+      if (twos && grouping && b % 2 == 0 && nx + 8 <= planeWidth) {
+        ForwardDctColumnsPairAvx512(lines + by, bx, lines + ny, nx, out, s.out[(b + 1) & 7]);
+        done = true;
+      } else if (grouping) {
         ForwardDctColumnsAvx2(lines + by, bx, out);
-      else
+      } else {
         ForwardDctLinesAvx2(lines + by, bx, out);
+      }
     } else {
       for (int r = 0; r < 8; ++r) {
         const uint16_t* line = lines[by + r];

@@ -155,6 +155,12 @@ void ForwardDctColumnsAvx2(const uint16_t* const* lines, int x, int16_t* out);
 // (coefs[i * stride + b] is coefficient i in scan order of block b), with each
 // raster position's scan index from order.
 void StoreEightColumnsAvx2(const int16_t (*blocks)[64], int16_t* coefs, int stride, const uint8_t* order);
+// Two blocks at once with AVX-512 (only where the processor runs it): as
+// ForwardDctAvx2 of inA and of inB, and as ForwardDctColumnsAvx2 of the
+// block at xA of linesA and of the one at xB of linesB.
+void ForwardDctPairAvx512(const int16_t* inA, const int16_t* inB, int16_t* outA, int16_t* outB);
+void ForwardDctColumnsPairAvx512(const uint16_t* const* linesA, int xA, const uint16_t* const* linesB, int xB,
+                                 int16_t* outA, int16_t* outB);
 const uint8_t* ProgressiveOrder();
 const uint8_t* InterlacedOrder();
 

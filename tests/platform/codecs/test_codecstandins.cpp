@@ -1206,6 +1206,7 @@ TEST(ProResEncoder, ForwardTransform) {
     blocks.push_back(b);
   }
   const double pi = std::acos(-1.0);
+  const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
   for (size_t k = 0; k < blocks.size(); ++k) {
     SCOPED_TRACE("block " + std::to_string(k));
     int16_t plain[64], vector[64];
@@ -1222,6 +1223,14 @@ TEST(ProResEncoder, ForwardTransform) {
     if (vyxkernels::CpuRuns(vyxkernels::Path::AVX2)) {
       vyxprores::ForwardDctAvx2(blocks[k].data(), vector);
       ASSERT_EQ(std::memcmp(plain, vector, sizeof plain), 0);
+    }
+    // Two at once, this block beside the one before it.
+    if (avx512 && k > 0) {
+      int16_t before[64], pair[2][64];
+      vyxprores::ForwardDctPlain(blocks[k - 1].data(), before);
+      vyxprores::ForwardDctPairAvx512(blocks[k - 1].data(), blocks[k].data(), pair[0], pair[1]);
+      ASSERT_EQ(std::memcmp(before, pair[0], sizeof before), 0);
+      ASSERT_EQ(std::memcmp(plain, pair[1], sizeof plain), 0);
     }
   }
 }
