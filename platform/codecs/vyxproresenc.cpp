@@ -115,6 +115,11 @@ void ForwardDctPlain(const int16_t* in, int16_t* out) {
 
 namespace {
 bool Avx2() { return vyxkernels::Allows(vyxkernels::Path::AVX2); }
+// The AVX2 path transforms two blocks at once where AVX-512 runs.
+bool Avx512() {
+  static const bool runs = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+  return runs && Avx2();
+}
 // The AVX2 path's entropy coder also needs BMI2's shifts.
 bool Bmi2() {
   static const bool runs = __builtin_cpu_supports("bmi2");
@@ -251,9 +256,11 @@ void Encoder::LoadBlocks(const Band& band, int picture, int plane, int x0, int y
   // groups of eight are stored together.
   const bool eights = Avx2();
   const int grouped = eights ? blocks & ~7 : 0;
-  for (int b = 0; b < blocks; ++b) {
+  // With AVX-512 the blocks of a group are transformed two at a time.
+  const bool twos = eights && Avx512();
+  // Where block b lies in the plane.
+  auto at = [&](int b, int& bx, int& by) {
     const int mb = b / perMb, j = b % perMb;
-    int bx, by;
     if (plane == 0) {
       // Luma: left and right above, left and right below.
       bx = (x0 + mb) * 16 + (j & 1) * 8;
@@ -266,14 +273,27 @@ void Encoder::LoadBlocks(const Band& band, int picture, int plane, int x0, int y
       bx = (x0 + mb) * 8;
       by = j * 8;
     }
+  };
+  bool done = false;  // block b transformed with the one before
+  for (int b = 0; b < blocks; ++b) {
+    int bx, by;
+    at(b, bx, by);
     int16_t* out = s.out[b & 7];
     // Blocks of a group are transformed by columns, the others by rows.
     const bool grouping = b < grouped;
-    if (eights && bx + 8 <= planeWidth) {
-      if (grouping)
+    if (done) {
+      done = false;
+    } else if (eights && bx + 8 <= planeWidth) {
+      int nx = 0, ny = 0;
+      if (twos && grouping && b % 2 == 0) at(b + 1, nx, ny);
+      if (twos && grouping && b % 2 == 0 && nx + 8 <= planeWidth) {
+        ForwardDctColumnsPairAvx512(lines + by, bx, lines + ny, nx, out, s.out[(b + 1) & 7]);
+        done = true;
+      } else if (grouping) {
         ForwardDctColumnsAvx2(lines + by, bx, out);
-      else
+      } else {
         ForwardDctLinesAvx2(lines + by, bx, out);
+      }
     } else {
       for (int r = 0; r < 8; ++r) {
         const uint16_t* line = lines[by + r];
@@ -517,17 +537,251 @@ int Encoder::SearchStep(const Runner& run) {
   for (Row& row : m_rows)
     for (Slice& sl : row.slices) sl.chosen = Find(sl, hi);
   if (hi > 0 && lo == hi - 1) Refine(hi);
-  m_movedSlices = 0;
-  for (const Row& row : m_rows)
-    for (const Slice& sl : row.slices) m_movedSlices += Chosen(sl).step != m_guess;
+  Finish();
   WriteChosen(run);
   return hi;
 }
 
+// What the next frame foretells from: the slices that moved off the first
+// step, each slice's powers.
+void Encoder::Finish() {
+  m_movedSlices = 0;
+  for (Row& row : m_rows)
+    for (Slice& sl : row.slices) {
+      m_movedSlices += Chosen(sl).step != m_guess;
+      sl.lastStep = sl.trials[0].step;
+      sl.lastSize = sl.trials[0].size;
+    }
+  Learn();
+}
+
+namespace {
+// The log of a step's quantiser scale (0, quantiser 1 rounded to the
+// nearest, a little under 1's), and what a step finer than step gains.
+double LogScale(int step) { return step > 0 ? std::log(double(QuantScale(step))) : -0.25; }
+double Gap(int step) { return LogScale(step) - LogScale(step - 1); }
+const float kMaxErrorPower = 8;
+}  // namespace
+
+// Each slice coded or sized at two steps this frame keeps how its bytes and
+// error changed between its chosen step and the nearest other.
+void Encoder::Learn() {
+  double sizes = 0, errors = 0;
+  long long measured = 0;
+  for (Row& row : m_rows)
+    for (Slice& sl : row.slices) {
+      const Trial& t = Chosen(sl);
+      const Trial* o = nullptr;
+      for (const Trial& u : sl.trials)
+        if (u.step != t.step && (o == nullptr || std::abs(u.step - t.step) < std::abs(o->step - t.step))) o = &u;
+      if (o == nullptr) continue;
+      const Trial &c = o->step > t.step ? *o : t, &f = o->step > t.step ? t : *o;  // coarser, finer
+      const double gap = LogScale(c.step) - LogScale(f.step);
+      sl.sizePower = float(std::max(0.0, std::log(double(f.size) / double(c.size)) / gap));
+      if (c.error == 0)
+        sl.errorPower = 0;
+      else if (f.error == 0)
+        sl.errorPower = kMaxErrorPower;
+      else
+        sl.errorPower = float(std::clamp(std::log(double(c.error) / double(f.error)) / gap, 0.0, double(kMaxErrorPower)));
+      sizes += sl.sizePower;
+      errors += sl.errorPower;
+      ++measured;
+    }
+  if (measured > 0) {
+    m_sizePower = sizes / double(measured);
+    m_errorPower = errors / double(measured);
+  }
+}
+
+// The frame's bytes at a step as each slice's bytes at a known one and its
+// last measures foretell them.
+double Encoder::ForetoldSize(int step, int known) const {
+  const double gap = LogScale(known) - LogScale(step);
+  double total = 0;
+  for (const Row& row : m_rows)
+    for (const Slice& sl : row.slices) {
+      const double power = sl.sizePower >= 0 ? sl.sizePower : m_sizePower;
+      total += double(sl.trials[size_t(Find(sl, known))].size) * std::exp(power * gap);
+    }
+  return total;
+}
+
+// The frame's bytes at a step between two known ones, each slice's log
+// bytes on the line through its two.
+double Encoder::BetweenSize(int step, int finer, int coarser) const {
+  const double w = (LogScale(step) - LogScale(finer)) / (LogScale(coarser) - LogScale(finer));
+  double total = 0;
+  for (const Row& row : m_rows)
+    for (const Slice& sl : row.slices) {
+      const double f = sl.trials[size_t(Find(sl, finer))].size, c = sl.trials[size_t(Find(sl, coarser))].size;
+      total += std::exp((1 - w) * std::log(f) + w * std::log(c));
+    }
+  return total;
+}
+
+// The step when the rows came coded at the last frame's, each slice coded
+// about once: each try codes the frame at the finest step the sizes known so
+// far foretell to fit (each slice's bytes as a power of the quantiser scale,
+// the power it showed last), until the finest step that fits is known next to
+// one that does not (then Refine), or none finer is foretold to fit, or the
+// frame is within a little of the rate; then SplitForetold spends the spare
+// bytes on a finer step, or saves the excess at a coarser one, coding only the
+// slices it may choose. Falls back on SearchStep after a few tries. The next
+// frame's first step.
+int Encoder::QuickStep(const Runner& run) {
+  if (m_rows.empty() || m_rows[0].slices.empty()) return SearchStep(run);
+  int hi = -1, lo = -1;  // the finest step known to fit, the coarsest known not to (-1: none)
+  int t = std::clamp(m_guess, 0, kMaxQuant);
+  bool split = false;  // the frame split between hi and another step
+  int guess = -1;  // the next frame's first step when not hi
+  for (int tries = 0;; ++tries) {
+    (FrameSize(t) <= m_budget ? hi : lo) = t;
+    if (hi == 0 || lo == kMaxQuant || (hi >= 0 && lo >= 0 && hi - lo == 1)) break;
+    // The finest step between them foretold to fit, by bisection.
+    const int known = hi >= 0 ? hi : lo;
+    int finest = lo + 1, coarsest = hi >= 0 ? hi : kMaxQuant;  // the answer in [finest, coarsest]
+    while (finest < coarsest) {
+      const int mid = (finest + coarsest) / 2;
+      if ((hi >= 0 && lo >= 0 ? BetweenSize(mid, lo, hi) : ForetoldSize(mid, known)) <= double(m_budget))
+        coarsest = mid;
+      else
+        finest = mid + 1;
+    }
+    if (tries == 3) return SearchStep(run);
+    const long long spare = hi >= 0 ? m_budget - FrameSize(hi) : 0;
+    if (finest == hi || (lo < 0 && spare <= m_budget / 32)) {
+      // The spare bytes on a finer step, one a few times as many would pay for.
+      const int other = std::max(Beside(hi, spare * 3 / 2), lo);
+      if (other == lo) {
+        for (Row& row : m_rows)
+          for (Slice& sl : row.slices) sl.chosen = Find(sl, hi);
+        Refine(lo, All(), spare);
+      } else {
+        SplitForetold(hi, other, run);
+      }
+      split = true;
+      break;
+    }
+    const long long excess = hi < 0 ? FrameSize(lo) - m_budget : 0;
+    if (hi < 0 && excess <= m_budget / 32) {
+      // A little over: some slices at a coarser step; all of them there when not.
+      const int other = Beside(lo, -excess * 3 / 2);
+      if (SplitForetold(lo, other, run)) {
+        hi = other;
+        split = true;
+        guess = finest;
+        break;
+      }
+      t = other;
+      continue;
+    }
+    t = finest;
+    CodeFrame(t, true, run);
+  }
+  if (hi < 0) return SearchStep(run);
+  if (!split) {
+    for (Row& row : m_rows)
+      for (Slice& sl : row.slices) sl.chosen = Find(sl, hi);
+    if (hi > 0 && lo == hi - 1) {
+      const double lower = std::log(double(std::max<long long>(1, FrameSize(lo))));
+      const double upper = std::log(double(std::max<long long>(1, FrameSize(hi))));
+      if (hi > 1 && lower > upper) m_power = std::clamp((lower - upper) / Gap(hi), 0.25, 4.0);
+      Refine(hi);
+    }
+  }
+  Finish();
+  return guess >= 0 ? guess : hi;
+}
+
+// Codes the slices picked at a step, a row a job.
+void Encoder::CodePicked(int step, const Runner& run) {
+  auto job = [this, step](int r) {
+    thread_local Scratch scratch;
+    Row& row = m_rows[size_t(r)];
+    for (size_t k = 0; k < row.slices.size(); ++k)
+      if (row.slices[k].picked) {
+        CodeSlice(row, k, step, true, scratch);
+        row.slices[k].picked = false;
+      }
+  };
+  const int rows = int(m_rows.size());
+  if (run)
+    run(rows, job);
+  else
+    for (int r = 0; r < rows; ++r) job(r);
+}
+
+// Refine between two steps where every slice is known at one of them (and
+// chosen there) and none at the other: the slices foretold to gain most error
+// per byte at the finer step (or to lose least at the coarser, when the frame
+// is over) are coded at the other, a few more than the frame's spare (or
+// excess) bytes are foretold to need, and Refine chooses among those coded;
+// again with the next ones while bits are left (or the frame is over). False
+// when the frame is over with every slice at the coarser step.
+bool Encoder::SplitForetold(int known, int other, const Runner& run) {
+  const bool finer = other < known;
+  const int coarse = std::max(known, other), fine = std::min(known, other);
+  const double gap = LogScale(coarse) - LogScale(fine);
+  struct Foretold {
+    double perByte, bytes;
+    Slice* slice;
+  };
+  std::vector<Foretold> foretold;
+  size_t unchanged = 0;  // slices whose first trial came out as the last frame's
+  for (Row& row : m_rows)
+    for (Slice& sl : row.slices) {
+      unchanged += sl.trials[0].step == sl.lastStep && sl.trials[0].size == sl.lastSize;
+      sl.chosen = Find(sl, known);
+      const bool measured = sl.sizePower >= 0;
+      const double sizes = std::exp((measured ? sl.sizePower : m_sizePower) * gap);
+      const double errors = std::exp((measured ? sl.errorPower : m_errorPower) * gap);
+      const Trial& t = Chosen(sl);
+      // Bytes the finer trial takes over the coarser and the error it saves.
+      const double bytes = double(t.size) * (finer ? sizes - 1 : 1 - 1 / sizes);
+      const double gain = double(t.error) * (finer ? 1 - 1 / errors : errors - 1);
+      foretold.push_back({bytes > 0 ? gain / bytes : 1e300, bytes, &sl});
+    }
+  // The slices to code first: finer the most gain per byte, coarser the least.
+  std::stable_sort(foretold.begin(), foretold.end(), [finer](const Foretold& a, const Foretold& b) {
+    return finer ? a.perByte > b.perByte : a.perByte < b.perByte;
+  });
+  std::vector<Slice*> coded;
+  size_t next = 0;
+  const long long first = finer ? m_budget - FrameSize(known) : 0;
+  for (int round = 0;; ++round) {
+    // The spare bytes with the coded slices at the coarser step and the others where known.
+    long long spare = m_budget;
+    for (const Row& row : m_rows)
+      for (const Slice& sl : row.slices) spare -= sl.trials[size_t(Find(sl, Find(sl, other) >= 0 ? coarse : known))].size;
+    for (Slice* sl : coded) sl->chosen = Find(*sl, coarse);
+    Refine(fine, coded, spare);
+    long long left = spare;
+    for (Slice* sl : coded) left -= (long long)Chosen(*sl).size - sl->trials[size_t(Find(*sl, coarse))].size;
+    if (spare < 0) {
+      if (next == foretold.size()) return false;
+    } else if (!finer || next == foretold.size() || round == 4 || left <= std::max<long long>(64, first / 64)) {
+      return true;
+    }
+    // Twice as many bytes as needed, fewer as the slices are the last frame's
+    // (where they foretell best).
+    const double wanted = (2 - 0.875 * double(unchanged) / double(foretold.size())) * double(spare < 0 ? -spare : left) + 64;
+    for (double sum = 0; next < foretold.size() && sum < wanted; ++next) {
+      sum += foretold[next].bytes;
+      foretold[next].slice->picked = true;
+      coded.push_back(foretold[next].slice);
+    }
+    CodePicked(other, run);
+  }
+}
+
 // Spends the bits the frame leaves at a step on the next finer step, for the
 // slices that gain most error per byte first.
-void Encoder::Refine(int step) {
-  long long spare = m_budget - FrameSize(step);
+void Encoder::Refine(int step) { Refine(step - 1, All(), m_budget - FrameSize(step)); }
+
+// The same from the step some slices are chosen at to a finer one, all of
+// them known at both, with spare bytes.
+void Encoder::Refine(int finer, const std::vector<Slice*>& among, long long spare) {
   struct Gain {
     double perByte;
     long long bytes;
@@ -535,14 +789,13 @@ void Encoder::Refine(int step) {
     int finer;
   };
   std::vector<Gain> gains;
-  for (Row& row : m_rows)
-    for (Slice& sl : row.slices) {
-      const int finer = Find(sl, step - 1);
-      const Trial &now = Chosen(sl), &then = sl.trials[size_t(finer)];
-      const long long bytes = (long long)then.size - now.size;
-      const double gain = double(now.error) - double(then.error);
-      gains.push_back({bytes > 0 ? gain / double(bytes) : 1e300, bytes, &sl, finer});
-    }
+  for (Slice* slice : among) {
+    Slice& sl = *slice;
+    const Trial &now = Chosen(sl), &then = sl.trials[size_t(Find(sl, finer))];
+    const long long bytes = (long long)then.size - now.size;
+    const double gain = double(now.error) - double(then.error);
+    gains.push_back({bytes > 0 ? gain / double(bytes) : 1e300, bytes, &sl, Find(sl, finer)});
+  }
   // Sorted stably, so that equal gains go to the earlier slice.
   std::stable_sort(gains.begin(), gains.end(), [](const Gain& a, const Gain& b) { return a.perByte > b.perByte; });
   for (const Gain& g : gains) {
@@ -552,10 +805,32 @@ void Encoder::Refine(int step) {
   }
 }
 
+std::vector<Encoder::Slice*> Encoder::All() {
+  std::vector<Slice*> all;
+  for (Row& row : m_rows)
+    for (Slice& sl : row.slices) all.push_back(&sl);
+  return all;
+}
+
+// The nearest step to a known one (finer for bytes > 0, coarser for less)
+// where the frame is foretold to grow (or shrink) by at least |bytes|, up to
+// 16 steps away.
+int Encoder::Beside(int known, long long bytes) const {
+  const double from = double(FrameSize(known));
+  int t = known;
+  for (int n = 0; n < 16; ++n) {
+    const int u = bytes > 0 ? t - 1 : t + 1;
+    if (u < 0 || u > kMaxQuant) break;
+    t = u;
+    if (std::abs(ForetoldSize(t, known) - from) >= std::abs(double(bytes))) break;
+  }
+  return t;
+}
+
 bool Encoder::Join(std::vector<uint8_t>& out, const Runner& run) {
   const size_t slices = m_sliceX.size() * size_t(m_mbRows);
   if (slices > 0xFFFF) return false;
-  m_guess = SearchStep(run);
+  m_guess = m_coded ? QuickStep(run) : SearchStep(run);
   m_coded = true;
   size_t total = kFrameHeaderBytes + size_t(m_fields) * 8;
   for (const Row& r : m_rows)

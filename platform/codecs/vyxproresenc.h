@@ -1,7 +1,9 @@
 // A ProRes 422 and 4444 encoder for the compression session. The frame
 // spends the profile's bits per macroblock over the whole picture: one
-// quantiser for every slice, the finest whose frame fits, then the next finer
-// one for the slices it helps most while the frame's spare bits pay for it.
+// quantiser for every slice, the finest whose frame fits, then a finer one
+// for the slices it helps most while the frame's spare bits pay for it. After
+// the first frame the quantiser is foretold from the last frame's slices, so
+// that most slices are coded once or twice.
 // Macroblock rows are transformed independently (several threads may take
 // disjoint rows at once), then the frame is planned and joined; the frame
 // does not depend on how rows were shared.
@@ -67,6 +69,14 @@ private:
   struct Slice {
     std::vector<Trial> trials;  // this frame's, in the order coded
     int chosen = 0;
+    bool picked = false;  // to be coded by CodePicked
+    // How its bytes grew and its error fell with the log of the quantiser
+    // scale the last time it was coded at two neighbouring steps (powers;
+    // sizePower < 0: never).
+    float sizePower = -1, errorPower = 0;
+    // The step and bytes of the last frame's first trial.
+    uint8_t lastStep = 0;
+    uint16_t lastSize = 0;
   };
   // Bytes that grow without being cleared first.
   struct Bytes {
@@ -95,9 +105,19 @@ private:
   int CodeSlice(Row& row, size_t k, int step, bool write, Scratch& s) const;
   void CodeFrame(int step, bool write, const Runner& run);
   void WriteChosen(const Runner& run);
+  void CodePicked(int step, const Runner& run);
   long long FrameSize(int step) const;
   int SearchStep(const Runner& run);
+  int QuickStep(const Runner& run);
+  void Finish();
   void Refine(int step);
+  void Refine(int finer, const std::vector<Slice*>& among, long long spare);
+  bool SplitForetold(int known, int other, const Runner& run);
+  int Beside(int known, long long bytes) const;
+  std::vector<Slice*> All();
+  double ForetoldSize(int step, int known) const;
+  double BetweenSize(int step, int finer, int coarser) const;
+  void Learn();
   const Trial& Chosen(const Slice& slice) const { return slice.trials[size_t(slice.chosen)]; }
   static int Find(const Slice& slice, int step);
 
@@ -110,6 +130,7 @@ private:
   bool m_coded = false;  // whether a frame was coded
   size_t m_movedSlices = 0;  // the last frame's slices that did not end at its first step
   double m_power = 1;  // how the last frame's size fell with the log of its quantiser scale
+  double m_sizePower = 1, m_errorPower = 2;  // the slices' powers on average, for those never measured
   std::vector<int> m_sliceX, m_sliceMbs;  // each slice of a row: first macroblock, macroblocks
   size_t m_coefsPerMb;
   uint8_t m_lumaMatrix[64], m_chromaMatrix[64];
@@ -134,6 +155,12 @@ void ForwardDctColumnsAvx2(const uint16_t* const* lines, int x, int16_t* out);
 // (coefs[i * stride + b] is coefficient i in scan order of block b), with each
 // raster position's scan index from order.
 void StoreEightColumnsAvx2(const int16_t (*blocks)[64], int16_t* coefs, int stride, const uint8_t* order);
+// Two blocks at once with AVX-512 (only where the processor runs it): as
+// ForwardDctAvx2 of inA and of inB, and as ForwardDctColumnsAvx2 of the
+// block at xA of linesA and of the one at xB of linesB.
+void ForwardDctPairAvx512(const int16_t* inA, const int16_t* inB, int16_t* outA, int16_t* outB);
+void ForwardDctColumnsPairAvx512(const uint16_t* const* linesA, int xA, const uint16_t* const* linesB, int xB,
+                                 int16_t* outA, int16_t* outB);
 const uint8_t* ProgressiveOrder();
 const uint8_t* InterlacedOrder();
 

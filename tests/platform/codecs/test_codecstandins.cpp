@@ -1044,6 +1044,58 @@ TEST(ProResEncoder, EveryVectorPathCodesASequenceAsThePlainOne) {
       }
 }
 
+// Over a sequence of moving pictures with cuts between them, a frame that
+// follows others (its quantiser foretold from them) is as close to its
+// picture as the same frame coded alone, never over the rate and read by
+// FFmpeg's decoder with every check on; and the frames are the same byte for
+// byte whether the rows are coded and joined on several threads or on one.
+TEST(ProResEncoder, FollowingFramesKeepToTheRateAndTheirThreadsDoNotMatter) {
+  const int width = 1000, height = 150;
+  // Picture kind and frame: moves of a picture, cuts to others and back.
+  const std::pair<int, int> sequence[] = {{0, 0}, {0, 1}, {0, 2}, {2, 0}, {2, 1}, {2, 2},
+                                          {0, 3}, {1, 0}, {1, 1}, {3, 0}, {2, 3}, {2, 4}};
+  for (int profile : {1, 3, 4})
+    for (int fields : {1, 2}) {
+      SCOPED_TRACE("profile " + std::to_string(profile) + " fields " + std::to_string(fields));
+      const AVPixelFormat format = profile == 4 ? AV_PIX_FMT_YUV444P10LE : AV_PIX_FMT_YUV422P10LE;
+      vyxprores::Encoder alone(profile, width, height, fields, true), threaded(profile, width, height, fields, true);
+      // prores_ks's rate for the picture.
+      int64_t bitsPerMb = 0;
+      AVFrame* probe = FormulaPicture(0, format, width, height, 0);
+      ASSERT_FALSE(FfmpegProRes("prores_ks", probe, profile, fields, true, &bitsPerMb).empty());
+      av_frame_free(&probe);
+      ASSERT_GT(bitsPerMb, 0);
+      const int mbs = (width + 15) / 16 * (fields == 2 ? 2 * ((height + 31) / 32) : (height + 15) / 16);
+      const double rate = double(bitsPerMb) * mbs / 8;
+      for (const auto& [picture, n] : sequence) {
+        SCOPED_TRACE("picture " + std::to_string(picture) + " frame " + std::to_string(n));
+        AVFrame* source = FormulaPicture(picture, format, width, height, n);
+        vyxprores::Band band;
+        for (int p = 0; p < 3; ++p) {
+          band.plane[p] = reinterpret_cast<const uint16_t*>(source->data[p]);
+          band.stride[p] = source->linesize[p] / 2;
+        }
+        band.rows = height;
+        alone.CodeRows(band, 0, alone.MbRows());
+        std::vector<uint8_t> one, several;
+        ASSERT_TRUE(alone.Join(one));
+        RunOnThreads(threaded.MbRows(), [&](int r) { threaded.CodeRows(band, r, r + 1); });
+        ASSERT_TRUE(threaded.Join(several, RunOnThreads));
+        EXPECT_TRUE(one == several) << one.size() << " and " << several.size() << " bytes";
+        EXPECT_LE(double(one.size()), rate);
+        const std::vector<uint8_t> first = OurProRes(source, profile, fields, true);
+        AVFrame* decoded = FfmpegDecode(one);
+        AVFrame* firstDecoded = FfmpegDecode(first);
+        ASSERT_NE(decoded, nullptr) << "FFmpeg's decoder refused the frame";
+        ASSERT_NE(firstDecoded, nullptr);
+        EXPECT_GE(Psnr(source, decoded), Psnr(source, firstDecoded) - 0.05);
+        av_frame_free(&decoded);
+        av_frame_free(&firstDecoded);
+        av_frame_free(&source);
+      }
+    }
+}
+
 // The quantiser of each slice of a frame, read from its picture headers.
 std::vector<int> SliceQuantisers(const std::vector<uint8_t>& frame) {
   std::vector<int> quants;
@@ -1154,6 +1206,7 @@ TEST(ProResEncoder, ForwardTransform) {
     blocks.push_back(b);
   }
   const double pi = std::acos(-1.0);
+  const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
   for (size_t k = 0; k < blocks.size(); ++k) {
     SCOPED_TRACE("block " + std::to_string(k));
     int16_t plain[64], vector[64];
@@ -1170,6 +1223,14 @@ TEST(ProResEncoder, ForwardTransform) {
     if (vyxkernels::CpuRuns(vyxkernels::Path::AVX2)) {
       vyxprores::ForwardDctAvx2(blocks[k].data(), vector);
       ASSERT_EQ(std::memcmp(plain, vector, sizeof plain), 0);
+    }
+    // Two at once, this block beside the one before it.
+    if (avx512 && k > 0) {
+      int16_t before[64], pair[2][64];
+      vyxprores::ForwardDctPlain(blocks[k - 1].data(), before);
+      vyxprores::ForwardDctPairAvx512(blocks[k - 1].data(), blocks[k].data(), pair[0], pair[1]);
+      ASSERT_EQ(std::memcmp(before, pair[0], sizeof before), 0);
+      ASSERT_EQ(std::memcmp(plain, pair[1], sizeof plain), 0);
     }
   }
 }
