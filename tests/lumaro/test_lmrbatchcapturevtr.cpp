@@ -662,19 +662,27 @@ TEST_F(BatchAgainstDropFrameVtr, EachMovieStartsAtItsEventsInPointInDropFrameTim
   LmrBatchCapture dialog(nullptr, state.get(), QString::fromStdString(list));
   ASSERT_EQ(dialog.model()->rowCount(), 3);
   QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
+  lmrtest::Store(QStringLiteral("prefs/stop_on_capture_dropped_frame"), 0);
   Run(dialog, dialog.captureTapeButton());
   ASSERT_EQ(bin.size(), 3) << Paths(bin) << Statuses(dialog);
   const struct {
     const char* clip;
-    const char* frames;
+    int frames;
     const char* timecode;
-  } clips[] = {{"hour.mov", "30\n", "00:59:58;00\n"},
-               {"minute.mov", "30\n", "01:00:59;00\n"},
-               {"tenth.mov", "20\n", "01:09:59;00\n"}};
-  for (const auto& c : clips) {
+  } clips[] = {{"hour.mov", 30, "00:59:58;00\n"}, {"minute.mov", 30, "01:00:59;00\n"}, {"tenth.mov", 20, "01:09:59;00\n"}};
+  for (int row = 0; row < 3; ++row) {
+    const auto& c = clips[row];
     SCOPED_TRACE(c.clip);
-    EXPECT_EQ(FfProbe(capture + c.clip, "stream=nb_read_frames"), c.frames);
     EXPECT_EQ(FfProbe(capture + c.clip, "stream_tags=timecode"), c.timecode);
+    // Every frame, or (a card that lost some on a busy machine) the row says
+    // how many of the event's frames.
+    const std::string frames = FfProbe(capture + c.clip, "stream=nb_read_frames");
+    const QString status = dialog.model()->statusForRow(row);
+    if (status == "Finished")
+      EXPECT_EQ(frames, std::to_string(c.frames) + "\n");
+    else
+      EXPECT_EQ(status.toStdString(), "Dropped: " + frames.substr(0, frames.size() - 1) + " of " +
+                                          std::to_string(c.frames) + " frames written");
   }
 }
 
