@@ -564,8 +564,10 @@ void DeviceMap::FollowDeviceList(bool recheck) {
     // answers on its old connection.
     for (uint16_t i = 0; !changed && i < kMaxNumDevices; ++i)
         changed = mConnections[i] != 0 && !ConnectionIsStillOkay(i);
-    if (changed)
+    if (changed) {
+        ++mListDrops;
         Reset();
+    }
 }
 
 io_connect_t DeviceMap::GetConnection(uint16_t index) {
@@ -603,46 +605,59 @@ io_connect_t DeviceMap::Lookup(uint16_t index, uint32_t uses, Lease::Held** held
         }
         return mConnections[index];
     };
-    {
+    // A device that came or went while the index was opening may have moved
+    // it, and the drop that followed the change found nothing to drop: that
+    // open is made again.
+    for (int attempt = 0;; ++attempt) {
+        uint64_t listDrops;
+        {
+            PThreadLocker locker(&mLock);
+            if (mConnections[index] != 0)
+                return CountUses(index, uses, mHeld[index].load()) ? handOut() : 0;
+            if (mShuttingDown) {
+                char body[80];
+                std::snprintf(body, sizeof body, "Device %u Open denied because DeviceMap being destroyed", index);
+                ZKR4WriteDriverDebugLine("GetConnection", body);
+                return 0;
+            }
+            WatchDeviceList();
+            listDrops = mListDrops;
+        }
+
+        // Opening runs without the lock: the bus-quiet wait can take seconds and
+        // must not hold up requests on devices that are already connected.
+        uint64_t device = 0;
+        io_connect_t fresh = OpenConnection(index, &device);
+        if (fresh == 0)
+            return 0;
+
         PThreadLocker locker(&mLock);
-        if (mConnections[index] != 0)
-            return CountUses(index, uses, mHeld[index].load()) ? handOut() : 0;
         if (mShuttingDown) {
-            char body[80];
-            std::snprintf(body, sizeof body, "Device %u Open denied because DeviceMap being destroyed", index);
-            ZKR4WriteDriverDebugLine("GetConnection", body);
+            IOServiceClose(fresh);
             return 0;
         }
-        WatchDeviceList();
+        if (mListDrops != listDrops && mConnections[index] == 0) {
+            IOServiceClose(fresh);
+            if (attempt == 8)
+                return 0;
+            continue;
+        }
+        uint32_t counted = uses;
+        if (mConnections[index] != 0) {
+            // Another thread connected the index meanwhile; use its connection.
+            IOServiceClose(fresh);
+        } else {
+            counted -= counted != 0;  // opening was the first use
+            mConnections[index] = fresh;
+            mHeld[index].store(NewHeld(fresh, device), std::memory_order_release);
+            char body[80];
+            std::snprintf(body, sizeof body, "Device %u opened, con=0x%08" PRIx32, index, fresh);
+            ZKR4WriteDriverDebugLine("GetConnection", body);
+        }
+        if (counted != 0 && !CountUses(index, counted, mHeld[index].load()))
+            return 0;
+        return handOut();
     }
-
-    // Opening runs without the lock: the bus-quiet wait can take seconds and
-    // must not hold up requests on devices that are already connected.
-    uint64_t device = 0;
-    io_connect_t fresh = OpenConnection(index, &device);
-    if (fresh == 0)
-        return 0;
-
-    PThreadLocker locker(&mLock);
-    if (mShuttingDown) {
-        IOServiceClose(fresh);
-        return 0;
-    }
-    uint32_t counted = uses;
-    if (mConnections[index] != 0) {
-        // Another thread connected the index meanwhile; use its connection.
-        IOServiceClose(fresh);
-    } else {
-        counted -= counted != 0;  // opening was the first use
-        mConnections[index] = fresh;
-        mHeld[index].store(NewHeld(fresh, device), std::memory_order_release);
-        char body[80];
-        std::snprintf(body, sizeof body, "Device %u opened, con=0x%08" PRIx32, index, fresh);
-        ZKR4WriteDriverDebugLine("GetConnection", body);
-    }
-    if (counted != 0 && !CountUses(index, counted, mHeld[index].load()))
-        return 0;
-    return handOut();
 }
 
 io_connect_t DeviceMap::OpenConnection(uint16_t index, uint64_t* device) {

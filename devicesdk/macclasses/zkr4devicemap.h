@@ -285,6 +285,7 @@ private:
     // for reuse, never freed while the map lives.
     std::atomic<Lease::Held*> mHeld[kMaxNumDevices];
     std::vector<Lease::Held*> mSpareHeld;
+    uint64_t mListDrops = 0;  // drops for a change of the device list, under the lock
     PMutex mLock;
     mach_port_t mMasterPort;
     bool mHaveMasterPort;

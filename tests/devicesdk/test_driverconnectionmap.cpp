@@ -199,7 +199,9 @@ TEST_F(ConnectionMap, ReadsOnManyThreadsRaceUnplugsWithoutReachingARemovedDevice
         std::atomic<uint64_t> reached{0};  // reads that reached its device
     };
     std::vector<Reader> readers(kReaders);
-    std::atomic<bool> gone[4] = {{false}, {false}, {false}, {false}};
+    // Odd while a device is unplugged: from the unplug's return to just
+    // before it is plugged again.
+    std::atomic<uint64_t> unplugs[4] = {{0}, {0}, {0}, {0}};
     std::atomic<int> strays{0}, afterUnplug{0};
     std::atomic<bool> stop{false};
     for (size_t r = 0; r < kReaders; ++r) {
@@ -208,18 +210,27 @@ TEST_F(ConnectionMap, ReadsOnManyThreadsRaceUnplugsWithoutReachingARemovedDevice
         ASSERT_EQ(uint32_t(readers[r].device.DeviceID()), devices[readers[r].deviceIndex].deviceID);
     }
     std::vector<std::thread> threads;
+    struct Joiner {
+        std::atomic<bool>& stop;
+        std::vector<std::thread>& threads;
+        ~Joiner() {
+            stop = true;
+            for (std::thread& t : threads)
+                t.join();
+        }
+    } joiner{stop, threads};
     for (size_t r = 0; r < kReaders; ++r)
         threads.emplace_back([&, r] {
             Reader& me = readers[r];
             const uint32_t id = devices[me.deviceIndex].deviceID;
             while (!stop.load()) {
-                const bool wasGone = gone[me.deviceIndex].load();
+                const uint64_t before = unplugs[me.deviceIndex].load();
                 uint32_t value = 0;
                 if (me.device.ReadRegister(50, &value)) {
                     if (value != id)
                         ++strays;
-                    else if (wasGone)
-                        ++afterUnplug;
+                    else if (before % 2 == 1 && unplugs[me.deviceIndex].load() == before)
+                        ++afterUnplug;  // made wholly while its device was out
                     else
                         ++me.reached;
                 }
@@ -246,12 +257,12 @@ TEST_F(ConnectionMap, ReadsOnManyThreadsRaceUnplugsWithoutReachingARemovedDevice
         std::vector<uint64_t> before = counts(false);
         ASSERT_TRUE(allRead(20, before));
         ASSERT_TRUE(vyxsim::SetDevicePlugged(devices[victim].serial, false));
-        gone[victim] = true;
+        ++unplugs[victim];
         before = counts(false);
         ASSERT_TRUE(allRead(50, before));
         if (cycle % 2)
             gDeviceMap.Reset();
-        gone[victim] = false;
+        ++unplugs[victim];
         ASSERT_TRUE(vyxsim::SetDevicePlugged(devices[victim].serial, true));
         // Every reader reaches its own device again, at its own index.
         const std::vector<uint64_t> reached = counts(true);
@@ -260,11 +271,17 @@ TEST_F(ConnectionMap, ReadsOnManyThreadsRaceUnplugsWithoutReachingARemovedDevice
                 if (readers[r].reached.load() <= reached[r])
                     return false;
             return true;
-        }));
+        })) << [&] {
+            std::string text = "reads/reached:";
+            for (Reader& reader : readers)
+                text += " " + std::to_string(reader.reads.load()) + "/" + std::to_string(reader.reached.load());
+            return text;
+        }();
     }
     stop = true;
     for (std::thread& t : threads)
         t.join();
+    threads.clear();
     EXPECT_EQ(strays.load(), 0);
     EXPECT_EQ(afterUnplug.load(), 0);
 }
