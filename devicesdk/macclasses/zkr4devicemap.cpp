@@ -95,7 +95,7 @@ DeviceMap::ThreadSlot* MySlot() {
 
 }  // namespace
 
-thread_local DeviceMap::ThreadSlot* tDeviceMapSlot = nullptr;
+__thread DeviceMap::ThreadSlot* tDeviceMapSlot = nullptr;
 
 // ---------------------------------------------------------------------------
 // Log line

@@ -298,8 +298,9 @@ private:
     std::atomic<bool> mShuttingDown;
 };
 
-// This thread's slot, once it took a loan.
-extern thread_local DeviceMap::ThreadSlot* tDeviceMapSlot __attribute__((tls_model("initial-exec")));
+// This thread's slot, once it took a loan (plain thread-local storage: no
+// initialisation check on the way to it).
+extern __thread DeviceMap::ThreadSlot* tDeviceMapSlot __attribute__((tls_model("initial-exec")));
 
 DeviceMap::Lease::Held* DeviceMap::HoldForCall(uint16_t index, uint32_t uses, uint64_t device) {
     ThreadSlot* const me = tDeviceMapSlot;
