@@ -84,6 +84,18 @@ bool binItemFromElement(const QVariant& element, QList<QVariant>& values, QVaria
   return true;
 }
 
+void binItemMarkFrames(const QVariant& element, qint64 frames[2]) {
+  frames[0] = frames[1] = -1;
+  if (element.typeId() != QMetaType::QVariantMap) return;
+  const QVariantList stored = element.toMap().value(QStringLiteral("mark_frames")).toList();
+  if (stored.size() != 2) return;
+  for (int i = 0; i < 2; ++i) {
+    bool ok = false;
+    const qint64 frame = stored.at(i).toLongLong(&ok);
+    if (ok && frame >= 0 && frame <= 0xFFFFFFFFLL) frames[i] = frame;
+  }
+}
+
 QVariantList binItemsBelow(LmrBrowserItem* parent) {
   QVariantList list;
   if (parent == nullptr) return list;
@@ -92,6 +104,8 @@ QVariantList binItemsBelow(LmrBrowserItem* parent) {
     QVariantList values;
     for (int v = 0; v < kBinStoredValueCount; ++v) values << child->data(v);
     QVariantMap map{{QStringLiteral("column_data"), values}};
+    if (child->markFrame(0) >= 0 || child->markFrame(1) >= 0)
+      map.insert(QStringLiteral("mark_frames"), QVariantList{child->markFrame(0), child->markFrame(1)});
     if (child->childCount() > 0) map.insert(QStringLiteral("child_list"), binItemsBelow(child));
     list << map;
   }

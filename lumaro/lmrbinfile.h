@@ -33,6 +33,9 @@ bool parseBinFileText(const QByteArray& text, QVariantList& items, QString* erro
 // for what is no item (not an object, no values). Short value lists are
 // filled with nulls.
 bool binItemFromElement(const QVariant& element, QList<QVariant>& values, QVariantList& children);
+// The exact mark frames an item object holds ("mark_frames": [in, out]), -1
+// for each it does not; bins without them read as before.
+void binItemMarkFrames(const QVariant& element, qint64 frames[2]);
 // The item objects of the children of an item, as the file stores them.
 QVariantList binItemsBelow(LmrBrowserItem* parent);
 }  // namespace LMR

@@ -22,6 +22,13 @@ public:
   LmrBrowserItem* parent();
   void removeChildAt(int row);
 
+  // The frames Mark In (0) and Mark Out (1) were set to, -1 when unknown:
+  // above 30 fps the mark texts count frame pairs and cannot name an odd one.
+  qint64 markFrame(int which) const { return which == 0 || which == 1 ? m_markFrames[which] : -1; }
+  void setMarkFrame(int which, qint64 frame) {
+    if (which == 0 || which == 1) m_markFrames[which] = frame < 0 ? -1 : frame;
+  }
+
   // Value positions: 0 the path, column c of the bin at c + 1.
   static int valueForColumn(int column) { return column + 1; }
 
@@ -38,6 +45,7 @@ private:
   // only appended or taken out, so it never lies below the present row.
   mutable int m_rowHint = 0;
   bool m_isDetached = false;
+  qint64 m_markFrames[2] = {-1, -1};
   // Items taken out of the tree stay readable until their former parent goes.
   QList<LmrBrowserItem*> m_detached;
 };

@@ -302,6 +302,10 @@ QList<LmrBrowserItem*> LmrBrowserModel::buildItemsWithData(LmrBrowserItem* paren
     QVariantList children;
     if (!LMR::binItemFromElement(element, values, children)) continue;
     auto* item = new LmrBrowserItem(values, parent);
+    qint64 marks[2];
+    LMR::binItemMarkFrames(element, marks);
+    item->setMarkFrame(0, marks[0]);
+    item->setMarkFrame(1, marks[1]);
     indexItem(item);
     built << item;
     for (LmrBrowserItem* child : buildItemsWithData(item, children, probes)) item->appendChild(child);

@@ -166,8 +166,13 @@ void LmrBrowserView::removeAll() {
 }
 
 void LmrBrowserView::refreshInfoAtPath(QString itemId, QString path, bool selectRow, QString marshalledString) {
+  LmrBrowserItem* const before = selectedItem();
   refreshIntoFromCache(itemId, path, marshalledString);
   if (selectRow) selectRowMatchingPath(path);
+  // An item selected before its probe ended (a clip just recorded is) shows
+  // what the probe found, its thumbnail included.
+  LmrBrowserItem* const item = itemWithItemId(itemId);
+  if (item != nullptr && item == before && item == selectedItem()) emit selectedItemChanged(item);
 }
 
 void LmrBrowserView::refreshIntoFromCache(QString itemId, QString path, QString marshalledString) {

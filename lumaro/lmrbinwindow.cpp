@@ -628,6 +628,14 @@ void LmrBrowser::editTimecodesForPath(QString path, long long& mediaIn, long lon
   auto frame = [&](int column) { return (long long)uint32_t(LMR::frameForTimecode(columnText(item, column), rate)); };
   markIn = frame(LMR::BrowserColumnMarkIn);
   markOut = frame(LMR::BrowserColumnMarkOut);
+  // Where the viewer counts in the clip's own frames, a mark set on an odd
+  // frame of a frame pair is given back as set.
+  if (timeBase == LMR::timebaseForRate(rateOf(item))) {
+    const long long exactIn = exactMarkFrame(item, LMR::BrowserColumnMarkIn);
+    const long long exactOut = exactMarkFrame(item, LMR::BrowserColumnMarkOut);
+    if (exactIn >= 0) markIn = exactIn;
+    if (exactOut >= 0) markOut = exactOut;
+  }
   mediaIn = frame(LMR::BrowserColumnMediaIn);
   mediaOut = frame(LMR::BrowserColumnMediaOut);
   dropFrame = columnText(item, LMR::BrowserColumnMediaOut).contains(QLatin1Char(';'));
@@ -647,9 +655,27 @@ void LmrBrowser::loadEditInfo(LmrEditInfo& info) {
                      markIn, markOut, dropFrame, timeBase);
 }
 
+namespace {
+int markIndex(int column) {
+  return column == LMR::BrowserColumnMarkIn ? 0 : column == LMR::BrowserColumnMarkOut ? 1 : -1;
+}
+}  // namespace
+
+long long LmrBrowser::exactMarkFrame(LmrBrowserItem* item, int column) const {
+  const int which = markIndex(column);
+  if (item == nullptr || which < 0 || item->markFrame(which) < 0) return -1;
+  const QString text = columnText(item, column);
+  char buffer[64] = {};
+  VyxTimeCode(uint32_t(item->markFrame(which)))
+      .QueryString(buffer, LMR::timebaseForRate(rateOf(item)), text.contains(QLatin1Char(';')));
+  return text == QString::fromLatin1(buffer) ? item->markFrame(which) : -1;
+}
+
 unsigned int LmrBrowser::tcFrameForPath(QString path, LMR::BrowserColumns column) {
   LmrBrowserItem* item = m_parts->view->itemMatchingPath(path);
   if (item == nullptr) return 0;
+  const long long exact = exactMarkFrame(item, column);
+  if (exact >= 0) return unsigned(exact);
   return unsigned(LMR::frameForTimecode(columnText(item, column), rateOf(item)));
 }
 
@@ -661,6 +687,7 @@ bool LmrBrowser::setTcFrameForPath(QString path, unsigned int frame, LMR::Browse
   char buffer[64] = {};
   VyxTimeCode(frame).QueryString(buffer, timeBase, drop);
   item->setData(column + 1, QString::fromLatin1(buffer));
+  item->setMarkFrame(markIndex(column), frame);
   return true;
 }
 

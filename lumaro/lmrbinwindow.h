@@ -149,6 +149,9 @@ public:
   void editTimecodesForPath(QString path, long long& mediaIn, long long& mediaOut, long long& markIn, long long& markOut,
                             bool& dropFrame, VyxTimeBase& timeBase);
   unsigned int tcFrameForPath(QString path, LMR::BrowserColumns column);
+  // The frame a Mark In or Mark Out column was set to, while its text is
+  // still that frame's; -1 otherwise.
+  long long exactMarkFrame(LmrBrowserItem* item, int column) const;
   bool setTcFrameForPath(QString path, unsigned int frame, LMR::BrowserColumns column);
   bool setInPointForPath(QString path, unsigned int frame);
   bool setOutPointForPath(QString path, unsigned int frame);

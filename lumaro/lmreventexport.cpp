@@ -185,6 +185,8 @@ void LmrBrowser::createFcpxEvent() {
       auto mark = [&](int column, bool out) -> long long {
         const QString text = columnText(item, column);
         if (text.isEmpty()) return out ? movie.first + movie.count - 1 : movie.first;
+        const long long exact = exactMarkFrame(item, column);
+        if (exact >= 0) return exact;
         const long long code = (long long)frameOf(text, codeBase, dropFrame);
         return pairs ? code * 2 + (out ? 1 : 0) : code;
       };

@@ -109,10 +109,13 @@ const Table kScalar = {"scalar", PackV210Scalar, UnpackV210Scalar, Yuv16ToRgb8Sc
 bool CpuRuns(Path path) {
     static const bool sse41 = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1");
     static const bool avx2 = sse41 && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    static const bool avx512 = avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                               __builtin_cpu_supports("avx512vbmi");
     switch (path) {
     case Path::Scalar: return true;
     case Path::SSE41: return sse41;
     case Path::AVX2: return avx2;
+    case Path::AVX512: return avx512;
     }
     return false;
 }
@@ -121,7 +124,7 @@ namespace {
 
 std::atomic<const Table*>& Slot() {
     static std::atomic<const Table*> slot{[] {
-        for (Path p : {Path::AVX2, Path::SSE41})
+        for (Path p : {Path::AVX512, Path::AVX2, Path::SSE41})
             if (const Table* t = TableFor(p)) return t;
         return &detail::kScalar;
     }()};
@@ -135,6 +138,15 @@ const Table* TableFor(Path path) {
     switch (path) {
     case Path::SSE41: return &detail::kSSE41;
     case Path::AVX2: return &detail::kAVX2;
+    case Path::AVX512: {
+        static const Table avx512 = {"avx512",
+                                     detail::PackV210Avx512,
+                                     detail::UnpackV210Avx512,
+                                     detail::kAVX2.yuv16ToRgb8,
+                                     detail::kAVX2.yuv8ToRgb8,
+                                     detail::kAVX2.rgb8ToYuv10};
+        return &avx512;
+    }
     default: return &detail::kScalar;
     }
 }
@@ -149,7 +161,10 @@ bool UsePath(Path path) {
 
 bool Allows(Path path) {
     const Table* active = Slot().load(std::memory_order_relaxed);
-    const Path inUse = active == &detail::kAVX2 ? Path::AVX2 : active == &detail::kSSE41 ? Path::SSE41 : Path::Scalar;
+    const Path inUse = active == &detail::kScalar ? Path::Scalar
+                       : active == &detail::kSSE41 ? Path::SSE41
+                       : active == &detail::kAVX2  ? Path::AVX2
+                                                   : Path::AVX512;
     return int(path) <= int(inUse) && CpuRuns(path);
 }
 

@@ -1,7 +1,8 @@
 // Line kernels behind the base library's and the SDK's line utilities: v210
 // packing, 4:2:2 to 8-bit RGB and 8-bit RGB to 10-bit 4:2:2. Each exists as
-// plain C++ (the reference) and as SSE4.1 and AVX2 code; the fastest the CPU
-// runs is chosen once, on first use, and every path gives the same bits.
+// plain C++ (the reference) and as SSE4.1 and AVX2 code, the v210 pair also
+// as AVX-512 code; the fastest the CPU runs is chosen once, on first use, and
+// every path gives the same bits.
 // Kernels read and write exactly the line they are given and allocate nothing.
 #pragma once
 
@@ -52,7 +53,8 @@ struct Table {
     Rgb8ToYuv10Fn rgb8ToYuv10;
 };
 
-enum class Path { Scalar, SSE41, AVX2 };
+// AVX512 is AVX2's table with the v210 kernels of AVX-512 F, BW and VBMI.
+enum class Path { Scalar, SSE41, AVX2, AVX512 };
 
 // The table of a path; null when this CPU cannot run it.
 const Table* TableFor(Path path);
@@ -60,7 +62,7 @@ const Table* TableFor(Path path);
 const Table& Active();
 // Makes a path the one in use (tests); false, and no change, when the CPU cannot run it.
 bool UsePath(Path path);
-// Whether the processor runs a path (AVX2 with FMA).
+// Whether the processor runs a path (AVX2 with FMA, AVX512 with AVX2's too).
 bool CpuRuns(Path path);
 // Whether vector code of a path, here or in any other module, may run: the
 // processor runs it and the path in use is at least as wide, so that
@@ -85,6 +87,9 @@ void Yuv16ToRgb8Scalar(const uint16_t* s, uint32_t count, uint32_t avail, int32_
 void Yuv8ToRgb8Scalar(const uint8_t* s, uint32_t count, uint32_t avail, int32_t prevCr, uint8_t* out,
                       const RgbParams& p);
 void Rgb8ToYuv10Scalar(const uint8_t* bgra, uint16_t* samples, uint32_t count, bool hd);
+// Whole lines, tails included.
+void PackV210Avx512(const uint16_t* samples, uint32_t* words, uint32_t width);
+void UnpackV210Avx512(const uint32_t* words, uint16_t* samples, uint32_t width);
 extern const Table kScalar;
 extern const Table kSSE41;
 extern const Table kAVX2;

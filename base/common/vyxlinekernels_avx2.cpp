@@ -11,22 +11,30 @@ inline __m256i Two(const void* lo, const void* hi) {
                                    _mm_loadu_si128(static_cast<const __m128i*>(hi)), 1);
 }
 
-// Eight words from 24 samples: each 128-bit half packs twelve.
+// Eight words from 24 samples, as four pairs. With R[i] the dword of samples
+// 2i and 2i + 1 and D[i] = R[i].lo + 1024 R[i].hi, pair m is
+//   word 2m     = D[3m]           | R[3m + 1].lo << 20
+//   word 2m + 1 = D[3m + 2] << 10 | R[3m + 1].hi
+// Two plain loads hold R[0-7] and R[4-11]; a blend of the two and one dword
+// permute gather [R[3m], R[3m + 2]], another blend and permute
+// [R[3m + 1], R[3m + 1]]: two shuffles for eight words.
 struct PackConsts {
-    __m256i mask, abLo, abHi, cLo, cHi, ab;
+    __m256i mask, join, outer, middle, shift, up, down;
     PackConsts()
-        : mask(_mm256_set1_epi16(0x3FF)), abLo(Dup(Bytes(0, 1, 2, 3, 6, 7, 8, 9, 12, 13, 14, 15, Z, Z, Z, Z))),
-          abHi(Dup(Bytes(Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, 10, 11, 12, 13))),
-          cLo(Dup(Bytes(4, 5, Z, Z, 10, 11, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z))),
-          cHi(Dup(Bytes(Z, Z, Z, Z, Z, Z, Z, Z, 8, 9, Z, Z, 14, 15, Z, Z))), ab(_mm256_set1_epi32(0x04000001)) {}
+        : mask(_mm256_set1_epi16(0x3FF)), join(_mm256_set1_epi32(0x04000001)),
+          outer(_mm256_setr_epi32(0, 2, 3, 1, 6, 4, 5, 7)), middle(_mm256_setr_epi32(1, 1, 4, 4, 7, 7, 6, 6)),
+          shift(_mm256_setr_epi32(0, 10, 0, 10, 0, 10, 0, 10)), up(_mm256_setr_epi32(20, 0, 20, 0, 20, 0, 20, 0)),
+          down(_mm256_setr_epi32(0, 16, 0, 16, 0, 16, 0, 16)) {}
 };
 
 inline __m256i PackWords8(const uint16_t* s, const PackConsts& k) {
-    const __m256i lo = _mm256_and_si256(Two(s, s + 12), k.mask);
-    const __m256i hi = _mm256_and_si256(Two(s + 4, s + 16), k.mask);
-    const __m256i ab = _mm256_or_si256(_mm256_shuffle_epi8(lo, k.abLo), _mm256_shuffle_epi8(hi, k.abHi));
-    const __m256i c = _mm256_or_si256(_mm256_shuffle_epi8(lo, k.cLo), _mm256_shuffle_epi8(hi, k.cHi));
-    return _mm256_or_si256(_mm256_madd_epi16(ab, k.ab), _mm256_slli_epi32(c, 20));
+    const __m256i a = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)), k.mask);
+    const __m256i b = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 8)), k.mask);
+    // a's R[0] R[2] R[3] R[6] with b's R[5] R[8] R[9] R[11]; a's R[1] R[4] R[7] with b's R[10].
+    const __m256i outer = _mm256_permutevar8x32_epi32(_mm256_blend_epi32(a, b, 0xB2), k.outer);
+    const __m256i middle = _mm256_permutevar8x32_epi32(_mm256_blend_epi32(a, b, 0x40), k.middle);
+    const __m256i d = _mm256_sllv_epi32(_mm256_madd_epi16(outer, k.join), k.shift);
+    return _mm256_or_si256(d, _mm256_srlv_epi32(_mm256_sllv_epi32(middle, k.up), k.down));
 }
 
 void Pack(const uint16_t* samples, uint32_t* words, uint32_t width) {

@@ -16,6 +16,10 @@ void Build(LmrBrowserItem* parent, const QVariantList& list) {
     if (!LMR::binItemFromElement(element, values, children)) continue;
     if (values.size() < LMR::kBinItemValueCount) std::abort();
     auto* item = new LmrBrowserItem(values, parent);
+    qint64 marks[2];
+    LMR::binItemMarkFrames(element, marks);
+    item->setMarkFrame(0, marks[0]);
+    item->setMarkFrame(1, marks[1]);
     parent->appendChild(item);
     Build(item, children);
   }

@@ -20,7 +20,7 @@ import urllib.parse
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from vyxtestshm import check, finish, kill_left, wait_for, work_folder  # noqa: E402
-from lumaroscripted import ScriptedHome  # noqa: E402
+from lumaroscripted import ScriptedHome, journal_frames  # noqa: E402
 
 LUMARO, ZKR4SIM = sys.argv[1:3]
 top = work_folder("lumaro-replug-")
@@ -59,14 +59,14 @@ class Home(ScriptedHome):
         return self.picture() != self.picture()
 
     def take(self, name):
-        """Starts a take; its movie once its journal has been written twice."""
+        """Starts a take; its movie once its journal names a frame."""
         self.get("/capture/set_file_name/" + urllib.parse.quote(name))
         self.get("/capture/start_record")
         found = []
 
         def there():
             found[:] = glob.glob(os.path.join(self.movies, glob.escape(name) + "*.mov.recovery"))
-            return bool(found) and os.path.getsize(found[0]) > 64
+            return bool(found) and journal_frames(found[0]) > 0
         return found[0][:-len(".recovery")] if wait_for(there, 60) else None
 
 

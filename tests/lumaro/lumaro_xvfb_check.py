@@ -148,20 +148,28 @@ def check_movie(path, what, seconds):
     return count
 
 
+def drop_reports(log_name):
+    """How many recordings the run's log says dropped frames."""
+    said = open(os.path.join(ARTIFACTS, log_name), errors="replace").read()
+    return said.count("frames were dropped during the recording.") + said.count("frame was dropped during the recording.")
+
+
+def capture_boxes():
+    return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Capture$"],
+                          env=env, capture_output=True, text=True).stdout.split()
+
+
 def answer_drop_boxes(log_name, answered):
     """Answers the "frames were dropped" box of each recording the run's log
     says dropped frames (a loaded machine drops some; the box would take the
-    test's keys). answered: how many were answered before; the new count."""
-    said = open(os.path.join(ARTIFACTS, log_name), errors="replace").read()
-    told = said.count("frames were dropped during the recording.") + said.count("frame was dropped during the recording.")
+    test's keys). answered: how many were told before; the new count."""
+    told = drop_reports(log_name)
     while answered < told:
-        boxes = wait_for(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Capture$"],
-                                                env=env, capture_output=True, text=True).stdout.split(), 60)
+        boxes = wait_for(capture_boxes, 60)
         for box in boxes or []:
             xdotool("windowfocus", "--sync", box)
             xdotool("key", "Return")
-        gone = wait_for(lambda: not subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Capture$"],
-                                                   env=env, capture_output=True, text=True).stdout.split(), 60)
+        gone = wait_for(lambda: not capture_boxes(), 60)
         check(bool(boxes) and gone, "the dropped-frames box is answered")
         answered += 1
     return answered
@@ -209,10 +217,15 @@ def run():
     started = time.monotonic()
     get("/capture/start_record")
     time.sleep(2)
-    get("/capture/stop_record")
+    stop_answer = get("/capture/stop_record")[2].decode(errors="replace")
     http_seconds = time.monotonic() - started
     check(wait_for(lambda: len(value("/bin/files")) == 1, 60), "the HTTP clip is in the bin")
-    answered = answer_drop_boxes("lumaro-run1.log", 0)
+    # A take a script started opens no box for the frames a loaded machine
+    # dropped: its stop answers with them.
+    answered = drop_reports("lumaro-run1.log")
+    if answered:
+        check("dropped during the recording" in stop_answer and not capture_boxes(),
+              f"the HTTP take's dropped frames are in its stop's answer, with no box: {stop_answer!r}")
     files = value("/bin/files")
     http_clip = files[0] if files else ""
     check(os.path.basename(http_clip).startswith("http take") and os.path.isfile(http_clip),

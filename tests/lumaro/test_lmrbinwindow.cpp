@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 
 #include "bintestsupport.h"
+#include "lmrtestenv.h"
 #include "lmrmediainfo.h"
 #include "vyxmenu.h"
 #include "vyxtimecode.h"
@@ -319,6 +320,28 @@ TEST_F(BinWindow, HighRatesCountAtHalfForTheViewer) {
   EXPECT_EQ(base.GetFrameDuration(), 1001);
   EXPECT_EQ(ki, 60);
   EXPECT_EQ(bin->tcFrameForPath(path, LMR::BrowserColumnMarkIn), 120u);
+}
+
+// A take just recorded is selected as it is logged, before its probe ends:
+// the info panel then shows its picture, not the empty thumbnail.
+TEST_F(BinWindow, ALoggedClipShowsItsPictureOnceProbed) {
+  const QString path = media + QStringLiteral("/take.mov");
+  int status = -1;
+  lmrtest::Run("ffmpeg -v error -y -f lavfi -i color=c=white:s=320x240:r=25:d=0.2 -c:v v210 '" + path.toStdString() +
+                   "' </dev/null",
+               &status);
+  ASSERT_EQ(status, 0);
+  bin->handleLoggedClip(QVariantMap{{QStringLiteral("file_path"), path},
+                                    {QStringLiteral("id"), QStringLiteral("{take-1}")},
+                                    {QStringLiteral("name"), QStringLiteral("take.mov")},
+                                    {QStringLiteral("genre"), QStringLiteral("Video")}});
+  EXPECT_EQ(view->selectedItem(), Item(path));
+  auto middle = [&] {
+    const QImage thumb = bin->thumbnail().toImage();
+    return thumb.isNull() ? 0 : qGray(thumb.pixel(thumb.width() / 2, thumb.height() / 2));
+  };
+  ASSERT_TRUE(WaitFor([&] { return Value(path, LMR::BrowserColumnOnline) == QStringLiteral("Yes"); }, 60000));
+  EXPECT_TRUE(WaitFor([&] { return middle() > 200; }, 60000)) << "the thumbnail's middle stays at grey " << middle();
 }
 
 TEST_F(BinWindow, LoggedClipsAndTheInfoPanel) {

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "bintestsupport.h"
+#include "lmrbinfile.h"
 #include "streamsdataedit.h"
 
 using bintest::Settle;
@@ -254,6 +255,51 @@ TEST_F(EventExport, AMovieLastsItsOwnFramesFromItsFirstTimeCode) {
     EXPECT_EQ(XPath("string(//clip[1]/@duration)"),
               QStringLiteral("%1/%2s").arg(counted * frameDuration).arg(scale).toStdString());
   }
+}
+
+// At 59.94p the mark texts count frame pairs; marks set on odd frames are
+// kept as frames beside them, exported as set, and saved with the bin.
+TEST_F(EventExport, MarksOnOddFramesOfAHighRateClipAreExportedAsSet) {
+  const QString movie = bintest::TempFolder("export") + QStringLiteral("/odd.mov");
+  int status = -1;
+  lmrtest::Run("ffmpeg -v error -y -f lavfi -i testsrc2=size=1280x720:rate=60000/1001 -frames:v 20 -timecode "
+               "01:00:00:00 -c:v v210 " + Quote(movie),
+               &status);
+  ASSERT_EQ(status, 0) << "ffmpeg could not make the movie";
+  const long long first = 3600LL * 60;  // 01:00:00:00 as ffprobe counts 59.94p: 60 frames a second
+  QStringList paths{movie};
+  bin->addItemsWithPaths(&paths);
+  ASSERT_TRUE(bintest::WaitFor([&] {
+    return Item(movie) != nullptr && !Item(movie)->data(LMR::BrowserColumnMediaOut + 1).toString().isEmpty();
+  }));
+  ASSERT_TRUE(bin->setInPointForPath(movie, unsigned(first + 3)));
+  ASSERT_TRUE(bin->setOutPointForPath(movie, unsigned(first + 12)));
+  EXPECT_EQ(bin->tcFrameForPath(movie, LMR::BrowserColumnMarkIn), unsigned(first + 3));
+  auto exported = [&] {
+    Select({movie});
+    prompts.name = QStringLiteral("Odd");
+    bin->createFcpxEvent();
+    EXPECT_EQ(Lint(), 0);
+    return XPath("string(//clip[1]/@start)") + " " + XPath("string(//clip[1]/@duration)");
+  };
+  const std::string expected = QStringLiteral("%1/60000s %2/60000s").arg((first + 3) * 1001).arg(10 * 1001).toStdString();
+  EXPECT_EQ(exported(), expected);
+
+  // Saved and read back, the frames come with the bin.
+  QVariantList saved;
+  view->listOfBinItems(nullptr, saved);
+  QByteArray text = LMR::binFileText(saved);
+  EXPECT_TRUE(text.contains("mark_frames"));
+  model->removeAll();
+  QVariantList read;
+  ASSERT_TRUE(LMR::parseBinFileText(text, read, nullptr));
+  bin->addBinItems(read);
+  ASSERT_NE(Item(movie), nullptr);
+  EXPECT_EQ(exported(), expected);
+
+  // A mark text changed another way is read as the text again.
+  Item(movie)->setData(LMR::BrowserColumnMarkIn + 1, QStringLiteral("01:00:00:04"));
+  EXPECT_EQ(bin->tcFrameForPath(movie, LMR::BrowserColumnMarkIn), unsigned(first + 8));
 }
 
 // An account without a documents folder gets one, with the event in it.

@@ -5,6 +5,9 @@
 // "vs_memcpy" (memcpy of the same lines or frame), "vs_ffmpeg" (FFmpeg's v210
 // encoder or decoder over the same frame), "vs_swscale" (libswscale's 10-bit
 // 4:2:2 to BGRA over the same frame, after FFmpeg's v210 decoder for v210).
+// The v210 pack and unpack rows are labelled with the kernel path in use and,
+// when that is wider than AVX2, add "vs_avx2": the AVX2 kernels over the
+// same lines.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "vyxbenchlines.h"
+#include "vyxlinekernels.h"
 #include "vyxtestpatterngen.h"
 #include "vyxvideoutilities.h"
 
@@ -46,6 +50,17 @@ void BM_Memcpy_V210Lines(benchmark::State& state) {
 }
 BENCHMARK(BM_Memcpy_V210Lines)->Arg(1920)->Arg(4096);
 
+// Labels a v210 row with the path in use; beside the AVX2 kernels when that
+// path is wider.
+template <typename Ours, typename OnTable>
+void VsAvx2(benchmark::State& state, Ours ours, OnTable onTable) {
+    const vyxkernels::Table& active = vyxkernels::Active();
+    state.SetLabel(active.name);
+    const vyxkernels::Table* avx2 = vyxkernels::TableFor(vyxkernels::Path::AVX2);
+    if (avx2 == nullptr || !vyxkernels::Allows(vyxkernels::Path::AVX512)) return;
+    vyxbench::ReportRatio(state, "vs_avx2", vyxbench::Ratio(ours, [&] { onTable(*avx2); }));
+}
+
 void BM_PackV210(benchmark::State& state) {
     const uint32_t w = uint32_t(state.range(0)), row = V210Row(w);
     const vyxbench::Buffer<uint16_t> in = vyxbench::TestFrame(w);
@@ -57,6 +72,9 @@ void BM_PackV210(benchmark::State& state) {
     Run(state, size_t(row) * kLines, ours);
     vyxbench::MemcpyLines copy(row);
     vyxbench::ReportRatio(state, "vs_memcpy", vyxbench::Ratio(ours, [&] { copy(); }));
+    VsAvx2(state, ours, [&](const vyxkernels::Table& t) {
+        for (int l = 0; l < kLines; ++l) t.packV210(in.data() + size_t(l) * 2 * w, out.data() + size_t(l) * row / 4, w);
+    });
     vyxbench::VsFFmpegV210(state, w, true, ours,
                            "v210 pack, " + std::to_string(w) + " wide, beside FFmpeg's encoder",
                            out.data(), out.size() * 4);
@@ -74,6 +92,10 @@ void BM_UnpackV210(benchmark::State& state) {
     Run(state, size_t(row) * kLines, ours);
     vyxbench::MemcpyLines copy(row);
     vyxbench::ReportRatio(state, "vs_memcpy", vyxbench::Ratio(ours, [&] { copy(); }));
+    VsAvx2(state, ours, [&](const vyxkernels::Table& t) {
+        for (int l = 0; l < kLines; ++l)
+            t.unpackV210(in.data() + size_t(l) * row / 4, out.data() + size_t(l) * 2 * w, w);
+    });
     vyxbench::VsFFmpegV210(state, w, false, ours,
                            "v210 unpack, " + std::to_string(w) + " wide, beside FFmpeg's decoder",
                            out.data(), out.size() * 2);

@@ -18,14 +18,22 @@ using vyxkernels::Table;
 
 const uint32_t kWidths[] = {1, 2, 5, 6, 7, 23, 24, 25, 47, 48, 49, 720, 1280, 1281, 1920, 2048, 3840, 4096};
 
+const Path kPaths[] = {Path::Scalar, Path::SSE41, Path::AVX2, Path::AVX512};
+
 std::vector<const Table*> VectorTables() {
     std::vector<const Table*> out;
-    for (Path p : {Path::SSE41, Path::AVX2})
-        if (const Table* t = vyxkernels::TableFor(p)) out.push_back(t);
+    for (Path p : kPaths)
+        if (p != Path::Scalar)
+            if (const Table* t = vyxkernels::TableFor(p)) out.push_back(t);
     return out;
 }
 
 const Table& Scalar() { return *vyxkernels::TableFor(Path::Scalar); }
+
+// Back to the path start-up chose.
+void UseWidest() {
+    vyxkernels::UsePath(Path::AVX512) || vyxkernels::UsePath(Path::AVX2) || vyxkernels::UsePath(Path::SSE41);
+}
 
 // An input of exactly n elements on the heap (the sanitizer build sees any
 // read past it), filled with random bits.
@@ -37,75 +45,119 @@ std::unique_ptr<T[]> RandomLine(size_t n, uint32_t seed, uint32_t mask = 0xFFFFF
     return v;
 }
 
-// An output of n elements followed by guard bytes; Intact() tells that
-// nothing was written past the n.
+// An output of n elements `head` elements into a buffer, with guard bytes
+// before and after; Intact() tells that nothing was written outside the n.
 template <typename T>
 class Output {
 public:
-    explicit Output(size_t n) : mN(n), mBytes(n * sizeof(T) + kGuard, 0xA5) {}
-    T* data() { return reinterpret_cast<T*>(mBytes.data()); }
+    explicit Output(size_t n, size_t head = 0)
+        : mN(n), mHead(head * sizeof(T) + kGuard), mBytes(mHead + n * sizeof(T) + kGuard, 0xA5) {}
+    T* data() { return reinterpret_cast<T*>(mBytes.data() + mHead); }
     bool Intact() const {
-        for (size_t k = mN * sizeof(T); k < mBytes.size(); ++k)
-            if (mBytes[k] != 0xA5) return false;
+        for (size_t k = 0; k < mBytes.size(); ++k)
+            if ((k < mHead || k >= mHead + mN * sizeof(T)) && mBytes[k] != 0xA5) return false;
         return true;
     }
     bool SameAs(const Output& other) const {
-        return std::memcmp(mBytes.data(), other.mBytes.data(), mN * sizeof(T)) == 0;
+        return std::memcmp(mBytes.data() + mHead, other.mBytes.data() + other.mHead, mN * sizeof(T)) == 0;
     }
 
 private:
     static const size_t kGuard = 64;
-    size_t mN;
+    size_t mN, mHead;
     std::vector<uint8_t> mBytes;
 };
 
 uint32_t Words(uint32_t width) { return (2 * width + 2) / 3; }
 
 TEST(LineKernels, StartUpChoosesTheWidestPathTheCpuRuns) {
-    const Table* best = vyxkernels::TableFor(Path::AVX2);
-    if (!best) best = vyxkernels::TableFor(Path::SSE41);
-    if (!best) best = &Scalar();
+    const Table* best = &Scalar();
+    for (Path p : kPaths)
+        if (const Table* t = vyxkernels::TableFor(p)) best = t;
     EXPECT_EQ(&vyxkernels::Active(), best) << vyxkernels::Active().name;
     ASSERT_TRUE(vyxkernels::UsePath(Path::Scalar));
     EXPECT_EQ(&vyxkernels::Active(), &Scalar());
-    vyxkernels::UsePath(Path::AVX2) || vyxkernels::UsePath(Path::SSE41);
+    UseWidest();
     EXPECT_EQ(&vyxkernels::Active(), best);
+    // Each wider path needs the narrower ones.
+    EXPECT_TRUE(!vyxkernels::CpuRuns(Path::AVX512) || vyxkernels::CpuRuns(Path::AVX2));
+    EXPECT_TRUE(!vyxkernels::CpuRuns(Path::AVX2) || vyxkernels::CpuRuns(Path::SSE41));
 }
 
 // Other modules' vector code runs only at paths the processor runs and no
 // wider than the one in use.
 TEST(LineKernels, TheSwitchAllowsNoWiderPathThanTheOneInUse) {
-    for (Path inUse : {Path::Scalar, Path::SSE41, Path::AVX2}) {
+    for (Path inUse : kPaths) {
         if (!vyxkernels::UsePath(inUse)) continue;
         SCOPED_TRACE(vyxkernels::Active().name);
-        EXPECT_TRUE(vyxkernels::Allows(Path::Scalar));
-        EXPECT_EQ(vyxkernels::Allows(Path::SSE41), inUse != Path::Scalar);
-        EXPECT_EQ(vyxkernels::Allows(Path::AVX2), inUse == Path::AVX2);
+        for (Path p : kPaths) EXPECT_EQ(vyxkernels::Allows(p), int(p) <= int(inUse)) << int(p);
     }
-    vyxkernels::UsePath(Path::AVX2) || vyxkernels::UsePath(Path::SSE41);
-    EXPECT_EQ(vyxkernels::Allows(Path::AVX2), vyxkernels::CpuRuns(Path::AVX2));
-    EXPECT_EQ(vyxkernels::Allows(Path::SSE41), vyxkernels::CpuRuns(Path::SSE41));
+    UseWidest();
+    for (Path p : kPaths) EXPECT_EQ(vyxkernels::Allows(p), vyxkernels::CpuRuns(p)) << int(p);
 }
 
-TEST(LineKernels, V210PackAndUnpackMatchScalarAtEveryWidth) {
-    for (const Table* t : VectorTables()) {
-        for (uint32_t w : kWidths) {
-            SCOPED_TRACE(std::string(t->name) + " width " + std::to_string(w));
-            // Stray bits above the tenth are dropped, not spread into the neighbours.
-            const auto samples = RandomLine<uint16_t>(2 * size_t(w), w);
-            Output<uint32_t> ref(Words(w)), got(Words(w));
-            Scalar().packV210(samples.get(), ref.data(), w);
-            t->packV210(samples.get(), got.data(), w);
-            EXPECT_TRUE(got.SameAs(ref));
-            EXPECT_TRUE(got.Intact());
+// Every width up to 200 (each tail of the 6-, 12-, 24-, 48- and 96-sample
+// steps) and lines a few pixels either side of the common ones, each with
+// the line starting 0 to 3 elements into its buffer; a few widths at every
+// start within 64 bytes (the vector paths align their loads first). The
+// input ends where its heap block ends, so the sanitizer build catches a read
+// past the line.
+struct V210Case {
+    uint32_t width;
+    size_t head;
+};
+std::vector<V210Case> V210Cases() {
+    std::vector<uint32_t> widths;
+    for (uint32_t w = 1; w <= 200; ++w) widths.push_back(w);
+    for (uint32_t w : {720u, 1280u, 1920u, 2048u, 3840u, 4096u, 8192u})
+        for (uint32_t d : {w - 1, w, w + 1, w + 23}) widths.push_back(d);
+    std::vector<V210Case> out;
+    for (uint32_t w : widths)
+        for (size_t head : {0, 1, 2, 3}) out.push_back({w, head});
+    for (uint32_t w : {40u, 97u, 200u, 1921u})
+        for (size_t head = 4; head < 32; ++head) out.push_back({w, head});
+    return out;
+}
 
-            const auto words = RandomLine<uint32_t>(Words(w), w + 1);
-            Output<uint16_t> refSamples(2 * size_t(w)), gotSamples(2 * size_t(w));
-            Scalar().unpackV210(words.get(), refSamples.data(), w);
-            t->unpackV210(words.get(), gotSamples.data(), w);
-            EXPECT_TRUE(gotSamples.SameAs(refSamples));
-            EXPECT_TRUE(gotSamples.Intact());
+TEST(LineKernels, V210PackAndUnpackMatchScalarAtEveryWidthAndOffset) {
+    for (const Table* t : VectorTables()) {
+        for (const V210Case& c : V210Cases()) {
+            const uint32_t w = c.width;
+            SCOPED_TRACE(std::string(t->name) + " width " + std::to_string(w) + " offset " + std::to_string(c.head));
+            // Stray bits above the tenth are dropped, not spread into the neighbours.
+            const auto samples = RandomLine<uint16_t>(c.head + 2 * size_t(w), w + uint32_t(c.head));
+            Output<uint32_t> ref(Words(w)), got(Words(w), c.head);
+            Scalar().packV210(samples.get() + c.head, ref.data(), w);
+            t->packV210(samples.get() + c.head, got.data(), w);
+            ASSERT_TRUE(got.SameAs(ref)) << "pack";
+            ASSERT_TRUE(got.Intact()) << "pack";
+
+            // The two bits above the samples are ignored.
+            const auto words = RandomLine<uint32_t>(c.head + Words(w), w + 1 + uint32_t(c.head));
+            Output<uint16_t> refSamples(2 * size_t(w)), gotSamples(2 * size_t(w), 31 - c.head);
+            Scalar().unpackV210(words.get() + c.head, refSamples.data(), w);
+            t->unpackV210(words.get() + c.head, gotSamples.data(), w);
+            ASSERT_TRUE(gotSamples.SameAs(refSamples)) << "unpack";
+            ASSERT_TRUE(gotSamples.Intact()) << "unpack";
         }
+    }
+}
+
+// The scalar reference against words put together by hand: sample n of a
+// line is bits 10 (n % 3) of word n / 3, a partial last word padded with zeros.
+TEST(LineKernels, ScalarV210FollowsTheLayoutAtEveryWidth) {
+    for (uint32_t w = 1; w <= 60; ++w) {
+        SCOPED_TRACE("width " + std::to_string(w));
+        const auto samples = RandomLine<uint16_t>(2 * size_t(w), 7 * w, 0x3FF);
+        std::vector<uint32_t> expected(Words(w), 0);
+        for (size_t n = 0; n < 2 * size_t(w); ++n) expected[n / 3] += uint32_t(samples[n]) * (1u << (10 * (n % 3)));
+        Output<uint32_t> got(Words(w));
+        Scalar().packV210(samples.get(), got.data(), w);
+        EXPECT_EQ(std::memcmp(got.data(), expected.data(), expected.size() * 4), 0);
+        EXPECT_TRUE(got.Intact());
+        Output<uint16_t> back(2 * size_t(w));
+        Scalar().unpackV210(got.data(), back.data(), w);
+        EXPECT_EQ(std::memcmp(back.data(), samples.get(), 4 * size_t(w)), 0);
     }
 }
 
@@ -163,7 +215,7 @@ TEST(LineKernels, YCbCrToRgbMatchesScalarAtEveryWidth) {
 // whole line's pixels on every path.
 TEST(LineKernels, SpansAndV210ChunksGiveTheWholeLine) {
     const RgbParams& p = kRgbCases[2].params;
-    for (Path path : {Path::Scalar, Path::SSE41, Path::AVX2}) {
+    for (Path path : kPaths) {
         const Table* t = vyxkernels::TableFor(path);
         if (!t) continue;
         for (uint32_t w : kWidths) {
@@ -190,7 +242,7 @@ TEST(LineKernels, SpansAndV210ChunksGiveTheWholeLine) {
             EXPECT_TRUE(fromV210.Intact());
         }
     }
-    vyxkernels::UsePath(Path::AVX2) || vyxkernels::UsePath(Path::SSE41);
+    UseWidest();
 }
 
 TEST(LineKernels, RgbToYCbCrMatchesScalarAtEveryWidth) {
