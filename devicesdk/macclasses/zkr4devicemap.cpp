@@ -6,8 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <linux/membarrier.h>
+#include <mutex>
 #include <poll.h>
+#include <sched.h>
+#include <sys/syscall.h>
 #include <syslog.h>
+#include <unistd.h>
 
 #include "zkr4macdriverinterface.h"
 #include "zkr4userclient.h"
@@ -35,7 +40,62 @@ std::atomic<ZKR4DriverLogSink> gSink{&DefaultSink};
 
 const mach_timespec_t TWO_SECONDS = {2, 0};
 
+// Loans need the process-wide fence; without it connections are never lent.
+bool CanLend() {
+    static const bool registered =
+        syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
+    return registered;
+}
+
+// A full fence on every running thread of the process.
+void FenceEveryThread() {
+    if (syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) != 0)
+        Stop("DeviceMap: membarrier failed");
+}
+
+// The owner of a loan being taken back.
+DeviceMap::ThreadSlot* const kTakingBack = reinterpret_cast<DeviceMap::ThreadSlot*>(uintptr_t(1));
+
+// Slots of ended threads, for reuse: a loan to an ended thread passes on to
+// the next thread that takes its slot. Never freed, as loans name them.
+std::mutex gSlotsLock;
+DeviceMap::ThreadSlot* gSpareSlots = nullptr;
+
+struct SlotKeeper {
+    bool armed = false;
+    ~SlotKeeper() {
+        DeviceMap::ThreadSlot* slot = tDeviceMapSlot;
+        if (!slot)
+            return;
+        tDeviceMapSlot = nullptr;
+        std::lock_guard<std::mutex> lock(gSlotsLock);
+        slot->next = gSpareSlots;
+        gSpareSlots = slot;
+    }
+};
+thread_local SlotKeeper tSlotKeeper;
+
+DeviceMap::ThreadSlot* MySlot() {
+    if (DeviceMap::ThreadSlot* slot = tDeviceMapSlot)
+        return slot;
+    DeviceMap::ThreadSlot* slot;
+    {
+        std::lock_guard<std::mutex> lock(gSlotsLock);
+        slot = gSpareSlots;
+        if (slot)
+            gSpareSlots = slot->next;
+    }
+    if (!slot)
+        slot = new DeviceMap::ThreadSlot;
+    slot->next = nullptr;
+    tSlotKeeper.armed = true;  // gives the slot back when the thread ends
+    tDeviceMapSlot = slot;
+    return slot;
+}
+
 }  // namespace
+
+__thread DeviceMap::ThreadSlot* tDeviceMapSlot = nullptr;
 
 // ---------------------------------------------------------------------------
 // Log line
@@ -251,8 +311,125 @@ DeviceMap::Lease::Held* DeviceMap::NewHeld(io_connect_t connection, uint64_t dev
     held->connection.store(connection, std::memory_order_relaxed);
     held->device.store(device, std::memory_order_relaxed);
     held->rechecked.store(0, std::memory_order_relaxed);
+    held->owner.store(nullptr, std::memory_order_relaxed);
+    held->shared.store(false, std::memory_order_relaxed);
     held->state.store(1, std::memory_order_release);
     return held;
+}
+
+bool DeviceMap::MayChange(Lease::Held* held) {
+    if (held->owner.load(std::memory_order_acquire) == tDeviceMapSlot && tDeviceMapSlot != nullptr)
+        return true;
+    TakeBack(held);
+    return false;
+}
+
+void DeviceMap::TakeBack(Lease::Held* held) {
+    ThreadSlot* const me = tDeviceMapSlot;
+    for (;;) {
+        if ((held->state.load(std::memory_order_acquire) & kLent) == 0)
+            return;
+        ThreadSlot* owner = held->owner.load(std::memory_order_acquire);
+        if (owner == me && me != nullptr)
+            return;
+        if (owner == nullptr || owner == kTakingBack) {  // another thread takes it back
+            sched_yield();
+            continue;
+        }
+        if (!held->owner.compare_exchange_strong(owner, kTakingBack, std::memory_order_acq_rel,
+                                                 std::memory_order_acquire))
+            continue;
+        held->shared.store(true, std::memory_order_relaxed);
+        // Either the owner's next call sees the claim, or its `busy` is seen here.
+        FenceEveryThread();
+        while (owner->busy.load(std::memory_order_acquire) == held)
+            sched_yield();  // one driver call
+        held->state.fetch_and(~kLent, std::memory_order_acq_rel);
+        held->owner.store(nullptr, std::memory_order_release);
+        return;
+    }
+}
+
+void DeviceMap::Lend(Lease::Held* held) {
+    if (held->shared.load(std::memory_order_relaxed) || held->owner.load(std::memory_order_relaxed) != nullptr ||
+        !CanLend())
+        return;
+    uint64_t state = held->state.load(std::memory_order_relaxed);
+    if ((state & (kLent | kHoldersMask)) != 2)  // the map and this thread
+        return;
+    ThreadSlot* me = MySlot();
+    ThreadSlot* none = nullptr;
+    if (!held->owner.compare_exchange_strong(none, me, std::memory_order_acq_rel, std::memory_order_relaxed))
+        return;
+    if (!held->state.compare_exchange_strong(state, state | kLent, std::memory_order_acq_rel,
+                                             std::memory_order_relaxed))
+        held->owner.store(nullptr, std::memory_order_release);
+}
+
+void DeviceMap::AddHolder(Lease::Held* held) {
+    uint64_t state = held->state.load(std::memory_order_relaxed);
+    do {
+        if ((state & kLent) != 0 && !MayChange(held)) {
+            state = held->state.load(std::memory_order_relaxed);
+            continue;
+        }
+    } while (!held->state.compare_exchange_weak(state, state + 1, std::memory_order_relaxed,
+                                                std::memory_order_relaxed));
+}
+
+DeviceMap::Lease::Held* DeviceMap::HoldForCallShared(uint16_t index, uint32_t uses, uint64_t device) {
+    Lease::Held* held = HoldFor(index, uses, device);
+    if (held)
+        Lend(held);
+    return held;
+}
+
+// A call on the thread's own loan whose uses make a re-check, or that finds
+// another device at the index; `busy` names `held`. Until `busy` is cleared
+// nobody else changes `held`, so it may not wait for anyone who would (no
+// TakeBack, no lock): a hold is taken with a plain fetch_add.
+DeviceMap::Lease::Held* DeviceMap::HoldForCallLent(uint16_t index, uint32_t uses, uint64_t device,
+                                                    Lease::Held* held) {
+    ThreadSlot* const me = tDeviceMapSlot;
+    if (uses >= RECHECK_INTERVAL) {
+        me->busy.store(nullptr, std::memory_order_release);
+        return HoldFor(index, uses, device);
+    }
+    uint64_t next = held->state.load(std::memory_order_relaxed) + (uint64_t(uses) << kUsesShift);
+    if ((next >> kUsesShift) < RECHECK_INTERVAL) {
+        // Another device holds the index: the uses count, no call.
+        held->state.store(next, std::memory_order_relaxed);
+        me->busy.store(nullptr, std::memory_order_release);
+        return nullptr;
+    }
+    held->state.store(next - (RECHECK_INTERVAL << kUsesShift), std::memory_order_relaxed);
+    held->rechecked.store(held->rechecked.load(std::memory_order_relaxed) + RECHECK_INTERVAL,
+                          std::memory_order_relaxed);
+    const uint64_t* changes = mListChanges.load(std::memory_order_acquire);
+    if (changes &&
+        __atomic_load_n(changes, __ATOMIC_ACQUIRE) == mListChangesSeen.load(std::memory_order_relaxed) &&
+        mHeld[index].load(std::memory_order_acquire) == held) {
+        // The list stands: the probe needs no more than the loan.
+        if (Probe(held->connection.load(std::memory_order_relaxed))) {
+            if (held->device.load(std::memory_order_relaxed) == device)
+                return held;
+            me->busy.store(nullptr, std::memory_order_release);
+            return nullptr;
+        }
+        held->state.fetch_add(1, std::memory_order_relaxed);
+        me->busy.store(nullptr, std::memory_order_release);
+        {
+            PThreadLocker locker(&mLock);
+            if (mHeld[index].load() == held)
+                Reset();
+        }
+        LetGo(held);
+        return nullptr;
+    }
+    // The lock may be needed: on as an ordinary hold.
+    held->state.fetch_add(1, std::memory_order_relaxed);
+    me->busy.store(nullptr, std::memory_order_release);
+    return RecheckHeld(index, uses, held, &device).Release();
 }
 
 void DeviceMap::Close(Lease::Held* held) {
@@ -267,11 +444,17 @@ void DeviceMap::Close(Lease::Held* held) {
 bool DeviceMap::CountUses(uint16_t index, uint32_t uses, Lease::Held* held) {
     uint64_t state = held->state.load(std::memory_order_relaxed);
     uint64_t total, kept;
-    do {
+    for (;;) {
+        if ((state & kLent) != 0 && !MayChange(held)) {
+            state = held->state.load(std::memory_order_relaxed);
+            continue;
+        }
         total = (state >> kUsesShift) + uses;
         kept = total % RECHECK_INTERVAL;
-    } while (!held->state.compare_exchange_weak(state, (state & kHoldersMask) | (kept << kUsesShift),
-                                                std::memory_order_relaxed));
+        if (held->state.compare_exchange_weak(state, (state & (kHoldersMask | kLent)) | (kept << kUsesShift),
+                                              std::memory_order_relaxed))
+            break;
+    }
     held->rechecked.fetch_add(total - kept, std::memory_order_relaxed);
     if (total < RECHECK_INTERVAL || Probe(mConnections[index]))
         return true;
@@ -285,6 +468,10 @@ bool DeviceMap::CountUses(uint16_t index, uint32_t uses, Lease::Held* held) {
 // it to close every connection of the map.
 DeviceMap::Lease DeviceMap::Recheck(uint16_t index, uint32_t uses, Lease::Held* held, const uint64_t* device) {
     held->rechecked.fetch_add(RECHECK_INTERVAL, std::memory_order_relaxed);
+    return RecheckHeld(index, uses, held, device);
+}
+
+DeviceMap::Lease DeviceMap::RecheckHeld(uint16_t index, uint32_t uses, Lease::Held* held, const uint64_t* device) {
     // FollowDeviceList(true) returns at once while the list's change counter
     // stands where the last look left it: that test is made here.
     const uint64_t* changes = mListChanges.load(std::memory_order_acquire);
@@ -377,8 +564,10 @@ void DeviceMap::FollowDeviceList(bool recheck) {
     // answers on its old connection.
     for (uint16_t i = 0; !changed && i < kMaxNumDevices; ++i)
         changed = mConnections[i] != 0 && !ConnectionIsStillOkay(i);
-    if (changed)
+    if (changed) {
+        ++mListDrops;
         Reset();
+    }
 }
 
 io_connect_t DeviceMap::GetConnection(uint16_t index) {
@@ -411,51 +600,64 @@ io_connect_t DeviceMap::Lookup(uint16_t index, uint32_t uses, Lease::Held** held
     auto handOut = [&]() {
         if (held) {
             Lease::Held* h = mHeld[index].load();
-            h->state.fetch_add(1, std::memory_order_relaxed);
+            AddHolder(h);
             *held = h;
         }
         return mConnections[index];
     };
-    {
+    // A device that came or went while the index was opening may have moved
+    // it, and the drop that followed the change found nothing to drop: that
+    // open is made again.
+    for (int attempt = 0;; ++attempt) {
+        uint64_t listDrops;
+        {
+            PThreadLocker locker(&mLock);
+            if (mConnections[index] != 0)
+                return CountUses(index, uses, mHeld[index].load()) ? handOut() : 0;
+            if (mShuttingDown) {
+                char body[80];
+                std::snprintf(body, sizeof body, "Device %u Open denied because DeviceMap being destroyed", index);
+                ZKR4WriteDriverDebugLine("GetConnection", body);
+                return 0;
+            }
+            WatchDeviceList();
+            listDrops = mListDrops;
+        }
+
+        // Opening runs without the lock: the bus-quiet wait can take seconds and
+        // must not hold up requests on devices that are already connected.
+        uint64_t device = 0;
+        io_connect_t fresh = OpenConnection(index, &device);
+        if (fresh == 0)
+            return 0;
+
         PThreadLocker locker(&mLock);
-        if (mConnections[index] != 0)
-            return CountUses(index, uses, mHeld[index].load()) ? handOut() : 0;
         if (mShuttingDown) {
-            char body[80];
-            std::snprintf(body, sizeof body, "Device %u Open denied because DeviceMap being destroyed", index);
-            ZKR4WriteDriverDebugLine("GetConnection", body);
+            IOServiceClose(fresh);
             return 0;
         }
-        WatchDeviceList();
+        if (mListDrops != listDrops && mConnections[index] == 0) {
+            IOServiceClose(fresh);
+            if (attempt == 8)
+                return 0;
+            continue;
+        }
+        uint32_t counted = uses;
+        if (mConnections[index] != 0) {
+            // Another thread connected the index meanwhile; use its connection.
+            IOServiceClose(fresh);
+        } else {
+            counted -= counted != 0;  // opening was the first use
+            mConnections[index] = fresh;
+            mHeld[index].store(NewHeld(fresh, device), std::memory_order_release);
+            char body[80];
+            std::snprintf(body, sizeof body, "Device %u opened, con=0x%08" PRIx32, index, fresh);
+            ZKR4WriteDriverDebugLine("GetConnection", body);
+        }
+        if (counted != 0 && !CountUses(index, counted, mHeld[index].load()))
+            return 0;
+        return handOut();
     }
-
-    // Opening runs without the lock: the bus-quiet wait can take seconds and
-    // must not hold up requests on devices that are already connected.
-    uint64_t device = 0;
-    io_connect_t fresh = OpenConnection(index, &device);
-    if (fresh == 0)
-        return 0;
-
-    PThreadLocker locker(&mLock);
-    if (mShuttingDown) {
-        IOServiceClose(fresh);
-        return 0;
-    }
-    uint32_t counted = uses;
-    if (mConnections[index] != 0) {
-        // Another thread connected the index meanwhile; use its connection.
-        IOServiceClose(fresh);
-    } else {
-        counted -= counted != 0;  // opening was the first use
-        mConnections[index] = fresh;
-        mHeld[index].store(NewHeld(fresh, device), std::memory_order_release);
-        char body[80];
-        std::snprintf(body, sizeof body, "Device %u opened, con=0x%08" PRIx32, index, fresh);
-        ZKR4WriteDriverDebugLine("GetConnection", body);
-    }
-    if (counted != 0 && !CountUses(index, counted, mHeld[index].load()))
-        return 0;
-    return handOut();
 }
 
 io_connect_t DeviceMap::OpenConnection(uint16_t index, uint64_t* device) {
@@ -554,6 +756,9 @@ void DeviceMap::DropLocked(uint32_t index) {
     ZKR4WriteDriverDebugLine("Reset", body);
     // Requests still running on it keep it open until the last one ends.
     Lease::Held* held = mHeld[index].exchange(nullptr);
+    if ((held->state.load(std::memory_order_acquire) & kLent) != 0 &&
+        held->owner.load(std::memory_order_acquire) != tDeviceMapSlot)
+        TakeBack(held);  // its count stands still from here
     mUseCounts[index] = held->rechecked.load() + (held->state.load() >> kUsesShift);
     LetGo(held);
 }

@@ -60,6 +60,9 @@ public:
     bool WaitForBusToSettle();
     bool CheckDriverVersion(io_connect_t connection);
 
+    // A thread's record for holds without a read-modify-write (HoldForCall).
+    struct ThreadSlot;
+
     // A connection held for the length of one request.
     class Lease {
     public:
@@ -96,11 +99,19 @@ public:
         // the last re-check (fewer than RECHECK_INTERVAL) in the high half;
         // the uses up to that re-check are in `rechecked`. The last holder to
         // let go closes the connection.
+        //
+        // A connection that one thread alone uses is lent to that thread
+        // (kLent in `state`, the thread's slot in `owner`): its calls count
+        // their uses with plain stores and hold it by naming it in the slot
+        // (HoldForCall). Every other change of `state` or `rechecked` takes
+        // the loan back first (TakeBack), which waits out the owner's call.
         struct Held {
             std::atomic<uint64_t> state;
             std::atomic<uint64_t> rechecked;
             std::atomic<io_connect_t> connection;
             std::atomic<uint64_t> device;  // the identity of the device it reaches
+            std::atomic<ThreadSlot*> owner{nullptr};
+            std::atomic<bool> shared{false};  // lent once and taken back: not lent again
         };
 
     private:
@@ -149,9 +160,28 @@ public:
     }
     // Ends a hold (HoldFor's, or a lease's); the last holder closes the connection.
     void LetGo(Lease::Held* held) {
-        if ((held->state.fetch_sub(1, std::memory_order_acq_rel) & kHoldersMask) == 1)
+        uint64_t state = held->state.load(std::memory_order_relaxed);
+        do {
+            if (__builtin_expect((state & kLent) != 0, 0) && !MayChange(held)) {
+                state = held->state.load(std::memory_order_relaxed);
+                continue;
+            }
+        } while (!held->state.compare_exchange_weak(state, state - 1, std::memory_order_acq_rel,
+                                                    std::memory_order_relaxed));
+        if ((state & kHoldersMask) == 1)
             Close(held);
     }
+
+    // HoldFor for one driver call on the held connection and nothing else
+    // until EndCall: the connection's calls on a thread that alone uses it
+    // make no read-modify-write (see Held).
+    inline Lease::Held* HoldForCall(uint16_t index, uint32_t uses, uint64_t device);
+    inline void EndCall(Lease::Held* held);
+
+    struct ThreadSlot {
+        std::atomic<Lease::Held*> busy{nullptr};  // the lent connection of the call it runs
+        ThreadSlot* next = nullptr;               // in the list of spare slots
+    };
 
     // A look-up as GetConnection makes it (one use, after a look at the
     // device list), held as a lease: it tells which device the index is now.
@@ -167,8 +197,25 @@ public:
     uint64_t UseCount(uint16_t index);
 
 private:
-    static const uint64_t kHoldersMask = 0xFFFFFFFFu;
+    static const uint64_t kHoldersMask = 0x7FFFFFFFu;
+    static const uint64_t kLent = 0x80000000u;
     static const unsigned kUsesShift = 32;
+
+    // Whether this thread may change a lent `held`'s state now (it is the
+    // owner); else takes the loan back and returns false (read it again).
+    bool MayChange(Lease::Held* held);
+    // Takes a loan back: waits out the owner's call.
+    void TakeBack(Lease::Held* held);
+    // Lends a connection that this thread holds, when nobody else holds it
+    // but the map.
+    void Lend(Lease::Held* held);
+    // HoldForCall's other cases.
+    Lease::Held* HoldForCallShared(uint16_t index, uint32_t uses, uint64_t device);
+    Lease::Held* HoldForCallLent(uint16_t index, uint32_t uses, uint64_t device, Lease::Held* held);
+    // A holder more, under any state (owner or not).
+    void AddHolder(Lease::Held* held);
+    // Recheck's part after the count.
+    Lease RecheckHeld(uint16_t index, uint32_t uses, Lease::Held* held, const uint64_t* device);
 
     // The hold and the uses on an index's cached connection in one atomic
     // step; null when the lock is needed (no cached connection, one being
@@ -182,6 +229,10 @@ private:
             return nullptr;
         uint64_t state = held->state.load(std::memory_order_relaxed);
         while ((state & kHoldersMask) != 0) {  // else closing
+            if (__builtin_expect((state & kLent) != 0, 0) && !MayChange(held)) {
+                state = held->state.load(std::memory_order_relaxed);
+                continue;
+            }
             uint64_t next = state + 1 + (uint64_t(uses) << kUsesShift);
             const bool due = (next >> kUsesShift) >= RECHECK_INTERVAL;
             if (due)
@@ -234,6 +285,7 @@ private:
     // for reuse, never freed while the map lives.
     std::atomic<Lease::Held*> mHeld[kMaxNumDevices];
     std::vector<Lease::Held*> mSpareHeld;
+    uint64_t mListDrops = 0;  // drops for a change of the device list, under the lock
     PMutex mLock;
     mach_port_t mMasterPort;
     bool mHaveMasterPort;
@@ -245,6 +297,49 @@ private:
     std::atomic<uint64_t> mListChangesSeen{0};           // its value before the last look
     std::atomic<bool> mShuttingDown;
 };
+
+// This thread's slot, once it took a loan (plain thread-local storage: no
+// initialisation check on the way to it).
+extern __thread DeviceMap::ThreadSlot* tDeviceMapSlot __attribute__((tls_model("initial-exec")));
+
+DeviceMap::Lease::Held* DeviceMap::HoldForCall(uint16_t index, uint32_t uses, uint64_t device) {
+    ThreadSlot* const me = tDeviceMapSlot;
+    if (__builtin_expect(me != nullptr && index < kMaxNumDevices, 1)) {
+        Lease::Held* held = mHeld[index].load(std::memory_order_acquire);
+        if (held && held->owner.load(std::memory_order_relaxed) == me) {
+            me->busy.store(held, std::memory_order_relaxed);
+            // Whoever takes the loan back fences every thread of the process
+            // (membarrier) between its claim and its look at `busy`: the
+            // compiler's fence is all this side needs.
+            std::atomic_signal_fence(std::memory_order_seq_cst);
+            // Still lent to this thread, and still the index's connection.
+            if (__builtin_expect(held->owner.load(std::memory_order_relaxed) == me &&
+                                     mHeld[index].load(std::memory_order_relaxed) == held,
+                                 1)) {
+                const uint64_t state = held->state.load(std::memory_order_relaxed);
+                const uint64_t next = state + (uint64_t(uses) << kUsesShift);
+                if (__builtin_expect((next >> kUsesShift) < RECHECK_INTERVAL &&
+                                         held->device.load(std::memory_order_relaxed) == device,
+                                     1)) {
+                    held->state.store(next, std::memory_order_relaxed);
+                    return held;
+                }
+                return HoldForCallLent(index, uses, device, held);
+            }
+            me->busy.store(nullptr, std::memory_order_release);
+        }
+    }
+    return HoldForCallShared(index, uses, device);
+}
+
+void DeviceMap::EndCall(Lease::Held* held) {
+    ThreadSlot* const me = tDeviceMapSlot;
+    if (me && me->busy.load(std::memory_order_relaxed) == held) {
+        me->busy.store(nullptr, std::memory_order_release);
+        return;
+    }
+    LetGo(held);
+}
 
 extern DeviceMap gDeviceMap;
 

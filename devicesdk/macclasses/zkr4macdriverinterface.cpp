@@ -164,14 +164,14 @@ bool CZKR4MacDriverInterface::ReadRegister(uint32_t registerNumber, uint32_t* va
     const uint64_t in[2] = {Zx(registerNumber), Zx(mask)};
     uint64_t out[1] = {0};
     kern_return_t kr = kPresetFailure;
-    // Connect's hold, without the lease object: two uses, this object's
-    // device only, held until the request returns.
+    // Connect's hold for this one call, without the lease object: two uses,
+    // this object's device only, held until the call returns.
     if (_boardOpened) {
-        if (DeviceMap::Lease::Held* held = gDeviceMap.HoldFor(_deviceIndex, 2, _deviceIdentity)) {
+        if (DeviceMap::Lease::Held* held = gDeviceMap.HoldForCall(_deviceIndex, 2, _deviceIdentity)) {
             uint32_t count = 1;
             kr = IOConnectCallScalarMethod(held->connection.load(std::memory_order_relaxed), kUserClientReadRegister,
                                            in, 2, out, &count);
-            gDeviceMap.LetGo(held);
+            gDeviceMap.EndCall(held);
         }
     }
     if (value)

@@ -1,5 +1,8 @@
 #include "dynlibipp.h"
 
+#include <mutex>
+#include <string>
+
 namespace {
 
 #ifndef VYX_INSTALL_LIBDIR
@@ -51,8 +54,28 @@ bool DynlibIpp::Open(IppPluginType kind) {
   m_nameCount = kFunctionCount;
   m_candidates = kIppTable;
   m_candidateCount = kCandidateCount;
+  // Every image module opens Tamsa: that none of its files is there is told
+  // once a process, and later opens that find none answer it quietly.
+  static std::mutex toldLock;
+  static std::string toldMissing[2];
+  const int k = kind == kIppPlugin64 ? 1 : 0;
+  bool present = false;
+  for (int i = 0; i < kCandidateCount && !present; ++i)
+    present = kIppTable[i].kind == kind && FileExists(kIppTable[i].path);
+  if (!present) {
+    std::lock_guard<std::mutex> lock(toldLock);
+    if (!toldMissing[k].empty()) {
+      Close();
+      m_error = toldMissing[k];
+      return false;
+    }
+  }
   bool ok = StreamsDynlib::Open(static_cast<int>(kind));
   if (ok) m_opened = true;
+  if (!ok && !present) {
+    std::lock_guard<std::mutex> lock(toldLock);
+    toldMissing[k] = m_error;
+  }
   return ok;
 }
 

@@ -6,6 +6,7 @@
 #include "vyxtestenv.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <condition_variable>
 #include <mutex>
@@ -155,6 +156,136 @@ TEST_F(ConnectionMap, ConcurrentRequestsCountEveryUse) {
     EXPECT_EQ(VyxIOKitCallCount(kUserClientReadRegister) - readsBefore, uint64_t(kThreads) * kReads);
 }
 
+// Waits until `done` holds, polling; false when it never did within a
+// generous bound (a hung reader, not a slow machine).
+template <typename Done>
+bool WaitFor(Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// Readers on many threads, some alone on their device (whose connection is
+// lent to them) and some sharing one, while devices are unplugged and
+// plugged again and the map is reset: no read reaches another device than
+// the reader's, no read made after its device's unplug returned reaches
+// anything, and every reader reaches its device again once it is back.
+TEST_F(ConnectionMap, ReadsOnManyThreadsRaceUnplugsWithoutReachingARemovedDevice) {
+    ASSERT_EQ(simtest::Tool("add fenwy22 simr2"), 0);
+    ASSERT_EQ(simtest::Tool("add tulqxt simr3"), 0);
+    struct Cleanup {
+        ~Cleanup() {
+            simtest::Tool("remove simr2");
+            simtest::Tool("remove simr3");
+        }
+    } cleanup;
+    gDeviceMap.Reset();
+    const std::vector<vyxsim::InstalledDevice> devices = vyxsim::InstalledDevices(true);
+    ASSERT_EQ(devices.size(), 4u);
+    for (size_t a = 0; a < devices.size(); ++a)
+        for (size_t b = a + 1; b < devices.size(); ++b)
+            ASSERT_NE(devices[a].deviceID, devices[b].deviceID) << a << " " << b;
+
+    // Readers 0-3 are alone on devices 0-3 but 0, which readers 4 and 5 share.
+    const size_t kReaders = 6;
+    struct Reader {
+        CZKR4MacDriverInterface device;
+        size_t deviceIndex = 0;
+        std::atomic<uint64_t> reads{0};
+        std::atomic<uint64_t> reached{0};  // reads that reached its device
+    };
+    std::vector<Reader> readers(kReaders);
+    // Odd while a device is unplugged: from the unplug's return to just
+    // before it is plugged again.
+    std::atomic<uint64_t> unplugs[4] = {{0}, {0}, {0}, {0}};
+    std::atomic<int> strays{0}, afterUnplug{0};
+    std::atomic<bool> stop{false};
+    for (size_t r = 0; r < kReaders; ++r) {
+        readers[r].deviceIndex = r < 4 ? r : 0;
+        ASSERT_TRUE(readers[r].device.Open(static_cast<uint16_t>(readers[r].deviceIndex)));
+        ASSERT_EQ(uint32_t(readers[r].device.DeviceID()), devices[readers[r].deviceIndex].deviceID);
+    }
+    std::vector<std::thread> threads;
+    struct Joiner {
+        std::atomic<bool>& stop;
+        std::vector<std::thread>& threads;
+        ~Joiner() {
+            stop = true;
+            for (std::thread& t : threads)
+                t.join();
+        }
+    } joiner{stop, threads};
+    for (size_t r = 0; r < kReaders; ++r)
+        threads.emplace_back([&, r] {
+            Reader& me = readers[r];
+            const uint32_t id = devices[me.deviceIndex].deviceID;
+            while (!stop.load()) {
+                const uint64_t before = unplugs[me.deviceIndex].load();
+                uint32_t value = 0;
+                if (me.device.ReadRegister(50, &value)) {
+                    if (value != id)
+                        ++strays;
+                    else if (before % 2 == 1 && unplugs[me.deviceIndex].load() == before)
+                        ++afterUnplug;  // made wholly while its device was out
+                    else
+                        ++me.reached;
+                }
+                ++me.reads;
+            }
+        });
+    auto allRead = [&](uint64_t n, const std::vector<uint64_t>& from) {
+        return WaitFor([&] {
+            for (size_t r = 0; r < kReaders; ++r)
+                if (readers[r].reads.load() < from[r] + n)
+                    return false;
+            return true;
+        });
+    };
+    auto counts = [&](bool reached) {
+        std::vector<uint64_t> c;
+        for (Reader& reader : readers)
+            c.push_back(reached ? reader.reached.load() : reader.reads.load());
+        return c;
+    };
+    for (int cycle = 0; cycle < 40; ++cycle) {
+        SCOPED_TRACE(cycle);
+        const size_t victim = size_t(cycle) % devices.size();
+        std::vector<uint64_t> before = counts(false);
+        ASSERT_TRUE(allRead(20, before));
+        ASSERT_TRUE(vyxsim::SetDevicePlugged(devices[victim].serial, false));
+        ++unplugs[victim];
+        before = counts(false);
+        ASSERT_TRUE(allRead(50, before));
+        if (cycle % 2)
+            gDeviceMap.Reset();
+        ++unplugs[victim];
+        ASSERT_TRUE(vyxsim::SetDevicePlugged(devices[victim].serial, true));
+        // Every reader reaches its own device again, at its own index.
+        const std::vector<uint64_t> reached = counts(true);
+        ASSERT_TRUE(WaitFor([&] {
+            for (size_t r = 0; r < kReaders; ++r)
+                if (readers[r].reached.load() <= reached[r])
+                    return false;
+            return true;
+        })) << [&] {
+            std::string text = "reads/reached:";
+            for (Reader& reader : readers)
+                text += " " + std::to_string(reader.reads.load()) + "/" + std::to_string(reader.reached.load());
+            return text;
+        }();
+    }
+    stop = true;
+    for (std::thread& t : threads)
+        t.join();
+    threads.clear();
+    EXPECT_EQ(strays.load(), 0);
+    EXPECT_EQ(afterUnplug.load(), 0);
+}
+
 TEST_F(ConnectionMap, EveryTenthUseProbesTheConnection) {
     io_connect_t con = gDeviceMap.GetConnection(0);
     ASSERT_NE(con, 0u);
@@ -284,6 +415,35 @@ TEST_F(ConnectionMap, AnOpenDeviceNeverReachesAnotherDevice) {
                 EXPECT_EQ(DeviceRegister(d.serial, 14) == marker, step.reaches[i] && d.serial == serials[i])
                     << d.serial;
         }
+    }
+}
+
+// Two objects on one thread and one index, bound to two devices: the
+// connection lent to the thread for one of them never carries the other to
+// its device, and the other's refused reads still count their uses.
+TEST_F(ConnectionMap, AConnectionLentToAThreadServesOnlyItsDevice) {
+    const std::vector<vyxsim::InstalledDevice> devices = vyxsim::InstalledDevices(true);
+    ASSERT_EQ(devices.size(), 2u);
+    CZKR4MacDriverInterface old;
+    ASSERT_TRUE(old.Open(0));
+    ASSERT_TRUE(vyxsim::SetDevicePlugged(devices[0].serial, false));
+    CZKR4MacDriverInterface now;
+    ASSERT_TRUE(now.Open(0));
+    ASSERT_EQ(uint32_t(now.DeviceID()), devices[1].deviceID);
+    uint32_t value = 0;
+    for (int op = 0; op < 20; ++op) {
+        ASSERT_TRUE(now.ReadRegister(50, &value)) << op;
+        ASSERT_EQ(value, devices[1].deviceID);
+    }
+    for (int op = 0; op < 20; ++op) {
+        SCOPED_TRACE(op);
+        const uint64_t uses = gDeviceMap.UseCount(0);
+        value = 1;
+        EXPECT_FALSE(old.ReadRegister(50, &value));
+        EXPECT_EQ(value, 0u);
+        EXPECT_EQ(gDeviceMap.UseCount(0), uses + 2);
+        EXPECT_TRUE(now.ReadRegister(50, &value));
+        EXPECT_EQ(value, devices[1].deviceID);
     }
 }
 

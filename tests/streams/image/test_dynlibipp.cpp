@@ -31,6 +31,31 @@ TEST(DynlibIpp, WithNoLibraryOpenFailsAndEveryCallAnswersNotBound) {
   EXPECT_EQ(CallMirror(binder), -2);
 }
 
+// Every image module opens the binder: a missing Tamsa is told on one line
+// once a process (the first open here tells it, unless an earlier one did),
+// later opens fail quietly with the same reason, and a Tamsa that turns up
+// is still found.
+TEST(DynlibIpp, AMissingLibraryIsToldOnceAndAnAddedOneIsStillFound) {
+  testing::internal::CaptureStdout();
+  DynlibIpp first;
+  EXPECT_FALSE(first.Open(kIppPlugin64));
+  const std::string told = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(told.empty() || told == "no library libtamsa.so found\n") << told;
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    testing::internal::CaptureStdout();
+    DynlibIpp later;
+    EXPECT_FALSE(later.Open(kIppPlugin64));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(later.QueryError(), "no library libtamsa.so found");
+    EXPECT_EQ(CallMirror(later), -2);
+  }
+  TamsaInHome tamsa;
+  DynlibIpp found;
+  ASSERT_TRUE(found.Open(kIppPlugin64)) << found.QueryError();
+  EXPECT_EQ(CallMirror(found), ippStsNoErr);
+}
+
 TEST(DynlibIpp, LoadsFromTheHomeLibraryFolderForEitherKind) {
   InstallInHome(VYX_TAMSA_PATH);
   for (IppPluginType kind : {kIppPlugin64, kIppPlugin32}) {
