@@ -85,7 +85,9 @@ protected:
     field->selectAll();
     QTest::keyClicks(field, text);
     QTest::keyClick(field, Qt::Key_Return);
-    if (checkShown) ASSERT_EQ(field->text(), text);
+    if (checkShown) {
+      ASSERT_EQ(field->text(), text);
+    }
   }
 
   vyxvtr::VtrSimulator vtr;
