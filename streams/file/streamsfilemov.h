@@ -75,7 +75,7 @@ public:
   long long ConnectionSeek(bool absolute, long long offset) override;
   long long ConnectionTell() override;
 
-  enum RecoverResult {
+  enum RecoverResult : int {
     kRecovered = 0,         // the movie was finished; its journal is gone
     kRecordingRunning = 1,  // a writer holds the journal: both left alone
     kRecoverFailed = 2,     // the journal cannot be used (damaged, another movie's, a link): to be set aside
