@@ -400,10 +400,35 @@ bool Converter::ScaleIntoCallers(const AVFrame* from, AVFrame* view, size_t line
   return true;
 }
 
+namespace {
+// 8-bit Cb Y Cr Y pairs into 10-bit planes, each sample shifted up two bits
+// as libswscale does it, without its per-line set-up.
+void UnpackUyvy8To10(const uint8_t* src, size_t rowBytes, int width, int height, AVFrame* dst) {
+  const int pairs = width / 2;
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* s = src + size_t(y) * rowBytes;
+    auto* luma = reinterpret_cast<uint16_t*>(dst->data[0] + size_t(y) * dst->linesize[0]);
+    auto* cb = reinterpret_cast<uint16_t*>(dst->data[1] + size_t(y) * dst->linesize[1]);
+    auto* cr = reinterpret_cast<uint16_t*>(dst->data[2] + size_t(y) * dst->linesize[2]);
+    for (int p = 0; p < pairs; ++p) {
+      cb[p] = uint16_t(s[4 * p] << 2);
+      luma[2 * p] = uint16_t(s[4 * p + 1] << 2);
+      cr[p] = uint16_t(s[4 * p + 2] << 2);
+      luma[2 * p + 1] = uint16_t(s[4 * p + 3] << 2);
+    }
+  }
+}
+}  // namespace
+
 bool Converter::Import(Layout layout, const uint8_t* src, size_t rowBytes, int width, int height, AVFrame* dst) {
   const AVPixelFormat natural = NaturalFormat(layout);
   if (natural == AV_PIX_FMT_NONE || src == nullptr || dst == nullptr || width <= 0 || height <= 0) return false;
   if (rowBytes < LineBytes(layout, width)) return false;
+  if (layout == Layout::kUyvy8 && width % 2 == 0 && dst->format == AV_PIX_FMT_YUV422P10LE && dst->width == width &&
+      dst->height == height) {
+    UnpackUyvy8To10(src, rowBytes, width, height, dst);
+    return true;
+  }
   if (IsWrapped(layout)) {
     AVFrame* view = WrapPacked(natural, src, rowBytes, width, height);
     if (view == nullptr) return false;

@@ -22,6 +22,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
 }
 
 #include <pthread.h>
@@ -321,6 +322,40 @@ TEST(AvPixels, ExportWritesNothingPastTheLastLine) {
             }
             av_frame_free(&picture);
           }
+}
+
+// 8-bit 2vuy lines read into 10-bit planes as libswscale converts them, at
+// even widths of whole and partial vectors and at a stride wider than a line.
+TEST(AvPixels, UyvyImportMatchesSwscale) {
+  std::mt19937 random(9);
+  for (int width : {1920, 722, 64, 30, 6, 2}) {
+    SCOPED_TRACE(width);
+    const int height = 3;
+    const size_t rowBytes = size_t(width) * 2 + 36;
+    std::vector<uint8_t> uyvy(rowBytes * height);
+    for (uint8_t& b : uyvy) b = uint8_t(random());
+    AVFrame* theirs = vyxav::NewFrame(AV_PIX_FMT_YUV422P10LE, width, height);
+    AVFrame* ours = vyxav::NewFrame(AV_PIX_FMT_YUV422P10LE, width, height);
+    ASSERT_TRUE(theirs && ours);
+    SwsContext* sws = sws_getContext(width, height, AV_PIX_FMT_UYVY422, width, height, AV_PIX_FMT_YUV422P10LE,
+                                     SWS_BILINEAR, nullptr, nullptr, nullptr);
+    ASSERT_NE(sws, nullptr);
+    const uint8_t* planes[4] = {uyvy.data()};
+    const int strides[4] = {int(rowBytes)};
+    sws_scale(sws, planes, strides, 0, height, theirs->data, theirs->linesize);
+    sws_freeContext(sws);
+    vyxav::Converter convert;
+    ASSERT_TRUE(convert.Import(vyxav::Layout::kUyvy8, uyvy.data(), rowBytes, width, height, ours));
+    for (int p = 0; p < 3; ++p)
+      for (int y = 0; y < height; ++y) {
+        const auto* want = reinterpret_cast<const uint16_t*>(theirs->data[p] + y * theirs->linesize[p]);
+        const auto* got = reinterpret_cast<const uint16_t*>(ours->data[p] + y * ours->linesize[p]);
+        for (int x = 0; x < (p ? width / 2 : width); ++x)
+          ASSERT_EQ(got[x], want[x]) << "plane " << p << " row " << y << " x " << x;
+      }
+    av_frame_free(&theirs);
+    av_frame_free(&ours);
+  }
 }
 
 // v210 lines made by FFmpeg's v210 encoder read back into the planes it was
