@@ -11,7 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include <QAbstractButton>
@@ -469,8 +471,35 @@ TEST(FirmwarePane, RefusedBitFileShowsTheInstallersReason) {
     }
 }
 
+// Holds the installer's take of the flash claim until let go (bounded), so
+// that the pane's next tick finds the thread running.
+struct ClaimGate {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool held = false, open = false;
+    static bool Hook(void* self, const VyxIOKitCall& call, kern_return_t*) {
+        if (call.selector != kUserClientFlashClaim || call.inputCount < 1 || call.input[0] != 1)
+            return false;
+        auto* gate = static_cast<ClaimGate*>(self);
+        std::unique_lock<std::mutex> hold(gate->lock);
+        gate->held = true;
+        gate->changed.notify_all();
+        gate->changed.wait_for(hold, std::chrono::seconds(60), [gate] { return gate->open; });
+        return false;  // then the take goes on as it would
+    }
+    void Open() {
+        std::lock_guard<std::mutex> hold(lock);
+        open = true;
+        changed.notify_all();
+    }
+    bool WaitHeld() {
+        std::unique_lock<std::mutex> hold(lock);
+        return changed.wait_for(hold, std::chrono::seconds(60), [this] { return held; });
+    }
+};
+
 // A refusal before any flash write gets the installer's reason and says the
-// device was not changed, whether or not a tick saw the thread run first.
+// device was not changed, whether a tick saw the thread run first or not.
 TEST(FirmwarePane, ARefusalIsToldTheSameWhateverTheTicksSaw) {
     FirmwareWindow w("pelm3g");
     simtest::BitfileFields f;
@@ -483,17 +512,22 @@ TEST(FirmwarePane, ARefusalIsToldTheSameWhateverTheTicksSaw) {
     w.p->InitUi();
     ASSERT_TRUE(PaneWindow::Choose(w.p->firmwarePopup(), int(DEVICE_ID_PELM3G)));
     const uint64_t before = servicestest::FileHash(w.FlashPath());
-    int seenRunning = 0;
-    for (int attempt = 0; attempt < 40 && seenRunning < 3; attempt++) {
-        SCOPED_TRACE(attempt);
+    for (const bool tickSeesItRun : {true, false}) {
+        SCOPED_TRACE(tickSeesItRun ? "a tick sees the installer run" : "the installer ends before a tick");
         BoxScript script({"Continue", "OK"});
+        ClaimGate gate;
+        if (tickSeesItRun)
+            VyxIOKitSetCallHook(ClaimGate::Hook, &gate);
         w.p->installButton()->click();
         ASSERT_NE(w.p->updateThread(), nullptr);
-        // The first tick right after the start mostly finds the thread still running.
-        w.Tick();
-        if (w.p->updateState() == kFirmwareUpdate_Running)
-            seenRunning++;
+        if (tickSeesItRun) {
+            ASSERT_TRUE(gate.WaitHeld());
+            w.Tick();
+            EXPECT_EQ(w.p->updateState(), kFirmwareUpdate_Running);
+            gate.Open();
+        }
         w.WaitForThread();
+        VyxIOKitSetCallHook(nullptr, nullptr);
         w.RunUpdate();
         ASSERT_EQ(script.boxes().size(), 2) << script.Seen();
         const QString text = script.boxes()[1].text;
@@ -506,7 +540,6 @@ TEST(FirmwarePane, ARefusalIsToldTheSameWhateverTheTicksSaw) {
         EXPECT_TRUE(w.window().IsPaneSelectionEnabled());
         EXPECT_EQ(w.p->updateState(), kFirmwareUpdate_Idle);
     }
-    EXPECT_GT(seenRunning, 0) << "no tick saw the installer run";
 }
 
 // While another update of the device runs (here another process holds its
