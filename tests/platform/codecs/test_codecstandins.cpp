@@ -862,16 +862,21 @@ AVFrame* NoiseOnGrey(AVPixelFormat format, int width, int height) {
   return f;
 }
 
-// Our encoder over a whole planar picture, on the calling thread.
-std::vector<uint8_t> OurProRes(const AVFrame* source, int profile, int fields, bool early) {
-  vyxprores::Encoder encoder(profile, source->width, source->height, fields, early);
+// The encoder's band of a whole planar picture of the height.
+vyxprores::Band WholeBand(const AVFrame* source, int height) {
   vyxprores::Band band;
   for (int p = 0; p < 3; ++p) {
     band.plane[p] = reinterpret_cast<const uint16_t*>(source->data[p]);
     band.stride[p] = source->linesize[p] / 2;
   }
-  band.rows = source->height;
-  encoder.CodeRows(band, 0, encoder.MbRows());
+  band.rows = height;
+  return band;
+}
+
+// Our encoder over a whole planar picture, on the calling thread.
+std::vector<uint8_t> OurProRes(const AVFrame* source, int profile, int fields, bool early) {
+  vyxprores::Encoder encoder(profile, source->width, source->height, fields, early);
+  encoder.CodeRows(WholeBand(source, source->height), 0, encoder.MbRows());
   std::vector<uint8_t> out;
   encoder.Join(out);
   return out;
@@ -1044,13 +1049,7 @@ TEST(ProResEncoder, EveryVectorPathCodesASequenceAsThePlainOne) {
           vyxprores::Encoder encoder(profile, width, height, fields, true);
           for (const auto& [picture, n] : sequence) {
             AVFrame* source = FormulaPicture(picture, format, width, height, n);
-            vyxprores::Band band;
-            for (int p = 0; p < 3; ++p) {
-              band.plane[p] = reinterpret_cast<const uint16_t*>(source->data[p]);
-              band.stride[p] = source->linesize[p] / 2;
-            }
-            band.rows = height;
-            encoder.CodeRows(band, 0, encoder.MbRows());
+            encoder.CodeRows(WholeBand(source, height), 0, encoder.MbRows());
             frames[path].emplace_back();
             ASSERT_TRUE(encoder.Join(frames[path].back(), RunOnThreads));
             if (path == 0)
@@ -1105,12 +1104,7 @@ TEST(ProResEncoder, FollowingFramesKeepToTheRateAndTheirThreadsDoNotMatter) {
       for (const auto& [picture, n] : sequence) {
         SCOPED_TRACE("picture " + std::to_string(picture) + " frame " + std::to_string(n));
         AVFrame* source = FormulaPicture(picture, format, width, height, n);
-        vyxprores::Band band;
-        for (int p = 0; p < 3; ++p) {
-          band.plane[p] = reinterpret_cast<const uint16_t*>(source->data[p]);
-          band.stride[p] = source->linesize[p] / 2;
-        }
-        band.rows = height;
+        const vyxprores::Band band = WholeBand(source, height);
         alone.CodeRows(band, 0, alone.MbRows());
         std::vector<uint8_t> one, several;
         ASSERT_TRUE(alone.Join(one));
@@ -1598,13 +1592,7 @@ std::vector<std::vector<uint8_t>> CodedOnOneThread(const std::vector<std::vector
     if (planes == nullptr || !convert.Import(vyxav::Layout::kV210, picture.data(),
                                              vyxav::LineBytes(vyxav::Layout::kV210, width), width, height, planes))
       break;
-    vyxprores::Band band;
-    for (int p = 0; p < 3; ++p) {
-      band.plane[p] = reinterpret_cast<const uint16_t*>(planes->data[p]);
-      band.stride[p] = planes->linesize[p] / 2;
-    }
-    band.rows = height;
-    encoder.CodeRows(band, 0, encoder.MbRows());
+    encoder.CodeRows(WholeBand(planes, height), 0, encoder.MbRows());
     frames.emplace_back();
     encoder.Join(frames.back());
   }
