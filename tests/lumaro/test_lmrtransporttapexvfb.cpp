@@ -211,7 +211,11 @@ protected:
     AnswerBoxes(boxes, take.told);
     ASSERT_NO_FATAL_FAILURE(ClickTapeRecord());
     ASSERT_TRUE(WaitFor([] { return !LmrDataSingleton::capturing(); }, 120000));
-    // A box that comes is answered within its round of the timer.
+    // The take ends in the bin or in a box (answered within its round of the
+    // timer), which a busy machine may bring a while after the stop.
+    EXPECT_TRUE(WaitFor([&] { return take.clips > 0 || !take.told.isEmpty(); }, 60000))
+        << "the take reached neither the bin nor a box";
+    // A box that follows the clip into the bin comes within the next turns.
     WaitFor([&] { return !take.told.isEmpty(); }, 2000);
     const std::string movie = Quote(folder + "/take.mov");
     take.frames = std::atoll(lmrtest::Run("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
