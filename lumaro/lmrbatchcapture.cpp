@@ -188,20 +188,8 @@ StreamsDataMedia WithRowTracks(const StreamsDataMedia& media, long long tracks, 
 
 // The frames of the movie at path; -1 when it cannot be read as a movie.
 long long MovieFrames(const QString& path) {
-  StreamsDataFile file;
-  StreamsPath name = LMR::qstringToStreamsPath(path);
-  file.SetType(1, name);
-  file.SetType(3, 1LL);
-  StreamsClip clip;
-  clip.Set(file);
-  LMR::setPreferredToolkitsOnClip(&clip);
-  long long frames = -1;
-  if (clip.Open() == 0) {
-    StreamsDataMedia media;
-    if (clip.Query(media) == 0) frames = media.QueryInt64(5);
-  }
-  clip.Close();
-  return frames;
+  StreamsDataMedia media;
+  return LMR::queryClipMedia(path, media) ? media.QueryInt64(5) : -1;
 }
 
 // What tells the capture engine's recordings apart: a record start clears

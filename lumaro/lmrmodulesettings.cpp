@@ -62,10 +62,9 @@ bool queryClipMedia(const QString& path, StreamsDataMedia& media) {
   StreamsClip clip;
   clip.Set(file);
   setPreferredToolkitsOnClip(&clip);
-  const bool opened = clip.Open() == 0;
-  if (opened) clip.Query(media);
+  const bool read = clip.Open() == 0 && clip.Query(media) == 0;
   clip.Close();
-  return opened;
+  return read;
 }
 
 void setOverridesOnLib(StreamsLib* module) {

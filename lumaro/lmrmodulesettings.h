@@ -20,7 +20,7 @@ void setPreferredToolkitsOnLib(StreamsLib* module);
 void setPreferredToolkitsOnClip(StreamsClip* clip);
 void setPreferredToolkitsOnEdit(EngineEdit* edit);
 // Opens the file for reading as a clip with the preferred toolkits and
-// takes its media record; false when it does not open.
+// takes its media record; false when it does not open or gives none.
 bool queryClipMedia(const QString& path, StreamsDataMedia& media);
 
 void setOverridesOnLib(StreamsLib* module);
