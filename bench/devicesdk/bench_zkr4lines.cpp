@@ -3,7 +3,8 @@
 // yardstick measured in the same way in the same run, our time over the
 // yardstick's (below 1: ours is faster): "vs_memcpy" (memcpy of
 // the same lines), "vs_ffmpeg" (FFmpeg's v210 encoder or decoder over the
-// same frame) and "vs_swscale" (libswscale's 10-bit 4:2:2 to BGRA). Every
+// same frame) and "vs_swscale" (libswscale's 10-bit 4:2:2 to BGRA or UYVY),
+// each compared with ours before the timing. Every
 // frame has its own pages at its own offset (vyxbench::Buffer), so no source
 // and destination alias modulo 4096.
 #include <benchmark/benchmark.h>
@@ -31,14 +32,33 @@ vyxbench::Buffer<uint32_t> V210Frame(uint32_t w) {
 }
 
 
-// Ours beside libswscale's 10-bit 4:2:2 to BGRA; a call of libswscale's that
-// converts nothing fails the run.
+// Ours (4-byte pixels, blue, green and red at byte offsets bgr) beside
+// libswscale's 10-bit 4:2:2 to BGRA, compared first.
 template <typename Fn>
-void VsSwscale(benchmark::State& state, uint32_t w, Fn ours) {
+void VsSwscale(benchmark::State& state, uint32_t w, Fn ours, const void* out, size_t stride, const uint8_t bgr[3],
+               const std::string& what) {
     const vyxbench::Buffer<uint16_t> samples = vyxbench::TestFrame(w);
     vyxbench::SwscaleToBgra sws(w, samples.data(), nullptr, false);
+    vyxbench::VsSwscaleRgb(state, w, ours, out, stride, bgr, sws, what);
+}
+
+// Ours beside libswscale's 10-bit 4:2:2 to 8-bit UYVY, compared first: the
+// two drop the low two bits each their own way, rounding or not.
+template <typename Fn>
+void VsSwscaleUyvy(benchmark::State& state, uint32_t w, Fn ours, const uint8_t* out, const std::string& what) {
+    const vyxbench::Buffer<uint16_t> samples = vyxbench::TestFrame(w);
+    vyxbench::SwscaleToBgra sws(w, samples.data(), nullptr, false, true);
     if (!sws.Ok()) {
         vyxbench::Fail(state, "libswscale did not open");
+        return;
+    }
+    ours();
+    std::vector<uint8_t> lines;
+    for (int l = 0; l < kLines; ++l)
+        lines.insert(lines.end(), out + size_t(l) * w * 8, out + size_t(l) * w * 8 + size_t(w) * 2);
+    if (!sws() || !vyxbench::CheckOutput(state, what.c_str(), lines.data(), sws.Output(), lines.size(),
+                                         vyxbench::Samples(), 1)) {
+        vyxbench::Fail(state, what + ": the two differ");
         return;
     }
     vyxbench::ReportRatio(state, "vs_swscale", vyxbench::Ratio(ours, [&] { sws(); }));
@@ -107,7 +127,16 @@ void BM_ConvertLine(benchmark::State& state, ZKR4FrameBufferFormat format) {
     Run(state, row * kLines, ours);
     vyxbench::MemcpyLines copy(row);
     vyxbench::ReportRatio(state, "vs_memcpy", vyxbench::Ratio(ours, [&] { copy(); }));
-    if (format == ZKR4_FBF_ARGB || format == ZKR4_FBF_RGBA) VsSwscale(state, w, ours);
+    const std::string what = std::string("SDK line to ") + (format == ZKR4_FBF_ARGB   ? "ARGB"
+                                                             : format == ZKR4_FBF_RGBA ? "RGBA"
+                                                                                       : "8-bit Y'CbCr") +
+                             ", " + std::to_string(w) + " wide, beside libswscale";
+    // Byte offsets of blue, green and red in the 4-byte pixels.
+    static const uint8_t kArgb[3] = {0, 1, 2}, kRgba[3] = {3, 2, 1};
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(out.data());
+    if (format == ZKR4_FBF_ARGB) VsSwscale(state, w, ours, bytes, words * 4, kArgb, what);
+    if (format == ZKR4_FBF_RGBA) VsSwscale(state, w, ours, bytes, words * 4, kRgba, what);
+    if (format == ZKR4_FBF_8BIT_YCBCR) VsSwscaleUyvy(state, w, ours, bytes, what);
 }
 
 // v210 lines to RGB through an unpacked line, as a capture path does.
@@ -125,7 +154,9 @@ void BM_V210ToARGB(benchmark::State& state) {
     Run(state, size_t(w) * 4 * kLines, ours);
     vyxbench::MemcpyLines copy(size_t(w) * 4);
     vyxbench::ReportRatio(state, "vs_memcpy", vyxbench::Ratio(ours, [&] { copy(); }));
-    VsSwscale(state, w, ours);
+    static const uint8_t kBgra[3] = {0, 1, 2};
+    VsSwscale(state, w, ours, out.data(), size_t(w) * 4, kBgra,
+              "SDK v210 to ARGB, " + std::to_string(w) + " wide, beside libswscale");
 }
 
 void BM_TestPattern4K(benchmark::State& state) {

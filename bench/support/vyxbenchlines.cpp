@@ -336,7 +336,7 @@ struct SwscaleToBgra::State {
     }
 };
 
-SwscaleToBgra::SwscaleToBgra(uint32_t width, const uint16_t* samples, const uint32_t* v210, bool sd)
+SwscaleToBgra::SwscaleToBgra(uint32_t width, const uint16_t* samples, const uint32_t* v210, bool sd, bool uyvy)
     : mState(new State) {
     State& s = *mState;
     if (v210) {
@@ -356,13 +356,13 @@ SwscaleToBgra::SwscaleToBgra(uint32_t width, const uint16_t* samples, const uint
             }
         }
     }
-    s.sws = sws_getContext(int(width), kLines, AV_PIX_FMT_YUV422P10LE, int(width), kLines, AV_PIX_FMT_BGRA,
-                           SWS_POINT, nullptr, nullptr, nullptr);
-    if (s.sws) {
+    s.sws = sws_getContext(int(width), kLines, AV_PIX_FMT_YUV422P10LE, int(width), kLines,
+                           uyvy ? AV_PIX_FMT_UYVY422 : AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
+    if (s.sws && !uyvy) {
         const int* matrix = sws_getCoefficients(sd ? SWS_CS_ITU601 : SWS_CS_ITU709);
         sws_setColorspaceDetails(s.sws, matrix, 0, matrix, 1, 0, 1 << 16, 1 << 16);
     }
-    s.outStride = int(width) * 4;
+    s.outStride = int(width) * (uyvy ? 2 : 4);
     s.out.resize(size_t(s.outStride) * kLines);
 }
 
@@ -385,5 +385,14 @@ bool SwscaleToBgra::operator()() {
 long SwscaleToBgra::Failures() const { return mState->failures; }
 
 const uint8_t* SwscaleToBgra::Output() const { return mState->out.data(); }
+
+std::vector<uint8_t> CositedRgb(const uint8_t* pixels, uint32_t width, size_t stride, const uint8_t bgr[3]) {
+    std::vector<uint8_t> rgb;
+    rgb.reserve(size_t(width / 2) * 3 * kLines);
+    for (int l = 0; l < kLines; ++l)
+        for (size_t p = 0; p < width; p += 2)
+            for (int c = 0; c < 3; ++c) rgb.push_back(pixels[size_t(l) * stride + 4 * p + bgr[c]]);
+    return rgb;
+}
 
 }  // namespace vyxbench

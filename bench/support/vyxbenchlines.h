@@ -150,9 +150,10 @@ private:
 // given (16-bit Cb Y Cr Y lines, kLines of them, set out in planes once), or
 // with v210 given (lines of V210RowBytes(width)) from FFmpeg's v210 decoder's
 // frame of them, decoded in each call.
+// With uyvy: to 8-bit UYVY 4:2:2 (limited range, no matrix) instead.
 class SwscaleToBgra {
 public:
-    SwscaleToBgra(uint32_t width, const uint16_t* samples, const uint32_t* v210, bool sd);
+    SwscaleToBgra(uint32_t width, const uint16_t* samples, const uint32_t* v210, bool sd, bool uyvy = false);
     ~SwscaleToBgra();
     SwscaleToBgra(const SwscaleToBgra&) = delete;
     SwscaleToBgra& operator=(const SwscaleToBgra&) = delete;
@@ -161,13 +162,50 @@ public:
     // in Failures().
     bool operator()();
     long Failures() const;
-    // The last call's BGRA lines.
+    // The last call's BGRA (or UYVY) lines.
     const uint8_t* Output() const;
 
 private:
     struct State;
     std::unique_ptr<State> mState;
 };
+
+// Our 8-bit RGB lines and libswscale's round the matrix each their own way
+// (each within a few steps of the exact BT.709 result, on either side of
+// it), and libswscale filters chroma across neighbouring samples even at
+// co-sited pixels, which the test line's chroma jumps make show: on it the
+// two differ by up to 11 steps. A wrong matrix, range or channel order
+// differs by far more.
+const uint64_t kRgbTolerance = 12;
+
+// Blue, green and red (at byte offsets bgr of each 4-byte pixel) of the
+// pixels that carry their own chroma sample (the even ones) of kLines lines
+// of width pixels, `stride` bytes apart: the two sides fill in the odd
+// pixels' chroma each their own way.
+std::vector<uint8_t> CositedRgb(const uint8_t* pixels, uint32_t width, size_t stride, const uint8_t bgr[3]);
+
+// Ours (lines `stride` bytes apart of 4-byte pixels, blue, green and red at
+// byte offsets bgr) beside libswscale's BGRA: compared on the co-sited
+// pixels before the timing, then "vs_swscale"; a call of libswscale's that
+// converts nothing fails the run.
+template <typename Fn>
+void VsSwscaleRgb(benchmark::State& state, uint32_t w, Fn ours, const void* out, size_t stride, const uint8_t bgr[3],
+                  SwscaleToBgra& sws, const std::string& what) {
+    if (!sws.Ok()) {
+        Fail(state, "libswscale did not open");
+        return;
+    }
+    static const uint8_t kBgra[3] = {0, 1, 2};
+    ours();
+    if (!sws() || !CheckOutput(state, what.c_str(), CositedRgb(static_cast<const uint8_t*>(out), w, stride, bgr).data(),
+                               CositedRgb(sws.Output(), w, size_t(w) * 4, kBgra).data(), size_t(w / 2) * 3 * kLines, Samples(),
+                               kRgbTolerance)) {
+        Fail(state, what + ": the two differ");
+        return;
+    }
+    ReportRatio(state, "vs_swscale", Ratio(ours, [&] { sws(); }));
+    NoFailures(state, sws.Failures(), "libswscale");
+}
 
 // Our lines beside FFmpeg's v210 encoder or decoder: compared before the
 // timing, and a call of FFmpeg's that gives no packet or frame fails the run.

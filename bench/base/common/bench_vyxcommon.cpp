@@ -105,42 +105,13 @@ BENCHMARK(BM_UnpackV210)->Arg(1920)->Arg(4096);
 // The RGBA yardsticks: memcpy of the RGBA lines, and libswscale over the
 // same frame (with v210: FFmpeg's v210 decoder, then libswscale), whose BGRA
 // lines (the byte order of ours) are compared with ours before the timing.
-// Both round the matrix their own way (each within a few steps of the exact
-// BT.709 result, on either side of it) and libswscale filters chroma across
-// neighbouring samples even at co-sited pixels, which the test line's
-// chroma jumps make show: on it the two differ by up to 11 steps. A wrong
-// matrix, range or channel order differs by far more.
-const uint64_t kRgbaTolerance = 12;
-
-// Blue, green and red of the pixels that carry their own chroma sample (the
-// even ones) of kLines BGRA lines: the two fill in the odd pixels' chroma
-// each their own way.
-std::vector<uint8_t> CositedRgb(const uint8_t* bgra, uint32_t w) {
-    std::vector<uint8_t> rgb;
-    rgb.reserve(size_t(w / 2) * 3 * kLines);
-    for (size_t p = 0; p < size_t(w) * kLines; p += 2)
-        rgb.insert(rgb.end(), bgra + 4 * p, bgra + 4 * p + 3);
-    return rgb;
-}
-
 template <typename Fn>
 void ReportRgba(benchmark::State& state, uint32_t w, Fn ours, const Vyx_RGBAlphaPixel* out,
                 vyxbench::SwscaleToBgra& sws, const std::string& what) {
     vyxbench::MemcpyLines copy(size_t(w) * 4);
     vyxbench::ReportRatio(state, "vs_memcpy", vyxbench::Ratio(ours, [&] { copy(); }));
-    if (!sws.Ok()) {
-        vyxbench::Fail(state, "libswscale did not open");
-        return;
-    }
-    ours();
-    if (!sws() || !vyxbench::CheckOutput(state, what.c_str(), CositedRgb(reinterpret_cast<const uint8_t*>(out), w).data(),
-                                         CositedRgb(sws.Output(), w).data(), size_t(w / 2) * 3 * kLines,
-                                         vyxbench::Samples(), kRgbaTolerance)) {
-        vyxbench::Fail(state, what + ": the two differ");
-        return;
-    }
-    vyxbench::ReportRatio(state, "vs_swscale", vyxbench::Ratio(ours, [&] { sws(); }));
-    vyxbench::NoFailures(state, sws.Failures(), "libswscale");
+    static const uint8_t kBgra[3] = {0, 1, 2};
+    vyxbench::VsSwscaleRgb(state, w, ours, out, size_t(w) * 4, kBgra, sws, what);
 }
 
 // Unpacked 4:2:2 to 8-bit RGBA (bytes counted on the RGBA side).
