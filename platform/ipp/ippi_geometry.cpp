@@ -113,6 +113,20 @@ IppStatus ResizePacked(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRec
   Taps tx = MakeTaps(dstRoi.x, dstRoi.width, xFactor, xShift, srcRoi.x, srcRoi.width, interpolation);
   Taps ty = MakeTaps(dstRoi.y, dstRoi.height, yFactor, yShift, srcRoi.y, srcRoi.height, interpolation);
   Ipp8u* out = Row(pDst, dstStep, dstRoi.y) + dstRoi.x * channels;
+  if (interpolation == IPPI_INTER_NN && resized == channels) {
+    // Whole pixels picked, as the one tap of weight one gives.
+    for (int y = 0; y < dstRoi.height; ++y) {
+      const Ipp8u* row = Row(pSrc, srcStep, ty.index[static_cast<size_t>(y)]);
+      Ipp8u* o = Row(out, dstStep, y);
+      const int* index = tx.index.data();
+      if (channels == 4) {
+        for (int x = 0; x < dstRoi.width; ++x) std::memcpy(o + 4 * x, row + 4 * index[x], 4);
+      } else {
+        for (int x = 0; x < dstRoi.width; ++x) std::memcpy(o + channels * x, row + channels * index[x], size_t(channels));
+      }
+    }
+    return ippStsNoErr;
+  }
   for (int c = 0; c < resized; ++c)
     ResampleChannel(pSrc + c, srcStep, channels, tx, ty, out + c, dstStep, channels, dstRoi.width, dstRoi.height);
   return ippStsNoErr;

@@ -281,21 +281,30 @@ TEST(ImagePrimitives, LinearUpscaleMatchesSwscaleBilinearWithinTwoCodes) {
 }
 
 TEST(ImagePrimitives, NearestNeighbourPicksTheSampleUnderEachCentre) {
-  const int sw = 7, sh = 5, dw = 17, dh = 3;
-  std::mt19937 rng(1);
-  Bytes src(sw * sh * 3);
-  for (auto& b : src) b = static_cast<Ipp8u>(rng());
-  Bytes out(dw * dh * 3);
+  // Enlarging across and shrinking down, and halving both ways (a preview's
+  // 2160 to 1080), three and four channels.
   Ipp8u buf[64];
-  const double xf = double(dw) / sw, yf = double(dh) / sh;
-  ASSERT_EQ(ippiResizeSqrPixel_8u_C3R(src.data(), {sw, sh}, sw * 3, {0, 0, sw, sh}, out.data(), dw * 3,
-                                      {0, 0, dw, dh}, xf, yf, 0, 0, IPPI_INTER_NN, buf),
-            ippStsNoErr);
-  for (int y = 0; y < dh; ++y)
-    for (int x = 0; x < dw; ++x) {
-      int sx = static_cast<int>((x + 0.5) / xf), sy = static_cast<int>((y + 0.5) / yf);
-      for (int c = 0; c < 3; ++c) ASSERT_EQ(out[(y * dw + x) * 3 + c], src[(sy * sw + sx) * 3 + c]) << x << "," << y;
-    }
+  struct Case {
+    int sw, sh, dw, dh, channels;
+  };
+  for (const Case& k : {Case{7, 5, 17, 3, 3}, Case{7, 5, 17, 3, 4}, Case{38, 22, 19, 11, 4}}) {
+    std::mt19937 rng(1);
+    Bytes src(static_cast<size_t>(k.sw) * k.sh * k.channels);
+    for (auto& b : src) b = static_cast<Ipp8u>(rng());
+    Bytes out(static_cast<size_t>(k.dw) * k.dh * k.channels);
+    const double xf = double(k.dw) / k.sw, yf = double(k.dh) / k.sh;
+    const auto resize = k.channels == 3 ? ippiResizeSqrPixel_8u_C3R : ippiResizeSqrPixel_8u_C4R;
+    ASSERT_EQ(resize(src.data(), {k.sw, k.sh}, k.sw * k.channels, {0, 0, k.sw, k.sh}, out.data(), k.dw * k.channels,
+                     {0, 0, k.dw, k.dh}, xf, yf, 0, 0, IPPI_INTER_NN, buf),
+              ippStsNoErr);
+    for (int y = 0; y < k.dh; ++y)
+      for (int x = 0; x < k.dw; ++x) {
+        int sx = static_cast<int>((x + 0.5) / xf), sy = static_cast<int>((y + 0.5) / yf);
+        for (int c = 0; c < k.channels; ++c)
+          ASSERT_EQ(out[(y * k.dw + x) * k.channels + c], src[(sy * k.sw + sx) * k.channels + c])
+              << k.channels << " channels, " << x << "," << y;
+      }
+  }
   // AC4 leaves the destination's alpha; a destination region writes only there.
   Bytes src4 = SmoothBgra(8, 8), dst4(16 * 16 * 4, 33);
   ASSERT_EQ(ippiResizeSqrPixel_8u_AC4R(src4.data(), {8, 8}, 32, {0, 0, 8, 8}, dst4.data(), 64, {4, 4, 8, 8}, 1, 1, 4,
