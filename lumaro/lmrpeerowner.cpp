@@ -3,6 +3,15 @@
 #include <QFile>
 #include <QList>
 
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 
 namespace LMR {
@@ -40,6 +49,96 @@ bool splitEndpoint(const QByteArray& field, int addressLength, QByteArray* addre
   *address = field.left(colon).toUpper();
   *port = quint16(value);
   return true;
+}
+
+// Asks the kernel's socket diagnostics for the TCP socket of the family
+// bound to address:peerPort whose other end is port serverPort. With
+// `serverAddress` the kernel looks up that one connection; without it, it
+// sends the sockets of those two ports. A socket in TIME_WAIT (whose owner
+// the kernel no longer keeps) never counts. 1 found, 0 not there, -1 no
+// answer to be had.
+int diagnosticsOwner(int family, const quint8* address, const quint8* serverAddress, quint16 peerPort,
+                     quint16 serverPort, uint* owner) {
+  const int fd = socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+  if (fd < 0) return -1;
+  struct timeval limit{1, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  struct Request {
+    nlmsghdr header;
+    inet_diag_req_v2 request;
+    nlattr attribute;
+    inet_diag_bc_op ops[4];
+  } req{};
+  static_assert(sizeof(Request) == NLMSG_ALIGN(sizeof(nlmsghdr)) + sizeof(inet_diag_req_v2) + sizeof(nlattr) +
+                                       4 * sizeof(inet_diag_bc_op),
+                "no padding between the request's parts");
+  const size_t addressBytes = family == AF_INET ? 4 : 16;
+  req.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+  req.request.sdiag_family = quint8(family);
+  req.request.sdiag_protocol = IPPROTO_TCP;
+  req.request.idiag_states = ~((1u << TCP_TIME_WAIT) | (1u << TCP_LISTEN));
+  if (serverAddress) {
+    req.header.nlmsg_len = NLMSG_LENGTH(sizeof req.request);
+    req.header.nlmsg_flags = NLM_F_REQUEST;
+    req.request.id.idiag_sport = htons(peerPort);
+    req.request.id.idiag_dport = htons(serverPort);
+    std::memcpy(req.request.id.idiag_src, address, addressBytes);
+    std::memcpy(req.request.id.idiag_dst, serverAddress, addressBytes);
+    req.request.id.idiag_cookie[0] = req.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+  } else {
+    req.header.nlmsg_len = sizeof req;
+    req.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    // The filter: source port equal, then destination port equal; a false
+    // test jumps past the end, which rejects the socket.
+    req.attribute.nla_len = sizeof req.attribute + sizeof req.ops;
+    req.attribute.nla_type = INET_DIAG_REQ_BYTECODE;
+    const int length = int(sizeof req.ops);
+    req.ops[0] = {INET_DIAG_BC_S_EQ, 8, quint16(length + 4)};
+    req.ops[1] = {0, 0, peerPort};
+    req.ops[2] = {INET_DIAG_BC_D_EQ, 8, quint16(length - 8 + 4)};
+    req.ops[3] = {0, 0, serverPort};
+  }
+  sockaddr_nl kernel{};
+  kernel.nl_family = AF_NETLINK;
+  if (sendto(fd, &req, req.header.nlmsg_len, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) !=
+      ssize_t(req.header.nlmsg_len)) {
+    close(fd);
+    return -1;
+  }
+  alignas(nlmsghdr) char buffer[16384];
+  int result = -1;
+  for (bool done = false; !done;) {
+    const ssize_t got = recv(fd, buffer, sizeof buffer, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    int left = int(got);
+    for (auto* h = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(h, left); h = NLMSG_NEXT(h, left)) {
+      if (h->nlmsg_type == NLMSG_DONE) {
+        if (result < 0) result = 0;
+        done = true;
+        break;
+      }
+      if (h->nlmsg_type == NLMSG_ERROR) {
+        // A lookup of one connection that is not there answers ENOENT.
+        const auto* e = static_cast<const nlmsgerr*>(NLMSG_DATA(h));
+        if (serverAddress && h->nlmsg_len >= NLMSG_LENGTH(sizeof *e) && e->error == -ENOENT && result < 0)
+          result = 0;
+        done = true;
+        break;
+      }
+      if (h->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg))) continue;
+      const auto* m = static_cast<const inet_diag_msg*>(NLMSG_DATA(h));
+      if (serverAddress) done = true;  // the one answer
+      if (serverAddress && result < 0) result = 0;
+      if (m->idiag_family != family || m->idiag_state == TCP_TIME_WAIT || ntohs(m->id.idiag_sport) != peerPort ||
+          ntohs(m->id.idiag_dport) != serverPort || std::memcmp(m->id.idiag_src, address, addressBytes) != 0)
+        continue;
+      if (owner) *owner = m->idiag_uid;
+      result = 1;
+    }
+  }
+  close(fd);
+  return result;
 }
 
 }  // namespace
@@ -80,6 +179,29 @@ bool localPeerOwner(const QHostAddress& peer, quint16 peerPort, quint16 serverPo
     for (int i = 0; i < 4; ++i) mapped.c[12 + i] = quint8(v4 >> (24 - 8 * i));
     forms << QHostAddress(mapped);
   }
+  // The kernel's diagnostics find the one socket; the tables, where those
+  // cannot be had, list every socket of the machine.
+  bool asked = true;
+  for (const QHostAddress& form : forms) {
+    const bool v6 = form.protocol() == QAbstractSocket::IPv6Protocol;
+    quint8 bytes[16] = {};
+    if (v6) {
+      const Q_IPV6ADDR a = form.toIPv6Address();
+      std::memcpy(bytes, a.c, 16);
+    } else {
+      const quint32 a = htonl(form.toIPv4Address());
+      std::memcpy(bytes, &a, 4);
+    }
+    // A client of this machine most often reaches the server at its own
+    // address (127.0.0.1 to 127.0.0.1): that connection is looked up alone
+    // first, before the kernel is asked for every socket of the two ports.
+    const int family = v6 ? AF_INET6 : AF_INET;
+    if (diagnosticsOwner(family, bytes, bytes, peerPort, serverPort, owner) == 1) return true;
+    const int found = diagnosticsOwner(family, bytes, nullptr, peerPort, serverPort, owner);
+    if (found == 1) return true;
+    if (found < 0) asked = false;
+  }
+  if (asked) return false;
   for (const char* name : {"/proc/net/tcp", "/proc/net/tcp6"}) {
     QFile file(QString::fromLatin1(name));
     if (!file.open(QIODevice::ReadOnly)) continue;

@@ -764,22 +764,33 @@ TEST(ScriptingPeers, TheSocketTableNamesThePeersOwner) {
       EXPECT_EQ(owner, c.owner);
     }
   }
-  // And on this machine: a loopback connection of this process is its own.
+  // And on this machine: a loopback connection of this process is its own,
+  // whether it reaches the server from its own address or from another, and
+  // a port that no connection uses has no owner.
   QTcpServer listener;
-  ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(listener.serverPort());
-  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
-  sockaddr_in mine{};
-  socklen_t length = sizeof mine;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&mine), &length);
-  uint owner = 77;
-  EXPECT_TRUE(LMR::localPeerOwner(QHostAddress::LocalHost, ntohs(mine.sin_port), listener.serverPort(), &owner));
-  EXPECT_EQ(owner, uint(geteuid()));
-  close(fd);
+  ASSERT_TRUE(listener.listen(QHostAddress::AnyIPv4, 0));
+  for (const char* from : {"127.0.0.1", "127.0.0.3"}) {
+    SCOPED_TRACE(from);
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in mine{};
+    mine.sin_family = AF_INET;
+    inet_pton(AF_INET, from, &mine.sin_addr);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&mine), sizeof mine), 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(listener.serverPort());
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    socklen_t length = sizeof mine;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&mine), &length);
+    uint owner = 77;
+    EXPECT_TRUE(LMR::localPeerOwner(QHostAddress(QString::fromLatin1(from)), ntohs(mine.sin_port),
+                                    listener.serverPort(), &owner));
+    EXPECT_EQ(owner, uint(geteuid()));
+    EXPECT_FALSE(LMR::localPeerOwner(QHostAddress(QString::fromLatin1(from)), ntohs(mine.sin_port),
+                                     quint16(listener.serverPort() ^ 1), &owner));
+    close(fd);
+  }
 }
 
 }  // namespace
