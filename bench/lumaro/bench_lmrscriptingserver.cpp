@@ -4,12 +4,14 @@
 // pause and once without it, measured in the same run. The pause hides what
 // the handler costs, so handler_ms is our mean latency less the pause and
 // handler_ratio sets it beside the bare handler without the pause (below 1:
-// ours is faster); ratio is our requests per second over the paused bare
-// handler's. Two rounds, ours first in one and last in the other; a run of
+// ours is faster); ratio is the paused bare handler's requests per second
+// over ours, that is our time per request over its (below 1: ours is
+// faster). Two rounds, ours first in one and last in the other; a run of
 // ab that does not get every reply with a 2xx status fails the benchmark.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QLoggingCategory>
 #include <QTcpServer>
 
@@ -18,7 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <future>
+#include <thread>
 #include <string>
 
 #include "lmrscriptingserver.h"
@@ -51,21 +53,23 @@ double Field(const std::string& out, const char* label) {
   return at == std::string::npos ? 0 : std::stod(out.substr(at + std::string(label).size()));
 }
 
-// Runs a command's output while the GUI thread serves.
+// Runs a command's output while the GUI thread serves, in its event loop
+// (woken by each event, as Lumaro's is), until the command ends.
 std::string Serving(const std::string& command) {
-  auto run = std::async(std::launch::async, [command] {
-    std::string out;
+  QEventLoop loop;
+  std::string out;
+  std::thread run([&] {
     if (FILE* pipe = popen(command.c_str(), "r")) {
       char buffer[4096];
       size_t n;
       while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
       pclose(pipe);
     }
-    return out;
+    QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
   });
-  while (run.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  return run.get();
+  loop.exec();
+  run.join();
+  return out;
 }
 
 std::string Url(int port) { return "http://127.0.0.1:" + std::to_string(port) + "/app/size"; }
@@ -185,7 +189,7 @@ void BM_ScriptingAppSize(benchmark::State& state) {
   state.counters["handler_ms"] = handlerMs;
   state.counters["handler_ratio"] = unpaused.meanMs > 0 ? handlerMs / (unpaused.meanMs / n) : 0;
   state.counters["ours_failed"] = static_cast<double>(ours.failed);
-  state.counters["ratio"] = bare.requestsPerSecond > 0 ? ours.requestsPerSecond / bare.requestsPerSecond : 0;
+  state.counters["ratio"] = ours.requestsPerSecond > 0 ? bare.requestsPerSecond / ours.requestsPerSecond : 0;
 }
 BENCHMARK(BM_ScriptingAppSize)->Iterations(vyxbench::FullOrBrief(2, 1))->Unit(benchmark::kMillisecond);
 
