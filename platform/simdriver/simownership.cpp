@@ -37,9 +37,16 @@ bool ProcessIsAlive(int32_t pid) {
 
 namespace {
 
+// ownerCode is written under the device lock and stored atomically, so that
+// a query may read it alone without the lock; with no owner the pid and the
+// reference count are 0 too.
+void StoreOwnerCode(DeviceShared& s, uint32_t code) {
+    __atomic_store_n(&s.ownerCode, code, __ATOMIC_RELEASE);
+}
+
 void ReleaseDeadOwner(DeviceShared& s) {
     if (s.ownerCode != 0 && !ProcessIsAlive(s.ownerPid)) {
-        s.ownerCode = 0;
+        StoreOwnerCode(s, 0);
         s.ownerPid = 0;
         s.ownerReferences = 0;
     }
@@ -50,8 +57,8 @@ bool IsOwner(const DeviceShared& s, uint32_t code, int32_t pid) {
 }
 
 void SetOwner(DeviceShared& s, uint32_t code, int32_t pid, uint32_t references) {
-    s.ownerCode = code;
     s.ownerPid = code ? pid : 0;
+    StoreOwnerCode(s, code);
     s.ownerReferences = code ? references : 0;
 }
 
@@ -88,8 +95,15 @@ Result OwnershipCall(Device& d, uint32_t selector, uint32_t code, int32_t pid, u
             }
         }
     }
-    DeviceLock lock(d);
     DeviceShared& s = *d.Shared();
+    if (selector == kUserClientGetStreamingApplication &&
+        __atomic_load_n(&s.ownerCode, __ATOMIC_ACQUIRE) == 0) {
+        // No owner, so no dead one to release: the answer needs no lock.
+        out[0] = 0;
+        out[1] = 0;
+        return kIOReturnSuccess;
+    }
+    DeviceLock lock(d);
     ReleaseDeadOwner(s);
     switch (selector) {
     case kUserClientAcquireStream:

@@ -3,6 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <set>
+#include <thread>
+
 #include "simtestutil.h"
 
 using namespace simtest;
@@ -112,6 +116,38 @@ TEST_F(OwnershipTest, AProcessHasOneDefaultDevice) {
     EXPECT_EQ(flag, 1u);
     EXPECT_EQ(Scalar(b, kUserClientIsDefaultDeviceForPID, {Pid(me + 100000)}, &flag, 1), 0);
     EXPECT_EQ(flag, 0u);
+}
+
+TEST_F(OwnershipTest, AQueryDuringChangesAnswersAWholeOwner) {
+    io_connect_t c = Open(0);
+    const int32_t me = getpid();
+    // Each answer is a state that was set: the code with its own process id,
+    // or no owner at all, never a code of one setting with the pid of another.
+    const std::set<std::pair<uint32_t, int32_t>> states = {{0u, 0}, {kAuto, me}, {kLumo, -1}};
+    std::atomic<bool> done{false};
+    std::thread setter([&] {
+        for (int round = 0; round < 200000; ++round) {
+            Scalar(c, kUserClientSetStreamingApplication, {kAuto, Pid(me)});
+            Scalar(c, kUserClientSetStreamingApplication, {0, Pid(me)});
+            Scalar(c, kUserClientSetStreamingApplication, {kLumo, Pid(-1)});
+            Scalar(c, kUserClientReleaseStream, {kLumo, Pid(-1)});
+        }
+        done = true;
+    });
+    std::set<std::pair<uint32_t, int32_t>> seen;
+    long queries = 0;
+    while (!done || queries < 1000) {
+        const std::pair<uint32_t, int32_t> owner = Owner(c);
+        ++queries;
+        if (!states.count(owner)) {
+            ADD_FAILURE() << "answer 0x" << std::hex << owner.first << std::dec << " / " << owner.second;
+            break;
+        }
+        seen.insert(owner);
+    }
+    setter.join();
+    EXPECT_TRUE(seen.count({0u, 0}));
+    EXPECT_EQ(Owner(c), std::make_pair(0u, 0));
 }
 
 }  // namespace
