@@ -19,10 +19,14 @@ namespace {
 // Both read the same register with the same mask on the same connection of
 // the same simulated device. Both are warmed before timing, and the two take
 // turns at going first, so that neither always runs right after the clock
-// read or the other's batch. The figures are medians of the batch times: on a
+// read or the other's batch. The times are medians of the batch times: on a
 // busy machine a batch during which the thread lost the processor would
-// otherwise count in full on one side. A read of either side that fails or
-// reads another value than the one read before timing fails the run.
+// otherwise count in full on one side. The ratio is the median of the ratios
+// of the two batches of each turn, which ran back to back on the same
+// machine state: when the machine's load changes during a run, the medians
+// of the two sides apart may each fall on another side of the change. A read
+// of either side that fails or reads another value than the one read before
+// timing fails the run.
 void ReadRegisterRequests(benchmark::State& state, uint32_t reg, uint32_t mask, uint32_t shift) {
     CZKR4MacDriverInterface device;
     if (!device.Open(0)) {
@@ -59,9 +63,10 @@ void ReadRegisterRequests(benchmark::State& state, uint32_t reg, uint32_t mask, 
     };
     sdkBatch();
     rawBatch();
-    std::vector<double> sdk, raw;
+    std::vector<double> sdk, raw, ratio;
     sdk.reserve(1 << 16);
     raw.reserve(1 << 16);
+    ratio.reserve(1 << 16);
     bool sdkFirst = true;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
@@ -71,8 +76,11 @@ void ReadRegisterRequests(benchmark::State& state, uint32_t reg, uint32_t mask, 
         auto t2 = std::chrono::steady_clock::now();
         const double first = std::chrono::duration<double>(t1 - t0).count();
         const double second = std::chrono::duration<double>(t2 - t1).count();
-        sdk.push_back(sdkFirst ? first : second);
-        raw.push_back(sdkFirst ? second : first);
+        const double sdkTime = sdkFirst ? first : second, rawTime = sdkFirst ? second : first;
+        sdk.push_back(sdkTime);
+        raw.push_back(rawTime);
+        if (rawTime > 0)
+            ratio.push_back(sdkTime / rawTime);
         sdkFirst = !sdkFirst;
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kBatch);
@@ -83,7 +91,7 @@ void ReadRegisterRequests(benchmark::State& state, uint32_t reg, uint32_t mask, 
     if (sdk.empty())
         return;
     const double sdkBatchTime = median(sdk), rawBatchTime = median(raw);
-    if (rawBatchTime > 0) state.counters["vs_raw_call"] = sdkBatchTime / rawBatchTime;
+    if (!ratio.empty()) state.counters["vs_raw_call"] = median(ratio);
     state.counters["sdk_ns"] = sdkBatchTime * 1e9 / kBatch;
     state.counters["raw_ns"] = rawBatchTime * 1e9 / kBatch;
     if (sdkFailed)
