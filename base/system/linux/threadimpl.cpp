@@ -286,9 +286,18 @@ VyxStatus VyxThreadImpl::ApplyPriority(int32_t priority) {
                 return VyxStatusFailure;
             }
         }
+        // A priority below normal never runs the thread ahead of a process
+        // that already runs nicer than it (as root, setting nice 10 in a
+        // process at nice 19 would raise the thread).
+        int nice = s->nice;
+        if (nice > 0) {
+            errno = 0;
+            const int processNice = getpriority(PRIO_PROCESS, static_cast<id_t>(getpid()));
+            if (errno == 0 && processNice > nice) nice = processNice;
+        }
         // Refused for lack of privilege, or the thread has just ended: both leave
         // it at the priority it has, which is not a failure.
-        if (setpriority(PRIO_PROCESS, static_cast<id_t>(mTid), s->nice) != 0 && !PermissionRefused(errno) &&
+        if (setpriority(PRIO_PROCESS, static_cast<id_t>(mTid), nice) != 0 && !PermissionRefused(errno) &&
             errno != ESRCH) {
             VYX_REPORT_ERROR("VyxThread(%p)::SetPriority: error %d setting sched param", static_cast<void*>(mOwner),
                              errno);
