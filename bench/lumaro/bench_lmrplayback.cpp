@@ -184,11 +184,12 @@ double MemcpyMs() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m0).count() / 20;
 }
 
-// Rounds of ours (1.5 s of playing, the engine stopped after it) and rounds
-// of the yardsticks (run while the engine is stopped, so that the process's
-// CPU is theirs alone) take turns, which one goes first alternating from one
-// iteration to the next. A round of ours that plays no frame, or of the
-// yardsticks that answers false, fails the run.
+// Rounds of ours (1.5 s of playing from 300 ms after the first frame, the
+// engine stopped after it) and rounds of the yardsticks (run while the
+// engine is stopped, so that the process's CPU is theirs alone) take turns,
+// which one goes first alternating from one iteration to the next. A round of
+// ours that plays no frame within a minute, or of the yardsticks that answers
+// false, fails the run.
 void Play(benchmark::State& state, StreamsLib& clip, StreamsLib* pack,
           const std::function<bool(Yardsticks&)>& yardsticks) {
   FastDevice device;
@@ -213,8 +214,15 @@ void Play(benchmark::State& state, StreamsLib& clip, StreamsLib* pack,
     cue.SetType(2, 0LL);
     StreamsDataControl play(1, 7LL);
     play.SetType(4, 100LL);
+    const long long cued = device.frames.load();
     if (engine.Write(cue) != 0 || engine.Write(play) != 0) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The first frame, waited for as long as a busy machine needs; the
+    // figures are taken from 300 ms after it.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (device.frames.load() == cued && std::chrono::steady_clock::now() < limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const bool playing = device.frames.load() != cued;
+    if (playing) std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const long long before = device.frames.load();
     const double cpuBefore = CpuSeconds();
     const auto start = std::chrono::steady_clock::now();
@@ -227,7 +235,7 @@ void Play(benchmark::State& state, StreamsLib& clip, StreamsLib* pack,
     engine.Write(stop);
     // The engine's threads settle before the yardsticks take the processors.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    return played > 0;
+    return playing;
   };
   Yardsticks measured;
   bool oursFirst = true;
