@@ -614,6 +614,12 @@ TEST(FirmwarePane, FailureWhileProgrammingNamesThePhaseInTheErrorColour) {
     vyxsim::SetFlashStuckBusy(true);  // the flash takes no command until the thread gives up
     {
         BoxScript script({"Continue", "OK"});
+        // Only the test's own ticks: the window's periodic one, due again
+        // after a box a busy machine kept up for long, would do the rescan
+        // below before the label is read.
+        for (QTimer* timer : w.window().findChildren<QTimer*>())
+            if (!timer->isSingleShot())
+                timer->stop();
         w.p->installButton()->click();
         w.Tick();
         // A device arriving now is rescanned only once the update has ended.
