@@ -6,8 +6,8 @@
 // a frame's rows over the worker pool). Counters per processor count:
 // Mpx_per_s (ours) and ratio (our time over the yardstick's, below 1:
 // faster). libswscale's output is compared with ours before timing. 1080p60 needs
-// 124 Mpx/s, 2160p59.94 497. The ProRes cases compress HQ frames through
-// the frame compressor beside FFmpeg's two ProRes encoders fed directly.
+// 124 Mpx/s, 2160p59.94 497. The ProRes cases compress frames through the
+// frame compressor beside FFmpeg's two ProRes encoders fed directly.
 #include <benchmark/benchmark.h>
 
 extern "C" {
@@ -449,28 +449,55 @@ void Register() {
   }
 }
 
-// ProRes HQ through the frame compressor beside FFmpeg's two encoders fed
-// the same picture directly (10-bit 4:2:2, no conversion), the process on 4
-// processors and each encoder on 4 threads. Args: lines (1080 interlaced,
-// 2160 progressive) and the picture: 0 the varied bytes of the routes and 1
-// noise on grey (every byte 118..138), both 2vuy; 2 plasma with sensor
-// noise, 3 film grain on a gradient, 4 a detailed drawing (the camera-like
-// pictures, four frames of each shown back and forth, 0 1 2 3 2 1 ..., so that
-// each frame follows a neighbour as a camera's do) and 5 the simulated card's grey
-// bands (Y = 64 + (y + 8n) mod 876, flat chroma), all v210. Counters for
-// ours and each of prores_ks and prores_aw: frames per second, CPU ms, KB
-// and PSNR of a frame; x_ is our CPU per frame over theirs, bytes_x_ our
-// bytes over theirs.
-void BM_ProResHQ(benchmark::State& state) {
-  const uint32_t h = uint32_t(state.range(0)), w = h == 2160 ? 3840 : 1920;
-  const bool interlaced = h == 1080;
-  const int picture = int(state.range(1));
-  const bool v210 = picture >= 2;
-  const int threads = 4, frames = vyxbench::FullOrBrief(8, 1), distinct = picture >= 2 && picture <= 4 ? 4 : 1;
+// ProRes through the frame compressor beside FFmpeg's two encoders fed the
+// same picture directly (10-bit planar, no conversion), the process on as
+// many processors as each encoder has threads. Pictures: 0 the varied bytes
+// of the routes and 1 noise on grey (every byte 118..138), both 2vuy; 2
+// plasma with sensor noise, 3 film grain on a gradient, 4 a detailed drawing
+// (the camera-like pictures) and 5 the simulated card's grey bands (Y = 64 +
+// (y + 8n) mod 876, flat chroma), all v210; pictures made by outside tools at
+// the start, 6 granite, 7 mandelbrot, 8 cellauto, 9 smptehdbars and 10
+// testsrc2, in v210, or for 4444 in R10k (the compressor's 4:4:4 source,
+// FFmpeg's encoders given the compressor's own conversion of it). The
+// pictures that move have four frames shown back and forth, 0 1 2 3 2 1 ...,
+// so that each frame follows a neighbour as a camera's do. Counters for ours
+// and each of prores_ks and prores_aw: frames per second, CPU ms, KB and PSNR
+// of a frame; x_ is our CPU per frame over theirs, bytes_x_ our bytes over
+// theirs. prores_ks, many times slower than the others, only where withKs.
+void ProResCase(benchmark::State& state, uint32_t h, bool interlaced, int picture, int profile, int threads,
+                bool withKs) {
+  const uint32_t w = h == 2160 ? 3840 : 1920;
+  const bool v210 = picture >= 2, rgb = profile == 4, tool = picture >= 6;
+  const OSType codec = profile == 1 ? F("apcs") : profile == 4 ? F("ap4h") : F("apch");
+  const OSType format = rgb ? F("R10k") : v210 ? F("v210") : F("2vuy");
+  const int frames = vyxbench::FullOrBrief(8, 1);
+  const int distinct = (picture >= 2 && picture <= 4) || (tool && picture != 9) ? vyxbench::FullOrBrief(4, 1) : 1;
   std::vector<AVFrame*> planar;
   std::vector<std::vector<uint8_t>> sources;
-  const uint32_t rowBytes = v210 ? RowBytes(F("v210"), w) : w * 2;
-  for (int n = 0; n < distinct; ++n) {
+  const uint32_t rowBytes = rgb ? w * 4 : v210 ? RowBytes(F("v210"), w) : w * 2;
+  if (tool) {
+    std::vector<AVFrame*> made =
+        vyxbench::ToolFrames(vyxbench::ToolPicture(picture - 6), int(w), int(h), distinct,
+                             rgb ? AV_PIX_FMT_GBRP10LE : AV_PIX_FMT_YUV422P10LE);
+    if (made.empty()) {
+      state.SkipWithError("the outside tool did not make the picture");
+      for (auto _ : state) {
+      }
+      return;
+    }
+    for (AVFrame* frame : made) {
+      sources.emplace_back(size_t(rowBytes) * h);
+      if (rgb) {
+        vyxbench::PackR10k(frame, sources.back().data(), rowBytes);
+        planar.push_back(vyxbench::RgbToYuv444(frame));
+        av_frame_free(&frame);
+      } else {
+        vyxbench::PackV210(frame, sources.back().data(), rowBytes);
+        planar.push_back(frame);
+      }
+    }
+  }
+  for (int n = 0; !tool && n < distinct; ++n) {
     AVFrame* frame = av_frame_alloc();
     frame->format = AV_PIX_FMT_YUV422P10LE;
     frame->width = int(w);
@@ -516,8 +543,13 @@ void BM_ProResHQ(benchmark::State& state) {
   }
   vyxbench::PinnedTo pin(threads);
   CFormatCompression comp;
-  comp.CompressFrameBegin(v210 ? F("v210") : F("2vuy"), F("apch"), w, h, interlaced);
-  std::vector<uint8_t> out(size_t(comp.compressor.maxCompressedSize));
+  // The frame compressor converts R10k to 4:2:2 on its way: 4444 takes the
+  // R10k lines straight into the compressor.
+  if (rgb)
+    comp.compressor.Begin(format, codec, w, h, interlaced, true);
+  else
+    comp.CompressFrameBegin(format, codec, w, h, interlaced);
+  std::vector<uint8_t> out(size_t(std::max(0, int(comp.compressor.maxCompressedSize))));
   std::vector<AVFrame*> batch;
   // Which picture frame n of the batch is.
   auto shown = [&](int n) {
@@ -531,18 +563,21 @@ void BM_ProResHQ(benchmark::State& state) {
   vyxbench::ProResFigures ours, ks, aw;
   double bytes = 0;
   int rounds = 0;
-  bool coded = true;
+  bool coded = !out.empty();
   auto codeOurs = [&] {
     const double cpu0 = vyxbench::ProcessCpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
-    for (int n = 0; n < frames; ++n)
-      coded = comp.CompressFrame(sources[shown(n)].data(), w, h, rowBytes, out.data()) == 0 && coded;
+    for (int n = 0; n < frames && coded; ++n) {
+      const uint8_t* source = sources[shown(n)].data();
+      coded = (rgb ? comp.compressor.CompressFrame(source, rowBytes, out.data(), nullptr)
+                   : comp.CompressFrame(source, w, h, rowBytes, out.data())) == 0;
+    }
     ours.wallPerFrame += Seconds(t0, std::chrono::steady_clock::now()) / frames;
     ours.cpuPerFrame += (vyxbench::ProcessCpuSeconds() - cpu0) / frames;
     bytes = double(comp.CompressedSize());
   };
   auto codeTheirs = [&](const char* name, vyxbench::ProResFigures* figures) {
-    const vyxbench::ProResFigures f = vyxbench::FfmpegProRes(name, batch, 3, threads, interlaced);
+    const vyxbench::ProResFigures f = vyxbench::FfmpegProRes(name, batch, profile, threads, interlaced);
     figures->wallPerFrame += f.wallPerFrame;
     figures->cpuPerFrame += f.cpuPerFrame;
     figures->bytesPerFrame = f.bytesPerFrame;
@@ -551,29 +586,38 @@ void BM_ProResHQ(benchmark::State& state) {
   for (auto _ : state) {
     if (rounds % 2 == 0) {
       codeOurs();
-      codeTheirs("prores_ks", &ks);
+      if (withKs) codeTheirs("prores_ks", &ks);
       codeTheirs("prores_aw", &aw);
     } else {
       codeTheirs("prores_aw", &aw);
-      codeTheirs("prores_ks", &ks);
+      if (withKs) codeTheirs("prores_ks", &ks);
       codeOurs();
     }
     ++rounds;
   }
   if (!coded) state.SkipWithError("the compressor failed a frame");
   ours.bytesPerFrame = bytes;
-  ours.psnr = vyxbench::ProResPsnr(out.data(), size_t(bytes), planar[shown(frames - 1)]);
+  ours.psnr = coded ? vyxbench::ProResPsnr(out.data(), size_t(bytes), planar[shown(frames - 1)]) : 0;
   for (auto [n, f] : {std::pair{std::string(), &ours}, {std::string("ks_"), &ks}, {std::string("aw_"), &aw}}) {
+    if (f == &ks && !withKs) continue;
     state.counters[n + "fps"] = f->wallPerFrame > 0 ? rounds / f->wallPerFrame : 0;
     state.counters[n + "cpu_ms"] = f->cpuPerFrame / rounds * 1000;
     state.counters[n + "kb"] = f->bytesPerFrame / 1000;
     state.counters[n + "psnr"] = f->psnr;
   }
-  state.counters["x_prores_ks"] = ks.cpuPerFrame > 0 ? ours.cpuPerFrame / ks.cpuPerFrame : 0;
+  if (withKs) {
+    state.counters["x_prores_ks"] = ks.cpuPerFrame > 0 ? ours.cpuPerFrame / ks.cpuPerFrame : 0;
+    state.counters["bytes_x_ks"] = ks.bytesPerFrame > 0 ? bytes / ks.bytesPerFrame : 0;
+  }
   state.counters["x_prores_aw"] = aw.cpuPerFrame > 0 ? ours.cpuPerFrame / aw.cpuPerFrame : 0;
-  state.counters["bytes_x_ks"] = ks.bytesPerFrame > 0 ? bytes / ks.bytesPerFrame : 0;
   state.counters["bytes_x_aw"] = aw.bytesPerFrame > 0 ? bytes / aw.bytesPerFrame : 0;
   for (AVFrame* f : planar) av_frame_free(&f);
+}
+
+// HQ on 4 threads. Args: lines (1080 interlaced, 2160 progressive) and the
+// picture.
+void BM_ProResHQ(benchmark::State& state) {
+  ProResCase(state, uint32_t(state.range(0)), state.range(0) == 1080, int(state.range(1)), 3, 4, true);
 }
 BENCHMARK(BM_ProResHQ)
     ->Args({1080, 0})
@@ -587,6 +631,30 @@ BENCHMARK(BM_ProResHQ)
     ->Iterations(vyxbench::FullOrBrief(2, 1))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// Any profile (1 LT, 3 HQ, 4 4444) on 1 or 4 threads, progressive or
+// interlaced, beside prores_aw alone: the rows above on one thread, the
+// outside tools' pictures on one and four.
+void BM_ProRes(benchmark::State& state) {
+  ProResCase(state, uint32_t(state.range(0)), state.range(1) == 2, int(state.range(2)), int(state.range(3)),
+             int(state.range(4)), false);
+}
+void RegisterProRes(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"lines", "fields", "picture", "profile", "threads"});
+  for (auto [lines, picture] : {std::pair{1080, 0}, {1080, 1}, {1080, 2}, {2160, 1}, {2160, 5}, {2160, 2}, {2160, 3},
+                                {2160, 4}})
+    b->Args({lines, lines == 1080 ? 2 : 1, picture, 3, 1});
+  for (int threads : {1, 4}) {
+    b->Args({2160, 1, 6, 3, threads});   // HQ granite
+    b->Args({2160, 1, 7, 3, threads});   // HQ mandelbrot
+    b->Args({1080, 1, 9, 3, threads});   // HQ bars
+    b->Args({1080, 1, 10, 3, threads});  // HQ testsrc2
+    b->Args({2160, 1, 6, 1, threads});   // LT granite
+    b->Args({2160, 1, 8, 4, threads});   // 4444 cellauto
+  }
+  b->Iterations(vyxbench::FullOrBrief(2, 1))->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+BENCHMARK(BM_ProRes)->Apply(RegisterProRes);
 
 const int kRegistered = (Register(), 0);
 

@@ -11,7 +11,15 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
 }
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
 
 namespace vyxbench {
 
@@ -219,6 +227,96 @@ void PackV210(const AVFrame* frame, uint8_t* out, size_t rowBytes) {
       words[3] = uint32_t(l[4]) | uint32_t(r[2]) << 10 | uint32_t(l[5]) << 20;
     }
   }
+}
+
+const char* ToolPictureName(ToolPicture picture) {
+  switch (picture) {
+    case ToolPicture::Granite: return "granite";
+    case ToolPicture::Mandelbrot: return "mandelbrot";
+    case ToolPicture::Cellauto: return "cellauto";
+    case ToolPicture::Bars: return "smptehdbars";
+    case ToolPicture::Testsrc2: return "testsrc2";
+  }
+  return "";
+}
+
+std::vector<AVFrame*> ToolFrames(ToolPicture picture, int width, int height, int count, AVPixelFormat format) {
+  std::vector<AVFrame*> frames;
+  char folder[] = "/tmp/vyxbenchprores.XXXXXX";
+  if (mkdtemp(folder) == nullptr) return frames;
+  const std::string dir = folder, raw = dir + "/frames.raw", png = dir + "/texture.png";
+  const std::string size = std::to_string(width) + "x" + std::to_string(height);
+  const std::string out = std::string(" -frames:v ") + std::to_string(count) + " -pix_fmt " +
+                          av_get_pix_fmt_name(format) + " -f rawvideo '" + raw + "' </dev/null >/dev/null 2>&1";
+  std::string command;
+  if (picture == ToolPicture::Granite) {
+    const std::string tiled = std::to_string(width + 4 * count) + "x" + std::to_string(height);
+    command = "convert -size " + tiled + " tile:granite: '" + png + "' </dev/null >/dev/null 2>&1 && ffmpeg -v error -y -loop 1 -i '" +
+              png + "' -vf 'crop=" + std::to_string(width) + ":" + std::to_string(height) + ":4*n:0'" + out;
+  } else {
+    // cellauto's first line is random unless seeded.
+    const char* seed = picture == ToolPicture::Cellauto ? ":seed=1" : "";
+    command = std::string("ffmpeg -v error -y -f lavfi -i ") + ToolPictureName(picture) + "=s=" + size + seed + out;
+  }
+  const bool made = std::system(command.c_str()) == 0;
+  std::ifstream in(raw, std::ios::binary);
+  const int planeWidth[3] = {width, format == AV_PIX_FMT_YUV422P10LE ? (width + 1) / 2 : width,
+                             format == AV_PIX_FMT_YUV422P10LE ? (width + 1) / 2 : width};
+  for (int n = 0; made && in && n < count; ++n) {
+    AVFrame* frame = av_frame_alloc();
+    frame->format = format;
+    frame->width = width;
+    frame->height = height;
+    av_frame_get_buffer(frame, 0);
+    for (int p = 0; p < 3 && in; ++p)
+      for (int y = 0; y < height && in; ++y)
+        in.read(reinterpret_cast<char*>(frame->data[p] + y * frame->linesize[p]), 2 * planeWidth[p]);
+    if (!in) {
+      av_frame_free(&frame);
+      break;
+    }
+    frames.push_back(frame);
+  }
+  in.close();
+  std::remove(raw.c_str());
+  std::remove(png.c_str());
+  rmdir(folder);
+  if (int(frames.size()) != count) {
+    for (AVFrame* f : frames) av_frame_free(&f);
+    frames.clear();
+  }
+  return frames;
+}
+
+void PackR10k(const AVFrame* frame, uint8_t* out, size_t rowBytes) {
+  for (int y = 0; y < frame->height; ++y) {
+    const auto* g = reinterpret_cast<const uint16_t*>(frame->data[0] + y * frame->linesize[0]);
+    const auto* b = reinterpret_cast<const uint16_t*>(frame->data[1] + y * frame->linesize[1]);
+    const auto* r = reinterpret_cast<const uint16_t*>(frame->data[2] + y * frame->linesize[2]);
+    uint8_t* p = out + size_t(y) * rowBytes;
+    for (int x = 0; x < frame->width; ++x, p += 4) {
+      const uint32_t v = uint32_t(r[x] & 0x3FF) << 22 | uint32_t(g[x] & 0x3FF) << 12 | uint32_t(b[x] & 0x3FF) << 2;
+      p[0] = uint8_t(v >> 24);
+      p[1] = uint8_t(v >> 16);
+      p[2] = uint8_t(v >> 8);
+      p[3] = uint8_t(v);
+    }
+  }
+}
+
+AVFrame* RgbToYuv444(const AVFrame* rgb) {
+  AVFrame* yuv = av_frame_alloc();
+  yuv->format = AV_PIX_FMT_YUV444P10LE;
+  yuv->width = rgb->width;
+  yuv->height = rgb->height;
+  av_frame_get_buffer(yuv, 0);
+  SwsContext* sws = sws_getContext(rgb->width, rgb->height, AVPixelFormat(rgb->format), yuv->width, yuv->height,
+                                   AV_PIX_FMT_YUV444P10LE, SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+  const int* table = sws_getCoefficients(rgb->height <= 576 ? SWS_CS_ITU601 : SWS_CS_ITU709);
+  sws_setColorspaceDetails(sws, table, 1, table, 0, 0, 1 << 16, 1 << 16);
+  sws_scale(sws, rgb->data, rgb->linesize, 0, rgb->height, yuv->data, yuv->linesize);
+  sws_freeContext(sws);
+  return yuv;
 }
 
 }  // namespace vyxbench

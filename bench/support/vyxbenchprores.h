@@ -47,4 +47,19 @@ void DrawPicture(Picture picture, int n, AVFrame* frame);
 // whose width is a multiple of 6.
 void PackV210(const AVFrame* frame, uint8_t* out, size_t rowBytes);
 
+// Pictures made by outside tools: ImageMagick's granite texture tiled to the
+// frame (panning four samples a frame), FFmpeg's lavfi sources mandelbrot,
+// cellauto, smptehdbars and testsrc2.
+enum class ToolPicture { Granite, Mandelbrot, Cellauto, Bars, Testsrc2 };
+const char* ToolPictureName(ToolPicture picture);
+// count frames of a tool's picture in a 10-bit planar format (yuv422p10le,
+// yuv444p10le or gbrp10le), made in a private temporary folder that is
+// removed after; empty when a tool is missing or fails.
+std::vector<AVFrame*> ToolFrames(ToolPicture picture, int width, int height, int count, AVPixelFormat format);
+// The 'R10k' lines (big-endian R << 22 | G << 12 | B << 2) of a gbrp10le frame.
+void PackR10k(const AVFrame* frame, uint8_t* out, size_t rowBytes);
+// A gbrp10le frame in yuv444p10le as the compressor imports it: Rec. 709
+// (601 up to 576 lines), full-range RGB to SMPTE-range YCbCr.
+AVFrame* RgbToYuv444(const AVFrame* rgb);
+
 }  // namespace vyxbench
