@@ -315,7 +315,11 @@ void Encoder::LoadBlocks(const Band& band, int picture, int plane, int x0, int y
     if (b >= grouped) {
       for (int i = 0; i < 64; ++i) coefs[i * blocks + b] = out[scan[i]];
     } else if ((b & 7) == 7) {
-      StoreEightColumnsAvx2(s.out, coefs + (b - 7), blocks, m_fields == 2 ? InterlacedOrder() : ProgressiveOrder());
+      const uint8_t* order = m_fields == 2 ? InterlacedOrder() : ProgressiveOrder();
+      if (twos)
+        StoreEightColumnsAvx512(s.out, coefs + (b - 7), blocks, order);
+      else
+        StoreEightColumnsAvx2(s.out, coefs + (b - 7), blocks, order);
     }
   }
 }
@@ -329,6 +333,7 @@ const uint32_t kNearest = 1u << 18, kThird = (1u << 19) / 3;
 
 uint64_t Quantise(const int16_t* coefs, int16_t* levels, int blocks, const int32_t* steps, const uint32_t* recips,
                   uint32_t rounding) {
+  if (Avx512()) return QuantiseRunsAvx512(coefs, levels, blocks, steps, recips, rounding);
   if (Avx2()) return QuantiseRunsAvx2(coefs, levels, blocks, steps, recips, rounding);
   uint64_t error = 0;
   for (int i = 0; i < 64; ++i)
@@ -432,8 +437,9 @@ void Encoder::CodeRows(const Band& band, int first, int end) {
         row.slices[k].trials.clear();
         LoadSlice(band, picture, m_sliceX[k], r, m_sliceMbs[k],
                   row.coefs.data() + m_coefsPerMb * size_t(m_sliceX[k]), scratch);
-        // The first frame's guess is seldom its answer: it is only sized.
-        CodeSlice(row, k, m_guess, m_coded, scratch);
+        // Each slice first at the step the last frame chose for it; the
+        // first frame's guess is seldom its answer: it is only sized.
+        CodeSlice(row, k, m_coded ? row.slices[k].ended : m_guess, m_coded, scratch);
       }
     }
 }
@@ -551,6 +557,7 @@ void Encoder::Finish() {
       m_movedSlices += Chosen(sl).step != m_guess;
       sl.lastStep = sl.trials[0].step;
       sl.lastSize = sl.trials[0].size;
+      sl.ended = Chosen(sl).step;
     }
   Learn();
 }
@@ -694,6 +701,169 @@ int Encoder::QuickStep(const Runner& run) {
   return guess >= 0 ? guess : hi;
 }
 
+// The step when each slice came coded at the step the last frame chose for
+// it: when those were one step or two neighbours and the frame is within a
+// little of the rate, Nudge settles it coding only the slices whose step may
+// change; otherwise every slice is coded at the step most of them were at
+// and QuickStep settles the frame. The step most slices end at, where the
+// next frame falls back to.
+int Encoder::EachStep(const Runner& run) {
+  if (m_rows.empty() || m_rows[0].slices.empty()) return SearchStep(run);
+  long long spare = m_budget;
+  for (Row& row : m_rows)
+    for (Slice& sl : row.slices) {
+      sl.chosen = 0;
+      spare -= sl.trials[0].size;
+    }
+  // Only while the last frame's steps were neighbours: farther apart they
+  // cost quality that moving single slices a step wins back slowly.
+  int finest = kMaxQuant, coarsest = 0;
+  for (const Row& row : m_rows)
+    for (const Slice& sl : row.slices) {
+      finest = std::min<int>(finest, sl.trials[0].step);
+      coarsest = std::max<int>(coarsest, sl.trials[0].step);
+    }
+  if (coarsest - finest <= 1 && spare >= -m_budget / 32 && spare <= m_budget / 16 && Nudge(spare, run)) {
+    Finish();
+    return CommonStep();
+  }
+  CodeFrame(m_guess, true, run);
+  return QuickStep(run);
+}
+
+// The step most slices are chosen at (the finer on a tie).
+int Encoder::CommonStep() const {
+  std::vector<int> counts(kMaxQuant + 1);
+  for (const Row& row : m_rows)
+    for (const Slice& sl : row.slices) ++counts[Chosen(sl).step];
+  return int(std::max_element(counts.begin(), counts.end()) - counts.begin());
+}
+
+// Codes each picked slice at its target step, a row a job.
+void Encoder::CodeTargets(const Runner& run) {
+  auto job = [this](int r) {
+    thread_local Scratch scratch;
+    Row& row = m_rows[size_t(r)];
+    for (size_t k = 0; k < row.slices.size(); ++k)
+      if (row.slices[k].picked) {
+        CodeSlice(row, k, row.slices[k].target, true, scratch);
+        row.slices[k].picked = false;
+      }
+  };
+  const int rows = int(m_rows.size());
+  if (run)
+    run(rows, job);
+  else
+    for (int r = 0; r < rows; ++r) job(r);
+}
+
+// With every slice chosen at its first trial, one step or two neighbouring
+// ones among them, settles the frame between two neighbouring steps: each
+// slice's bytes and error at the other foretold from its measures, the
+// slices in order of the error the finer step gains per byte, the frame
+// foretold to fit with those before a point at the finer step. The slices
+// near that point, and those on the wrong side of it, are coded at their
+// other step, and every slice known at both is chosen as Refine does; more
+// are coded while the frame is over or bits are left. False when the frame
+// is still over with every slice at the coarser step.
+bool Encoder::Nudge(long long spare, const Runner& run, int depth) {
+  int finest = kMaxQuant, coarsest = 0;
+  for (const Row& row : m_rows)
+    for (const Slice& sl : row.slices) {
+      finest = std::min<int>(finest, Chosen(sl).step);
+      coarsest = std::max<int>(coarsest, Chosen(sl).step);
+    }
+  if (finest == coarsest) (spare >= 0 ? finest : coarsest) += spare >= 0 ? -1 : 1;
+  if (finest < 0 || coarsest > kMaxQuant || coarsest - finest != 1) return false;
+  const double gap = LogScale(coarsest) - LogScale(finest);
+  struct Pair {
+    double perByte, fine, coarse;  // foretold error gained per byte and bytes at each step
+    Slice* slice;
+    bool coded;  // known at both steps
+  };
+  std::vector<Pair> pairs;
+  size_t unchanged = 0;
+  for (Row& row : m_rows)
+    for (Slice& sl : row.slices) {
+      unchanged += sl.trials[0].step == sl.lastStep && sl.trials[0].size == sl.lastSize;
+      const Trial& t = Chosen(sl);
+      const bool measured = sl.sizePower >= 0;
+      const double sizes = std::exp((measured ? sl.sizePower : m_sizePower) * gap);
+      const double errors = std::exp((measured ? sl.errorPower : m_errorPower) * gap);
+      const bool atFine = t.step == finest;
+      const double fine = atFine ? t.size : t.size * sizes, coarse = atFine ? t.size / sizes : t.size;
+      const double fineError = atFine ? double(t.error) : double(t.error) / errors;
+      const double coarseError = atFine ? double(t.error) * errors : double(t.error);
+      const double bytes = fine - coarse;
+      pairs.push_back({bytes > 0 ? (coarseError - fineError) / bytes : 1e300, fine, coarse, &sl, false});
+    }
+  std::stable_sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.perByte > b.perByte; });
+  // A frame foretold over at the coarser step, or to leave much at the finer,
+  // wants other steps.
+  double coarse = 0, fine = 0;
+  for (const Pair& p : pairs) {
+    coarse += p.coarse;
+    fine += p.fine;
+  }
+  if (coarse > double(m_budget) || fine < double(m_budget - m_budget / 64)) return false;
+  // The point: the first slices at the finer step while the frame is foretold to fit.
+  double foretold = 0;
+  for (const Pair& p : pairs) foretold += p.coarse;
+  size_t point = 0;
+  for (; point < pairs.size() && foretold + pairs[point].fine - pairs[point].coarse <= double(m_budget); ++point)
+    foretold += pairs[point].fine - pairs[point].coarse;
+  // Slices near the point, more as they are not the last frame's.
+  const double moved = 1 - double(unchanged) / double(pairs.size());
+  const size_t near = std::max<size_t>(8, size_t(double(pairs.size()) * (1 + 15 * moved) / 64));
+  size_t low = point > near ? point - near : 0, high = std::min(pairs.size(), point + near);
+  for (int round = 0;; ++round) {
+    for (size_t i = 0; i < pairs.size(); ++i) {
+      Slice& sl = *pairs[i].slice;
+      const bool wantsFine = i < point;
+      const bool atFine = Chosen(sl).step == finest;
+      const int other = atFine ? coarsest : finest;
+      if (!pairs[i].coded && ((i >= low && i < high) || wantsFine != atFine) && Find(sl, other) < 0) {
+        sl.picked = true;
+        sl.target = uint8_t(other);
+      }
+    }
+    CodeTargets(run);
+    // Every slice known at both steps from its coarser trial, the others where they are.
+    long long left = m_budget;
+    std::vector<Slice*> among;
+    for (Pair& p : pairs) {
+      Slice& sl = *p.slice;
+      const int fine = Find(sl, finest), coarse = Find(sl, coarsest);
+      p.coded = fine >= 0 && coarse >= 0;
+      if (p.coded) {
+        sl.chosen = coarse;
+        among.push_back(&sl);
+      }
+      left -= Chosen(sl).size;
+    }
+    const long long before = left;
+    Refine(finest, among, left);
+    for (Slice* sl : among) left -= (long long)Chosen(*sl).size - sl->trials[size_t(Find(*sl, coarsest))].size;
+    const bool spent = left <= std::max<long long>(64, spare > 0 ? spare / 64 : 0);
+    if (before >= 0 && (spent || round == 4)) return true;
+    // More slices: finer ones while over, coarser ones while bits are left.
+    const size_t more = std::max<size_t>(near, 8);
+    if (before < 0) {
+      // Over with every slice at the coarser step: the next pair of steps.
+      if (low == 0) return depth < 2 && Nudge(before, run, depth + 1);
+      low = low > more ? low - more : 0;
+    } else if (high == pairs.size()) {
+      // Bits left with every slice that fits at the finer step: the next
+      // pair when all of them are there.
+      bool all = true;
+      for (const Pair& p : pairs) all = all && Chosen(*p.slice).step == finest;
+      return !all || depth == 2 || Nudge(left, run, depth + 1);
+    } else {
+      high = std::min(pairs.size(), high + more);
+    }
+  }
+}
+
 // Codes the slices picked at a step, a row a job.
 void Encoder::CodePicked(int step, const Runner& run) {
   auto job = [this, step](int r) {
@@ -746,7 +916,11 @@ bool Encoder::SplitForetold(int known, int other, const Runner& run) {
   std::stable_sort(foretold.begin(), foretold.end(), [finer](const Foretold& a, const Foretold& b) {
     return finer ? a.perByte > b.perByte : a.perByte < b.perByte;
   });
+  // Slices that came known at the other step are among those to choose from.
   std::vector<Slice*> coded;
+  for (Row& row : m_rows)
+    for (Slice& sl : row.slices)
+      if (Find(sl, other) >= 0) coded.push_back(&sl);
   size_t next = 0;
   const long long first = finer ? m_budget - FrameSize(known) : 0;
   for (int round = 0;; ++round) {
@@ -767,6 +941,7 @@ bool Encoder::SplitForetold(int known, int other, const Runner& run) {
     // (where they foretell best).
     const double wanted = (2 - 0.875 * double(unchanged) / double(foretold.size())) * double(spare < 0 ? -spare : left) + 64;
     for (double sum = 0; next < foretold.size() && sum < wanted; ++next) {
+      if (Find(*foretold[next].slice, other) >= 0) continue;  // among them already
       sum += foretold[next].bytes;
       foretold[next].slice->picked = true;
       coded.push_back(foretold[next].slice);
@@ -830,11 +1005,16 @@ int Encoder::Beside(int known, long long bytes) const {
 bool Encoder::Join(std::vector<uint8_t>& out, const Runner& run) {
   const size_t slices = m_sliceX.size() * size_t(m_mbRows);
   if (slices > 0xFFFF) return false;
-  m_guess = m_coded ? QuickStep(run) : SearchStep(run);
-  m_coded = true;
-  size_t total = kFrameHeaderBytes + size_t(m_fields) * 8;
+  m_guess = m_coded ? EachStep(run) : SearchStep(run);
+  size_t total = kFrameHeaderBytes + size_t(m_fields) * 8, used = 0;
   for (const Row& r : m_rows)
-    for (const Slice& sl : r.slices) total += 2 + Chosen(sl).size;
+    for (const Slice& sl : r.slices) used += Chosen(sl).size;
+  total += used + 2 * slices * size_t(m_fields);
+  // A nearly empty frame at the finest step (a flat picture, such as the
+  // black one a sequence is primed with) tells nothing of the next frame's
+  // step: that one is searched as the first was, its tries only sized.
+  m_coded = m_guess > 0 || (long long)used >= m_budget / 16;
+  if (!m_coded) m_movedSlices = 0;
   // Built by appending, so that the frame's bytes are not cleared first.
   out.clear();
   out.reserve(total);

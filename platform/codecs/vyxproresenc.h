@@ -2,8 +2,9 @@
 // spends the profile's bits per macroblock over the whole picture: one
 // quantiser for every slice, the finest whose frame fits, then a finer one
 // for the slices it helps most while the frame's spare bits pay for it. After
-// the first frame the quantiser is foretold from the last frame's slices, so
-// that most slices are coded once or twice.
+// the first frame each slice is first coded at the quantiser the last frame
+// chose for it, and only the slices near the frame's margin are coded again
+// at the neighbouring one, so that most slices are coded once.
 // Macroblock rows are transformed independently (several threads may take
 // disjoint rows at once), then the frame is planned and joined; the frame
 // does not depend on how rows were shared.
@@ -77,6 +78,8 @@ private:
     // The step and bytes of the last frame's first trial.
     uint8_t lastStep = 0;
     uint16_t lastSize = 0;
+    uint8_t ended = 0;   // the step the last frame chose
+    uint8_t target = 0;  // the step CodeTargets codes it at
   };
   // Bytes that grow without being cleared first.
   struct Bytes {
@@ -106,6 +109,10 @@ private:
   void CodeFrame(int step, bool write, const Runner& run);
   void WriteChosen(const Runner& run);
   void CodePicked(int step, const Runner& run);
+  void CodeTargets(const Runner& run);
+  int EachStep(const Runner& run);
+  bool Nudge(long long spare, const Runner& run, int depth = 0);
+  int CommonStep() const;
   long long FrameSize(int step) const;
   int SearchStep(const Runner& run);
   int QuickStep(const Runner& run);
@@ -113,8 +120,8 @@ private:
   void Refine(int step);
   void Refine(int finer, const std::vector<Slice*>& among, long long spare);
   bool SplitForetold(int known, int other, const Runner& run);
-  int Beside(int known, long long bytes) const;
   std::vector<Slice*> All();
+  int Beside(int known, long long bytes) const;
   double ForetoldSize(int step, int known) const;
   double BetweenSize(int step, int finer, int coarser) const;
   void Learn();
@@ -127,7 +134,7 @@ private:
   long long m_budget;  // bytes of the frame's slices
   int m_rateCode = 0;
   int m_guess;  // the step the last frame was coded at
-  bool m_coded = false;  // whether a frame was coded
+  bool m_coded = false;  // whether the last frame foretells this one's step
   size_t m_movedSlices = 0;  // the last frame's slices that did not end at its first step
   double m_power = 1;  // how the last frame's size fell with the log of its quantiser scale
   double m_sizePower = 1, m_errorPower = 2;  // the slices' powers on average, for those never measured
@@ -155,6 +162,8 @@ void ForwardDctColumnsAvx2(const uint16_t* const* lines, int x, int16_t* out);
 // (coefs[i * stride + b] is coefficient i in scan order of block b), with each
 // raster position's scan index from order.
 void StoreEightColumnsAvx2(const int16_t (*blocks)[64], int16_t* coefs, int stride, const uint8_t* order);
+// The same with AVX-512's instructions on 256 bits, two columns at a time.
+void StoreEightColumnsAvx512(const int16_t (*blocks)[64], int16_t* coefs, int stride, const uint8_t* order);
 // Two blocks at once with AVX-512 (only where the processor runs it): as
 // ForwardDctAvx2 of inA and of inB, and as ForwardDctColumnsAvx2 of the
 // block at xA of linesA and of the one at xB of linesB.
@@ -174,6 +183,10 @@ uint64_t QuantiseAvx2(const int16_t* coefs, int16_t* levels, int count, int step
 // count) at steps[i] and recips[i], as QuantiseAvx2 run by run.
 uint64_t QuantiseRunsAvx2(const int16_t* coefs, int16_t* levels, int count, const int32_t* steps, const uint32_t* recips,
                           uint32_t rounding);
+// The same with AVX-512 (only where the processor runs it), for coefficients
+// of the transform's range (up to 2^14 in magnitude).
+uint64_t QuantiseRunsAvx512(const int16_t* coefs, int16_t* levels, int count, const int32_t* steps,
+                            const uint32_t* recips, uint32_t rounding);
 
 // A plane's levels (count a multiple of 64, nonzero as NonzeroAvx2 gives)
 // as the slice codes them: the bytes written at out, which has room for them

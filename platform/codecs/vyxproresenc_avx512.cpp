@@ -1,6 +1,7 @@
 // The forward transform of two blocks at once with AVX-512, bit for bit the
 // plain one: each 256-bit row holds a row of both blocks, and the products of
-// a pair of rows are summed across 512 bits.
+// a pair of rows are summed across 512 bits. The quantiser over 512 bits,
+// the same levels and error as the AVX2 one.
 #include <immintrin.h>
 
 #include "vyxproresenc.h"
@@ -136,6 +137,129 @@ void ForwardDctColumnsPairAvx512(const uint16_t* const* linesA, int xA, const ui
                                                 reinterpret_cast<const __m128i*>(linesA[y] + xA)),
                             bias);
   Transform<true, true>(r, outA, outB);
+}
+
+void StoreEightColumnsAvx512(const int16_t (*blocks)[64], int16_t* coefs, int stride, const uint8_t* order) {
+  for (int column = 0; column < 8; column += 2) {
+    __m256i r[8];
+    for (int b = 0; b < 8; ++b) r[b] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(blocks[b] + 8 * column));
+    // Now the low half of r[k] holds raster coefficient 8 * k + column of the
+    // eight blocks, the high half 8 * k + column + 1.
+    Transpose(r);
+    for (int k = 0; k < 8; ++k) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(coefs + ptrdiff_t(order[8 * k + column]) * stride),
+                       _mm256_castsi256_si128(r[k]));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(coefs + ptrdiff_t(order[8 * k + column + 1]) * stride),
+                       _mm256_extracti128_si256(r[k], 1));
+    }
+  }
+}
+
+namespace {
+
+// Thirty-two levels whose steps' reciprocals are under 2^16, in 16-bit lanes,
+// each lane with its own reciprocal, step and rounding halves: as the AVX2
+// routine's sixteen, the squared error's pairs added to sum.
+inline __attribute__((always_inline)) __m512i QuantiseThirtyTwo(const int16_t* coefs, int16_t* levels, __m512i r,
+                                                                __m512i s, __m512i roundLow, __m512i roundHigh,
+                                                                __m512i sum) {
+  const __m512i v = _mm512_loadu_si512(coefs);
+  const __m512i a = _mm512_abs_epi16(v);
+  const __m512i low = _mm512_add_epi16(_mm512_mullo_epi16(a, r), roundLow);
+  // Where the low half fell below what was added to it, it carried.
+  const __mmask32 carried = _mm512_cmplt_epu16_mask(low, roundLow);
+  __m512i high = _mm512_add_epi16(_mm512_mulhi_epu16(a, r), roundHigh);
+  high = _mm512_mask_add_epi16(high, carried, high, _mm512_set1_epi16(1));
+  const __m512i m = _mm512_srli_epi16(high, 3);
+  const __m512i e = _mm512_sub_epi16(a, _mm512_mullo_epi16(m, s));
+  const __m512i squares = _mm512_madd_epi16(e, e);  // pairs, each under 2^31
+  sum = _mm512_add_epi64(sum, _mm512_srli_epi64(squares, 32));
+  sum = _mm512_add_epi64(sum, _mm512_and_si512(squares, _mm512_set1_epi64(0xFFFFFFFF)));
+  const __m512i zero = _mm512_setzero_si512();
+  _mm512_storeu_si512(levels, _mm512_mask_sub_epi16(m, _mm512_cmplt_epi16_mask(v, zero), zero, m));
+  return sum;
+}
+
+// Thirty-two levels at steps 2^k up to 8, whose reciprocals 2^(19 - k) make
+// (|c| * recip + rounding) >> 19 the same as (|c| + (rounding >> (19 - k)))
+// >> k: in 16-bit lanes, each with its own k and added part.
+inline __attribute__((always_inline)) __m512i QuantisePowers(const int16_t* coefs, int16_t* levels, __m512i k,
+                                                             __m512i add, __m512i sum) {
+  const __m512i v = _mm512_loadu_si512(coefs);
+  const __m512i a = _mm512_abs_epi16(v);
+  const __m512i m = _mm512_srlv_epi16(_mm512_add_epi16(a, add), k);
+  const __m512i e = _mm512_sub_epi16(a, _mm512_sllv_epi16(m, k));
+  const __m512i squares = _mm512_madd_epi16(e, e);
+  sum = _mm512_add_epi64(sum, _mm512_srli_epi64(squares, 32));
+  sum = _mm512_add_epi64(sum, _mm512_and_si512(squares, _mm512_set1_epi64(0xFFFFFFFF)));
+  const __m512i zero = _mm512_setzero_si512();
+  _mm512_storeu_si512(levels, _mm512_mask_sub_epi16(m, _mm512_cmplt_epi16_mask(v, zero), zero, m));
+  return sum;
+}
+
+// Sixteen levels in 32-bit lanes, as the AVX2 routine's eight: products and
+// sums wrap as the plain routine's do.
+inline __attribute__((always_inline)) __m512i QuantiseSixteen(const int16_t* coefs, int16_t* levels, __m512i r,
+                                                              __m512i s, __m512i round, __m512i sum) {
+  const __m512i v = _mm512_cvtepi16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(coefs)));
+  const __m512i a = _mm512_abs_epi32(v);
+  const __m512i m = _mm512_srli_epi32(_mm512_add_epi32(_mm512_mullo_epi32(a, r), round), 19);
+  const __m512i e = _mm512_sub_epi32(a, _mm512_mullo_epi32(m, s));
+  sum = _mm512_add_epi64(sum, _mm512_mul_epi32(e, e));
+  const __m512i odd = _mm512_srli_epi64(e, 32);
+  sum = _mm512_add_epi64(sum, _mm512_mul_epi32(odd, odd));
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i l = _mm512_mask_sub_epi32(m, _mm512_cmplt_epi32_mask(v, zero), zero, m);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(levels), _mm512_cvtsepi32_epi16(l));
+  return sum;
+}
+
+}  // namespace
+
+uint64_t QuantiseRunsAvx512(const int16_t* coefs, int16_t* levels, int count, const int32_t* steps,
+                            const uint32_t* recips, uint32_t rounding) {
+  if (count != 16 && count % 32 != 0) return QuantiseRunsAvx2(coefs, levels, count, steps, recips, rounding);
+  const __m512i round = _mm512_set1_epi32(int32_t(rounding));
+  const __m512i roundLow = _mm512_set1_epi16(int16_t(rounding & 0xFFFF));
+  const __m512i roundHigh = _mm512_set1_epi16(int16_t(rounding >> 16));
+  __m512i sum = _mm512_setzero_si512();
+  // Thirty-two levels at a time where the steps allow 16-bit lanes: one run
+  // or, sixteen levels a run, two runs side by side.
+  const int runs = count == 16 ? 2 : 1;
+  for (int i = 0; i < 64; i += runs) {
+    const int16_t* c = coefs + ptrdiff_t(i) * count;
+    int16_t* l = levels + ptrdiff_t(i) * count;
+    const int n = runs * count;
+    bool narrow = true, powers = true;
+    int k[2] = {0, 0};
+    for (int j = i; j < i + runs; ++j) {
+      narrow = narrow && recips[j] < 0x10000u;
+      while (k[j - i] < 3 && (1 << k[j - i]) < steps[j]) ++k[j - i];
+      powers = powers && steps[j] == 1 << k[j - i] && recips[j] == (1u << 19) >> k[j - i];
+    }
+    if (powers) {
+      const int last = runs - 1;
+      const __m512i shift = _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_set1_epi16(int16_t(k[0]))),
+                                               _mm256_set1_epi16(int16_t(k[last])), 1);
+      const __m512i add = _mm512_inserti64x4(
+          _mm512_castsi256_si512(_mm256_set1_epi16(int16_t(rounding >> (19 - k[0])))),
+          _mm256_set1_epi16(int16_t(rounding >> (19 - k[last]))), 1);
+      for (int b = 0; b < n; b += 32) sum = QuantisePowers(c + b, l + b, shift, add, sum);
+    } else if (narrow) {
+      const __m256i r0 = _mm256_set1_epi16(int16_t(recips[i])), r1 = _mm256_set1_epi16(int16_t(recips[i + runs - 1]));
+      const __m256i s0 = _mm256_set1_epi16(int16_t(steps[i])), s1 = _mm256_set1_epi16(int16_t(steps[i + runs - 1]));
+      const __m512i r = _mm512_inserti64x4(_mm512_castsi256_si512(r0), r1, 1);
+      const __m512i s = _mm512_inserti64x4(_mm512_castsi256_si512(s0), s1, 1);
+      for (int b = 0; b < n; b += 32) sum = QuantiseThirtyTwo(c + b, l + b, r, s, roundLow, roundHigh, sum);
+    } else {
+      for (int j = i; j < i + runs; ++j) {
+        const __m512i r = _mm512_set1_epi32(int32_t(recips[j])), s = _mm512_set1_epi32(steps[j]);
+        for (int b = (j - i) * count; b < (j - i + 1) * count; b += 16)
+          sum = QuantiseSixteen(c + b, l + b, r, s, round, sum);
+      }
+    }
+  }
+  return uint64_t(_mm512_reduce_add_epi64(sum));
 }
 
 }  // namespace vyxprores

@@ -1267,7 +1267,8 @@ TEST(ProResEncoder, ForwardTransform) {
 // Quantised levels stand for the coefficients: within a step of each, with
 // its sign; the error is the squared distance; the AVX2 routine gives the same levels and
 // error for every count (its tail included), over the transform's whole
-// range (four times 8 x 512).
+// range (four times 8 x 512), and so does the AVX-512 one for whole planes
+// (runs of 16 side by side, steps fine and coarse next to each other).
 TEST(ProResEncoder, Quantiser) {
   std::mt19937 random(9);
   std::vector<int16_t> coefs(67);
@@ -1296,25 +1297,35 @@ TEST(ProResEncoder, Quantiser) {
           EXPECT_EQ(wide, plain);
         }
       }
-  // A whole plane of 64 runs, each at its own step, at once.
+  // A whole plane of 64 runs, each at its own step, at once: steps of every
+  // kind next to one another, and powers of two side by side.
   if (!vyxkernels::CpuRuns(vyxkernels::Path::AVX2)) return;
-  const int steps[] = {4, 7, 36, 63 * 4, 63 * 512};
-  for (int count : {2, 8, 12, 20, 24, 32}) {
-    SCOPED_TRACE("runs of " + std::to_string(count));
-    std::vector<int16_t> plane(size_t(64 * count)), plain(plane.size()), wide(plane.size());
-    for (auto& c : plane) c = int16_t(int(random() % 32769) - 16384);
-    int32_t step[64];
-    uint32_t recip[64];
-    uint64_t error = 0;
-    for (int i = 0; i < 64; ++i) {
-      step[i] = steps[i % 5];
-      recip[i] = ((1u << 19) + uint32_t(step[i]) / 2) / uint32_t(step[i]);
-      error += vyxprores::QuantisePlain(plane.data() + i * count, plain.data() + i * count, count, step[i], recip[i],
-                                        third);
-    }
-    EXPECT_EQ(vyxprores::QuantiseRunsAvx2(plane.data(), wide.data(), count, step, recip, third), error);
-    EXPECT_EQ(wide, plain);
-  }
+  const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+  const std::vector<int> cycles[] = {{4, 7, 36, 63 * 4, 63 * 512}, {4, 8, 8, 4, 36, 4}};
+  for (const std::vector<int>& steps : cycles)
+    for (uint32_t rounding : {half, third})
+      for (int count : {2, 8, 12, 16, 20, 24, 32, 48}) {
+        SCOPED_TRACE("runs of " + std::to_string(count) + ", steps from " + std::to_string(steps[1]) +
+                     (rounding == half ? ", nearest" : ", third"));
+        std::vector<int16_t> plane(size_t(64 * count)), plain(plane.size()), wide(plane.size());
+        for (auto& c : plane) c = int16_t(int(random() % 32769) - 16384);
+        int32_t step[64];
+        uint32_t recip[64];
+        uint64_t error = 0;
+        for (int i = 0; i < 64; ++i) {
+          step[i] = steps[size_t(i) % steps.size()];
+          recip[i] = ((1u << 19) + uint32_t(step[i]) / 2) / uint32_t(step[i]);
+          error += vyxprores::QuantisePlain(plane.data() + i * count, plain.data() + i * count, count, step[i],
+                                            recip[i], rounding);
+        }
+        EXPECT_EQ(vyxprores::QuantiseRunsAvx2(plane.data(), wide.data(), count, step, recip, rounding), error);
+        EXPECT_EQ(wide, plain);
+        if (avx512) {
+          std::vector<int16_t> widest(plane.size());
+          EXPECT_EQ(vyxprores::QuantiseRunsAvx512(plane.data(), widest.data(), count, step, recip, rounding), error);
+          EXPECT_EQ(widest, plain);
+        }
+      }
 }
 
 // A frame whose header claims a picture larger than 8K is refused before the
