@@ -702,8 +702,8 @@ int Encoder::QuickStep(const Runner& run) {
 }
 
 // The step when each slice came coded at the step the last frame chose for
-// it: when those were one step or two neighbours and the frame is within a
-// little of the rate, Nudge settles it coding only the slices whose step may
+// it: when those were one step or two and the frame is within a little of
+// the rate, Nudge settles it coding only the slices whose step may
 // change; otherwise every slice is coded at the step most of them were at
 // and QuickStep settles the frame. The step most slices end at, where the
 // next frame falls back to.
@@ -715,15 +715,7 @@ int Encoder::EachStep(const Runner& run) {
       sl.chosen = 0;
       spare -= sl.trials[0].size;
     }
-  // Only while the last frame's steps were neighbours: farther apart they
-  // cost quality that moving single slices a step wins back slowly.
-  int finest = kMaxQuant, coarsest = 0;
-  for (const Row& row : m_rows)
-    for (const Slice& sl : row.slices) {
-      finest = std::min<int>(finest, sl.trials[0].step);
-      coarsest = std::max<int>(coarsest, sl.trials[0].step);
-    }
-  if (coarsest - finest <= 1 && spare >= -m_budget / 32 && spare <= m_budget / 16 && Nudge(spare, run)) {
+  if (spare >= -m_budget / 32 && spare <= m_budget / 16 && Nudge(spare, run)) {
     Finish();
     return CommonStep();
   }
@@ -757,8 +749,9 @@ void Encoder::CodeTargets(const Runner& run) {
     for (int r = 0; r < rows; ++r) job(r);
 }
 
-// With every slice chosen at its first trial, one step or two neighbouring
-// ones among them, settles the frame between two neighbouring steps: each
+// With every slice chosen at its first trial, one step or two among them,
+// settles the frame between two steps (those two, or the one and its
+// neighbour): each
 // slice's bytes and error at the other foretold from its measures, the
 // slices in order of the error the finer step gains per byte, the frame
 // foretold to fit with those before a point at the finer step. The slices
@@ -774,7 +767,11 @@ bool Encoder::Nudge(long long spare, const Runner& run, int depth) {
       coarsest = std::max<int>(coarsest, Chosen(sl).step);
     }
   if (finest == coarsest) (spare >= 0 ? finest : coarsest) += spare >= 0 ? -1 : 1;
-  if (finest < 0 || coarsest > kMaxQuant || coarsest - finest != 1) return false;
+  if (finest < 0 || coarsest > kMaxQuant) return false;
+  // Only two steps, as the last frame settled them.
+  for (const Row& row : m_rows)
+    for (const Slice& sl : row.slices)
+      if (Chosen(sl).step != finest && Chosen(sl).step != coarsest) return false;
   const double gap = LogScale(coarsest) - LogScale(finest);
   struct Pair {
     double perByte, fine, coarse;  // foretold error gained per byte and bytes at each step
