@@ -120,8 +120,8 @@ private:
   void Refine(int step);
   void Refine(int finer, const std::vector<Slice*>& among, long long spare);
   bool SplitForetold(int known, int other, const Runner& run);
-  std::vector<Slice*> All();
   int Beside(int known, long long bytes) const;
+  std::vector<Slice*> All();
   double ForetoldSize(int step, int known) const;
   double BetweenSize(int step, int finer, int coarser) const;
   void Learn();
@@ -133,7 +133,7 @@ private:
   int m_mbWidth, m_mbRows, m_bitsPerMb;
   long long m_budget;  // bytes of the frame's slices
   int m_rateCode = 0;
-  int m_guess;  // the step the last frame was coded at
+  int m_guess;  // the step the last frame was coded at (most of its slices)
   bool m_coded = false;  // whether the last frame foretells this one's step
   size_t m_movedSlices = 0;  // the last frame's slices that did not end at its first step
   double m_power = 1;  // how the last frame's size fell with the log of its quantiser scale
