@@ -444,6 +444,15 @@ void Encoder::CodeRows(const Band& band, int first, int end) {
     }
 }
 
+// The job of each row, on the runner's threads or, without one, in turn.
+void Encoder::RunRows(const Runner& run, const std::function<void(int)>& job) const {
+  const int rows = int(m_rows.size());
+  if (run)
+    run(rows, job);
+  else
+    for (int r = 0; r < rows; ++r) job(r);
+}
+
 // Every slice of the frame at a step, a row a job.
 void Encoder::CodeFrame(int step, bool write, const Runner& run) {
   auto job = [this, step, write](int r) {
@@ -451,11 +460,7 @@ void Encoder::CodeFrame(int step, bool write, const Runner& run) {
     Row& row = m_rows[size_t(r)];
     for (size_t k = 0; k < row.slices.size(); ++k) CodeSlice(row, k, step, write, scratch);
   };
-  const int rows = int(m_rows.size());
-  if (run)
-    run(rows, job);
-  else
-    for (int r = 0; r < rows; ++r) job(r);
+  RunRows(run, job);
 }
 
 // Codes each slice's chosen trial that was only sized.
@@ -468,11 +473,7 @@ void Encoder::WriteChosen(const Runner& run) {
       if (Chosen(sl).at == kUncoded) CodeSlice(row, k, Chosen(sl).step, true, scratch);
     }
   };
-  const int rows = int(m_rows.size());
-  if (run)
-    run(rows, job);
-  else
-    for (int r = 0; r < rows; ++r) job(r);
+  RunRows(run, job);
 }
 
 long long Encoder::FrameSize(int step) const {
@@ -732,8 +733,8 @@ int Encoder::CommonStep() const {
 }
 
 // Codes each picked slice at its target step, a row a job.
-void Encoder::CodeTargets(const Runner& run) {
-  auto job = [this](int r) {
+void Encoder::CodePicked(const Runner& run) {
+  RunRows(run, [this](int r) {
     thread_local Scratch scratch;
     Row& row = m_rows[size_t(r)];
     for (size_t k = 0; k < row.slices.size(); ++k)
@@ -741,12 +742,7 @@ void Encoder::CodeTargets(const Runner& run) {
         CodeSlice(row, k, row.slices[k].target, true, scratch);
         row.slices[k].picked = false;
       }
-  };
-  const int rows = int(m_rows.size());
-  if (run)
-    run(rows, job);
-  else
-    for (int r = 0; r < rows; ++r) job(r);
+  });
 }
 
 // With every slice chosen at its first trial, one step or two among them,
@@ -824,7 +820,7 @@ bool Encoder::Nudge(long long spare, const Runner& run, int depth) {
         sl.target = uint8_t(other);
       }
     }
-    CodeTargets(run);
+    CodePicked(run);
     // Every slice known at both steps from its coarser trial, the others where they are.
     long long left = m_budget;
     std::vector<Slice*> among;
@@ -859,24 +855,6 @@ bool Encoder::Nudge(long long spare, const Runner& run, int depth) {
       high = std::min(pairs.size(), high + more);
     }
   }
-}
-
-// Codes the slices picked at a step, a row a job.
-void Encoder::CodePicked(int step, const Runner& run) {
-  auto job = [this, step](int r) {
-    thread_local Scratch scratch;
-    Row& row = m_rows[size_t(r)];
-    for (size_t k = 0; k < row.slices.size(); ++k)
-      if (row.slices[k].picked) {
-        CodeSlice(row, k, step, true, scratch);
-        row.slices[k].picked = false;
-      }
-  };
-  const int rows = int(m_rows.size());
-  if (run)
-    run(rows, job);
-  else
-    for (int r = 0; r < rows; ++r) job(r);
 }
 
 // Refine between two steps where every slice is known at one of them (and
@@ -941,9 +919,10 @@ bool Encoder::SplitForetold(int known, int other, const Runner& run) {
       if (Find(*foretold[next].slice, other) >= 0) continue;  // among them already
       sum += foretold[next].bytes;
       foretold[next].slice->picked = true;
+      foretold[next].slice->target = uint8_t(other);
       coded.push_back(foretold[next].slice);
     }
-    CodePicked(other, run);
+    CodePicked(run);
   }
 }
 

@@ -70,7 +70,7 @@ private:
   struct Slice {
     std::vector<Trial> trials;  // this frame's, in the order coded
     int chosen = 0;
-    bool picked = false;  // to be coded by CodePicked
+    bool picked = false;  // to be coded by CodePicked at target
     // How its bytes grew and its error fell with the log of the quantiser
     // scale the last time it was coded at two neighbouring steps (powers;
     // sizePower < 0: never).
@@ -79,7 +79,7 @@ private:
     uint8_t lastStep = 0;
     uint16_t lastSize = 0;
     uint8_t ended = 0;   // the step the last frame chose
-    uint8_t target = 0;  // the step CodeTargets codes it at
+    uint8_t target = 0;  // the step CodePicked codes it at
   };
   // Bytes that grow without being cleared first.
   struct Bytes {
@@ -108,8 +108,8 @@ private:
   int CodeSlice(Row& row, size_t k, int step, bool write, Scratch& s) const;
   void CodeFrame(int step, bool write, const Runner& run);
   void WriteChosen(const Runner& run);
-  void CodePicked(int step, const Runner& run);
-  void CodeTargets(const Runner& run);
+  void RunRows(const Runner& run, const std::function<void(int)>& job) const;
+  void CodePicked(const Runner& run);
   int EachStep(const Runner& run);
   bool Nudge(long long spare, const Runner& run, int depth = 0);
   int CommonStep() const;

@@ -157,6 +157,19 @@ void StoreEightColumnsAvx512(const int16_t (*blocks)[64], int16_t* coefs, int st
 
 namespace {
 
+// Thirty-two 16-bit lanes' squared errors e added to sum (madd's pairs, each
+// under 2^31, in 64-bit halves) and the levels m stored with the signs of the
+// coefficients v.
+inline __attribute__((always_inline)) __m512i ErrorAndLevels(__m512i v, __m512i m, __m512i e, int16_t* levels,
+                                                             __m512i sum) {
+  const __m512i squares = _mm512_madd_epi16(e, e);
+  sum = _mm512_add_epi64(sum, _mm512_srli_epi64(squares, 32));
+  sum = _mm512_add_epi64(sum, _mm512_and_si512(squares, _mm512_set1_epi64(0xFFFFFFFF)));
+  const __m512i zero = _mm512_setzero_si512();
+  _mm512_storeu_si512(levels, _mm512_mask_sub_epi16(m, _mm512_cmplt_epi16_mask(v, zero), zero, m));
+  return sum;
+}
+
 // Thirty-two levels whose steps' reciprocals are under 2^16, in 16-bit lanes,
 // each lane with its own reciprocal, step and rounding halves: as the AVX2
 // routine's sixteen, the squared error's pairs added to sum.
@@ -172,12 +185,7 @@ inline __attribute__((always_inline)) __m512i QuantiseThirtyTwo(const int16_t* c
   high = _mm512_mask_add_epi16(high, carried, high, _mm512_set1_epi16(1));
   const __m512i m = _mm512_srli_epi16(high, 3);
   const __m512i e = _mm512_sub_epi16(a, _mm512_mullo_epi16(m, s));
-  const __m512i squares = _mm512_madd_epi16(e, e);  // pairs, each under 2^31
-  sum = _mm512_add_epi64(sum, _mm512_srli_epi64(squares, 32));
-  sum = _mm512_add_epi64(sum, _mm512_and_si512(squares, _mm512_set1_epi64(0xFFFFFFFF)));
-  const __m512i zero = _mm512_setzero_si512();
-  _mm512_storeu_si512(levels, _mm512_mask_sub_epi16(m, _mm512_cmplt_epi16_mask(v, zero), zero, m));
-  return sum;
+  return ErrorAndLevels(v, m, e, levels, sum);
 }
 
 // Thirty-two levels at steps 2^k up to 8, whose reciprocals 2^(19 - k) make
@@ -189,12 +197,7 @@ inline __attribute__((always_inline)) __m512i QuantisePowers(const int16_t* coef
   const __m512i a = _mm512_abs_epi16(v);
   const __m512i m = _mm512_srlv_epi16(_mm512_add_epi16(a, add), k);
   const __m512i e = _mm512_sub_epi16(a, _mm512_sllv_epi16(m, k));
-  const __m512i squares = _mm512_madd_epi16(e, e);
-  sum = _mm512_add_epi64(sum, _mm512_srli_epi64(squares, 32));
-  sum = _mm512_add_epi64(sum, _mm512_and_si512(squares, _mm512_set1_epi64(0xFFFFFFFF)));
-  const __m512i zero = _mm512_setzero_si512();
-  _mm512_storeu_si512(levels, _mm512_mask_sub_epi16(m, _mm512_cmplt_epi16_mask(v, zero), zero, m));
-  return sum;
+  return ErrorAndLevels(v, m, e, levels, sum);
 }
 
 // Sixteen levels in 32-bit lanes, as the AVX2 routine's eight: products and
