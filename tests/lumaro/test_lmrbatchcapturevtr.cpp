@@ -516,7 +516,10 @@ TEST_F(BatchAgainstVtr, ABatchQuitMidEventCapturesTheRestWhenRunAgain) {
       if (written > 0 && last <= 0) firstTimecodes.push_back(written);
       last = written;
       if (q.withFrames) return firstTimecodes.size() == 2 && written >= 5;
-      // The deck rolls towards the second event's in point.
+      // The first movie is settled and the deck rolls towards the second
+      // event's in point (on a busy machine the deck may preroll while the
+      // first movie still takes its last frames).
+      if (dialog->model()->statusForRow(0) != "Finished") return false;
       StreamsDataEditStatus edit;
       state->Query(edit);
       StreamsPath line;
