@@ -254,6 +254,92 @@ void PackR10k(const AVFrame* f, uint8_t* dst, size_t rowBytes, int width, int he
   }
 }
 
+// R10k or n302 words straight into 4:4:4 10-bit Y'CbCr planes, with the
+// integer coefficients, offsets and rounding of libswscale's conversion of
+// 10-bit full-range RGB into SMPTE-range Y'CbCr, so that the result is
+// libswscale's to the bit, at a fraction of its cost.
+struct RgbMatrix {
+  int32_t y[3], u[3], v[3];  // R G B weights, 2^15 scale
+};
+const RgbMatrix kRec601 = {{8414, 16519, 3208}, {-4865, -9528, 14392}, {14392, -12061, -2332}};
+const RgbMatrix kRec709 = {{5983, 20127, 2032}, {-3298, -11094, 14392}, {14392, -13073, -1320}};
+// 16 or 128 at 2^17, and rounding twice (to 14 bits, then to 10) as one.
+constexpr int32_t kLumaBias = (16 << 17) + (1 << 10) + (8 << 11);
+constexpr int32_t kChromaBias = (128 << 17) + (1 << 10) + (8 << 11);
+
+int32_t Apply(const int32_t* w, int32_t r, int32_t g, int32_t b, int32_t bias) {
+  return (w[0] * r + w[1] * g + w[2] * b + bias) >> 15;
+}
+
+#ifdef VYXAV_X86
+__attribute__((target("avx2"))) __m256i WeighPair(const int32_t* w) {
+  return _mm256_set1_epi32(int32_t(uint32_t(w[0]) << 16 | (uint32_t(w[1]) & 0xFFFF)));
+}
+
+// One plane's sixteen samples from the G R pairs and the B words.
+__attribute__((target("avx2"))) inline void WeighSixteen(const __m256i* gr, const __m256i* b, __m256i wgr,
+                                                         __m256i wb, __m256i bias, uint16_t* out) {
+  __m256i s[2];
+  for (int h = 0; h < 2; ++h)
+    s[h] = _mm256_srai_epi32(
+        _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(gr[h], wgr), _mm256_madd_epi16(b[h], wb)), bias), 15);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute4x64_epi64(_mm256_packus_epi32(s[0], s[1]), 0xD8));
+}
+
+// Sixteen pixels a step; returns the pixels done.
+__attribute__((target("avx2"))) int R10kToYuv444Avx2(const uint8_t* p, int width, bool bigEndian,
+                                                    const RgbMatrix& m, uint16_t* Y, uint16_t* U, uint16_t* V) {
+  const __m256i swap = bigEndian ? _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12,
+                                                    3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12)
+                                 : _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
+                                                    0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m256i tenLow = _mm256_set1_epi32(0x3FF), tenHigh = _mm256_set1_epi32(0x3FF << 16);
+  // G in the low half of each word and R in the high: madd weighs both at once.
+  const __m256i ygr = WeighPair(m.y), ugr = WeighPair(m.u), vgr = WeighPair(m.v);
+  const __m256i yb = _mm256_set1_epi32(m.y[2] & 0xFFFF), ub = _mm256_set1_epi32(m.u[2] & 0xFFFF),
+                vb = _mm256_set1_epi32(m.v[2] & 0xFFFF);
+  const __m256i lumaBias = _mm256_set1_epi32(kLumaBias), chromaBias = _mm256_set1_epi32(kChromaBias);
+  int x = 0;
+  for (; x + 16 <= width; x += 16) {
+    __m256i gr[2], b[2];
+    for (int h = 0; h < 2; ++h) {
+      const __m256i w = _mm256_shuffle_epi8(
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 4 * size_t(x + 8 * h))), swap);
+      gr[h] = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(w, 12), tenLow),
+                              _mm256_and_si256(_mm256_srli_epi32(w, 6), tenHigh));
+      b[h] = _mm256_and_si256(_mm256_srli_epi32(w, 2), tenLow);
+    }
+    WeighSixteen(gr, b, ygr, yb, lumaBias, Y + x);
+    WeighSixteen(gr, b, ugr, ub, chromaBias, U + x);
+    WeighSixteen(gr, b, vgr, vb, chromaBias, V + x);
+  }
+  return x;
+}
+#endif
+
+void R10kToYuv444(const uint8_t* src, size_t rowBytes, int width, int height, AVFrame* f, bool bigEndian,
+                  bool rec601) {
+  const RgbMatrix& m = rec601 ? kRec601 : kRec709;
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* p = src + y * rowBytes;
+    uint16_t* Y = reinterpret_cast<uint16_t*>(f->data[0] + y * f->linesize[0]);
+    uint16_t* U = reinterpret_cast<uint16_t*>(f->data[1] + y * f->linesize[1]);
+    uint16_t* V = reinterpret_cast<uint16_t*>(f->data[2] + y * f->linesize[2]);
+    int x = 0;
+#ifdef VYXAV_X86
+    if (HasAvx2()) x = R10kToYuv444Avx2(p, width, bigEndian, m, Y, U, V);
+#endif
+    for (p += 4 * size_t(x); x < width; ++x, p += 4) {
+      const uint32_t v = bigEndian ? static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]
+                                   : static_cast<uint32_t>(p[3]) << 24 | p[2] << 16 | p[1] << 8 | p[0];
+      const int32_t r = (v >> 22) & 0x3FF, g = (v >> 12) & 0x3FF, b = (v >> 2) & 0x3FF;
+      Y[x] = uint16_t(Apply(m.y, r, g, b, kLumaBias));
+      U[x] = uint16_t(Apply(m.u, r, g, b, kChromaBias));
+      V[x] = uint16_t(Apply(m.v, r, g, b, kChromaBias));
+    }
+  }
+}
+
 // A frame header over packed memory; the caller frees it with av_frame_free.
 AVFrame* WrapPacked(AVPixelFormat format, const uint8_t* memory, size_t rowBytes, int width, int height) {
   AVFrame* view = av_frame_alloc();
@@ -436,7 +522,15 @@ bool Converter::Import(Layout layout, const uint8_t* src, size_t rowBytes, int w
     av_frame_free(&view);
     return ok;
   }
-  const bool direct = dst->format == natural && dst->width == width && dst->height == height;
+  const bool sameSize = dst->width == width && dst->height == height;
+  if ((layout == Layout::kR10k || layout == Layout::kN302) && dst->format == AV_PIX_FMT_YUV444P10LE && sameSize) {
+    if (av_frame_make_writable(dst) < 0) return false;
+    // Rec. 601 up to 576 lines, as Scale chooses.
+    R10kToYuv444(src, rowBytes, width, height, dst, layout == Layout::kR10k || HostIsBigEndian(),
+                 (m_pictureHeight > 0 ? m_pictureHeight : height) <= 576);
+    return true;
+  }
+  const bool direct = dst->format == natural && sameSize;
   AVFrame* planes = direct ? dst : Work(natural, width, height);
   if (planes == nullptr || av_frame_make_writable(planes) < 0) return false;
   if (layout == Layout::kV210)

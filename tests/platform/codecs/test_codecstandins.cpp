@@ -358,6 +358,74 @@ TEST(AvPixels, UyvyImportMatchesSwscale) {
   }
 }
 
+// R10k (big-endian words) and n302 (little-endian) into 4:4:4 Y'CbCr give
+// libswscale's conversion of the same RGB to the bit: Rec. 601 up to 576
+// lines, Rec. 709 above, and a band of a taller picture follows the picture.
+// Random words, every code of each channel and the extremes; widths that
+// leave a partial vector; the plain path and the vector one.
+TEST(AvPixels, RgbWordImportMatchesSwscale) {
+  struct Case {
+    vyxav::Layout layout;
+    int width, height, pictureHeight;
+  };
+  const Case cases[] = {{vyxav::Layout::kR10k, 1030, 8, 0},   {vyxav::Layout::kR10k, 723, 8, 486},
+                        {vyxav::Layout::kN302, 1030, 8, 1080}, {vyxav::Layout::kN302, 17, 3, 0},
+                        {vyxav::Layout::kR10k, 1, 2, 2160},    {vyxav::Layout::kR10k, 1024, 16, 1080}};
+  std::mt19937 random(12);
+  for (const Case& c : cases) {
+    const bool big = c.layout == vyxav::Layout::kR10k;
+    const int matrixHeight = c.pictureHeight > 0 ? c.pictureHeight : c.height;
+    SCOPED_TRACE(std::string(big ? "R10k " : "n302 ") + std::to_string(c.width) + "x" + std::to_string(c.height) +
+                 " of " + std::to_string(matrixHeight));
+    const size_t rowBytes = size_t(c.width) * 4 + 20;
+    std::vector<uint8_t> words(rowBytes * size_t(c.height));
+    AVFrame* rgb = vyxav::NewFrame(AV_PIX_FMT_GBRP10LE, c.width, c.height);
+    ASSERT_NE(rgb, nullptr);
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) {
+        // Row 0 steps each channel through its codes, row 1 alternates black and white.
+        uint32_t r = random() & 1023, g = random() & 1023, b = random() & 1023;
+        if (y == 0) r = uint32_t(x) & 1023, g = uint32_t(x * 3 + 500) & 1023, b = 1023 - (uint32_t(x) & 1023);
+        if (y == 1) r = g = b = x % 2 ? 1023 : 0;
+        const uint32_t v = r << 22 | g << 12 | b << 2 | (random() & 3);
+        uint8_t* p = words.data() + size_t(y) * rowBytes + size_t(x) * 4;
+        for (int k = 0; k < 4; ++k) p[k] = uint8_t(v >> (big ? 24 - 8 * k : 8 * k));
+        reinterpret_cast<uint16_t*>(rgb->data[0] + y * rgb->linesize[0])[x] = uint16_t(g);
+        reinterpret_cast<uint16_t*>(rgb->data[1] + y * rgb->linesize[1])[x] = uint16_t(b);
+        reinterpret_cast<uint16_t*>(rgb->data[2] + y * rgb->linesize[2])[x] = uint16_t(r);
+      }
+    AVFrame* theirs = vyxav::NewFrame(AV_PIX_FMT_YUV444P10LE, c.width, c.height);
+    ASSERT_NE(theirs, nullptr);
+    SwsContext* sws = sws_getContext(c.width, c.height, AV_PIX_FMT_GBRP10LE, c.width, c.height,
+                                     AV_PIX_FMT_YUV444P10LE, SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+    ASSERT_NE(sws, nullptr);
+    const int* table = sws_getCoefficients(matrixHeight <= 576 ? SWS_CS_ITU601 : SWS_CS_ITU709);
+    sws_setColorspaceDetails(sws, table, 1, table, 0, 0, 1 << 16, 1 << 16);
+    sws_scale(sws, rgb->data, rgb->linesize, 0, c.height, theirs->data, theirs->linesize);
+    sws_freeContext(sws);
+    for (vyxkernels::Path path : {vyxkernels::Path::Scalar, vyxkernels::Path::AVX2}) {
+      if (!vyxkernels::UsePath(path)) continue;
+      SCOPED_TRACE(vyxkernels::Active().name);
+      AVFrame* ours = vyxav::NewFrame(AV_PIX_FMT_YUV444P10LE, c.width, c.height);
+      ASSERT_NE(ours, nullptr);
+      vyxav::Converter convert;
+      if (c.pictureHeight > 0) convert.SetPictureHeight(c.pictureHeight);
+      ASSERT_TRUE(convert.Import(c.layout, words.data(), rowBytes, c.width, c.height, ours));
+      for (int p = 0; p < 3; ++p)
+        for (int y = 0; y < c.height; ++y) {
+          const auto* want = reinterpret_cast<const uint16_t*>(theirs->data[p] + y * theirs->linesize[p]);
+          const auto* got = reinterpret_cast<const uint16_t*>(ours->data[p] + y * ours->linesize[p]);
+          for (int x = 0; x < c.width; ++x)
+            ASSERT_EQ(got[x], want[x]) << "plane " << p << " row " << y << " x " << x;
+        }
+      av_frame_free(&ours);
+    }
+    vyxkernels::UsePath(vyxkernels::Path::AVX2) || vyxkernels::UsePath(vyxkernels::Path::SSE41);
+    av_frame_free(&theirs);
+    av_frame_free(&rgb);
+  }
+}
+
 // v210 lines made by FFmpeg's v210 encoder read back into the planes it was
 // given (its codes clipped to 4-1019), partial groups included, and read one
 // pixel narrower (the encoder takes even widths only), on every vector path
