@@ -163,28 +163,31 @@ int VyxVTProcessors() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-// Threads shared by every session, one per processor less the caller; a
-// caller runs jobs of its own batch too while it waits for the batch.
+// Threads shared by every session, one per processor of the machine less
+// the caller, of which a batch uses as many as its caller may run on less
+// one; a caller runs jobs of its own batch too while it waits for the batch.
 // Batches are served in the order they came, so that the threads a batch's
 // last jobs leave idle take the next session's batch. A batch wakes only as
 // many sleeping threads as it has jobs for them.
 class Pool {
 public:
   static Pool& Shared() {
-    static Pool* pool = new Pool(VyxVTProcessors() - 1);  // lives as long as the process
+    // Lives as long as the process.
+    static Pool* pool = new Pool(int(std::max(1u, std::thread::hardware_concurrency())) - 1);
     return *pool;
   }
 
   void Run(int count, const std::function<void(int)>& job) {
     if (count <= 0) return;
-    if (count == 1 || m_threads == 0) {
+    const int helpers = std::min(m_threads, VyxVTProcessors() - 1);
+    if (count == 1 || helpers <= 0) {
       for (int i = 0; i < count; ++i) job(i);
       return;
     }
     Batch batch(&job, count);
     std::unique_lock<std::mutex> g(m_lock);
     m_batches.push_back(&batch);
-    const int wake = std::min(count - 1, m_idle - m_wakeups);
+    const int wake = std::min({count - 1, helpers, m_idle - m_wakeups});
     if (wake > 0) {
       m_wakeups += wake;
       if (wake == m_idle)
