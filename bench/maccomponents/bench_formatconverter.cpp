@@ -564,7 +564,7 @@ void ProResCase(benchmark::State& state, uint32_t h, bool interlaced, int pictur
   double bytes = 0;
   int rounds = 0;
   bool coded = !out.empty();
-  auto codeOurs = [&] {
+  auto codeOurs = [&](vyxbench::ProResFigures* figures) {
     const double cpu0 = vyxbench::ProcessCpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     for (int n = 0; n < frames && coded; ++n) {
@@ -572,8 +572,8 @@ void ProResCase(benchmark::State& state, uint32_t h, bool interlaced, int pictur
       coded = (rgb ? comp.compressor.CompressFrame(source, rowBytes, out.data(), nullptr)
                    : comp.CompressFrame(source, w, h, rowBytes, out.data())) == 0;
     }
-    ours.wallPerFrame += Seconds(t0, std::chrono::steady_clock::now()) / frames;
-    ours.cpuPerFrame += (vyxbench::ProcessCpuSeconds() - cpu0) / frames;
+    figures->wallPerFrame += Seconds(t0, std::chrono::steady_clock::now()) / frames;
+    figures->cpuPerFrame += (vyxbench::ProcessCpuSeconds() - cpu0) / frames;
     bytes = double(comp.CompressedSize());
   };
   auto codeTheirs = [&](const char* name, vyxbench::ProResFigures* figures) {
@@ -583,18 +583,26 @@ void ProResCase(benchmark::State& state, uint32_t h, bool interlaced, int pictur
     figures->bytesPerFrame = f.bytesPerFrame;
     figures->psnr = f.psnr;
   };
+  // A first round untimed: ours searches the first frames of a sequence
+  // from nothing and then starts each slice where the last frame left it, so
+  // the timed rounds give the cost of a frame of a long recording. first_
+  // is ours per frame in that round (prores_ks is not run in it).
+  vyxbench::ProResFigures first, unused;
+  codeOurs(&first);
+  codeTheirs("prores_aw", &unused);
   for (auto _ : state) {
     if (rounds % 2 == 0) {
-      codeOurs();
+      codeOurs(&ours);
       if (withKs) codeTheirs("prores_ks", &ks);
       codeTheirs("prores_aw", &aw);
     } else {
       codeTheirs("prores_aw", &aw);
       if (withKs) codeTheirs("prores_ks", &ks);
-      codeOurs();
+      codeOurs(&ours);
     }
     ++rounds;
   }
+  state.counters["first_cpu_ms"] = first.cpuPerFrame * 1000;
   if (!coded) state.SkipWithError("the compressor failed a frame");
   ours.bytesPerFrame = bytes;
   ours.psnr = coded ? vyxbench::ProResPsnr(out.data(), size_t(bytes), planar[shown(frames - 1)]) : 0;
