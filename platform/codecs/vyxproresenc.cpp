@@ -837,7 +837,13 @@ bool Encoder::Nudge(long long spare, const Runner& run, int depth) {
     const long long before = left;
     Refine(finest, among, left);
     for (Slice* sl : among) left -= (long long)Chosen(*sl).size - sl->trials[size_t(Find(*sl, coarsest))].size;
-    const bool spent = left <= std::max<long long>(64, spare > 0 ? spare / 64 : 0);
+    // Spent, too, when what is left is a little and none of the next slices
+    // is foretold to fit in it.
+    double least = -1;
+    for (size_t i = high; i < std::min(pairs.size(), high + std::max<size_t>(near, 8)); ++i)
+      if (!pairs[i].coded && (least < 0 || pairs[i].fine - pairs[i].coarse < least)) least = pairs[i].fine - pairs[i].coarse;
+    const bool spent = left <= std::max<long long>(64, spare > 0 ? spare / 64 : 0) ||
+                       (left <= m_budget / 1024 && double(left) < least);
     if (before >= 0 && (spent || round == 4)) return true;
     // More slices: finer ones while over, coarser ones while bits are left.
     const size_t more = std::max<size_t>(near, 8);
