@@ -427,6 +427,22 @@ int Encoder::CodeSlice(Row& row, size_t k, int step, bool write, Scratch& s) con
   return int(slice.trials.size() - 1);
 }
 
+// The squared error of slice k of the row at a step, from its levels alone
+// (nothing is coded).
+uint64_t Encoder::ErrorAt(const Row& row, size_t k, int step, Scratch& s) const {
+  const int mbs = m_sliceMbs[k];
+  const int blocks[3] = {4 * mbs, (m_profile == 4 ? 4 : 2) * mbs, (m_profile == 4 ? 4 : 2) * mbs};
+  const int16_t* coefs = row.coefs.data() + m_coefsPerMb * size_t(m_sliceX[k]);
+  const int q = std::max(1, step);
+  uint64_t error = 0;
+  for (int p = 0; p < 3; ++p) {
+    const Steps& steps = (p ? m_chromaSteps : m_lumaSteps)[size_t(q)];
+    error += Quantise(coefs, s.levels.data(), blocks[p], steps.step, steps.recip, step == 0 ? kNearest : kThird);
+    coefs += 64 * blocks[p];
+  }
+  return error;
+}
+
 void Encoder::CodeRows(const Band& band, int first, int end) {
   thread_local Scratch scratch;
   for (int picture = 0; picture < m_fields; ++picture)
@@ -569,6 +585,10 @@ namespace {
 double LogScale(int step) { return step > 0 ? std::log(double(QuantScale(step))) : -0.25; }
 double Gap(int step) { return LogScale(step) - LogScale(step - 1); }
 const float kMaxErrorPower = 8;
+// Below this mean square of the log of the errors the slices' powers foretell
+// over those found, Nudge ranks the next frame's slices by their powers
+// without quantising them at the other step first.
+const double kForetoldErrorSquares = 1e-4;
 }  // namespace
 
 // Each slice coded or sized at two steps this frame keeps how its bytes and
@@ -714,6 +734,7 @@ int Encoder::EachStep(const Runner& run) {
   for (Row& row : m_rows)
     for (Slice& sl : row.slices) {
       sl.chosen = 0;
+      sl.probedStep = -1;
       spare -= sl.trials[0].size;
     }
   if (spare >= -m_budget / 32 && spare <= m_budget / 16 && Nudge(spare, run)) {
@@ -748,7 +769,8 @@ void Encoder::CodePicked(const Runner& run) {
 // With every slice chosen at its first trial, one step or two among them,
 // settles the frame between two steps (those two, or the one and its
 // neighbour): each
-// slice's bytes and error at the other foretold from its measures, the
+// slice's bytes at the other foretold from its measures and its error there
+// found from its levels (or foretold too, when the last frame's were), the
 // slices in order of the error the finer step gains per byte, the frame
 // foretold to fit with those before a point at the finer step. The slices
 // near that point, and those on the wrong side of it, are coded at their
@@ -771,9 +793,28 @@ bool Encoder::Nudge(long long spare, const Runner& run, int depth) {
   const double gap = LogScale(coarsest) - LogScale(finest);
   struct Pair {
     double perByte, fine, coarse;  // foretold error gained per byte and bytes at each step
+    double foretold;  // its error at the other step as its powers foretell it
     Slice* slice;
     bool coded;  // known at both steps
   };
+  // Each slice's error at its other step from its levels there: the bytes
+  // are foretold closely, the error often not, and on a picture of alike
+  // slices a few per cent of error reorders most of them.
+  if (m_probe)
+    RunRows(run, [&](int r) {
+      thread_local Scratch scratch;
+      Row& row = m_rows[size_t(r)];
+      for (size_t k = 0; k < row.slices.size(); ++k) {
+        Slice& sl = row.slices[k];
+        const int other = Chosen(sl).step == finest ? coarsest : finest;
+        const int known = Find(sl, other);
+        if (known >= 0)
+          sl.probedError = sl.trials[size_t(known)].error;
+        else if (sl.probedStep != other)
+          sl.probedError = ErrorAt(row, k, other, scratch);
+        sl.probedStep = int16_t(other);
+      }
+    });
   std::vector<Pair> pairs;
   size_t unchanged = 0;
   for (Row& row : m_rows)
@@ -785,10 +826,12 @@ bool Encoder::Nudge(long long spare, const Runner& run, int depth) {
       const double errors = std::exp((measured ? sl.errorPower : m_errorPower) * gap);
       const bool atFine = t.step == finest;
       const double fine = atFine ? t.size : t.size * sizes, coarse = atFine ? t.size / sizes : t.size;
-      const double fineError = atFine ? double(t.error) : double(t.error) / errors;
-      const double coarseError = atFine ? double(t.error) * errors : double(t.error);
+      const double foretold = atFine ? double(t.error) * errors : double(t.error) / errors;
+      const double other = sl.probedStep == (atFine ? coarsest : finest) ? double(sl.probedError) : foretold;
+      const double fineError = atFine ? double(t.error) : other;
+      const double coarseError = atFine ? other : double(t.error);
       const double bytes = fine - coarse;
-      pairs.push_back({bytes > 0 ? (coarseError - fineError) / bytes : 1e300, fine, coarse, &sl, false});
+      pairs.push_back({bytes > 0 ? (coarseError - fineError) / bytes : 1e300, fine, coarse, foretold, &sl, false});
     }
   std::stable_sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.perByte > b.perByte; });
   // A frame foretold over at the coarser step, or to leave much at the finer,
@@ -821,6 +864,21 @@ bool Encoder::Nudge(long long spare, const Runner& run, int depth) {
       }
     }
     CodePicked(run);
+    if (depth == 0 && round == 0) {
+      // Whether the powers foretold the errors of the slices now known at
+      // both steps well enough to rank the next frame's by.
+      double squares = 0;
+      size_t found = 0;
+      for (const Pair& p : pairs) {
+        const Slice& sl = *p.slice;
+        const int other = Find(sl, sl.trials[0].step == finest ? coarsest : finest);
+        if (other < 0 || p.foretold <= 0 || sl.trials[size_t(other)].error == 0) continue;
+        const double miss = std::log(double(sl.trials[size_t(other)].error) / p.foretold);
+        squares += miss * miss;
+        ++found;
+      }
+      if (found > 0) m_probe = squares > kForetoldErrorSquares * double(found);
+    }
     // Every slice known at both steps from its coarser trial, the others where they are.
     long long left = m_budget;
     std::vector<Slice*> among;

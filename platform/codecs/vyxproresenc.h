@@ -80,6 +80,9 @@ private:
     uint16_t lastSize = 0;
     uint8_t ended = 0;   // the step the last frame chose
     uint8_t target = 0;  // the step CodePicked codes it at
+    // Its error at a step it is not coded at, found by Nudge (probedStep < 0: none).
+    int16_t probedStep = -1;
+    uint64_t probedError = 0;
   };
   // Bytes that grow without being cleared first.
   struct Bytes {
@@ -106,6 +109,7 @@ private:
                   Scratch& s) const;
   static const uint32_t kUncoded = ~uint32_t(0);
   int CodeSlice(Row& row, size_t k, int step, bool write, Scratch& s) const;
+  uint64_t ErrorAt(const Row& row, size_t k, int step, Scratch& s) const;
   void CodeFrame(int step, bool write, const Runner& run);
   void WriteChosen(const Runner& run);
   void RunRows(const Runner& run, const std::function<void(int)>& job) const;
@@ -136,6 +140,7 @@ private:
   int m_guess;  // the step the last frame was coded at (most of its slices)
   bool m_coded = false;  // whether the last frame foretells this one's step
   size_t m_movedSlices = 0;  // the last frame's slices that did not end at its first step
+  bool m_probe = true;  // whether Nudge finds each slice's error at its other step before ranking
   double m_power = 1;  // how the last frame's size fell with the log of its quantiser scale
   double m_sizePower = 1, m_errorPower = 2;  // the slices' powers on average, for those never measured
   std::vector<int> m_sliceX, m_sliceMbs;  // each slice of a row: first macroblock, macroblocks
