@@ -126,6 +126,12 @@ bool Bmi2() {
   return runs && Avx2();
 }
 
+// The AVX-512 entropy coder also needs CD's and VBMI2's instructions.
+bool Avx512Coder() {
+  static const bool runs = __builtin_cpu_supports("avx512cd") && __builtin_cpu_supports("avx512vbmi2");
+  return runs && Bmi2() && Avx512();
+}
+
 // Where each raster coefficient stands in a scan.
 struct Order {
   uint8_t at[64];
@@ -403,7 +409,9 @@ int Encoder::CodeSlice(Row& row, size_t k, int step, bool write, Scratch& s) con
     else
       NonzeroPlain(s.levels.data(), s.nonzero.data(), 64 * blocks[p]);
     uint8_t* to = write ? out + at : nullptr;
-    if (Bmi2())
+    if (Avx512Coder())
+      sizes[p] = CodePlaneAvx512(s.levels.data(), s.nonzero.data(), blocks[p], to);
+    else if (Bmi2())
       sizes[p] = CodePlaneBmi2(s.levels.data(), s.nonzero.data(), blocks[p], to);
     else
       sizes[p] = CodePlane(s.levels.data(), s.nonzero.data(), blocks[p], to);

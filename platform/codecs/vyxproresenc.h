@@ -193,6 +193,9 @@ uint64_t QuantiseRunsAvx512(const int16_t* coefs, int16_t* levels, int count, co
 // and 8 bytes more, or the bits when out is null. Built for processors with
 // BMI2; the same bits as the plain coder.
 size_t CodePlaneBmi2(const int16_t* levels, const uint64_t* nonzero, int blocks, uint8_t* out);
+// The same with AVX-512 (F, BW, CD and VBMI2) and BMI2, only where the
+// processor runs them.
+size_t CodePlaneAvx512(const int16_t* levels, const uint64_t* nonzero, int blocks, uint8_t* out);
 
 // Bit p % 64 of nonzero[p / 64] set where levels[p] is not 0, for count
 // levels (a multiple of 64), with AVX2.

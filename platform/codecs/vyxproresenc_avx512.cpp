@@ -266,3 +266,133 @@ uint64_t QuantiseRunsAvx512(const int16_t* coefs, int16_t* levels, int count, co
 }
 
 }  // namespace vyxprores
+
+// The slice's entropy coder with AVX-512: the AC levels' nonzero positions
+// gathered by compresses, every run's and level's code worked out sixteen at
+// a time, and only the puts left one by one.
+#pragma GCC push_options
+#pragma GCC target("avx512vbmi2,avx512cd,bmi,bmi2")
+#include "vyxproresenc_code.h"
+
+namespace vyxprores {
+namespace {
+
+// A codebook of each lane's table index, as vectors of 16 codebooks (the
+// last repeated): the Rice part's threshold, order and 2^order, what turns
+// a value past the threshold into its exp-Golomb bits, and 64 + switch bits
+// less the exp-Golomb order.
+struct Books {
+  __m512i threshold, rice, riceOne, expOffset, expLength;
+  Books(const uint8_t* codebooks, int count) {
+    alignas(64) int32_t c[16];
+    for (int i = 0; i < 16; ++i) c[i] = codebooks[std::min(i, count - 1)];
+    const __m512i cb = _mm512_load_si512(c), one = _mm512_set1_epi32(1);
+    rice = _mm512_srli_epi32(cb, 5);
+    const __m512i exp = _mm512_and_si512(_mm512_srli_epi32(cb, 2), _mm512_set1_epi32(7));
+    const __m512i sw = _mm512_and_si512(cb, _mm512_set1_epi32(3));
+    riceOne = _mm512_sllv_epi32(one, rice);
+    threshold = _mm512_sllv_epi32(_mm512_add_epi32(sw, one), rice);
+    expOffset = _mm512_sub_epi32(_mm512_sllv_epi32(one, exp), threshold);
+    expLength = _mm512_sub_epi32(_mm512_add_epi32(sw, _mm512_set1_epi32(64)), exp);
+  }
+};
+
+// CodeOf of sixteen values (each under 2^30) in the codebooks at index.
+inline __attribute__((always_inline)) void CodesOf(const Books& b, __m512i index, __m512i v, __m512i& bits,
+                                                   __m512i& length) {
+  const __m512i threshold = _mm512_permutexvar_epi32(index, b.threshold);
+  const __m512i rice = _mm512_permutexvar_epi32(index, b.rice);
+  const __m512i one = _mm512_permutexvar_epi32(index, b.riceOne);
+  const __mmask16 small = _mm512_cmplt_epu32_mask(v, threshold);
+  const __m512i riceBits = _mm512_or_si512(one, _mm512_and_si512(v, _mm512_sub_epi32(one, _mm512_set1_epi32(1))));
+  const __m512i riceLength =
+      _mm512_add_epi32(_mm512_srlv_epi32(v, rice), _mm512_add_epi32(rice, _mm512_set1_epi32(1)));
+  const __m512i expBits = _mm512_add_epi32(v, _mm512_permutexvar_epi32(index, b.expOffset));
+  const __m512i expLength =
+      _mm512_sub_epi32(_mm512_permutexvar_epi32(index, b.expLength), _mm512_slli_epi32(_mm512_lzcnt_epi32(expBits), 1));
+  bits = _mm512_mask_blend_epi32(small, expBits, riceBits);
+  length = _mm512_mask_blend_epi32(small, expLength, riceLength);
+}
+
+// Eight 32-bit lanes of v, the low ones or (high) the others, in 64 bits each.
+inline __attribute__((always_inline)) __m512i Widened(__m512i v, int high) {
+  return _mm512_cvtepu32_epi64(high ? _mm512_extracti64x4_epi64(v, 1) : _mm512_castsi512_si256(v));
+}
+
+const int kMaxBlocks = 32;
+
+}  // namespace
+
+size_t CodePlaneAvx512(const int16_t* levels, const uint64_t* nonzero, int blocks, uint8_t* out) {
+  if (blocks > kMaxBlocks || blocks < 1) return CodePlane(levels, nonzero, blocks, out);
+  // The nonzero levels in scan order and their positions, after two
+  // positions and one level that make the first run's and level's codebooks
+  // the first ones (runs from the last position, blocks - 1 before the
+  // first; the last run 4, the last level 2); 32 spare at the end for the
+  // whole vectors stored there.
+  const int most = 64 * kMaxBlocks;
+  alignas(64) int16_t positionRoom[most + 64], levelRoom[most + 64];
+  int16_t* pos = positionRoom + 2;
+  int16_t* lev = levelRoom + 1;
+  pos[-2] = int16_t(blocks - 6);
+  pos[-1] = int16_t(blocks - 1);
+  lev[-1] = 2;
+  int n = 0;
+  const __m512i iota = _mm512_set_epi16(31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12,
+                                        11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  for (int k = 0; k < blocks; ++k) {
+    uint64_t m = nonzero[k];
+    if (k == 0) m &= ~uint64_t(0) << blocks;  // the DC coefficients
+    for (int half = 0; half < 2; ++half) {
+      const uint32_t mask = uint32_t(m >> (32 * half));
+      const int base = 64 * k + 32 * half;
+      const __m512i l = _mm512_loadu_si512(levels + base);
+      _mm512_storeu_si512(lev + n, _mm512_maskz_compress_epi16(mask, l));
+      const __m512i at = _mm512_add_epi16(iota, _mm512_set1_epi16(int16_t(base)));
+      _mm512_storeu_si512(pos + n, _mm512_maskz_compress_epi16(mask, at));
+      n += __builtin_popcount(mask);
+    }
+  }
+  // Each run's and level's code, joined: the run's bits, the level's
+  // magnitude less one, its sign.
+  const Books runBooks(kRunCodebooks, 16), levelBooks(kLevelCodebooks, 10);
+  alignas(64) uint64_t codes[most + 16];
+  alignas(64) uint8_t lengths[most + 16];
+  const __m512i one = _mm512_set1_epi32(1);
+  __m512i total = _mm512_setzero_si512();
+  for (int i = 0; i < n; i += 16) {
+    const __m512i p = _mm512_cvtepi16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pos + i)));
+    const __m512i p1 = _mm512_cvtepi16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pos + i - 1)));
+    const __m512i p2 = _mm512_cvtepi16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pos + i - 2)));
+    const __m512i l = _mm512_cvtepi16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(lev + i)));
+    const __m512i l1 = _mm512_cvtepi16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(lev + i - 1)));
+    const __m512i run = _mm512_sub_epi32(_mm512_sub_epi32(p, p1), one);
+    const __m512i lastRun = _mm512_sub_epi32(_mm512_sub_epi32(p1, p2), one);
+    const __m512i runBook = _mm512_min_epu32(lastRun, _mm512_set1_epi32(15));
+    const __m512i levelBook = _mm512_min_epu32(_mm512_abs_epi32(l1), _mm512_set1_epi32(9));
+    __m512i runBits, runLength, levelBits, levelLength;
+    CodesOf(runBooks, runBook, run, runBits, runLength);
+    CodesOf(levelBooks, levelBook, _mm512_sub_epi32(_mm512_abs_epi32(l), one), levelBits, levelLength);
+    levelBits = _mm512_or_si512(_mm512_slli_epi32(levelBits, 1), _mm512_srli_epi32(l, 31));
+    levelLength = _mm512_add_epi32(levelLength, one);
+    const __m512i length = _mm512_add_epi32(runLength, levelLength);
+    if (out == nullptr) {
+      const __mmask16 valid = n - i >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (n - i)) - 1);
+      total = _mm512_mask_add_epi32(total, valid, total, length);
+      continue;
+    }
+    _mm_store_si128(reinterpret_cast<__m128i*>(lengths + i), _mm512_cvtepi32_epi8(length));
+    for (int h = 0; h < 2; ++h) {
+      const __m512i r = Widened(runBits, h), s = Widened(levelLength, h), b = Widened(levelBits, h);
+      _mm512_store_si512(codes + i + 8 * h, _mm512_or_si512(_mm512_sllv_epi64(r, s), b));
+    }
+  }
+  if (out == nullptr) return DcBits(levels, blocks) + size_t(_mm512_reduce_add_epi32(total));
+  BitWriter w(out);
+  PutDc(w, levels, blocks);
+  w.Codes(codes, lengths, size_t(n));
+  return w.Finish();
+}
+
+}  // namespace vyxprores
+#pragma GCC pop_options

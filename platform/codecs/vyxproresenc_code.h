@@ -39,6 +39,16 @@ public:
   void Put(uint32_t value, int bits) { PutBits(m_p, m_acc, m_bits, value, uint32_t(bits)); }
   // AC levels, as CodeAc writes them.
   void Ac(const int16_t* levels, const uint64_t* nonzero, int blocks);
+  // n codes of up to 56 bits, each codes[i] of lengths[i] bits.
+  void Codes(const uint64_t* codes, const uint8_t* lengths, size_t n) {
+    uint8_t* p = m_p;
+    uint64_t acc = m_acc;
+    uint32_t bits = m_bits;
+    for (size_t i = 0; i < n; ++i) PutBits(p, acc, bits, codes[i], lengths[i]);
+    m_p = p;
+    m_acc = acc;
+    m_bits = bits;
+  }
   // Pads with zero bits to a whole byte; the bytes written so far.
   size_t Finish() {
     if (m_bits > 0) *m_p++ = uint8_t(m_acc >> 56);

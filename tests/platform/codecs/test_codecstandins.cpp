@@ -33,6 +33,7 @@ extern "C" {
 #include "vyxdv.h"
 #include "vyxlinekernels.h"
 #include "vyxproresenc.h"
+#include "vyxproresenc_code.h"
 #include "vyxtestenv.h"
 #include "vyxvideotoolbox.h"
 
@@ -1393,6 +1394,52 @@ TEST(ProResEncoder, Quantiser) {
           EXPECT_EQ(vyxprores::QuantiseRunsAvx512(plane.data(), widest.data(), count, step, recip, rounding), error);
           EXPECT_EQ(widest, plain);
         }
+      }
+}
+
+// The AVX-512 entropy coder writes the plain coder's bytes and counts its
+// bits, for the block counts of every slice size and of planes between, on
+// levels sparse and dense, ones in runs of every length, levels far past the
+// coder's tables, a lone level at the plane's end, no AC level at all, and
+// DC levels near and far apart.
+TEST(ProResEncoder, EntropyCoderPaths) {
+  const bool runs = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                    __builtin_cpu_supports("avx512cd") && __builtin_cpu_supports("avx512vbmi2") &&
+                    __builtin_cpu_supports("bmi2");
+  if (!runs) GTEST_SKIP() << "no AVX-512 CD and VBMI2";
+  std::mt19937 random(13);
+  auto Signed = [&](int magnitude) { return int16_t(random() % 2 ? -magnitude : magnitude); };
+  for (int blocks : {1, 2, 3, 4, 8, 12, 16, 24, 31, 32})
+    for (int kind = 0; kind < 7; ++kind)
+      for (int trial = 0; trial < 12; ++trial) {
+        SCOPED_TRACE("blocks " + std::to_string(blocks) + " kind " + std::to_string(kind) + " trial " +
+                     std::to_string(trial));
+        const int count = 64 * blocks;
+        std::vector<int16_t> levels(size_t(count), 0);
+        // DC levels all alike, near one another, far apart.
+        for (int p = 0; p < blocks; ++p)
+          levels[size_t(p)] = trial % 3 == 0 ? int16_t(7) : Signed(int(random() % (trial % 3 == 1 ? 4 : 2048)));
+        for (int p = blocks; p < count; ++p) {
+          int16_t& l = levels[size_t(p)];
+          switch (kind) {
+            case 0: l = random() % 8 == 0 ? Signed(1 + int(random() % 3)) : 0; break;
+            case 1: l = Signed(1 + int(random() % 200)); break;
+            case 2: l = random() % 3 == 0 ? Signed(random() % 16 == 0 ? 16383 : 1 + int(random() % 4096)) : 0; break;
+            case 3: l = p == count - 1 ? Signed(1 + int(random() % 300)) : 0; break;
+            case 4: break;
+            case 5: l = random() % (1 + trial) == 0 ? Signed(1) : 0; break;
+            default: l = int(random() % count) > p ? Signed(1 + int(random() % 300)) : 0; break;
+          }
+        }
+        std::vector<uint64_t> nonzero(size_t(blocks), 0);
+        for (int p = 0; p < count; ++p) nonzero[size_t(p / 64)] |= uint64_t(levels[size_t(p)] != 0) << (p % 64);
+        // Room for every code at its longest and the 8 bytes a put may store past the end.
+        std::vector<uint8_t> plain(size_t(8 * count + 16), 0), vector(plain.size(), 0x5A);
+        const size_t bytes = vyxprores::CodePlane(levels.data(), nonzero.data(), blocks, plain.data());
+        ASSERT_EQ(vyxprores::CodePlaneAvx512(levels.data(), nonzero.data(), blocks, vector.data()), bytes);
+        ASSERT_TRUE(std::equal(plain.begin(), plain.begin() + ptrdiff_t(bytes), vector.begin()));
+        ASSERT_EQ(vyxprores::CodePlaneAvx512(levels.data(), nonzero.data(), blocks, nullptr),
+                  vyxprores::CodePlane(levels.data(), nonzero.data(), blocks, nullptr));
       }
 }
 
