@@ -221,44 +221,53 @@ inline __attribute__((always_inline)) __m512i QuantiseSixteen(const int16_t* coe
 
 uint64_t QuantiseRunsAvx512(const int16_t* coefs, int16_t* levels, int count, const int32_t* steps,
                             const uint32_t* recips, uint32_t rounding) {
-  if (count != 16 && count % 32 != 0) return QuantiseRunsAvx2(coefs, levels, count, steps, recips, rounding);
+  // Every run at the same step (flat weights): the plane as one run.
+  bool flat = true;
+  for (int j = 0; j < 64; j += 16) {
+    const __m512i s = _mm512_loadu_si512(steps + j), r = _mm512_loadu_si512(recips + j);
+    flat = flat && _mm512_cmpneq_epi32_mask(s, _mm512_set1_epi32(steps[0])) == 0 &&
+           _mm512_cmpneq_epi32_mask(r, _mm512_set1_epi32(int32_t(recips[0]))) == 0;
+  }
+  if (!flat && count != 16 && count % 32 != 0) return QuantiseRunsAvx2(coefs, levels, count, steps, recips, rounding);
   const __m512i round = _mm512_set1_epi32(int32_t(rounding));
   const __m512i roundLow = _mm512_set1_epi16(int16_t(rounding & 0xFFFF));
   const __m512i roundHigh = _mm512_set1_epi16(int16_t(rounding >> 16));
   __m512i sum = _mm512_setzero_si512();
-  // Thirty-two levels at a time where the steps allow 16-bit lanes: one run
-  // or, sixteen levels a run, two runs side by side.
-  const int runs = count == 16 ? 2 : 1;
+  // Thirty-two levels at a time where the steps allow 16-bit lanes: one run,
+  // or, sixteen levels a run, two runs side by side, or the whole plane.
+  const int runs = flat ? 64 : count == 16 ? 2 : 1;
   for (int i = 0; i < 64; i += runs) {
     const int16_t* c = coefs + ptrdiff_t(i) * count;
     int16_t* l = levels + ptrdiff_t(i) * count;
     const int n = runs * count;
+    // The runs of the vectors' low and high halves.
+    const int low = i, high = flat ? i : i + runs - 1;
     bool narrow = true, powers = true;
     int k[2] = {0, 0};
-    for (int j = i; j < i + runs; ++j) {
+    for (int h = 0; h < 2; ++h) {
+      const int j = h ? high : low;
       narrow = narrow && recips[j] < 0x10000u;
-      while (k[j - i] < 3 && (1 << k[j - i]) < steps[j]) ++k[j - i];
-      powers = powers && steps[j] == 1 << k[j - i] && recips[j] == (1u << 19) >> k[j - i];
+      while (k[h] < 3 && (1 << k[h]) < steps[j]) ++k[h];
+      powers = powers && steps[j] == 1 << k[h] && recips[j] == (1u << 19) >> k[h];
     }
     if (powers) {
-      const int last = runs - 1;
       const __m512i shift = _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_set1_epi16(int16_t(k[0]))),
-                                               _mm256_set1_epi16(int16_t(k[last])), 1);
+                                               _mm256_set1_epi16(int16_t(k[1])), 1);
       const __m512i add = _mm512_inserti64x4(
           _mm512_castsi256_si512(_mm256_set1_epi16(int16_t(rounding >> (19 - k[0])))),
-          _mm256_set1_epi16(int16_t(rounding >> (19 - k[last]))), 1);
+          _mm256_set1_epi16(int16_t(rounding >> (19 - k[1]))), 1);
       for (int b = 0; b < n; b += 32) sum = QuantisePowers(c + b, l + b, shift, add, sum);
     } else if (narrow) {
-      const __m256i r0 = _mm256_set1_epi16(int16_t(recips[i])), r1 = _mm256_set1_epi16(int16_t(recips[i + runs - 1]));
-      const __m256i s0 = _mm256_set1_epi16(int16_t(steps[i])), s1 = _mm256_set1_epi16(int16_t(steps[i + runs - 1]));
+      const __m256i r0 = _mm256_set1_epi16(int16_t(recips[low])), r1 = _mm256_set1_epi16(int16_t(recips[high]));
+      const __m256i s0 = _mm256_set1_epi16(int16_t(steps[low])), s1 = _mm256_set1_epi16(int16_t(steps[high]));
       const __m512i r = _mm512_inserti64x4(_mm512_castsi256_si512(r0), r1, 1);
       const __m512i s = _mm512_inserti64x4(_mm512_castsi256_si512(s0), s1, 1);
       for (int b = 0; b < n; b += 32) sum = QuantiseThirtyTwo(c + b, l + b, r, s, roundLow, roundHigh, sum);
     } else {
-      for (int j = i; j < i + runs; ++j) {
+      for (int j = low; j <= high; ++j) {
         const __m512i r = _mm512_set1_epi32(int32_t(recips[j])), s = _mm512_set1_epi32(steps[j]);
-        for (int b = (j - i) * count; b < (j - i + 1) * count; b += 16)
-          sum = QuantiseSixteen(c + b, l + b, r, s, round, sum);
+        const int from = flat ? 0 : (j - i) * count, to = flat ? n : from + count;
+        for (int b = from; b < to; b += 16) sum = QuantiseSixteen(c + b, l + b, r, s, round, sum);
       }
     }
   }

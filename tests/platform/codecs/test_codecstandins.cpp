@@ -1367,14 +1367,15 @@ TEST(ProResEncoder, Quantiser) {
         }
       }
   // A whole plane of 64 runs, each at its own step, at once: steps of every
-  // kind next to one another, and powers of two side by side.
+  // kind next to one another, powers of two side by side, and every run at
+  // one step (a power of two, a narrow step, a wide one).
   if (!vyxkernels::CpuRuns(vyxkernels::Path::AVX2)) return;
   const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-  const std::vector<int> cycles[] = {{4, 7, 36, 63 * 4, 63 * 512}, {4, 8, 8, 4, 36, 4}};
+  const std::vector<int> cycles[] = {{4, 7, 36, 63 * 4, 63 * 512}, {4, 8, 8, 4, 36, 4}, {8}, {36}, {63 * 512}};
   for (const std::vector<int>& steps : cycles)
     for (uint32_t rounding : {half, third})
       for (int count : {2, 8, 12, 16, 20, 24, 32, 48}) {
-        SCOPED_TRACE("runs of " + std::to_string(count) + ", steps from " + std::to_string(steps[1]) +
+        SCOPED_TRACE("runs of " + std::to_string(count) + ", steps from " + std::to_string(steps.back()) +
                      (rounding == half ? ", nearest" : ", third"));
         std::vector<int16_t> plane(size_t(64 * count)), plain(plane.size()), wide(plane.size());
         for (auto& c : plane) c = int16_t(int(random() % 32769) - 16384);
