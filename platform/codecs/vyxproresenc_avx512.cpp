@@ -365,8 +365,8 @@ size_t CodePlaneAvx512(const int16_t* levels, const uint64_t* nonzero, int block
   // Each run's and level's code, joined: the run's bits, the level's
   // magnitude less one, its sign.
   const Books runBooks(kRunCodebooks, 16), levelBooks(kLevelCodebooks, 10);
-  alignas(64) uint64_t codes[most + 16];
-  alignas(64) uint8_t lengths[most + 16];
+  alignas(64) uint64_t codes[most + 16], pairs[most / 2 + 8];
+  alignas(64) uint8_t lengths[most + 16], pairLengths[most / 2 + 8];
   const __m512i one = _mm512_set1_epi32(1);
   __m512i total = _mm512_setzero_si512();
   for (int i = 0; i < n; i += 16) {
@@ -391,15 +391,25 @@ size_t CodePlaneAvx512(const int16_t* levels, const uint64_t* nonzero, int block
       continue;
     }
     _mm_store_si128(reinterpret_cast<__m128i*>(lengths + i), _mm512_cvtepi32_epi8(length));
+    __m512i joined[2];
     for (int h = 0; h < 2; ++h) {
       const __m512i r = Widened(runBits, h), s = Widened(levelLength, h), b = Widened(levelBits, h);
-      _mm512_store_si512(codes + i + 8 * h, _mm512_or_si512(_mm512_sllv_epi64(r, s), b));
+      joined[h] = _mm512_or_si512(_mm512_sllv_epi64(r, s), b);
+      _mm512_store_si512(codes + i + 8 * h, joined[h]);
     }
+    // Each even code and the odd one after it as one.
+    const __m512i first = _mm512_permutex2var_epi64(joined[0], _mm512_set_epi64(14, 12, 10, 8, 6, 4, 2, 0), joined[1]);
+    const __m512i second = _mm512_permutex2var_epi64(joined[0], _mm512_set_epi64(15, 13, 11, 9, 7, 5, 3, 1), joined[1]);
+    const __m512i firstLength = _mm512_and_si512(length, _mm512_set1_epi64(0xFFFFFFFF));
+    const __m512i secondLength = _mm512_srli_epi64(length, 32);
+    _mm512_store_si512(pairs + i / 2, _mm512_or_si512(_mm512_sllv_epi64(first, secondLength), second));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(pairLengths + i / 2),
+                     _mm512_cvtepi64_epi8(_mm512_add_epi64(firstLength, secondLength)));
   }
   if (out == nullptr) return DcBits(levels, blocks) + size_t(_mm512_reduce_add_epi32(total));
   BitWriter w(out);
   PutDc(w, levels, blocks);
-  w.Codes(codes, lengths, size_t(n));
+  w.Codes(codes, lengths, pairs, pairLengths, size_t(n));
   return w.Finish();
 }
 
