@@ -280,10 +280,21 @@ void Encoder::LoadBlocks(const Band& band, int picture, int plane, int x0, int y
       by = j * 8;
     }
   };
+  const uint8_t* order = m_fields == 2 ? InterlacedOrder() : ProgressiveOrder();
   bool done = false;  // block b transformed with the one before
   for (int b = 0; b < blocks; ++b) {
     int bx, by;
     at(b, bx, by);
+    // With AVX-512 a group's two squares of four blocks go straight to the slice.
+    if (twos && b % 8 == 0 && b + 8 <= grouped) {
+      int nx, ny;
+      at(b + 4, nx, ny);
+      if (bx + 16 <= planeWidth && nx + 16 <= planeWidth) {
+        ForwardDctEightAvx512(lines, bx, nx, plane != 0, coefs + b, blocks, order);
+        b += 7;
+        continue;
+      }
+    }
     int16_t* out = s.out[b & 7];
     // Blocks of a group are transformed by columns, the others by rows.
     const bool grouping = b < grouped;
@@ -321,7 +332,6 @@ void Encoder::LoadBlocks(const Band& band, int picture, int plane, int x0, int y
     if (b >= grouped) {
       for (int i = 0; i < 64; ++i) coefs[i * blocks + b] = out[scan[i]];
     } else if ((b & 7) == 7) {
-      const uint8_t* order = m_fields == 2 ? InterlacedOrder() : ProgressiveOrder();
       if (twos)
         StoreEightColumnsAvx512(s.out, coefs + (b - 7), blocks, order);
       else

@@ -139,6 +139,133 @@ void ForwardDctColumnsPairAvx512(const uint16_t* const* linesA, int xA, const ui
   Transform<true, true>(r, outA, outB);
 }
 
+namespace {
+
+// Four blocks' rows transposed, each 128-bit quarter on its own.
+inline __attribute__((always_inline)) void TransposeQuad(__m512i r[8]) {
+  const __m512i a0 = _mm512_unpacklo_epi16(r[0], r[1]), a1 = _mm512_unpackhi_epi16(r[0], r[1]);
+  const __m512i a2 = _mm512_unpacklo_epi16(r[2], r[3]), a3 = _mm512_unpackhi_epi16(r[2], r[3]);
+  const __m512i a4 = _mm512_unpacklo_epi16(r[4], r[5]), a5 = _mm512_unpackhi_epi16(r[4], r[5]);
+  const __m512i a6 = _mm512_unpacklo_epi16(r[6], r[7]), a7 = _mm512_unpackhi_epi16(r[6], r[7]);
+  const __m512i b0 = _mm512_unpacklo_epi32(a0, a2), b1 = _mm512_unpackhi_epi32(a0, a2);
+  const __m512i b2 = _mm512_unpacklo_epi32(a1, a3), b3 = _mm512_unpackhi_epi32(a1, a3);
+  const __m512i b4 = _mm512_unpacklo_epi32(a4, a6), b5 = _mm512_unpackhi_epi32(a4, a6);
+  const __m512i b6 = _mm512_unpacklo_epi32(a5, a7), b7 = _mm512_unpackhi_epi32(a5, a7);
+  r[0] = _mm512_unpacklo_epi64(b0, b4);
+  r[1] = _mm512_unpackhi_epi64(b0, b4);
+  r[2] = _mm512_unpacklo_epi64(b1, b5);
+  r[3] = _mm512_unpackhi_epi64(b1, b5);
+  r[4] = _mm512_unpacklo_epi64(b2, b6);
+  r[5] = _mm512_unpackhi_epi64(b2, b6);
+  r[6] = _mm512_unpacklo_epi64(b3, b7);
+  r[7] = _mm512_unpackhi_epi64(b3, b7);
+}
+
+// A row of four blocks, (sum over the terms' line pairs of their products
+// with the basis pairs + round) >> kShift: lo[k] holds the pairs of columns
+// 0-3 of each block, hi[k] of columns 4-7.
+template <int kShift, int kTerms>
+inline __attribute__((always_inline)) __m512i QuadRow(const __m512i lo[], const __m512i hi[], const __m512i pairs[4]) {
+  __m512i sLo = _mm512_set1_epi32(1 << (kShift - 1)), sHi = sLo;
+  for (int k = 0; k < kTerms; ++k) {
+    sLo = _mm512_add_epi32(sLo, _mm512_madd_epi16(lo[k], pairs[k]));
+    sHi = _mm512_add_epi32(sHi, _mm512_madd_epi16(hi[k], pairs[k]));
+  }
+  return _mm512_packs_epi32(_mm512_srai_epi32(sLo, kShift), _mm512_srai_epi32(sHi, kShift));
+}
+
+// r[u] from the rows of r, out row u = sum over y of C[u][y] * row y, rounded and shifted.
+template <int kShift>
+inline __attribute__((always_inline)) void QuadColumns(__m512i r[8], const Pairs& pairs) {
+  __m512i lo[4], hi[4];
+  for (int k = 0; k < 4; ++k) {
+    lo[k] = _mm512_unpacklo_epi16(r[2 * k], r[2 * k + 1]);
+    hi[k] = _mm512_unpackhi_epi16(r[2 * k], r[2 * k + 1]);
+  }
+  for (int u = 0; u < 8; ++u) r[u] = QuadRow<kShift, 4>(lo, hi, pairs.v[u]);
+}
+
+// The same from the sums and differences of rows y and 7 - y.
+template <int kShift>
+inline __attribute__((always_inline)) void QuadSampleColumns(__m512i r[8], const Pairs& pairs) {
+  __m512i sumLo[2], sumHi[2], differenceLo[2], differenceHi[2];
+  for (int k = 0; k < 2; ++k) {
+    const __m512i s0 = _mm512_add_epi16(r[2 * k], r[7 - 2 * k]), s1 = _mm512_add_epi16(r[2 * k + 1], r[6 - 2 * k]);
+    const __m512i d0 = _mm512_sub_epi16(r[2 * k], r[7 - 2 * k]), d1 = _mm512_sub_epi16(r[2 * k + 1], r[6 - 2 * k]);
+    sumLo[k] = _mm512_unpacklo_epi16(s0, s1);
+    sumHi[k] = _mm512_unpackhi_epi16(s0, s1);
+    differenceLo[k] = _mm512_unpacklo_epi16(d0, d1);
+    differenceHi[k] = _mm512_unpackhi_epi16(d0, d1);
+  }
+  for (int u = 0; u < 8; ++u)
+    r[u] = u % 2 ? QuadRow<kShift, 2>(differenceLo, differenceHi, pairs.v[u])
+                 : QuadRow<kShift, 2>(sumLo, sumHi, pairs.v[u]);
+}
+
+// The four blocks of the 16x16 samples at x of sixteen lines, one a 128-bit
+// quarter (left and right above, then below): r[v] holds coefficients u * 8 + v.
+inline __attribute__((always_inline)) void TransformQuad(const uint16_t* const* lines, int x, __m512i r[8]) {
+  const Pairs& pairs = BasisPairs();
+  const __m512i bias = _mm512_set1_epi16(512);
+  for (int y = 0; y < 8; ++y) {
+    const __m256i above = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lines[y] + x));
+    const __m256i below = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lines[y + 8] + x));
+    r[y] = _mm512_sub_epi16(_mm512_inserti64x4(_mm512_castsi256_si512(above), below, 1), bias);
+  }
+  if (pairs.symmetric)
+    QuadSampleColumns<10>(r, pairs);
+  else
+    QuadColumns<10>(r, pairs);
+  TransposeQuad(r);
+  QuadColumns<16>(r, pairs);
+}
+
+// For each half h and each word w of the permute of two quads: block w % 8
+// (quad (w % 8) / 4) and row 4 * h + w / 8, its blocks across or (down) down.
+struct QuadOrder {
+  __m512i index[2][2];
+  QuadOrder() {
+    for (int down = 0; down < 2; ++down)
+      for (int h = 0; h < 2; ++h) {
+        alignas(64) int16_t at[32];
+        for (int w = 0; w < 32; ++w) {
+          const int b = w % 8, j = b % 4, quarter = down && (j == 1 || j == 2) ? 3 - j : j;
+          at[w] = int16_t(32 * (b / 4) + 8 * quarter + 4 * h + w / 8);
+        }
+        index[down][h] = _mm512_load_si512(at);
+      }
+  }
+};
+
+const QuadOrder& QuadOrders() {
+  static const QuadOrder order;
+  return order;
+}
+
+}  // namespace
+
+void ForwardDctEightAvx512(const uint16_t* const* lines, int xA, int xB, bool down, int16_t* coefs, int stride,
+                           const uint8_t* order) {
+  __m512i a[8], b[8];
+  TransformQuad(lines, xA, a);
+  TransformQuad(lines, xB, b);
+  const QuadOrder& orders = QuadOrders();
+  for (int v = 0; v < 8; ++v)
+    for (int h = 0; h < 2; ++h) {
+      // Coefficients (4 * h + g) * 8 + v of the eight blocks, quarter g.
+      const __m512i c = _mm512_permutex2var_epi16(a[v], orders.index[down][h], b[v]);
+      const int u = 4 * h;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(coefs + ptrdiff_t(order[u * 8 + v]) * stride),
+                       _mm512_castsi512_si128(c));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(coefs + ptrdiff_t(order[(u + 1) * 8 + v]) * stride),
+                       _mm512_extracti32x4_epi32(c, 1));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(coefs + ptrdiff_t(order[(u + 2) * 8 + v]) * stride),
+                       _mm512_extracti32x4_epi32(c, 2));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(coefs + ptrdiff_t(order[(u + 3) * 8 + v]) * stride),
+                       _mm512_extracti32x4_epi32(c, 3));
+    }
+}
+
 void StoreEightColumnsAvx512(const int16_t (*blocks)[64], int16_t* coefs, int stride, const uint8_t* order) {
   for (int column = 0; column < 8; column += 2) {
     __m256i r[8];

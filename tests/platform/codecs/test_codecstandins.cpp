@@ -1333,6 +1333,51 @@ TEST(ProResEncoder, ForwardTransform) {
   }
 }
 
+// Eight blocks at once with AVX-512 straight into a slice's coefficients: each
+// block's are the plain transform's of its samples, at its scan position and
+// column, for both scans, both layouts of the squares (across for luma, down
+// for chroma), squares side by side or apart, on random and full-scale samples.
+TEST(ProResEncoder, ForwardTransformOfEightBlocks) {
+  if (!(__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"))) GTEST_SKIP() << "no AVX-512";
+  std::mt19937 random(17);
+  const int width = 80, stride = 24, column = 5;
+  for (int kind = 0; kind < 4; ++kind)
+    for (int scan = 0; scan < 2; ++scan)
+      for (bool down : {false, true})
+        for (auto [xA, xB] : {std::pair{0, 16}, {8, 56}, {64, 3}}) {
+          SCOPED_TRACE("kind " + std::to_string(kind) + (scan ? " interlaced" : " progressive") +
+                       (down ? " down" : " across") + " at " + std::to_string(xA) + " and " + std::to_string(xB));
+          std::vector<std::vector<uint16_t>> samples(16, std::vector<uint16_t>(width));
+          for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < width; ++x)
+              samples[size_t(y)][size_t(x)] = uint16_t(kind == 0   ? random() % 1024
+                                                       : kind == 1 ? ((x + y) & 1 ? 1023 : 0)
+                                                       : kind == 2 ? (x < 40 ? 0 : 1023)
+                                                                   : 400 + random() % 200);
+          const uint16_t* lines[16];
+          for (int y = 0; y < 16; ++y) lines[y] = samples[size_t(y)].data();
+          const uint8_t* order = scan ? vyxprores::InterlacedOrder() : vyxprores::ProgressiveOrder();
+          std::vector<int16_t> coefs(size_t(64 * stride), -1);
+          vyxprores::ForwardDctEightAvx512(lines, xA, xB, down, coefs.data() + column, stride, order);
+          for (int b = 0; b < 8; ++b) {
+            const int j = b % 4;
+            const int x0 = (b < 4 ? xA : xB) + 8 * (down ? j / 2 : j % 2), y0 = 8 * (down ? j % 2 : j / 2);
+            int16_t in[64], out[64];
+            for (int y = 0; y < 8; ++y)
+              for (int x = 0; x < 8; ++x) in[y * 8 + x] = int16_t(samples[size_t(y0 + y)][size_t(x0 + x)] - 512);
+            vyxprores::ForwardDctPlain(in, out);
+            for (int i = 0; i < 64; ++i)
+              ASSERT_EQ(coefs[size_t(order[i] * stride + column + b)], out[i]) << "block " << b << " coefficient " << i;
+          }
+          // Nothing written outside the eight columns.
+          for (int i = 0; i < 64; ++i)
+            for (int c = 0; c < stride; ++c)
+              if (c < column || c >= column + 8) {
+                ASSERT_EQ(coefs[size_t(i * stride + c)], -1);
+              }
+        }
+}
+
 // Quantised levels stand for the coefficients: within a step of each, with
 // its sign; the error is the squared distance; the AVX2 routine gives the same levels and
 // error for every count (its tail included), over the transform's whole
