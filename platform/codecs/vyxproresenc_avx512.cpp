@@ -167,6 +167,7 @@ inline __attribute__((always_inline)) void TransposeQuad(__m512i r[8]) {
 template <int kShift, int kTerms>
 inline __attribute__((always_inline)) __m512i QuadRow(const __m512i lo[], const __m512i hi[], const __m512i pairs[4]) {
   __m512i sLo = _mm512_set1_epi32(1 << (kShift - 1)), sHi = sLo;
+#pragma GCC unroll 4
   for (int k = 0; k < kTerms; ++k) {
     sLo = _mm512_add_epi32(sLo, _mm512_madd_epi16(lo[k], pairs[k]));
     sHi = _mm512_add_epi32(sHi, _mm512_madd_epi16(hi[k], pairs[k]));
@@ -178,10 +179,12 @@ inline __attribute__((always_inline)) __m512i QuadRow(const __m512i lo[], const 
 template <int kShift>
 inline __attribute__((always_inline)) void QuadColumns(__m512i r[8], const Pairs& pairs) {
   __m512i lo[4], hi[4];
+#pragma GCC unroll 4
   for (int k = 0; k < 4; ++k) {
     lo[k] = _mm512_unpacklo_epi16(r[2 * k], r[2 * k + 1]);
     hi[k] = _mm512_unpackhi_epi16(r[2 * k], r[2 * k + 1]);
   }
+#pragma GCC unroll 8
   for (int u = 0; u < 8; ++u) r[u] = QuadRow<kShift, 4>(lo, hi, pairs.v[u]);
 }
 
@@ -189,6 +192,7 @@ inline __attribute__((always_inline)) void QuadColumns(__m512i r[8], const Pairs
 template <int kShift>
 inline __attribute__((always_inline)) void QuadSampleColumns(__m512i r[8], const Pairs& pairs) {
   __m512i sumLo[2], sumHi[2], differenceLo[2], differenceHi[2];
+#pragma GCC unroll 2
   for (int k = 0; k < 2; ++k) {
     const __m512i s0 = _mm512_add_epi16(r[2 * k], r[7 - 2 * k]), s1 = _mm512_add_epi16(r[2 * k + 1], r[6 - 2 * k]);
     const __m512i d0 = _mm512_sub_epi16(r[2 * k], r[7 - 2 * k]), d1 = _mm512_sub_epi16(r[2 * k + 1], r[6 - 2 * k]);
@@ -197,6 +201,7 @@ inline __attribute__((always_inline)) void QuadSampleColumns(__m512i r[8], const
     differenceLo[k] = _mm512_unpacklo_epi16(d0, d1);
     differenceHi[k] = _mm512_unpackhi_epi16(d0, d1);
   }
+#pragma GCC unroll 8
   for (int u = 0; u < 8; ++u)
     r[u] = u % 2 ? QuadRow<kShift, 2>(differenceLo, differenceHi, pairs.v[u])
                  : QuadRow<kShift, 2>(sumLo, sumHi, pairs.v[u]);
@@ -204,9 +209,10 @@ inline __attribute__((always_inline)) void QuadSampleColumns(__m512i r[8], const
 
 // The four blocks of the 16x16 samples at x of sixteen lines, one a 128-bit
 // quarter (left and right above, then below): r[v] holds coefficients u * 8 + v.
-inline __attribute__((always_inline)) void TransformQuad(const uint16_t* const* lines, int x, __m512i r[8]) {
-  const Pairs& pairs = BasisPairs();
+inline __attribute__((always_inline)) void TransformQuad(const uint16_t* const* lines, int x, __m512i r[8],
+                                                        const Pairs& pairs) {
   const __m512i bias = _mm512_set1_epi16(512);
+#pragma GCC unroll 8
   for (int y = 0; y < 8; ++y) {
     const __m256i above = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lines[y] + x));
     const __m256i below = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lines[y + 8] + x));
@@ -246,11 +252,14 @@ const QuadOrder& QuadOrders() {
 
 void ForwardDctEightAvx512(const uint16_t* const* lines, int xA, int xB, bool down, int16_t* coefs, int stride,
                            const uint8_t* order) {
+  const Pairs& pairs = BasisPairs();
   __m512i a[8], b[8];
-  TransformQuad(lines, xA, a);
-  TransformQuad(lines, xB, b);
+  TransformQuad(lines, xA, a, pairs);
+  TransformQuad(lines, xB, b, pairs);
   const QuadOrder& orders = QuadOrders();
+#pragma GCC unroll 8
   for (int v = 0; v < 8; ++v)
+#pragma GCC unroll 2
     for (int h = 0; h < 2; ++h) {
       // Coefficients (4 * h + g) * 8 + v of the eight blocks, quarter g.
       const __m512i c = _mm512_permutex2var_epi16(a[v], orders.index[down][h], b[v]);
