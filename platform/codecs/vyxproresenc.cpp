@@ -126,6 +126,12 @@ bool Bmi2() {
   return runs && Avx2();
 }
 
+// The AVX-512 entropy coder also needs CD's and VBMI2's instructions.
+bool Avx512Coder() {
+  static const bool runs = __builtin_cpu_supports("avx512cd") && __builtin_cpu_supports("avx512vbmi2");
+  return runs && Bmi2() && Avx512();
+}
+
 // Where each raster coefficient stands in a scan.
 struct Order {
   uint8_t at[64];
@@ -274,10 +280,21 @@ void Encoder::LoadBlocks(const Band& band, int picture, int plane, int x0, int y
       by = j * 8;
     }
   };
+  const uint8_t* order = m_fields == 2 ? InterlacedOrder() : ProgressiveOrder();
   bool done = false;  // block b transformed with the one before
   for (int b = 0; b < blocks; ++b) {
     int bx, by;
     at(b, bx, by);
+    // With AVX-512 a group's two squares of four blocks go straight to the slice.
+    if (twos && b % 8 == 0 && b + 8 <= grouped) {
+      int nx, ny;
+      at(b + 4, nx, ny);
+      if (bx + 16 <= planeWidth && nx + 16 <= planeWidth) {
+        ForwardDctEightAvx512(lines, bx, nx, plane != 0, coefs + b, blocks, order);
+        b += 7;
+        continue;
+      }
+    }
     int16_t* out = s.out[b & 7];
     // Blocks of a group are transformed by columns, the others by rows.
     const bool grouping = b < grouped;
@@ -315,7 +332,6 @@ void Encoder::LoadBlocks(const Band& band, int picture, int plane, int x0, int y
     if (b >= grouped) {
       for (int i = 0; i < 64; ++i) coefs[i * blocks + b] = out[scan[i]];
     } else if ((b & 7) == 7) {
-      const uint8_t* order = m_fields == 2 ? InterlacedOrder() : ProgressiveOrder();
       if (twos)
         StoreEightColumnsAvx512(s.out, coefs + (b - 7), blocks, order);
       else
@@ -403,7 +419,9 @@ int Encoder::CodeSlice(Row& row, size_t k, int step, bool write, Scratch& s) con
     else
       NonzeroPlain(s.levels.data(), s.nonzero.data(), 64 * blocks[p]);
     uint8_t* to = write ? out + at : nullptr;
-    if (Bmi2())
+    if (Avx512Coder())
+      sizes[p] = CodePlaneAvx512(s.levels.data(), s.nonzero.data(), blocks[p], to);
+    else if (Bmi2())
       sizes[p] = CodePlaneBmi2(s.levels.data(), s.nonzero.data(), blocks[p], to);
     else
       sizes[p] = CodePlane(s.levels.data(), s.nonzero.data(), blocks[p], to);

@@ -175,6 +175,13 @@ void StoreEightColumnsAvx512(const int16_t (*blocks)[64], int16_t* coefs, int st
 void ForwardDctPairAvx512(const int16_t* inA, const int16_t* inB, int16_t* outA, int16_t* outB);
 void ForwardDctColumnsPairAvx512(const uint16_t* const* linesA, int xA, const uint16_t* const* linesB, int xB,
                                  int16_t* outA, int16_t* outB);
+// Eight consecutive blocks of a slice's plane with AVX-512, as
+// ForwardDctColumnsAvx2 and StoreEightColumnsAvx2 of each: two squares of
+// four, of 16x16 samples at xA and xB of sixteen lines, each square's
+// blocks left and right above, then below, or (down) above and below on the
+// left, then on the right.
+void ForwardDctEightAvx512(const uint16_t* const* lines, int xA, int xB, bool down, int16_t* coefs, int stride,
+                           const uint8_t* order);
 const uint8_t* ProgressiveOrder();
 const uint8_t* InterlacedOrder();
 
@@ -198,6 +205,9 @@ uint64_t QuantiseRunsAvx512(const int16_t* coefs, int16_t* levels, int count, co
 // and 8 bytes more, or the bits when out is null. Built for processors with
 // BMI2; the same bits as the plain coder.
 size_t CodePlaneBmi2(const int16_t* levels, const uint64_t* nonzero, int blocks, uint8_t* out);
+// The same with AVX-512 (F, BW, CD and VBMI2) and BMI2, only where the
+// processor runs them.
+size_t CodePlaneAvx512(const int16_t* levels, const uint64_t* nonzero, int blocks, uint8_t* out);
 
 // Bit p % 64 of nonzero[p / 64] set where levels[p] is not 0, for count
 // levels (a multiple of 64), with AVX2.

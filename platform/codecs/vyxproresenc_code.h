@@ -39,6 +39,27 @@ public:
   void Put(uint32_t value, int bits) { PutBits(m_p, m_acc, m_bits, value, uint32_t(bits)); }
   // AC levels, as CodeAc writes them.
   void Ac(const int16_t* levels, const uint64_t* nonzero, int blocks);
+  // n codes of up to 56 bits, each codes[i] of lengths[i] bits, two at a
+  // time: pairs[i / 2] and pairLengths[i / 2] the codes i and i + 1 joined
+  // (for even i), wherever those take up to 56 bits.
+  void Codes(const uint64_t* codes, const uint8_t* lengths, const uint64_t* pairs, const uint8_t* pairLengths,
+             size_t n) {
+    uint8_t* p = m_p;
+    uint64_t acc = m_acc;
+    uint32_t bits = m_bits;
+    for (size_t j = 0; 2 * j + 1 < n; ++j) {
+      if (pairLengths[j] <= 56) {
+        PutBits(p, acc, bits, pairs[j], pairLengths[j]);
+      } else {
+        PutBits(p, acc, bits, codes[2 * j], lengths[2 * j]);
+        PutBits(p, acc, bits, codes[2 * j + 1], lengths[2 * j + 1]);
+      }
+    }
+    if (n % 2 != 0) PutBits(p, acc, bits, codes[n - 1], lengths[n - 1]);
+    m_p = p;
+    m_acc = acc;
+    m_bits = bits;
+  }
   // Pads with zero bits to a whole byte; the bytes written so far.
   size_t Finish() {
     if (m_bits > 0) *m_p++ = uint8_t(m_acc >> 56);

@@ -33,6 +33,7 @@ extern "C" {
 #include "vyxdv.h"
 #include "vyxlinekernels.h"
 #include "vyxproresenc.h"
+#include "vyxproresenc_code.h"
 #include "vyxtestenv.h"
 #include "vyxvideotoolbox.h"
 
@@ -1332,6 +1333,51 @@ TEST(ProResEncoder, ForwardTransform) {
   }
 }
 
+// Eight blocks at once with AVX-512 straight into a slice's coefficients: each
+// block's are the plain transform's of its samples, at its scan position and
+// column, for both scans, both layouts of the squares (across for luma, down
+// for chroma), squares side by side or apart, on random and full-scale samples.
+TEST(ProResEncoder, ForwardTransformOfEightBlocks) {
+  if (!(__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"))) GTEST_SKIP() << "no AVX-512";
+  std::mt19937 random(17);
+  const int width = 80, stride = 24, column = 5;
+  for (int kind = 0; kind < 4; ++kind)
+    for (int scan = 0; scan < 2; ++scan)
+      for (bool down : {false, true})
+        for (auto [xA, xB] : {std::pair{0, 16}, {8, 56}, {64, 3}}) {
+          SCOPED_TRACE("kind " + std::to_string(kind) + (scan ? " interlaced" : " progressive") +
+                       (down ? " down" : " across") + " at " + std::to_string(xA) + " and " + std::to_string(xB));
+          std::vector<std::vector<uint16_t>> samples(16, std::vector<uint16_t>(width));
+          for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < width; ++x)
+              samples[size_t(y)][size_t(x)] = uint16_t(kind == 0   ? random() % 1024
+                                                       : kind == 1 ? ((x + y) & 1 ? 1023 : 0)
+                                                       : kind == 2 ? (x < 40 ? 0 : 1023)
+                                                                   : 400 + random() % 200);
+          const uint16_t* lines[16];
+          for (int y = 0; y < 16; ++y) lines[y] = samples[size_t(y)].data();
+          const uint8_t* order = scan ? vyxprores::InterlacedOrder() : vyxprores::ProgressiveOrder();
+          std::vector<int16_t> coefs(size_t(64 * stride), -1);
+          vyxprores::ForwardDctEightAvx512(lines, xA, xB, down, coefs.data() + column, stride, order);
+          for (int b = 0; b < 8; ++b) {
+            const int j = b % 4;
+            const int x0 = (b < 4 ? xA : xB) + 8 * (down ? j / 2 : j % 2), y0 = 8 * (down ? j % 2 : j / 2);
+            int16_t in[64], out[64];
+            for (int y = 0; y < 8; ++y)
+              for (int x = 0; x < 8; ++x) in[y * 8 + x] = int16_t(samples[size_t(y0 + y)][size_t(x0 + x)] - 512);
+            vyxprores::ForwardDctPlain(in, out);
+            for (int i = 0; i < 64; ++i)
+              ASSERT_EQ(coefs[size_t(order[i] * stride + column + b)], out[i]) << "block " << b << " coefficient " << i;
+          }
+          // Nothing written outside the eight columns.
+          for (int i = 0; i < 64; ++i)
+            for (int c = 0; c < stride; ++c)
+              if (c < column || c >= column + 8) {
+                ASSERT_EQ(coefs[size_t(i * stride + c)], -1);
+              }
+        }
+}
+
 // Quantised levels stand for the coefficients: within a step of each, with
 // its sign; the error is the squared distance; the AVX2 routine gives the same levels and
 // error for every count (its tail included), over the transform's whole
@@ -1366,14 +1412,15 @@ TEST(ProResEncoder, Quantiser) {
         }
       }
   // A whole plane of 64 runs, each at its own step, at once: steps of every
-  // kind next to one another, and powers of two side by side.
+  // kind next to one another, powers of two side by side, and every run at
+  // one step (a power of two, a narrow step, a wide one).
   if (!vyxkernels::CpuRuns(vyxkernels::Path::AVX2)) return;
   const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-  const std::vector<int> cycles[] = {{4, 7, 36, 63 * 4, 63 * 512}, {4, 8, 8, 4, 36, 4}};
+  const std::vector<int> cycles[] = {{4, 7, 36, 63 * 4, 63 * 512}, {4, 8, 8, 4, 36, 4}, {8}, {36}, {63 * 512}};
   for (const std::vector<int>& steps : cycles)
     for (uint32_t rounding : {half, third})
       for (int count : {2, 8, 12, 16, 20, 24, 32, 48}) {
-        SCOPED_TRACE("runs of " + std::to_string(count) + ", steps from " + std::to_string(steps[1]) +
+        SCOPED_TRACE("runs of " + std::to_string(count) + ", steps from " + std::to_string(steps.back()) +
                      (rounding == half ? ", nearest" : ", third"));
         std::vector<int16_t> plane(size_t(64 * count)), plain(plane.size()), wide(plane.size());
         for (auto& c : plane) c = int16_t(int(random() % 32769) - 16384);
@@ -1393,6 +1440,52 @@ TEST(ProResEncoder, Quantiser) {
           EXPECT_EQ(vyxprores::QuantiseRunsAvx512(plane.data(), widest.data(), count, step, recip, rounding), error);
           EXPECT_EQ(widest, plain);
         }
+      }
+}
+
+// The AVX-512 entropy coder writes the plain coder's bytes and counts its
+// bits, for the block counts of every slice size and of planes between, on
+// levels sparse and dense, ones in runs of every length, levels far past the
+// coder's tables, a lone level at the plane's end, no AC level at all, and
+// DC levels near and far apart.
+TEST(ProResEncoder, EntropyCoderPaths) {
+  const bool runs = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                    __builtin_cpu_supports("avx512cd") && __builtin_cpu_supports("avx512vbmi2") &&
+                    __builtin_cpu_supports("bmi2");
+  if (!runs) GTEST_SKIP() << "no AVX-512 CD and VBMI2";
+  std::mt19937 random(13);
+  auto Signed = [&](int magnitude) { return int16_t(random() % 2 ? -magnitude : magnitude); };
+  for (int blocks : {1, 2, 3, 4, 8, 12, 16, 24, 31, 32})
+    for (int kind = 0; kind < 7; ++kind)
+      for (int trial = 0; trial < 12; ++trial) {
+        SCOPED_TRACE("blocks " + std::to_string(blocks) + " kind " + std::to_string(kind) + " trial " +
+                     std::to_string(trial));
+        const int count = 64 * blocks;
+        std::vector<int16_t> levels(size_t(count), 0);
+        // DC levels all alike, near one another, far apart.
+        for (int p = 0; p < blocks; ++p)
+          levels[size_t(p)] = trial % 3 == 0 ? int16_t(7) : Signed(int(random() % (trial % 3 == 1 ? 4 : 2048)));
+        for (int p = blocks; p < count; ++p) {
+          int16_t& l = levels[size_t(p)];
+          switch (kind) {
+            case 0: l = random() % 8 == 0 ? Signed(1 + int(random() % 3)) : 0; break;
+            case 1: l = Signed(1 + int(random() % 200)); break;
+            case 2: l = random() % 3 == 0 ? Signed(random() % 16 == 0 ? 16383 : 1 + int(random() % 4096)) : 0; break;
+            case 3: l = p == count - 1 ? Signed(1 + int(random() % 300)) : 0; break;
+            case 4: break;
+            case 5: l = random() % (1 + trial) == 0 ? Signed(1) : 0; break;
+            default: l = int(random() % count) > p ? Signed(1 + int(random() % 300)) : 0; break;
+          }
+        }
+        std::vector<uint64_t> nonzero(size_t(blocks), 0);
+        for (int p = 0; p < count; ++p) nonzero[size_t(p / 64)] |= uint64_t(levels[size_t(p)] != 0) << (p % 64);
+        // Room for every code at its longest and the 8 bytes a put may store past the end.
+        std::vector<uint8_t> plain(size_t(8 * count + 16), 0), vector(plain.size(), 0x5A);
+        const size_t bytes = vyxprores::CodePlane(levels.data(), nonzero.data(), blocks, plain.data());
+        ASSERT_EQ(vyxprores::CodePlaneAvx512(levels.data(), nonzero.data(), blocks, vector.data()), bytes);
+        ASSERT_TRUE(std::equal(plain.begin(), plain.begin() + ptrdiff_t(bytes), vector.begin()));
+        ASSERT_EQ(vyxprores::CodePlaneAvx512(levels.data(), nonzero.data(), blocks, nullptr),
+                  vyxprores::CodePlane(levels.data(), nonzero.data(), blocks, nullptr));
       }
 }
 
