@@ -5,10 +5,14 @@
 // "vs_memcpy" (memcpy of the same lines or frame), "vs_ffmpeg" (FFmpeg's v210
 // encoder or decoder over the same frame), "vs_swscale" (libswscale's 10-bit
 // 4:2:2 to BGRA over the same frame, after FFmpeg's v210 decoder for v210).
-// The v210 pack and unpack rows are labelled with the kernel path in use and,
+// "vs_traffic" (the pack row: reading its samples and writing as many bytes
+// as its v210, with no work). The v210 pack and unpack rows are labelled with the kernel path in use and,
 // when that is wider than AVX2, add "vs_avx2": the AVX2 kernels over the
 // same lines.
 #include <benchmark/benchmark.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include <cstring>
 #include <string>
@@ -61,6 +65,27 @@ void VsAvx2(benchmark::State& state, Ours ours, OnTable onTable) {
     vyxbench::ReportRatio(state, "vs_avx2", vyxbench::Ratio(ours, [&] { onTable(*avx2); }));
 }
 
+// The memory traffic of a v210 pack alone: for each whole group of 48
+// pixels, 192 bytes of 16-bit samples read and 128 bytes written, no work
+// between (the loads only folded together so that none is left out). Its
+// time is about the least any pack of these lines can take.
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void ReadWriteOnly(const uint16_t* in, uint32_t* out, uint32_t w, uint32_t row) {
+    for (int l = 0; l < kLines; ++l) {
+        const auto* s = reinterpret_cast<const __m256i*>(in + size_t(l) * 2 * w);
+        auto* d = reinterpret_cast<__m256i*>(out + size_t(l) * row / 4);
+        for (uint32_t g = 0; g < w / 48; ++g, s += 6, d += 4) {
+            const __m256i a = _mm256_loadu_si256(s), b = _mm256_loadu_si256(s + 1), c = _mm256_loadu_si256(s + 2);
+            const __m256i e = _mm256_loadu_si256(s + 3), f = _mm256_loadu_si256(s + 4), h = _mm256_loadu_si256(s + 5);
+            _mm256_storeu_si256(d, a);
+            _mm256_storeu_si256(d + 1, _mm256_xor_si256(b, c));
+            _mm256_storeu_si256(d + 2, e);
+            _mm256_storeu_si256(d + 3, _mm256_xor_si256(f, h));
+        }
+    }
+}
+#endif
+
 void BM_PackV210(benchmark::State& state) {
     const uint32_t w = uint32_t(state.range(0)), row = V210Row(w);
     const vyxbench::Buffer<uint16_t> in = vyxbench::TestFrame(w);
@@ -72,6 +97,15 @@ void BM_PackV210(benchmark::State& state) {
     Run(state, size_t(row) * kLines, ours);
     vyxbench::MemcpyLines copy(row);
     vyxbench::ReportRatio(state, "vs_memcpy", vyxbench::Ratio(ours, [&] { copy(); }));
+#if defined(__x86_64__)
+    if (vyxkernels::Allows(vyxkernels::Path::AVX2)) {
+        vyxbench::Buffer<uint32_t> scratch(out.size());
+        vyxbench::ReportRatio(state, "vs_traffic", vyxbench::Ratio(ours, [&] {
+            ReadWriteOnly(in.data(), scratch.data(), w, row);
+            benchmark::DoNotOptimize(scratch.data());
+        }));
+    }
+#endif
     VsAvx2(state, ours, [&](const vyxkernels::Table& t) {
         for (int l = 0; l < kLines; ++l) t.packV210(in.data() + size_t(l) * 2 * w, out.data() + size_t(l) * row / 4, w);
     });
