@@ -415,8 +415,12 @@ uint64_t QuantiseRunsAvx512(const int16_t* coefs, int16_t* levels, int count, co
 // The slice's entropy coder with AVX-512: the AC levels' nonzero positions
 // gathered by compresses, every run's and level's code worked out sixteen at
 // a time, and only the puts left one by one.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512vbmi2,avx512cd,bmi,bmi2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx512vbmi2,avx512cd,bmi,bmi2")
+#endif
 #include "vyxproresenc_code.h"
 
 namespace vyxprores {
@@ -550,4 +554,8 @@ size_t CodePlaneAvx512(const int16_t* levels, const uint64_t* nonzero, int block
 }
 
 }  // namespace vyxprores
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
