@@ -5,6 +5,7 @@
 #include <immintrin.h>
 
 #include "vyxproresenc.h"
+#include "vyxproresenc_transpose.h"
 
 // GCC 12's AVX-512 intrinsics read an undefined vector on purpose.
 #pragma GCC diagnostic ignored "-Wuninitialized"
@@ -15,26 +16,6 @@ namespace vyxprores {
 const int16_t (*DctBasisTable())[8];
 
 namespace {
-
-// Both blocks' rows transposed, each 128-bit half on its own.
-inline __attribute__((always_inline)) void Transpose(__m256i r[8]) {
-  const __m256i a0 = _mm256_unpacklo_epi16(r[0], r[1]), a1 = _mm256_unpackhi_epi16(r[0], r[1]);
-  const __m256i a2 = _mm256_unpacklo_epi16(r[2], r[3]), a3 = _mm256_unpackhi_epi16(r[2], r[3]);
-  const __m256i a4 = _mm256_unpacklo_epi16(r[4], r[5]), a5 = _mm256_unpackhi_epi16(r[4], r[5]);
-  const __m256i a6 = _mm256_unpacklo_epi16(r[6], r[7]), a7 = _mm256_unpackhi_epi16(r[6], r[7]);
-  const __m256i b0 = _mm256_unpacklo_epi32(a0, a2), b1 = _mm256_unpackhi_epi32(a0, a2);
-  const __m256i b2 = _mm256_unpacklo_epi32(a1, a3), b3 = _mm256_unpackhi_epi32(a1, a3);
-  const __m256i b4 = _mm256_unpacklo_epi32(a4, a6), b5 = _mm256_unpackhi_epi32(a4, a6);
-  const __m256i b6 = _mm256_unpacklo_epi32(a5, a7), b7 = _mm256_unpackhi_epi32(a5, a7);
-  r[0] = _mm256_unpacklo_epi64(b0, b4);
-  r[1] = _mm256_unpackhi_epi64(b0, b4);
-  r[2] = _mm256_unpacklo_epi64(b1, b5);
-  r[3] = _mm256_unpackhi_epi64(b1, b5);
-  r[4] = _mm256_unpacklo_epi64(b2, b6);
-  r[5] = _mm256_unpackhi_epi64(b2, b6);
-  r[6] = _mm256_unpacklo_epi64(b3, b7);
-  r[7] = _mm256_unpackhi_epi64(b3, b7);
-}
 
 // Rows a and b interleaved: columns 0-3 of the first block, of the second,
 // then columns 4-7 of each, as pairs of 16-bit values.
@@ -141,26 +122,6 @@ void ForwardDctColumnsPairAvx512(const uint16_t* const* linesA, int xA, const ui
 
 namespace {
 
-// Four blocks' rows transposed, each 128-bit quarter on its own.
-inline __attribute__((always_inline)) void TransposeQuad(__m512i r[8]) {
-  const __m512i a0 = _mm512_unpacklo_epi16(r[0], r[1]), a1 = _mm512_unpackhi_epi16(r[0], r[1]);
-  const __m512i a2 = _mm512_unpacklo_epi16(r[2], r[3]), a3 = _mm512_unpackhi_epi16(r[2], r[3]);
-  const __m512i a4 = _mm512_unpacklo_epi16(r[4], r[5]), a5 = _mm512_unpackhi_epi16(r[4], r[5]);
-  const __m512i a6 = _mm512_unpacklo_epi16(r[6], r[7]), a7 = _mm512_unpackhi_epi16(r[6], r[7]);
-  const __m512i b0 = _mm512_unpacklo_epi32(a0, a2), b1 = _mm512_unpackhi_epi32(a0, a2);
-  const __m512i b2 = _mm512_unpacklo_epi32(a1, a3), b3 = _mm512_unpackhi_epi32(a1, a3);
-  const __m512i b4 = _mm512_unpacklo_epi32(a4, a6), b5 = _mm512_unpackhi_epi32(a4, a6);
-  const __m512i b6 = _mm512_unpacklo_epi32(a5, a7), b7 = _mm512_unpackhi_epi32(a5, a7);
-  r[0] = _mm512_unpacklo_epi64(b0, b4);
-  r[1] = _mm512_unpackhi_epi64(b0, b4);
-  r[2] = _mm512_unpacklo_epi64(b1, b5);
-  r[3] = _mm512_unpackhi_epi64(b1, b5);
-  r[4] = _mm512_unpacklo_epi64(b2, b6);
-  r[5] = _mm512_unpackhi_epi64(b2, b6);
-  r[6] = _mm512_unpacklo_epi64(b3, b7);
-  r[7] = _mm512_unpackhi_epi64(b3, b7);
-}
-
 // A row of four blocks, (sum over the terms' line pairs of their products
 // with the basis pairs + round) >> kShift: lo[k] holds the pairs of columns
 // 0-3 of each block, hi[k] of columns 4-7.
@@ -222,7 +183,7 @@ inline __attribute__((always_inline)) void TransformQuad(const uint16_t* const* 
     QuadSampleColumns<10>(r, pairs);
   else
     QuadColumns<10>(r, pairs);
-  TransposeQuad(r);
+  Transpose(r);
   QuadColumns<16>(r, pairs);
 }
 
