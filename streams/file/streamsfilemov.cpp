@@ -331,8 +331,10 @@ void StreamsFileMov::UpdateDurations(CMovTrack& track, const VyxTimeBase& rate) 
 }
 
 // The journal is written after each of the first two frames, then about
-// once a second; a write due after a picture waits for that frame's sound once
-// the movie has sound, so that the journal names as much sound as picture.
+// once a second. After the first picture it is written at once, whatever of
+// that frame's sound has come, so that a kill from then on finds the frame;
+// any later write due after a picture waits for that frame's sound once the
+// movie has sound, so that the journal names as much sound as picture.
 StreamsErr StreamsFileMov::Write(StreamsData& data) {
   if (m_header == nullptr) return 3;
   StreamsErr result = WriteRecord(data);
@@ -341,7 +343,9 @@ StreamsErr StreamsFileMov::Write(StreamsData& data) {
   const bool early = v != nullptr && m_earlyFlushes < 2 && v->chunkCount > m_earlyFlushes;
   if (!early && !m_journal.Due()) return result;
   const bool picture = data.IsSameId("StreamsDataVideoImage");
-  if (picture && !m_flushWaited && (GetTrackBySubtype(0, kSoun) != nullptr || !m_header->audioCache.empty())) {
+  const bool first = early && m_earlyFlushes == 0;
+  if (picture && !first && !m_flushWaited &&
+      (GetTrackBySubtype(0, kSoun) != nullptr || !m_header->audioCache.empty())) {
     m_flushWaited = true;
     return result;
   }

@@ -659,23 +659,44 @@ TEST(StreamsFileMovRecover, TheJournalOfTheLongestNameIsMade) {
   EXPECT_EQ(Shell("ls -A '" + dir + "'"), name + ".mov\n");
 }
 
-// A writer killed a few frames in, through the system's endpoint (direct
-// I/O where the file system takes it): the journal was written after the
-// first frames, with what the endpoint held pushed to the file before it,
+// A writer killed a few frames in: the journal was written after the first
+// frames, with what the endpoint held pushed to the file before it (the
+// system's endpoint holds it, direct I/O where the file system takes it),
 // so the frames it names are rebuilt, the first one too when it is the
-// only one. Killed before its first frame, the movie holds its header at
-// most and goes with its journal.
+// only one, whatever of its sound has come. Killed before its first frame,
+// the movie holds its header at most and goes with its journal.
 TEST(StreamsFileMovRecover, AKillInTheFirstFramesKeepsThem) {
   if (!filetest::HaveFfmpeg()) GTEST_SKIP() << "ffmpeg not installed";
   const std::string dir = vyxtest::MakeTempFolder("movearly");
-  for (int frames : {3, 1, 0}) {
-    SCOPED_TRACE(std::to_string(frames) + " frames");
-    const std::string path = dir + "/early" + std::to_string(frames) + ".mov", journal = path + StreamsFileMovJournal::kSuffix;
+  struct Case {
+    const char* what;
+    bool system;       // through the system's endpoint, or one writing at once
+    int frames;        // whole frames written: picture, sound, captions
+    bool lonePicture;  // then one picture, after sound gathered, before its own
+    uint64_t rebuilt;
+  };
+  // The journal is written after each of the first two frames; the first
+  // one's sound follows it.
+  const Case cases[] = {{"three frames", true, 3, false, 2},
+                        {"one frame", true, 1, false, 1},
+                        {"one picture, its sound not yet written", true, 0, true, 1},
+                        {"one picture written at once, its sound not yet written", false, 0, true, 1},
+                        {"no frame", true, 0, false, 0}};
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir + "/early" + std::to_string(++number) + ".mov";
+    const std::string journal = path + StreamsFileMovJournal::kSuffix;
     const int code = vyxtest::RunInChild([&] {
-      Recording r(path, "2vuy", true);
+      Recording r(path, "2vuy", c.system);
       if (r.io == nullptr || !r.Open()) return 2;
-      for (int f = 0; f < frames; ++f)
+      for (int f = 0; f < c.frames; ++f)
         if (!r.WriteFrame()) return 3;
+      if (c.lonePicture) {
+        if (WriteBlock(r.mov, FourChannels(), Pattern(kSamplesPerFrame * 12, 100)) != 0) return 5;
+        r.picture.frame = 0;
+        if (WriteImage(r.mov, r.picture, Pattern(FrameBytes("2vuy"), 0)) != 0) return 6;
+      }
       raise(SIGKILL);
       return 4;
     });
@@ -683,17 +704,15 @@ TEST(StreamsFileMovRecover, AKillInTheFirstFramesKeepsThem) {
     EXPECT_EQ(Shell("ffprobe -v error '" + path + "' >/dev/null 2>&1 || echo unreadable"), "unreadable\n");
     StreamsMovRecovery outcome;
     const auto result = StreamsFileMov::Recover(journal, outcome);
-    if (frames == 0) {
+    if (c.rebuilt == 0) {
       EXPECT_EQ(result, StreamsFileMov::kMovieEmpty) << outcome.error;
       EXPECT_EQ(FileSize(path), -1);
       EXPECT_EQ(FileSize(journal), -1);
       continue;
     }
     ASSERT_EQ(result, StreamsFileMov::kRecovered) << outcome.error;
-    // The journal is written after each of the first two frames; the first
-    // one's sound follows it.
-    EXPECT_EQ(outcome.frames, static_cast<uint64_t>(std::min(frames, 2)));
-    if (frames == 1) {
+    EXPECT_EQ(outcome.frames, c.rebuilt);
+    if (c.rebuilt == 1) {
       EXPECT_EQ(Shell("ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames "
                       "-of default=nw=1:nk=1 '" + path + "'"), "1\n");
       EXPECT_EQ(FrameMd5s(path), std::vector<std::string>{Md5(dir, Pattern(FrameBytes("2vuy"), 0))});
