@@ -128,16 +128,19 @@ TEST_F(RecoveryCopy, EachRunningLumaroKeepsItsOwn) {
 }
 
 // A crashed Lumaro's clips go back into its own bin; a start with any other
-// bin keeps the copy as it was and names it, its bin and its clips.
+// bin keeps the copy as it was and names it, its bin and its clips. A copy
+// that names no bin (a bin file put at its name) goes back into none, not
+// even an untitled one.
 TEST_F(RecoveryCopy, ACrashedLumarosClipsGoBackOnlyIntoItsBin) {
   struct Case {
-    const char* crashed;  // "show", "other" or "Untitled"
+    const char* crashed;  // "show", "other", "Untitled", or "none" for a copy naming no bin
     const char* next;
     bool back;
   };
   const Case cases[] = {
-      {"show", "show", true},      {"show", "other", false},     {"Untitled", "Untitled", true},
-      {"show", "Untitled", false}, {"Untitled", "show", false},
+      {"show", "show", true},      {"show", "other", false}, {"Untitled", "Untitled", true},
+      {"show", "Untitled", false}, {"Untitled", "show", false}, {"none", "Untitled", false},
+      {"none", "show", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.crashed) + " then " + c.next);
@@ -148,12 +151,19 @@ TEST_F(RecoveryCopy, ACrashedLumarosClipsGoBackOnlyIntoItsBin) {
              : QString::fromLatin1(name) == QLatin1String("other") ? other
                                                                    : QStringLiteral("Untitled");
     };
-    Lumaro& crashed = Start(bin(c.crashed));
-    Add(crashed, QStringLiteral("/m/lost 1.mov"));
-    Add(crashed, QStringLiteral("/m/lost 2.mov"));
-    ASSERT_TRUE(bintest::WaitFor([&] { return CopyHolds(crashed, "/m/lost 2.mov"); }));
-    const QString copy = crashed.bin->recoveryCopyPath();
-    Crash(crashed);
+    const bool named = QString::fromLatin1(c.crashed) != QLatin1String("none");
+    QString copy = Copy(1);
+    if (named) {
+      Lumaro& crashed = Start(bin(c.crashed));
+      Add(crashed, QStringLiteral("/m/lost 1.mov"));
+      Add(crashed, QStringLiteral("/m/lost 2.mov"));
+      ASSERT_TRUE(bintest::WaitFor([&] { return CopyHolds(crashed, "/m/lost 2.mov"); }));
+      copy = crashed.bin->recoveryCopyPath();
+      Crash(crashed);
+    } else {
+      QDir().mkpath(folder);
+      WriteFile(copy, "[{\"column_data\":[\"/m/lost 1.mov\"]},{\"column_data\":[\"/m/lost 2.mov\"]}]");
+    }
     const QByteArray copyBytes = ReadFile(copy);
     const QByteArray showBytes = ReadFile(show), otherBytes = ReadFile(other);
 
@@ -168,8 +178,9 @@ TEST_F(RecoveryCopy, ACrashedLumarosClipsGoBackOnlyIntoItsBin) {
     EXPECT_TRUE(next.bin->listOfItemPaths().isEmpty());
     EXPECT_TRUE(said.contains(QStringLiteral("\"%1\" is kept, with 2 clip(s): lost 1.mov, lost 2.mov").arg(copy)))
         << said.toStdString();
-    const QString whose = bin(c.crashed) == QLatin1String("Untitled") ? QStringLiteral("an untitled bin")
-                                                                       : QLatin1Char('"') + bin(c.crashed) + '"';
+    const QString whose = !named                                       ? QStringLiteral("a bin it does not name")
+                          : bin(c.crashed) == QLatin1String("Untitled") ? QStringLiteral("an untitled bin")
+                                                                        : QLatin1Char('"') + bin(c.crashed) + '"';
     EXPECT_TRUE(said.startsWith(QStringLiteral("Lumaro ended without saving ") + whose)) << said.toStdString();
     EXPECT_NE(next.bin->recoveryCopyPath(), copy);
     Add(next, QStringLiteral("/m/new.mov"));
@@ -186,7 +197,7 @@ TEST_F(RecoveryCopy, ACrashedLumarosClipsGoBackOnlyIntoItsBin) {
     Crash(next);
 
     // Opened by a later start with its own bin, the copy's clips come back.
-    if (bin(c.crashed) == QLatin1String("Untitled")) continue;
+    if (!named || bin(c.crashed) == QLatin1String("Untitled")) continue;
     Lumaro& later = Start(bin(c.crashed));
     EXPECT_EQ(later.bin->listOfItemPaths(), (QStringList{"/m/lost 1.mov", "/m/lost 2.mov"}));
     EXPECT_TRUE(Notices(later).contains(QStringLiteral("2 clip(s) it held are back in the bin")))
@@ -285,6 +296,55 @@ TEST_F(RecoveryCopy, ATakeBeingRecordedIsInItFromItsStart) {
   lumaro.bin->handleLoggedClip(map);
   ASSERT_TRUE(bintest::WaitFor([&] { return !CopyHolds(lumaro, "\"recording\""); }));
   EXPECT_EQ(ReadFile(lumaro.bin->recoveryCopyPath()).count(take.toUtf8()), 1);
+}
+
+
+// A Lumaro's own copy opened as its bin is the user's bin file from then on:
+// the copy's writes never go over it, and a quit that saves the bin there
+// keeps it.
+TEST_F(RecoveryCopy, ItsOwnCopyOpenedAsTheBinIsTheUsersBinFile) {
+  Lumaro& lumaro = Start(show);
+  Add(lumaro, QStringLiteral("/m/a.mov"));
+  const QString own = lumaro.bin->recoveryCopyPath();
+  ASSERT_TRUE(bintest::WaitFor([&] { return CopyHolds(lumaro, "/m/a.mov"); }));
+  lumaro.prompts.openPath = own;
+  lumaro.bin->openBin();
+  ASSERT_EQ(lumaro.bin->currentBinFilePath(), own);
+  ASSERT_TRUE(lumaro.bin->saveBinFile(own));
+  const QByteArray saved = ReadFile(own);
+  ASSERT_FALSE(saved.contains("recovery_copy_of")) << saved.toStdString();
+  // A take's start writes the copy at once: not over the bin file.
+  const QString take = TempFolder("takes") + QStringLiteral("/take_01.mov");
+  WriteFile(take, "movie");
+  lumaro.bin->setRecordingTake({{QStringLiteral("file_path"), take}, {QStringLiteral("id"), QStringLiteral("{take}")}});
+  EXPECT_EQ(ReadFile(own), saved);
+  lumaro.bin->setRecordingTake({});
+  Add(lumaro, QStringLiteral("/m/b.mov"));
+  ASSERT_TRUE(lumaro.bin->saveBinForQuit(true));
+  const QByteArray quit = ReadFile(own);
+  EXPECT_TRUE(quit.contains("/m/a.mov") && quit.contains("/m/b.mov")) << quit.toStdString();
+  EXPECT_FALSE(quit.contains("recovery_copy_of")) << quit.toStdString();
+}
+
+// A lock file of another user's beside a copy: the copy is neither brought
+// back nor written, and the start says why.
+TEST_F(RecoveryCopy, AnotherUsersLockFileLeavesTheCopyAsItIs) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs a second user";
+  QDir().mkpath(folder);
+  const QByteArray text("[{\"recovery_copy_of\":\"\"},{\"column_data\":[\"/m/theirs.mov\"]}]");
+  WriteFile(Copy(1), text);
+  const QString lock = Copy(1) + QStringLiteral(".lock");
+  WriteFile(lock, "");
+  ASSERT_EQ(::chown(QFile::encodeName(lock).constData(), 65534, 65534), 0);
+  Lumaro& lumaro = Start(QStringLiteral("Untitled"));
+  const QString said = Notices(lumaro);
+  EXPECT_TRUE(said.contains(QStringLiteral("\"%1\" was left as it is: its lock file \"%2\" is not a regular file of "
+                                           "this user's.")
+                                .arg(Copy(1), lock)))
+      << said.toStdString();
+  EXPECT_TRUE(lumaro.bin->listOfItemPaths().isEmpty());
+  EXPECT_NE(lumaro.bin->recoveryCopyPath(), Copy(1));
+  EXPECT_EQ(ReadFile(Copy(1)), text);
 }
 
 }  // namespace
