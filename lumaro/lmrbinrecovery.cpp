@@ -27,6 +27,7 @@
 #include "lmrbinmodel.h"
 #include "lmrbinwindow.h"
 #include "lmrfilesafety.h"
+#include "streamsfilefd.h"
 
 LmrFileLock& LmrFileLock::operator=(LmrFileLock&& other) noexcept {
   if (this != &other) {
@@ -140,33 +141,66 @@ QString elementPath(const QVariant& element) {
   return LMR::binItemFromElement(element, values, children) ? values.value(0).toString() : QString();
 }
 
+// Tries for a temporary file a start took first.
+constexpr int kTemporaryTries = 100;
+
+// Whether fd, just made at path, is locked by this writer and still under
+// that name: a start that took it for a dead write's first holds or removed
+// it.
+bool lockedUnderItsName(int fd, const char* path) {
+  struct stat held, named;
+  return ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && ::lstat(path, &named) == 0 &&
+         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
 // Writes the copy through a new temporary file in its folder renamed over
 // it: a link or anything else at its name is replaced, never written through.
+// The temporary is locked from before its first byte until it is in place,
+// so that a start removes it only when its writer died.
 bool writeCopyFile(const QString& path, const QByteArray& bytes, QString* error) {
-  QByteArray temporary = QFile::encodeName(QFileInfo(path).absolutePath() + QStringLiteral("/.lastbin-recovery.XXXXXX"));
-  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) {
-    *error = QString::fromLocal8Bit(std::strerror(errno));
+  const QByteArray pattern = QFile::encodeName(QFileInfo(path).absolutePath() + QStringLiteral("/.lastbin-recovery.XXXXXX"));
+  for (int tries = 0; tries < kTemporaryTries; ++tries) {
+    QByteArray temporary = pattern;
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+      *error = QString::fromLocal8Bit(std::strerror(errno));
+      return false;
+    }
+    if (!lockedUnderItsName(fd, temporary.constData())) {
+      ::close(fd);
+      continue;
+    }
+    qint64 done = 0;
+    int failure = 0;
+    while (done < bytes.size() && failure == 0) {
+      const ssize_t put = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) failure = put < 0 ? errno : ENOSPC;
+      if (put > 0) done += put;
+    }
+    if (failure == 0 && ::fsync(fd) != 0) failure = errno;
+    if (failure == 0 && ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) failure = errno;
+    if (failure != 0) ::unlink(temporary.constData());
+    // Closed, and so unlocked, only once in place.
+    if (::close(fd) != 0 && failure == 0) failure = errno;
+    if (failure == 0) return true;
+    *error = QString::fromLocal8Bit(std::strerror(failure));
     return false;
   }
-  qint64 done = 0;
-  int failure = 0;
-  while (done < bytes.size() && failure == 0) {
-    const ssize_t put = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) failure = put < 0 ? errno : ENOSPC;
-    if (put > 0) done += put;
-  }
-  if (failure == 0 && ::fsync(fd) != 0) failure = errno;
-  if (::close(fd) != 0 && failure == 0) failure = errno;
-  if (failure == 0 && ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) failure = errno;
-  if (failure == 0) return true;
-  ::unlink(temporary.constData());
-  *error = QString::fromLocal8Bit(std::strerror(failure));
+  *error = LmrBrowser::tr("no temporary file could be made for it");
   return false;
 }
 
 }  // namespace
+
+void LMR::removeCopyTemporaries(const QString& folder) {
+  static const QRegularExpression temporary(QStringLiteral("^\\.lastbin-recovery\\.[A-Za-z0-9]{6}$"));
+  const QDir dir(folder);
+  for (const QString& name :
+       dir.entryList({QStringLiteral(".lastbin-recovery.??????")}, QDir::AllEntries | QDir::Hidden | QDir::System))
+    if (temporary.match(name).hasMatch())
+      streamsfile::RemoveCreationTemp(QFile::encodeName(dir.absoluteFilePath(name)).toStdString());
+}
 
 QString LmrBrowser::recoveryCopyFolder() { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); }
 
@@ -256,6 +290,7 @@ void LmrBrowser::restoreRecoveryCopy() {
   if (m_recoveryKept) return;
   const QString folder = recoveryCopyFolder();
   QDir().mkpath(folder);
+  LMR::removeCopyTemporaries(folder);
   m_recoveryBin = binKey(currentBinFilePath());
   QStringList told;
   // The copies in the folder, in the order of their numbers.

@@ -1,5 +1,6 @@
 // What the bin's recovery copy needs beside the bin window: a lock on a
-// file, held while its owner lives.
+// file, held while its owner lives, and the removal of what a write that
+// died left.
 #pragma once
 
 #include <QString>
@@ -24,3 +25,13 @@ public:
 private:
   int m_fd = -1;
 };
+
+namespace LMR {
+
+// Removes from the copies' folder the temporary files of writes that died
+// before their rename (".lastbin-recovery." and six letters or digits):
+// only regular files of this user's that nobody holds, since a running
+// Lumaro holds the one it writes.
+void removeCopyTemporaries(const QString& folder);
+
+}  // namespace LMR

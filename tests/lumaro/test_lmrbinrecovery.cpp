@@ -14,11 +14,15 @@
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "bintestsupport.h"
 #include "lmrbinfile.h"
+#include "lmrbinrecovery.h"
+#include "recoveryrace.h"
 
 namespace {
 
@@ -345,6 +349,76 @@ TEST_F(RecoveryCopy, AnotherUsersLockFileLeavesTheCopyAsItIs) {
   EXPECT_TRUE(lumaro.bin->listOfItemPaths().isEmpty());
   EXPECT_NE(lumaro.bin->recoveryCopyPath(), Copy(1));
   EXPECT_EQ(ReadFile(Copy(1)), text);
+}
+
+
+// What a write of the copy killed before its rename left under its
+// temporary name goes at the next start: only a regular file of this user's
+// that nobody holds (a running Lumaro's write holds its own).
+TEST_F(RecoveryCopy, ATemporaryLeftByAKilledWriteGoesAtTheNextStart) {
+  enum class Kind { Left, Held, Link, Others };
+  struct Case {
+    const char* name;
+    Kind kind;
+    bool removed;
+  };
+  const Case cases[] = {{".lastbin-recovery.Ab12Cd", Kind::Left, true},
+                        {".lastbin-recovery.Held00", Kind::Held, false},
+                        {".lastbin-recovery.Link00", Kind::Link, false},
+                        {".lastbin-recovery.Other0", Kind::Others, false}};
+  QDir().mkpath(folder);
+  const QByteArray partial("[{\"recovery_copy_of\":\"\"},{\"column_da");
+  std::vector<int> held;
+  for (const Case& c : cases) {
+    const QString path = folder + QLatin1Char('/') + QLatin1String(c.name);
+    if (c.kind == Kind::Link) {
+      ASSERT_EQ(::symlink(show.toUtf8().constData(), path.toUtf8().constData()), 0);
+      continue;
+    }
+    WriteFile(path, partial);
+    if (c.kind == Kind::Held) {
+      held.push_back(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+      ASSERT_GE(held.back(), 0);
+      ASSERT_EQ(::flock(held.back(), LOCK_EX), 0);
+    }
+    if (c.kind == Kind::Others && geteuid() == 0) {
+      ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    }
+  }
+  Lumaro& lumaro = Start(show);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Not run as root, the file is the user's own and nobody holds it.
+    if (c.kind == Kind::Others && geteuid() != 0) continue;
+    const QString path = folder + QLatin1Char('/') + QLatin1String(c.name);
+    EXPECT_EQ(QFileInfo(path).exists() || QFileInfo(path).isSymLink(), !c.removed);
+  }
+  EXPECT_TRUE(lumaro.prompts.notices.isEmpty()) << Notices(lumaro).toStdString();
+  EXPECT_EQ(ReadFile(show), QByteArray("[]"));
+  for (int fd : held) ::close(fd);
+}
+
+// The copy's temporary is locked while it is written: a start sweeping the
+// folder again and again beside a Lumaro writing its copy never removes it,
+// and every write reaches the copy.
+TEST_F(RecoveryCopy, AStartNeverRemovesACopyBeingWritten) {
+  Lumaro& lumaro = Start(show);
+  for (int i = 0; i < 200; ++i) Add(lumaro, QStringLiteral("/m/clip %1.mov").arg(i));
+  ASSERT_TRUE(bintest::WaitFor([&] { return CopyHolds(lumaro, "/m/clip 199.mov"); }));
+  const QString own = lumaro.bin->recoveryCopyPath();
+  int round = 0;
+  const recoveryrace::Race race = recoveryrace::Run(
+      100,
+      [&] {
+        LMR::removeCopyTemporaries(folder);
+        return QStringList();
+      },
+      [&] {
+        const QString take = QStringLiteral("/m/take %1.mov").arg(++round);
+        lumaro.bin->setRecordingTake({{QStringLiteral("file_path"), take}, {QStringLiteral("id"), take}});
+        return ReadFile(own).contains(take.toUtf8());
+      });
+  EXPECT_EQ(race.refused, 0) << "of " << round << " writes";
 }
 
 }  // namespace
