@@ -115,11 +115,9 @@ void ForwardDctPlain(const int16_t* in, int16_t* out) {
 
 namespace {
 bool Avx2() { return vyxkernels::Allows(vyxkernels::Path::AVX2); }
-// The AVX2 path transforms two blocks at once where AVX-512 runs.
-bool Avx512() {
-  static const bool runs = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-  return runs && Avx2();
-}
+// The AVX-512 kernels run where the selector allows its widest path, so that
+// choosing AVX2 there runs the AVX2 kernels.
+bool Avx512() { return vyxkernels::Allows(vyxkernels::Path::AVX512); }
 // The AVX2 path's entropy coder also needs BMI2's shifts.
 bool Bmi2() {
   static const bool runs = __builtin_cpu_supports("bmi2");
