@@ -1142,10 +1142,11 @@ TEST(ProResEncoder, EveryVectorPathCodesASequenceAsThePlainOne) {
         const int mbs = (width + 15) / 16 * (fields == 2 ? 2 * ((height + 31) / 32) : (height + 15) / 16);
         for (size_t i = 0; i < sources.size(); ++i) {
           SCOPED_TRACE("frame " + std::to_string(i));
-          for (int path = 1; path < 3; ++path)
-            if (!frames[path].empty())
-              EXPECT_TRUE(frames[0][i] == frames[path][i])
-                  << "path " << int(paths[path]) << ": " << frames[0][i].size() << " and " << frames[path][i].size();
+          for (int path = 1; path < 3; ++path) {
+            if (frames[path].empty()) continue;
+            EXPECT_TRUE(frames[0][i] == frames[path][i])
+                << "path " << int(paths[path]) << ": " << frames[0][i].size() << " and " << frames[path][i].size();
+          }
           AVFrame* decoded = FfmpegDecode(frames[0][i]);
           ASSERT_NE(decoded, nullptr) << "FFmpeg's decoder refused the frame";
           // A little under what the frames reach: a slice whose bits stand
