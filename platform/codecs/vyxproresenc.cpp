@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "vyxlinekernels.h"
+#include "vyxbytes.h"
 #include "vyxproresenc_code.h"
 
 namespace vyxprores {
@@ -58,16 +59,8 @@ void NonzeroPlain(const int16_t* levels, uint64_t* nonzero, int count) {
   }
 }
 
-void PutBe16(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v >> 8);
-  p[1] = uint8_t(v);
-}
-void PutBe32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v >> 24);
-  p[1] = uint8_t(v >> 16);
-  p[2] = uint8_t(v >> 8);
-  p[3] = uint8_t(v);
-}
+using vyxbytes::PutBe16;
+using vyxbytes::PutBe32;
 
 // 2^14 times the orthonormal DCT basis, C[u][x].
 struct Basis {
