@@ -24,6 +24,7 @@
 #include "streamsfilefd.h"
 #include "streamsfileseqmark.h"
 #include "streamsfilewav.h"
+#include "vyxbytes.h"
 
 namespace LmrSeqRecovery {
 
@@ -48,13 +49,6 @@ struct Frame {
   long long size;
 };
 
-uint32_t be32(const unsigned char* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
-uint32_t le32(const unsigned char* p) {
-  return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | uint32_t(p[0]);
-}
-
 // Whether a frame was cut short: its header gives a larger size than it has
 // (DPX: the file size at offset 16; BMP: at offset 2; an uncompressed TGA:
 // its header, colour map and pixels), or, where the header gives none, it
@@ -70,13 +64,13 @@ bool cutShort(const Frame& frame, const QString& extension, uint64_t markedSize)
   const uint64_t size = uint64_t(frame.size);
   if (extension == QLatin1String("dpx")) {
     if (got < 20) return true;
-    if (std::memcmp(head, "SDPX", 4) == 0) return size < be32(head + 16);
-    if (std::memcmp(head, "XPDS", 4) == 0) return size < le32(head + 16);
+    if (std::memcmp(head, "SDPX", 4) == 0) return size < vyxbytes::Be32(head + 16);
+    if (std::memcmp(head, "XPDS", 4) == 0) return size < vyxbytes::Le32(head + 16);
     return false;
   }
   if (extension == QLatin1String("bmp")) {
     if (got < 6) return true;
-    return std::memcmp(head, "BM", 2) == 0 && size < le32(head + 2);
+    return std::memcmp(head, "BM", 2) == 0 && size < vyxbytes::Le32(head + 2);
   }
   if (extension == QLatin1String("tga")) {
     if (got < 18) return true;

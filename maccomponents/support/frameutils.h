@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "vyxicm.h"
+#include "vyxbytes.h"
 
 uint32_t GetRowBytesForFormat(OSType format, uint32_t width, uint32_t height = 0, uint32_t total = 0,
                               uint32_t bits = 32);
@@ -50,23 +51,9 @@ void writeR10KPixel(uint8_t* word, uint32_t r, uint32_t g, uint32_t b);
 uint32_t TouchFrame(const uint8_t* buffer, uint32_t size);
 
 // Little- and big-endian 32-bit words at any address.
-inline uint32_t LoadLE32(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-inline void StoreLE32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-  p[2] = uint8_t(v >> 16);
-  p[3] = uint8_t(v >> 24);
-}
-inline uint32_t LoadBE32(const uint8_t* p) {
-  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
-inline void StoreBE32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v >> 24);
-  p[1] = uint8_t(v >> 16);
-  p[2] = uint8_t(v >> 8);
-  p[3] = uint8_t(v);
-}
+inline uint32_t LoadLE32(const uint8_t* p) { return vyxbytes::Le32(p); }
+inline void StoreLE32(uint8_t* p, uint32_t v) { vyxbytes::PutLe32(p, v); }
+inline uint32_t LoadBE32(const uint8_t* p) { return vyxbytes::Be32(p); }
+inline void StoreBE32(uint8_t* p, uint32_t v) { vyxbytes::PutBe32(p, v); }
 
 const uint32_t kV210BlackGroup[4] = {0x20010200, 0x04080040, 0x20010200, 0x04080040};

@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "vyxbytes.h"
+
 namespace {
 
-uint32_t Be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
-void PutBe32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v >> 24);
-  p[1] = uint8_t(v >> 16);
-  p[2] = uint8_t(v >> 8);
-  p[3] = uint8_t(v);
-}
+using vyxbytes::Be32;
+using vyxbytes::PutBe32;
 
 const uint32_t kFlags = 20;
 

@@ -14,6 +14,7 @@ extern "C" {
 }
 
 #include "vyxavpixels.h"
+#include "vyxbytes.h"
 #include "vyxdnxhd.h"
 
 namespace {
@@ -75,7 +76,7 @@ struct Coder {
   }
 };
 
-uint32_t Be32(const uint8_t* p) { return static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+using vyxbytes::Be32;
 
 // Opens libavcodec's encoder for the ID at the size; an error code or 0.
 int OpenEncoder(Coder& c, int threads) {

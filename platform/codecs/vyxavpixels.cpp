@@ -1,5 +1,6 @@
 #include "vyxavpixels.h"
 
+#include "vyxbytes.h"
 #include "vyxlinekernels.h"
 
 #include <cstring>
@@ -20,13 +21,8 @@ namespace vyxav {
 
 namespace {
 
-uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-void PutLe32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
-}
+using vyxbytes::Le32;
+using vyxbytes::PutLe32;
 
 // The libavutil format a packed layout is read and written through.
 AVPixelFormat NaturalFormat(Layout layout) {

@@ -18,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+#include "vyxproresrate.h"
+
 namespace vyxprores {
 
 // 10-bit samples of whole frame lines top..top+rows-1, one plane each for
@@ -59,31 +61,6 @@ public:
   int BitsPerMb() const { return m_bitsPerMb; }
 
 private:
-  // A slice coded at one step of the quality scale: 0 is quantiser 1 with
-  // levels rounded to the nearest, n > 0 is quantiser n.
-  struct Trial {
-    uint8_t step;
-    uint16_t size;
-    uint32_t at;     // where the coded slice lies in the row's data; kUncoded when only sized
-    uint64_t error;  // squared error of its coefficients
-  };
-  struct Slice {
-    std::vector<Trial> trials;  // this frame's, in the order coded
-    int chosen = 0;
-    bool picked = false;  // to be coded by CodePicked at target
-    // How its bytes grew and its error fell with the log of the quantiser
-    // scale the last time it was coded at two neighbouring steps (powers;
-    // sizePower < 0: never).
-    float sizePower = -1, errorPower = 0;
-    // The step and bytes of the last frame's first trial.
-    uint8_t lastStep = 0;
-    uint16_t lastSize = 0;
-    uint8_t ended = 0;   // the step the last frame chose
-    uint8_t target = 0;  // the step CodePicked codes it at
-    // Its error at a step it is not coded at, found by Nudge (probedStep < 0: none).
-    int16_t probedStep = -1;
-    uint64_t probedError = 0;
-  };
   // Bytes that grow without being cleared first.
   struct Bytes {
     std::unique_ptr<uint8_t[]> bytes;
@@ -95,9 +72,9 @@ private:
   struct Row {
     std::vector<int16_t> coefs;  // each slice's Y, Cb and Cr coefficients in turn
     Bytes data;
-    std::vector<Slice> slices;
   };
   struct Scratch;
+  class Coder;
   // Each scan position's quantiser step and its reciprocal at one quantiser.
   struct Steps {
     int32_t step[64];
@@ -107,47 +84,19 @@ private:
   void LoadSlice(const Band& band, int picture, int mbx, int mby, int mbs, int16_t* coefs, Scratch& s) const;
   void LoadBlocks(const Band& band, int picture, int plane, int x0, int y0, int mbs, int16_t* coefs, int blocks,
                   Scratch& s) const;
-  static const uint32_t kUncoded = ~uint32_t(0);
-  int CodeSlice(Row& row, size_t k, int step, bool write, Scratch& s) const;
+  SliceCoder::Result CodeSlice(Row& row, size_t k, int step, bool write, Scratch& s) const;
   uint64_t ErrorAt(const Row& row, size_t k, int step, Scratch& s) const;
-  void CodeFrame(int step, bool write, const Runner& run);
-  void WriteChosen(const Runner& run);
-  void RunRows(const Runner& run, const std::function<void(int)>& job) const;
-  void CodePicked(const Runner& run);
-  int EachStep(const Runner& run);
-  bool Nudge(long long spare, const Runner& run, int depth = 0);
-  int CommonStep() const;
-  long long FrameSize(int step) const;
-  int SearchStep(const Runner& run);
-  int QuickStep(const Runner& run);
-  void Finish();
-  void Refine(int step);
-  void Refine(int finer, const std::vector<Slice*>& among, long long spare);
-  bool SplitForetold(int known, int other, const Runner& run);
-  int Beside(int known, long long bytes) const;
-  std::vector<Slice*> All();
-  double ForetoldSize(int step, int known) const;
-  double BetweenSize(int step, int finer, int coarser) const;
-  void Learn();
-  const Trial& Chosen(const Slice& slice) const { return slice.trials[size_t(slice.chosen)]; }
-  static int Find(const Slice& slice, int step);
 
   int m_profile, m_width, m_height, m_fields;
   bool m_upperFirst;
   int m_mbWidth, m_mbRows, m_bitsPerMb;
-  long long m_budget;  // bytes of the frame's slices
   int m_rateCode = 0;
-  int m_guess;  // the step the last frame was coded at (most of its slices)
-  bool m_coded = false;  // whether the last frame foretells this one's step
-  size_t m_movedSlices = 0;  // the last frame's slices that did not end at its first step
-  bool m_probe = true;  // whether Nudge finds each slice's error at its other step before ranking
-  double m_power = 1;  // how the last frame's size fell with the log of its quantiser scale
-  double m_sizePower = 1, m_errorPower = 2;  // the slices' powers on average, for those never measured
   std::vector<int> m_sliceX, m_sliceMbs;  // each slice of a row: first macroblock, macroblocks
   size_t m_coefsPerMb;
   uint8_t m_lumaMatrix[64], m_chromaMatrix[64];
   std::vector<Steps> m_lumaSteps, m_chromaSteps;  // by quantiser
   std::vector<Row> m_rows;  // picture-major
+  std::unique_ptr<RateControl> m_rate;
 };
 
 // The 8x8 forward transform of 10-bit samples less 512, four times the

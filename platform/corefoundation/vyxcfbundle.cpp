@@ -14,6 +14,7 @@
 #include <string>
 
 #include "vyxcf.h"
+#include "vyxbytes.h"
 #include "vyxcfobject.h"
 
 namespace {
@@ -101,9 +102,9 @@ bool ReadValue(QXmlStreamReader& xml, int depth, VyxCFObject** value) {
 // Reads length bytes at offset of an image; false when they are not all there.
 using ReadAt = std::function<bool(uint64_t offset, void* out, uint64_t length)>;
 
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t Le32(const uint8_t* p) { return uint32_t(Le16(p)) | (uint32_t(Le16(p + 2)) << 16); }
-uint64_t Le64(const uint8_t* p) { return uint64_t(Le32(p)) | (uint64_t(Le32(p + 4)) << 32); }
+using vyxbytes::Le16;
+using vyxbytes::Le32;
+using vyxbytes::Le64;
 
 bool InImage(uint64_t offset, uint64_t length, uint64_t imageLength) {
     return offset <= imageLength && length <= imageLength - offset;

@@ -9,21 +9,13 @@
 #include <vector>
 
 #include "vyximagecodec.h"
+#include "vyxbytes.h"
 
 namespace {
 
-uint32_t Be32(const char* p) {
-  const auto* b = reinterpret_cast<const uint8_t*>(p);
-  return (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
-}
-
-void PutBe32(char* p, uint32_t v) {
-  auto* b = reinterpret_cast<uint8_t*>(p);
-  b[0] = uint8_t(v >> 24);
-  b[1] = uint8_t(v >> 16);
-  b[2] = uint8_t(v >> 8);
-  b[3] = uint8_t(v);
-}
+// Sample descriptions hold chars.
+uint32_t Be32(const char* p) { return vyxbytes::Be32(reinterpret_cast<const uint8_t*>(p)); }
+void PutBe32(char* p, uint32_t v) { vyxbytes::PutBe32(reinterpret_cast<uint8_t*>(p), v); }
 
 struct Atom {
   size_t offset;  // of the atom header within the handle

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "vyxmoviecontrollers.h"
+#include "vyxbytes.h"
 
 namespace vyxmov {
 
@@ -197,10 +198,8 @@ inline void Put64(std::vector<uint8_t>& o, uint64_t v) {
   Put32(o, uint32_t(v >> 32));
   Put32(o, uint32_t(v));
 }
-inline uint32_t Get32(const uint8_t* p) {
-  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}
-inline uint16_t Get16(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
+inline uint32_t Get32(const uint8_t* p) { return vyxbytes::Be32(p); }
+inline uint16_t Get16(const uint8_t* p) { return vyxbytes::Be16(p); }
 
 // Sample descriptions between file order and the host-order handle bytes.
 std::vector<uint8_t> DescriptionToHost(OSType mediaType, const uint8_t* data, size_t size);

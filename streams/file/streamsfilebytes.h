@@ -4,18 +4,16 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "vyxbytes.h"
+
 namespace streamsfile {
 
 template <class T>
 inline void PutLe(uint8_t* header, size_t at, T value) {
-  for (size_t i = 0; i < sizeof(T); ++i) header[at + i] = static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * i));
+  vyxbytes::PutLe(header + at, sizeof(T), static_cast<uint64_t>(value));
 }
 
-inline uint64_t GetLe(const uint8_t* header, size_t at, size_t size) {
-  uint64_t v = 0;
-  for (size_t i = 0; i < size; ++i) v |= static_cast<uint64_t>(header[at + i]) << (8 * i);
-  return v;
-}
+inline uint64_t GetLe(const uint8_t* header, size_t at, size_t size) { return vyxbytes::Le(header + at, size); }
 
 inline void Put16(uint8_t* p, size_t at, uint32_t v) { PutLe<uint16_t>(p, at, static_cast<uint16_t>(v)); }
 inline void Put32(uint8_t* p, size_t at, uint32_t v) { PutLe<uint32_t>(p, at, v); }

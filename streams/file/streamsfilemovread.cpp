@@ -10,6 +10,7 @@
 #include "streamsfilemov.h"
 #include "streamsfourcc.h"
 #include "streamsmetadata.h"
+#include "vyxbytes.h"
 #include "vyxvideoformat.h"
 
 namespace {
@@ -955,9 +956,7 @@ namespace {
 // field-1 (cdat) and field-2 (cdt2) data go into value, and pairs becomes
 // the longer of the two runs, at least 1. False for an atom of size 0.
 bool CaptionPairs(const uint8_t* sample, size_t size, uint64_t due, uint32_t& value, uint64_t& pairs) {
-  auto be32 = [sample](size_t at) {
-    return uint32_t{sample[at]} << 24 | uint32_t{sample[at + 1]} << 16 | uint32_t{sample[at + 2]} << 8 | sample[at + 3];
-  };
+  auto be32 = [sample](size_t at) { return vyxbytes::Be32(sample + at); };
   pairs = 1;
   for (size_t p = 0; size - p >= 10;) {
     const uint32_t atomSize = be32(p), type = be32(p + 4);

@@ -39,6 +39,12 @@ extern "C" {
 
 namespace {
 
+// Puts back the path a process starts with, after a test chose another.
+void UseWidestPath() {
+  for (vyxkernels::Path p : {vyxkernels::Path::AVX512, vyxkernels::Path::AVX2, vyxkernels::Path::SSE41})
+    if (vyxkernels::UsePath(p)) return;
+}
+
 class Library {
 public:
   explicit Library(const char* path) : m_handle(dlopen(path, RTLD_NOW | RTLD_LOCAL)) {}
@@ -421,7 +427,7 @@ TEST(AvPixels, RgbWordImportMatchesSwscale) {
         }
       av_frame_free(&ours);
     }
-    vyxkernels::UsePath(vyxkernels::Path::AVX2) || vyxkernels::UsePath(vyxkernels::Path::SSE41);
+    UseWidestPath();
     av_frame_free(&theirs);
     av_frame_free(&rgb);
   }
@@ -462,7 +468,7 @@ TEST(AvPixels, V210ImportReadsFfmpegsLines) {
         av_frame_free(&ours);
       }
     }
-    vyxkernels::UsePath(vyxkernels::Path::AVX2) || vyxkernels::UsePath(vyxkernels::Path::SSE41);
+    UseWidestPath();
     av_frame_free(&planes);
   }
 }
@@ -1053,12 +1059,16 @@ TEST(ProResEncoder, EveryVectorPathGivesThePlainFrame) {
           NoiseOnGrey(profile == 4 ? AV_PIX_FMT_YUV444P10LE : AV_PIX_FMT_YUV422P10LE, 1000, 118);
       ASSERT_TRUE(vyxkernels::UsePath(vyxkernels::Path::Scalar));
       const std::vector<uint8_t> plain = OurProRes(source, profile, fields, true);
-      ASSERT_TRUE(vyxkernels::UsePath(vyxkernels::Path::AVX2));
-      const std::vector<uint8_t> wide = OurProRes(source, profile, fields, true);
-      av_frame_free(&source);
       ASSERT_FALSE(plain.empty());
-      EXPECT_TRUE(plain == wide) << plain.size() << " and " << wide.size() << " bytes";
+      for (vyxkernels::Path path : {vyxkernels::Path::AVX2, vyxkernels::Path::AVX512}) {
+        if (!vyxkernels::UsePath(path)) continue;
+        SCOPED_TRACE(vyxkernels::Active().name);
+        const std::vector<uint8_t> wide = OurProRes(source, profile, fields, true);
+        EXPECT_TRUE(plain == wide) << plain.size() << " and " << wide.size() << " bytes";
+      }
+      av_frame_free(&source);
     }
+  UseWidestPath();
 }
 
 // Pictures a camera or a drawing gives, made from formulas: 0 plasma with
@@ -1111,10 +1121,12 @@ TEST(ProResEncoder, EveryVectorPathCodesASequenceAsThePlainOne) {
         const AVPixelFormat format = profile == 4 ? AV_PIX_FMT_YUV444P10LE : AV_PIX_FMT_YUV422P10LE;
         // The picture, another one, the picture moved.
         const std::pair<int, int> sequence[] = {{kind, 0}, {(kind + 2) % 4, 1}, {kind, 2}};
-        std::vector<std::vector<uint8_t>> frames[2];
+        // The plain path, AVX2 and AVX-512 where it runs.
+        const vyxkernels::Path paths[] = {vyxkernels::Path::Scalar, vyxkernels::Path::AVX2, vyxkernels::Path::AVX512};
+        std::vector<std::vector<uint8_t>> frames[3];
         std::vector<AVFrame*> sources;
-        for (int path = 0; path < 2; ++path) {
-          ASSERT_TRUE(vyxkernels::UsePath(path == 0 ? vyxkernels::Path::Scalar : vyxkernels::Path::AVX2));
+        for (int path = 0; path < 3; ++path) {
+          if (!vyxkernels::UsePath(paths[path])) continue;
           vyxprores::Encoder encoder(profile, width, height, fields, true);
           for (const auto& [picture, n] : sequence) {
             AVFrame* source = FormulaPicture(picture, format, width, height, n);
@@ -1130,7 +1142,11 @@ TEST(ProResEncoder, EveryVectorPathCodesASequenceAsThePlainOne) {
         const int mbs = (width + 15) / 16 * (fields == 2 ? 2 * ((height + 31) / 32) : (height + 15) / 16);
         for (size_t i = 0; i < sources.size(); ++i) {
           SCOPED_TRACE("frame " + std::to_string(i));
-          EXPECT_TRUE(frames[0][i] == frames[1][i]) << frames[0][i].size() << " and " << frames[1][i].size();
+          for (int path = 1; path < 3; ++path) {
+            if (frames[path].empty()) continue;
+            EXPECT_TRUE(frames[0][i] == frames[path][i])
+                << "path " << int(paths[path]) << ": " << frames[0][i].size() << " and " << frames[path][i].size();
+          }
           AVFrame* decoded = FfmpegDecode(frames[0][i]);
           ASSERT_NE(decoded, nullptr) << "FFmpeg's decoder refused the frame";
           // A little under what the frames reach: a slice whose bits stand
@@ -1145,6 +1161,7 @@ TEST(ProResEncoder, EveryVectorPathCodesASequenceAsThePlainOne) {
           av_frame_free(&sources[i]);
         }
       }
+  UseWidestPath();
 }
 
 // Over a sequence of moving pictures with cuts between them, a frame that
@@ -1270,7 +1287,7 @@ TEST(ProResEncoder, HugeLevelsAndLongRunsDecode) {
       ASSERT_TRUE(vyxkernels::UsePath(path == 0 ? vyxkernels::Path::Scalar : vyxkernels::Path::AVX2));
       frames[path] = OurProRes(f, profile, 1, true);
     }
-    if (vyxkernels::CpuRuns(vyxkernels::Path::AVX2)) vyxkernels::UsePath(vyxkernels::Path::AVX2);
+    UseWidestPath();
     if (!frames[1].empty()) {
       EXPECT_TRUE(frames[0] == frames[1]) << frames[0].size() << " and " << frames[1].size();
     }
