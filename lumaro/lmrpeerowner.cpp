@@ -150,9 +150,9 @@ int diagnosticsOwner(int family, const quint8* address, const quint8* serverAddr
   return result;
 }
 
-// An address without its scope, an IPv4-mapped IPv6 one as IPv4.
-QHostAddress plain(QHostAddress address) {
-  address.setScopeId(QString());
+// An IPv4-mapped IPv6 address as IPv4; others as they are (an IPv6
+// address equals itself whatever its scope).
+QHostAddress plain(const QHostAddress& address) {
   bool isV4 = false;
   const quint32 v4 = address.toIPv4Address(&isV4);
   return isV4 ? QHostAddress(v4) : address;
@@ -269,6 +269,11 @@ QString peerRefusal(const QHostAddress& listening, const QHostAddress& peer, con
     return QStringLiteral("it runs as uid %1, not as this user").arg(found->uid);
   }
   return QStringLiteral("its owner cannot be found (a client keeps its connection open until it is answered)");
+}
+
+QString peerRefusal(const QHostAddress& listening, const QHostAddress& peer, const PeerSocket* found, uint self) {
+  return peerRefusal(listening, peer, plain(listening).isLoopback() ? QList<QHostAddress>() : machineAddresses(), found,
+                     self);
 }
 
 }  // namespace LMR

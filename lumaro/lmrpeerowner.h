@@ -45,5 +45,8 @@ QList<QHostAddress> machineAddresses();
 // and `self` owns it. A peer of another machine is served.
 QString peerRefusal(const QHostAddress& listening, const QHostAddress& peer, const QList<QHostAddress>& ownAddresses,
                     const PeerSocket* found, uint self);
+// The same with this machine's addresses, asked for only when the server
+// does not listen on loopback.
+QString peerRefusal(const QHostAddress& listening, const QHostAddress& peer, const PeerSocket* found, uint self);
 
 }  // namespace LMR

@@ -49,8 +49,7 @@ bool refusedAsAnotherUser(const mg_request_info* info, const QString& listening)
   const QHostAddress listener(listening);
   LMR::PeerSocket socket;
   const bool found = LMR::localPeerOwner(peer, quint16(info->remote_port), quint16(info->server_port), &socket);
-  const QList<QHostAddress> own = listener.isLoopback() ? QList<QHostAddress>() : LMR::machineAddresses();
-  const QString why = LMR::peerRefusal(listener, peer, own, found ? &socket : nullptr, uint(geteuid()));
+  const QString why = LMR::peerRefusal(listener, peer, found ? &socket : nullptr, uint(geteuid()));
   if (why.isEmpty()) return false;
   qWarning().noquote() << QStringLiteral("Scripting request from %1 port %2 refused: %3")
                               .arg(peer.toString())

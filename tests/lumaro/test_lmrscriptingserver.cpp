@@ -744,7 +744,9 @@ TEST(ScriptingPeers, TheSocketTableNamesThePeersOwner) {
       "   4: 0100007F:D432 0100007F:1F90 05 00000000:00000000 03:00000A8C 00000000     0        0 0 3 0000000000000000\n"
       "   5: 0100007F:D433 0200007F:1F90 06 00000000:00000000 03:00000A8C 00000000     0        0 0 3 0000000000000000\n"
       "   6: 0100007F:D433 0100007F:1F90 01 00000000:00000000 00:00000000 00000000  4506        0 9 1 0 20 4 30 10 -1\n"
-      "   7: 0100007F:D434 0100007F:1F90 01 00000000:00000000 00:00000000 00000000  4507\n";
+      "   7: 0100007F:D434 0100007F:1F90 01 00000000:00000000 00:00000000 00000000  4507\n"
+      "   8: 0100007F:D435 0100007F:1F90 01 00000000:00000000 00:00000000 00000000  4508        0 8 1 0 20 4 30 10 -1\n"
+      "   9: 0100007F:D435 0300007F:1F90 06 00000000:00000000 03:00000A8C 00000000     0        0 0 3 0000000000000000\n";
   const QByteArray v6 =
       "  sl  local_address                         remote_address                        st tx_queue rx_queue tr "
       "tm->when retrnsmt   uid  timeout inode\n"
@@ -770,6 +772,7 @@ TEST(ScriptingPeers, TheSocketTableNamesThePeersOwner) {
       {&v4, "127.0.0.1", 0xD432, 0x1F90, true, 0, 0},     // closed: FIN_WAIT2, no socket
       {&v4, "127.0.0.1", 0xD433, 0x1F90, true, 4506, 9},  // a socket's entry before a TIME_WAIT one
       {&v4, "127.0.0.1", 0xD434, 0x1F90, false, 0, 0},    // a row cut short of its inode
+      {&v4, "127.0.0.1", 0xD435, 0x1F90, true, 4508, 8},  // and after one
       {&v6, "::1", 0xC350, 0x1F90, true, 4504, 5},
       {&v6, "::ffff:127.0.0.1", 0xC351, 0x1F90, true, 4505, 6},
       {&v6, "::1", 0xC352, 0x1F90, true, 0, 0},
@@ -902,13 +905,19 @@ TEST(ScriptingPeers, OnlyTheUsersOwnOpenSocketIsServedFromThisMachine) {
       }
     }
   }
-  // This machine's own addresses are those its interfaces hold.
-  const QList<QHostAddress> machine = LMR::machineAddresses();
+  // This machine's own addresses are those its interfaces hold: a server
+  // on every interface refuses a peer at any of them whose owner is not
+  // found, and serves one of another machine.
   QStringList listed = QString::fromStdString(lmrtest::Run("hostname -I 2>/dev/null")).split(QLatin1Char(' '));
   listed << QStringLiteral("127.0.0.1");
-  for (const QString& address : listed)
-    if (!address.trimmed().isEmpty())
-      EXPECT_TRUE(machine.contains(QHostAddress(address.trimmed()))) << address.toStdString();
+  const QHostAddress any(QStringLiteral("0.0.0.0"));
+  for (const QString& address : listed) {
+    if (address.trimmed().isEmpty()) continue;
+    SCOPED_TRACE(address.toStdString());
+    EXPECT_TRUE(LMR::machineAddresses().contains(QHostAddress(address.trimmed())));
+    EXPECT_NE(LMR::peerRefusal(any, QHostAddress(address.trimmed()), nullptr, 1000), QString());
+  }
+  EXPECT_EQ(LMR::peerRefusal(any, QHostAddress(QStringLiteral("198.51.100.7")), nullptr, 1000), QString());
 }
 
 // Root's Lumaro on loopback and a client of another uid that sends one
