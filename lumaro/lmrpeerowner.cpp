@@ -62,8 +62,8 @@ void take(const PeerSocket& entry, bool* found, PeerSocket* taken) {
 // Asks the kernel's socket diagnostics for the TCP socket of the family
 // bound to address:peerPort whose other end is port serverPort. With
 // `serverAddress` the kernel looks up that one connection (whatever its
-// state); without it, it sends the sockets of those two ports, leaving out
-// listeners and TIME_WAIT entries. Answers for another address are passed
+// state); without it, it sends the entries of those two ports, leaving out
+// listeners and those in TIME_WAIT. Entries of another address are passed
 // over. 1 found, 0 not there, -1 no answer to be had.
 int diagnosticsOwner(int family, const quint8* address, const quint8* serverAddress, quint16 peerPort,
                      quint16 serverPort, PeerSocket* entry) {

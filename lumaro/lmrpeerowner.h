@@ -12,9 +12,9 @@
 namespace LMR {
 
 // A socket entry the kernel lists: its owner and its inode. A connection
-// whose program has closed it, kept by the kernel only to finish it
-// (FIN_WAIT2 and TIME_WAIT entries), is listed with inode 0 and uid 0: it
-// has no socket and names no owner.
+// whose program has closed it, kept by the kernel only to finish it (its
+// FIN_WAIT2 and TIME_WAIT entries), is listed with inode 0 and uid 0 (root's
+// uid): it has no socket and names no owner.
 struct PeerSocket {
   uint uid = 0;
   quint64 inode = 0;
