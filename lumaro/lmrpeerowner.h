@@ -40,9 +40,10 @@ QList<QHostAddress> machineAddresses();
 // Why the scripting server listening on `listening` refuses a request from
 // `peer`, or an empty text when it serves it. The peer is of this machine
 // when the server listens on a loopback address, or when the peer's address
-// is a loopback one or one of `ownAddresses`; such a peer is served only
-// when `found` (its socket's entry, null when none is listed) has a socket
-// and `self` owns it. A peer of another machine is served.
+// is a loopback one, one of `ownAddresses` or cannot be read; such a peer
+// is served only when `found` (its socket's entry, null when none is
+// listed) has a socket and `self` owns it. A peer of another machine is
+// served.
 QString peerRefusal(const QHostAddress& listening, const QHostAddress& peer, const QList<QHostAddress>& ownAddresses,
                     const PeerSocket* found, uint self);
 // The same with this machine's addresses, asked for only when the server

@@ -25,6 +25,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <future>
@@ -928,9 +929,32 @@ TEST(ScriptingPeers, OnlyTheUsersOwnOpenSocketIsServedFromThisMachine) {
 // is served.
 TEST(ScriptingPeers, AnotherUsersClientThatGoesAtOnceIsNeverServed) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run a client as another uid";
-  std::string own = lmrtest::Run("hostname -I 2>/dev/null | tr ' ' '\\n' | grep -v '^127\\.' | grep '\\.' | head -1");
+  // A machine's own address besides loopback; in the network of its own
+  // that the test makes where there is none, the one it gave there.
+  const char* given = std::getenv("LMR_TEST_OWN_ADDRESS");
+  std::string own = given ? given
+                          : lmrtest::Run("hostname -I 2>/dev/null | tr ' ' '\\n' | grep -v '^127\\.' | grep '\\.' | head -1");
   while (!own.empty() && (own.back() == '\n' || own.back() == ' ')) own.pop_back();
-  if (own.empty()) GTEST_SKIP() << "this machine has no IPv4 address of its own besides loopback to send from";
+  if (own.empty()) {
+    // The test runs again in a network namespace of its own, where loopback
+    // also holds a documentation address (no interface module needed).
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    int rc = -1;
+    const std::string out = lmrtest::Run(
+        "LMR_TEST_OWN_ADDRESS=192.0.2.77 unshare --net sh -c 'ip link set lo up && "
+        "ip addr add 192.0.2.77/32 dev lo || exit 90; exec \"$0\" "
+        "--gtest_filter=ScriptingPeers.AnotherUsersClientThatGoesAtOnceIsNeverServed' '" + std::string(self) + "' 2>&1",
+        &rc);
+    if (rc == 90 || out.find("unshare failed") != std::string::npos)
+      GTEST_SKIP() << "this machine has no IPv4 address of its own besides loopback to send from, and no network "
+                      "of its own could be made: "
+                   << out;
+    EXPECT_EQ(rc, 0) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 1 test."), std::string::npos) << out;
+    return;
+  }
+  ASSERT_TRUE(LMR::machineAddresses().contains(QHostAddress(QString::fromStdString(own)))) << own;
   const auto openSockets = [] {
     int count = 0;
     const QDir fds(QStringLiteral("/proc/self/fd"));
