@@ -810,4 +810,55 @@ INSTANTIATE_TEST_SUITE_P(
                  "100\n", "01:00:10:00\n"}),
     [](const ::testing::TestParamInfo<HighRate>& info) { return std::string(info.param.name); });
 
+
+// A deck of each form, its time base taken from the deck (Match Deck).
+struct DeckForm {
+  const char* name;
+  ZKR4VideoFormat card;
+  int width, height, rate, scale;
+  vyxvtr::TcRate tape;
+  const char* oddFrame;  // the status of an event in at frame 27
+};
+
+class BatchOnADeckOfItsForm : public BatchAgainstVtr, public ::testing::WithParamInterface<DeckForm> {
+protected:
+  BatchOnADeckOfItsForm() {
+    cardFormat = GetParam().card;
+    videoFormat = VyxVideoFormat(GetParam().width, GetParam().height, GetParam().rate, GetParam().scale, true, false);
+    tapeRate = GetParam().tape;
+    deckTimebaseRow = 6;  // Match Deck
+    if (GetParam().tape == vyxvtr::TcRate::Pal25) vtr.SetDeviceType(0x2025 | 0x0100);  // a PAL deck says so
+  }
+};
+
+void PrintTo(const DeckForm& form, std::ostream* out) { *out << form.name; }
+
+// Whole minutes are frames of a non-drop count: once the deck answers, a
+// list of them opens with its rows ready and no word of a conversion, and a
+// 25-frame deck has no frame 27.
+TEST_P(BatchOnADeckOfItsForm, AListOpensInTheDecksOwnForm) {
+  ASSERT_TRUE(PumpUntil([&] {
+    StreamsDataControl status(1, 6LL);
+    return state->Read(status) == 0;
+  })) << "the deck answers";
+  const std::string list = WriteList("minutes.edl", "TITLE: MIN\nFCM: NON-DROP FRAME\n\n"
+                                                    "001  TAPE1    V     C        01:00:59:00 01:01:00:00\n"
+                                                    "002  TAPE1    V     C        01:02:00:00 01:02:01:00\n"
+                                                    "003  TAPE1    V     C        01:03:00:27 01:03:01:00\n");
+  LmrBatchCapture dialog(nullptr, state.get(), QString::fromStdString(list));
+  ASSERT_EQ(dialog.model()->rowCount(), 3);
+  EXPECT_EQ(dialog.model()->statusForRow(0).toStdString(), "Ready");
+  EXPECT_EQ(dialog.model()->statusForRow(1).toStdString(), "Ready");
+  EXPECT_EQ(dialog.model()->statusForRow(2).toStdString(), GetParam().oddFrame);
+  EXPECT_EQ(dialog.statusLabel()->text().toStdString(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Decks, BatchOnADeckOfItsForm,
+    ::testing::Values(DeckForm{"ntsc_non_drop", ZKR4_FORMAT_525_5994, 720, 486, 30000, 1001, vyxvtr::TcRate::Ndf30,
+                               "Ready"},
+                      DeckForm{"pal", ZKR4_FORMAT_625_5000, 720, 576, 25, 1, vyxvtr::TcRate::Pal25,
+                               "Error: in 01:03:00:27, frames past 24"}),
+    [](const ::testing::TestParamInfo<DeckForm>& info) { return std::string(info.param.name); });
+
 }  // namespace
