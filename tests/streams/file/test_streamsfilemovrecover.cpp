@@ -559,56 +559,173 @@ TEST(StreamsFileMovRecover, AFinishedMovieWithAnyTailIsNeverCut) {
   }
 }
 
+// The journal with its movie record changed as given.
+std::vector<uint8_t> WithMovie(const std::vector<uint8_t>& journal, const std::function<void(MovJournalMovieRecord&)>& change) {
+  std::vector<MovJournalEntry> records;
+  EXPECT_TRUE(StreamsMovJournalRecords(journal, records));
+  std::vector<uint8_t> out;
+  StreamsMovJournalBegin(out);
+  for (const MovJournalEntry& e : records) {
+    if (e.kind != kMovJournalMovie) {
+      StreamsMovJournalAppend(out, e.kind, e.body, e.size);
+      continue;
+    }
+    EXPECT_EQ(e.size, sizeof(MovJournalMovieRecord));
+    MovJournalMovieRecord movie{};
+    std::memcpy(&movie, e.body, std::min(e.size, sizeof movie));
+    change(movie);
+    StreamsMovJournalAppend(out, kMovJournalMovie, &movie, sizeof movie);
+  }
+  return out;
+}
+
+// A take recorded through the writer, as a kill leaves it: the movie without
+// its movie atom or its media data's size, and its journal as it was just
+// before the close wrote the movie atom (naming every frame). The frames
+// from `differFrom` on carry the pattern of their number plus 50.
+struct KilledTake {
+  std::string path;
+  std::vector<uint8_t> movie, journal;
+  KilledTake(const std::string& at, int frames, int differFrom = INT32_MAX) : path(at) {
+    {
+      Recording r(path, "2vuy");
+      EXPECT_TRUE(r.Open());
+      for (int f = 0; f < frames; ++f) {
+        if (f == differFrom) r.seed = 50;
+        EXPECT_TRUE(r.WriteFrame());
+      }
+      EXPECT_EQ(link((path + StreamsFileMovJournal::kSuffix).c_str(), (path + ".copy").c_str()), 0);
+      EXPECT_EQ(r.mov.Close(), 0);
+    }
+    journal = filetest::Load(path + ".copy");
+    std::remove((path + ".copy").c_str());
+    movie = filetest::Load(path);
+    movie.resize(static_cast<size_t>(Be64(movie, 8)));
+    std::fill(movie.begin() + 8, movie.begin() + 16, 0);
+  }
+  // Both put back in the take's own file, as the kill left them.
+  void Leave() const {
+    EXPECT_TRUE(filetest::Save(path, movie));
+    EXPECT_TRUE(filetest::Save(path + StreamsFileMovJournal::kSuffix, journal));
+  }
+};
+
+std::string CountedFrames(const std::string& path) {
+  return Shell("ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames "
+               "-of default=nw=1:nk=1 '" + path + "'");
+}
+
 // A journal is tied to the file it was written with, not only to a first
 // picture many takes share (bars, black, a test signal): another take's
-// journal beside a crashed take, and a take's own journal beside a copy of
-// the movie, are refused and nothing is cut.
+// journal beside a crashed take is refused and nothing is cut; the take's
+// own journal beside it rebuilds it in place.
 TEST(StreamsFileMovRecover, AJournalCutsOnlyTheFileItWasWrittenWith) {
   const std::string dir = vyxtest::MakeTempFolder("movtie");
-  auto take = [&](const std::string& name, int frames, std::vector<uint8_t>& log) {
-    const std::string path = dir + "/" + name + ".mov";
-    Recording r(path, "2vuy");
-    EXPECT_TRUE(r.Open());
-    for (int f = 0; f < frames; ++f) EXPECT_TRUE(r.WriteFrame());
-    // Its journal as it was just before the close wrote the movie atom.
-    EXPECT_EQ(link((path + StreamsFileMovJournal::kSuffix).c_str(), (path + ".copy").c_str()), 0);
-    EXPECT_EQ(r.mov.Close(), 0);
-    log = filetest::Load(path + ".copy");
-    return path;
-  };
-  std::vector<uint8_t> longLog, shortLog;
-  const std::string crashed = take("long", 60, longLog);
-  take("short", 20, shortLog);
-  // The long take as a kill leaves it: no movie atom, no media data size.
-  std::vector<uint8_t> killed = filetest::Load(crashed);
-  killed.resize(static_cast<size_t>(Be64(killed, 8)));
-  std::fill(killed.begin() + 8, killed.begin() + 16, 0);
-  const std::string copy = dir + "/copied.mov";
+  const KilledTake crashed(dir + "/long.mov", 60), other(dir + "/short.mov", 20, 1);
   struct Case {
     const char* what;
-    std::string movie;
     const std::vector<uint8_t>& journal;
   } cases[] = {
-      {"another take's journal of the same first picture", crashed, shortLog},
-      {"its own journal beside a copy of the movie", copy, longLog},
+      {"another take's journal of the same first picture", other.journal},
+      {"another take's journal of the same first picture, its device number another",
+       WithMovie(other.journal, [](MovJournalMovieRecord& m) { m.device ^= 0x10; })},
   };
+  const std::string journal = crashed.path + StreamsFileMovJournal::kSuffix;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(filetest::Save(c.movie, killed));
-    const std::string journal = c.movie + StreamsFileMovJournal::kSuffix;
+    ASSERT_TRUE(filetest::Save(crashed.path, crashed.movie));
     ASSERT_TRUE(filetest::Save(journal, c.journal));
     StreamsMovRecovery outcome;
     EXPECT_EQ(StreamsFileMov::Recover(journal, outcome), StreamsFileMov::kRecoverFailed);
     EXPECT_EQ(outcome.error.rfind("the recording log belongs to another movie file", 0), 0u) << outcome.error;
-    EXPECT_TRUE(filetest::Load(c.movie) == killed) << "the movie byte for byte as it was";
+    EXPECT_TRUE(filetest::Load(crashed.path) == crashed.movie) << "the movie byte for byte as it was";
     EXPECT_TRUE(filetest::Load(journal) == c.journal);
+    EXPECT_EQ(Shell("ls '" + dir + "'"), "long.mov\nlong.mov.recovery\nshort.mov\n") << "nothing made beside it";
   }
   // Its own journal beside it rebuilds all 60 frames.
-  const std::string journal = crashed + StreamsFileMovJournal::kSuffix;
-  ASSERT_TRUE(filetest::Save(journal, longLog));
+  crashed.Leave();
   StreamsMovRecovery outcome;
   EXPECT_EQ(StreamsFileMov::Recover(journal, outcome), StreamsFileMov::kRecovered) << outcome.error;
   EXPECT_EQ(outcome.frames, 60u);
+}
+
+// A crashed take whose folder was copied (cp -a, cp -r, a tar pipe), moved to
+// another file system, or restored from a copy under its own name is
+// rebuilt, whatever the disk's device number: where the journal cannot be
+// sure the file is the one it was written with, its checks of the samples
+// holding, into "<name> rebuilt.mov" beside it, every frame the journal
+// names, the movie and its journal left byte for byte; where the file is
+// its own (its disk back under another device number, a move within the
+// file system), in place.
+TEST(StreamsFileMovRecover, ACopiedMovedOrRestoredTakeIsRebuilt) {
+  if (!filetest::HaveFfmpeg()) GTEST_SKIP() << "ffmpeg not installed";
+  const std::string top = vyxtest::MakeTempFolder("movcopied");
+  auto otherDisk = [](MovJournalMovieRecord& m) {
+    m.device ^= 0x10;
+    m.volume ^= 0x5A5A;
+  };
+  struct Case {
+    const char* what;
+    std::string made;  // the shell's commands that make `dst` from `src`
+    std::function<void(MovJournalMovieRecord&)> journal;
+    bool inPlace;
+  } cases[] = {
+      {"copied with cp -a", "cp -a \"$src\" \"$dst\"", nullptr, false},
+      {"copied with cp -r", "cp -r \"$src\" \"$dst\"", nullptr, false},
+      {"copied through a tar pipe", "mkdir \"$dst\" && (cd \"$src\" && tar cf - .) | (cd \"$dst\" && tar xf -)", nullptr,
+       false},
+      {"moved to another file system", "cp -a \"$src\" \"$dst\"", otherDisk, false},
+      {"deleted and restored from a copy", "cp -a \"$src\" \"$dst.backup\" && mv \"$src\" \"$dst\" && "
+                                           "rm \"$dst/take.mov\" && cp \"$dst.backup/take.mov\" \"$dst/\"",
+       nullptr, false},
+      {"its disk back under another device number", "mv \"$src\" \"$dst\"",
+       [](MovJournalMovieRecord& m) { m.device ^= 0x10; }, true},
+      {"moved within its file system", "mv \"$src\" \"$dst\"", nullptr, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string source = top + "/capture" + std::to_string(++n), dst = top + "/take" + std::to_string(n);
+    ASSERT_EQ(mkdir(source.c_str(), 0755), 0);
+    const KilledTake take(source + "/take.mov", 40);
+    take.Leave();
+    bool ok = false;
+    Shell("src='" + source + "' dst='" + dst + "'; " + c.made, &ok);
+    ASSERT_TRUE(ok);
+    const std::string movie = dst + "/take.mov", journal = movie + StreamsFileMovJournal::kSuffix;
+    if (c.journal) {
+      ASSERT_TRUE(filetest::Save(journal, WithMovie(take.journal, c.journal)));
+    }
+    const std::vector<uint8_t> journalBefore = filetest::Load(journal);
+    EXPECT_EQ(Shell("ffprobe -v error '" + movie + "' >/dev/null 2>&1 || echo unreadable"), "unreadable\n");
+
+    StreamsMovRecovery outcome;
+    const auto result = StreamsFileMov::Recover(journal, outcome);
+    EXPECT_EQ(outcome.frames, 40u) << outcome.error;
+    if (c.inPlace) {
+      EXPECT_EQ(result, StreamsFileMov::kRecovered) << outcome.error;
+      EXPECT_EQ(CountedFrames(movie), "40\n");
+      EXPECT_EQ(FileSize(journal), -1);
+      EXPECT_EQ(Shell("ls '" + dst + "'"), "take.mov\n");
+      continue;
+    }
+    EXPECT_EQ(result, StreamsFileMov::kRebuiltBeside) << outcome.error;
+    if (result != StreamsFileMov::kRebuiltBeside) continue;
+    const std::string rebuilt = dst + "/take rebuilt.mov";
+    EXPECT_EQ(outcome.rebuilt, rebuilt);
+    EXPECT_TRUE(filetest::Load(movie) == take.movie) << "the movie byte for byte as it was";
+    EXPECT_TRUE(filetest::Load(journal) == journalBefore) << "its journal byte for byte as it was";
+    ExpectMovie(dst, rebuilt, "2vuy", 40, 40 * kSamplesPerFrame);
+    std::remove((dst + "/md5.bin").c_str());
+    std::remove((dst + "/pair.raw").c_str());
+    // The next start finds it made and makes nothing again.
+    const std::vector<uint8_t> made = filetest::Load(rebuilt);
+    StreamsMovRecovery again;
+    EXPECT_EQ(StreamsFileMov::Recover(journal, again), StreamsFileMov::kRebuiltEarlier) << again.error;
+    EXPECT_EQ(again.rebuilt, rebuilt);
+    EXPECT_TRUE(filetest::Load(rebuilt) == made);
+    EXPECT_EQ(Shell("ls '" + dst + "'"), "take rebuilt.mov\ntake.mov\ntake.mov.recovery\n");
+  }
 }
 
 // A file already named as the take's journal, a link leading out of the
