@@ -11,12 +11,15 @@ namespace LmrRecovery {
 
 struct Outcome {
   QStringList recovered;  // movies rebuilt or found finished, to go into the bin
+  QStringList removed;    // movies of no frame, removed with their journals: out of the bin
   QStringList messages;   // one line per journal found, for the user
 };
 
 // Rebuilds the movie of every journal in the folder that no running
 // recording holds; a finished movie beside its own journal goes into the
-// bin as it is. Journals whose creation died before they were in place go.
+// bin as it is; a take whose journal may have been written with another
+// file (a copy, a move to another disk) is rebuilt beside it. Journals and
+// rebuilt movies whose making died before they were in place go.
 Outcome recoverFolder(const QString& folder);
 
 // The report for the user, or an empty text when nothing was found.

@@ -101,6 +101,9 @@ public:
   // outcome.error says why for every result but kRecovered,
   // kRecordingRunning, kMovieEmpty and kMovieTaken.
   static RecoverResult Recover(const std::string& journal, StreamsMovRecovery& outcome);
+  // The kind of the temporary name (streamsfile::CreateLockedTemp) a movie
+  // rebuilt beside its take is made under.
+  static constexpr const char* kRebuiltKind = ".rebuilt";
 
   // The movie as held, for inspection.
   const CMovHeader* QueryHeader() const { return m_header; }

@@ -661,7 +661,7 @@ StreamsFileMov::RecoverResult StreamsFileMov::RebuildBeside(StreamsMovRecovering
   }
   std::string temp;
   Fd out;
-  out.fd = streamsfile::CreateLockedTemp(target, ".rebuilt", 0644, temp);
+  out.fd = streamsfile::CreateLockedTemp(target, kRebuiltKind, 0644, temp);
   if (out.fd < 0) return r.Passing("the rebuilt movie cannot be made");
   auto fail = [&](const std::string& why) {
     const int error = errno;

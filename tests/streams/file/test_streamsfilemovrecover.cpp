@@ -842,7 +842,9 @@ TEST(StreamsFileMovRecover, AKillInTheFirstFramesKeepsThem) {
 // A stop keeps every frame of the picture. Sound written past the picture
 // (as when the disk fills and the frames no longer fit) is cut to it; sound
 // that ends more than a frame before the picture is kept as it is, and the
-// stop says so; even sound under half a frame long is kept.
+// stop says so; even sound under half a frame long is kept. A rebuild of
+// the take killed just before its stop makes the same lengths, and tells
+// the sound that falls short as the stop does.
 TEST(StreamsFileMovRecover, AStopKeepsEveryFrameAndCutsOnlySoundPastThePicture) {
   if (!filetest::HaveFfmpeg()) GTEST_SKIP() << "ffmpeg not installed";
   const std::string dir = vyxtest::MakeTempFolder("movonelength");
@@ -851,10 +853,11 @@ TEST(StreamsFileMovRecover, AStopKeepsEveryFrameAndCutsOnlySoundPastThePicture) 
     int pictures, blocks;
     uint64_t frames, soundFrames;
     const char* said;  // on the console, empty for nothing
+    uint64_t unheard;  // the frames the sound falls short by, as said
   };
-  const Case cases[] = {{"sound past the picture", 30, 58, 30, 30, ""},
-                        {"picture past the sound", 40, 33, 40, 33, "the sound ends 7 frame(s) before the picture"},
-                        {"sound a frame shorter", 20, 19, 20, 19, ""}};
+  const Case cases[] = {{"sound past the picture", 30, 58, 30, 30, "", 0},
+                        {"picture past the sound", 40, 33, 40, 33, "the sound ends 7 frame(s) before the picture", 7},
+                        {"sound a frame shorter", 20, 19, 20, 19, "", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string path = dir + "/stopped.mov";
@@ -872,6 +875,8 @@ TEST(StreamsFileMovRecover, AStopKeepsEveryFrameAndCutsOnlySoundPastThePicture) 
           ASSERT_EQ(WriteBlock(r.mov, FourChannels(), Pattern(kSamplesPerFrame * 12, 100 + f)), 0);
         }
       }
+      std::remove((path + ".copy").c_str());
+      ASSERT_EQ(link((path + StreamsFileMovJournal::kSuffix).c_str(), (path + ".copy").c_str()), 0);
       ASSERT_EQ(r.mov.Close(), 0);
     }
     const std::string said = testing::internal::GetCapturedStderr();
@@ -880,6 +885,17 @@ TEST(StreamsFileMovRecover, AStopKeepsEveryFrameAndCutsOnlySoundPastThePicture) 
     } else {
       EXPECT_EQ(said.find("the sound ends"), std::string::npos) << said;
     }
+    ExpectMovie(dir, path, "2vuy", c.frames, c.soundFrames * kSamplesPerFrame, false);
+    // Killed before the close wrote the movie atom.
+    std::vector<uint8_t> killed = filetest::Load(path);
+    killed.resize(static_cast<size_t>(Be64(killed, 8)));
+    std::fill(killed.begin() + 8, killed.begin() + 16, 0);
+    ASSERT_TRUE(filetest::Save(path, killed));
+    ASSERT_EQ(rename((path + ".copy").c_str(), (path + StreamsFileMovJournal::kSuffix).c_str()), 0);
+    StreamsMovRecovery outcome;
+    ASSERT_EQ(StreamsFileMov::Recover(path + StreamsFileMovJournal::kSuffix, outcome), StreamsFileMov::kRecovered)
+        << outcome.error;
+    EXPECT_EQ(outcome.unheard, c.unheard);
     ExpectMovie(dir, path, "2vuy", c.frames, c.soundFrames * kSamplesPerFrame, false);
   }
   // Sound of 100 samples beside 10 frames.
