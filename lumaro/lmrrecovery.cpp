@@ -94,7 +94,6 @@ Outcome recoverFolder(const QString& folder) {
         outcome.messages << say("\"%1\" is a finished movie, but %2.").arg(shown, why);
         continue;
       case StreamsFileMov::kMovieEmpty:
-        outcome.removed << movie;
         outcome.messages << say("\"%1\" held no frame: Lumaro ended before any reached the disk. It was removed with "
                                 "its recording log.")
                                 .arg(shown);

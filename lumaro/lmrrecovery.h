@@ -11,7 +11,6 @@ namespace LmrRecovery {
 
 struct Outcome {
   QStringList recovered;  // movies rebuilt or found finished, to go into the bin
-  QStringList removed;    // movies of no frame, removed with their journals: out of the bin
   QStringList messages;   // one line per journal found, for the user
 };
 

@@ -172,7 +172,6 @@ TEST(RecoveryTest, AMovieOfItsHeaderAloneGoesWithItsJournal) {
                                            "removed with its recording log.")
                                 .arg(empty)))
       << text.toStdString();
-  EXPECT_EQ(outcome.removed, QStringList{empty}) << "named for the bin to drop";
   EXPECT_FALSE(QFile::exists(empty));
   EXPECT_FALSE(QFile::exists(empty + QLatin1String(StreamsFileMovJournal::kSuffix)));
 }

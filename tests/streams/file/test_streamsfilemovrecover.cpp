@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -263,17 +264,28 @@ TEST(StreamsFileMovRecover, OnlySamplesTheFileHoldsWholeAreKept) {
   if (!filetest::HaveFfmpeg()) GTEST_SKIP() << "ffmpeg not installed";
   const std::string dir = vyxtest::MakeTempFolder("movcut");
   const size_t frame = FrameBytes("2vuy");
+  enum Cut {
+    kInAtom,      // inside the movie atom
+    kInFrame,     // in the middle of frame 36
+    kLastByte,    // frame 36 one byte short of its end
+    kNone,        // not cut: the media data's size set, a child of the movie atom damaged
+  };
   struct Case {
     const char* what;
-    bool inAtom;        // cut inside the movie atom, else inside frame 36
+    Cut cut;
     int journalCut;     // bytes taken off the journal's end
+    bool damagedLast;   // a frame record added, its body damaged behind a whole header
     uint64_t frames, soundFrames;
   };
   // The journal's write after the second frame takes the first two frames'
   // sound, chunks of 16 follow: cut in frame 36 (counted from 0), frames 0
   // to 35 are whole and the sound's last whole chunk ends with frame 33.
-  const Case cases[] = {{"cut in the movie atom", true, 0, 40, 40}, {"cut in frame 36", false, 0, 36, 34},
-                        {"journal cut short too", false, 3, 36, 34}};
+  const Case cases[] = {{"cut in the movie atom", kInAtom, 0, false, 40, 40},
+                        {"cut in frame 36", kInFrame, 0, false, 36, 34},
+                        {"frame 36 one byte short", kLastByte, 0, false, 36, 34},
+                        {"journal cut short too", kInFrame, 3, false, 36, 34},
+                        {"the last record's body damaged", kInAtom, 0, true, 40, 40},
+                        {"a movie atom of the right size with damaged children", kNone, 0, false, 40, 40}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string path = dir + "/cut.mov", journal = path + StreamsFileMovJournal::kSuffix;
@@ -296,9 +308,31 @@ TEST(StreamsFileMovRecover, OnlySamplesTheFileHoldsWholeAreKept) {
     ASSERT_EQ(offsets.size(), 40u);
     offsets.erase(offsets.begin(), offsets.begin() + 36);
     ASSERT_EQ(rename(kept.c_str(), journal.c_str()), 0);
-    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(c.inAtom ? moov + 20 : offsets[0] + frame / 2)), 0);
+    const uint64_t cuts[] = {moov + 20, offsets[0] + frame / 2, offsets[0] + frame - 1, whole.size()};
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(cuts[c.cut])), 0);
+    if (c.cut == kNone) {
+      // The movie atom's first child claims more than the atom holds.
+      std::vector<uint8_t> damaged = whole;
+      damaged[static_cast<size_t>(moov) + 8] = 0x7F;
+      ASSERT_TRUE(filetest::Save(path, damaged));
+    }
     if (c.journalCut > 0) {
       ASSERT_EQ(truncate(journal.c_str(), FileSize(journal) - c.journalCut), 0);
+    }
+    if (c.damagedLast) {
+      // Frame 0's record once more, naming the start of the movie atom's
+      // bytes, one byte of its body changed after its check was made.
+      std::vector<uint8_t> log = filetest::Load(journal);
+      std::vector<MovJournalEntry> records;
+      ASSERT_TRUE(StreamsMovJournalRecords(log, records));
+      const auto first = std::find_if(records.begin(), records.end(),
+                                      [](const MovJournalEntry& e) { return e.kind == kMovJournalFrame; });
+      ASSERT_NE(first, records.end());
+      MovJournalFrameRecord again;
+      std::memcpy(&again, first->body, sizeof again);
+      StreamsMovJournalAppend(log, kMovJournalFrame, &again, sizeof again);
+      log[log.size() - sizeof again] ^= 0x01;  // the low byte of its offset
+      ASSERT_TRUE(filetest::Save(journal, log));
     }
 
     StreamsMovRecovery outcome;
@@ -309,13 +343,14 @@ TEST(StreamsFileMovRecover, OnlySamplesTheFileHoldsWholeAreKept) {
     const uint64_t end = Be64(rebuilt, 8);
     EXPECT_EQ(Type(rebuilt, static_cast<size_t>(end + 4)), "moov");
     EXPECT_EQ(end + Be32(rebuilt, static_cast<size_t>(end)), rebuilt.size());
-    if (c.inAtom) {
+    const bool atom = c.cut == kInAtom || c.cut == kNone;
+    if (atom) {
       EXPECT_EQ(end, moov);
       EXPECT_TRUE(rebuilt == whole) << "the movie atom as the close wrote it";
     } else {
       EXPECT_LE(end, offsets[0]);
     }
-    ExpectMovie(dir, path, "2vuy", outcome.frames, outcome.samples, c.inAtom);
+    ExpectMovie(dir, path, "2vuy", outcome.frames, outcome.samples, atom);
   }
 }
 
@@ -478,6 +513,8 @@ TEST(StreamsFileMovRecover, AFinishedOrAnotherMovieIsLeftAsItIs) {
       {"another take's journal", finished, otherJournal, M::kMovieFinished, ""},
       {"a journal with 64 bytes flipped", finished, flipped, M::kMovieFinished, ""},
       {"a journal cut in half", finished, half, M::kMovieFinished, ""},
+      {"an old journal, naming no movie file", finished, old, M::kMovieFinished,
+       "the recording log beside it is not the one its recording ended with"},
       {"another take's journal, unfinished", unfinished, otherJournal, M::kRecoverFailed,
        "the recording log belongs to another movie file"},
       {"an old journal, unfinished", unfinished, old, M::kRecovered, ""},
@@ -574,7 +611,10 @@ std::vector<uint8_t> WithMovie(const std::vector<uint8_t>& journal, const std::f
     MovJournalMovieRecord movie{};
     std::memcpy(&movie, e.body, std::min(e.size, sizeof movie));
     change(movie);
-    StreamsMovJournalAppend(out, kMovJournalMovie, &movie, sizeof movie);
+    // A journal written before volumes and sample checks were noted ends
+    // the record after born.
+    const bool old = movie.volumeKind == kMovJournalNoVolume && movie.flags == 0;
+    StreamsMovJournalAppend(out, kMovJournalMovie, &movie, old ? kMovJournalOldMovieRecord : sizeof movie);
   }
   return out;
 }
@@ -656,7 +696,9 @@ TEST(StreamsFileMovRecover, AJournalCutsOnlyTheFileItWasWrittenWith) {
 // holding, into "<name> rebuilt.mov" beside it, every frame the journal
 // names, the movie and its journal left byte for byte; where the file is
 // its own (its disk back under another device number, a move within the
-// file system), in place.
+// file system), in place. A journal of before, checking its first sample
+// alone, takes only its own file on a disk of another number for its movie
+// (and rebuilds it beside), never a copy.
 TEST(StreamsFileMovRecover, ACopiedMovedOrRestoredTakeIsRebuilt) {
   if (!filetest::HaveFfmpeg()) GTEST_SKIP() << "ffmpeg not installed";
   const std::string top = vyxtest::MakeTempFolder("movcopied");
@@ -664,23 +706,38 @@ TEST(StreamsFileMovRecover, ACopiedMovedOrRestoredTakeIsRebuilt) {
     m.device ^= 0x10;
     m.volume ^= 0x5A5A;
   };
+  auto otherNumber = [](MovJournalMovieRecord& m) { m.device ^= 0x10; };
+  // As a journal of before holds it: no volume, no sample checks.
+  auto old = [](MovJournalMovieRecord& m) {
+    m.volume = 0;
+    m.volumeKind = kMovJournalNoVolume;
+    m.flags = 0;
+  };
+  const std::string cpA = "cp -a \"$src\" \"$dst\"", mv = "mv \"$src\" \"$dst\"";
+  enum Rebuilt { kInPlace, kBeside, kRefused };
   struct Case {
     const char* what;
     std::string made;  // the shell's commands that make `dst` from `src`
     std::function<void(MovJournalMovieRecord&)> journal;
-    bool inPlace;
+    Rebuilt rebuilt;
   } cases[] = {
-      {"copied with cp -a", "cp -a \"$src\" \"$dst\"", nullptr, false},
-      {"copied with cp -r", "cp -r \"$src\" \"$dst\"", nullptr, false},
+      {"copied with cp -a", cpA, nullptr, kBeside},
+      {"copied with cp -r", "cp -r \"$src\" \"$dst\"", nullptr, kBeside},
       {"copied through a tar pipe", "mkdir \"$dst\" && (cd \"$src\" && tar cf - .) | (cd \"$dst\" && tar xf -)", nullptr,
-       false},
-      {"moved to another file system", "cp -a \"$src\" \"$dst\"", otherDisk, false},
+       kBeside},
+      {"moved to another file system", cpA, otherDisk, kBeside},
       {"deleted and restored from a copy", "cp -a \"$src\" \"$dst.backup\" && mv \"$src\" \"$dst\" && "
                                            "rm \"$dst/take.mov\" && cp \"$dst.backup/take.mov\" \"$dst/\"",
-       nullptr, false},
-      {"its disk back under another device number", "mv \"$src\" \"$dst\"",
-       [](MovJournalMovieRecord& m) { m.device ^= 0x10; }, true},
-      {"moved within its file system", "mv \"$src\" \"$dst\"", nullptr, true},
+       nullptr, kBeside},
+      {"its disk back under another device number", mv, otherNumber, kInPlace},
+      {"moved within its file system", mv, nullptr, kInPlace},
+      {"an old journal, its disk back under another device number", mv,
+       [&](MovJournalMovieRecord& m) {
+         old(m);
+         otherNumber(m);
+       },
+       kBeside},
+      {"an old journal, copied with cp -a", cpA, old, kRefused},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -701,8 +758,15 @@ TEST(StreamsFileMovRecover, ACopiedMovedOrRestoredTakeIsRebuilt) {
 
     StreamsMovRecovery outcome;
     const auto result = StreamsFileMov::Recover(journal, outcome);
+    if (c.rebuilt == kRefused) {
+      EXPECT_EQ(result, StreamsFileMov::kRecoverFailed);
+      EXPECT_EQ(outcome.error.rfind("the recording log belongs to another movie file", 0), 0u) << outcome.error;
+      EXPECT_TRUE(filetest::Load(movie) == take.movie) << "the movie byte for byte as it was";
+      EXPECT_EQ(Shell("ls '" + dst + "'"), "take.mov\ntake.mov.recovery\n");
+      continue;
+    }
     EXPECT_EQ(outcome.frames, 40u) << outcome.error;
-    if (c.inPlace) {
+    if (c.rebuilt == kInPlace) {
       EXPECT_EQ(result, StreamsFileMov::kRecovered) << outcome.error;
       EXPECT_EQ(CountedFrames(movie), "40\n");
       EXPECT_EQ(FileSize(journal), -1);
@@ -1154,6 +1218,21 @@ TEST(StreamsFileMovSync, AFailedSyncIsToldAndKeepsTheJournal) {
       EXPECT_TRUE(filetest::Load(path) == movie) << "the finished movie is left as it is";
       EXPECT_EQ(FileSize(journal), -1);
     }
+    // Its movie atom rewritten since (a tool added a child to it): the movie
+    // is no longer the one the close could not sync, and is taken as it is.
+    std::vector<uint8_t> rewritten = movie;
+    const size_t moovAt = static_cast<size_t>(Be64(movie, 8));
+    const uint8_t free8[8] = {0, 0, 0, 8, 'f', 'r', 'e', 'e'};
+    rewritten.insert(rewritten.end(), free8, free8 + 8);
+    const uint32_t grown = Be32(movie, moovAt) + 8;
+    for (int i = 0; i < 4; ++i) rewritten[moovAt + i] = static_cast<uint8_t>(grown >> (24 - 8 * i));
+    ASSERT_EQ(moovAt + Be32(movie, moovAt), movie.size()) << "the movie atom ends the file";
+    ASSERT_TRUE(filetest::Save(path, rewritten));
+    ASSERT_TRUE(filetest::Save(journal, kept));
+    StreamsMovRecovery outcome;
+    EXPECT_EQ(StreamsFileMov::Recover(journal, outcome), StreamsFileMov::kMovieTaken) << outcome.error;
+    EXPECT_TRUE(filetest::Load(path) == rewritten);
+    EXPECT_EQ(FileSize(journal), -1);
   }
 }
 
