@@ -19,6 +19,7 @@
 #include "streamsfilefd.h"
 #include "streamsfilemov.h"
 #include "streamsfourcc.h"
+#include "vyxbytes.h"
 
 using streamsfile::ReadAt;
 using streamsfile::WriteAll;
@@ -224,12 +225,6 @@ bool StreamsFileMov::Rebuild(const std::vector<MovJournalEntry>& records, uint64
 
 namespace {
 
-uint64_t Be(const uint8_t* p, int bytes) {
-  uint64_t v = 0;
-  for (int i = 0; i < bytes; ++i) v = v << 8 | p[i];
-  return v;
-}
-
 // Atoms that hold only atoms (user data may end with a zero word: its
 // children are not walked).
 bool Container(uint32_t type) {
@@ -239,21 +234,16 @@ bool Container(uint32_t type) {
 }
 
 // Atoms that fill [at, end) exactly, each container's children its body.
-bool Tiles(const std::vector<uint8_t>& b, size_t at, size_t end, int depth) {
+bool Tiles(const uint8_t* b, size_t size, int depth) {
   if (depth > 16) return false;
-  while (at < end) {
-    if (end - at < 8) return false;
-    uint64_t size = Be(&b[at], 4);
-    const uint32_t type = static_cast<uint32_t>(Be(&b[at + 4], 4));
-    size_t head = 8;
-    if (size == 1) {
-      if (end - at < 16) return false;
-      size = Be(&b[at + 8], 8);
-      head = 16;
-    }
-    if (size < head || size > end - at) return false;
-    if (Container(type) && !Tiles(b, at + head, at + static_cast<size_t>(size), depth + 1)) return false;
-    at += static_cast<size_t>(size);
+  vyxbytes::Reader r(b, size);
+  while (r.Left() > 0) {
+    const size_t at = r.Pos();
+    vyxbytes::AtomHeader h;
+    if (!vyxbytes::ReadAtomHeader(r, h) || h.size < h.length || h.size > size - at) return false;
+    const size_t body = static_cast<size_t>(h.size) - h.length;
+    if (Container(h.type) && !Tiles(r.Here(), body, depth + 1)) return false;
+    r.Skip(body);
   }
   return true;
 }
@@ -270,27 +260,22 @@ bool FinishedMovie(int fd, uint64_t mdatEnd, uint64_t fileSize, StreamsMovAtomPl
   for (uint64_t at = mdatEnd; fileSize - at >= 8;) {
     std::vector<uint8_t> head;
     if (!ReadAt(fd, head, at, static_cast<size_t>(std::min<uint64_t>(16, fileSize - at)))) return false;
-    uint64_t size = Be(&head[0], 4);
-    const uint32_t type = static_cast<uint32_t>(Be(&head[4], 4));
-    uint64_t header = 8;
-    if (size == 1) {
-      if (head.size() < 16) return false;
-      size = Be(&head[8], 8);
-      header = 16;
-    }
+    vyxbytes::Reader r(head.data(), head.size());
+    vyxbytes::AtomHeader h;
+    if (!vyxbytes::ReadAtomHeader(r, h)) return false;
+    uint64_t size = h.size;
     if (size == 0) size = fileSize - at;  // to the file's end
-    if (size < header || size > fileSize - at) return false;
-    if (type == Fcc("moov")) {
+    if (size < h.length || size > fileSize - at) return false;
+    if (h.type == Fcc("moov")) {
       std::vector<uint8_t> moov;
       if (size > kMaxMoov || !ReadAt(fd, moov, at, static_cast<size_t>(size))) return false;
       // A size of 0 (to the file's end) reads as the atom's whole size.
-      if (header == 8 && Be(&moov[0], 4) == 0)
-        for (int i = 0; i < 4; ++i) moov[i] = static_cast<uint8_t>(size >> (24 - 8 * i));
-      if (!Tiles(moov, 0, moov.size(), 0)) return false;
+      if (h.size == 0 && h.length == 8) vyxbytes::PutBe32(moov.data(), static_cast<uint32_t>(size));
+      if (!Tiles(moov.data(), moov.size(), 0)) return false;
       found = {at, size};
       return true;
     }
-    if (std::find(std::begin(kSkipped), std::end(kSkipped), type) == std::end(kSkipped)) return false;
+    if (std::find(std::begin(kSkipped), std::end(kSkipped), h.type) == std::end(kSkipped)) return false;
     at += size;
   }
   return false;
@@ -576,7 +561,7 @@ StreamsFileMov::RecoverResult StreamsFileMov::RebuildAndCut(StreamsMovRecovering
   // field behind the type; the movie atom follows it, on the disk before
   // that size is.
   uint8_t size[8];
-  for (int i = 0; i < 8; ++i) size[i] = static_cast<uint8_t>(end >> (56 - 8 * i));
+  vyxbytes::PutBe64(size, end);
   const int movie = r.movie.fd;
   auto sync = [movie] { return StreamsFileMovJournal::SyncNow(StreamsFileMovJournal::kSyncMovie, movie) == 0; };
   if (ftruncate(movie, static_cast<off_t>(end)) != 0 || !WriteAll(movie, moov.data(), moov.size(), static_cast<off_t>(end)) ||
@@ -598,7 +583,11 @@ std::string RebuiltName(const std::string& movie) {
   return stem + " rebuilt.mov";
 }
 
-std::string Megabytes(uint64_t bytes) { return std::to_string((bytes + 999999) / 1000000) + " MB"; }
+// Bytes in megabytes to a tenth, rounded up (room needed) or down (room free).
+std::string Megabytes(uint64_t bytes, bool up) {
+  const uint64_t tenths = (bytes + (up ? 99999 : 0)) / 100000;
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " MB";
+}
 
 // Whether fd is the movie a rebuild beside made: its media data of `end`
 // bytes, then this movie atom.
@@ -607,7 +596,7 @@ bool MadeBefore(int fd, uint64_t end, const std::vector<uint8_t>& moov) {
   std::vector<uint8_t> head, there;
   StreamsMovAtomPlace atom;
   return fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ReadAt(fd, head, 0, kMdatHeader) &&
-         Be(&head[8], 8) == end && FinishedMovie(fd, end, static_cast<uint64_t>(info.st_size), atom) &&
+         vyxbytes::Be64(&head[8]) == end && FinishedMovie(fd, end, static_cast<uint64_t>(info.st_size), atom) &&
          atom.at == end && atom.size == moov.size() && ReadAt(fd, there, atom.at, moov.size()) && there == moov;
 }
 
@@ -677,12 +666,12 @@ StreamsFileMov::RecoverResult StreamsFileMov::RebuildBeside(StreamsMovRecovering
     shared = true;
   } else if (fstatvfs(out.fd, &room) == 0 && uint64_t{room.f_bavail} * room.f_frsize < bytes) {
     ::unlink(temp.c_str());
-    return r.Fail("the rebuilt movie needs " + Megabytes(bytes) + " of room beside it, and " +
-                  Megabytes(uint64_t{room.f_bavail} * room.f_frsize) + " are free; the movie was left as it is",
+    return r.Fail("the rebuilt movie needs " + Megabytes(bytes, true) + " of room beside it, and " +
+                  Megabytes(uint64_t{room.f_bavail} * room.f_frsize, false) + " are free; the movie was left as it is",
                   kRecoverLater);
   }
   uint8_t size[8];
-  for (int i = 0; i < 8; ++i) size[i] = static_cast<uint8_t>(end >> (56 - 8 * i));
+  vyxbytes::PutBe64(size, end);
   if (!shared && !CopyData(r.movie.fd, out.fd, end)) return fail("the rebuilt movie cannot be written");
   if (ftruncate(out.fd, static_cast<off_t>(end)) != 0 ||
       !WriteAll(out.fd, moov.data(), moov.size(), static_cast<off_t>(end)) || !WriteAll(out.fd, size, sizeof size, 8) ||
@@ -727,7 +716,7 @@ StreamsFileMov::RecoverResult StreamsFileMov::Recover(const std::string& journal
                                            [](uint8_t b) { return b == 0; });
     if (!empty) return r.Fail("the movie does not start with its media data; it was left as it is");
   } else {
-    r.mdatEnd = Be(&head[8], 8);
+    r.mdatEnd = vyxbytes::Be64(&head[8]);
   }
   StreamsMovAtomPlace atom;
   if (r.mdatEnd != 0 && FinishedMovie(r.movie.fd, r.mdatEnd, r.fileSize, atom))

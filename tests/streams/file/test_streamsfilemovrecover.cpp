@@ -1,7 +1,10 @@
 // Movies whose writer died before the close, finished from their journals.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <functional>
 #include <condition_variable>
@@ -789,6 +793,151 @@ TEST(StreamsFileMovRecover, ACopiedMovedOrRestoredTakeIsRebuilt) {
     EXPECT_EQ(again.rebuilt, rebuilt);
     EXPECT_TRUE(filetest::Load(rebuilt) == made);
     EXPECT_EQ(Shell("ls '" + dst + "'"), "take rebuilt.mov\ntake.mov\ntake.mov.recovery\n");
+  }
+}
+
+// A tmpfs of `bytes` mounted on `folder` in a mount namespace of its own,
+// held by a child process while this lives and reached through that
+// child's root (At()). At() is empty where the system lets no namespace be
+// made.
+class OtherDisk {
+public:
+  OtherDisk(const std::string& folder, uint64_t bytes) {
+    const std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
+    char uidMap[64], gidMap[64];
+    std::snprintf(uidMap, sizeof uidMap, "0 %u 1\n", static_cast<unsigned>(geteuid()));
+    std::snprintf(gidMap, sizeof gidMap, "0 %u 1\n", static_cast<unsigned>(getegid()));
+    int ready[2], hold[2];
+    if (pipe2(ready, O_CLOEXEC) != 0) return;
+    if (pipe2(hold, O_CLOEXEC) != 0) {
+      close(ready[0]);
+      close(ready[1]);
+      return;
+    }
+    m_child = fork();
+    if (m_child == 0) {
+      // System calls alone from here: the parent may have threads.
+      close(ready[0]);
+      close(hold[1]);
+      auto put = [](const char* path, const char* text) {
+        const int fd = open(path, O_WRONLY | O_CLOEXEC);
+        const bool ok = fd >= 0 && write(fd, text, strlen(text)) == static_cast<ssize_t>(strlen(text));
+        if (fd >= 0) close(fd);
+        return ok;
+      };
+      char ok = unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 && put("/proc/self/setgroups", "deny") &&
+                put("/proc/self/uid_map", uidMap) && put("/proc/self/gid_map", gidMap) &&
+                mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                mount("none", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+      if (write(ready[1], &ok, 1) != 1) _exit(1);
+      char end;
+      while (read(hold[0], &end, 1) < 0 && errno == EINTR) {
+      }
+      _exit(0);
+    }
+    close(ready[1]);
+    close(hold[0]);
+    m_hold = hold[1];
+    char ok = 0;
+    const bool told = m_child > 0 && read(ready[0], &ok, 1) == 1;
+    close(ready[0]);
+    if (told && ok) m_at = "/proc/" + std::to_string(m_child) + "/root" + folder;
+  }
+  ~OtherDisk() {
+    if (m_hold >= 0) close(m_hold);
+    if (m_child > 0) waitpid(m_child, nullptr, 0);
+  }
+  OtherDisk(const OtherDisk&) = delete;
+  OtherDisk& operator=(const OtherDisk&) = delete;
+  const std::string& At() const { return m_at; }
+
+private:
+  pid_t m_child = -1;
+  int m_hold = -1;
+  std::string m_at;
+};
+
+uint64_t FreeBytes(const std::string& path) {
+  struct statvfs room {};
+  return statvfs(path.c_str(), &room) == 0 ? uint64_t{room.f_bavail} * room.f_frsize : 0;
+}
+
+// A tenth of a megabyte, rounded up or down, as a number to one decimal.
+std::string Tenths(uint64_t bytes, bool up) {
+  const uint64_t tenths = (bytes + (up ? 99999 : 0)) / 100000;
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
+// A crashed take moved onto another file system (a tmpfs: no shared data,
+// so its media data is copied), and moved there and back, is rebuilt beside
+// itself with every frame, the movie and its journal byte for byte. Where
+// the disk has no room for the copy the rebuild is refused, saying how much
+// room it needs and how much is free, and nothing is made; once there is
+// room the next try rebuilds it.
+TEST(StreamsFileMovRecover, ATakeMovedToAnotherFileSystemIsCopiedBesideItWhereThereIsRoom) {
+  if (!filetest::HaveFfmpeg()) GTEST_SKIP() << "ffmpeg not installed";
+  const std::string top = vyxtest::MakeTempFolder("movotherdisk");
+  const std::string mountedOn = top + "/disk";
+  ASSERT_EQ(mkdir(mountedOn.c_str(), 0700), 0);
+  const OtherDisk disk(mountedOn, 8u << 20);
+  if (disk.At().empty()) GTEST_SKIP() << "no mount namespace can be made here";
+  struct Case {
+    const char* what;
+    bool back;       // moved back onto the first file system
+    bool crowded;    // the disk holds too little room for the copy at first
+  } cases[] = {
+      {"moved onto a tmpfs", false, false},
+      {"moved onto a tmpfs and back", true, false},
+      {"moved onto a tmpfs with too little room beside it", false, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string source = top + "/capture" + std::to_string(++n);
+    ASSERT_EQ(mkdir(source.c_str(), 0755), 0);
+    const KilledTake take(source + "/take.mov", 40);
+    take.Leave();
+    const std::string there = disk.At() + "/take" + std::to_string(n);
+    const std::string dst = c.back ? top + "/back" + std::to_string(n) : there;
+    bool ok = false;
+    Shell("mv '" + source + "' '" + there + "'" + (c.back ? " && mv '" + there + "' '" + dst + "'" : ""), &ok);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(Shell("stat -f -c %T '" + dst + "'"), c.back ? Shell("stat -f -c %T '" + top + "'") : "tmpfs\n");
+    const std::string movie = dst + "/take.mov", journal = movie + StreamsFileMovJournal::kSuffix;
+    const std::string rebuilt = dst + "/take rebuilt.mov";
+    const std::string filler = disk.At() + "/filler";
+    std::string refusal;
+    uint64_t freeThen = 0;
+    if (c.crowded) {
+      // Room for half the movie's media data.
+      const uint64_t spare = FreeBytes(dst), fill = spare - take.movie.size() / 2;
+      ASSERT_GT(spare, take.movie.size());
+      ASSERT_TRUE(filetest::Save(filler, std::vector<uint8_t>(static_cast<size_t>(fill), 0x55)));
+      freeThen = FreeBytes(dst);
+      StreamsMovRecovery outcome;
+      EXPECT_EQ(StreamsFileMov::Recover(journal, outcome), StreamsFileMov::kRecoverLater) << outcome.error;
+      refusal = outcome.error;
+      EXPECT_TRUE(filetest::Load(movie) == take.movie) << "the movie byte for byte as it was";
+      EXPECT_TRUE(filetest::Load(journal) == take.journal) << "its journal byte for byte as it was";
+      EXPECT_EQ(Shell("ls -A '" + dst + "'"), "take.mov\ntake.mov.recovery\n") << "nothing made beside it";
+      std::remove(filler.c_str());
+    }
+    StreamsMovRecovery outcome;
+    EXPECT_EQ(StreamsFileMov::Recover(journal, outcome), StreamsFileMov::kRebuiltBeside) << outcome.error;
+    EXPECT_EQ(outcome.rebuilt, rebuilt);
+    EXPECT_EQ(outcome.frames, 40u);
+    EXPECT_TRUE(filetest::Load(movie) == take.movie) << "the movie byte for byte as it was";
+    EXPECT_TRUE(filetest::Load(journal) == take.journal) << "its journal byte for byte as it was";
+    EXPECT_EQ(Shell("ls -A '" + dst + "'"), "take rebuilt.mov\ntake.mov\ntake.mov.recovery\n");
+    ExpectMovie(dst, rebuilt, "2vuy", 40, 40 * kSamplesPerFrame);
+    if (c.crowded) {
+      const long long made = FileSize(rebuilt);
+      ASSERT_GT(made, 0);
+      EXPECT_EQ(refusal, "the rebuilt movie needs " + Tenths(static_cast<uint64_t>(made), true) +
+                             " MB of room beside it, and " + Tenths(freeThen, false) +
+                             " MB are free; the movie was left as it is");
+    }
+    Shell("rm -r '" + dst + "'");
   }
 }
 
