@@ -3,6 +3,7 @@
 // SIGTERM, SIGINT and SIGHUP quit as the menu does, so a recording is
 // finished; a second one, of any of the three, ends the program at once.
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMetaObject>
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "lmraboutbox.h"
 #include "lmrdatasingleton.h"
@@ -75,11 +77,37 @@ int catchQuitSignals() {
   return 0;
 }
 
-// Unfinished recordings in the capture folder are finished and put in the
-// bin, and the user is told what was found.
-void recoverRecordings(LmrMainWindow& window) {
-  LmrRecovery::Outcome outcome = LmrRecovery::recoverFolder(LmrPreferences::capturePath());
-  const LmrSeqRecovery::Outcome sequences = LmrSeqRecovery::recoverFolder(LmrPreferences::capturePath());
+// What the rescue of unfinished recordings found in the capture folder.
+struct Rescue {
+  LmrRecovery::Outcome movies;
+  LmrSeqRecovery::Outcome sequences;
+};
+
+// Unfinished recordings in the capture folder are finished, on a thread of
+// their own (a rebuild beside a copied take copies its media data), while
+// the splash screen stays drawn.
+Rescue rescueRecordings(QSplashScreen& splash) {
+  const QString folder = LmrPreferences::capturePath();
+  splash.showMessage(QObject::tr("Looking for recordings Lumaro did not finish ..."), Qt::AlignLeft | Qt::AlignCenter,
+                     Qt::white);
+  Rescue found;
+  QEventLoop loop;
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    found.movies = LmrRecovery::recoverFolder(folder);
+    found.sequences = LmrSeqRecovery::recoverFolder(folder);
+    done = true;
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  if (!done) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  worker.join();
+  return found;
+}
+
+// What the rescue found goes into the bin, and the user is told.
+void reportRescue(LmrMainWindow& window, Rescue& found) {
+  LmrRecovery::Outcome& outcome = found.movies;
+  const LmrSeqRecovery::Outcome& sequences = found.sequences;
   QStringList reports{LmrRecovery::report(outcome), LmrSeqRecovery::report(sequences)};
   reports.removeAll(QString());
   const QString text = reports.join(QStringLiteral("\n\n"));
@@ -128,11 +156,14 @@ int main(int argc, char** argv) {
   // A deck that is not ready asks the user, as a box of its own.
   LmrDeviceNotification::install();
 
+  // Before the bin is restored: the take being recorded that its recovery
+  // copy names comes back only while its movie is there.
+  Rescue rescued = rescueRecordings(splash);
   LmrMainWindow window(&splash, nullptr, Qt::WindowFlags());
   app.installEventFilter(&window);
   window.show();
   splash.finish(&window);
-  recoverRecordings(window);
+  reportRescue(window, rescued);
   std::unique_ptr<QSocketNotifier> quitSignal;
   if (signalsFailed == 0) {
     quitSignal = std::make_unique<QSocketNotifier>(gQuitSignal[0], QSocketNotifier::Read);
