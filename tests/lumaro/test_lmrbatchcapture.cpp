@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <fstream>
 #include <map>
@@ -142,6 +143,7 @@ public:
       }
       SetRowText(row, "Capturing 01:00:00:00");
       for (const std::string& name : files[row]) std::ofstream(name) << "partial";
+      for (const auto& [from, to] : movies[row]) std::rename(from.c_str(), to.c_str());
       bool cancelled = false;
       {
         std::unique_lock<std::mutex> g(m);
@@ -153,7 +155,7 @@ public:
         callback(3, user);
         break;
       }
-      SetRowText(row, row == failRow ? "Seek failure" : "Finished");
+      SetRowText(row, row == failRow ? "Seek failure" : row == dropRow ? "Dropped frames" : "Finished");
       row = callback(2, user);
       answers.push_back(row);
     }
@@ -179,8 +181,11 @@ public:
   std::vector<long long> commands;
   std::vector<long long> asked, lastAnswers;
   std::map<long long, std::vector<std::string>> files;
+  // Movies made beforehand, each moved to its row's file as the row begins.
+  std::map<long long, std::vector<std::pair<std::string, std::string>>> movies;
   long long holdRow = -1;
   long long failRow = -1;  // a row whose line fails; the run goes on and ends failed
+  long long dropRow = -1;  // a row a dropped frame of the card stopped
   bool cancel = false, stop = false, released = false;
   int statusReads = 0;
   EngineEditCallback callback = nullptr;
@@ -679,6 +684,11 @@ TEST_F(BatchCapture, TheEngineTakesTheLastFrameOfEachEvent) {
        {"01:00:23:14", "01:00:32:24"}},
       {"edit list, 29.97 drop frame", 4, "cut.EDL",
        "FCM: DROP FRAME\n001  TAPE1 V C  01:00:59;00 01:01:00;02 02:00:00;00 02:00:01;02\n", {"01:00:59;29"}},
+      // An event that ends at midnight ends with the day's last frame.
+      {"edit list ending at midnight, 25", 2, "night.edl",
+       "FCM: NON-DROP FRAME\n001  TAPE1 V C  23:59:58:00 00:00:00:00 02:00:00:00 02:00:02:00\n", {"23:59:59:24"}},
+      {"edit list ending at midnight, 29.97 drop frame", 4, "night.EDL",
+       "FCM: DROP FRAME\n001  TAPE1 V C  23:59:58;00 00:00:00;00 02:00:00;00 02:00:02;00\n", {"23:59:59;29"}},
       {"log list", 2, "log.ale",
        "Heading\nFPS\t25\n\nColumn\nStart\tEnd\tTape\n\nData\n01:00:00:00\t01:00:00:04\tA\n", {"01:00:00:04"}},
       {"list from the bin", 2, nullptr, "", {"01:00:10:00"}},
@@ -700,6 +710,7 @@ TEST_F(BatchCapture, TheEngineTakesTheLastFrameOfEachEvent) {
       dialog.reset(new LmrBatchCapture(nullptr, &state, edl));
     }
     const QString shown = dialog->model()->data(dialog->model()->index(0, 7)).toString();
+    EXPECT_FALSE(dialog->model()->statusForRow(0).startsWith("Error")) << dialog->model()->statusForRow(0).toStdString();
     Click(dialog->captureClipButton());
     ASSERT_TRUE(PumpUntil([&] { return dialog->captureAction() == BatchCaptureActionNone; }));
     state.Join();
@@ -781,6 +792,32 @@ std::pair<int, int> InkRows(const QImage& image, int top, int bottom, int ref) {
 // The numbers of a long list under every look: the vertical header asks for
 // no more than the row height and draws "120" as tall as the font draws it
 // unclipped, clear of the section's top and bottom edges.
+// A row a dropped frame of the card stopped tells how many of its event's
+// frames its movie got, as a short one does, and its movie is set aside.
+TEST_F(BatchCapture, ARowADroppedFrameStoppedSaysHowManyFramesItGot) {
+  const std::string list = folder.toStdString() + "/drop.edl";
+  std::ofstream(list) << "FCM: NON-DROP FRAME\n001  TAPE1 V C  01:00:00:00 01:00:01:05 02:00:00:00 02:00:01:05\n"
+                         "* FROM CLIP NAME: ev\n";
+  lmrtest::Store(QStringLiteral("prefs/deck_timebase"), 2);  // 25: the event is 30 frames
+  const std::string made = folder.toStdString() + "/made.mov";
+  ASSERT_TRUE(lmrtest::MakeToneMovie(made, "-frames:v 12"));
+  ScriptedState state;
+  state.dropRow = 0;
+  state.movies[0] = {{made, (capture + "ev.mov").toStdString()}};
+  LmrBatchCapture dialog(nullptr, &state, QString::fromStdString(list));
+  QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
+  Click(dialog.captureClipButton());
+  ASSERT_TRUE(PumpUntil([&] { return dialog.captureAction() == BatchCaptureActionNone; }));
+  state.Join();
+  EXPECT_EQ(dialog.model()->statusForRow(0),
+            "Dropped: 12 of 30 frames written; its partial movie is kept as \"ev incomplete.mov\"");
+  EXPECT_EQ(lmrtest::Run("ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames "
+                         "-of default=nw=1:nk=1 '" + (capture + "ev incomplete.mov").toStdString() + "'"),
+            "12\n");
+  EXPECT_FALSE(QFile::exists(capture + "ev.mov"));
+  EXPECT_EQ(bin.size(), 0);
+}
+
 TEST_F(BatchCapture, RowNumbersShowWholeUnderEveryLook) {
   const QString before = QApplication::style()->name();
   const struct {

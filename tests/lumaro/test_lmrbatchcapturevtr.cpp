@@ -4,16 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -25,6 +29,11 @@
 
 #include "lmrbatchcapture.h"
 #include "lmrdatasingleton.h"
+#include "lmreditinfo.h"
+#include "lmrmainwindow.h"
+#include "lmrquitsignals.h"
+#include "lmrterminology.h"
+#include "lmrviewer.h"
 #include "lmredlmodel.h"
 #include "lmrtestenv.h"
 #include "lmrutils.h"
@@ -549,6 +558,191 @@ TEST_F(BatchAgainstVtr, ABatchQuitMidEventCapturesTheRestWhenRunAgain) {
   }
 }
 
+// Three events of 30 frames each, the second of the sound alone.
+const char kThirtyFrameEventsWithSound[] =
+    "001  TAPE1    V     C        00:02:00:00 00:02:01:05\n* FROM CLIP NAME: ev_1\n"
+    "002  TAPE1    AA    C        00:02:04:00 00:02:05:05\n* FROM CLIP NAME: ev_2\n"
+    "003  TAPE1    V     C        00:02:08:00 00:02:09:05\n* FROM CLIP NAME: ev_3\n";
+
+// A quit of the program during a batch, as the user or the system quits it:
+// File > Exit, the scripting quit and SIGTERM all close the main window,
+// which stops the batch before anything else. A movie that got frames (or
+// sound) is set aside as incomplete, one the run opened and gave nothing is
+// removed, a whole one reaches the bin; run again, every event is captured
+// once.
+class BatchQuitThroughTheWindow : public BatchAgainstVtr {
+protected:
+  void SetUp() override {
+    BatchAgainstVtr::SetUp();
+    if (HasFatalFailure()) return;
+    populateTerminologyDB();
+    state.reset();  // the window's viewer takes the card
+  }
+  void TearDown() override {
+    // A caught signal the test did not raise ends the process as usual.
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) std::signal(signal, SIG_DFL);
+    BatchAgainstVtr::TearDown();
+  }
+  // The card and its deck in a viewer state of the test's own, for a run after the quit.
+  void TakeTheCardBack() {
+    state.reset(new LmrViewerState(&screen));
+    state->setMode(LMR::ViewerModeCapture);
+    state->setDevice(index);
+    ASSERT_NE(state->deckControl, nullptr);
+    state->device()->SetVideoFormat(videoFormat.Query());
+  }
+};
+
+TEST_F(BatchQuitThroughTheWindow, AQuitMidBatchLeavesEveryEventToTheRunAgainOnce) {
+  enum class Quit { Exit, Script, Signal };
+  enum class When { SecondHasFrames, SecondPrerolls, FirstWholeAndUnsettled };
+  const struct {
+    const char* name;
+    Quit quit;
+    When when;
+    const char* list;
+    QStringList left;  // the capture folder after the quit
+  } quits[] = {
+      {"File > Exit inside the second event", Quit::Exit, When::SecondHasFrames, kThirtyFrameEvents,
+       {"ev_1.mov", "ev_2 incomplete.mov"}},
+      {"SIGTERM as the deck prerolls for the second", Quit::Signal, When::SecondPrerolls, kThirtyFrameEvents,
+       {"ev_1.mov"}},
+      {"the scripting quit inside a sound-only event", Quit::Script, When::SecondHasFrames,
+       kThirtyFrameEventsWithSound, {"ev_1.mov", "ev_2 incomplete.mov"}},
+      {"File > Exit once the first movie is whole, before its row is settled", Quit::Exit,
+       When::FirstWholeAndUnsettled, kThirtyFrameEvents, {"ev_1.mov"}},
+  };
+  for (const auto& q : quits) {
+    SCOPED_TRACE(q.name);
+    QDir(capture).removeRecursively();
+    QDir().mkpath(capture);
+    const std::string list = WriteList("three.edl", q.list);
+    state.reset();
+    auto window = std::make_unique<LmrMainWindow>(nullptr);
+    window->changeDeviceTo(index, true);
+    LmrViewerState* viewerState = window->viewer()->viewerState();
+    ASSERT_NE(viewerState->device(), nullptr);
+    ASSERT_NE(viewerState->deckControl, nullptr);
+    viewerState->device()->SetVideoFormat(videoFormat.Query());
+    std::unique_ptr<QSocketNotifier> quitSignal;
+    if (q.quit == Quit::Signal) {
+      ASSERT_EQ(LmrQuitSignals::catchSignals(), 0);
+      quitSignal = LmrQuitSignals::closeOnSignal(*window);
+      ASSERT_NE(quitSignal, nullptr);
+    }
+    // The bin a quit kept comes back with the next window.
+    const QStringList binBefore = window->listOfItemPaths();
+    LmrEditInfo info;
+    info.setFilePath(QString::fromStdString(list));
+    window->doubleClickFromBrowser(info, LMR::BrowserFileGenreEdl);
+    LmrBatchCapture* dialog = window->batchCaptureDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->captureTapeButton()->click();
+    StreamsLib* engine = viewerState->engine;
+    const auto line = [&](unsigned row) {
+      StreamsDataEditStatus edit;
+      viewerState->Query(edit);
+      StreamsPath text;
+      edit.QueryType(2, text, row);
+      return text.QueryString();
+    };
+    int recordings = 0;
+    long long last = -1;
+    const auto seen = [&] {
+      StreamsDataFrameworkStatus status;
+      if (engine) engine->Query(status);
+      const long long written = status.QueryInt64(8);
+      if (written > 0 && last <= 0) ++recordings;
+      last = written;
+      return written;
+    };
+    if (q.when == When::FirstWholeAndUnsettled) {
+      // The event loop does not run: the engine's report of the first row
+      // waits for it, unsettled, while the movie is whole and closed.
+      bool whole = false;
+      for (int i = 0; i < 60000 && !whole; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        whole = line(0) == "Finished";
+      }
+      ASSERT_TRUE(whole) << line(0);
+      EXPECT_NE(dialog->model()->statusForRow(0), "Finished") << "not settled yet";
+    } else {
+      ASSERT_TRUE(PumpUntil([&] {
+        const long long written = seen();
+        if (q.when == When::SecondHasFrames) return recordings == 2 && written >= 5;
+        // The first movie is settled and the deck rolls towards the second
+        // event's in point.
+        return dialog->model()->statusForRow(0) == "Finished" && line(1).rfind("Prerolling", 0) == 0;
+      })) << Statuses(*dialog);
+    }
+    // An attended quit offers to save the bin, which holds what the batch
+    // reported; the offer is declined.
+    QTimer saveOffer;
+    QObject::connect(&saveOffer, &QTimer::timeout, [] {
+      if (auto* offer = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) offer->reject();
+    });
+    saveOffer.start(20);
+    switch (q.quit) {
+    case Quit::Exit: {
+      QAction* exit = nullptr;
+      for (QAction* action : window->findChildren<QAction*>())
+        if (action->text() == "E&xit") exit = action;
+      ASSERT_NE(exit, nullptr);
+      exit->trigger();
+      break;
+    }
+    case Quit::Script:
+      window->closeMainWindow();  // as "app/quit" does
+      break;
+    case Quit::Signal:
+      ASSERT_EQ(std::raise(SIGTERM), 0);
+      ASSERT_TRUE(PumpUntil([&] { return !window->isVisible(); }));
+      break;
+    }
+    EXPECT_FALSE(window->isVisible());
+    QStringList files = QDir(capture).entryList(QDir::Files);
+    // A starved machine may let the deck reach the second event before the
+    // stop: a movie with frames, which is set aside as any partial one.
+    if (!q.left.contains("ev_2 incomplete.mov") && files.contains("ev_2 incomplete.mov")) {
+      const std::string late = FfProbe(capture + "ev_2 incomplete.mov", "stream=nb_read_frames");
+      EXPECT_GE(std::atoi(late.c_str()), 1) << "no movie without a frame is kept: " << late;
+      files.removeAll("ev_2 incomplete.mov");
+    }
+    EXPECT_EQ(files.join(" | ").toStdString(), q.left.join(" | ").toStdString()) << Statuses(*dialog);
+    QStringList added = window->listOfItemPaths();
+    for (const QString& kept : binBefore) added.removeOne(kept);
+    EXPECT_EQ(added.join(" | ").toStdString(), (capture + "ev_1.mov").toStdString()) << "the whole movie is in the bin";
+    EXPECT_EQ(FfProbe(capture + "ev_1.mov", "stream=nb_read_frames"), "30\n");
+    if (q.list == kThirtyFrameEventsWithSound) {
+      const std::string samples = lmrtest::Run("ffprobe -v error -select_streams a:0 -show_entries "
+                                               "stream=duration_ts -of default=nw=1:nk=1 '" +
+                                               (capture + "ev_2 incomplete.mov").toStdString() + "'");
+      EXPECT_GT(std::atoi(samples.c_str()), 0) << "its sound is kept: " << samples;
+      EXPECT_LT(std::atoi(samples.c_str()), 57600) << samples;
+    } else if (q.left.contains("ev_2 incomplete.mov")) {
+      const std::string kept = FfProbe(capture + "ev_2 incomplete.mov", "stream=nb_read_frames");
+      EXPECT_GE(std::atoi(kept.c_str()), 5) << kept;
+      EXPECT_LT(std::atoi(kept.c_str()), 30) << kept;
+    }
+    quitSignal.reset();
+    window.reset();
+    // Run again: the whole movie is kept, the others are captured, each once.
+    ASSERT_NO_FATAL_FAILURE(TakeTheCardBack());
+    const std::string first = Md5(capture + "ev_1.mov");
+    LmrBatchCapture again(nullptr, state.get(), QString::fromStdString(list));
+    QSignalSpy bin(&again, &LmrBatchCapture::addItemToBin);
+    Run(again, again.captureTapeButton());
+    EXPECT_EQ(again.model()->statusForRow(0), "Skipped: \"ev_1.mov\" is already there");
+    EXPECT_EQ(again.model()->statusForRow(1), "Finished");
+    EXPECT_EQ(again.model()->statusForRow(2), "Finished");
+    ASSERT_EQ(bin.size(), 2) << Paths(bin) << Statuses(again);
+    EXPECT_EQ(bin.at(0).at(0).toMap().value("file_path").toString(), capture + "ev_2.mov");
+    EXPECT_EQ(bin.at(1).at(0).toMap().value("file_path").toString(), capture + "ev_3.mov");
+    EXPECT_EQ(Md5(capture + "ev_1.mov"), first);
+    EXPECT_EQ(FfProbe(capture + "ev_3.mov", "stream=nb_read_frames"), "30\n");
+  }
+}
+
 // Movies already under the events' names, as a killed run leaves them
 // rebuilt or a run told "Dropped" keeps them: a whole one is skipped, a
 // short one is set aside and its event captured again, and its row says so.
@@ -755,7 +949,7 @@ struct HighRate {
   int timebaseRow;  // the deck's time base in the preferences
   const char* list;
   const char* frames;    // ffprobe's count: two for each tape frame of the event
-  const char* timecode;  // the tape's time code at the in point
+  const char* timecode;  // the tape's time code at the in point, counted in pictures
 };
 
 class BatchAtHighRate : public BatchAgainstVtr, public ::testing::WithParamInterface<HighRate> {
@@ -807,7 +1001,17 @@ INSTANTIATE_TEST_SUITE_P(
         HighRate{"p50_on_25", ZKR4_FORMAT_720p_5000, 50, 1, vyxvtr::TcRate::Pal25, 2,  // Base 25
                  "TITLE: P50\nFCM: NON-DROP FRAME\n\n"
                  "001  TAPE1    V     C        01:00:10:00 01:00:12:00\n* FROM CLIP NAME: ev\n",
-                 "100\n", "01:00:10:00\n"}),
+                 "100\n", "01:00:10:00\n"},
+        // An odd tape frame: the movie's time code counts its pictures, 60 or
+        // 50 a second, and names the same instant (tape frame 27 is picture 54).
+        HighRate{"p5994_on_30_odd_in", ZKR4_FORMAT_720p_5994, 60000, 1001, vyxvtr::TcRate::Ndf30, 3,
+                 "TITLE: P60ODD\nFCM: NON-DROP FRAME\n\n"
+                 "001  TAPE1    V     C        01:00:59:27 01:01:00:03\n* FROM CLIP NAME: ev\n",
+                 "12\n", "01:00:59:54\n"},
+        HighRate{"p50_on_25_odd_in", ZKR4_FORMAT_720p_5000, 50, 1, vyxvtr::TcRate::Pal25, 2,
+                 "TITLE: P50ODD\nFCM: NON-DROP FRAME\n\n"
+                 "001  TAPE1    V     C        01:00:10:13 01:00:10:19\n* FROM CLIP NAME: ev\n",
+                 "12\n", "01:00:10:26\n"}),
     [](const ::testing::TestParamInfo<HighRate>& info) { return std::string(info.param.name); });
 
 }  // namespace
