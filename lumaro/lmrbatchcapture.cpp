@@ -313,8 +313,13 @@ void LmrBatchCapture::stopForQuit() {
   stopBatch();
   // The movies are closed once the engine has ended its run.
   for (int waited = 0; !m_runEnded.load() && waited < 20000; waited += 10) VyxTime::Sleep(10);
-  // The row the stop ended: what the capture engine did for it.
+  // The rows the engine ended before the stop, whose reports the event loop
+  // has not seen, are settled as at any end.
   const long long row = m_currentRow.load();
+  for (long long done = m_firstRow.load(); done >= 0 && done < row && done < m_model->rowCount(); ++done)
+    if (size_t(done) < m_rowSettled.size() && !m_rowSettled[size_t(done)] && m_rowWritten[size_t(done)] >= 0)
+      settleRow(int(done));
+  // The row the stop ended: what the capture engine did for it.
   if (row >= 0 && size_t(row) < m_rowWritten.size() && m_rowWritten[size_t(row)] < 0) noteRowEnd(row);
   settleUnfinishedRows();
   m_continueWithNextTape = false;
@@ -879,6 +884,14 @@ void LmrBatchCapture::takeRowFormat(long long row) {
 void LmrBatchCapture::captureNext(qint64 row) {
   // A quit settled the rows already.
   if (m_quitting || row < 0 || row >= m_model->rowCount()) return;
+  settleRow(int(row));
+  if (row + 1 < m_model->rowCount())
+    m_view->setCurrentIndex(m_model->index(int(row + 1), 0));
+  else
+    m_endOfList = true;
+}
+
+void LmrBatchCapture::settleRow(int row) {
   // The row's last text from the engine, not the one of the last tick.
   if (m_viewerState != nullptr) m_viewerState->Query(*m_editStatus);
   updateRowStatus(int(row));
@@ -912,10 +925,6 @@ void LmrBatchCapture::captureNext(qint64 row) {
   if (r < m_rowAside.size() && !m_rowAside[r].isEmpty())
     m_model->setStatusForRow(int(row), m_model->statusForRow(int(row)) + QStringLiteral("; ") + m_rowAside[r]);
   if (r < m_rowSettled.size()) m_rowSettled[r] = 1;
-  if (row + 1 < m_model->rowCount())
-    m_view->setCurrentIndex(m_model->index(int(row + 1), 0));
-  else
-    m_endOfList = true;
 }
 
 void LmrBatchCapture::stopBatch() {

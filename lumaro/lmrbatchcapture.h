@@ -148,6 +148,9 @@ private:
   // its event is set aside, and the row captured again; the text for its
   // row, empty when there is none.
   QString setShortMovieAside(int row);
+  // Gives a row the engine has ended its final status, and its movie to the
+  // bin or aside.
+  void settleRow(int row);
   // A row's end text, with the count of frames its movie got when a dropped
   // frame stopped it.
   QString withDropCount(int row, const QString& text) const;

@@ -789,9 +789,6 @@ std::pair<int, int> InkRows(const QImage& image, int top, int bottom, int ref) {
   return {first, last};
 }
 
-// The numbers of a long list under every look: the vertical header asks for
-// no more than the row height and draws "120" as tall as the font draws it
-// unclipped, clear of the section's top and bottom edges.
 // A row a dropped frame of the card stopped tells how many of its event's
 // frames its movie got, as a short one does, and its movie is set aside.
 TEST_F(BatchCapture, ARowADroppedFrameStoppedSaysHowManyFramesItGot) {
@@ -818,6 +815,9 @@ TEST_F(BatchCapture, ARowADroppedFrameStoppedSaysHowManyFramesItGot) {
   EXPECT_EQ(bin.size(), 0);
 }
 
+// The numbers of a long list under every look: the vertical header asks for
+// no more than the row height and draws "120" as tall as the font draws it
+// unclipped, clear of the section's top and bottom edges.
 TEST_F(BatchCapture, RowNumbersShowWholeUnderEveryLook) {
   const QString before = QApplication::style()->name();
   const struct {
