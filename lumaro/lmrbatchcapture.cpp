@@ -313,11 +313,11 @@ void LmrBatchCapture::stopForQuit() {
   stopBatch();
   // The movies are closed once the engine has ended its run.
   for (int waited = 0; !m_runEnded.load() && waited < 20000; waited += 10) VyxTime::Sleep(10);
-  // The rows the engine ended before the stop, whose reports the event loop
-  // has not seen, are settled as at any end.
+  // The rows the engine ended before the stop (it has moved past them), whose
+  // reports the event loop has not seen, are settled as at any end.
   const long long row = m_currentRow.load();
   for (long long done = m_firstRow.load(); done >= 0 && done < row && done < m_model->rowCount(); ++done)
-    if (size_t(done) < m_rowSettled.size() && !m_rowSettled[size_t(done)] && m_rowWritten[size_t(done)] >= 0)
+    if (size_t(done) < m_rowSettled.size() && !m_rowSettled[size_t(done)] && !m_refused[size_t(done)])
       settleRow(int(done));
   // The row the stop ended: what the capture engine did for it.
   if (row >= 0 && size_t(row) < m_rowWritten.size() && m_rowWritten[size_t(row)] < 0) noteRowEnd(row);

@@ -147,7 +147,8 @@ public:
       bool cancelled = false;
       {
         std::unique_lock<std::mutex> g(m);
-        if (row == holdRow) wake.wait(g, [&] { return cancel || released; });
+        // A held row ends at a stop, as the engine ends a line.
+        if (row == holdRow) wake.wait(g, [&] { return cancel || released || stop; });
         cancelled = cancel;
       }
       if (cancelled) {
@@ -789,15 +790,28 @@ std::pair<int, int> InkRows(const QImage& image, int top, int bottom, int ref) {
   return {first, last};
 }
 
+// A list of 30-frame events at 25 (each row's clip name after its event
+// line), and a movie of 12 frames for the engine to leave as a row's.
+std::string ListOfThirtyFrameEvents(const QString& folder, const std::string& events, std::string* movie) {
+  const std::string list = folder.toStdString() + "/events.edl";
+  std::ofstream(list) << "FCM: NON-DROP FRAME\n" << events;
+  lmrtest::Store(QStringLiteral("prefs/deck_timebase"), 2);
+  *movie = folder.toStdString() + "/made.mov";
+  return lmrtest::MakeToneMovie(*movie, "-frames:v 12") ? list : std::string();
+}
+
+std::string VideoFrames(const QString& path) {
+  return lmrtest::Run("ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames "
+                      "-of default=nw=1:nk=1 '" + path.toStdString() + "'");
+}
+
 // A row a dropped frame of the card stopped tells how many of its event's
 // frames its movie got, as a short one does, and its movie is set aside.
 TEST_F(BatchCapture, ARowADroppedFrameStoppedSaysHowManyFramesItGot) {
-  const std::string list = folder.toStdString() + "/drop.edl";
-  std::ofstream(list) << "FCM: NON-DROP FRAME\n001  TAPE1 V C  01:00:00:00 01:00:01:05 02:00:00:00 02:00:01:05\n"
-                         "* FROM CLIP NAME: ev\n";
-  lmrtest::Store(QStringLiteral("prefs/deck_timebase"), 2);  // 25: the event is 30 frames
-  const std::string made = folder.toStdString() + "/made.mov";
-  ASSERT_TRUE(lmrtest::MakeToneMovie(made, "-frames:v 12"));
+  std::string made;
+  const std::string list = ListOfThirtyFrameEvents(
+      folder, "001  TAPE1 V C  01:00:00:00 01:00:01:05 02:00:00:00 02:00:01:05\n* FROM CLIP NAME: ev\n", &made);
+  ASSERT_FALSE(list.empty());
   ScriptedState state;
   state.dropRow = 0;
   state.movies[0] = {{made, (capture + "ev.mov").toStdString()}};
@@ -808,11 +822,46 @@ TEST_F(BatchCapture, ARowADroppedFrameStoppedSaysHowManyFramesItGot) {
   state.Join();
   EXPECT_EQ(dialog.model()->statusForRow(0),
             "Dropped: 12 of 30 frames written; its partial movie is kept as \"ev incomplete.mov\"");
-  EXPECT_EQ(lmrtest::Run("ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames "
-                         "-of default=nw=1:nk=1 '" + (capture + "ev incomplete.mov").toStdString() + "'"),
-            "12\n");
+  EXPECT_EQ(VideoFrames(capture + "ev incomplete.mov"), "12\n");
   EXPECT_FALSE(QFile::exists(capture + "ev.mov"));
-  EXPECT_EQ(bin.size(), 0);
+  EXPECT_EQ(bin.size(), 0) << Names(bin).join(" | ").toStdString();
+}
+
+// A quit while a later row records: a row the engine ended before it, whose
+// report the event loop has not taken yet, ends as at any end (a failed one
+// says why and its partial movie is set aside), and the quit asks nothing.
+TEST_F(BatchCapture, AQuitSettlesTheRowsTheEngineEndedBeforeIt) {
+  std::string made;
+  const std::string list = ListOfThirtyFrameEvents(
+      folder,
+      "001  TAPE1 V C  01:00:00:00 01:00:01:05 02:00:00:00 02:00:01:05\n* FROM CLIP NAME: ev_1\n"
+      "002  TAPE1 V C  01:00:04:00 01:00:05:05 02:00:04:00 02:00:05:05\n* FROM CLIP NAME: ev_2\n",
+      &made);
+  ASSERT_FALSE(list.empty());
+  ScriptedState state;
+  state.failRow = 0;
+  state.holdRow = 1;
+  state.movies[0] = {{made, (capture + "ev_1.mov").toStdString()}};
+  LmrBatchCapture dialog(nullptr, &state, QString::fromStdString(list));
+  QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
+  Click(dialog.captureTapeButton());
+  // The event loop does not run: the first row's report waits in it.
+  bool second = false;
+  for (int i = 0; i < 4000 && !second; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::lock_guard<std::mutex> g(state.m);
+    second = state.asked.size() == 2;
+  }
+  ASSERT_TRUE(second);
+  dialog.stopForQuit();
+  state.Join();
+  QCoreApplication::processEvents();  // the engine's late reports change nothing
+  EXPECT_EQ(dialog.model()->statusForRow(0),
+            "Seek failure; its partial movie is kept as \"ev_1 incomplete.mov\"");
+  EXPECT_EQ(VideoFrames(capture + "ev_1 incomplete.mov"), "12\n");
+  EXPECT_FALSE(QFile::exists(capture + "ev_1.mov"));
+  EXPECT_EQ(bin.size(), 0) << Names(bin).join(" | ").toStdString();
+  EXPECT_EQ(dialog.captureAction(), BatchCaptureActionNone);
 }
 
 // The numbers of a long list under every look: the vertical header asks for

@@ -210,6 +210,11 @@ protected:
       text += " [" + dialog.model()->statusForRow(row).toStdString() + "]";
     return text + "\n";
   }
+  // A row the engine ended, whole or (a card that lost frames on a busy
+  // machine) short.
+  static bool Ended(const QString& status) {
+    return status == "Finished" || status.startsWith("Dropped: ");
+  }
   // A row's movie holds every frame of its event, or (a card that lost some
   // on a busy machine) its row says how many of them it got.
   static void ExpectFrames(const QString& status, const QString& movie, int frames) {
@@ -250,10 +255,12 @@ protected:
       EXPECT_TRUE(again.model()->statusForRow(0).contains("the short movie that was there")) << Statuses(again);
       ExpectFrames(again, 0, "ev_1.mov", 30);
     }
-    if (soundOnly)
-      EXPECT_EQ(again.model()->statusForRow(1), "Finished");
-    else
+    if (soundOnly) {
+      EXPECT_TRUE(Ended(again.model()->statusForRow(1))) << Statuses(again);
+      EXPECT_EQ(FfProbe(capture + "ev_2.mov", "stream=nb_read_frames"), "") << "no video";
+    } else {
       ExpectFrames(again, 1, "ev_2.mov", 30);
+    }
     ExpectFrames(again, 2, "ev_3.mov", 30);
   }
   static std::string Timecode25(long long frames) {
@@ -593,7 +600,7 @@ TEST_F(BatchAgainstVtr, ABatchQuitMidEventCapturesTheRestWhenRunAgain) {
       // The first movie is settled and the deck rolls towards the second
       // event's in point (on a busy machine the deck may preroll while the
       // first movie still takes its last frames).
-      if (dialog->model()->statusForRow(0) != "Finished") return false;
+      if (!Ended(dialog->model()->statusForRow(0))) return false;
       StreamsDataEditStatus edit;
       state->Query(edit);
       StreamsPath line;
@@ -614,6 +621,7 @@ TEST_F(BatchAgainstVtr, ABatchQuitMidEventCapturesTheRestWhenRunAgain) {
 
 // Three events of 30 frames each, the second of the sound alone.
 const char kThirtyFrameEventsWithSound[] =
+    "TITLE: SOUND\nFCM: NON-DROP FRAME\n\n"
     "001  TAPE1    V     C        00:02:00:00 00:02:01:05\n* FROM CLIP NAME: ev_1\n"
     "002  TAPE1    AA    C        00:02:04:00 00:02:05:05\n* FROM CLIP NAME: ev_2\n"
     "003  TAPE1    V     C        00:02:08:00 00:02:09:05\n* FROM CLIP NAME: ev_3\n";
@@ -624,7 +632,19 @@ const char kThirtyFrameEventsWithSound[] =
 // sound) is set aside as incomplete, one the run opened and gave nothing is
 // removed, a whole one reaches the bin; run again, every event is captured
 // once.
-class BatchQuitThroughTheWindow : public BatchAgainstVtr {
+enum class Quit { Exit, Script, Signal };
+enum class When { SecondHasFrames, SecondPrerolls, FirstWholeAndUnsettled };
+struct BatchQuit {
+  const char* name;
+  Quit quit;
+  When when;
+  const char* list;
+  QStringList left;  // the capture folder after the quit
+};
+
+void PrintTo(const BatchQuit& quit, std::ostream* os) { *os << quit.name; }
+
+class BatchQuitThroughTheWindow : public BatchAgainstVtr, public ::testing::WithParamInterface<BatchQuit> {
 protected:
   void SetUp() override {
     BatchAgainstVtr::SetUp();
@@ -647,143 +667,137 @@ protected:
   }
 };
 
-TEST_F(BatchQuitThroughTheWindow, AQuitMidBatchLeavesEveryEventToTheRunAgainOnce) {
-  enum class Quit { Exit, Script, Signal };
-  enum class When { SecondHasFrames, SecondPrerolls, FirstWholeAndUnsettled };
-  const struct {
-    const char* name;
-    Quit quit;
-    When when;
-    const char* list;
-    QStringList left;  // the capture folder after the quit
-  } quits[] = {
-      {"File > Exit inside the second event", Quit::Exit, When::SecondHasFrames, kThirtyFrameEvents,
-       {"ev_1.mov", "ev_2 incomplete.mov"}},
-      {"SIGTERM as the deck prerolls for the second", Quit::Signal, When::SecondPrerolls, kThirtyFrameEvents,
-       {"ev_1.mov"}},
-      {"the scripting quit inside a sound-only event", Quit::Script, When::SecondHasFrames,
-       kThirtyFrameEventsWithSound, {"ev_1.mov", "ev_2 incomplete.mov"}},
-      {"File > Exit once the first movie is whole, before its row is settled", Quit::Exit,
-       When::FirstWholeAndUnsettled, kThirtyFrameEvents, {"ev_1.mov"}},
-  };
-  for (const auto& q : quits) {
-    SCOPED_TRACE(q.name);
-    QDir(capture).removeRecursively();
-    QDir().mkpath(capture);
-    const std::string list = WriteList("three.edl", q.list);
-    state.reset();
-    auto window = std::make_unique<LmrMainWindow>(nullptr);
-    window->changeDeviceTo(index, true);
-    LmrViewerState* viewerState = window->viewer()->viewerState();
-    ASSERT_NE(viewerState->device(), nullptr);
-    ASSERT_NE(viewerState->deckControl, nullptr);
-    viewerState->device()->SetVideoFormat(videoFormat.Query());
-    std::unique_ptr<QSocketNotifier> quitSignal;
-    if (q.quit == Quit::Signal) {
-      ASSERT_EQ(LmrQuitSignals::catchSignals(), 0);
-      quitSignal = LmrQuitSignals::closeOnSignal(*window);
-      ASSERT_NE(quitSignal, nullptr);
-    }
-    // The bin a quit kept comes back with the next window.
-    const QStringList binBefore = window->listOfItemPaths();
-    LmrEditInfo info;
-    info.setFilePath(QString::fromStdString(list));
-    window->doubleClickFromBrowser(info, LMR::BrowserFileGenreEdl);
-    LmrBatchCapture* dialog = window->batchCaptureDialog();
-    ASSERT_NE(dialog, nullptr);
-    dialog->captureTapeButton()->click();
-    StreamsLib* engine = viewerState->engine;
-    const auto line = [&](unsigned row) {
-      StreamsDataEditStatus edit;
-      viewerState->Query(edit);
-      StreamsPath text;
-      edit.QueryType(2, text, row);
-      return text.QueryString();
-    };
-    int recordings = 0;
-    long long last = -1;
-    const auto seen = [&] {
-      StreamsDataFrameworkStatus status;
-      if (engine) engine->Query(status);
-      const long long written = status.QueryInt64(8);
-      if (written > 0 && last <= 0) ++recordings;
-      last = written;
-      return written;
-    };
-    if (q.when == When::FirstWholeAndUnsettled) {
-      // The event loop does not run: the engine's report of the first row
-      // waits for it, unsettled, while the movie is whole and closed.
-      bool whole = false;
-      for (int i = 0; i < 60000 && !whole; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        whole = line(0) == "Finished";
-      }
-      ASSERT_TRUE(whole) << line(0);
-      EXPECT_NE(dialog->model()->statusForRow(0), "Finished") << "not settled yet";
-    } else {
-      ASSERT_TRUE(PumpUntil([&] {
-        const long long written = seen();
-        if (q.when == When::SecondHasFrames) return recordings == 2 && written >= 5;
-        // The first movie is settled and the deck rolls towards the second
-        // event's in point.
-        return dialog->model()->statusForRow(0) == "Finished" && line(1).rfind("Prerolling", 0) == 0;
-      })) << Statuses(*dialog);
-    }
-    // An attended quit offers to save the bin, which holds what the batch
-    // reported; the offer is declined.
-    QTimer saveOffer;
-    QObject::connect(&saveOffer, &QTimer::timeout, [] {
-      if (auto* offer = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) offer->reject();
-    });
-    saveOffer.start(20);
-    switch (q.quit) {
-    case Quit::Exit: {
-      QAction* exit = nullptr;
-      for (QAction* action : window->findChildren<QAction*>())
-        if (action->text() == "E&xit") exit = action;
-      ASSERT_NE(exit, nullptr);
-      exit->trigger();
-      break;
-    }
-    case Quit::Script:
-      window->closeMainWindow();  // as "app/quit" does
-      break;
-    case Quit::Signal:
-      ASSERT_EQ(std::raise(SIGTERM), 0);
-      ASSERT_TRUE(PumpUntil([&] { return !window->isVisible(); }));
-      break;
-    }
-    EXPECT_FALSE(window->isVisible());
-    QStringList files = QDir(capture).entryList(QDir::Files);
-    // A starved machine may let the deck reach the second event before the
-    // stop: a movie with frames, which is set aside as any partial one.
-    if (!q.left.contains("ev_2 incomplete.mov") && files.contains("ev_2 incomplete.mov")) {
-      const std::string late = FfProbe(capture + "ev_2 incomplete.mov", "stream=nb_read_frames");
-      EXPECT_GE(std::atoi(late.c_str()), 1) << "no movie without a frame is kept: " << late;
-      files.removeAll("ev_2 incomplete.mov");
-    }
-    EXPECT_EQ(files.join(" | ").toStdString(), q.left.join(" | ").toStdString()) << Statuses(*dialog);
-    QStringList added = window->listOfItemPaths();
-    for (const QString& kept : binBefore) added.removeOne(kept);
-    EXPECT_EQ(added.join(" | ").toStdString(), (capture + "ev_1.mov").toStdString()) << "the first movie is in the bin";
-    if (q.list == kThirtyFrameEventsWithSound) {
-      const std::string samples = lmrtest::Run("ffprobe -v error -select_streams a:0 -show_entries "
-                                               "stream=duration_ts -of default=nw=1:nk=1 '" +
-                                               (capture + "ev_2 incomplete.mov").toStdString() + "'");
-      EXPECT_GT(std::atoi(samples.c_str()), 0) << "its sound is kept: " << samples;
-      EXPECT_LT(std::atoi(samples.c_str()), 57600) << samples;
-    } else if (q.left.contains("ev_2 incomplete.mov")) {
-      const std::string kept = FfProbe(capture + "ev_2 incomplete.mov", "stream=nb_read_frames");
-      EXPECT_GE(std::atoi(kept.c_str()), 5) << kept;
-      EXPECT_LT(std::atoi(kept.c_str()), 30) << kept;
-    }
-    const QString firstStatus = dialog->model()->statusForRow(0);
-    quitSignal.reset();
-    window.reset();
-    ASSERT_NO_FATAL_FAILURE(TakeTheCardBack());
-    ExpectTheRunAgainCapturesTheRest(list, firstStatus, q.list == kThirtyFrameEventsWithSound);
+TEST_P(BatchQuitThroughTheWindow, LeavesEveryEventToTheRunAgainOnce) {
+  const BatchQuit& q = GetParam();
+  QDir(capture).removeRecursively();
+  QDir().mkpath(capture);
+  const std::string list = WriteList("three.edl", q.list);
+  state.reset();
+  auto window = std::make_unique<LmrMainWindow>(nullptr);
+  window->changeDeviceTo(index, true);
+  LmrViewerState* viewerState = window->viewer()->viewerState();
+  ASSERT_NE(viewerState->device(), nullptr);
+  ASSERT_NE(viewerState->deckControl, nullptr);
+  viewerState->device()->SetVideoFormat(videoFormat.Query());
+  std::unique_ptr<QSocketNotifier> quitSignal;
+  if (q.quit == Quit::Signal) {
+    ASSERT_EQ(LmrQuitSignals::catchSignals(), 0);
+    quitSignal = LmrQuitSignals::closeOnSignal(*window);
+    ASSERT_NE(quitSignal, nullptr);
   }
+  // The bin a quit kept comes back with the next window.
+  const QStringList binBefore = window->listOfItemPaths();
+  LmrEditInfo info;
+  info.setFilePath(QString::fromStdString(list));
+  window->doubleClickFromBrowser(info, LMR::BrowserFileGenreEdl);
+  LmrBatchCapture* dialog = window->batchCaptureDialog();
+  ASSERT_NE(dialog, nullptr);
+  dialog->captureTapeButton()->click();
+  StreamsLib* engine = viewerState->engine;
+  const auto line = [&](unsigned row) {
+    StreamsDataEditStatus edit;
+    viewerState->Query(edit);
+    StreamsPath text;
+    edit.QueryType(2, text, row);
+    return text.QueryString();
+  };
+  int recordings = 0;
+  long long last = -1;
+  const auto seen = [&] {
+    StreamsDataFrameworkStatus status;
+    if (engine) engine->Query(status);
+    const long long written = status.QueryInt64(8);
+    if (written > 0 && last <= 0) ++recordings;
+    last = written;
+    return written;
+  };
+  if (q.when == When::FirstWholeAndUnsettled) {
+    // The event loop does not run: the engine's report of the first row
+    // waits for it, unsettled, while the movie is whole and closed.
+    bool whole = false;
+    for (int i = 0; i < 60000 && !whole; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      whole = line(0) == "Finished";
+    }
+    ASSERT_TRUE(whole) << line(0);
+    EXPECT_NE(dialog->model()->statusForRow(0), "Finished") << "not settled yet";
+  } else {
+    ASSERT_TRUE(PumpUntil([&] {
+      const long long written = seen();
+      if (q.when == When::SecondHasFrames) return recordings == 2 && written >= 5;
+      // The first movie is settled and the deck rolls towards the second
+      // event's in point.
+      return Ended(dialog->model()->statusForRow(0)) && line(1).rfind("Prerolling", 0) == 0;
+    })) << Statuses(*dialog);
+  }
+  // An attended quit offers to save the bin, which holds what the batch
+  // reported; the offer is declined.
+  QTimer saveOffer;
+  QObject::connect(&saveOffer, &QTimer::timeout, [] {
+    if (auto* offer = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) offer->reject();
+  });
+  saveOffer.start(20);
+  switch (q.quit) {
+  case Quit::Exit: {
+    QAction* exit = nullptr;
+    for (QAction* action : window->findChildren<QAction*>())
+      if (action->text() == "E&xit") exit = action;
+    ASSERT_NE(exit, nullptr);
+    exit->trigger();
+    break;
+  }
+  case Quit::Script:
+    window->closeMainWindow();  // as "app/quit" does
+    break;
+  case Quit::Signal:
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    ASSERT_TRUE(PumpUntil([&] { return !window->isVisible(); }));
+    break;
+  }
+  EXPECT_FALSE(window->isVisible());
+  QStringList files = QDir(capture).entryList(QDir::Files);
+  // A starved machine may let the deck reach the second event before the
+  // stop: a movie with frames, which is set aside as any partial one.
+  if (!q.left.contains("ev_2 incomplete.mov") && files.contains("ev_2 incomplete.mov")) {
+    const std::string late = FfProbe(capture + "ev_2 incomplete.mov", "stream=nb_read_frames");
+    EXPECT_GE(std::atoi(late.c_str()), 1) << "no movie without a frame is kept: " << late;
+    files.removeAll("ev_2 incomplete.mov");
+  }
+  EXPECT_EQ(files.join(" | ").toStdString(), q.left.join(" | ").toStdString()) << Statuses(*dialog);
+  QStringList added = window->listOfItemPaths();
+  for (const QString& kept : binBefore) added.removeOne(kept);
+  EXPECT_EQ(added.join(" | ").toStdString(), (capture + "ev_1.mov").toStdString()) << "the first movie is in the bin";
+  if (q.list == kThirtyFrameEventsWithSound) {
+    const std::string samples = lmrtest::Run("ffprobe -v error -select_streams a:0 -show_entries "
+                                             "stream=duration_ts -of default=nw=1:nk=1 '" +
+                                             (capture + "ev_2 incomplete.mov").toStdString() + "'");
+    EXPECT_GT(std::atoi(samples.c_str()), 0) << "its sound is kept: " << samples;
+    EXPECT_LT(std::atoi(samples.c_str()), 57600) << samples;
+    EXPECT_EQ(FfProbe(capture + "ev_2 incomplete.mov", "stream=nb_read_frames"), "") << "no video";
+  } else if (q.left.contains("ev_2 incomplete.mov")) {
+    const std::string kept = FfProbe(capture + "ev_2 incomplete.mov", "stream=nb_read_frames");
+    EXPECT_GE(std::atoi(kept.c_str()), 5) << kept;
+    EXPECT_LT(std::atoi(kept.c_str()), 30) << kept;
+  }
+  const QString firstStatus = dialog->model()->statusForRow(0);
+  quitSignal.reset();
+  window.reset();
+  ASSERT_NO_FATAL_FAILURE(TakeTheCardBack());
+  ExpectTheRunAgainCapturesTheRest(list, firstStatus, q.list == kThirtyFrameEventsWithSound);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Quits, BatchQuitThroughTheWindow,
+    ::testing::Values(BatchQuit{"exit_inside_the_second_event", Quit::Exit, When::SecondHasFrames,
+                                kThirtyFrameEvents, {"ev_1.mov", "ev_2 incomplete.mov"}},
+                      BatchQuit{"sigterm_as_the_deck_prerolls_for_the_second", Quit::Signal, When::SecondPrerolls,
+                                kThirtyFrameEvents, {"ev_1.mov"}},
+                      BatchQuit{"scripting_quit_inside_a_sound_only_event", Quit::Script, When::SecondHasFrames,
+                                kThirtyFrameEventsWithSound, {"ev_1.mov", "ev_2 incomplete.mov"}},
+                      // Once the first movie is whole, before its row is settled.
+                      BatchQuit{"exit_with_the_first_movie_whole_and_unsettled", Quit::Exit,
+                                When::FirstWholeAndUnsettled, kThirtyFrameEvents, {"ev_1.mov"}}),
+    [](const ::testing::TestParamInfo<BatchQuit>& info) { return std::string(info.param.name); });
 
 // Movies already under the events' names, as a killed run leaves them
 // rebuilt or a run told "Dropped" keeps them: a whole one is skipped, a
