@@ -805,6 +805,13 @@ std::string VideoFrames(const QString& path) {
                       "-of default=nw=1:nk=1 '" + path.toStdString() + "'");
 }
 
+// Captures the selected row with the engine's script, to its end.
+void CaptureTheClip(LmrBatchCapture& dialog, ScriptedState& state) {
+  dialog.captureClipButton()->click();
+  ASSERT_TRUE(PumpUntil([&] { return dialog.captureAction() == BatchCaptureActionNone; }));
+  state.Join();
+}
+
 // A row a dropped frame of the card stopped tells how many of its event's
 // frames its movie got, as a short one does, and its movie is set aside.
 TEST_F(BatchCapture, ARowADroppedFrameStoppedSaysHowManyFramesItGot) {
@@ -817,13 +824,35 @@ TEST_F(BatchCapture, ARowADroppedFrameStoppedSaysHowManyFramesItGot) {
   state.movies[0] = {{made, (capture + "ev.mov").toStdString()}};
   LmrBatchCapture dialog(nullptr, &state, QString::fromStdString(list));
   QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
-  Click(dialog.captureClipButton());
-  ASSERT_TRUE(PumpUntil([&] { return dialog.captureAction() == BatchCaptureActionNone; }));
-  state.Join();
+  ASSERT_NO_FATAL_FAILURE(CaptureTheClip(dialog, state));
   EXPECT_EQ(dialog.model()->statusForRow(0),
             "Dropped: 12 of 30 frames written; its partial movie is kept as \"ev incomplete.mov\"");
   EXPECT_EQ(VideoFrames(capture + "ev incomplete.mov"), "12\n");
   EXPECT_FALSE(QFile::exists(capture + "ev.mov"));
+  EXPECT_EQ(bin.size(), 0) << Names(bin).join(" | ").toStdString();
+}
+
+// A row of the sound alone cut short keeps what it got by its sound, also
+// less than a frame's length of it.
+TEST_F(BatchCapture, ASoundOnlyRowCutShortKeepsItsSound) {
+  const std::string list = folder.toStdString() + "/sound.edl";
+  std::ofstream(list) << "TITLE: SOUND\nFCM: NON-DROP FRAME\n\n"
+                         "001  TAPE1 AA C  01:00:00:00 01:00:01:05 02:00:00:00 02:00:01:05\n* FROM CLIP NAME: ev\n";
+  lmrtest::Store(QStringLiteral("prefs/deck_timebase"), 2);  // 25: a frame is 1920 samples
+  const std::string made = folder.toStdString() + "/made.mov";
+  ASSERT_TRUE(lmrtest::MakeToneMovie(made, "-map 1:a -t 0.02"));
+  ASSERT_EQ(lmrtest::Run("ffprobe -v error -show_entries stream=codec_type -of default=nw=1:nk=1 '" + made + "'"),
+            "audio\n");
+  ScriptedState state;
+  state.failRow = 0;
+  state.movies[0] = {{made, (capture + "ev.mov").toStdString()}};
+  LmrBatchCapture dialog(nullptr, &state, QString::fromStdString(list));
+  QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
+  ASSERT_NO_FATAL_FAILURE(CaptureTheClip(dialog, state));
+  EXPECT_EQ(dialog.model()->statusForRow(0), "Seek failure; its partial movie is kept as \"ev incomplete.mov\"");
+  EXPECT_EQ(lmrtest::Run("ffprobe -v error -select_streams a:0 -show_entries stream=duration_ts -of "
+                         "default=nw=1:nk=1 '" + (capture + "ev incomplete.mov").toStdString() + "'"),
+            "960\n");
   EXPECT_EQ(bin.size(), 0) << Names(bin).join(" | ").toStdString();
 }
 
