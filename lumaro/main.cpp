@@ -1,7 +1,6 @@
 // Lumaro's entry point: services up in a fixed order, a splash screen while
 // the main window is built, the event loop, then teardown in reverse.
-// SIGTERM, SIGINT and SIGHUP quit as the menu does, so a recording is
-// finished; a second one, of any of the three, ends the program at once.
+// SIGTERM, SIGINT and SIGHUP quit as the menu does (lmrquitsignals.h).
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QLineEdit>
@@ -11,13 +10,8 @@
 #include <QSocketNotifier>
 #include <QSplashScreen>
 
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <atomic>
 #include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -28,6 +22,7 @@
 #include "lmrdevicenotification.h"
 #include "lmrmainwindow.h"
 #include "lmrpreferences.h"
+#include "lmrquitsignals.h"
 #include "lmrcapturesetup.h"
 #include "lmrmodesettings.h"
 #include "lmrrecovery.h"
@@ -39,43 +34,6 @@
 #include "vyxlog.h"
 
 namespace {
-
-// The handler's end of the pair, and the event loop's.
-int gQuitSignal[2] = {-1, -1};
-std::atomic<int> gQuitSignalsSeen{0};
-
-void onQuitSignal(int signal) {
-  if (gQuitSignalsSeen.fetch_add(1) > 0) {
-    // A quit is under way: this one ends the program as if uncaught.
-    struct sigaction fallback {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    sigaction(signal, &fallback, nullptr);
-    raise(signal);
-    return;
-  }
-  const int saved = errno;
-  const char byte = 1;
-  const ssize_t written = ::write(gQuitSignal[1], &byte, 1);
-  (void)written;  // a full pair already holds a quit
-  errno = saved;
-}
-
-// 0, or the errno of the failure. A signal ignored when Lumaro started (as
-// nohup ignores SIGHUP) stays ignored.
-int catchQuitSignals() {
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, gQuitSignal) != 0) return errno;
-  struct sigaction action {};
-  action.sa_handler = onQuitSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART | SA_RESETHAND;
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-    struct sigaction before {};
-    if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
-    if (sigaction(signal, &action, nullptr) != 0) return errno;
-  }
-  return 0;
-}
 
 // What the rescue of unfinished recordings found in the capture folder.
 struct Rescue {
@@ -138,7 +96,7 @@ void reportRescue(LmrMainWindow& window, Rescue& found) {
 int main(int argc, char** argv) {
   VyxLog log;
   VyxApplication app(argc, argv, VyxStyleLookSlate);
-  const int signalsFailed = catchQuitSignals();
+  const int signalsFailed = LmrQuitSignals::catchSignals();
   // File paths are UTF-8 text, even where the environment names no locale.
   if (!setlocale(LC_CTYPE, "C.UTF-8")) setlocale(LC_CTYPE, "C.utf8");
   initShellResources();
@@ -166,13 +124,7 @@ int main(int argc, char** argv) {
   reportRescue(window, rescued);
   std::unique_ptr<QSocketNotifier> quitSignal;
   if (signalsFailed == 0) {
-    quitSignal = std::make_unique<QSocketNotifier>(gQuitSignal[0], QSocketNotifier::Read);
-    QObject::connect(quitSignal.get(), &QSocketNotifier::activated, &window, [&window] {
-      char bytes[16];
-      while (::read(gQuitSignal[0], bytes, sizeof bytes) > 0) {
-      }
-      window.closeMainWindow();
-    });
+    quitSignal = LmrQuitSignals::closeOnSignal(window);
   } else {
     std::fprintf(stderr, "Termination signals cannot be caught: %s\n", std::strerror(signalsFailed));
   }
