@@ -17,7 +17,7 @@ enum VyxPersistenceType : int32_t {
 // An all-users store larger than this is not read: any user can fill it, and
 // a start's thousand look-ups, up to three scans of the table each without
 // an index, stay under a second on a store of this size.
-constexpr long long kVyxSharedStoreMaxBytes = 256 * 1024;
+constexpr long long kVyxSharedStoreMaxBytes = 64 * 1024;
 
 class VyxPersistence {
 public:

@@ -492,7 +492,7 @@ TEST_F(VyxPersistenceTest, LockedAllUsersStoreReadsAsAbsent) {
                 found += store.GetValue("b", blob, VyxPersistence_Blob, sizeof blob);
             }
         },
-        120, [&] { kill(holder, SIGKILL); });
+        60, [&] { kill(holder, SIGKILL); });
     const std::string told = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(ended) << "the reads waited for the lock";
     EXPECT_EQ(found, 0);
