@@ -300,7 +300,8 @@ int OpenSettingsFile(const std::string& path, long long limit) {
     // Missing (a dangling link too): nothing to read.
     if (stat(path.c_str(), &st) != 0) return -1;
     const bool regular = S_ISREG(st.st_mode);
-    const int fd = OpenRegularFile(path, nullptr);
+    // What is no regular file (a device, say) is not even opened.
+    const int fd = regular ? OpenRegularFile(path, nullptr) : -1;
     // A regular file this user cannot open, the reader cannot read either.
     if (fd < 0 && regular) return -1;
     if (fd >= 0 && fstat(fd, &st) == 0 && st.st_size <= limit) return fd;
