@@ -32,6 +32,7 @@
 #include "lmrviewer.h"
 #include "vyxapplication.h"
 #include "vyxlog.h"
+#include "vyxplatform.h"
 
 namespace {
 
@@ -104,6 +105,8 @@ int main(int argc, char** argv) {
   QCoreApplication::setOrganizationName(LMR::termDB[QStringLiteral("company_name")]);
   QCoreApplication::setOrganizationDomain(QStringLiteral("vyx.example"));
   QCoreApplication::setApplicationName(LMR::termDB[QStringLiteral("app_name")]);
+  vyxplatform::CheckQtSettingsFiles(QCoreApplication::organizationName().toStdString(),
+                                    QCoreApplication::applicationName().toStdString());
 
   QPixmap splashImage(QStringLiteral(":/resources/media/splash.png"));
   QSplashScreen splash(splashImage);
