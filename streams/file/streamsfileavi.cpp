@@ -185,6 +185,7 @@ bool StreamsFileAvi::ParseChunk(int level, CAviTrack* track) {
   uint32_t id = 0, form = 0;
   long long size = 0;
   if (!ReadChunk(id, size, form, level) || !streamsfile::IsChunkId(id)) return false;
+  if (!m_chunks.Take(id == kRiff || id == kList ? size - 4 : size)) return false;
   const long long e = p + 8 + size;
   bool ok = true, descend = false;
   CAviTrack* childTrack = track;
@@ -360,12 +361,14 @@ StreamsErr StreamsFileAvi::OpenRead() {
   if (!ConnectionRead(&first, 4, StreamsByteOrder_Big32) || (first != kRiff && first != kRf64) ||
       ConnectionSeek(true, origin) != 0)
     return 18;
+  m_chunks = streamsfile::ChunkBudget();
   long long last = -1;
   while (ParseChunk(0, nullptr)) {
     const long long here = ConnectionTell();
     if (here <= last) break;
     last = here;
   }
+  if (m_chunks.Spent()) return 18;
   CAviHeader& h = Header();
   h.video.clear();
   h.audio.clear();

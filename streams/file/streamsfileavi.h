@@ -10,6 +10,7 @@
 
 #include "streamsdatablip.h"
 #include "streamsfile.h"
+#include "streamsfilebytes.h"
 
 struct idx1Chunk {
   uint32_t ckid = 0;
@@ -150,4 +151,5 @@ private:
   CAviHeader* m_header;
   uint32_t m_trackCount;
   bool m_openDml;
+  streamsfile::ChunkBudget m_chunks;  // the reading walk's work so far
 };

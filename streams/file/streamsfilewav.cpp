@@ -63,6 +63,7 @@ StreamsErr StreamsFileWav::OpenRead() {
   m_dataSize = 0;
   m_ds64DataSize = -1;
   m_badFormat = false;
+  m_chunks = streamsfile::ChunkBudget();
   // Only a RIFF or RF64 file is walked: text or zeros would be taken eight
   // bytes at a time as chunks.
   const long long start = ConnectionTell();
@@ -78,7 +79,7 @@ StreamsErr StreamsFileWav::OpenRead() {
     if (here <= last) break;
     last = here;
   }
-  if (m_badFormat) return 18;
+  if (m_badFormat || m_chunks.Spent()) return 18;
   VyxAudioBase format = m_media.QueryAudioBase(7);
   const long long block = static_cast<long long>(format.GetSize()) * format.GetChannelCount();
   m_media.SetType(17, block ? m_dataSize / block : 0LL);
@@ -122,6 +123,8 @@ bool StreamsFileWav::ParseChunk(unsigned int parentType, unsigned int depth) {
   if (!ConnectionRead(&id, 4, StreamsByteOrder_Big32) || !ConnectionRead(&length, 4, StreamsByteOrder_Little32) ||
       !streamsfile::IsChunkId(id))
     return false;
+  const bool list = id == kRiff || id == kList || id == kRf64;
+  if (!m_chunks.Take(list ? static_cast<long long>(length) - 4 : static_cast<long long>(length))) return false;
   long long end = start + 8 + length + (length & 1);
   bool ok = true;
   auto walk = [&](unsigned int form, bool bounded) {
