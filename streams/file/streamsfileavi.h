@@ -138,6 +138,8 @@ public:
 private:
   CAviHeader& Header();
   bool ReadIndx(CAviTrack& track, long long bytes);
+  // Reads count little-endian 32-bit numbers at the connection's place.
+  bool ReadLe32s(uint32_t* into, size_t count);
   void ReadOpenDmlIndex(CAviTrack& track, bool video);
   void ReadIdx1Index();
   StreamsErr ReadVideo(StreamsData& data);

@@ -30,10 +30,6 @@ inline bool IsChunkId(uint32_t id) {
   return true;
 }
 
-}  // namespace streamsfile
-
-namespace streamsfile {
-
 // Bounds a chunk walk by the work it makes rather than by the file's size:
 // each chunk costs a seek and two reads, however little it holds. A run of
 // kEmptyRun chunks in a row that carry nothing, or more than kMaxChunks
