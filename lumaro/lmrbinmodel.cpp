@@ -193,6 +193,7 @@ struct LmrBrowserModel::Walk {
   QString top;       // the caller's path being walked
   QString stoppedIn; // the caller's path whose walk the limit stopped
   QStringList system;  // the caller's paths that name a system folder
+  QStringList special;  // pipes, devices and links to them: no media files
 };
 
 namespace {
@@ -225,6 +226,11 @@ QList<LmrBrowserItem*> LmrBrowserModel::buildItems(LmrBrowserItem* parent, const
     // a link to a folder is not (it may lead back up the tree).
     if (!given && info.isSymLink() && info.isDir()) continue;
     const bool folder = info.isDir();
+    // Inside a folder as when given alone: a pipe or a device is no clip.
+    if (!folder && LMR::isSpecialFile(path)) {
+      walk.special << QDir::toNativeSeparators(path);
+      continue;
+    }
     struct stat st;
     if (folder) {
       if (systemFolder(info.canonicalFilePath())) {
@@ -278,6 +284,10 @@ int LmrBrowserModel::addItems(QModelIndex parent, const QStringList* paths, int 
     if (!m_addNotice.isEmpty()) m_addNotice += QLatin1Char('\n');
     m_addNotice += QObject::tr("Not added, as they hold the system's own files: %1")
                        .arg(walk.system.join(QStringLiteral(", ")));
+  }
+  if (!walk.special.isEmpty()) {
+    if (!m_addNotice.isEmpty()) m_addNotice += QLatin1Char('\n');
+    m_addNotice += QObject::tr("Not added, as they are no media files: %1").arg(walk.special.join(QStringLiteral(", ")));
   }
   if (m_loadFromDisk)
     for (LmrBrowserItem* item : probes) checkFileAtPath(item->data(2).toString(), item->data(0).toString(), selectRow);

@@ -234,18 +234,13 @@ void LmrBrowser::importFiles() {
 
 void LmrBrowser::addItemsWithPaths(const QStringList* paths) {
   if (paths == nullptr) return;
-  // Pipes and devices are no clips; a path that names nothing yet is an offline item.
-  QStringList accepted;
-  QStringList refused;
-  for (const QString& path : *paths) (LMR::isSpecialFile(path) ? refused : accepted) << path;
-  m_parts->view->addItems(nullptr, &accepted, 0, false);
-  for (const QString& path : accepted)
-    if (!path.isEmpty()) emit itemAdded(path);
+  // The model refuses pipes and devices, given or inside a folder, and says
+  // so; a path that names nothing yet is an offline item.
+  m_parts->view->addItems(nullptr, paths, 0, false);
+  for (const QString& path : *paths)
+    if (!path.isEmpty() && !LMR::isSpecialFile(path)) emit itemAdded(path);
   if (LmrBrowserModel* model = m_parts->view->realModel(); model && !model->lastAddNotice().isEmpty())
     m_prompts->inform(model->lastAddNotice(), true);
-  if (!refused.isEmpty())
-    m_prompts->inform(tr("Not added, as they are no media files: %1").arg(QDir::toNativeSeparators(refused.join(QStringLiteral(", ")))),
-                      true);
 }
 
 void LmrBrowser::addItem(QString path, bool select) {

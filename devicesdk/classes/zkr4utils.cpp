@@ -6,6 +6,7 @@
 #include <sstream>
 #include <cstddef>
 #include <cstdint>
+#include <sys/stat.h>
 
 #include "vyxplatform.h"
 #include "zkr4tablekeys.h"
@@ -866,6 +867,25 @@ ZKR4DeviceID ZKR4GetDeviceIDFromBitfileName(const std::string& name) {
 
 std::string ZKR4GetFirmwareFolderPath() {
     return vyxplatform::MapFolder("/Library/Application Support/Vyx/Firmware");
+}
+
+bool ZKR4FirmwareFilePassedOver(const std::string& path, std::string* why) {
+    std::string reason;
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || vyxplatform::CodeFileTrusted(path, &reason))
+        return false;
+    if (why)
+        *why = reason;
+    static std::mutex lock;
+    static std::set<std::string> told;
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        first = told.insert(reason).second;
+    }
+    if (first)
+        vyxplatform::TellNotice(reason);
+    return true;
 }
 
 ZKR4DeviceIDSet ZKR4GetSupportedDevices() {

@@ -121,6 +121,13 @@ bool ZKR4IsCompatibleBitfileName(const std::string& name, ZKR4DeviceID id);
 ZKR4DeviceID ZKR4GetDeviceIDFromBitfileName(const std::string& name);
 // Folder of the firmware files, mapped onto this system's shared folder.
 std::string ZKR4GetFirmwareFolderPath();
+// Whether a bit file of the firmware folder is passed over: it is there,
+// but it or a folder on the way to it could be changed by someone other
+// than root or this user (the rule for code files,
+// vyxplatform::CodeFileTrusted), so it is never flashed nor offered. why
+// then holds the line naming the entry and its owner, which is told once
+// on standard error and to the log. A missing file is not passed over.
+bool ZKR4FirmwareFilePassedOver(const std::string& path, std::string* why = nullptr);
 ZKR4DeviceIDSet ZKR4GetSupportedDevices();
 // Compact names in ascending ID order, separated by ", ".
 std::ostream& operator<<(std::ostream& out, const ZKR4DeviceIDSet& devices);

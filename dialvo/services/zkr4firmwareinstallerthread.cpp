@@ -203,7 +203,11 @@ bool InterruptedFirmwareUpdate(const ZKR4DeviceInfo& info, std::string& bitfileP
     const bool unfinished = status.programState != ZKR4_FLASH_STATE_DONE;
     if (marked.empty() && !unfinished && markError.empty())
         return false;
+    // The mark names the bit file this user chose; without one, the firmware
+    // folder's is taken only when nobody else could have put it there.
     const std::string path = marked.empty() ? ZKR4FirmwareBitfilePath(info.deviceID) : marked;
+    if (marked.empty() && ZKR4FirmwareFilePassedOver(path, &reason))
+        return false;
     CZKR4FlashClaim claim;
     if (!claim.Take(device)) {
         // Another program has the flash: its run is under way, not cut short.
@@ -245,6 +249,8 @@ int32_t NeedsFirmwareUpdate(const ZKR4DeviceInfo& info, std::string& reason) {
         reason = "GetInstalledBitfileInfo failed for device '" + info.deviceName + "'";
         return 999;
     }
+    if (ZKR4FirmwareFilePassedOver(path, &reason))
+        return 999;
     if (!bitfile.Open(path)) {
         reason = bitfile.GetLastError();
         return 999;

@@ -207,6 +207,9 @@ QString FirmwarePane::GetDeviceNameString(ZKR4DeviceID id) {
 QString FirmwarePane::GetFirmwarePath(ZKR4DeviceID id) {
     const QString path = QString("%1/%2").arg(QString::fromStdString(ZKR4GetFirmwareFolderPath()),
                                              QString::fromStdString(ZKR4GetBitfileName(id)));
+    // A bit file others could have put or changed there is not offered.
+    if (ZKR4FirmwareFilePassedOver(path.toStdString()))
+        return kNoFile;
     if (QFileInfo(path).isFile())
         return path;
     qDebug().noquote() << "\"" + path + "\" not found";

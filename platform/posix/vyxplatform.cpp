@@ -105,14 +105,29 @@ std::string Octal(unsigned mode) {
     return buf;
 }
 
+// "uid N (login)", or "uid N" for a uid with no account.
+std::string Owner(unsigned uid) {
+    std::string text = "uid " + std::to_string(uid);
+    struct passwd account {};
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(4096);
+    if (getpwuid_r(static_cast<uid_t>(uid), &account, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_name && *found->pw_name)
+        text += std::string(" (") + found->pw_name + ")";
+    return text;
+}
+
 // Why others can change the folder's entry, or empty when they cannot.
-// entry is the lstat of the entry in folder.
-std::string FolderRisk(const std::string& folder, const struct stat& dir, const struct stat& entry, unsigned uid) {
-    if (dir.st_uid != 0 && dir.st_uid != uid)
-        return "the folder " + folder + " belongs to uid " + std::to_string(dir.st_uid);
+// entry is the lstat of entryPath in folder.
+std::string FolderRisk(const std::string& folder, const struct stat& dir, const std::string& entryPath,
+                       const struct stat& entry, unsigned uid) {
+    if (dir.st_uid != 0 && dir.st_uid != uid) return "the folder " + folder + " belongs to " + Owner(dir.st_uid);
     if ((dir.st_mode & (S_IWGRP | S_IWOTH)) == 0) return std::string();
-    // In a sticky folder only an entry's owner (or the folder's) may rename or remove it.
-    if ((dir.st_mode & S_ISVTX) && (entry.st_uid == 0 || entry.st_uid == uid)) return std::string();
+    // In a sticky folder only an entry's owner (or the folder's) may rename
+    // or remove it: the entry's owner is the one who could.
+    if (dir.st_mode & S_ISVTX)
+        return entry.st_uid == 0 || entry.st_uid == uid ? std::string()
+                                                         : entryPath + " belongs to " + Owner(entry.st_uid);
     return std::string("the folder ") + folder + " is writable by " +
            ((dir.st_mode & S_IWOTH) ? "everyone" : "its group") + " (mode " + Octal(dir.st_mode) + ")";
 }
@@ -153,7 +168,7 @@ bool WalkTrusted(std::string folder, const std::string& path, unsigned uid, int*
                 // The entry this user is about to make.
                 struct stat own {};
                 own.st_uid = uid;
-                const std::string risk = FolderRisk(folder, dir, own, uid);
+                const std::string risk = FolderRisk(folder, dir, entryPath, own, uid);
                 if (!risk.empty()) *why = risk;
                 *isFile = risk.empty();
                 return risk.empty();
@@ -162,10 +177,10 @@ bool WalkTrusted(std::string folder, const std::string& path, unsigned uid, int*
             return false;
         }
         if (settings && last && entry.st_uid != uid) {
-            *why = entryPath + " belongs to uid " + std::to_string(entry.st_uid);
+            *why = entryPath + " belongs to " + Owner(entry.st_uid);
             return false;
         }
-        const std::string risk = FolderRisk(folder, dir, entry, uid);
+        const std::string risk = FolderRisk(folder, dir, entryPath, entry, uid);
         if (!risk.empty()) {
             *why = risk;
             return false;
@@ -191,7 +206,7 @@ bool WalkTrusted(std::string folder, const std::string& path, unsigned uid, int*
                 return false;
             }
             if ((entry.st_uid != 0 || settings) && entry.st_uid != uid) {
-                *why = entryPath + " belongs to uid " + std::to_string(entry.st_uid);
+                *why = entryPath + " belongs to " + Owner(entry.st_uid);
                 return false;
             }
             if (!settings && entry.st_mode & (S_IWGRP | S_IWOTH)) {

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "streamsdatavideoimage.h"
 #include "streamsfourcc.h"
+#include "vyxbytes.h"
 #include "vyxtimecode.h"
 #include "vyxvideoformat.h"
 
@@ -103,6 +105,14 @@ StreamsErr StreamsFileAvi::Close() {
 
 StreamsErr StreamsFileAvi::CloseRead() { return 0; }
 
+bool StreamsFileAvi::ReadLe32s(uint32_t* into, size_t count) {
+  std::vector<uint8_t> bytes(count * 4);
+  if (!ConnectionRead(bytes.data(), static_cast<long long>(bytes.size()), StreamsByteOrder_Bytes)) return false;
+  vyxbytes::Reader r(bytes.data(), bytes.size());
+  for (size_t i = 0; i < count; ++i) into[i] = r.Le32();
+  return true;
+}
+
 CAviTrack* StreamsFileAvi::GetStreamBySubtype(unsigned int n, uint32_t type) {
   for (CAviTrack* t : m_tracks)
     if (t && t->strh.fccType == type && n-- == 0) return t;
@@ -121,13 +131,15 @@ bool StreamsFileAvi::ReadChunk(uint32_t& id, long long& size, uint32_t& form, in
   id = 0;
   size = 0;
   form = 0;
-  uint32_t rid = 0, rsize = 0;
-  if (!ConnectionRead(&rid, 4, StreamsByteOrder_Big32) || !ConnectionRead(&rsize, 4, StreamsByteOrder_Little32))
-    return false;
-  id = rid;
-  size = rsize;
+  uint8_t head[12];
+  if (!ConnectionRead(head, 8, StreamsByteOrder_Bytes)) return false;
+  id = vyxbytes::Be32(head);
+  size = vyxbytes::Le32(head + 4);
   bool ok = true;
-  if (id == kRiff || id == kList) ok = ConnectionRead(&form, 4, StreamsByteOrder_Big32);
+  if (id == kRiff || id == kList) {
+    ok = ConnectionRead(head + 8, 4, StreamsByteOrder_Bytes);
+    if (ok) form = vyxbytes::Be32(head + 8);
+  }
   if (QueryVerbose() > 0 && QueryConnect(0)) {
     char line[160];
     char a[5], b[5];
@@ -144,37 +156,57 @@ bool StreamsFileAvi::ReadChunk(uint32_t& id, long long& size, uint32_t& form, in
 bool StreamsFileAvi::ReadIndx(CAviTrack& track, long long bytes) {
   CAviTrackIndx& x = track.indx;
   if (bytes < 12) return true;
-  if (!ConnectionRead(&x.wLongsPerEntry, 2, StreamsByteOrder_Little16) ||
-      !ConnectionRead(&x.bIndexSubType, 1, StreamsByteOrder_Bytes) ||
-      !ConnectionRead(&x.bIndexType, 1, StreamsByteOrder_Bytes) ||
-      !ConnectionRead(&x.nEntriesInUse, 4, StreamsByteOrder_Little32) ||
-      !ConnectionRead(&x.dwChunkId, 4, StreamsByteOrder_Big32))
-    return false;
+  uint8_t b[16];
+  if (!ConnectionRead(b, 12, StreamsByteOrder_Bytes)) return false;
+  vyxbytes::Reader head(b, 12);
+  x.wLongsPerEntry = head.Le16();
+  x.bIndexSubType = head.U8();
+  x.bIndexType = head.U8();
+  x.nEntriesInUse = head.Le32();
+  x.dwChunkId = head.Be32();
   const long long left = bytes - 24;
   if (left < 0) return true;
-  uint32_t reserved[3];
+  // Each entry is read whole, then taken apart.
+  auto entry = [&](size_t n) {
+    const bool ok = ConnectionRead(b, static_cast<long long>(n), StreamsByteOrder_Bytes);
+    return std::make_pair(ok, vyxbytes::Reader(b, ok ? n : 0));
+  };
   if (x.bIndexType == 0 && x.bIndexSubType <= 1) {
-    if (!ConnectionRead(reserved, 12, StreamsByteOrder_Little32)) return false;
+    if (!entry(12).first) return false;  // reserved
     // The count may not claim more entries than the chunk holds.
     const uint32_t n = static_cast<uint32_t>(std::min<long long>(x.nEntriesInUse, left / 16));
     x.super.assign(n, aviSuperIndexEntry());
-    for (aviSuperIndexEntry& e : x.super)
-      if (!ConnectionRead(&e.qwOffset, 8, StreamsByteOrder_Little64) || !ConnectionRead(&e.dwSize, 4, StreamsByteOrder_Little32) ||
-          !ConnectionRead(&e.dwDuration, 4, StreamsByteOrder_Little32))
-        return false;
+    for (aviSuperIndexEntry& e : x.super) {
+      auto [ok, r] = entry(16);
+      if (!ok) return false;
+      e.qwOffset = r.Le64();
+      e.dwSize = r.Le32();
+      e.dwDuration = r.Le32();
+    }
   } else if (x.bIndexType == 1 && x.bIndexSubType <= 1) {
-    if (!ConnectionRead(&x.qwBaseOffset, 8, StreamsByteOrder_Little64) || !ConnectionRead(reserved, 4, StreamsByteOrder_Little32))
-      return false;
-    const int width = x.bIndexSubType == 0 ? 8 : 12;
-    const uint32_t n = static_cast<uint32_t>(std::min<long long>(x.nEntriesInUse, left / width));
+    auto [ok, r] = entry(12);
+    if (!ok) return false;
+    x.qwBaseOffset = r.Le64();
+    const size_t width = x.bIndexSubType == 0 ? 8 : 12;
+    const uint32_t n =
+        static_cast<uint32_t>(std::min<long long>(x.nEntriesInUse, left / static_cast<long long>(width)));
     if (x.bIndexSubType == 0) {
       x.standard.assign(n, aviIndexEntry());
-      for (aviIndexEntry& e : x.standard)
-        if (!ConnectionRead(&e, 8, StreamsByteOrder_Little32)) return false;
+      for (aviIndexEntry& e : x.standard) {
+        auto [read, f] = entry(width);
+        if (!read) return false;
+        e.dwOffset = f.Le32();
+        e.dwSize = f.Le32();
+      }
     } else {
       x.field.assign(n, aviFieldIndexEntry());
-      for (aviFieldIndexEntry& e : x.field)
-        if (!ConnectionRead(&e, 12, StreamsByteOrder_Little32)) return false;
+      for (aviFieldIndexEntry& e : x.field) {
+        auto [read, f] = entry(width);
+        if (!read) return false;
+        e.dwOffset = f.Le32();
+        e.dwSize = f.Le32();
+        e.dwOffsetField2 = f.Le32();
+      }
     }
   }
   return true;
@@ -185,6 +217,7 @@ bool StreamsFileAvi::ParseChunk(int level, CAviTrack* track) {
   uint32_t id = 0, form = 0;
   long long size = 0;
   if (!ReadChunk(id, size, form, level) || !streamsfile::IsChunkId(id)) return false;
+  if (!m_chunks.Take(id == kRiff || id == kList ? size - 4 : size)) return false;
   const long long e = p + 8 + size;
   bool ok = true, descend = false;
   CAviTrack* childTrack = track;
@@ -208,53 +241,71 @@ bool StreamsFileAvi::ParseChunk(int level, CAviTrack* track) {
   } else if (id == kAvih) {
     delete m_header;
     m_header = new CAviHeader;
-    ok = body() >= 56 && ConnectionRead(m_header->main, 56, StreamsByteOrder_Little32);
+    ok = body() >= 56 && ReadLe32s(m_header->main, 14);
   } else if (id == kStrh || id == kStrf || id == kIndx) {
     if (track == nullptr) return false;
     if (id == kStrh) {
       CAviTrackStrh& h = track->strh;
-      ok = body() >= 56 && ConnectionRead(&h.fccType, 4, StreamsByteOrder_Big32) &&
-           ConnectionRead(&h.fccHandler, 4, StreamsByteOrder_Big32) && ConnectionRead(&h.dwFlags, 4, StreamsByteOrder_Little32) &&
-           ConnectionRead(&h.wPriority, 2, StreamsByteOrder_Little16) && ConnectionRead(&h.wLanguage, 2, StreamsByteOrder_Little16);
-      uint32_t rest[8];
-      ok = ok && ConnectionRead(rest, 32, StreamsByteOrder_Little32) && ConnectionRead(h.rcFrame, 8, StreamsByteOrder_Little16);
+      uint8_t b[56];
+      ok = body() >= 56 && ConnectionRead(b, 56, StreamsByteOrder_Bytes);
       if (ok) {
-        h.dwInitialFrames = rest[0], h.dwScale = rest[1], h.dwRate = rest[2], h.dwStart = rest[3], h.dwLength = rest[4];
-        h.dwSuggestedBufferSize = rest[5], h.dwQuality = rest[6], h.dwSampleSize = rest[7];
+        vyxbytes::Reader r(b, sizeof b);
+        h.fccType = r.Be32(), h.fccHandler = r.Be32(), h.dwFlags = r.Le32();
+        h.wPriority = r.Le16(), h.wLanguage = r.Le16();
+        h.dwInitialFrames = r.Le32(), h.dwScale = r.Le32(), h.dwRate = r.Le32(), h.dwStart = r.Le32();
+        h.dwLength = r.Le32(), h.dwSuggestedBufferSize = r.Le32(), h.dwQuality = r.Le32(), h.dwSampleSize = r.Le32();
+        for (uint16_t& edge : h.rcFrame) edge = r.Le16();
       }
     } else if (id == kStrf) {
       CAviTrackStrf& f = track->strf;
       if (track->strh.IsVideo()) {
-        ok = body() >= 40 && ConnectionRead(&f.biSize, 4, StreamsByteOrder_Little32) &&
-             ConnectionRead(&f.biWidth, 8, StreamsByteOrder_Little32) && ConnectionRead(&f.biPlanes, 4, StreamsByteOrder_Little16) &&
-             ConnectionRead(&f.biCompression, 4, StreamsByteOrder_Big32) &&
-             ConnectionRead(&f.biSizeImage, 20, StreamsByteOrder_Little32);
+        uint8_t b[40];
+        ok = body() >= 40 && ConnectionRead(b, 40, StreamsByteOrder_Bytes);
+        if (ok) {
+          vyxbytes::Reader r(b, sizeof b);
+          f.biSize = r.Le32();
+          f.biWidth = static_cast<int32_t>(r.Le32()), f.biHeight = static_cast<int32_t>(r.Le32());
+          f.biPlanes = r.Le16(), f.biBitCount = r.Le16();
+          f.biCompression = r.Be32();
+          f.biSizeImage = r.Le32(), f.biXPelsPerMeter = r.Le32(), f.biYPelsPerMeter = r.Le32();
+          f.biClrUsed = r.Le32(), f.biClrImportant = r.Le32();
+        }
       } else if (track->strh.IsAudio()) {
-        const long long n = body();
-        ok = n >= 14 && ConnectionRead(&f.wFormatTag, 4, StreamsByteOrder_Little16) &&
-             ConnectionRead(&f.nSamplesPerSec, 8, StreamsByteOrder_Little32) &&
-             ConnectionRead(&f.nBlockAlign, 2, StreamsByteOrder_Little16);
-        if (ok && n >= 16) ok = ConnectionRead(&f.wBitsPerSample, 2, StreamsByteOrder_Little16);
-        if (ok && n >= 18) ok = ConnectionRead(&f.cbSize, 2, StreamsByteOrder_Little16);
+        // The sample size and the extension's length only when the chunk holds them.
+        uint8_t b[18];
+        const size_t n = static_cast<size_t>(std::min<long long>(body(), sizeof b));
+        ok = n >= 14 && ConnectionRead(b, static_cast<long long>(n), StreamsByteOrder_Bytes);
+        if (ok) {
+          vyxbytes::Reader r(b, n);
+          f.wFormatTag = r.Le16(), f.nChannels = r.Le16();
+          f.nSamplesPerSec = r.Le32(), f.nAvgBytesPerSec = r.Le32();
+          f.nBlockAlign = r.Le16();
+          if (n >= 16) f.wBitsPerSample = r.Le16();
+          if (n >= 18) f.cbSize = r.Le16();
+        }
       }
     } else {
       ok = ReadIndx(*track, body());
     }
   } else if (id == kDmlh) {
-    ok = body() >= 4 && ConnectionRead(&Header().odml[0], 4, StreamsByteOrder_Little32);
+    ok = body() >= 4 && ReadLe32s(&Header().odml[0], 1);
   } else if (id == kVprp) {
     uint32_t* v = Header().videoProperties;
     std::fill(v, v + 25, 0u);
-    ok = body() >= 36 && ConnectionRead(v, 36, StreamsByteOrder_Little32);
+    ok = body() >= 36 && ReadLe32s(v, 9);
     const long long fields = std::min<long long>({v[8], 2, (body()) / 32});
-    if (ok && fields > 0) ok = ConnectionRead(v + 9, fields * 32, StreamsByteOrder_Little32);
+    if (ok && fields > 0) ok = ReadLe32s(v + 9, static_cast<size_t>(fields) * 8);
   } else if (id == kIdx1) {
     std::vector<idx1Chunk>& list = Header().idx1;
     list.clear();
     for (long long n = body() / 16; n > 0 && ok; --n) {
+      uint8_t b[16];
+      ok = ConnectionRead(b, 16, StreamsByteOrder_Bytes);
+      if (!ok) break;
+      vyxbytes::Reader r(b, sizeof b);
       idx1Chunk c;
-      ok = ConnectionRead(&c.ckid, 4, StreamsByteOrder_Big32) && ConnectionRead(&c.dwFlags, 12, StreamsByteOrder_Little32);
-      if (ok) list.push_back(c);
+      c.ckid = r.Be32(), c.dwFlags = r.Le32(), c.offset = r.Le32(), c.size = r.Le32();
+      list.push_back(c);
     }
   } else if (id == kTcO || id == kTcA) {
     if (size <= 12) {
@@ -291,30 +342,33 @@ void StreamsFileAvi::ReadOpenDmlIndex(CAviTrack& track, bool video) {
   const size_t limit = static_cast<size_t>(std::min<long long>(fileSize / 8, std::numeric_limits<int32_t>::max()));
   for (const aviSuperIndexEntry& s : track.indx.super) {
     if (ConnectionSeek(true, static_cast<long long>(s.qwOffset)) != 0) continue;
-    uint32_t id = 0, size = 0, count = 0, chunkId = 0, reserved = 0;
-    uint16_t longs = 0;
-    uint8_t sub = 0, type = 0;
-    uint64_t base = 0;
-    if (!ConnectionRead(&id, 4, StreamsByteOrder_Big32)) return;
+    uint8_t b[32];
+    if (!ConnectionRead(b, 4, StreamsByteOrder_Bytes)) return;
+    const uint32_t id = vyxbytes::Be32(b);
     if (id != kIx00 && id != k00ix && id != kIx01 && id != k01ix) return;
-    if (!ConnectionRead(&size, 4, StreamsByteOrder_Little32) || !ConnectionRead(&longs, 2, StreamsByteOrder_Little16) ||
-        !ConnectionRead(&sub, 1, StreamsByteOrder_Bytes) || !ConnectionRead(&type, 1, StreamsByteOrder_Bytes) ||
-        !ConnectionRead(&count, 4, StreamsByteOrder_Little32) || !ConnectionRead(&chunkId, 4, StreamsByteOrder_Big32) ||
-        !ConnectionRead(&base, 8, StreamsByteOrder_Little64) || !ConnectionRead(&reserved, 4, StreamsByteOrder_Little32))
-      return;
+    if (!ConnectionRead(b + 4, 28, StreamsByteOrder_Bytes)) return;
+    // The chunk's size, the entry width, sub-type and type, the count, the
+    // stream's chunk ID, the base offset and a reserved word.
+    vyxbytes::Reader head(b + 4, 28);
+    const uint32_t size = head.Le32();
+    head.Skip(4);
+    const uint32_t count = head.Le32();
+    head.Skip(4);
+    const uint64_t base = head.Le64();
     // Never more entries than the chunk holds within the file, and never
     // more in all than the file has room for, read a piece at a time.
     const long long held = std::min<long long>(size >= 24 ? (size - 24) / 8 : 0, (fileSize - ConnectionTell()) / 8);
     long long left = std::min<long long>({count, held, static_cast<long long>(index.size() < limit ? limit - index.size() : 0)});
     uint64_t position = index.empty() ? 0 : index.back().third + index.back().size;
-    aviIndexEntry piece[512];
+    uint8_t piece[512 * 8];
     while (left > 0) {
       const long long n = std::min<long long>(left, 512);
-      if (!ConnectionRead(piece, n * 8, StreamsByteOrder_Little32)) return;
+      if (!ConnectionRead(piece, n * 8, StreamsByteOrder_Bytes)) return;
+      vyxbytes::Reader entries(piece, static_cast<size_t>(n) * 8);
       for (long long k = 0; k < n; ++k) {
         frameCacheEntry f;
-        f.offset = static_cast<int64_t>(base + piece[k].dwOffset);
-        f.size = piece[k].dwSize & 0x7FFFFFFFu;
+        f.offset = static_cast<int64_t>(base + entries.Le32());
+        f.size = entries.Le32() & 0x7FFFFFFFu;
         if (video) {
           f.third = index.size();
         } else {
@@ -356,16 +410,18 @@ StreamsErr StreamsFileAvi::OpenRead() {
   // Only a RIFF file is walked: text or zeros would be taken eight bytes at
   // a time as chunks.
   const long long origin = ConnectionTell();
-  uint32_t first = 0;
-  if (!ConnectionRead(&first, 4, StreamsByteOrder_Big32) || (first != kRiff && first != kRf64) ||
-      ConnectionSeek(true, origin) != 0)
+  uint8_t first[4];
+  if (!ConnectionRead(first, 4, StreamsByteOrder_Bytes) ||
+      (vyxbytes::Be32(first) != kRiff && vyxbytes::Be32(first) != kRf64) || ConnectionSeek(true, origin) != 0)
     return 18;
+  m_chunks = streamsfile::ChunkBudget();
   long long last = -1;
   while (ParseChunk(0, nullptr)) {
     const long long here = ConnectionTell();
     if (here <= last) break;
     last = here;
   }
+  if (m_chunks.Spent()) return 18;
   CAviHeader& h = Header();
   h.video.clear();
   h.audio.clear();

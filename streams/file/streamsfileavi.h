@@ -10,6 +10,7 @@
 
 #include "streamsdatablip.h"
 #include "streamsfile.h"
+#include "streamsfilebytes.h"
 
 struct idx1Chunk {
   uint32_t ckid = 0;
@@ -137,6 +138,8 @@ public:
 private:
   CAviHeader& Header();
   bool ReadIndx(CAviTrack& track, long long bytes);
+  // Reads count little-endian 32-bit numbers at the connection's place.
+  bool ReadLe32s(uint32_t* into, size_t count);
   void ReadOpenDmlIndex(CAviTrack& track, bool video);
   void ReadIdx1Index();
   StreamsErr ReadVideo(StreamsData& data);
@@ -150,4 +153,5 @@ private:
   CAviHeader* m_header;
   uint32_t m_trackCount;
   bool m_openDml;
+  streamsfile::ChunkBudget m_chunks;  // the reading walk's work so far
 };

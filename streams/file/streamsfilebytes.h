@@ -30,4 +30,29 @@ inline bool IsChunkId(uint32_t id) {
   return true;
 }
 
+// Bounds a chunk walk by the work it makes rather than by the file's size:
+// each chunk costs a seek and two reads, however little it holds. A run of
+// kEmptyRun chunks in a row that carry nothing, or more than kMaxChunks
+// chunks in all (no real file has that many outside its sample data), ends
+// the walk, and the file is refused.
+class ChunkBudget {
+ public:
+  static constexpr int kEmptyRun = 1024;
+  static constexpr long kMaxChunks = 65536;
+
+  // Counts a chunk whose body holds bodyBytes (a list's without its form
+  // type); false once the walk is to end.
+  bool Take(long long bodyBytes) {
+    emptyRun_ = bodyBytes > 0 ? 0 : emptyRun_ + 1;
+    if (emptyRun_ >= kEmptyRun || ++chunks_ > kMaxChunks) spent_ = true;
+    return !spent_;
+  }
+  bool Spent() const { return spent_; }
+
+ private:
+  int emptyRun_ = 0;
+  long chunks_ = 0;
+  bool spent_ = false;
+};
+
 }  // namespace streamsfile

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "streamsdatablip.h"
+#include "vyxbytes.h"
 
 namespace {
 
@@ -63,12 +64,13 @@ StreamsErr StreamsFileWav::OpenRead() {
   m_dataSize = 0;
   m_ds64DataSize = -1;
   m_badFormat = false;
+  m_chunks = streamsfile::ChunkBudget();
   // Only a RIFF or RF64 file is walked: text or zeros would be taken eight
   // bytes at a time as chunks.
   const long long start = ConnectionTell();
-  uint32_t first = 0;
-  if (!ConnectionRead(&first, 4, StreamsByteOrder_Big32) || (first != kRiff && first != kRf64) ||
-      ConnectionSeek(true, start) != 0)
+  uint8_t first[4];
+  if (!ConnectionRead(first, 4, StreamsByteOrder_Bytes) ||
+      (vyxbytes::Be32(first) != kRiff && vyxbytes::Be32(first) != kRf64) || ConnectionSeek(true, start) != 0)
     return 18;
   // Each top-level chunk moves the position on; the walk stops at the first
   // chunk that can't be read or that fails to advance.
@@ -78,7 +80,7 @@ StreamsErr StreamsFileWav::OpenRead() {
     if (here <= last) break;
     last = here;
   }
-  if (m_badFormat) return 18;
+  if (m_badFormat || m_chunks.Spent()) return 18;
   VyxAudioBase format = m_media.QueryAudioBase(7);
   const long long block = static_cast<long long>(format.GetSize()) * format.GetChannelCount();
   m_media.SetType(17, block ? m_dataSize / block : 0LL);
@@ -87,25 +89,27 @@ StreamsErr StreamsFileWav::OpenRead() {
 }
 
 bool StreamsFileWav::ParseFormat() {
-  uint16_t tag = 0;
-  if (!ConnectionRead(&tag, 2, StreamsByteOrder_Little16)) return false;
+  // The tag, the fields every format has, then the extensible format's when
+  // its extension length says it holds them.
+  uint8_t bytes[32];
+  if (!ConnectionRead(bytes, 2, StreamsByteOrder_Bytes)) return false;
+  const unsigned tag = vyxbytes::Le16(bytes);
   if (tag != kTagPcm && tag != kTagExtensible) return false;
-  uint16_t channels = 0, align = 0, bits = 0, extension = 0;
-  uint32_t rate = 0, byteRate = 0;
-  if (!ConnectionRead(&channels, 2, StreamsByteOrder_Little16) || !ConnectionRead(&rate, 4, StreamsByteOrder_Little32) ||
-      !ConnectionRead(&byteRate, 4, StreamsByteOrder_Little32) || !ConnectionRead(&align, 2, StreamsByteOrder_Little16) ||
-      !ConnectionRead(&bits, 2, StreamsByteOrder_Little16) || !ConnectionRead(&extension, 2, StreamsByteOrder_Little16))
-    return false;
+  if (!ConnectionRead(bytes + 2, 16, StreamsByteOrder_Bytes)) return false;
+  const bool extensible = tag == kTagExtensible && vyxbytes::Le16(bytes + 16) == 22;
+  if (extensible && !ConnectionRead(bytes + 18, 14, StreamsByteOrder_Bytes)) return false;
+  vyxbytes::Reader r(bytes, extensible ? 32 : 18);
+  r.Skip(2);
+  const unsigned channels = r.Le16();
+  const uint32_t rate = r.Le32();
+  r.Skip(6);  // byte rate and block alignment
+  const unsigned bits = r.Le16();
+  r.Skip(2);
   bool isFloat = false;
-  if (tag == kTagExtensible && extension == 22) {
-    uint16_t valid = 0;
-    uint32_t mask = 0;
-    uint8_t subFormat[8] = {0};
-    if (!ConnectionRead(&valid, 2, StreamsByteOrder_Little16) || !ConnectionRead(&mask, 4, StreamsByteOrder_Little32) ||
-        !ConnectionRead(subFormat, 8, StreamsByteOrder_Bytes))
-      return false;
+  if (extensible) {
+    r.Skip(6);  // valid bits and channel mask
     // The sub-format identifier starts with the plain format tag.
-    isFloat = (subFormat[0] | (subFormat[1] << 8)) == kTagFloat;
+    isFloat = r.Le16() == kTagFloat;
   }
   if (channels == 0 || channels > VyxAudioBase::kMaxChannels || rate > kStreamsFileMaxSampleRate || bits > 64) {
     m_badFormat = true;
@@ -118,10 +122,12 @@ bool StreamsFileWav::ParseFormat() {
 bool StreamsFileWav::ParseChunk(unsigned int parentType, unsigned int depth) {
   (void)parentType;
   const long long start = ConnectionTell();
-  uint32_t id = 0, length = 0;
-  if (!ConnectionRead(&id, 4, StreamsByteOrder_Big32) || !ConnectionRead(&length, 4, StreamsByteOrder_Little32) ||
-      !streamsfile::IsChunkId(id))
-    return false;
+  uint8_t header[8];
+  if (!ConnectionRead(header, 8, StreamsByteOrder_Bytes)) return false;
+  const uint32_t id = vyxbytes::Be32(header), length = vyxbytes::Le32(header + 4);
+  if (!streamsfile::IsChunkId(id)) return false;
+  const bool list = id == kRiff || id == kList || id == kRf64;
+  if (!m_chunks.Take(list ? static_cast<long long>(length) - 4 : static_cast<long long>(length))) return false;
   long long end = start + 8 + length + (length & 1);
   bool ok = true;
   auto walk = [&](unsigned int form, bool bounded) {
@@ -138,19 +144,20 @@ bool StreamsFileWav::ParseChunk(unsigned int parentType, unsigned int depth) {
   switch (id) {
     case kRiff:
     case kList: {
-      uint32_t form = 0;
-      ok = ConnectionRead(&form, 4, StreamsByteOrder_Big32) && walk(form, true);
+      uint8_t form[4];
+      ok = ConnectionRead(form, 4, StreamsByteOrder_Bytes) && walk(vyxbytes::Be32(form), true);
       break;
     }
     case kRf64: {
-      uint32_t form = 0;
-      if (ConnectionRead(&form, 4, StreamsByteOrder_Big32)) walk(form, false);
+      uint8_t form[4];
+      if (ConnectionRead(form, 4, StreamsByteOrder_Bytes)) walk(vyxbytes::Be32(form), false);
       return false;
     }
     case kDs64: {
-      uint64_t values[3] = {0, 0, 0};
-      ok = ConnectionRead(values, 24, StreamsByteOrder_Little64);
-      if (ok) m_ds64DataSize = static_cast<long long>(values[1] & 0x7FFFFFFFFFFFFFFFull);
+      // The RIFF size, then the data size.
+      uint8_t sizes[24];
+      ok = ConnectionRead(sizes, 24, StreamsByteOrder_Bytes);
+      if (ok) m_ds64DataSize = static_cast<long long>(vyxbytes::Le64(sizes + 8) & 0x7FFFFFFFFFFFFFFFull);
       break;
     }
     case kFmt:
@@ -261,28 +268,18 @@ StreamsErr StreamsFileWav::Read(StreamsData& data) {
 
 // ---------------------------------------------------------------------------
 
-namespace {
-
-uint32_t Little32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-uint16_t Little16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-void PutLittle32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-}  // namespace
-
 StreamsFileWav::FinishResult StreamsFileWav::FinishedHeader(const uint8_t* head, size_t count, long long fileSize,
                                                             uint8_t header[kHeaderBytes], long long& dataBytes) {
   dataBytes = 0;
   if (head == nullptr || count < static_cast<size_t>(kHeaderBytes) || fileSize < kHeaderBytes) return kNotUnfinished;
   // The layout OpenWrite writes: RIFF, WAVE, an 18-byte "fmt " of integer
   // PCM, then "data"; the two sizes as it leaves them before CloseWrite.
-  if (std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVEfmt ", 8) != 0 || Little32(head + 16) != 18 ||
-      std::memcmp(head + 38, "data", 4) != 0)
+  if (std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVEfmt ", 8) != 0 ||
+      vyxbytes::Le32(head + 16) != 18 || std::memcmp(head + 38, "data", 4) != 0)
     return kNotUnfinished;
-  const bool begun = Little32(head + 4) == kHeaderBytes - 8 && Little32(head + 42) == 0;
-  const unsigned tag = Little16(head + 20), channels = Little16(head + 22), align = Little16(head + 32),
-                 bits = Little16(head + 34);
+  const bool begun = vyxbytes::Le32(head + 4) == kHeaderBytes - 8 && vyxbytes::Le32(head + 42) == 0;
+  const unsigned tag = vyxbytes::Le16(head + 20), channels = vyxbytes::Le16(head + 22),
+                 align = vyxbytes::Le16(head + 32), bits = vyxbytes::Le16(head + 34);
   if (tag != kTagPcm || channels == 0 || channels > VyxAudioBase::kMaxChannels || bits == 0 || bits % 8 != 0 ||
       align != channels * (bits / 8))
     return kNotUnfinished;
@@ -295,8 +292,8 @@ StreamsFileWav::FinishResult StreamsFileWav::FinishedHeader(const uint8_t* head,
   if ((data & 1) && kHeaderBytes + data + 1 > fileSize) data -= align;
   std::memcpy(header, head, kHeaderBytes);
   if (data <= 0) return kAlreadyWhole;
-  PutLittle32(header + 4, static_cast<uint32_t>(kHeaderBytes - 8 + data + (data & 1)));
-  PutLittle32(header + 42, static_cast<uint32_t>(data));
+  vyxbytes::PutLe32(header + 4, static_cast<uint32_t>(kHeaderBytes - 8 + data + (data & 1)));
+  vyxbytes::PutLe32(header + 42, static_cast<uint32_t>(data));
   dataBytes = data;
   return kFinished;
 }
@@ -323,7 +320,8 @@ StreamsFileWav::FinishResult StreamsFileWav::FinishFile(const std::string& path,
       error = std::strerror(errno);
     } else {
       result = FinishedHeader(head, static_cast<size_t>(got), st.st_size, header, dataBytes);
-      if (result != kNotUnfinished) bytesPerSecond = static_cast<long long>(Little32(head + 24)) * Little16(head + 32);
+      if (result != kNotUnfinished)
+        bytesPerSecond = static_cast<long long>(vyxbytes::Le32(head + 24)) * vyxbytes::Le16(head + 32);
       if (result == kNotUnfinished) error = "its header is not one this writer left unfinished";
       if (result == kFinished &&
           (::pwrite(fd, header + 4, 4, 4) != 4 || ::pwrite(fd, header + 42, 4, 42) != 4 || ::fsync(fd) != 0)) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "streamsfile.h"
+#include "streamsfilebytes.h"
 
 class StreamsFileWav : public StreamsFile {
 public:
@@ -56,4 +57,5 @@ private:
   long long m_dataSize;      // reading: bytes of audio data
   long long m_ds64DataSize;  // data length from an RF64 "ds64" chunk, -1 when none
   bool m_badFormat;          // a "fmt " chunk described a layout that cannot be held
+  streamsfile::ChunkBudget m_chunks;  // the reading walk's work so far
 };

@@ -1,6 +1,8 @@
 // The configuration store reads its file, then every value a reader asks for.
+#include "fuzznosync.h"
 #include "fuzztemp.h"
 #include "qbcfg.h"
+#include "qberr.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -31,5 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         qbCFGClose(h, 0);
     }
     for (const char* suffix : {"", ".bad"}) std::remove((path + suffix).c_str());
+    // The warnings a run logs are the run's own: kept, they would make every
+    // run look like a leak to the fuzzer, and its leak check is slow.
+    ErrLogClear();
     return 0;
 }

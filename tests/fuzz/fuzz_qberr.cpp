@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "fuzznosync.h"
 #include "fuzzstore.h"
 #include "qberr.h"
 
@@ -37,5 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char current[1024];
   ErrLogCurrentFile(current, sizeof current);
   ErrLogClear();
+  // What the run opened is closed again (see CloseStore).
+  ErrLogResetSettings();
+  fuzzstore::CloseStore();
   return 0;
 }

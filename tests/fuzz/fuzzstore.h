@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -25,6 +26,20 @@ inline std::string EngineFolder() {
   return folder;
 }
 
+// Whether a run since the last CloseStore may have left the store open.
+inline bool& Loaded() {
+  static bool loaded = false;
+  return loaded;
+}
+
+// Removes path.bad and path.bad.N, as the store names the damaged files
+// it sets aside.
+inline void RemoveSetAside(const std::string& path) {
+  std::remove((path + ".bad").c_str());
+  for (int n = 1; std::remove((path + ".bad." + std::to_string(n)).c_str()) == 0; ++n) {
+  }
+}
+
 // The first two bytes give the length of the store text that follows; the
 // rest is left in data and size.
 inline bool LoadStore(const uint8_t*& data, size_t& size) {
@@ -35,13 +50,27 @@ inline bool LoadStore(const uint8_t*& data, size_t& size) {
   const std::string folder = EngineFolder();
   if (folder.empty() || folder.compare(0, fuzztemp::Folder().size(), fuzztemp::Folder()) != 0) return false;
   const std::string path = folder + "config.xml";
+  // The damaged stores earlier runs set aside: left there, each damaged
+  // store would look for a free name past all of them.
+  RemoveSetAside(path);
   FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) return false;
   std::fwrite(data, 1, length, f);
   std::fclose(f);
-  qbCFGClose(QBCFG_DEFAULT, 0);
+  // Closing opens the store first when it is not open.
+  if (Loaded()) qbCFGClose(QBCFG_DEFAULT, 0);
+  Loaded() = true;
   data += length, size -= length;
   return true;
+}
+
+// Closes the store a run read. A target that calls it at the end of every
+// run keeps nothing of one run for the next: the fuzzer takes a run that
+// ends with more memory than it began with for a leak, and checks it with
+// a second run and a slow leak search.
+inline void CloseStore() {
+  qbCFGClose(QBCFG_DEFAULT, 0);
+  Loaded() = false;
 }
 
 }  // namespace fuzzstore

@@ -1,6 +1,7 @@
 // The bin's items and tree model, its search filter and its column header.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QIcon>
@@ -167,6 +168,25 @@ TEST_F(BinModel, AddingAFolderFollowsNoLinkToAFolder) {
   QStringList both{loop, link};
   twice.addItems(QModelIndex(), &both, 0, false);
   EXPECT_EQ(CountItems(twice.root()), 5);
+}
+
+// A folder's link to a device is refused as it is when added alone, and
+// named; the folder's media files are added.
+TEST_F(BinModel, AddingAFolderRefusesItsPipesAndLinksToDevices) {
+  const QString media = folder + QStringLiteral("/media");
+  WriteFile(media + QStringLiteral("/a.mov"));
+  const QString zero = media + QStringLiteral("/zero.mov"), pipe = media + QStringLiteral("/pipe.wav");
+  ASSERT_EQ(::symlink("/dev/zero", zero.toUtf8().constData()), 0);
+  ASSERT_EQ(::mkfifo(pipe.toUtf8().constData(), 0600), 0);
+  for (const QStringList& paths : {QStringList{media}, QStringList{zero}}) {
+    LmrBrowserModel bin{nullptr, nullptr, false};
+    bin.addItems(QModelIndex(), &paths, 0, false);
+    EXPECT_EQ(bin.findExisting(bin.root(), 0, zero), nullptr);
+    EXPECT_EQ(bin.findExisting(bin.root(), 0, pipe), nullptr);
+    // The folder and a.mov; a folder's listing leaves its pipes out.
+    EXPECT_EQ(CountItems(bin.root()), paths.first() == media ? 2 : 0);
+    EXPECT_EQ(bin.lastAddNotice(), QStringLiteral("Not added, as they are no media files: ") + zero);
+  }
 }
 
 // An add stops at 20,000 items and says so; the kernel's folders are not walked.

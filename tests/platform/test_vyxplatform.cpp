@@ -146,6 +146,18 @@ void MakeFolder(const std::string& path, mode_t mode) {
     ASSERT_EQ(chmod(path.c_str(), mode), 0);  // past the umask
 }
 
+// The login of a uid as id(1) gives it; empty when it has none.
+std::string LoginOf(uid_t uid) {
+    std::string name;
+    if (FILE* p = popen(("id -nu " + std::to_string(uid) + " 2>/dev/null").c_str(), "r")) {
+        char line[256];
+        if (fgets(line, sizeof line, p)) name = line;
+        pclose(p);
+    }
+    while (!name.empty() && (name.back() == '\n' || name.back() == ' ')) name.pop_back();
+    return name;
+}
+
 }  // namespace
 
 // Code is loaded only from files that nobody but root or the user can write
@@ -205,7 +217,7 @@ TEST(PlatformCodeFiles, OnlyFilesNobodyElseCanChangeAreTrusted) {
         {f + "/lib", false, "is not a regular file", false},
         {f + "/lib/missing.so", false, "cannot examine", false},
         {"lib/a.so", false, "not absolute", false},
-        {f + "/sticky/theirs.so", false, "the folder " + f + "/sticky is writable by everyone", true},
+        {f + "/sticky/theirs.so", false, f + "/sticky/theirs.so belongs to uid 4321", true},
         {f + "/lib/theirs.so", false, "belongs to uid 4321", true},
         {f + "/theirdir/mine.so", false, "the folder " + f + "/theirdir belongs to uid 4321", true},
     };
@@ -242,4 +254,21 @@ TEST(PlatformCodeFiles, AnotherUsersFileIsTrustedOnlyByThatUser) {
     ASSERT_EQ(chown((f + "/root/zz.so").c_str(), attacker, 100), 0);
     EXPECT_FALSE(vyxplatform::CodeFileTrustedFor(f + "/root/zz.so", victim, &why));
     EXPECT_NE(why.find("writable by its group"), std::string::npos) << why;
+    // Below a sticky shared root made as docs/install.md says, the folder
+    // the first user made: the line names that folder and its owner, not
+    // the root's mode; an owner with an account is named by login as well.
+    MakeFolder(f + "/sticky", 03775);
+    ASSERT_EQ(chown((f + "/sticky").c_str(), 0, 100), 0);
+    ASSERT_EQ(chmod((f + "/sticky").c_str(), 03775), 0);
+    MakeFolder(f + "/sticky/Application Support", 01755);
+    WriteFile(f + "/sticky/Application Support/x.so", 0644);
+    const std::string login = LoginOf(1);
+    ASSERT_FALSE(login.empty());
+    for (const auto& [owner, named] : {std::pair<uid_t, std::string>{attacker, "uid 4402"},
+                                       std::pair<uid_t, std::string>{1, "uid 1 (" + login + ")"}}) {
+        ASSERT_EQ(chown((f + "/sticky/Application Support").c_str(), owner, 100), 0);
+        EXPECT_FALSE(vyxplatform::CodeFileTrustedFor(f + "/sticky/Application Support/x.so", victim, &why));
+        EXPECT_EQ(why, "not loading " + f + "/sticky/Application Support/x.so: " + f +
+                           "/sticky/Application Support belongs to " + named);
+    }
 }

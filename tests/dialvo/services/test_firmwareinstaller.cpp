@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -350,12 +351,15 @@ TEST_F(InterruptedUpdate, AFlashCutShortIsFoundByTheMarkOrTheProgressState) {
         bool modelFile;
         bool interrupted;
         std::string offered;
+        mode_t modelMode = 0644;
     };
     const Case cases[] = {
         {"marked", true, 5, false, true, path},
         {"unfinished, no mark", false, 3, true, true, model},
         {"unfinished, no bit file", false, 0, false, false, ""},
         {"finished, no mark", false, 5, true, false, ""},
+        // The group could have put it there: never offered to be flashed.
+        {"unfinished, no mark, a bit file the group can write", false, 3, true, false, "", 0664},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -368,6 +372,7 @@ TEST_F(InterruptedUpdate, AFlashCutShortIsFoundByTheMarkOrTheProgressState) {
             const std::vector<uint8_t> bytes = ReadFile(path);
             std::ofstream(model, std::ios::binary)
                 .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+            ASSERT_EQ(chmod(model.c_str(), k.modelMode), 0);
         }
         CutShort();
         card.WriteRegister(kProgressState, k.state);
@@ -379,6 +384,9 @@ TEST_F(InterruptedUpdate, AFlashCutShortIsFoundByTheMarkOrTheProgressState) {
         }
         if (k.name == std::string("unfinished, no bit file")) {
             EXPECT_NE(reason, "");
+        }
+        if (k.modelMode != 0644) {
+            EXPECT_EQ(reason, "not loading " + model + ": " + model + " is writable by its group (mode 0664)");
         }
     }
     // While another program holds the flash its run is under way: not cut short.
@@ -463,6 +471,95 @@ TEST_F(FirmwareNeeded, FailuresGive999WithAReason) {
     EXPECT_EQ(ZKR4FirmwareBitfilePath(unnamed.deviceID), ZKR4GetFirmwareFolderPath() + "/");
     EXPECT_EQ(NeedsFirmwareUpdate(unnamed, reason), 999);
     EXPECT_FALSE(reason.empty());
+}
+
+// A later bit file that someone other than root or the user could have put
+// or changed in the firmware folder is passed over, with a line naming its
+// owner: the device is not flagged for an update.
+TEST_F(FirmwareNeeded, ABitFileOthersCouldChangeIsPassedOver) {
+    Installed("2026/11/20", "08:00:00");
+    OnDisk("2026/12/01", "08:00:00");
+    const std::string file = ZKR4FirmwareBitfilePath(DEVICE_ID_PELM3G);
+    const std::string folder = ZKR4GetFirmwareFolderPath();
+    const struct Case {
+        const char* what;
+        mode_t fileMode, folderMode;
+        const char* why;  // the line's reason after "not loading <file>: "
+    } cases[] = {
+        {"the user's own", 0644, 0755, nullptr},
+        {"a file the group can write", 0664, 0755, "{file} is writable by its group (mode 0664)"},
+        {"a file everyone can write", 0646, 0755, "{file} is writable by everyone (mode 0646)"},
+        {"a folder the group can write", 0644, 02775, "the folder {folder} is writable by its group (mode 2775)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(chmod(file.c_str(), c.fileMode), 0);
+        ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
+        std::string why = c.why ? "not loading {file}: " + std::string(c.why)
+                                : "on-device firmware 2026/11/20 older than on-disk bitfile firmware 2026/12/01";
+        for (const auto& [key, value] : {std::pair<std::string, std::string>{"{file}", file}, {"{folder}", folder}})
+            for (size_t at; (at = why.find(key)) != std::string::npos;)
+                why.replace(at, key.size(), value);
+        std::string reason;
+        EXPECT_EQ(NeedsFirmwareUpdate(Info(), reason), c.why ? 999 : -1);
+        EXPECT_EQ(reason, why);
+        std::string passed;
+        EXPECT_EQ(ZKR4FirmwareFilePassedOver(file, &passed), c.why != nullptr);
+        EXPECT_EQ(passed, c.why ? reason : "");
+    }
+    chmod(folder.c_str(), 0755);
+}
+
+// Two users of a shared root made as docs/install.md says: a group member's
+// firmware folder or bit file is passed over for the other user, naming
+// its owner; the folder and file an installation makes as root are taken.
+TEST_F(FirmwareNeeded, AGroupMembersBitFileIsNeverTakenForAnotherUser) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to make another user's files";
+    const unsigned member = 4503;
+    const std::string saved = vyxplatform::SharedRoot();
+    const std::string base = vyxtest::MakeTempFolder("firmwareroots");
+    Installed("2026/11/20", "08:00:00");
+    const struct Case {
+        const char* what;
+        bool memberFolders;  // Application Support and below made by the member, else by root
+        bool memberFile;
+        const char* owned;   // entry named as the member's, below the root
+    } cases[] = {
+        {"made by the installation", false, false, nullptr},
+        {"the member's folders", true, false, "/Application Support"},
+        {"the member's bit file in root's folders", false, true, "/Application Support/Vyx/Firmware/{bit}"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string root = base + "/" + std::to_string(++n);
+        ASSERT_EQ(std::system(("install -d -m 3775 -g users '" + root + "'").c_str()), 0);
+        setenv(vyxplatform::kSharedRootVariable, root.c_str(), 1);
+        const std::string folder = ZKR4GetFirmwareFolderPath();
+        ASSERT_EQ(std::system(("install -d -m 3775 -g users '" + root + "/Application Support' && install -d '" +
+                               folder + "'").c_str()),
+                  0);
+        OnDisk("2026/12/01", "08:00:00");
+        const std::string file = ZKR4FirmwareBitfilePath(DEVICE_ID_PELM3G);
+        ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+        if (c.memberFolders) {
+            for (const std::string& made : {root + "/Application Support", root + "/Application Support/Vyx", folder})
+                ASSERT_EQ(chown(made.c_str(), member, 100), 0);
+        }
+        if (c.memberFile) {
+            ASSERT_EQ(chown(file.c_str(), member, 100), 0);
+        }
+        std::string reason;
+        EXPECT_EQ(NeedsFirmwareUpdate(Info(), reason), c.owned ? 999 : -1) << reason;
+        if (c.owned) {
+            std::string owned = root + c.owned;
+            if (owned.find("{bit}") != std::string::npos)
+                owned.replace(owned.find("{bit}"), 5, ZKR4GetBitfileName(DEVICE_ID_PELM3G));
+            EXPECT_EQ(reason, "not loading " + file + ": " + owned + " belongs to uid 4503");
+        }
+    }
+    setenv(vyxplatform::kSharedRootVariable, saved.c_str(), 1);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -257,6 +258,25 @@ TEST(FirmwarePane, PopupListsTheFolderFilesWithTheirDates) {
     EXPECT_EQ(w.p->installedText()->text(), "PELM 3G (Std Mode) - 3/15/14");
     EXPECT_TRUE(w.p->progressBar()->isHidden());
     EXPECT_EQ(w.p->statusLabel()->text(), "");
+}
+
+// A bit file of the firmware folder that the group could have put or
+// changed is not offered (its date reads "---"); the same file dropped on
+// the pane is the user's own choice and is offered.
+TEST(FirmwarePane, AFolderBitFileOthersCouldChangeIsOfferedOnlyWhenDropped) {
+    FirmwareWindow w("pelm3g");
+    w.PutFirmware(DEVICE_ID_PELM3GQUAD, "2014/10/05");
+    w.PutFirmware(DEVICE_ID_PELM3G, "2014/10/05");
+    const std::string file = ZKR4FirmwareBitfilePath(DEVICE_ID_PELM3G);
+    ASSERT_EQ(chmod(file.c_str(), 0664), 0);
+    w.p->InitUi();
+    EXPECT_EQ(Texts(w.p->firmwarePopup()),
+              (QStringList{"PELM 3G (4K Mode) - 10/5/14", "PELM 3G (Std Mode) - ---"}));
+    BoxScript script({"Cancel"});
+    EXPECT_TRUE(DragOnto(w.p, Urls({QUrl::fromLocalFile(QString::fromStdString(file))}), true));
+    ASSERT_EQ(script.boxes().size(), 1) << script.Seen();
+    EXPECT_EQ(script.boxes()[0].text, "Installing PELM 3G (Std Mode) - 10/5/14 Firmware");
+    EXPECT_EQ(w.p->updateThread(), nullptr);
 }
 
 TEST(FirmwarePane, DualModeDeviceOffersTheOtherModeFirst) {

@@ -317,6 +317,63 @@ TEST(StreamsFileAviRead, ZerosAndTextAreNoChunks) {
   }
 }
 
+// Chunks that carry nothing cost a seek and two reads each: a file whose
+// form or INFO list holds a long run of them is refused after a bounded
+// walk, whatever its size; a few empty chunks behind the index are read
+// through and the frames are there.
+TEST(StreamsFileAviRead, WalksOfEmptyChunksAreBoundedByWork) {
+  MemoryEndpoint written;
+  StreamsFileAvi writer;
+  StreamsDataMedia media = MediaFor("2vuy", 16, 8, nullptr);
+  ASSERT_EQ(OpenAvi(writer, written, true, &media), 0);
+  for (int f = 0; f < 3; ++f) ASSERT_EQ(WriteFrame(writer, Frame(16 * 8 * 2, f)), 0);
+  ASSERT_EQ(writer.Close(), 0);
+  ASSERT_EQ(Ids(written.bytes).back(), "idx1");
+  // The written file with empty chunks after its index, inside its form.
+  auto file = [&](int empties, bool inList) {
+    std::vector<uint8_t> junk;
+    for (int i = 0; i < empties; ++i) {
+      PutId(junk, "JUNK");
+      Put32(junk, 0);
+    }
+    std::vector<uint8_t> b = written.bytes;
+    if (inList) {
+      PutId(b, "LIST");
+      Put32(b, static_cast<uint32_t>(junk.size() + 4));
+      PutId(b, "INFO");
+    }
+    b.insert(b.end(), junk.begin(), junk.end());
+    const uint32_t riff = static_cast<uint32_t>(b.size() - 8);
+    for (int i = 0; i < 4; ++i) b[4 + i] = static_cast<uint8_t>(riff >> (8 * i));
+    return b;
+  };
+  const struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    StreamsErr open;
+  } cases[] = {
+      {"100,000 empty chunks", file(100000, false), 18},
+      {"100,000 empty chunks in an INFO list", file(100000, true), 18},
+      {"1,000 empty chunks", file(1000, false), 0},
+      {"1,000 empty chunks in an INFO list", file(1000, true), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryEndpoint io;
+    io.bytes = c.bytes;
+    StreamsFileAvi avi;
+    EXPECT_EQ(OpenAvi(avi, io, false, nullptr), c.open);
+    EXPECT_LT(io.reads, 4000);
+    if (c.open == 0) {
+      StreamsDataMedia m;
+      avi.Query(m);
+      EXPECT_EQ(m.QueryInt64(5), 3);
+      EXPECT_EQ(ReadFrame(avi, 2), Frame(16 * 8 * 2, 2));
+    }
+    avi.Close();
+  }
+}
+
 // A video rate that makes one frame last for hours: its audio is refused,
 // not sized to gigabytes of silence.
 TEST(StreamsFileAviRead, AudioOfFramesSlowerThanOnePerSecond) {

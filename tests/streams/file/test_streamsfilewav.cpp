@@ -345,6 +345,52 @@ TEST(StreamsFileWavRead, HostileNestingAndSizesEnd) {
   }
 }
 
+// Chunks that carry nothing cost a seek and two reads each: a long run of
+// them, in the form or in a list, or chunks past any real file's count, are
+// refused after a bounded walk, whatever the file's size; a few empty
+// chunks among real ones are read through.
+TEST(StreamsFileWavRead, WalksOfEmptyChunksAreBoundedByWork) {
+  auto file = [](int runs, int empties, bool inList) {
+    std::vector<uint8_t> junk;
+    if (inList) PutId(junk, "INFO");
+    for (int r = 0; r < runs; ++r) {
+      for (int i = 0; i < empties; ++i) Chunk(junk, "JUNK", {});
+      if (runs > 1) Chunk(junk, "JUNK", {'x'});
+    }
+    std::vector<uint8_t> b;
+    Chunk(b, "fmt ", Fmt(1, 2, 48000, 16));
+    if (inList) Chunk(b, "LIST", junk);
+    else b.insert(b.end(), junk.begin(), junk.end());
+    Chunk(b, "data", Ramp(40));
+    return Riff(b);
+  };
+  const struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    StreamsErr open;
+    long long samples;
+    int maxReads;
+  } cases[] = {
+      {"100,000 empty chunks", file(1, 100000, false), 18, 0, 4000},
+      {"100,000 empty chunks in a list", file(1, 100000, true), 18, 0, 4000},
+      {"runs of 1,000 empty chunks, each ended by one byte", file(100, 1000, false), 18, 0, 300000},
+      {"1,000 empty chunks, then the samples", file(1, 1000, false), 0, 10, 4000},
+      {"1,000 empty chunks in a list", file(1, 1000, true), 0, 10, 4000},
+      {"50 runs of 1,000 empty chunks", file(50, 1000, false), 0, 10, 300000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig rig;
+    rig.io.bytes = c.bytes;
+    EXPECT_EQ(rig.Open(false), c.open);
+    EXPECT_LT(rig.io.reads, c.maxReads);
+    if (c.open == 0) {
+      EXPECT_EQ(rig.Media().QueryInt64(17), c.samples);
+    }
+    rig.wav->Close();
+  }
+}
+
 // Zeros (a sparse file's hole) or text where chunks should be: a file not
 // starting with RIFF or RF64 is refused at once, and a walk ends at the
 // first ID that is not four printable characters, reading nothing past it.

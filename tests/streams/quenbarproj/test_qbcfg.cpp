@@ -160,6 +160,12 @@ TEST(ConfigDefaults, TheWebFolderIsMadeWhenNoneExists) {
     const std::string shared = vyxtest::TempRoot() + "/shared/Users/Shared/Quenbar/inetpub";
     ASSERT_EQ(stat(shared.c_str(), &st), 0) << shared;
     EXPECT_NE(st.st_mode & 0777, 0777u);
+    // Every folder made below the shared root is sticky.
+    for (std::string folder = shared; folder != vyxtest::TempRoot() + "/shared";
+         folder = folder.substr(0, folder.rfind('/'))) {
+        ASSERT_EQ(stat(folder.c_str(), &st), 0) << folder;
+        EXPECT_TRUE(st.st_mode & S_ISVTX) << folder;
+    }
 }
 
 TEST_F(Store, NewStoreOfAnotherNameHoldsOneKeyNamedAfterTheFile) {
@@ -728,6 +734,12 @@ TEST(ConfigFolder, AnotherUsersFolderOrFileIsPassedOverAndLeftAlone) {
              EXPECT_EQ(lchown((support + "/Quenbar/config.xml").c_str(), other, other), 0);
          },
          "{support}/Quenbar/config.xml belongs to uid 4502"},
+        // The first user's program made it below the sticky root: the line
+        // names that folder's owner, not the root's mode.
+        {"their Application Support",
+         [&](const std::string& support) { EXPECT_EQ(chown(support.c_str(), other, other), 0); },
+         "qbOSGetConfigDir: settings kept in {home}/.local/share/Quenbar/, not in {support}/Quenbar/: {support} "
+         "belongs to uid 4502"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -742,7 +754,8 @@ TEST(ConfigFolder, AnotherUsersFolderOrFileIsPassedOverAndLeftAlone) {
         ErrLogSetMode(ERRLOG_CLEAR, nullptr);
         EXPECT_EQ(OpenOnSharedRoot(root, "3775"), user);
         std::string why = c.why;
-        why.replace(why.find("{support}"), 9, support);
+        for (size_t at; (at = why.find("{support}")) != std::string::npos;) why.replace(at, 9, support);
+        if (const size_t at = why.find("{home}"); at != std::string::npos) why.replace(at, 6, getenv("HOME"));
         EXPECT_TRUE(LogHas(why)) << why;
         EXPECT_EQ(Kind(victim), '-');
         // What the other user made is where it was, as it was.

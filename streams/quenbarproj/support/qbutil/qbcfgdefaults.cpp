@@ -576,7 +576,8 @@ void WriteWebPath(QBCFGHANDLE h, const char* key, const char* name) {
     } else {
         // The machine-wide shared folder lives under the suite's shared root.
         const std::string shared = vyxplatform::SharedRoot() + "/Users/Shared/Quenbar/inetpub";
-        if (vyxplatform::SharedRootWritable()) vyxplatform::MakeFolders(shared, 0775);
+        // Sticky, as every folder made below the shared root.
+        if (vyxplatform::SharedRootWritable()) vyxplatform::MakeFolders(shared, 01775);
         WriteText(h, key, name, shared);
     }
     WriteText(h, key, name, "./inetpub");
