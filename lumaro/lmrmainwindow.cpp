@@ -472,6 +472,10 @@ void LmrMainWindow::attemptToReleaseDevice(int) {
   d_->releasedInBackground = true;
 }
 
+void LmrMainWindow::releaseDeviceIfInBackground() {
+  if (QGuiApplication::applicationState() != Qt::ApplicationActive) attemptToReleaseDevice(deviceIndex_);
+}
+
 bool LmrMainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::ApplicationDeactivate)
     attemptToReleaseDevice(deviceIndex_);

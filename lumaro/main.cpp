@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QSocketNotifier>
 #include <QSplashScreen>
+#include <QTimer>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -132,6 +133,10 @@ int main(int argc, char** argv) {
   app.installEventFilter(&window);
   window.show();
   splash.finish(&window);
+  // Started behind another window (from a terminal, say), Lumaro may never
+  // be activated and so never deactivated: once up, a window that is not the
+  // active one gives the device up (its first activation takes it back).
+  QTimer::singleShot(1000, &window, &LmrMainWindow::releaseDeviceIfInBackground);
   recoverRecordings(window);
   std::unique_ptr<QSocketNotifier> quitSignal;
   if (signalsFailed == 0) {

@@ -50,6 +50,7 @@
 #include "vyxplatform.h"
 #include "vyxtestenv.h"
 #include "vyxvideoformat.h"
+#include "zkr4card.h"
 
 namespace {
 
@@ -1081,6 +1082,35 @@ TEST_F(MainWindowTest, DeviceIsGivenUpInTheBackgroundUnlessHeldOrCapturing) {
     EXPECT_FALSE(window.eventFilter(qApp, &activate));
     EXPECT_EQ(ViewerDevice(window), device) << c.hold << c.capturing;
     LmrDataSingleton::setCapturing(false);
+  }
+}
+
+// A Lumaro that never became the active application (started behind a
+// terminal) is in the background from the start: the device is given up,
+// so that Dialvo can set it, and taken back at the first activation; held
+// when the preference says so.
+TEST_F(MainWindowTest, AWindowNeverActivatedGivesTheDeviceUp) {
+  for (const bool hold : {false, true}) {
+    SCOPED_TRACE(hold);
+    lmrtest::Store(QStringLiteral("prefs/hold_device_in_background"), hold ? 2 : 0);
+    LmrMainWindow window(nullptr);
+    const int device = window.deviceIndex();
+    ASSERT_GE(device, 0);
+    ASSERT_NE(QGuiApplication::applicationState(), Qt::ApplicationActive);
+    const auto owner = [&] {
+      CZKR4Card probe;
+      uint32_t code = 0;
+      int32_t pid = 0;
+      return probe.Open(uint16_t(device)) && probe.GetStreamingApplication(&code, &pid) ? code : 0xFFFFFFFFu;
+    };
+    ASSERT_EQ(owner(), StreamsFourccCode('E', 'n', 'G', 'r'));
+    window.releaseDeviceIfInBackground();
+    EXPECT_EQ(ViewerDevice(window), hold ? device : -1);
+    EXPECT_EQ(owner(), hold ? StreamsFourccCode('E', 'n', 'G', 'r') : 0u);
+    QEvent activate(QEvent::ApplicationActivate);
+    window.eventFilter(qApp, &activate);
+    EXPECT_EQ(ViewerDevice(window), device);
+    EXPECT_EQ(owner(), StreamsFourccCode('E', 'n', 'G', 'r'));
   }
 }
 
