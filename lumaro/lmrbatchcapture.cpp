@@ -22,6 +22,7 @@
 #include <mutex>
 #include <set>
 
+#include "lmrbatchrerun.h"
 #include "lmrcapturesettings.h"
 #include "lmrcapturesetup.h"
 #include "lmrdatasingleton.h"
@@ -389,6 +390,8 @@ void LmrBatchCapture::initMainInterface() {
   }
   for (int row = 0; row < m_model->rowCount(); ++row) m_model->setStatusForRow(row, QStringLiteral("Ready"));
   if (m_openNote.isEmpty() && m_model->rowCount() > 0) m_openNote = forcedTimeBaseNote();
+  const QString mismatch = m_model->rowCount() > 0 ? rateMismatchNote() : QString();
+  if (!mismatch.isEmpty()) m_openNote = m_openNote.isEmpty() ? mismatch : m_openNote + QStringLiteral("; ") + mismatch;
   refuseImpossibleTimes(true);
 
   QHBoxLayout* bottom = new QHBoxLayout;
@@ -425,9 +428,12 @@ void LmrBatchCapture::initMainInterface() {
 // ---- rows ----
 
 bool LmrBatchCapture::deckForm(VyxTimeBase& base, bool& dropFrame) const {
+  // Asked as the dashboard asks it, with the input's rate.
   StreamsDataProtocolSetting protocol;
+  StreamsDataDevice device;
+  if (m_viewerState != nullptr) m_viewerState->Query(device);
   bool matchDeck = false;
-  LMR::setProtocolSettingFromPrefs(&protocol, nullptr, &matchDeck);
+  LMR::setProtocolSettingFromPrefs(&protocol, m_viewerState != nullptr ? &device : nullptr, &matchDeck);
   base = protocol.QueryTimeBase(1);
   dropFrame = protocol.QueryInt64(2) != 0;
   if (m_viewerState == nullptr) return false;
@@ -439,31 +445,61 @@ bool LmrBatchCapture::deckForm(VyxTimeBase& base, bool& dropFrame) const {
   return true;
 }
 
-QString LmrBatchCapture::forcedTimeBaseNote() const {
+bool LmrBatchCapture::deckOwnForm(VyxTimeBase& base, bool& dropFrame) const {
   StreamsDataProtocolSetting forced;
   bool matchDeck = false;
   LMR::setProtocolSettingFromPrefs(&forced, nullptr, &matchDeck);
-  if (matchDeck || m_viewerState == nullptr) return QString();
-  VyxTimeBase base;
-  bool drop = false;
-  if (!deckForm(base, drop)) return QString();
-  // The deck's own, asked with the preferences' set aside for a moment.
+  if (!deckForm(base, dropFrame)) return false;
+  if (matchDeck) return true;
+  // Asked with the preferences' set aside for a moment.
   StreamsDataProtocolSetting match(forced);
   match.SetType(3, 1LL);
   m_viewerState->Set(match);
   StreamsDataProtocolSetting own;
   const bool answered = m_viewerState->Query(own) == 0;
   m_viewerState->Set(forced);
-  if (!answered) return QString();
-  const VyxTimeBase ownBase = own.QueryTimeBase(1);
-  const bool ownDrop = own.QueryInt64(2) != 0;
-  const auto rate = [](const VyxTimeBase& b, bool d) {
-    return QStringLiteral("%1 %2").arg(b.GetFramesPerSecondDouble(), 0, 'f', 2).arg(d ? "DF" : "NDF");
-  };
-  const QString forcedText = rate(base, drop), ownText = rate(ownBase, ownDrop);
+  if (!answered) return false;
+  base = own.QueryTimeBase(1);
+  dropFrame = own.QueryInt64(2) != 0;
+  return true;
+}
+
+namespace {
+
+QString RateText(const VyxTimeBase& base, bool drop) {
+  return QStringLiteral("%1 %2").arg(base.GetFramesPerSecondDouble(), 0, 'f', 2).arg(drop ? "DF" : "NDF");
+}
+
+}  // namespace
+
+QString LmrBatchCapture::forcedTimeBaseNote() const {
+  bool matchDeck = false;
+  LMR::setProtocolSettingFromPrefs(nullptr, nullptr, &matchDeck);
+  if (matchDeck || m_viewerState == nullptr) return QString();
+  VyxTimeBase base, ownBase;
+  bool drop = false, ownDrop = false;
+  if (!deckForm(base, drop) || !deckOwnForm(ownBase, ownDrop)) return QString();
+  const QString forcedText = RateText(base, drop), ownText = RateText(ownBase, ownDrop);
   if (forcedText == ownText) return QString();
   return tr("The preferences' deck time base, %1, is not the deck's own, %2: the list's times are read at %1")
       .arg(forcedText, ownText);
+}
+
+QString LmrBatchCapture::rateMismatchNote() const {
+  if (m_viewerState == nullptr) return QString();
+  // Only a deck that answers has a rate of its own.
+  StreamsDataProtocolStatus status;
+  VyxTimeBase deck;
+  bool drop = false;
+  if (m_viewerState->Query(status) != 0 || !deckOwnForm(deck, drop)) return QString();
+  StreamsDataDevice device;
+  m_viewerState->Query(device);
+  const VyxTimeBase card = VyxVideoFormat(Vyx_VideoFormat(device.QueryInt64(14))).QueryTimebase();
+  const long long pictures = LmrBatchRerun::frameCount(card), frames = LmrBatchRerun::frameCount(deck);
+  if (pictures == 0 || frames == 0 || pictures == frames || pictures == 2 * frames) return QString();
+  return tr("The card's %1 frames a second are not of the deck's rate, %2: no event can be captured")
+      .arg(card.GetFramesPerSecondDouble(), 0, 'f', 2)
+      .arg(RateText(deck, drop));
 }
 
 void LmrBatchCapture::refuseImpossibleTimes(bool opening) {
@@ -471,8 +507,7 @@ void LmrBatchCapture::refuseImpossibleTimes(bool opening) {
   bool drop = false;
   // Judged again at a start only when the deck answers.
   if (!deckForm(base, drop) && !opening) return;
-  const double rate = base.GetFramesPerSecondDouble();
-  const int fps = rate > 0 ? int(std::ceil(rate - 0.01)) : 30;
+  const int fps = LmrBatchRerun::frameCount(base) > 0 ? int(LmrBatchRerun::frameCount(base)) : 30;
   if (fps != 30) drop = false;
   const std::vector<char> before = m_badTimes;
   m_badTimes.assign(size_t(m_model->rowCount()), 0);
@@ -632,27 +667,41 @@ void LmrBatchCapture::settleUnfinishedRows() {
   }
 }
 
-QString LmrBatchCapture::setShortMovieAside(int row) {
-  const QString path = getFilePath(row);
-  const size_t r = size_t(row);
-  const long long wanted = r < m_rowFrames.size() ? m_rowFrames[r] : 0;
-  const long long tracks = m_edl->QueryInt64(13, unsigned(row));
-  // A movie of the sound alone counts no pictures; a sequence is not judged.
-  if (path.isEmpty() || wanted <= 0 || LMR::isSequenceFileName(path) || (tracks != 0 && (tracks & 1) == 0))
-    return QString();
-  const QFileInfo info(path);
-  if (info.isSymLink() || !info.isFile()) return QString();
-  // A file that is no movie is the user's, and stays.
-  const long long frames = MovieFrames(path);
-  if (frames < 0 || frames >= wanted) return QString();
-  const QString target = LMR::setIncompleteMovieAside(path);
-  if (target.isEmpty()) return QString();
-  const QString text = tr("the short movie that was there (%1 of %2 frames) is kept as \"%3\"")
-                           .arg(frames)
-                           .arg(wanted)
-                           .arg(QFileInfo(target).fileName());
-  qWarning().noquote() << info.fileName() << text;
-  return text;
+void LmrBatchCapture::settleRowsAlreadyThere(StreamsDataEdl& list, const VyxTimeBase& deckBase, bool deckDrop,
+                                             const VyxTimeBase& cardBase, bool tapeTime) {
+  m_rowAside.assign(size_t(m_model->rowCount()), QString());
+  for (long long row = m_firstRow.load(); row >= 0 && row <= m_lastRow.load() && row < m_model->rowCount(); ++row) {
+    const size_t r = size_t(row);
+    if (m_refused[r] || !movieExists(int(row))) continue;
+    const QString path = getFilePath(int(row));
+    LmrBatchRerun::Outcome outcome;
+    if (LMR::isSequenceFileName(path)) {
+      // A sequence's frames are not judged: its first frame keeps them.
+      outcome = LmrBatchRerun::skipped(path);
+    } else {
+      LmrBatchRerun::Event event;
+      event.tape = cellText(int(row), 2);
+      VyxTimeCode in;
+      in.Set(TextField(&list, 14, int(row)).toUtf8().constData(), deckBase, deckDrop);
+      event.inFrame = in.QueryFrame();
+      event.deckBase = deckBase;
+      event.stampBase = cardBase;
+      event.tapeTime = tapeTime;
+      const long long tracks = m_edl->QueryInt64(13, unsigned(row));
+      event.video = tracks == 0 || (tracks & 1) != 0;
+      event.frames = r < m_rowFrames.size() ? m_rowFrames[r] : 0;
+      event.seconds = r < m_rowSeconds.size() ? m_rowSeconds[r] : 0;
+      outcome = LmrBatchRerun::prepare(path, event);
+    }
+    if (outcome.action == LmrBatchRerun::Action::Capture) {
+      m_rowAside[r] = outcome.text;
+      if (!outcome.setAside.isEmpty()) emit movieSetAside(path, outcome.setAside);
+      continue;
+    }
+    m_refused[r] = 1;
+    m_rowSettled[r] = 1;
+    m_model->setStatusForRow(int(row), outcome.text);
+  }
 }
 
 void LmrBatchCapture::itemSelected(QModelIndex selected) {
@@ -1028,6 +1077,16 @@ void LmrBatchCapture::startCapture() {
   if (height == 0) height = format.QueryHeight();
   m_fileExtension = settings.fileExt;
 
+  // A card and deck of different rates give no movie of its event.
+  const QString mismatch = rateMismatchNote();
+  if (!mismatch.isEmpty()) {
+    for (long long row = m_firstRow.load(); row >= 0 && row <= m_lastRow.load() && row < m_model->rowCount(); ++row)
+      if (size_t(row) >= m_badTimes.size() || !m_badTimes[size_t(row)])
+        m_model->setStatusForRow(int(row), tr("Not captured: %1").arg(mismatch));
+    m_statusLabel->setText(mismatch);
+    updateUiCaptureState(BatchCaptureActionNone);
+    return;
+  }
   // The deck in use judges the times.
   refuseImpossibleTimes(false);
   // Rows whose clip names would leave their folder never reach the engine.
@@ -1135,6 +1194,7 @@ void LmrBatchCapture::startCapture() {
   list = engineList(deckBase, deckDrop != 0, pictureRate);
   // What each row's event asks for, as the engine counts it.
   m_rowFrames.assign(size_t(m_model->rowCount()), 0);
+  m_rowSeconds.assign(size_t(m_model->rowCount()), 0);
   for (int row = 0; row < m_model->rowCount(); ++row) {
     const QByteArray in = TextField(&list, 14, row).toUtf8(), last = TextField(&list, 15, row).toUtf8(),
                      length = TextField(&list, 12, row).toUtf8();
@@ -1145,22 +1205,12 @@ void LmrBatchCapture::startCapture() {
     duration.Set(length.constData(), deckBase, deckDrop != 0);
     long long frames = last.isEmpty() ? 0 : (long long)end.QueryFrame() - (long long)first.QueryFrame() + 1;
     if (!length.isEmpty() && (long long)duration.QueryFrame() > frames) frames = duration.QueryFrame();
+    m_rowSeconds[size_t(row)] = deckBase.GetFramesPerSecondDouble() > 0 ? double(frames) / deckBase.GetFramesPerSecondDouble() : 0;
     if (list.QueryInt64(16, unsigned(row)) > 11) frames *= 2;
     m_rowFrames[size_t(row)] = frames;
   }
-  // A movie already there that holds its whole event, or a file that is no
-  // movie, is kept and its row skipped; a short one is set aside and its
-  // event captured again.
-  m_rowAside.assign(size_t(m_model->rowCount()), QString());
-  for (long long row = m_firstRow.load(); row >= 0 && row <= m_lastRow.load() && row < m_model->rowCount(); ++row) {
-    const size_t r = size_t(row);
-    if (m_refused[r] || !movieExists(int(row))) continue;
-    m_rowAside[r] = setShortMovieAside(int(row));
-    if (!m_rowAside[r].isEmpty() && !movieExists(int(row))) continue;
-    m_refused[r] = 1;
-    m_rowSettled[r] = 1;
-    m_model->setStatusForRow(int(row), tr("Skipped: \"%1\" is already there").arg(QFileInfo(getFilePath(int(row))).fileName()));
-  }
+  // What is already under the rows' names.
+  settleRowsAlreadyThere(list, deckBase, deckDrop != 0, format.QueryTimebase(), tapeTime);
   state->Set(list);
   state->Set(*m_editSettings);
   state->Open();

@@ -86,6 +86,9 @@ signals:
   void startingCapture(int deviceIndex);
   void doneWithCapture(int deviceIndex);
   void addItemToBin(QVariantMap map);
+  // A short movie under a row's name was moved to target before its event
+  // is captured again: a bin item of path now stands for target.
+  void movieSetAside(QString path, QString target);
   // The row the engine just finished.
   void signalCaptureNext(qint64 row);
   void signalCaptureCancelDone();
@@ -130,6 +133,13 @@ private:
   // When the preferences force a deck time base that is not the deck's own:
   // the note that says so; else empty.
   QString forcedTimeBaseNote() const;
+  // The deck's own time base, whatever the preferences force; false when
+  // it is not known.
+  bool deckOwnForm(VyxTimeBase& base, bool& dropFrame) const;
+  // When the card's pictures are not one or two a frame of the deck's own
+  // rate (a 59.94 card on a 25-frame deck): the note that no event can be
+  // captured; else empty, also while the deck does not answer.
+  QString rateMismatchNote() const;
   // Whether a row's movie (or the first frame of its sequence) is there.
   bool movieExists(int row) const;
   // Moves a failed row's partial movie aside under a free name that says it
@@ -140,10 +150,11 @@ private:
   // range the run began and did not finish is set aside or removed as a
   // failed row's is.
   void settleUnfinishedRows();
-  // Before a run: a movie under a row's name that holds fewer frames than
-  // its event is set aside, and the row captured again; the text for its
-  // row, empty when there is none.
-  QString setShortMovieAside(int row);
+  // Before a run: what is under the name of each row of the range that may
+  // be captured is kept (its row skipped or refused) or, a short movie of
+  // its event, set aside. tapeTime: the movies carry the tape's time code.
+  void settleRowsAlreadyThere(StreamsDataEdl& list, const VyxTimeBase& deckBase, bool deckDrop,
+                              const VyxTimeBase& cardBase, bool tapeTime);
   // The next row of the range from row on that may be captured; -1 if none.
   long long eligibleRow(long long row) const;
   // Removes what the engine wrote for a row: its movie, or the numbered
@@ -201,6 +212,8 @@ private:
   // the engine's callback when the row is done); set before the engine starts.
   std::vector<long long> m_rowFrames;
   std::vector<long long> m_rowWritten;
+  // Each row's event in seconds; set before the engine starts.
+  std::vector<double> m_rowSeconds;
   // Rows whose status is final for the run (not captured by it, or done):
   // the engine's texts no longer change them.
   std::vector<char> m_rowSettled;

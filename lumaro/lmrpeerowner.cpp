@@ -1,8 +1,8 @@
 #include "lmrpeerowner.h"
 
 #include <QFile>
-#include <QList>
 
+#include <ifaddrs.h>
 #include <linux/inet_diag.h>
 #include <linux/netlink.h>
 #include <linux/sock_diag.h>
@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -51,14 +52,21 @@ bool splitEndpoint(const QByteArray& field, int addressLength, QByteArray* addre
   return true;
 }
 
+// Takes `entry` for `*taken` unless an entry with a socket is taken already.
+void take(const PeerSocket& entry, bool* found, PeerSocket* taken) {
+  if (*found && taken->inode != 0) return;
+  *taken = entry;
+  *found = true;
+}
+
 // Asks the kernel's socket diagnostics for the TCP socket of the family
 // bound to address:peerPort whose other end is port serverPort. With
-// `serverAddress` the kernel looks up that one connection; without it, it
-// sends the sockets of those two ports. A socket in TIME_WAIT (whose owner
-// the kernel no longer keeps) never counts. 1 found, 0 not there, -1 no
-// answer to be had.
+// `serverAddress` the kernel looks up that one connection (whatever its
+// state); without it, it sends the entries of those two ports, leaving out
+// listeners and those in TIME_WAIT. Entries of another address are passed
+// over. 1 found, 0 not there, -1 no answer to be had.
 int diagnosticsOwner(int family, const quint8* address, const quint8* serverAddress, quint16 peerPort,
-                     quint16 serverPort, uint* owner) {
+                     quint16 serverPort, PeerSocket* entry) {
   const int fd = socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
   if (fd < 0) return -1;
   struct timeval limit{1, 0};
@@ -107,6 +115,7 @@ int diagnosticsOwner(int family, const quint8* address, const quint8* serverAddr
   }
   alignas(nlmsghdr) char buffer[16384];
   int result = -1;
+  bool found = false;
   for (bool done = false; !done;) {
     const ssize_t got = recv(fd, buffer, sizeof buffer, 0);
     if (got < 0 && errno == EINTR) continue;
@@ -130,10 +139,10 @@ int diagnosticsOwner(int family, const quint8* address, const quint8* serverAddr
       const auto* m = static_cast<const inet_diag_msg*>(NLMSG_DATA(h));
       if (serverAddress) done = true;  // the one answer
       if (serverAddress && result < 0) result = 0;
-      if (m->idiag_family != family || m->idiag_state == TCP_TIME_WAIT || ntohs(m->id.idiag_sport) != peerPort ||
+      if (m->idiag_family != family || ntohs(m->id.idiag_sport) != peerPort ||
           ntohs(m->id.idiag_dport) != serverPort || std::memcmp(m->id.idiag_src, address, addressBytes) != 0)
         continue;
-      if (owner) *owner = m->idiag_uid;
+      take(PeerSocket{m->idiag_uid, m->idiag_inode}, &found, entry);
       result = 1;
     }
   }
@@ -141,34 +150,45 @@ int diagnosticsOwner(int family, const quint8* address, const quint8* serverAddr
   return result;
 }
 
+// An IPv4-mapped IPv6 address as IPv4; others as they are (an IPv6
+// address equals itself whatever its scope).
+QHostAddress plain(const QHostAddress& address) {
+  bool isV4 = false;
+  const quint32 v4 = address.toIPv4Address(&isV4);
+  return isV4 ? QHostAddress(v4) : address;
+}
+
 }  // namespace
 
 bool socketOwnerInTable(const QByteArray& table, const QHostAddress& peer, quint16 peerPort, quint16 serverPort,
-                        uint* owner) {
+                        PeerSocket* socket) {
   bool v6 = false;
   const QByteArray wanted = tableForm(peer, &v6);
   const int length = v6 ? 32 : 8;
   const QList<QByteArray> lines = table.split('\n');
-  // The first line names the columns: sl local rem st queues tr retrnsmt uid ...
+  bool found = false;
+  PeerSocket entry;
+  // The first line names the columns: sl local rem st queues tr retrnsmt uid timeout inode ...
   for (int n = 1; n < lines.size(); ++n) {
     const QList<QByteArray> fields = lines.at(n).simplified().split(' ');
-    if (fields.size() < 8) continue;
+    if (fields.size() < 10) continue;
     QByteArray local, remote;
     quint16 localPort = 0, remotePort = 0;
     if (!splitEndpoint(fields.at(1), length, &local, &localPort) ||
         !splitEndpoint(fields.at(2), length, &remote, &remotePort))
       continue;
     if (local != wanted || localPort != peerPort || remotePort != serverPort) continue;
-    bool ok = false;
-    const uint uid = fields.at(7).toUInt(&ok, 10);
-    if (!ok) continue;
-    if (owner) *owner = uid;
-    return true;
+    bool uidOk = false, inodeOk = false;
+    const uint uid = fields.at(7).toUInt(&uidOk, 10);
+    const quint64 inode = fields.at(9).toULongLong(&inodeOk, 10);
+    if (!uidOk || !inodeOk) continue;
+    take(PeerSocket{uid, inode}, &found, &entry);
   }
-  return false;
+  if (found && socket) *socket = entry;
+  return found;
 }
 
-bool localPeerOwner(const QHostAddress& peer, quint16 peerPort, quint16 serverPort, uint* owner) {
+bool localPeerOwner(const QHostAddress& peer, quint16 peerPort, quint16 serverPort, PeerSocket* socket) {
   QList<QHostAddress> forms{peer};
   bool isV4 = false;
   const quint32 v4 = peer.toIPv4Address(&isV4);
@@ -180,7 +200,10 @@ bool localPeerOwner(const QHostAddress& peer, quint16 peerPort, quint16 serverPo
     forms << QHostAddress(mapped);
   }
   // The kernel's diagnostics find the one socket; the tables, where those
-  // cannot be had, list every socket of the machine.
+  // cannot be had, list every socket of the machine. The first entry with a
+  // socket is the answer; one without (inode 0) only when no other is found.
+  bool found = false;
+  PeerSocket entry;
   bool asked = true;
   for (const QHostAddress& form : forms) {
     const bool v6 = form.protocol() == QAbstractSocket::IPv6Protocol;
@@ -196,24 +219,61 @@ bool localPeerOwner(const QHostAddress& peer, quint16 peerPort, quint16 serverPo
     // address (127.0.0.1 to 127.0.0.1): that connection is looked up alone
     // first, before the kernel is asked for every socket of the two ports.
     const int family = v6 ? AF_INET6 : AF_INET;
-    if (diagnosticsOwner(family, bytes, bytes, peerPort, serverPort, owner) == 1) return true;
-    const int found = diagnosticsOwner(family, bytes, nullptr, peerPort, serverPort, owner);
-    if (found == 1) return true;
-    if (found < 0) asked = false;
+    for (const quint8* server : {static_cast<const quint8*>(bytes), static_cast<const quint8*>(nullptr)}) {
+      PeerSocket answer;
+      const int got = diagnosticsOwner(family, bytes, server, peerPort, serverPort, &answer);
+      if (got == 1) take(answer, &found, &entry);
+      if (got < 0 && !server) asked = false;
+      if (found && entry.inode != 0) break;
+    }
+    if (found && entry.inode != 0) break;
   }
-  if (asked) return false;
-  for (const char* name : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-    QFile file(QString::fromLatin1(name));
-    if (!file.open(QIODevice::ReadOnly)) continue;
-    // Procfs files report no size: read to the end.
-    const QByteArray table = file.readAll();
-    const bool v6Table = std::strcmp(name, "/proc/net/tcp6") == 0;
-    for (const QHostAddress& form : forms) {
-      if ((form.protocol() == QAbstractSocket::IPv6Protocol) != v6Table) continue;
-      if (socketOwnerInTable(table, form, peerPort, serverPort, owner)) return true;
+  if (!asked) {
+    for (const char* name : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+      QFile file(QString::fromLatin1(name));
+      if (!file.open(QIODevice::ReadOnly)) continue;
+      // Procfs files report no size: read to the end.
+      const QByteArray table = file.readAll();
+      const bool v6Table = std::strcmp(name, "/proc/net/tcp6") == 0;
+      for (const QHostAddress& form : forms) {
+        if ((form.protocol() == QAbstractSocket::IPv6Protocol) != v6Table) continue;
+        PeerSocket listed;
+        if (socketOwnerInTable(table, form, peerPort, serverPort, &listed)) take(listed, &found, &entry);
+      }
     }
   }
-  return false;
+  if (found && socket) *socket = entry;
+  return found;
+}
+
+QList<QHostAddress> machineAddresses() {
+  QList<QHostAddress> addresses;
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return addresses;
+  for (const ifaddrs* i = list; i; i = i->ifa_next)
+    if (i->ifa_addr && (i->ifa_addr->sa_family == AF_INET || i->ifa_addr->sa_family == AF_INET6))
+      addresses << plain(QHostAddress(i->ifa_addr));
+  freeifaddrs(list);
+  return addresses;
+}
+
+QString peerRefusal(const QHostAddress& listening, const QHostAddress& peer, const QList<QHostAddress>& ownAddresses,
+                    const PeerSocket* found, uint self) {
+  const QHostAddress from = plain(peer);
+  const bool local = from.isNull() || from.isLoopback() || plain(listening).isLoopback() ||
+                     std::any_of(ownAddresses.begin(), ownAddresses.end(),
+                                 [&from](const QHostAddress& own) { return plain(own) == from; });
+  if (!local) return QString();
+  if (found && found->inode != 0) {
+    if (found->uid == self) return QString();
+    return QStringLiteral("it runs as uid %1, not as this user").arg(found->uid);
+  }
+  return QStringLiteral("its owner cannot be found (a client keeps its connection open until it is answered)");
+}
+
+QString peerRefusal(const QHostAddress& listening, const QHostAddress& peer, const PeerSocket* found, uint self) {
+  return peerRefusal(listening, peer, plain(listening).isLoopback() ? QList<QHostAddress>() : machineAddresses(), found,
+                     self);
 }
 
 }  // namespace LMR

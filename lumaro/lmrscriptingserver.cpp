@@ -37,26 +37,31 @@ namespace {
 
 const char kForbidden[] = "HTTP/1.0 403 Forbidden\r\nContent-Length: 0\r\nContent-Type: application/json\r\n\r\n";
 
-// A client on this machine is served only when it runs as this user; a
-// loopback client whose socket cannot be found is refused too. Clients of
-// other machines (the address opened to the network) are served.
-bool refusedAsAnotherUser(const mg_request_info* info) {
+// The peer check: a client of this machine (any client when the server
+// listens on loopback, else one whose address is one of this machine's own)
+// is served only while its socket is listed and belongs to this user, so a
+// client that closed or reset its connection is refused as well; a client
+// of another machine (the address opened to the network) is served. The
+// library gives no local address of the connection, so a peer is placed by
+// its own address.
+bool refusedAsAnotherUser(const mg_request_info* info, const QString& listening) {
   const QHostAddress peer(QString::fromLatin1(info->remote_addr));
-  uint owner = 0;
-  const bool local = LMR::localPeerOwner(peer, quint16(info->remote_port), quint16(info->server_port), &owner);
-  if (local && owner == uint(geteuid())) return false;
-  if (!local && !peer.isLoopback() && !peer.isNull()) return false;
-  qWarning().noquote() << (local ? QStringLiteral("Scripting request from %1 port %2 refused: it runs as uid %3, not as this user")
-                                       .arg(peer.toString()).arg(info->remote_port).arg(owner)
-                                 : QStringLiteral("Scripting request from %1 port %2 refused: its owner cannot be found")
-                                       .arg(peer.toString()).arg(info->remote_port));
+  const QHostAddress listener(listening);
+  LMR::PeerSocket socket;
+  const bool found = LMR::localPeerOwner(peer, quint16(info->remote_port), quint16(info->server_port), &socket);
+  const QString why = LMR::peerRefusal(listener, peer, found ? &socket : nullptr, uint(geteuid()));
+  if (why.isEmpty()) return false;
+  qWarning().noquote() << QStringLiteral("Scripting request from %1 port %2 refused: %3")
+                              .arg(peer.toString())
+                              .arg(info->remote_port)
+                              .arg(why);
   return true;
 }
 
 int begin_request_handler(mg_connection* conn) {
   const mg_request_info* info = mg_get_request_info(conn);
   auto* server = static_cast<LmrScriptingServer*>(info->user_data);
-  if (refusedAsAnotherUser(info)) {
+  if (refusedAsAnotherUser(info, server->address())) {
     mg_write(conn, kForbidden, sizeof(kForbidden) - 1);
     return 1;
   }

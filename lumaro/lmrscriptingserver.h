@@ -118,6 +118,8 @@ class LmrScriptingServer : public QObject {
   void scriptingServerStop();
   bool running() const { return gMongooseContext != nullptr; }
   int port() const { return port_; }
+  // The address it listens on.
+  const QString& address() const { return address_; }
   // Requests whose workers wait for the GUI thread.
   int pendingRequests();
 

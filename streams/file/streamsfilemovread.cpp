@@ -29,7 +29,8 @@ constexpr uint32_t kMoov = Fcc("moov"), kTrak = Fcc("trak"), kMdia = Fcc("mdia")
                    kKeys = Fcc("keys"), kIlst = Fcc("ilst"), kMhlr = Fcc("mhlr"), kDhlr = Fcc("dhlr"),
                    kMdta = Fcc("mdta"), kFiel = Fcc("fiel"), kPasp = Fcc("pasp"), kData = Fcc("data"),
                    kVide = Fcc("vide"), kSoun = Fcc("soun"), kClcp = Fcc("clcp"), kCdat = Fcc("cdat"),
-                   kCdt2 = Fcc("cdt2"), kMoof = Fcc("moof"), kMvex = Fcc("mvex");
+                   kCdt2 = Fcc("cdt2"), kMoof = Fcc("moof"), kMvex = Fcc("mvex"),
+                   kName = Fcc("name");
 
 constexpr uint32_t kVersion1 = 0x01000000u;
 constexpr long long kEndless = 0x3FFFFFFFFFFFFFFFLL;
@@ -238,6 +239,10 @@ bool StreamsFileMov::ParseBody(uint32_t type, int depth, CMovTrack*& track, uint
     case kStco: case kCo64: case kStss: case kElst: case kPrfl: case kFrma: case kEnda:
       if (track == nullptr) return false;
       break;
+    case kName:
+      // Only a time-code entry's name is read: the tape it was taken from.
+      if (parent != kStsd || track == nullptr || !track->IsTimecode() || track->stsd.timecodes.empty()) return true;
+      break;
     case kClef: case kProf: case kEnof:
       if (parent != kTapt) return true;
       if (track == nullptr) return false;
@@ -399,6 +404,14 @@ bool StreamsFileMov::ParseBody(uint32_t type, int depth, CMovTrack*& track, uint
     case kEnda:
       t.stsd.byteOrderMark = f.Get<uint16_t>() != 0 ? 2 : 1;
       break;
+    case kName: {
+      const uint16_t length = f.Get<uint16_t>();
+      f.Get<uint16_t>();  // its language
+      std::string name(static_cast<size_t>(std::min<uint64_t>({length, room(1), kMaxText})), '\0');
+      f.Bytes(name.data(), static_cast<long long>(name.size()));
+      if (f.ok) t.stsd.timecodes.back().name = name;
+      break;
+    }
     default:
       break;
   }
@@ -819,6 +832,13 @@ void StreamsFileMov::DescribeTimecode(CMovTrack& tc) {
 void StreamsFileMov::DescribeMetadata() {
   StreamsMetadata metadata;
   bool any = false;
+  // The tape the time-code track names; the writer names a track without
+  // one "Untitled".
+  if (const CMovTrack* tc = GetTrackBySubtype(0, kTmcd))
+    if (!tc->stsd.timecodes.empty() && !tc->stsd.timecodes[0].name.empty() && tc->stsd.timecodes[0].name != "Untitled") {
+      metadata.Set(tc->stsd.timecodes[0].name.c_str(), StreamsMetadataString_Tape);
+      any = true;
+    }
   for (const CMovMetadata::metadataEntry& e : m_header->metadata.entries)
     for (const MetadataMatch& m : kMetadataMatch)
       if (e.keyName == m.key) {

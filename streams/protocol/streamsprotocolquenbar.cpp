@@ -229,6 +229,7 @@ StreamsErr StreamsProtocolQuenbarCommon::Close() {
 }
 
 StreamsErr StreamsProtocolQuenbarCommon::Configure() {
+  m_typeReadFromDeck = false;
   const VyxTimeBase deck = m_protocol.QueryTimeBase(1);
   const bool drop = m_protocol.QueryBool(2);
   bool detect = m_protocol.QueryBool(3);
@@ -503,7 +504,19 @@ StreamsErr StreamsProtocolQuenbarCommon::Query(StreamsData& data) {
       DefaultBlock(cmd);
       VyxTimeBase base(30000, 1001);
       bool drop = false;
-      const uint32_t reported = GetValue(cmd, kTcType);
+      uint32_t reported = GetValue(cmd, kTcType);
+      // The engine answers a type it has not read from the deck (asked before
+      // the deck answered) as drop frame: once the deck answers, that answer
+      // is read from the deck again, once for the link.
+      unsigned int code = 6;
+      if (reported != kNoValue && (reported & 0xFF) == 4 && !m_typeReadFromDeck &&
+          (CheckDeviceAvailability(code) == 0 || code == 1 || code == 2)) {
+        m_typeReadFromDeck = true;
+        DefaultBlock(cmd);
+        SetValue(cmd, kTcType, 6 | kForce);
+        DefaultBlock(cmd);
+        reported = GetValue(cmd, kTcType);
+      }
       const bool known = reported == kNoValue || TypeToTimeBase(reported, base, drop);
       if (known) {
         m_protocol.SetType(1, base);

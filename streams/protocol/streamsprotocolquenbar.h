@@ -62,6 +62,8 @@ private:
   StreamsErr ReadStatus(StreamsData& control);
   StreamsErr QueryStatus(StreamsData& status);
   bool m_holdsEngine;
+  // The engine's time-code type was read again once the deck answered.
+  bool m_typeReadFromDeck = false;
 };
 
 class StreamsProtocolQuenbar : public StreamsProtocolQuenbarCommon {

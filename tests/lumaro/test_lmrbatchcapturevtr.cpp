@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QRegularExpression>
@@ -147,6 +148,13 @@ protected:
       if (watch) watch(written);
       return dialog.captureAction() == BatchCaptureActionNone;
     })) << dialog.statusLabel()->text().toStdString();
+  }
+  // Waits (bounded) until the deck answers its status.
+  bool DeckAnswers() {
+    return PumpUntil([&] {
+      StreamsDataControl status(1, 6LL);
+      return state->Read(status) == 0;
+    });
   }
   // What ffprobe finds in a captured movie.
   struct Tracks {
@@ -470,7 +478,7 @@ TEST_F(BatchAgainstVtr, CapturingAgainKeepsTheMoviesThatAreThere) {
   QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
   Run(dialog, dialog.captureTapeButton());
   EXPECT_EQ(Md5(capture + "ev_1.mov"), before) << "never written over";
-  EXPECT_EQ(dialog.model()->statusForRow(0), "Skipped: \"ev_1.mov\" is already there");
+  EXPECT_EQ(dialog.model()->statusForRow(0), "Not captured: \"ev_1.mov\" is there and is no movie");
   EXPECT_EQ(dialog.model()->statusForRow(1), "Finished");
   ASSERT_EQ(bin.size(), 1);
   EXPECT_EQ(bin.at(0).at(0).toMap().value("name").toString(), "ev_2");
@@ -554,13 +562,21 @@ TEST_F(BatchAgainstVtr, ABatchQuitMidEventCapturesTheRestWhenRunAgain) {
 // short one is set aside and its event captured again, and its row says so.
 TEST_F(BatchAgainstVtr, ARunAgainSetsAShortMovieAsideAndCapturesItsEvent) {
   const std::string list = WriteList("three.edl", kThirtyFrameEvents);
-  ASSERT_TRUE(lmrtest::MakeToneMovie((capture + "ev_1.mov").toStdString(), "-frames:v 30"));
-  ASSERT_TRUE(lmrtest::MakeToneMovie((capture + "ev_2.mov").toStdString(), "-frames:v 10"));
-  ASSERT_TRUE(lmrtest::MakeToneMovie((capture + "ev_3.mov").toStdString(), "-frames:v 29"));
+  ASSERT_TRUE(lmrtest::MakeToneMovie((capture + "ev_1.mov").toStdString(), "-frames:v 30 -timecode 00:02:00:00 -metadata:s:v:0 reel_name=TAPE1"));
+  ASSERT_TRUE(lmrtest::MakeToneMovie((capture + "ev_2.mov").toStdString(), "-frames:v 10 -timecode 00:02:04:00 -metadata:s:v:0 reel_name=TAPE1"));
+  ASSERT_TRUE(lmrtest::MakeToneMovie((capture + "ev_3.mov").toStdString(), "-frames:v 29 -timecode 00:02:08:00 -metadata:s:v:0 reel_name=TAPE1"));
   const std::string whole = Md5(capture + "ev_1.mov"), shortOne = Md5(capture + "ev_2.mov");
   LmrBatchCapture dialog(nullptr, state.get(), QString::fromStdString(list));
   QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
+  QSignalSpy aside(&dialog, &LmrBatchCapture::movieSetAside);
   Run(dialog, dialog.captureTapeButton());
+  // A bin item of a short movie is told where it went.
+  ASSERT_EQ(aside.size(), 2);
+  for (int i = 0; i < 2; ++i) {
+    const QString name = QStringLiteral("ev_%1").arg(i + 2);
+    EXPECT_EQ(QFileInfo(aside.at(i).at(0).toString()), QFileInfo(capture + name + ".mov"));
+    EXPECT_EQ(QFileInfo(aside.at(i).at(1).toString()), QFileInfo(capture + name + " incomplete.mov"));
+  }
   EXPECT_EQ(dialog.model()->statusForRow(0), "Skipped: \"ev_1.mov\" is already there");
   EXPECT_EQ(dialog.model()->statusForRow(1),
             "Finished; the short movie that was there (10 of 30 frames) is kept as \"ev_2 incomplete.mov\"");
@@ -755,18 +771,23 @@ struct HighRate {
   int timebaseRow;  // the deck's time base in the preferences
   const char* list;
   const char* frames;    // ffprobe's count: two for each tape frame of the event
-  const char* timecode;  // the tape's time code at the in point
+  const char* timecode;  // the tape's time code at the in point, counted at the movie's rate
 };
 
-class BatchAtHighRate : public BatchAgainstVtr, public ::testing::WithParamInterface<HighRate> {
+// A 720p card of the case's rate on a deck of its tape and time base.
+template <class Case>
+class CardOnDeck : public BatchAgainstVtr, public ::testing::WithParamInterface<Case> {
 protected:
-  BatchAtHighRate() {
-    cardFormat = GetParam().card;
-    videoFormat = VyxVideoFormat(1280, 720, GetParam().rate, GetParam().scale, false, false);
-    tapeRate = GetParam().tape;
-    deckTimebaseRow = GetParam().timebaseRow;
+  CardOnDeck() {
+    const Case& c = this->GetParam();
+    cardFormat = c.card;
+    videoFormat = VyxVideoFormat(1280, 720, c.rate, c.scale, false, false);
+    tapeRate = c.tape;
+    deckTimebaseRow = c.timebaseRow;
   }
 };
+
+class BatchAtHighRate : public CardOnDeck<HighRate> {};
 
 void PrintTo(const HighRate& rate, std::ostream* out) { *out << rate.name; }
 
@@ -807,7 +828,152 @@ INSTANTIATE_TEST_SUITE_P(
         HighRate{"p50_on_25", ZKR4_FORMAT_720p_5000, 50, 1, vyxvtr::TcRate::Pal25, 2,  // Base 25
                  "TITLE: P50\nFCM: NON-DROP FRAME\n\n"
                  "001  TAPE1    V     C        01:00:10:00 01:00:12:00\n* FROM CLIP NAME: ev\n",
-                 "100\n", "01:00:10:00\n"}),
+                 "100\n", "01:00:10:00\n"},
+        // An odd in point: the movie's count runs at its own rate, so the
+        // tape's frame 27 is the movie's 54 of 60, and 13 of 25 is 26 of 50.
+        HighRate{"p5994_on_30_odd_frame", ZKR4_FORMAT_720p_5994, 60000, 1001, vyxvtr::TcRate::Ndf30, 3,
+                 "TITLE: P60ODD\nFCM: NON-DROP FRAME\n\n"
+                 "001  TAPE1    V     C        01:00:59:27 01:01:00:27\n* FROM CLIP NAME: ev\n",
+                 "60\n", "01:00:59:54\n"},
+        HighRate{"p50_on_25_odd_frame", ZKR4_FORMAT_720p_5000, 50, 1, vyxvtr::TcRate::Pal25, 2,
+                 "TITLE: P50ODD\nFCM: NON-DROP FRAME\n\n"
+                 "001  TAPE1    V     C        01:00:10:13 01:00:11:13\n* FROM CLIP NAME: ev\n",
+                 "50\n", "01:00:10:26\n"}),
     [](const ::testing::TestParamInfo<HighRate>& info) { return std::string(info.param.name); });
+
+
+// A deck of each form, its time base taken from the deck (Match Deck).
+struct DeckForm {
+  const char* name;
+  ZKR4VideoFormat card;
+  int width, height, rate, scale;
+  vyxvtr::TcRate tape;
+  const char* oddFrame;  // the status of an event in at frame 27
+};
+
+class BatchOnADeckOfItsForm : public BatchAgainstVtr, public ::testing::WithParamInterface<DeckForm> {
+protected:
+  BatchOnADeckOfItsForm() {
+    cardFormat = GetParam().card;
+    videoFormat = VyxVideoFormat(GetParam().width, GetParam().height, GetParam().rate, GetParam().scale, true, false);
+    tapeRate = GetParam().tape;
+    deckTimebaseRow = 6;  // Match Deck
+    if (GetParam().tape == vyxvtr::TcRate::Pal25) vtr.SetDeviceType(0x2025 | 0x0100);  // a PAL deck says so
+  }
+};
+
+void PrintTo(const DeckForm& form, std::ostream* out) { *out << form.name; }
+
+// Whole minutes are frames of a non-drop count: once the deck answers, a
+// list of them opens with its rows ready and no word of a conversion, and a
+// 25-frame deck has no frame 27.
+TEST_P(BatchOnADeckOfItsForm, AListOpensInTheDecksOwnForm) {
+  ASSERT_TRUE(DeckAnswers());
+  const std::string list = WriteList("minutes.edl", "TITLE: MIN\nFCM: NON-DROP FRAME\n\n"
+                                                    "001  TAPE1    V     C        01:00:59:00 01:01:00:00\n"
+                                                    "002  TAPE1    V     C        01:02:00:00 01:02:01:00\n"
+                                                    "003  TAPE1    V     C        01:03:00:27 01:03:01:00\n");
+  LmrBatchCapture dialog(nullptr, state.get(), QString::fromStdString(list));
+  ASSERT_EQ(dialog.model()->rowCount(), 3);
+  EXPECT_EQ(dialog.model()->statusForRow(0).toStdString(), "Ready");
+  EXPECT_EQ(dialog.model()->statusForRow(1).toStdString(), "Ready");
+  EXPECT_EQ(dialog.model()->statusForRow(2).toStdString(), GetParam().oddFrame);
+  EXPECT_EQ(dialog.statusLabel()->text().toStdString(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Decks, BatchOnADeckOfItsForm,
+    ::testing::Values(DeckForm{"ntsc_non_drop", ZKR4_FORMAT_525_5994, 720, 486, 30000, 1001, vyxvtr::TcRate::Ndf30,
+                               "Ready"},
+                      DeckForm{"pal", ZKR4_FORMAT_625_5000, 720, 576, 25, 1, vyxvtr::TcRate::Pal25,
+                               "Error: in 01:03:00:27, frames past 24"}),
+    [](const ::testing::TestParamInfo<DeckForm>& info) { return std::string(info.param.name); });
+
+// A card whose pictures are not one or two a frame of the deck's: the list
+// says so as it opens, and a capture makes no movie and marks its rows.
+struct OtherFamily {
+  const char* name;
+  ZKR4VideoFormat card;
+  int rate, scale;
+  vyxvtr::TcRate tape;
+  int timebaseRow;
+  const char* note;
+};
+
+class BatchOnADeckOfAnotherRate : public CardOnDeck<OtherFamily> {};
+
+void PrintTo(const OtherFamily& family, std::ostream* out) { *out << family.name; }
+
+TEST_P(BatchOnADeckOfAnotherRate, TheListSaysSoAndNoMovieIsMade) {
+  ASSERT_TRUE(DeckAnswers());
+  const std::string list = WriteList("other.edl", "TITLE: OTHER\nFCM: NON-DROP FRAME\n\n"
+                                                  "001  TAPE1    V     C        00:59:59:13 01:00:00:13\n"
+                                                  "* FROM CLIP NAME: ev\n");
+  LmrBatchCapture dialog(nullptr, state.get(), QString::fromStdString(list));
+  EXPECT_EQ(dialog.statusLabel()->text().toStdString(), GetParam().note);
+  QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
+  Run(dialog, dialog.captureTapeButton());
+  EXPECT_EQ(dialog.model()->statusForRow(0).toStdString(), std::string("Not captured: ") + GetParam().note);
+  EXPECT_EQ(bin.size(), 0);
+  EXPECT_EQ(QDir(capture).entryList(QDir::Files), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Decks, BatchOnADeckOfAnotherRate,
+    ::testing::Values(OtherFamily{"p5994_on_25", ZKR4_FORMAT_720p_5994, 60000, 1001, vyxvtr::TcRate::Pal25, 2,
+                                  "The card's 59.94 frames a second are not of the deck's rate, 25.00 NDF: no event "
+                                  "can be captured"},
+                      OtherFamily{"p50_on_30", ZKR4_FORMAT_720p_5000, 50, 1, vyxvtr::TcRate::Ndf30, 3,
+                                  "The card's 50.00 frames a second are not of the deck's rate, 29.97 NDF: no event "
+                                  "can be captured"}),
+    [](const ::testing::TestParamInfo<OtherFamily>& info) { return std::string(info.param.name); });
+
+// A second list captured into the folder of a first, its rows named by
+// their numbers as the first's: a movie of another event is kept and its
+// row refused, a short movie of the row's own event (pictures or, for an
+// AA event, sound) is set aside and its event captured whole, a file that
+// is no movie is kept and its row refused.
+TEST_F(BatchAgainstVtr, ASecondListCapturesOnlyItsOwnEvents) {
+  const std::string first = WriteList("first.edl", "TITLE: FIRST\nFCM: NON-DROP FRAME\n\n"
+                                                   "001  TAPE1    V     C        00:02:00:00 00:02:00:10\n"
+                                                   "002  TAPE1    V     C        00:02:03:00 00:02:03:10\n"
+                                                   "003  TAPE1    AA    C        00:02:06:00 00:02:06:10\n");
+  {
+    LmrBatchCapture dialog(nullptr, state.get(), QString::fromStdString(first));
+    Run(dialog, dialog.captureTapeButton());
+    ASSERT_EQ(QDir(capture).entryList(QDir::Files), (QStringList{"001.mov", "002.mov", "003.mov"})) << Statuses(dialog);
+  }
+  {
+    std::ofstream((capture + "004.mov").toStdString()) << "the user's notes";
+  }
+  const std::string other = Md5(capture + "001.mov"), notes = Md5(capture + "004.mov");
+  const std::string shortPictures = Md5(capture + "002.mov"), shortSound = Md5(capture + "003.mov");
+  const std::string second = WriteList("second.edl", "TITLE: SECOND\nFCM: NON-DROP FRAME\n\n"
+                                                     "001  TAPE1    V     C        00:02:10:00 00:02:10:10\n"
+                                                     "002  TAPE1    V     C        00:02:03:00 00:02:03:20\n"
+                                                     "003  TAPE1    AA    C        00:02:06:00 00:02:06:20\n"
+                                                     "004  TAPE1    V     C        00:02:13:00 00:02:13:10\n");
+  LmrBatchCapture dialog(nullptr, state.get(), QString::fromStdString(second));
+  QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
+  Run(dialog, dialog.captureTapeButton());
+  EXPECT_EQ(dialog.model()->statusForRow(0), "Not captured: \"001.mov\" holds another event (TAPE1 00:02:00:00)");
+  EXPECT_EQ(dialog.model()->statusForRow(1),
+            "Finished; the short movie that was there (10 of 20 frames) is kept as \"002 incomplete.mov\"");
+  const QString sound = dialog.model()->statusForRow(2);
+  EXPECT_TRUE(sound.startsWith("Finished; the short movie that was there (0.4 of 0.8 seconds) is kept as "
+                               "\"003 incomplete.mov\""))
+      << sound.toStdString();
+  EXPECT_EQ(dialog.model()->statusForRow(3), "Not captured: \"004.mov\" is there and is no movie");
+  EXPECT_EQ(bin.size(), 2) << Paths(bin);
+  EXPECT_EQ(Md5(capture + "001.mov"), other) << "another event's movie, never touched";
+  EXPECT_EQ(Md5(capture + "004.mov"), notes);
+  EXPECT_EQ(Md5(capture + "002 incomplete.mov"), shortPictures);
+  EXPECT_EQ(Md5(capture + "003 incomplete.mov"), shortSound);
+  EXPECT_EQ(FfProbe(capture + "002.mov", "stream=nb_read_frames"), "20\n");
+  const double seconds = std::atof(lmrtest::Run("ffprobe -v error -select_streams a:0 -show_entries stream=duration "
+                                                "-of default=nw=1:nk=1 '" + (capture + "003.mov").toStdString() + "'")
+                                       .c_str());
+  EXPECT_NEAR(seconds, 0.8, 0.04) << "the AA event's whole sound";
+}
 
 }  // namespace

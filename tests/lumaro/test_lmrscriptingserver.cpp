@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QMap>
@@ -14,13 +15,22 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <grp.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <future>
 #include <string>
+#include <vector>
 
 #include "lmrpeerowner.h"
 #include "lmrscriptingserver.h"
@@ -721,75 +731,319 @@ TEST(ScriptingPeers, AnotherUsersRequestsAreRefused) {
 }
 
 // The kernel's table text: the peer's own socket (local end = the peer,
-// remote end = the server's port) gives its owner; the server's side of the
-// same connection, and other ports, do not.
+// remote end = the server's port) gives its owner and inode; the server's
+// side of the same connection, and other ports, do not. A connection its
+// client has closed is listed with uid 0 and inode 0 (FIN_WAIT2 here), and
+// a socket's own entry is taken before such a one.
 TEST(ScriptingPeers, TheSocketTableNamesThePeersOwner) {
   const QByteArray v4 =
       "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
       "   0: 0100007F:1F90 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0        0 1 1 0 100 0 0 10 0\n"
       "   1: 0100007F:1F90 0100007F:D431 01 00000000:00000000 00:00000000 00000000     0        0 2 1 0 20 4 30 10 -1\n"
       "   2: 0100007F:D431 0100007F:1F90 01 00000000:00000000 00:00000000 00000000  4502        0 3 1 0 20 4 30 10 -1\n"
-      "   3: 0A00A8C0:D431 0100007F:1F91 01 00000000:00000000 00:00000000 00000000  4503        0 4 1 0 20 4 30 10 -1\n";
+      "   3: 0A00A8C0:D431 0100007F:1F91 01 00000000:00000000 00:00000000 00000000  4503        0 4 1 0 20 4 30 10 -1\n"
+      "   4: 0100007F:D432 0100007F:1F90 05 00000000:00000000 03:00000A8C 00000000     0        0 0 3 0000000000000000\n"
+      "   5: 0100007F:D433 0200007F:1F90 06 00000000:00000000 03:00000A8C 00000000     0        0 0 3 0000000000000000\n"
+      "   6: 0100007F:D433 0100007F:1F90 01 00000000:00000000 00:00000000 00000000  4506        0 9 1 0 20 4 30 10 -1\n"
+      "   7: 0100007F:D434 0100007F:1F90 01 00000000:00000000 00:00000000 00000000  4507\n"
+      "   8: 0100007F:D435 0100007F:1F90 01 00000000:00000000 00:00000000 00000000  4508        0 8 1 0 20 4 30 10 -1\n"
+      "   9: 0100007F:D435 0300007F:1F90 06 00000000:00000000 03:00000A8C 00000000     0        0 0 3 0000000000000000\n";
   const QByteArray v6 =
       "  sl  local_address                         remote_address                        st tx_queue rx_queue tr "
       "tm->when retrnsmt   uid  timeout inode\n"
       "   0: 00000000000000000000000001000000:C350 00000000000000000000000001000000:1F90 01 00000000:00000000 "
       "00:00000000 00000000  4504        0 5 1 0 20 4 30 10 -1\n"
       "   1: 0000000000000000FFFF00000100007F:C351 0000000000000000FFFF00000100007F:1F90 01 00000000:00000000 "
-      "00:00000000 00000000  4505        0 6 1 0 20 4 30 10 -1\n";
+      "00:00000000 00000000  4505        0 6 1 0 20 4 30 10 -1\n"
+      "   2: 00000000000000000000000001000000:C352 00000000000000000000000001000000:1F90 06 00000000:00000000 "
+      "03:00000A8C 00000000     0        0 0 3 0000000000000000\n";
   const struct Case {
     const QByteArray* table;
     const char* peer;
     quint16 peerPort, serverPort;
     bool found;
     uint owner;
+    quint64 inode;
   } cases[] = {
-      {&v4, "127.0.0.1", 0xD431, 0x1F90, true, 4502},
-      {&v4, "127.0.0.1", 0x1F90, 0xD431, true, 0},  // the server's own end, were it asked for
-      {&v4, "127.0.0.1", 0xD431, 0x1F91, false, 0},
-      {&v4, "192.168.0.10", 0xD431, 0x1F91, true, 4503},
-      {&v4, "127.0.0.2", 0xD431, 0x1F90, false, 0},
-      {&v6, "::1", 0xC350, 0x1F90, true, 4504},
-      {&v6, "::ffff:127.0.0.1", 0xC351, 0x1F90, true, 4505},
-      {&v6, "::1", 0xC351, 0x1F90, false, 0},
-      {&v4, "::1", 0xC350, 0x1F90, false, 0},
+      {&v4, "127.0.0.1", 0xD431, 0x1F90, true, 4502, 3},
+      {&v4, "127.0.0.1", 0x1F90, 0xD431, true, 0, 2},  // the server's own end, were it asked for
+      {&v4, "127.0.0.1", 0xD431, 0x1F91, false, 0, 0},
+      {&v4, "192.168.0.10", 0xD431, 0x1F91, true, 4503, 4},
+      {&v4, "127.0.0.2", 0xD431, 0x1F90, false, 0, 0},
+      {&v4, "127.0.0.1", 0xD432, 0x1F90, true, 0, 0},     // closed: FIN_WAIT2, no socket
+      {&v4, "127.0.0.1", 0xD433, 0x1F90, true, 4506, 9},  // a socket's entry before a TIME_WAIT one
+      {&v4, "127.0.0.1", 0xD434, 0x1F90, false, 0, 0},    // a row cut short of its inode
+      {&v4, "127.0.0.1", 0xD435, 0x1F90, true, 4508, 8},  // and after one
+      {&v6, "::1", 0xC350, 0x1F90, true, 4504, 5},
+      {&v6, "::ffff:127.0.0.1", 0xC351, 0x1F90, true, 4505, 6},
+      {&v6, "::1", 0xC352, 0x1F90, true, 0, 0},
+      {&v6, "::1", 0xC353, 0x1F90, false, 0, 0},
+      {&v4, "::1", 0xC350, 0x1F90, false, 0, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.peer);
-    uint owner = 77;
+    SCOPED_TRACE(std::string(c.peer) + " port " + std::to_string(c.peerPort));
+    LMR::PeerSocket entry{77, 77};
     EXPECT_EQ(LMR::socketOwnerInTable(*c.table, QHostAddress(QString::fromLatin1(c.peer)), c.peerPort, c.serverPort,
-                                      &owner),
+                                      &entry),
               c.found);
     if (c.found) {
-      EXPECT_EQ(owner, c.owner);
+      EXPECT_EQ(entry.uid, c.owner);
+      EXPECT_EQ(entry.inode, c.inode);
     }
   }
-  // And on this machine: a loopback connection of this process is its own,
-  // whether it reaches the server from its own address or from another, and
-  // a port that no connection uses has no owner.
+}
+
+// And on this machine: a connection of this process is found with its own
+// socket's inode, whether it reaches a loopback server from the server's
+// address or from another; two sockets of one port on two addresses are
+// told apart by their address; a port that no connection uses has none.
+TEST(ScriptingPeers, TheKernelNamesEachConnectionsOwnSocket) {
   QTcpServer listener;
   ASSERT_TRUE(listener.listen(QHostAddress::AnyIPv4, 0));
-  for (const char* from : {"127.0.0.1", "127.0.0.3"}) {
-    SCOPED_TRACE(from);
+  const auto connectFrom = [&listener](const char* from, quint16 port, quint64* inode) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    const int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in mine{};
     mine.sin_family = AF_INET;
+    mine.sin_port = htons(port);
     inet_pton(AF_INET, from, &mine.sin_addr);
-    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&mine), sizeof mine), 0);
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(listener.serverPort());
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    struct stat status {};
     socklen_t length = sizeof mine;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&mine), &length);
-    uint owner = 77;
-    EXPECT_TRUE(LMR::localPeerOwner(QHostAddress(QString::fromLatin1(from)), ntohs(mine.sin_port),
-                                    listener.serverPort(), &owner));
-    EXPECT_EQ(owner, uint(geteuid()));
-    EXPECT_FALSE(LMR::localPeerOwner(QHostAddress(QString::fromLatin1(from)), ntohs(mine.sin_port),
-                                     quint16(listener.serverPort() ^ 1), &owner));
+    if (bind(fd, reinterpret_cast<sockaddr*>(&mine), sizeof mine) != 0 ||
+        connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&mine), &length) != 0 || fstat(fd, &status) != 0) {
+      close(fd);
+      return std::make_pair(-1, quint16(0));
+    }
+    *inode = status.st_ino;
+    return std::make_pair(fd, ntohs(mine.sin_port));
+  };
+  for (const char* from : {"127.0.0.1", "127.0.0.3"}) {
+    SCOPED_TRACE(from);
+    quint64 inode = 0;
+    const auto [fd, port] = connectFrom(from, 0, &inode);
+    ASSERT_GE(fd, 0) << strerror(errno);
+    LMR::PeerSocket entry{77, 77};
+    EXPECT_TRUE(LMR::localPeerOwner(QHostAddress(QString::fromLatin1(from)), port, listener.serverPort(), &entry));
+    EXPECT_EQ(entry.uid, uint(geteuid()));
+    EXPECT_EQ(entry.inode, inode);
+    EXPECT_FALSE(LMR::localPeerOwner(QHostAddress(QString::fromLatin1(from)), port,
+                                     quint16(listener.serverPort() ^ 1), &entry));
     close(fd);
+  }
+  // The kernel answers both sockets of the port to either look-up.
+  quint64 first = 0, second = 0;
+  const auto [fd3, port] = connectFrom("127.0.0.3", 0, &first);
+  ASSERT_GE(fd3, 0) << strerror(errno);
+  const auto [fd4, samePort] = connectFrom("127.0.0.4", port, &second);
+  ASSERT_GE(fd4, 0) << strerror(errno);
+  for (const auto& [from, inode] : {std::make_pair("127.0.0.3", first), std::make_pair("127.0.0.4", second)}) {
+    SCOPED_TRACE(from);
+    LMR::PeerSocket entry;
+    EXPECT_TRUE(LMR::localPeerOwner(QHostAddress(QString::fromLatin1(from)), samePort, listener.serverPort(), &entry));
+    EXPECT_EQ(entry.inode, inode);
+  }
+  close(fd3);
+  close(fd4);
+}
+
+// Whom the server serves: on this machine (a server on loopback, or a peer
+// at one of the machine's own addresses) only the user's own open socket;
+// another uid, a socket not listed (reset, gone) and a closed connection's
+// entry (inode 0, uid 0: root's own uid) are refused. A peer of another
+// machine, where the server listens beyond loopback, is served.
+TEST(ScriptingPeers, OnlyTheUsersOwnOpenSocketIsServedFromThisMachine) {
+  const QList<QHostAddress> own{QHostAddress(QStringLiteral("127.0.0.1")), QHostAddress(QStringLiteral("::1")),
+                                QHostAddress(QStringLiteral("192.0.2.2")), QHostAddress(QStringLiteral("fd00::2")),
+                                QHostAddress(QStringLiteral("fe80::fc:ff:fe00:1%eth0"))};
+  const struct {
+    const char* listening;
+    const char* peer;
+    bool local;
+  } places[] = {
+      {"127.0.0.1", "127.0.0.1", true},       {"127.0.0.1", "127.0.0.2", true},
+      {"127.0.0.1", "192.0.2.2", true},       {"127.0.0.1", "198.51.100.7", true},
+      {"::1", "::1", true},                   {"::1", "2001:db8::7", true},
+      {"0.0.0.0", "127.0.0.1", true},         {"0.0.0.0", "127.0.0.9", true},
+      {"0.0.0.0", "192.0.2.2", true},         {"0.0.0.0", "198.51.100.7", false},
+      {"::", "::ffff:127.0.0.1", true},       {"::", "::ffff:192.0.2.2", true},
+      {"::", "fd00::2", true},                {"::", "fe80::fc:ff:fe00:1", true},
+      {"::", "::ffff:198.51.100.7", false},   {"::", "2001:db8::7", false},
+      {"192.0.2.2", "192.0.2.2", true},       {"192.0.2.2", "198.51.100.7", false},
+      {"192.0.2.2", "", true},
+  };
+  const LMR::PeerSocket mine{1000, 11}, other{4502, 12}, closed{0, 0}, rootOwn{0, 13};
+  const struct {
+    const char* name;
+    const LMR::PeerSocket* found;
+    uint self;
+    bool servedWhenLocal;
+    const char* why;
+  } lookups[] = {
+      {"the user's own socket", &mine, 1000, true, ""},
+      {"root's own socket", &rootOwn, 0, true, ""},
+      {"another uid's socket", &other, 1000, false, "it runs as uid 4502, not as this user"},
+      {"another uid's socket, root serving", &other, 0, false, "it runs as uid 4502, not as this user"},
+      {"no socket listed", nullptr, 1000, false, "its owner cannot be found"},
+      {"a closed connection's entry", &closed, 1000, false, "its owner cannot be found"},
+      {"a closed connection's entry, root serving", &closed, 0, false, "its owner cannot be found"},
+  };
+  for (const auto& place : places) {
+    for (const auto& lookup : lookups) {
+      SCOPED_TRACE(std::string(place.listening) + " from " + place.peer + ", " + lookup.name);
+      const QString why = LMR::peerRefusal(QHostAddress(QString::fromLatin1(place.listening)),
+                                           QHostAddress(QString::fromLatin1(place.peer)), own, lookup.found,
+                                           lookup.self);
+      if (!place.local || lookup.servedWhenLocal) {
+        EXPECT_EQ(why, QString());
+      } else {
+        EXPECT_TRUE(why.startsWith(QString::fromLatin1(lookup.why))) << why.toStdString();
+      }
+    }
+  }
+  // This machine's own addresses are those its interfaces hold: a server
+  // on every interface refuses a peer at any of them whose owner is not
+  // found, and serves one of another machine.
+  QStringList listed = QString::fromStdString(lmrtest::Run("hostname -I 2>/dev/null")).split(QLatin1Char(' '));
+  listed << QStringLiteral("127.0.0.1");
+  const QHostAddress any(QStringLiteral("0.0.0.0"));
+  for (const QString& address : listed) {
+    if (address.trimmed().isEmpty()) continue;
+    SCOPED_TRACE(address.toStdString());
+    EXPECT_TRUE(LMR::machineAddresses().contains(QHostAddress(address.trimmed())));
+    EXPECT_NE(LMR::peerRefusal(any, QHostAddress(address.trimmed()), nullptr, 1000), QString());
+  }
+  EXPECT_EQ(LMR::peerRefusal(any, QHostAddress(QStringLiteral("198.51.100.7")), nullptr, 1000), QString());
+}
+
+// Root's Lumaro on loopback and a client of another uid that sends one
+// request and goes at once: by a reset (SO_LINGER 0) from one of this
+// machine's own addresses, which leaves no entry, or by an ordinary close,
+// which leaves an entry of uid 0 and no socket once the server's side has
+// taken the close (its workers held meanwhile, as on a busy Lumaro). None
+// is served.
+TEST(ScriptingPeers, AnotherUsersClientThatGoesAtOnceIsNeverServed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run a client as another uid";
+  // A machine's own address besides loopback; in the network of its own
+  // that the test makes where there is none, the one it gave there.
+  const char* given = std::getenv("LMR_TEST_OWN_ADDRESS");
+  std::string own = given ? given
+                          : lmrtest::Run("hostname -I 2>/dev/null | tr ' ' '\\n' | grep -v '^127\\.' | grep '\\.' | head -1");
+  while (!own.empty() && (own.back() == '\n' || own.back() == ' ')) own.pop_back();
+  if (own.empty()) {
+    // The test runs again in a network namespace of its own, where loopback
+    // also holds a documentation address (no interface module needed).
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    int rc = -1;
+    const std::string out = lmrtest::Run(
+        "LMR_TEST_OWN_ADDRESS=192.0.2.77 unshare --net sh -c 'ip link set lo up && "
+        "ip addr add 192.0.2.77/32 dev lo || exit 90; exec \"$0\" "
+        "--gtest_filter=ScriptingPeers.AnotherUsersClientThatGoesAtOnceIsNeverServed' '" + std::string(self) + "' 2>&1",
+        &rc);
+    if (rc == 90 || out.find("unshare failed") != std::string::npos)
+      GTEST_SKIP() << "this machine has no IPv4 address of its own besides loopback to send from, and no network "
+                      "of its own could be made: "
+                   << out;
+    EXPECT_EQ(rc, 0) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 1 test."), std::string::npos) << out;
+    return;
+  }
+  ASSERT_TRUE(LMR::machineAddresses().contains(QHostAddress(QString::fromStdString(own)))) << own;
+  const auto openSockets = [] {
+    int count = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QFileInfo& fd : fds.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
+      if (fd.symLinkTarget().contains(QLatin1String("socket:"))) ++count;
+    return count;
+  };
+  const struct {
+    const char* name;
+    const char* from;
+    bool reset;
+    bool holdWorkers;
+  } clients[] = {{"a reset from the machine's own address", own.c_str(), true, false},
+                 {"a close from loopback", "127.0.0.1", false, true}};
+  for (const auto& client : clients) {
+    SCOPED_TRACE(client.name);
+    ScriptTargetStandIn target;
+    LmrScriptingServer server{&target};
+    int port = 0;
+    for (int attempt = 0; attempt < 5 && !server.running(); ++attempt) {
+      port = FreeLoopbackPort();
+      server.scriptingServerStart(port);
+    }
+    ASSERT_TRUE(server.running());
+    const int idle = openSockets();
+    const std::string request = "GET /app/set_size/640x480 HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                                "\r\n\r\n";
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    ASSERT_EQ(inet_pton(AF_INET, client.from, &from.sin_addr), 1) << client.from;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(uint16_t(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // Connections that send nothing hold each of the server's 20 workers.
+    std::vector<int> holders;
+    for (int i = 0; client.holdWorkers && i < 20; ++i) {
+      holders.push_back(socket(AF_INET, SOCK_STREAM, 0));
+      ASSERT_EQ(connect(holders.back(), reinterpret_cast<const sockaddr*>(&to), sizeof to), 0) << strerror(errno);
+    }
+    const bool reset = client.reset;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // Only system calls here: the parent has other threads.
+      if (setgroups(0, nullptr) != 0 || setresgid(4502, 4502, 4502) != 0 || setresuid(4502, 4502, 4502) != 0)
+        _exit(2);
+      for (int i = 0; i < 20; ++i) {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&from), sizeof from) != 0 ||
+            connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0 ||
+            send(fd, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size()))
+          _exit(3);
+        const linger now{1, 0};
+        if (reset && setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now) != 0) _exit(4);
+        close(fd);
+      }
+      _exit(0);
+    }
+    // Serves while it waits, at most a generous while.
+    const auto serveUntil = [](const std::function<bool()>& done) {
+      const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+      while (!done() && std::chrono::steady_clock::now() < limit) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+      }
+    };
+    int status = -1;
+    serveUntil([&] { return waitpid(child, &status, WNOHANG) != 0; });
+    if (status == -1) {
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+    }
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    if (client.holdWorkers) {
+      // The workers are let go once the kernel lists every closed client.
+      const std::string finWait2 = "ss -Htan 'dport = :" + std::to_string(port) + "' | grep -c '^FIN-WAIT-2'";
+      std::string listed;
+      serveUntil([&] { return (listed = lmrtest::Run(finWait2)) == "20\n"; });
+      EXPECT_EQ(listed, "20\n");
+      for (const int fd : holders) close(fd);
+    }
+    // The user's own request comes after all of those; once it is answered
+    // and the server holds no connection, each of them has been dealt with.
+    const Reply size = Fetch(port, "/app/size");
+    serveUntil([&] { return openSockets() <= idle; });
+    EXPECT_EQ(openSockets(), idle);
+    EXPECT_EQ(size.body, "{\"value\": {\"w\": 1280,\"h\": 720}}");
+    EXPECT_EQ(target.window.size(), QSize(1280, 720));
   }
 }
 
