@@ -109,6 +109,21 @@ QByteArray InForm(const QByteArray& text, bool drop) {
   return t;
 }
 
+// The last frame of a day in the given time base and form of time code.
+uint32_t LastFrameOfDay(const VyxTimeBase& base, bool drop) {
+  const double rate = base.GetFramesPerSecondDouble();
+  const int fps = rate > 0 ? int(std::ceil(rate - 0.01)) : 30;
+  VyxTimeCode last;
+  last.Set(QByteArray(drop ? "23:59:59;" : "23:59:59:").append(QByteArray::number(fps - 1)).constData(), base, drop);
+  return last.QueryFrame();
+}
+
+// Whether an out point that is the first frame after its event ends the
+// event at midnight (out 00:00:00:00 after an in point of the day).
+bool EndsAtMidnight(const VyxTimeCode& first, const VyxTimeCode& end, bool exclusive) {
+  return exclusive && end.QueryFrame() == 0 && first.QueryFrame() > 0;
+}
+
 // The list with its times in the deck's form of time code. The engine
 // takes an event's out point as its last frame. The out point of a linear
 // edit list is the first frame after the event, and so is that of any
@@ -135,7 +150,8 @@ StreamsDataEdl WithDeckTimes(const StreamsDataEdl& list, const VyxTimeBase& base
     VyxTimeCode first, end;
     first.Set(in.constData(), base, drop);
     end.Set(out.constData(), base, drop);
-    if (end.QueryFrame() <= first.QueryFrame()) continue;
+    const bool atMidnight = EndsAtMidnight(first, end, linear);
+    if (end.QueryFrame() <= first.QueryFrame() && !atMidnight) continue;
     if (!linear) {
       const QByteArray duration = TextField(&edl, 12, int(row)).toUtf8();
       if (duration.isEmpty()) continue;
@@ -143,7 +159,7 @@ StreamsDataEdl WithDeckTimes(const StreamsDataEdl& list, const VyxTimeBase& base
       length.Set(duration.constData(), base, drop);
       if (length.QueryFrame() != end.QueryFrame() - first.QueryFrame()) continue;
     }
-    end.Set(end.QueryFrame() - 1);
+    end.Set(atMidnight ? LastFrameOfDay(base, drop) : end.QueryFrame() - 1);
     char text[32] = {};
     end.QueryString(text, base, drop);
     StreamsPath last(text);
@@ -191,6 +207,12 @@ StreamsDataMedia WithRowTracks(const StreamsDataMedia& media, long long tracks, 
 long long MovieFrames(const QString& path) {
   StreamsDataMedia media;
   return LMR::queryClipMedia(path, media) ? media.QueryInt64(5) : -1;
+}
+
+// The sound samples of the movie at path; -1 when it cannot be read as a movie.
+long long MovieSamples(const QString& path) {
+  StreamsDataMedia media;
+  return LMR::queryClipMedia(path, media) ? media.QueryInt64(17) : -1;
 }
 
 // What tells the capture engine's recordings apart: a record start clears
@@ -269,14 +291,8 @@ LmrBatchCapture::LmrBatchCapture(QWidget* parent, LmrViewerState* state, Streams
 }
 
 LmrBatchCapture::~LmrBatchCapture() {
-  // Gone during a run (a quit): the run stops, nothing is asked, and what its
-  // rows did not finish is set aside.
-  if (m_action != BatchCaptureActionNone && LmrDataSingleton::batchCapturing()) {
-    stopBatch();
-    // The movies are closed once the engine has ended its run.
-    for (int waited = 0; !m_runEnded.load() && waited < 20000; waited += 10) VyxTime::Sleep(10);
-    settleUnfinishedRows();
-  }
+  // Gone during a run (a quit): the run stops as at any quit.
+  stopForQuit();
   {
     std::lock_guard<std::mutex> g(gLiveLock);
     LiveDialogs().erase(this);
@@ -288,6 +304,27 @@ LmrBatchCapture::~LmrBatchCapture() {
   delete m_editStatus;
   delete m_edl;
   delete m_editSettings;
+}
+
+void LmrBatchCapture::stopForQuit() {
+  // The viewer's stop may have cleared the batch flag already: the run is
+  // this dialog's until the engine ends it.
+  if (m_action == BatchCaptureActionNone || m_quitting) return;
+  m_quitting = true;
+  stopBatch();
+  // The movies are closed once the engine has ended its run.
+  for (int waited = 0; !m_runEnded.load() && waited < 20000; waited += 10) VyxTime::Sleep(10);
+  // The rows the engine ended before the stop (it has moved past them), whose
+  // reports the event loop has not seen, are settled as at any end.
+  const long long row = m_currentRow.load();
+  for (long long done = m_firstRow.load(); done >= 0 && done < row && done < m_model->rowCount(); ++done)
+    if (size_t(done) < m_rowSettled.size() && !m_rowSettled[size_t(done)] && !m_refused[size_t(done)])
+      settleRow(int(done));
+  // The row the stop ended: what the capture engine did for it.
+  if (row >= 0 && size_t(row) < m_rowWritten.size() && m_rowWritten[size_t(row)] < 0) noteRowEnd(row);
+  settleUnfinishedRows();
+  m_continueWithNextTape = false;
+  updateUiCaptureState(BatchCaptureActionNone);
 }
 
 StreamsDataEdl* LmrBatchCapture::createEdl(const QString& fileName) {
@@ -535,7 +572,7 @@ void LmrBatchCapture::refuseImpossibleTimes(bool opening) {
         VyxTimeCode end;
         end.Set(deckText[1].constData(), base, drop);
         const QString out = TextField(m_edl, 15, row);
-        if (end.QueryFrame() < first.QueryFrame())
+        if (end.QueryFrame() < first.QueryFrame() && !EndsAtMidnight(first, end, m_outIsExclusive))
           reason = QStringLiteral("Error: out %1 is before in %2 (no event runs back or across midnight)").arg(out, in);
         else if (end.QueryFrame() == first.QueryFrame())
           reason = QStringLiteral("Error: no length, out %1 is in %2").arg(out, in);
@@ -642,7 +679,9 @@ QString LmrBatchCapture::setPartialMovieAside(int row) {
   // for the row.
   const size_t r = size_t(row);
   const bool none = r < m_rowWritten.size() && (m_rowWritten[r] == 0 || m_rowUntouched[r]);
-  const long long frames = MovieFrames(path);
+  // A row of the sound alone is measured by its sound.
+  const long long tracks = m_edl->QueryInt64(13, unsigned(row));
+  const long long frames = tracks != 0 && (tracks & 1) == 0 ? MovieSamples(path) : MovieFrames(path);
   if (frames == 0 || (frames < 0 && none)) {
     removeCapturedFiles(row);
     return tr("no frame was recorded");
@@ -656,11 +695,16 @@ void LmrBatchCapture::settleUnfinishedRows() {
   for (long long row = m_firstRow.load(); row >= 0 && row <= m_lastRow.load() && row < m_model->rowCount(); ++row) {
     const size_t r = size_t(row);
     if ((r < m_rowSettled.size() && m_rowSettled[r]) || (r < m_refused.size() && m_refused[r])) continue;
-    // A movie that holds its whole event was finished before the stop.
+    // A movie that holds its whole event was finished before the stop, and
+    // is its row's clip.
     const QString path = getFilePath(int(row));
     if (r < m_rowFrames.size() && m_rowFrames[r] > 0 && !LMR::isSequenceFileName(path) &&
-        MovieFrames(path) >= m_rowFrames[r])
+        MovieFrames(path) >= m_rowFrames[r]) {
+      m_model->setStatusForRow(int(row), QStringLiteral("Finished"));
+      notifyItemUpdate(int(row));
+      if (r < m_rowSettled.size()) m_rowSettled[r] = 1;
       continue;
+    }
     const QString aside = setPartialMovieAside(int(row));
     if (!aside.isEmpty()) qWarning().noquote() << getFilePath(int(row)) << "not finished:" << aside;
     if (r < m_rowSettled.size()) m_rowSettled[r] = 1;
@@ -811,7 +855,7 @@ long long LmrBatchCapture::editCallback(long long message) {
     emit signalCaptureDone();
     return -1;
   case 1: {
-    if (m_stopping.load()) return -1;
+    if (m_stopping.load() || !LmrDataSingleton::batchCapturing()) return -1;
     const long long first = eligibleRow(m_firstRow.load());
     if (first >= 0) {
       m_currentRow = first;
@@ -821,18 +865,10 @@ long long LmrBatchCapture::editCallback(long long message) {
   }
   case 2: {
     const long long finished = m_currentRow.load();
-    // The engine has ended the row's recording; its count lasts until the
-    // next one starts.
-    if (finished >= 0 && size_t(finished) < m_rowWritten.size() && m_viewerState != nullptr &&
-        m_viewerState->engine != nullptr) {
-      StreamsDataFrameworkStatus status;
-      if (m_viewerState->engine->Query(status) == 0) {
-        m_rowWritten[size_t(finished)] = status.QueryInt64(8);
-        m_rowUntouched[size_t(finished)] = RecordingMark(status) == m_rowMark[size_t(finished)];
-      }
-    }
+    noteRowEnd(finished);
     emit signalCaptureNext(finished);
-    if (m_stopping.load()) return -1;
+    // Stopped, by the dialog or by the viewer's stop (which clears the flag).
+    if (m_stopping.load() || !LmrDataSingleton::batchCapturing()) return -1;
     const long long next = finished < m_lastRow.load() ? eligibleRow(finished + 1) : -1;
     if (next >= 0) {
       m_currentRow = next;
@@ -849,6 +885,29 @@ long long LmrBatchCapture::editCallback(long long message) {
   default:
     return -1;
   }
+}
+
+QString LmrBatchCapture::withDropCount(int row, const QString& text) const {
+  // A recording stopped by a dropped frame of the card tells how far it got,
+  // as a short one does.
+  if (text != QLatin1String("Dropped frames")) return text;
+  const size_t r = size_t(row);
+  const long long wanted = r < m_rowFrames.size() ? m_rowFrames[r] : 0;
+  long long written = MovieFrames(getFilePath(row));
+  if (written < 0 && r < m_rowWritten.size()) written = m_rowWritten[r];
+  if (written < 0 || wanted <= 0) return text;
+  return tr("Dropped: %1 of %2 frames written").arg(written).arg(wanted);
+}
+
+void LmrBatchCapture::noteRowEnd(long long row) {
+  // The engine has ended the row's recording; its count lasts until the
+  // next one starts.
+  if (row < 0 || size_t(row) >= m_rowWritten.size() || m_viewerState == nullptr || m_viewerState->engine == nullptr)
+    return;
+  StreamsDataFrameworkStatus status;
+  if (m_viewerState->engine->Query(status) != 0) return;
+  m_rowWritten[size_t(row)] = status.QueryInt64(8);
+  m_rowUntouched[size_t(row)] = RecordingMark(status) == m_rowMark[size_t(row)];
 }
 
 void LmrBatchCapture::takeRowFormat(long long row) {
@@ -872,7 +931,16 @@ void LmrBatchCapture::takeRowFormat(long long row) {
 // ---- engine reports, on the GUI thread ----
 
 void LmrBatchCapture::captureNext(qint64 row) {
-  if (row < 0 || row >= m_model->rowCount()) return;
+  // A quit settled the rows already.
+  if (m_quitting || row < 0 || row >= m_model->rowCount()) return;
+  settleRow(int(row));
+  if (row + 1 < m_model->rowCount())
+    m_view->setCurrentIndex(m_model->index(int(row + 1), 0));
+  else
+    m_endOfList = true;
+}
+
+void LmrBatchCapture::settleRow(int row) {
   // The row's last text from the engine, not the one of the last tick.
   if (m_viewerState != nullptr) m_viewerState->Query(*m_editStatus);
   updateRowStatus(int(row));
@@ -899,16 +967,13 @@ void LmrBatchCapture::captureNext(qint64 row) {
   } else if (last == QLatin1String("Finished")) {
     notifyItemUpdate(int(row));
   } else if (!last.isEmpty()) {
+    const QString text = withDropCount(int(row), last);
     const QString aside = setPartialMovieAside(int(row));
-    m_model->setStatusForRow(int(row), aside.isEmpty() ? last : last + QStringLiteral("; ") + aside);
+    m_model->setStatusForRow(int(row), aside.isEmpty() ? text : text + QStringLiteral("; ") + aside);
   }
   if (r < m_rowAside.size() && !m_rowAside[r].isEmpty())
     m_model->setStatusForRow(int(row), m_model->statusForRow(int(row)) + QStringLiteral("; ") + m_rowAside[r]);
   if (r < m_rowSettled.size()) m_rowSettled[r] = 1;
-  if (row + 1 < m_model->rowCount())
-    m_view->setCurrentIndex(m_model->index(int(row + 1), 0));
-  else
-    m_endOfList = true;
 }
 
 void LmrBatchCapture::stopBatch() {
@@ -947,17 +1012,19 @@ void LmrBatchCapture::captureError() {
   // The row the run ended in: what it wrote is not a finished movie.
   const long long row = m_currentRow.load();
   if (row >= 0 && row < m_model->rowCount() && size_t(row) < m_rowSettled.size() && !m_rowSettled[size_t(row)]) {
+    // The engine's last text of the row; the stored status stays for the
+    // timer, which shows the run's overall text.
+    StreamsDataEditStatus fresh;
+    if (m_viewerState != nullptr) m_viewerState->Query(fresh);
+    StreamsPath text;
+    QString last;
+    if (row < fresh.QueryInt64(4) && fresh.QueryType(2, text, unsigned(row)) == 0)
+      last = LMR::streamsPathToQString(text);
+    if (last.isEmpty() || last.contains(QStringLiteral("Pending"))) last = tr("Error");
+    if (m_rowWritten[size_t(row)] < 0) noteRowEnd(row);
+    last = withDropCount(int(row), last);
     const QString aside = setPartialMovieAside(int(row));
     if (!aside.isEmpty()) {
-      // The engine's last text of the row; the stored status stays for the
-      // timer, which shows the run's overall text.
-      StreamsDataEditStatus fresh;
-      if (m_viewerState != nullptr) m_viewerState->Query(fresh);
-      StreamsPath text;
-      QString last;
-      if (row < fresh.QueryInt64(4) && fresh.QueryType(2, text, unsigned(row)) == 0)
-        last = LMR::streamsPathToQString(text);
-      if (last.isEmpty() || last.contains(QStringLiteral("Pending"))) last = tr("Error");
       m_model->setStatusForRow(int(row), last + QStringLiteral("; ") + aside);
       m_rowSettled[size_t(row)] = 1;
     }
@@ -967,6 +1034,7 @@ void LmrBatchCapture::captureError() {
 }
 
 void LmrBatchCapture::captureCancelDone() {
+  if (m_quitting) return;
   stopBatch();
   const long long row = m_currentRow.load();
   const bool listed = row >= 0 && row < m_model->rowCount();

@@ -77,6 +77,10 @@ public:
   long long lastRow() const { return m_lastRow.load(); }
   long long currentRow() const { return m_currentRow.load(); }
   const StreamsDataEdit& editSettings() const { return *m_editSettings; }
+  // At a quit: a run under way is stopped and waited for, the rows the engine
+  // finished are settled as at any end, and what the others wrote is set
+  // aside or removed. Nothing is asked.
+  void stopForQuit();
 
 public slots:
   void itemSelected(QModelIndex selected);
@@ -155,6 +159,16 @@ private:
   // its event, set aside. tapeTime: the movies carry the tape's time code.
   void settleRowsAlreadyThere(StreamsDataEdl& list, const VyxTimeBase& deckBase, bool deckDrop,
                               const VyxTimeBase& cardBase, bool tapeTime);
+  // Gives a row the engine has ended its final status, and its movie to the
+  // bin or aside.
+  void settleRow(int row);
+  // A row's end text, with the count of frames its movie got when a dropped
+  // frame stopped it.
+  QString withDropCount(int row, const QString& text) const;
+  // Keeps what the capture engine did for a row that has just ended: the
+  // frames it wrote, and whether it began a recording at all (worker thread
+  // or after the run).
+  void noteRowEnd(long long row);
   // The next row of the range from row on that may be captured; -1 if none.
   long long eligibleRow(long long row) const;
   // Removes what the engine wrote for a row: its movie, or the numbered
@@ -221,6 +235,8 @@ private:
   std::atomic<bool> m_stopping{false};
   // The engine has ended the run (its last callback).
   std::atomic<bool> m_runEnded{true};
+  // A quit is stopping the run: the engine's late reports settle no row.
+  bool m_quitting = false;
   // The capture engine's first time code and count as each row began, and
   // whether they were the same when it ended: no recording of its own.
   std::vector<std::pair<long long, long long>> m_rowMark;

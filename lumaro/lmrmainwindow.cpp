@@ -551,6 +551,9 @@ bool LmrMainWindow::saveBinToDisk() {
 }
 
 void LmrMainWindow::closeEvent(QCloseEvent* event) {
+  // A batch is stopped by its dialog, which settles its rows (and reports
+  // its whole movies to the bin) before the bin is saved.
+  if (d_->batchCapture) d_->batchCapture->stopForQuit();
   // The recording is finished (and reaches the bin) before the device goes.
   if (LmrDataSingleton::capturing() && d_->viewer) d_->viewer->stop(QString());
   saveWorkspace(workspacePath());

@@ -11,15 +11,31 @@
 
 namespace LmrRecovery {
 
+namespace {
+
+// A rebuilt movie whose sound ends before its picture, as a stop says it.
+QString shortSound(const StreamsMovRecovery& found) {
+  if (found.unheard == 0) return QString();
+  return QCoreApplication::translate("LmrRecovery",
+                                     " Its sound ends %1 frame(s) before the picture; every frame of the picture is "
+                                     "kept.")
+      .arg(found.unheard);
+}
+
+}  // namespace
+
 Outcome recoverFolder(const QString& folder) {
   Outcome outcome;
   const QString suffix = QString::fromLatin1(StreamsFileMovJournal::kSuffix);
   const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
-  // What a journal's creation that died left under its temporary name.
-  const QString temp = QString::fromStdString(streamsfile::CreationTempPattern(StreamsFileMovJournal::kSuffix));
-  for (const QString& name : dir.entryList({temp}, QDir::Files | QDir::Hidden | QDir::System))
-    if (streamsfile::IsCreationTemp(QFile::encodeName(name).toStdString(), StreamsFileMovJournal::kSuffix))
-      streamsfile::RemoveCreationTemp(QFile::encodeName(dir.absoluteFilePath(name)).toStdString());
+  // What a journal's creation, or a rebuild beside a movie, that died left
+  // under its temporary name.
+  for (const char* kind : {StreamsFileMovJournal::kSuffix, StreamsFileMov::kRebuiltKind}) {
+    const QString temp = QString::fromStdString(streamsfile::CreationTempPattern(kind));
+    for (const QString& name : dir.entryList({temp}, QDir::Files | QDir::Hidden | QDir::System))
+      if (streamsfile::IsCreationTemp(QFile::encodeName(name).toStdString(), kind))
+        streamsfile::RemoveCreationTemp(QFile::encodeName(dir.absoluteFilePath(name)).toStdString());
+  }
   const QStringList journals = dir.entryList({QLatin1Char('*') + suffix}, QDir::Files | QDir::Hidden, QDir::Name);
   for (const QString& name : journals) {
     const QString journal = dir.absoluteFilePath(name);
@@ -28,6 +44,7 @@ Outcome recoverFolder(const QString& folder) {
     const QString movie = QString::fromStdString(found.movie);
     const QString shown = QDir::toNativeSeparators(movie.isEmpty() ? journal : movie);
     const QString why = QString::fromStdString(found.error);
+    const QString rebuilt = QString::fromStdString(found.rebuilt);
     auto say = [&](const char* text) { return QCoreApplication::translate("LmrRecovery", text); };
     switch (result) {
       case StreamsFileMov::kRecordingRunning:
@@ -35,9 +52,29 @@ Outcome recoverFolder(const QString& folder) {
       case StreamsFileMov::kRecovered:
         outcome.recovered << movie;
         outcome.messages << say("\"%1\" was rebuilt: %2 frames, %3 seconds, are in the bin.")
-                                .arg(shown)
-                                .arg(found.frames)
-                                .arg(found.seconds, 0, 'f', 1);
+                                    .arg(shown)
+                                    .arg(found.frames)
+                                    .arg(found.seconds, 0, 'f', 1) +
+                                shortSound(found);
+        continue;
+      case StreamsFileMov::kRebuiltBeside:
+        // Its journal may have been written with another file: the movie
+        // and its journal stay as they are.
+        outcome.recovered << rebuilt;
+        outcome.messages << say("\"%1\" was rebuilt as \"%2\": %3 frames, %4 seconds, are in the bin. Its recording "
+                                "log cannot tell for certain that it was written with this very file (a copied, moved "
+                                "or restored take), so the movie and its log were left as they are; remove them once "
+                                "the rebuilt movie plays.")
+                                    .arg(shown, QDir::toNativeSeparators(rebuilt))
+                                    .arg(found.frames)
+                                    .arg(found.seconds, 0, 'f', 1) +
+                                shortSound(found);
+        continue;
+      case StreamsFileMov::kRebuiltEarlier:
+        outcome.recovered << rebuilt;
+        outcome.messages << say("\"%1\" was rebuilt as \"%2\" at an earlier start, and is in the bin; the movie and "
+                                "its recording log are left as they are until you remove them.")
+                                .arg(shown, QDir::toNativeSeparators(rebuilt));
         continue;
       case StreamsFileMov::kRecoverLater:
         // Another user's journal, a movie not writable now, no room: a later

@@ -16,7 +16,9 @@ struct Outcome {
 
 // Rebuilds the movie of every journal in the folder that no running
 // recording holds; a finished movie beside its own journal goes into the
-// bin as it is. Journals whose creation died before they were in place go.
+// bin as it is; a take whose journal may have been written with another
+// file (a copy, a move to another disk) is rebuilt beside it. Journals and
+// rebuilt movies whose making died before they were in place go.
 Outcome recoverFolder(const QString& folder);
 
 // The report for the user, or an empty text when nothing was found.

@@ -1,8 +1,8 @@
 // Lumaro's entry point: services up in a fixed order, a splash screen while
 // the main window is built, the event loop, then teardown in reverse.
-// SIGTERM, SIGINT and SIGHUP quit as the menu does, so a recording is
-// finished; a second one, of any of the three, ends the program at once.
+// SIGTERM, SIGINT and SIGHUP quit as the menu does (lmrquitsignals.h).
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMetaObject>
@@ -11,22 +11,19 @@
 #include <QSplashScreen>
 #include <QTimer>
 
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <atomic>
 #include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "lmraboutbox.h"
 #include "lmrdatasingleton.h"
 #include "lmrdevicenotification.h"
 #include "lmrmainwindow.h"
 #include "lmrpreferences.h"
+#include "lmrquitsignals.h"
 #include "lmrcapturesetup.h"
 #include "lmrmodesettings.h"
 #include "lmrrecovery.h"
@@ -36,51 +33,41 @@
 #include "lmrviewer.h"
 #include "vyxapplication.h"
 #include "vyxlog.h"
+#include "vyxplatform.h"
 
 namespace {
 
-// The handler's end of the pair, and the event loop's.
-int gQuitSignal[2] = {-1, -1};
-std::atomic<int> gQuitSignalsSeen{0};
+// What the rescue of unfinished recordings found in the capture folder.
+struct Rescue {
+  LmrRecovery::Outcome movies;
+  LmrSeqRecovery::Outcome sequences;
+};
 
-void onQuitSignal(int signal) {
-  if (gQuitSignalsSeen.fetch_add(1) > 0) {
-    // A quit is under way: this one ends the program as if uncaught.
-    struct sigaction fallback {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    sigaction(signal, &fallback, nullptr);
-    raise(signal);
-    return;
-  }
-  const int saved = errno;
-  const char byte = 1;
-  const ssize_t written = ::write(gQuitSignal[1], &byte, 1);
-  (void)written;  // a full pair already holds a quit
-  errno = saved;
+// Unfinished recordings in the capture folder are finished, on a thread of
+// their own (a rebuild beside a copied take copies its media data), while
+// the splash screen stays drawn.
+Rescue rescueRecordings(QSplashScreen& splash) {
+  const QString folder = LmrPreferences::capturePath();
+  splash.showMessage(QObject::tr("Looking for recordings Lumaro did not finish ..."), Qt::AlignLeft | Qt::AlignCenter,
+                     Qt::white);
+  Rescue found;
+  QEventLoop loop;
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    found.movies = LmrRecovery::recoverFolder(folder);
+    found.sequences = LmrSeqRecovery::recoverFolder(folder);
+    done = true;
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  if (!done) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  worker.join();
+  return found;
 }
 
-// 0, or the errno of the failure. A signal ignored when Lumaro started (as
-// nohup ignores SIGHUP) stays ignored.
-int catchQuitSignals() {
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, gQuitSignal) != 0) return errno;
-  struct sigaction action {};
-  action.sa_handler = onQuitSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART | SA_RESETHAND;
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-    struct sigaction before {};
-    if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
-    if (sigaction(signal, &action, nullptr) != 0) return errno;
-  }
-  return 0;
-}
-
-// Unfinished recordings in the capture folder are finished and put in the
-// bin, and the user is told what was found.
-void recoverRecordings(LmrMainWindow& window) {
-  LmrRecovery::Outcome outcome = LmrRecovery::recoverFolder(LmrPreferences::capturePath());
-  const LmrSeqRecovery::Outcome sequences = LmrSeqRecovery::recoverFolder(LmrPreferences::capturePath());
+// What the rescue found goes into the bin, and the user is told.
+void reportRescue(LmrMainWindow& window, Rescue& found) {
+  LmrRecovery::Outcome& outcome = found.movies;
+  const LmrSeqRecovery::Outcome& sequences = found.sequences;
   QStringList reports{LmrRecovery::report(outcome), LmrSeqRecovery::report(sequences)};
   reports.removeAll(QString());
   const QString text = reports.join(QStringLiteral("\n\n"));
@@ -111,7 +98,7 @@ void recoverRecordings(LmrMainWindow& window) {
 int main(int argc, char** argv) {
   VyxLog log;
   VyxApplication app(argc, argv, VyxStyleLookSlate);
-  const int signalsFailed = catchQuitSignals();
+  const int signalsFailed = LmrQuitSignals::catchSignals();
   // File paths are UTF-8 text, even where the environment names no locale.
   if (!setlocale(LC_CTYPE, "C.UTF-8")) setlocale(LC_CTYPE, "C.utf8");
   initShellResources();
@@ -119,6 +106,8 @@ int main(int argc, char** argv) {
   QCoreApplication::setOrganizationName(LMR::termDB[QStringLiteral("company_name")]);
   QCoreApplication::setOrganizationDomain(QStringLiteral("vyx.example"));
   QCoreApplication::setApplicationName(LMR::termDB[QStringLiteral("app_name")]);
+  vyxplatform::CheckQtSettingsFiles(QCoreApplication::organizationName().toStdString(),
+                                    QCoreApplication::applicationName().toStdString());
 
   QPixmap splashImage(QStringLiteral(":/resources/media/splash.png"));
   QSplashScreen splash(splashImage);
@@ -129,6 +118,9 @@ int main(int argc, char** argv) {
   // A deck that is not ready asks the user, as a box of its own.
   LmrDeviceNotification::install();
 
+  // Before the bin is restored: the take being recorded that its recovery
+  // copy names comes back only while its movie is there.
+  Rescue rescued = rescueRecordings(splash);
   LmrMainWindow window(&splash, nullptr, Qt::WindowFlags());
   app.installEventFilter(&window);
   window.show();
@@ -137,16 +129,10 @@ int main(int argc, char** argv) {
   // be activated and so never deactivated: once up, a window that is not the
   // active one gives the device up (its first activation takes it back).
   QTimer::singleShot(1000, &window, &LmrMainWindow::releaseDeviceIfInBackground);
-  recoverRecordings(window);
+  reportRescue(window, rescued);
   std::unique_ptr<QSocketNotifier> quitSignal;
   if (signalsFailed == 0) {
-    quitSignal = std::make_unique<QSocketNotifier>(gQuitSignal[0], QSocketNotifier::Read);
-    QObject::connect(quitSignal.get(), &QSocketNotifier::activated, &window, [&window] {
-      char bytes[16];
-      while (::read(gQuitSignal[0], bytes, sizeof bytes) > 0) {
-      }
-      window.closeMainWindow();
-    });
+    quitSignal = LmrQuitSignals::closeOnSignal(window);
   } else {
     std::fprintf(stderr, "Termination signals cannot be caught: %s\n", std::strerror(signalsFailed));
   }

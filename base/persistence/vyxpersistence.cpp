@@ -37,25 +37,85 @@ useconds_t RetryPause(int attempt) {
     return static_cast<useconds_t>(500u + spread);
 }
 
+// Reads of the all-users store, which any user can hold locked, wait this
+// long in all over a run; after that the store reads as absent.
+const auto kSharedReadWaitBudget = std::chrono::milliseconds(500);
+
 bool WaitedTooLong(std::chrono::steady_clock::time_point start) {
     return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(kBusyTimeoutMs);
 }
 
 // Says once for each store why it is not used.
-void TellRefused(const std::string& path, const char* why) {
+void TellOnce(const std::string& path, const char* what, const std::string& why) {
     static std::mutex lock;
     static std::set<std::string> told;
     {
         std::lock_guard<std::mutex> guard(lock);
         if (!told.insert(path).second) return;
     }
-    std::fprintf(stderr, "Settings not read or saved: %s %s\n", path.c_str(), why);
+    std::fprintf(stderr, "%s: %s %s\n", what, path.c_str(), why.c_str());
     std::fflush(stderr);
 }
+
+void TellRefused(const std::string& path, const char* why) { TellOnce(path, "Settings not read or saved", why); }
 
 bool InSharedFolder(const std::string& path) {
     const std::string folder = vyxplatform::MapFolder("/Library/Preferences/");
     return path.compare(0, folder.size(), folder) == 0;
+}
+
+// The all-users stores that read as absent for the rest of this run, and
+// how long reads have waited on each so far.
+struct SharedReads {
+    std::mutex lock;
+    std::set<std::string> absent;
+    std::map<std::string, std::chrono::steady_clock::duration> waited;
+};
+SharedReads& SharedReadState() {
+    static SharedReads* state = new SharedReads;
+    return *state;
+}
+
+void SetAbsentForRun(const std::string& path, const std::string& why) {
+    {
+        SharedReads& state = SharedReadState();
+        std::lock_guard<std::mutex> guard(state.lock);
+        state.absent.insert(path);
+    }
+    TellOnce(path, "Settings for all users not read", why + "; the defaults are used until the next start");
+}
+
+bool AbsentForRun(const std::string& path) {
+    SharedReads& state = SharedReadState();
+    std::lock_guard<std::mutex> guard(state.lock);
+    return state.absent.count(path) != 0;
+}
+
+// Adds a read's wait on an all-users store to the run's; false once the run
+// has waited its share (the store then reads as absent).
+bool SharedReadMayWait(const std::string& path, std::chrono::steady_clock::duration more) {
+    bool over;
+    {
+        SharedReads& state = SharedReadState();
+        std::lock_guard<std::mutex> guard(state.lock);
+        if (state.absent.count(path)) return false;
+        over = (state.waited[path] += more) > kSharedReadWaitBudget;
+    }
+    if (over) SetAbsentForRun(path, "is kept locked by another program");
+    return !over;
+}
+
+// Whether a read may use the store: an all-users store that reads as absent
+// for this run, or is larger than the cap, is not read.
+bool MayRead(const std::string& path) {
+    if (!InSharedFolder(path)) return true;
+    if (AbsentForRun(path)) return false;
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0 && st.st_size > kVyxSharedStoreMaxBytes) {
+        SetAbsentForRun(path, "is larger than " + std::to_string(kVyxSharedStoreMaxBytes) + " bytes");
+        return false;
+    }
+    return true;
 }
 
 // One open database file for the span of one operation.
@@ -75,9 +135,11 @@ public:
             return;
         }
         sqlite3_busy_handler(mDb, &Database::WaitForLock, this);
+        mPath = path;
+        mShared = InSharedFolder(path);
         // In the sticky all-users folder nobody removes another user's
         // journal: it is kept between transactions and used by all.
-        if (InSharedFolder(path)) Exec("PRAGMA journal_mode=PERSIST");
+        if (mShared) Exec("PRAGMA journal_mode=PERSIST");
     }
     ~Database() {
         if (mInTransaction) Exec("ROLLBACK");
@@ -95,9 +157,17 @@ public:
         return mDb != nullptr && sqlite3_exec(mDb, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
     }
     // Once per connection and table: a connection serves many operations.
+    // Where this user can write the file the key gets an index, so that a
+    // look-up does not scan the table.
     bool CreateTable(const char* table, bool blob) {
         bool& made = blob ? mMadeBlobTable : mMadeTextTable;
-        if (!made) made = Exec(makeCreateTableString(table, blob).c_str());
+        if (!made) {
+            made = Exec(makeCreateTableString(table, blob).c_str());
+            if (made && sqlite3_db_readonly(mDb, "main") == 0)
+                Exec((std::string("CREATE INDEX IF NOT EXISTS ") + table + "_key ON " + table +
+                      " (name, dev_name, dev_num)")
+                         .c_str());
+        }
         return made;
     }
     // After a statement failed: the tables may have been dropped meanwhile.
@@ -127,7 +197,12 @@ public:
 
     // Takes the write lock up front, so the look-up and the write that follows
     // it see no other writer in between.
-    bool BeginWrite() { return mInTransaction = Exec("BEGIN IMMEDIATE"); }
+    bool BeginWrite() {
+        mBeginningWrite = true;
+        mInTransaction = Exec("BEGIN IMMEDIATE");
+        mBeginningWrite = false;
+        return mInTransaction;
+    }
     // A commit that fails rolls back: the connection outlives the operation.
     bool Commit() {
         if (!mInTransaction) return false;
@@ -148,7 +223,13 @@ private:
         Database* db = static_cast<Database*>(self);
         // Counted from the first retry of this wait: a scope keeps its
         // connection open for longer than one wait may last.
-        if (attempt == 0) db->mWaitStart = std::chrono::steady_clock::now();
+        const auto now = std::chrono::steady_clock::now();
+        if (attempt == 0) db->mWaitStart = db->mLastTry = now;
+        // Outside a write, the all-users store's waits count against the run's.
+        if (db->mShared && !db->mInTransaction && !db->mBeginningWrite &&
+            !SharedReadMayWait(db->mPath, now - db->mLastTry))
+            return 0;
+        db->mLastTry = now;
         if (WaitedTooLong(db->mWaitStart)) return 0;
         usleep(RetryPause(attempt));
         return 1;
@@ -160,6 +241,10 @@ private:
     bool mMadeBlobTable = false;
     std::map<std::string, sqlite3_stmt*> mStatements;
     std::chrono::steady_clock::time_point mWaitStart;
+    std::chrono::steady_clock::time_point mLastTry;
+    std::string mPath;
+    bool mShared = false;
+    bool mBeginningWrite = false;
 };
 
 // Each thread keeps one connection per store file open, with its prepared
@@ -482,7 +567,7 @@ bool PersistenceSetValueBlob(const std::string& filePath, const std::string& key
 bool PersistenceGetValue(const std::string& filePath, const std::string& key, void* value,
                          VyxPersistenceType type, const std::string& deviceType, const std::string& deviceNumber) {
     if (value == nullptr || type < VyxPersistence_Int || type > VyxPersistence_String) return false;
-    if (!Readable(filePath)) return false;
+    if (!Readable(filePath) || !MayRead(filePath)) return false;
     Connection conn(filePath);
     Database& db = conn.Db();
     if (!conn.IsOpen()) return false;
@@ -506,7 +591,7 @@ bool PersistenceGetValue(const std::string& filePath, const std::string& key, vo
 
 bool PersistenceGetValueBlob(const std::string& filePath, const std::string& key, void* value, int capacity,
                              const std::string& deviceType, const std::string& deviceNumber) {
-    if (value == nullptr || !Readable(filePath)) return false;
+    if (value == nullptr || !Readable(filePath) || !MayRead(filePath)) return false;
     Connection conn(filePath);
     Database& db = conn.Db();
     if (!conn.IsOpen()) return false;
@@ -586,7 +671,8 @@ VyxPersistenceScope::VyxPersistenceScope(const std::string& filePath, bool write
     ScopedFile& file = CachedFile(mFilePath);
     if (!file.db) {
         // A read scope leaves a missing file missing; a write scope makes it.
-        if (write || Readable(mFilePath)) file.db = std::make_unique<Database>(mFilePath, write);
+        if (write || (Readable(mFilePath) && MayRead(mFilePath)))
+            file.db = std::make_unique<Database>(mFilePath, write);
     } else if (write && !file.db->IsOpen()) {
         file.db = std::make_unique<Database>(mFilePath, true);
     }

@@ -14,6 +14,11 @@ enum VyxPersistenceType : int32_t {
     VyxPersistence_Blob = 4     // bytes; size (write) or capacity (read) in the extra argument
 };
 
+// An all-users store larger than this is not read: any user can fill it, and
+// a start's thousand look-ups, up to three scans of the table each without
+// an index, stay under a second on a store of this size.
+constexpr long long kVyxSharedStoreMaxBytes = 64 * 1024;
+
 class VyxPersistence {
 public:
     VyxPersistence();

@@ -8,6 +8,7 @@
 #include "devicedetector.h"
 #include "mainwindow.h"
 #include "vyxapplication.h"
+#include "vyxplatform.h"
 #include "zkr4firmwareinstallerthread.h"
 
 void ParseCommandLine(int argc, char** argv) {
@@ -47,6 +48,7 @@ int RunDialvo(int argc, char** argv) {
     app.setOrganizationName("Vyx");
     app.setOrganizationDomain("vyx.example");
     app.setApplicationName("Dialvo");
+    vyxplatform::CheckQtSettingsFiles("Vyx", "Dialvo");
     if (sPretendHardware)
         qDebug() << "### NOTE:  Phoney hardware mode";
     if (sShowOEMDevices)

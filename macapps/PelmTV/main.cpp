@@ -11,12 +11,14 @@
 #include "MyPlayer.h"
 #include "MyVideoOut.h"
 #include "videooutput.h"
+#include "vyxplatform.h"
 #include "vyxmuxer.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QCoreApplication::setOrganizationName("Vyx");
   QCoreApplication::setApplicationName("PelmTV");
+  vyxplatform::CheckQtSettingsFiles("Vyx", "PelmTV");
   QCommandLineParser parser;
   parser.addPositionalArgument("movies", "Movie files to open.");
   QCommandLineOption screenshot("screenshot", "Save the front window to <file> and quit.", "file");

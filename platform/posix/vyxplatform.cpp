@@ -271,6 +271,63 @@ int OpenRegularFile(const std::string& path, std::string* why) {
     return fd;
 }
 
+namespace {
+
+// Renames path to path.bad, or path.bad.N for the first N free, never over
+// anything; the new name, or empty with errno set.
+std::string MoveSettingsFileAside(const std::string& path) {
+    int error = EEXIST;
+    for (int n = 0; n < 1000 && error == EEXIST; ++n) {
+        const std::string aside = path + ".bad" + (n ? "." + std::to_string(n) : std::string());
+        if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
+        error = errno;
+        // Where the file system cannot rename without replacing, the link
+        // fails when the name is taken.
+        if ((error == EINVAL || error == ENOSYS || error == ENOTSUP) && link(path.c_str(), aside.c_str()) == 0) {
+            unlink(path.c_str());
+            return aside;
+        }
+        if (error == EINVAL || error == ENOSYS || error == ENOTSUP) error = errno;
+    }
+    errno = error;
+    return std::string();
+}
+
+}  // namespace
+
+int OpenSettingsFile(const std::string& path, long long limit) {
+    struct stat st {};
+    // Missing (a dangling link too): nothing to read.
+    if (stat(path.c_str(), &st) != 0) return -1;
+    const bool regular = S_ISREG(st.st_mode);
+    // What is no regular file (a device, say) is not even opened.
+    const int fd = regular ? OpenRegularFile(path, nullptr) : -1;
+    // A regular file this user cannot open, the reader cannot read either.
+    if (fd < 0 && regular) return -1;
+    if (fd >= 0 && fstat(fd, &st) == 0 && st.st_size <= limit) return fd;
+    if (fd >= 0) close(fd);
+    std::string line = "The settings file \"" + path + "\" " +
+                       (fd < 0 ? "is not a regular file" : "is far larger than a settings file") +
+                       " and was not read; the default settings are used.";
+    const std::string aside = MoveSettingsFileAside(path);
+    line += aside.empty() ? std::string(" It could not be kept aside: ") + std::strerror(errno) + "."
+                          : " It was kept as \"" + aside + "\".";
+    TellNotice(line);
+    return -1;
+}
+
+void CheckQtSettingsFiles(const std::string& organization, const std::string& application) {
+    // Far more than any settings file of the suite holds.
+    const long long kLimit = 16ll << 20;
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    const std::string config = xdg && xdg[0] == '/' ? std::string(xdg) : HomeFolder() + "/.config";
+    for (const std::string& path : {config + "/" + organization + "/" + application + ".conf",
+                                    config + "/" + organization + ".conf"}) {
+        const int fd = OpenSettingsFile(path, kLimit);
+        if (fd >= 0) close(fd);
+    }
+}
+
 int OpenRegularFileToWrite(const std::string& path, int flags, std::string* why) {
     const int fd = open(path.c_str(), flags | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) {

@@ -89,6 +89,20 @@ void TellNotice(const std::string& line);
 // is blocking again and close-on-exec; -1 with why set otherwise.
 int OpenRegularFile(const std::string& path, std::string* why);
 
+// Opens a settings file to read before its reader (say a settings object)
+// first does. Something in its place that is no regular file (a FIFO, a
+// device, a folder, a link to one) or a file larger than limit bytes would
+// stall or swamp the reader: it is renamed to path.bad (path.bad.N when that
+// is taken, never over anything) and a line tells so (TellNotice), and the
+// reader finds no file and uses its defaults. The descriptor of a fit file
+// (as OpenRegularFile gives it); -1 when there is none to read.
+int OpenSettingsFile(const std::string& path, long long limit);
+// The same check of the files a Qt program's first settings object reads
+// for the organization and application: <config>/<organization>/
+// <application>.conf and <config>/<organization>.conf, where <config> is
+// XDG_CONFIG_HOME or ~/.config.
+void CheckQtSettingsFiles(const std::string& organization, const std::string& application);
+
 // Opens a file for writing (flags: O_WRONLY or O_RDWR, with O_APPEND or
 // O_DIRECT as wanted; it is made when missing) so that the open neither
 // goes through a link in the path's place nor waits for a pipe's reader, and

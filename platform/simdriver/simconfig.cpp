@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -158,9 +157,23 @@ struct ListFile {
 
 ListFile ReadList() {
     ListFile list;
-    std::ifstream in(ConfigPath());
-    if (!in)
+    // Far more than the most devices the simulator takes; a FIFO, a device
+    // or a huge file in the list's place is set aside, not read.
+    const size_t kListMaxBytes = 1 << 20;
+    const int fd = vyxplatform::OpenSettingsFile(ConfigPath(), kListMaxBytes);
+    if (fd < 0)
         return list;
+    std::string text;
+    char chunk[65536];
+    for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 || text.size() + size_t(n) > kListMaxBytes)
+            break;
+        text.append(chunk, size_t(n));
+    }
+    close(fd);
+    std::istringstream in(text);
     list.exists = true;
     std::string line;
     std::map<std::string, size_t> firstLine;

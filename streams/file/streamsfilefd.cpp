@@ -71,22 +71,31 @@ std::string TempName(const std::string& path, const std::string& kind) {
 
 }  // namespace
 
-int CreateLocked(const std::string& path, const std::string& kind, const void* bytes, size_t n, mode_t mode,
-                 bool sync) {
+int CreateLockedTemp(const std::string& path, const std::string& kind, mode_t mode, std::string& temp) {
   for (int tries = 0; tries < 100; ++tries) {
-    const std::string temp = TempName(path, kind);
+    temp = TempName(path, kind);
     const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return -1;
     // A start that took the new file for a leftover before it was locked
     // holds or removed it: another name is tried.
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      const int error = errno;
-      ::close(fd);
-      if (error == EWOULDBLOCK) continue;
-      errno = error;
-      return -1;
-    }
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+    const int error = errno;
+    ::close(fd);
+    if (error == EWOULDBLOCK) continue;
+    errno = error;
+    return -1;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+int CreateLocked(const std::string& path, const std::string& kind, const void* bytes, size_t n, mode_t mode,
+                 bool sync) {
+  for (int tries = 0; tries < 100; ++tries) {
+    std::string temp;
+    const int fd = CreateLockedTemp(path, kind, mode, temp);
+    if (fd < 0) return -1;
     int error = 0;
     if (!WriteAll(fd, bytes, n) || (sync && ::fdatasync(fd) != 0)) error = errno;
     if (error == 0) error = RenameNoReplace(temp, path);

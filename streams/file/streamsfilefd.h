@@ -32,6 +32,9 @@ int RenameNoReplace(const std::string& from, const std::string& to);
 // first. The descriptor (read and write), or -1 with errno set: EEXIST when
 // a file or link has the name already.
 int CreateLocked(const std::string& path, const std::string& kind, const void* bytes, size_t n, mode_t mode, bool sync);
+// A file made and locked as CreateLocked makes it, left under its temporary
+// name (given in temp) for its maker to fill and put in place.
+int CreateLockedTemp(const std::string& path, const std::string& kind, mode_t mode, std::string& temp);
 // Whether a name in a folder is a temporary one of CreateLocked for kind.
 bool IsCreationTemp(const std::string& name, const std::string& kind);
 // The pattern of those names, for a folder listing.

@@ -418,7 +418,8 @@ StreamsErr StreamsFileMov::WriteVideo(StreamsDataVideoImage& image) {
   }
   const StreamsRect aspect = image.QueryRect(17);
   EnterFrame(*v, {static_cast<uint64_t>(p), rate.GetFrameTimeScale(), rate.GetFrameDuration(), image.QueryInt64(11),
-                  aspect.QueryWidth(), aspect.QueryHeight(), static_cast<uint32_t>(bytes), 0});
+                  aspect.QueryWidth(), aspect.QueryHeight(), static_cast<uint32_t>(bytes),
+                  StreamsMovJournalSampleCheck(data, static_cast<uint64_t>(bytes))});
   NoteFirstSample(p, data, static_cast<size_t>(bytes));
   // The first frame of the movie, whatever its number, brings the codec's
   // description and the start timecode.
@@ -562,7 +563,8 @@ StreamsErr StreamsFileMov::WriteBlipCache() {
     }
     h.audioGroupWritten[group] = cache.size();
     EnterSound(*t, {static_cast<uint64_t>(p), group, static_cast<uint32_t>(samples),
-                    static_cast<uint32_t>((out - buffer.data())), first, format.GetRate(), 0});
+                    static_cast<uint32_t>((out - buffer.data())), first, format.GetRate(),
+                    StreamsMovJournalSampleCheck(buffer.data(), static_cast<uint64_t>(out - buffer.data()))});
     NoteFirstSample(p, buffer.data(), static_cast<size_t>(out - buffer.data()));
   }
   if (result == 0) {

@@ -26,6 +26,8 @@ struct StreamsMovRecovery {
   uint64_t frames = 0;    // video frames the movie now holds
   uint64_t samples = 0;   // audio sample frames of its first sound track
   double seconds = 0;     // its duration
+  uint64_t unheard = 0;   // whole frames the picture runs past its sound, when more than one
+  std::string rebuilt;    // the new movie beside it, where it was rebuilt there
   std::string error;      // why it could not be rebuilt
 };
 
@@ -84,6 +86,12 @@ public:
     kMovieNotSynced = 5,    // a finished movie whose close could not sync it; its journal is gone
     kMovieEmpty = 6,        // a movie of its header alone: removed with its journal
     kMovieTaken = 7,        // a finished movie beside its own journal (a stop cut off): the journal is gone
+    // The journal's checks hold but it may not have been written with this
+    // very file (a copy, a move to another disk, a restore): the movie is
+    // rebuilt into outcome.rebuilt beside it, itself and its journal left
+    // as they are.
+    kRebuiltBeside = 8,
+    kRebuiltEarlier = 9,    // as kRebuiltBeside, by an earlier start: outcome.rebuilt is that movie
   };
   // Gives the movie of a journal left by a writer that never closed it its
   // movie atom: every sample the journal names and the file holds whole, the
@@ -93,6 +101,9 @@ public:
   // outcome.error says why for every result but kRecovered,
   // kRecordingRunning, kMovieEmpty and kMovieTaken.
   static RecoverResult Recover(const std::string& journal, StreamsMovRecovery& outcome);
+  // The kind of the temporary name (streamsfile::CreateLockedTemp) a movie
+  // rebuilt beside its take is made under.
+  static constexpr const char* kRebuiltKind = ".rebuilt";
 
   // The movie as held, for inspection.
   const CMovHeader* QueryHeader() const { return m_header; }
@@ -130,6 +141,8 @@ private:
   // tied: the journal names this movie file; other: it names another.
   static RecoverResult RecoverFinished(StreamsMovRecovering& r, const StreamsMovAtomPlace& atom, bool tied, bool other);
   static RecoverResult RebuildAndCut(StreamsMovRecovering& r);
+  // A new movie beside the one of the journal, both left as they are.
+  static RecoverResult RebuildBeside(StreamsMovRecovering& r);
   // Enters one journal record; false when it is damaged.
   bool Replay(const MovJournalEntry& e, uint64_t fileSize, uint64_t& dataEnd);
   // Replays a journal over a file of fileSize bytes; the movie atom comes
@@ -185,4 +198,5 @@ private:
   long long m_memoryAt = 0;
   bool m_writeFailed = false;  // a write to the file failed since this was cleared
   std::vector<uint32_t> m_captionChunkBytes;  // of a rebuild's caption chunks
+  uint64_t m_unheard = 0;                      // a rebuild's: as EndSoundWithPicture answers
 };

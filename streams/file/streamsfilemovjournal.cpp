@@ -1,11 +1,14 @@
 #include "streamsfilemovjournal.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -166,7 +169,7 @@ bool StreamsFileMovJournal::Open(const std::string& movie) {
   // The file the movie's writer writes, wherever its name leads; its
   // identity ties the journal to it.
   const int movieFd = ::open(movie.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (movieFd >= 0) StreamsMovJournalIdentify(movieFd, m_movie);
+  if (movieFd >= 0 && StreamsMovJournalIdentify(movieFd, m_movie)) m_movie.flags = kMovJournalSamplesChecked;
   m_syncer = std::make_unique<Syncer>(movie, movieFd, m_fd, std::move(sync));
   return true;
 }
@@ -218,6 +221,55 @@ bool StreamsFileMovJournal::Close(bool remove) {
 
 uint32_t StreamsMovJournalCheck(const uint8_t* bytes, size_t size) { return Check(bytes, size); }
 
+uint32_t StreamsMovJournalSampleCheck(uint64_t size, const uint8_t* head, const uint8_t* tail) {
+  uint32_t h = Check(reinterpret_cast<const uint8_t*>(&size), sizeof size);
+  for (uint64_t i = 0, n = SampleHeadChecked(size); i < n; ++i) h = (h ^ head[i]) * 16777619u;
+  for (uint64_t i = 0, n = SampleTailChecked(size); i < n; ++i) h = (h ^ tail[i]) * 16777619u;
+  return h;
+}
+
+namespace {
+
+// The file system of device dev by its UUID: the name of its block device
+// in /dev/disk/by-uuid, whatever number the device has now. Device nodes
+// are looked at, never opened.
+bool VolumeByUuid(dev_t dev, uint64_t& out) {
+  DIR* folder = ::opendir("/dev/disk/by-uuid");
+  if (folder == nullptr) return false;
+  bool found = false;
+  while (const dirent* e = ::readdir(folder)) {
+    struct stat st {};
+    if (e->d_name[0] == '.' || ::fstatat(dirfd(folder), e->d_name, &st, 0) != 0 || !S_ISBLK(st.st_mode) ||
+        st.st_rdev != dev)
+      continue;
+    uint64_t h = 14695981039346656037ull;
+    for (const char* c = e->d_name; *c != '\0'; ++c) h = (h ^ static_cast<uint8_t>(*c)) * 1099511628211ull;
+    out = h == 0 ? 1 : h;
+    found = true;
+    break;
+  }
+  ::closedir(folder);
+  return found;
+}
+
+void NoteVolume(int fd, MovJournalMovieRecord& out) {
+  if (VolumeByUuid(static_cast<dev_t>(out.device), out.volume)) {
+    out.volumeKind = kMovJournalVolumeUuid;
+    return;
+  }
+  struct statfs fs {};
+  if (::fstatfs(fd, &fs) != 0) return;
+  int halves[2];
+  static_assert(sizeof halves == sizeof fs.f_fsid, "f_fsid is two ints");
+  std::memcpy(halves, &fs.f_fsid, sizeof halves);
+  const uint64_t id = static_cast<uint32_t>(halves[0]) | uint64_t{static_cast<uint32_t>(halves[1])} << 32;
+  if (id == 0) return;  // a file system that gives none
+  out.volume = id;
+  out.volumeKind = kMovJournalVolumeFsid;
+}
+
+}  // namespace
+
 bool StreamsMovJournalIdentify(int fd, MovJournalMovieRecord& out) {
   out = MovJournalMovieRecord{};
   struct statx st {};
@@ -225,17 +277,20 @@ bool StreamsMovJournalIdentify(int fd, MovJournalMovieRecord& out) {
     out.device = makedev(st.stx_dev_major, st.stx_dev_minor);
     out.inode = st.stx_ino;
     if (st.stx_mask & STATX_BTIME) out.born = st.stx_btime.tv_sec * 1000000000LL + st.stx_btime.tv_nsec;
-    return true;
+  } else {
+    struct stat plain {};
+    if (::fstat(fd, &plain) != 0) return false;
+    out.device = plain.st_dev;
+    out.inode = plain.st_ino;
   }
-  struct stat plain {};
-  if (::fstat(fd, &plain) != 0) return false;
-  out.device = plain.st_dev;
-  out.inode = plain.st_ino;
+  NoteVolume(fd, out);
   return true;
 }
 
-bool StreamsMovJournalSameMovie(const MovJournalMovieRecord& a, const MovJournalMovieRecord& b) {
-  return a.device == b.device && a.inode == b.inode && (a.born == 0 || b.born == 0 || a.born == b.born);
+bool StreamsMovJournalSameMovie(const MovJournalMovieRecord& made, const MovJournalMovieRecord& now) {
+  const bool volumes = made.volumeKind != kMovJournalNoVolume && made.volumeKind == now.volumeKind;
+  const bool disk = volumes ? made.volume == now.volume : made.device == now.device;
+  return disk && made.inode == now.inode && (made.born == 0 || now.born == 0 || made.born == now.born);
 }
 
 void StreamsMovJournalBegin(std::vector<uint8_t>& to) { to.insert(to.end(), kMagic, kMagic + sizeof kMagic); }

@@ -56,12 +56,14 @@ struct MovJournalCaptionTrackRecord {
   uint32_t cea708, pad;
 };
 
-// A sample record names where its bytes lie; a sample that the file does
-// not hold whole is left out when the movie is rebuilt.
+// A sample record names where its bytes lie, and a check of them
+// (StreamsMovJournalSampleCheck; 0 in journals whose movie record does not
+// say kMovJournalSamplesChecked); a sample that the file does not hold whole
+// is left out when the movie is rebuilt.
 struct MovJournalFrameRecord {
   uint64_t offset;
   int64_t scale, duration, fieldOrder, aspectWidth, aspectHeight;
-  uint32_t size, pad;
+  uint32_t size, check;
 };
 
 struct MovJournalTimecodeRecord {
@@ -72,7 +74,7 @@ struct MovJournalTimecodeRecord {
 
 struct MovJournalSoundRecord {
   uint64_t offset;
-  uint32_t group, samples, bytes, firstChannel, rate, pad;
+  uint32_t group, samples, bytes, firstChannel, rate, check;  // check: as a frame's
 };
 
 struct MovJournalCaptionsRecord {
@@ -91,11 +93,24 @@ constexpr uint32_t kFirstSampleChecked = 65536;
 
 // The movie file the journal was made for, as the system knows it: a
 // journal beside another file (another take's, or a copy) is not its own.
-// born is the file's creation time in nanoseconds, 0 where not known.
+// born is the file's creation time in nanoseconds, 0 where not known. The
+// device number is the one the disk had when the journal was made (another
+// attach may give another); volume names the file system itself where it can
+// be had, whatever its device number. Journals made before volumes were
+// noted end the record after born.
+enum MovJournalVolumeKind : uint32_t {
+  kMovJournalNoVolume = 0,
+  kMovJournalVolumeUuid = 1,  // a check of the file system's UUID, by its block device's name in /dev/disk/by-uuid
+  kMovJournalVolumeFsid = 2,  // statfs f_fsid (of the UUID on ext4 and btrfs)
+};
+constexpr uint32_t kMovJournalSamplesChecked = 1;  // the sample records hold checks
 struct MovJournalMovieRecord {
   uint64_t device, inode;
   int64_t born;
+  uint64_t volume;
+  uint32_t volumeKind, flags;
 };
+constexpr size_t kMovJournalOldMovieRecord = 24;  // device, inode and born alone
 
 // The close wrote the movie atom at `end` (the media data's size) but the
 // movie could not be synced: the finished movie may not be whole on disk.
@@ -190,10 +205,26 @@ void StreamsMovJournalBegin(std::vector<uint8_t>& to);
 void StreamsMovJournalAppend(std::vector<uint8_t>& to, MovJournalKind kind, const void* body, size_t size);
 // The check the first-sample record holds of bytes.
 uint32_t StreamsMovJournalCheck(const uint8_t* bytes, size_t size);
-// The identity of the open file fd; false when it cannot be read.
+// The check a sample record holds of a sample of size bytes: of its size,
+// its first SampleHeadChecked(size) bytes (head) and the last
+// SampleTailChecked(size) bytes behind them (tail).
+constexpr uint64_t kSampleCheckedEnds = 4096;
+constexpr uint64_t SampleHeadChecked(uint64_t size) { return size < kSampleCheckedEnds ? size : kSampleCheckedEnds; }
+constexpr uint64_t SampleTailChecked(uint64_t size) {
+  return size - SampleHeadChecked(size) < kSampleCheckedEnds ? size - SampleHeadChecked(size) : kSampleCheckedEnds;
+}
+uint32_t StreamsMovJournalSampleCheck(uint64_t size, const uint8_t* head, const uint8_t* tail);
+inline uint32_t StreamsMovJournalSampleCheck(const void* bytes, uint64_t size) {
+  const uint8_t* p = static_cast<const uint8_t*>(bytes);
+  return StreamsMovJournalSampleCheck(size, p, p + size - SampleTailChecked(size));
+}
+// The identity of the open file fd, its volume with it where it can be had
+// (flags left 0); false when it cannot be read.
 bool StreamsMovJournalIdentify(int fd, MovJournalMovieRecord& out);
-// Whether two identities name one file.
-bool StreamsMovJournalSameMovie(const MovJournalMovieRecord& a, const MovJournalMovieRecord& b);
+// Whether the file of identity `now` is the one the journal named as made:
+// the same file system (by its volume where both name one of a kind, else
+// by its device number), inode and creation time (where both know it).
+bool StreamsMovJournalSameMovie(const MovJournalMovieRecord& made, const MovJournalMovieRecord& now);
 
 // Splits journal bytes into records, from the header on; a record cut short
 // (the writer died while writing it) and anything after it are dropped.

@@ -2,8 +2,12 @@
 // through the writer's own track makers and table updates, the movie atom
 // made in memory and put behind the last sample the file holds whole.
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +19,7 @@
 #include "streamsfilefd.h"
 #include "streamsfilemov.h"
 #include "streamsfourcc.h"
+#include "vyxbytes.h"
 
 using streamsfile::ReadAt;
 using streamsfile::WriteAll;
@@ -188,7 +193,7 @@ bool StreamsFileMov::Rebuild(const std::vector<MovJournalEntry>& records, uint64
   std::vector<uint32_t> captionRecords;
   if (const CMovTrack* cc = GetTrackBySubtype(0, Fcc("clcp")))
     for (const auto& e : cc->stsc.entries) captionRecords.push_back(e.samplesPerChunk);
-  EndSoundWithPicture();
+  m_unheard = EndSoundWithPicture();
   dataEnd = kMdatHeader;
   for (const CMovTrack* t : m_tracks) {
     if (t == nullptr) continue;
@@ -220,12 +225,6 @@ bool StreamsFileMov::Rebuild(const std::vector<MovJournalEntry>& records, uint64
 
 namespace {
 
-uint64_t Be(const uint8_t* p, int bytes) {
-  uint64_t v = 0;
-  for (int i = 0; i < bytes; ++i) v = v << 8 | p[i];
-  return v;
-}
-
 // Atoms that hold only atoms (user data may end with a zero word: its
 // children are not walked).
 bool Container(uint32_t type) {
@@ -235,21 +234,16 @@ bool Container(uint32_t type) {
 }
 
 // Atoms that fill [at, end) exactly, each container's children its body.
-bool Tiles(const std::vector<uint8_t>& b, size_t at, size_t end, int depth) {
+bool Tiles(const uint8_t* b, size_t size, int depth) {
   if (depth > 16) return false;
-  while (at < end) {
-    if (end - at < 8) return false;
-    uint64_t size = Be(&b[at], 4);
-    const uint32_t type = static_cast<uint32_t>(Be(&b[at + 4], 4));
-    size_t head = 8;
-    if (size == 1) {
-      if (end - at < 16) return false;
-      size = Be(&b[at + 8], 8);
-      head = 16;
-    }
-    if (size < head || size > end - at) return false;
-    if (Container(type) && !Tiles(b, at + head, at + static_cast<size_t>(size), depth + 1)) return false;
-    at += static_cast<size_t>(size);
+  vyxbytes::Reader r(b, size);
+  while (r.Left() > 0) {
+    const size_t at = r.Pos();
+    vyxbytes::AtomHeader h;
+    if (!vyxbytes::ReadAtomHeader(r, h) || h.size < h.length || h.size > size - at) return false;
+    const size_t body = static_cast<size_t>(h.size) - h.length;
+    if (Container(h.type) && !Tiles(r.Here(), body, depth + 1)) return false;
+    r.Skip(body);
   }
   return true;
 }
@@ -266,27 +260,22 @@ bool FinishedMovie(int fd, uint64_t mdatEnd, uint64_t fileSize, StreamsMovAtomPl
   for (uint64_t at = mdatEnd; fileSize - at >= 8;) {
     std::vector<uint8_t> head;
     if (!ReadAt(fd, head, at, static_cast<size_t>(std::min<uint64_t>(16, fileSize - at)))) return false;
-    uint64_t size = Be(&head[0], 4);
-    const uint32_t type = static_cast<uint32_t>(Be(&head[4], 4));
-    uint64_t header = 8;
-    if (size == 1) {
-      if (head.size() < 16) return false;
-      size = Be(&head[8], 8);
-      header = 16;
-    }
+    vyxbytes::Reader r(head.data(), head.size());
+    vyxbytes::AtomHeader h;
+    if (!vyxbytes::ReadAtomHeader(r, h)) return false;
+    uint64_t size = h.size;
     if (size == 0) size = fileSize - at;  // to the file's end
-    if (size < header || size > fileSize - at) return false;
-    if (type == Fcc("moov")) {
+    if (size < h.length || size > fileSize - at) return false;
+    if (h.type == Fcc("moov")) {
       std::vector<uint8_t> moov;
       if (size > kMaxMoov || !ReadAt(fd, moov, at, static_cast<size_t>(size))) return false;
       // A size of 0 (to the file's end) reads as the atom's whole size.
-      if (header == 8 && Be(&moov[0], 4) == 0)
-        for (int i = 0; i < 4; ++i) moov[i] = static_cast<uint8_t>(size >> (24 - 8 * i));
-      if (!Tiles(moov, 0, moov.size(), 0)) return false;
+      if (h.size == 0 && h.length == 8) vyxbytes::PutBe32(moov.data(), static_cast<uint32_t>(size));
+      if (!Tiles(moov.data(), moov.size(), 0)) return false;
       found = {at, size};
       return true;
     }
-    if (std::find(std::begin(kSkipped), std::end(kSkipped), type) == std::end(kSkipped)) return false;
+    if (std::find(std::begin(kSkipped), std::end(kSkipped), h.type) == std::end(kSkipped)) return false;
     at += size;
   }
   return false;
@@ -307,9 +296,12 @@ struct Fd {
 };
 
 // Whether the movie is the one the journal was written with: the same
-// file as the system knows it, holding the first sample the journal names.
-// A journal from before files were named ties by its first sample alone.
-enum class Tie { kHolds, kFails, kOld };
+// file as the system knows it, holding the first sample the journal names
+// (kHolds); a file that holds the samples the journal checks but may be
+// another (a copy, a file moved to another disk or restored) is rebuilt
+// beside itself (kUncertain). A journal from before files were named ties
+// by its first sample alone (kOld).
+enum class Tie { kHolds, kFails, kOld, kUncertain };
 
 }  // namespace
 
@@ -410,18 +402,61 @@ Result OpenMovie(StreamsMovRecovering& r) {
   return kGoOn;
 }
 
+// The movie record, of a journal of any age (older ones end after born).
+bool MovieOf(const std::vector<MovJournalEntry>& records, MovJournalMovieRecord& out) {
+  for (auto e = records.rbegin(); e != records.rend(); ++e)
+    if (e->kind == kMovJournalMovie && e->size >= kMovJournalOldMovieRecord) {
+      out = MovJournalMovieRecord{};
+      std::memcpy(&out, e->body, std::min(e->size, sizeof out));
+      return true;
+    }
+  return false;
+}
+
+// Whether every checked sample the file holds whole is the one the journal
+// names: up to kSpread of them, spread from the first to the last, each by
+// its head and tail. Samples past the file's end are not looked at (the
+// rebuild leaves them out).
+constexpr size_t kSpread = 32;
+bool SamplesHold(StreamsMovRecovering& r, bool& unreadable) {
+  struct Sample {
+    uint64_t offset, size;
+    uint32_t check;
+  };
+  std::vector<Sample> held;
+  for (const MovJournalEntry& e : r.records) {
+    Sample s{};
+    if (e.kind == kMovJournalFrame && e.size >= sizeof(MovJournalFrameRecord)) {
+      MovJournalFrameRecord f;
+      std::memcpy(&f, e.body, sizeof f);
+      s = {f.offset, f.size, f.check};
+    } else if (e.kind == kMovJournalSound && e.size >= sizeof(MovJournalSoundRecord)) {
+      MovJournalSoundRecord a;
+      std::memcpy(&a, e.body, sizeof a);
+      s = {a.offset, a.bytes, a.check};
+    } else {
+      continue;
+    }
+    if (s.size > 0 && s.offset >= kMdatHeader && s.offset <= r.fileSize && s.size <= r.fileSize - s.offset)
+      held.push_back(s);
+  }
+  const size_t n = held.size(), picks = std::min(n, kSpread);
+  for (size_t i = 0; i < picks; ++i) {
+    const Sample& s = held[picks == 1 ? 0 : i * (n - 1) / (picks - 1)];
+    const uint64_t tail = SampleTailChecked(s.size);
+    std::vector<uint8_t> head, end;
+    if (!ReadAt(r.movie.fd, head, s.offset, static_cast<size_t>(SampleHeadChecked(s.size))) ||
+        !ReadAt(r.movie.fd, end, s.offset + s.size - tail, static_cast<size_t>(tail))) {
+      unreadable = true;
+      return false;
+    }
+    if (StreamsMovJournalSampleCheck(s.size, head.data(), end.data()) != s.check) return false;
+  }
+  return true;
+}
+
 Tie TieOf(StreamsMovRecovering& r, bool& unreadable) {
   unreadable = false;
-  MovJournalMovieRecord made{};
-  const bool named = LastOf(r.records, kMovJournalMovie, made);
-  if (named) {
-    MovJournalMovieRecord now{};
-    if (!StreamsMovJournalIdentify(r.movie.fd, now)) {
-      unreadable = true;
-      return Tie::kFails;
-    }
-    if (!StreamsMovJournalSameMovie(made, now)) return Tie::kFails;
-  }
   MovJournalFirstSampleRecord first{};
   if (LastOf(r.records, kMovJournalFirstSample, first)) {
     const size_t checked = std::min<size_t>(first.size, kFirstSampleChecked);
@@ -434,7 +469,21 @@ Tie TieOf(StreamsMovRecovering& r, bool& unreadable) {
       if (StreamsMovJournalCheck(sample.data(), checked) != first.check) return Tie::kFails;
     }
   }
-  return named ? Tie::kHolds : Tie::kOld;
+  MovJournalMovieRecord made{};
+  if (!MovieOf(r.records, made)) return Tie::kOld;
+  MovJournalMovieRecord now{};
+  if (!StreamsMovJournalIdentify(r.movie.fd, now)) {
+    unreadable = true;
+    return Tie::kFails;
+  }
+  if (StreamsMovJournalSameMovie(made, now)) return Tie::kHolds;
+  // Another file, or this one known otherwise. Its samples tell a copy from
+  // another take's movie; a journal without their checks knows only its
+  // first one, and takes the file for a copy only where it is the same file
+  // on a disk that now has another number.
+  if (made.flags & kMovJournalSamplesChecked) return SamplesHold(r, unreadable) ? Tie::kUncertain : Tie::kFails;
+  const bool sameFile = made.inode == now.inode && made.born != 0 && made.born == now.born;
+  return sameFile ? Tie::kUncertain : Tie::kFails;
 }
 
 }  // namespace
@@ -446,6 +495,7 @@ bool StreamsFileMov::Replayed(const StreamsMovRecovering& r, std::vector<uint8_t
   if (const CMovTrack* a = GetTrackBySubtype(0, Fcc("soun")))
     outcome.samples = a->stsz.entries.empty() ? 0 : a->stsz.entries[0].size;
   if (m_header->timeScale != 0) outcome.seconds = static_cast<double>(m_header->duration) / m_header->timeScale;
+  outcome.unheard = m_unheard;
   return true;
 }
 
@@ -511,7 +561,7 @@ StreamsFileMov::RecoverResult StreamsFileMov::RebuildAndCut(StreamsMovRecovering
   // field behind the type; the movie atom follows it, on the disk before
   // that size is.
   uint8_t size[8];
-  for (int i = 0; i < 8; ++i) size[i] = static_cast<uint8_t>(end >> (56 - 8 * i));
+  vyxbytes::PutBe64(size, end);
   const int movie = r.movie.fd;
   auto sync = [movie] { return StreamsFileMovJournal::SyncNow(StreamsFileMovJournal::kSyncMovie, movie) == 0; };
   if (ftruncate(movie, static_cast<off_t>(end)) != 0 || !WriteAll(movie, moov.data(), moov.size(), static_cast<off_t>(end)) ||
@@ -519,6 +569,124 @@ StreamsFileMov::RecoverResult StreamsFileMov::RebuildAndCut(StreamsMovRecovering
     return r.System("the movie cannot be finished", kRecoverLater);
   ::unlink(r.journal.c_str());
   return kRecovered;
+}
+
+namespace {
+
+// "<name> rebuilt.mov" beside the movie, its ".mov" taken off its name.
+std::string RebuiltName(const std::string& movie) {
+  const size_t slash = movie.rfind('/');
+  const size_t start = slash == std::string::npos ? 0 : slash + 1;
+  std::string stem = movie;
+  if (movie.size() - start > 4 && strcasecmp(movie.c_str() + movie.size() - 4, ".mov") == 0)
+    stem.resize(movie.size() - 4);
+  return stem + " rebuilt.mov";
+}
+
+// Bytes in megabytes to a tenth, rounded up (room needed) or down (room free).
+std::string Megabytes(uint64_t bytes, bool up) {
+  const uint64_t tenths = (bytes + (up ? 99999 : 0)) / 100000;
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " MB";
+}
+
+// Whether fd is the movie a rebuild beside made: its media data of `end`
+// bytes, then this movie atom.
+bool MadeBefore(int fd, uint64_t end, const std::vector<uint8_t>& moov) {
+  struct stat info {};
+  std::vector<uint8_t> head, there;
+  StreamsMovAtomPlace atom;
+  return fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ReadAt(fd, head, 0, kMdatHeader) &&
+         vyxbytes::Be64(&head[8]) == end && FinishedMovie(fd, end, static_cast<uint64_t>(info.st_size), atom) &&
+         atom.at == end && atom.size == moov.size() && ReadAt(fd, there, atom.at, moov.size()) && there == moov;
+}
+
+// The first `bytes` bytes of from copied to to: in the kernel, else read and
+// written.
+bool CopyData(int from, int to, uint64_t bytes) {
+  loff_t in = 0, out = 0;
+  while (static_cast<uint64_t>(in) < bytes) {
+    const ssize_t n = ::copy_file_range(from, &in, to, &out, static_cast<size_t>(bytes - static_cast<uint64_t>(in)), 0);
+    if (n > 0) continue;
+    if (n == 0) {
+      errno = EIO;
+      return false;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return false;
+    std::vector<uint8_t> chunk;
+    while (static_cast<uint64_t>(in) < bytes) {
+      const size_t piece = static_cast<size_t>(std::min<uint64_t>(bytes - static_cast<uint64_t>(in), 1 << 20));
+      if (!ReadAt(from, chunk, static_cast<uint64_t>(in), piece) || !WriteAll(to, chunk.data(), piece, in)) return false;
+      in += static_cast<loff_t>(piece);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+// The movie atom put behind the media data of a new file beside the movie,
+// made under a temporary name and put in place whole. The movie and its
+// journal are only read.
+StreamsFileMov::RecoverResult StreamsFileMov::RebuildBeside(StreamsMovRecovering& r) {
+  StreamsFileMov mov;
+  std::vector<uint8_t> moov;
+  uint64_t end = 0;
+  if (!mov.Replayed(r, moov, end, r.outcome)) return r.Fail("the journal is damaged");
+  if (r.outcome.frames == 0 && r.outcome.samples == 0)
+    return r.Fail("the journal names no frame and no sound that the movie holds whole; the movie (" +
+                  std::to_string(r.fileSize) + " bytes) was left as it is");
+  const std::string target = RebuiltName(r.outcome.movie);
+  r.outcome.rebuilt = target;
+  const std::string shown = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
+  {
+    Fd there;
+    there.fd = ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (there.fd >= 0 && MadeBefore(there.fd, end, moov)) return kRebuiltEarlier;
+    struct stat named {};
+    if (there.fd >= 0 || ::lstat(target.c_str(), &named) == 0)
+      return r.Fail("a file named \"" + shown + "\" is there already, where the rebuilt movie goes; the movie was left "
+                    "as it is", kRecoverLater);
+  }
+  std::string temp;
+  Fd out;
+  out.fd = streamsfile::CreateLockedTemp(target, kRebuiltKind, 0644, temp);
+  if (out.fd < 0) return r.Passing("the rebuilt movie cannot be made");
+  auto fail = [&](const std::string& why) {
+    const int error = errno;
+    ::unlink(temp.c_str());
+    errno = error;
+    return r.Fail(why + ": " + std::strerror(error), kRecoverLater);
+  };
+  const uint64_t bytes = end + moov.size();
+  bool shared = false;
+  struct statvfs room {};
+  // Shared data takes no room; a copy is made only where it fits.
+  if (::ioctl(out.fd, FICLONE, r.movie.fd) == 0) {
+    shared = true;
+  } else if (fstatvfs(out.fd, &room) == 0 && uint64_t{room.f_bavail} * room.f_frsize < bytes) {
+    ::unlink(temp.c_str());
+    return r.Fail("the rebuilt movie needs " + Megabytes(bytes, true) + " of room beside it, and " +
+                  Megabytes(uint64_t{room.f_bavail} * room.f_frsize, false) + " are free; the movie was left as it is",
+                  kRecoverLater);
+  }
+  uint8_t size[8];
+  vyxbytes::PutBe64(size, end);
+  if (!shared && !CopyData(r.movie.fd, out.fd, end)) return fail("the rebuilt movie cannot be written");
+  if (ftruncate(out.fd, static_cast<off_t>(end)) != 0 ||
+      !WriteAll(out.fd, moov.data(), moov.size(), static_cast<off_t>(end)) || !WriteAll(out.fd, size, sizeof size, 8) ||
+      StreamsFileMovJournal::SyncNow(StreamsFileMovJournal::kSyncMovie, out.fd) != 0)
+    return fail("the rebuilt movie cannot be written");
+  if (const int error = streamsfile::RenameNoReplace(temp, target); error != 0) {
+    errno = error;
+    return fail("the rebuilt movie cannot be put in place");
+  }
+  const int folder = ::open(streamsfile::FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    StreamsFileMovJournal::SyncNow(StreamsFileMovJournal::kSyncFolder, folder);
+    ::close(folder);
+  }
+  return kRebuiltBeside;
 }
 
 StreamsFileMov::RecoverResult StreamsFileMov::Recover(const std::string& journal, StreamsMovRecovery& outcome) {
@@ -548,14 +716,15 @@ StreamsFileMov::RecoverResult StreamsFileMov::Recover(const std::string& journal
                                            [](uint8_t b) { return b == 0; });
     if (!empty) return r.Fail("the movie does not start with its media data; it was left as it is");
   } else {
-    r.mdatEnd = Be(&head[8], 8);
+    r.mdatEnd = vyxbytes::Be64(&head[8]);
   }
   StreamsMovAtomPlace atom;
   if (r.mdatEnd != 0 && FinishedMovie(r.movie.fd, r.mdatEnd, r.fileSize, atom))
-    return RecoverFinished(r, atom, tie == Tie::kHolds, tie == Tie::kFails);
+    return RecoverFinished(r, atom, tie == Tie::kHolds, tie == Tie::kFails || tie == Tie::kUncertain);
   if (tie == Tie::kFails)
     return r.Fail("the recording log belongs to another movie file (another take's log, or a copy of the movie); "
                   "the movie was left as it is");
+  if (tie == Tie::kUncertain) return RebuildBeside(r);
   if (r.fileSize <= kMdatHeader && std::all_of(head.begin() + static_cast<long>(std::min(got, sizeof mdat)), head.end(),
                                                [](uint8_t b) { return b == 0; })) {
     if (::unlink(outcome.movie.c_str()) != 0) return r.System("the movie cannot be removed", kRecoverLater);

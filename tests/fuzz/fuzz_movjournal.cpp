@@ -10,6 +10,7 @@
 // syncs are skipped: they only slow the runs.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -52,5 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (fuzztemp::WriteFile(log, journal.data(), journal.size()).empty()) return 0;
   StreamsMovRecovery outcome;
   StreamsFileMov::Recover(path + StreamsFileMovJournal::kSuffix, outcome);
+  // A rebuild beside the movie is made afresh by the next input.
+  if (!outcome.rebuilt.empty()) std::remove(outcome.rebuilt.c_str());
   return 0;
 }

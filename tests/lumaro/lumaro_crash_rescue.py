@@ -17,6 +17,14 @@ normal quit leaves no recovery copy.
 Take: after a rebuilt or rescued take the panel moves on to the next take,
 which records instead of being refused.
 
+Gone: a take killed before its first frame reached the disk is removed with
+its log at the next start, and the bin no longer names it.
+
+Copied: a take killed, its capture folder then copied with cp -a and the copy
+put in its place, is rebuilt beside itself with every frame its log names
+(ffprobe counts them), into the bin; the movie and its log stay byte for
+byte.
+
 usage: lumaro_crash_rescue.py <lumaro> <zkr4sim>"""
 import glob
 import hashlib
@@ -234,9 +242,64 @@ def bin_across_crash():
     home.quit()
 
 
+def take_gone_before_a_frame():
+    home = Home("gone", "mov")
+    home.start()
+    check(home.start_record("g") == {}, "gone: take g records")
+    movie = movie_recording(home)
+    if not check(movie is not None and os.path.exists(home.copy) and "g_01.mov" in open(home.copy).read(),
+                 f"gone: the take is in the bin's recovery copy ({movie})"):
+        home.kill()
+        return
+    home.kill()
+    # As a kill before its first frame reached the disk leaves it: the media
+    # data's header alone.
+    with open(movie, "r+b") as f:
+        f.truncate(16)
+        f.seek(8)
+        f.write(bytes(8))
+    home.start()
+    said = home.output()
+    check("held no frame" in said and not os.path.exists(movie), f"gone: the take is removed: {said[-400:]!r}")
+    files = home.value("/bin/files")
+    check(not any(p.endswith("g_01.mov") for p in files), f"gone: the bin no longer names it ({files})")
+    home.quit()
+
+
+def copied_take():
+    home = Home("copied", "mov")
+    home.start()
+    check(home.start_record("c") == {}, "copied: take c records")
+    movie = movie_recording(home)
+    if not check(movie is not None, "copied: the take records"):
+        home.kill()
+        return
+    home.kill()
+    frames = journal_frames(movie + ".recovery")
+    copy = home.movies + ".copy"
+    subprocess.run(["cp", "-a", home.movies, copy], check=True)
+    subprocess.run(["rm", "-r", home.movies], check=True)
+    os.rename(copy, home.movies)
+    kept = {p: md5(p) for p in (movie, movie + ".recovery")}
+    home.start()
+    said = home.output()
+    rebuilt = movie[:-len(".mov")] + " rebuilt.mov"
+    check(f'was rebuilt as "{rebuilt}": {frames} frames' in said, f"copied: the start says so: {said[-700:]!r}")
+    out = subprocess.run(["ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                          "stream=nb_read_frames", "-of", "default=nw=1:nk=1", rebuilt],
+                         capture_output=True, text=True).stdout.strip()
+    check(frames > 0 and out == str(frames), f"copied: ffprobe counts the {frames} frames of its log ({out})")
+    check({p: md5(p) for p in kept} == kept, "copied: the movie and its log are kept byte for byte")
+    files = home.value("/bin/files")
+    check(rebuilt in files, f"copied: the rebuilt movie is in the bin ({files})")
+    home.quit()
+
+
 try:
     dpx_killed()
     bin_across_crash()
+    take_gone_before_a_frame()
+    copied_take()
 except Exception as error:  # a hung or failed step ends the run, not the machine
     check(False, f"run stopped: {error!r}")
 finally:

@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <fstream>
 #include <map>
@@ -142,10 +143,12 @@ public:
       }
       SetRowText(row, "Capturing 01:00:00:00");
       for (const std::string& name : files[row]) std::ofstream(name) << "partial";
+      for (const auto& [from, to] : movies[row]) std::rename(from.c_str(), to.c_str());
       bool cancelled = false;
       {
         std::unique_lock<std::mutex> g(m);
-        if (row == holdRow) wake.wait(g, [&] { return cancel || released; });
+        // A held row ends at a stop, as the engine ends a line.
+        if (row == holdRow) wake.wait(g, [&] { return cancel || released || stop; });
         cancelled = cancel;
       }
       if (cancelled) {
@@ -153,7 +156,7 @@ public:
         callback(3, user);
         break;
       }
-      SetRowText(row, row == failRow ? "Seek failure" : "Finished");
+      SetRowText(row, row == failRow ? "Seek failure" : row == dropRow ? "Dropped frames" : "Finished");
       row = callback(2, user);
       answers.push_back(row);
     }
@@ -179,8 +182,11 @@ public:
   std::vector<long long> commands;
   std::vector<long long> asked, lastAnswers;
   std::map<long long, std::vector<std::string>> files;
+  // Movies made beforehand, each moved to its row's file as the row begins.
+  std::map<long long, std::vector<std::pair<std::string, std::string>>> movies;
   long long holdRow = -1;
   long long failRow = -1;  // a row whose line fails; the run goes on and ends failed
+  long long dropRow = -1;  // a row a dropped frame of the card stopped
   bool cancel = false, stop = false, released = false;
   int statusReads = 0;
   EngineEditCallback callback = nullptr;
@@ -679,6 +685,11 @@ TEST_F(BatchCapture, TheEngineTakesTheLastFrameOfEachEvent) {
        {"01:00:23:14", "01:00:32:24"}},
       {"edit list, 29.97 drop frame", 4, "cut.EDL",
        "FCM: DROP FRAME\n001  TAPE1 V C  01:00:59;00 01:01:00;02 02:00:00;00 02:00:01;02\n", {"01:00:59;29"}},
+      // An event that ends at midnight ends with the day's last frame.
+      {"edit list ending at midnight, 25", 2, "night.edl",
+       "FCM: NON-DROP FRAME\n001  TAPE1 V C  23:59:58:00 00:00:00:00 02:00:00:00 02:00:02:00\n", {"23:59:59:24"}},
+      {"edit list ending at midnight, 29.97 drop frame", 4, "night.EDL",
+       "FCM: DROP FRAME\n001  TAPE1 V C  23:59:58;00 00:00:00;00 02:00:00;00 02:00:02;00\n", {"23:59:59;29"}},
       {"log list", 2, "log.ale",
        "Heading\nFPS\t25\n\nColumn\nStart\tEnd\tTape\n\nData\n01:00:00:00\t01:00:00:04\tA\n", {"01:00:00:04"}},
       {"list from the bin", 2, nullptr, "", {"01:00:10:00"}},
@@ -700,6 +711,7 @@ TEST_F(BatchCapture, TheEngineTakesTheLastFrameOfEachEvent) {
       dialog.reset(new LmrBatchCapture(nullptr, &state, edl));
     }
     const QString shown = dialog->model()->data(dialog->model()->index(0, 7)).toString();
+    EXPECT_FALSE(dialog->model()->statusForRow(0).startsWith("Error")) << dialog->model()->statusForRow(0).toStdString();
     Click(dialog->captureClipButton());
     ASSERT_TRUE(PumpUntil([&] { return dialog->captureAction() == BatchCaptureActionNone; }));
     state.Join();
@@ -776,6 +788,109 @@ std::pair<int, int> InkRows(const QImage& image, int top, int bottom, int ref) {
     }
   }
   return {first, last};
+}
+
+// A list of 30-frame events at 25 (each row's clip name after its event
+// line), and a movie of 12 frames for the engine to leave as a row's.
+std::string ListOfThirtyFrameEvents(const QString& folder, const std::string& events, std::string* movie) {
+  const std::string list = folder.toStdString() + "/events.edl";
+  std::ofstream(list) << "FCM: NON-DROP FRAME\n" << events;
+  lmrtest::Store(QStringLiteral("prefs/deck_timebase"), 2);
+  *movie = folder.toStdString() + "/made.mov";
+  return lmrtest::MakeToneMovie(*movie, "-frames:v 12") ? list : std::string();
+}
+
+std::string VideoFrames(const QString& path) {
+  return lmrtest::Run("ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames "
+                      "-of default=nw=1:nk=1 '" + path.toStdString() + "'");
+}
+
+// Captures the selected row with the engine's script, to its end.
+void CaptureTheClip(LmrBatchCapture& dialog, ScriptedState& state) {
+  dialog.captureClipButton()->click();
+  ASSERT_TRUE(PumpUntil([&] { return dialog.captureAction() == BatchCaptureActionNone; }));
+  state.Join();
+}
+
+// A row a dropped frame of the card stopped tells how many of its event's
+// frames its movie got, as a short one does, and its movie is set aside.
+TEST_F(BatchCapture, ARowADroppedFrameStoppedSaysHowManyFramesItGot) {
+  std::string made;
+  const std::string list = ListOfThirtyFrameEvents(
+      folder, "001  TAPE1 V C  01:00:00:00 01:00:01:05 02:00:00:00 02:00:01:05\n* FROM CLIP NAME: ev\n", &made);
+  ASSERT_FALSE(list.empty());
+  ScriptedState state;
+  state.dropRow = 0;
+  state.movies[0] = {{made, (capture + "ev.mov").toStdString()}};
+  LmrBatchCapture dialog(nullptr, &state, QString::fromStdString(list));
+  QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
+  ASSERT_NO_FATAL_FAILURE(CaptureTheClip(dialog, state));
+  EXPECT_EQ(dialog.model()->statusForRow(0),
+            "Dropped: 12 of 30 frames written; its partial movie is kept as \"ev incomplete.mov\"");
+  EXPECT_EQ(VideoFrames(capture + "ev incomplete.mov"), "12\n");
+  EXPECT_FALSE(QFile::exists(capture + "ev.mov"));
+  EXPECT_EQ(bin.size(), 0) << Names(bin).join(" | ").toStdString();
+}
+
+// A row of the sound alone cut short keeps what it got by its sound, also
+// less than a frame's length of it.
+TEST_F(BatchCapture, ASoundOnlyRowCutShortKeepsItsSound) {
+  const std::string list = folder.toStdString() + "/sound.edl";
+  std::ofstream(list) << "TITLE: SOUND\nFCM: NON-DROP FRAME\n\n"
+                         "001  TAPE1 AA C  01:00:00:00 01:00:01:05 02:00:00:00 02:00:01:05\n* FROM CLIP NAME: ev\n";
+  lmrtest::Store(QStringLiteral("prefs/deck_timebase"), 2);  // 25: a frame is 1920 samples
+  const std::string made = folder.toStdString() + "/made.mov";
+  ASSERT_TRUE(lmrtest::MakeToneMovie(made, "-map 1:a -t 0.02"));
+  ASSERT_EQ(lmrtest::Run("ffprobe -v error -show_entries stream=codec_type -of default=nw=1:nk=1 '" + made + "'"),
+            "audio\n");
+  ScriptedState state;
+  state.failRow = 0;
+  state.movies[0] = {{made, (capture + "ev.mov").toStdString()}};
+  LmrBatchCapture dialog(nullptr, &state, QString::fromStdString(list));
+  QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
+  ASSERT_NO_FATAL_FAILURE(CaptureTheClip(dialog, state));
+  EXPECT_EQ(dialog.model()->statusForRow(0), "Seek failure; its partial movie is kept as \"ev incomplete.mov\"");
+  EXPECT_EQ(lmrtest::Run("ffprobe -v error -select_streams a:0 -show_entries stream=duration_ts -of "
+                         "default=nw=1:nk=1 '" + (capture + "ev incomplete.mov").toStdString() + "'"),
+            "960\n");
+  EXPECT_EQ(bin.size(), 0) << Names(bin).join(" | ").toStdString();
+}
+
+// A quit while a later row records: a row the engine ended before it, whose
+// report the event loop has not taken yet, ends as at any end (a failed one
+// says why and its partial movie is set aside), and the quit asks nothing.
+TEST_F(BatchCapture, AQuitSettlesTheRowsTheEngineEndedBeforeIt) {
+  std::string made;
+  const std::string list = ListOfThirtyFrameEvents(
+      folder,
+      "001  TAPE1 V C  01:00:00:00 01:00:01:05 02:00:00:00 02:00:01:05\n* FROM CLIP NAME: ev_1\n"
+      "002  TAPE1 V C  01:00:04:00 01:00:05:05 02:00:04:00 02:00:05:05\n* FROM CLIP NAME: ev_2\n",
+      &made);
+  ASSERT_FALSE(list.empty());
+  ScriptedState state;
+  state.failRow = 0;
+  state.holdRow = 1;
+  state.movies[0] = {{made, (capture + "ev_1.mov").toStdString()}};
+  LmrBatchCapture dialog(nullptr, &state, QString::fromStdString(list));
+  QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
+  Click(dialog.captureTapeButton());
+  // The event loop does not run: the first row's report waits in it.
+  bool second = false;
+  for (int i = 0; i < 4000 && !second; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::lock_guard<std::mutex> g(state.m);
+    second = state.asked.size() == 2;
+  }
+  ASSERT_TRUE(second);
+  dialog.stopForQuit();
+  state.Join();
+  QCoreApplication::processEvents();  // the engine's late reports change nothing
+  EXPECT_EQ(dialog.model()->statusForRow(0),
+            "Seek failure; its partial movie is kept as \"ev_1 incomplete.mov\"");
+  EXPECT_EQ(VideoFrames(capture + "ev_1 incomplete.mov"), "12\n");
+  EXPECT_FALSE(QFile::exists(capture + "ev_1.mov"));
+  EXPECT_EQ(bin.size(), 0) << Names(bin).join(" | ").toStdString();
+  EXPECT_EQ(dialog.captureAction(), BatchCaptureActionNone);
 }
 
 // The numbers of a long list under every look: the vertical header asks for

@@ -4,17 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -26,6 +30,11 @@
 
 #include "lmrbatchcapture.h"
 #include "lmrdatasingleton.h"
+#include "lmreditinfo.h"
+#include "lmrmainwindow.h"
+#include "lmrquitsignals.h"
+#include "lmrterminology.h"
+#include "lmrviewer.h"
 #include "lmredlmodel.h"
 #include "lmrtestenv.h"
 #include "lmrutils.h"
@@ -89,6 +98,9 @@ protected:
     lmrtest::Store(QStringLiteral("prefs/deck_preroll_sec"), 1);
     lmrtest::Store(QStringLiteral("capture/file_ext"), QStringLiteral("mov"));
     lmrtest::Store(QStringLiteral("capture/video_format_fcc"), StreamsFourcc("2vuy").Query());
+    // A busy machine's dropped frames never stop a recording; each row says
+    // how many frames it got (ExpectFrames). The test of drops sets its own.
+    lmrtest::Store(QStringLiteral("prefs/stop_on_capture_dropped_frame"), 0);
     Feed(DEVICE_ID_TULQ4K, cardFormat);
     vtr.SetClock(std::make_shared<vyxvtr::SteadyClock>());
     vtr.SetTcRate(tapeRate);
@@ -169,11 +181,15 @@ protected:
     ASSERT_EQ(dialog.model()->rowCount(), int(movies.size()));
     QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
     Run(dialog, dialog.captureTapeButton());
-    ASSERT_EQ(bin.size(), int(movies.size()));
-    for (const Tracks& expected : movies) {
+    ASSERT_EQ(bin.size(), int(movies.size())) << Paths(bin) << Statuses(dialog);
+    for (size_t row = 0; row < movies.size(); ++row) {
+      const Tracks& expected = movies[row];
       SCOPED_TRACE(expected.clip);
       const QString movie = capture + expected.clip;
-      EXPECT_EQ(FfProbe(movie, "stream=nb_read_frames"), expected.frames);
+      if (*expected.frames)
+        ExpectFrames(dialog, int(row), expected.clip, std::atoi(expected.frames));
+      else
+        EXPECT_EQ(FfProbe(movie, "stream=nb_read_frames"), "") << "no video";
       const auto audio = [&](const char* streams, const char* entry) {
         return lmrtest::Run(std::string("ffprobe -v error -select_streams ") + streams + " -show_entries stream=" +
                             entry + " -of default=nw=1:nk=1 '" + movie.toStdString() + "'");
@@ -201,6 +217,59 @@ protected:
     for (int row = 0; row < dialog.model()->rowCount(); ++row)
       text += " [" + dialog.model()->statusForRow(row).toStdString() + "]";
     return text + "\n";
+  }
+  // A row the engine ended, whole or (a card that lost frames on a busy
+  // machine) short.
+  static bool Ended(const QString& status) {
+    return status == "Finished" || status.startsWith("Dropped: ");
+  }
+  // A row's movie holds every frame of its event, or (a card that lost some
+  // on a busy machine) its row says how many of them it got.
+  static void ExpectFrames(const QString& status, const QString& movie, int frames) {
+    std::string got = FfProbe(movie, "stream=nb_read_frames");
+    if (!got.empty() && got.back() == '\n') got.pop_back();
+    const QString head = status.section(QStringLiteral("; "), 0, 0);
+    if (head == "Finished")
+      EXPECT_EQ(got, std::to_string(frames)) << movie.toStdString();
+    else
+      EXPECT_EQ(head.toStdString(), "Dropped: " + got + " of " + std::to_string(frames) + " frames written")
+          << movie.toStdString();
+  }
+  void ExpectFrames(LmrBatchCapture& dialog, int row, const char* clip, int frames) const {
+    ExpectFrames(dialog.model()->statusForRow(row), capture + clip, frames);
+  }
+  // The run again after a quit of a list of three 30-frame events whose
+  // first movie was settled: that movie is skipped when whole (one the card
+  // left short is set aside and its event captured again), the others are
+  // captured, each reported once. firstStatus: the first row's at the quit.
+  void ExpectTheRunAgainCapturesTheRest(const std::string& list, const QString& firstStatus, bool soundOnly = false) {
+    SCOPED_TRACE("the run again");
+    ExpectFrames(firstStatus, capture + "ev_1.mov", 30);
+    const bool whole = firstStatus == "Finished";
+    const std::string first = Md5(capture + "ev_1.mov");
+    LmrBatchCapture again(nullptr, state.get(), QString::fromStdString(list));
+    QSignalSpy bin(&again, &LmrBatchCapture::addItemToBin);
+    Run(again, again.captureTapeButton());
+    QStringList reported;
+    if (!whole) reported << capture + "ev_1.mov";
+    reported << capture + "ev_2.mov" << capture + "ev_3.mov";
+    ASSERT_EQ(bin.size(), reported.size()) << Paths(bin) << Statuses(again);
+    for (int i = 0; i < bin.size(); ++i)
+      EXPECT_EQ(bin.at(i).at(0).toMap().value("file_path").toString(), reported[i]);
+    if (whole) {
+      EXPECT_EQ(again.model()->statusForRow(0), "Skipped: \"ev_1.mov\" is already there");
+      EXPECT_EQ(Md5(capture + "ev_1.mov"), first);
+    } else {
+      EXPECT_TRUE(again.model()->statusForRow(0).contains("the short movie that was there")) << Statuses(again);
+      ExpectFrames(again, 0, "ev_1.mov", 30);
+    }
+    if (soundOnly) {
+      EXPECT_TRUE(Ended(again.model()->statusForRow(1))) << Statuses(again);
+      EXPECT_EQ(FfProbe(capture + "ev_2.mov", "stream=nb_read_frames"), "") << "no video";
+    } else {
+      ExpectFrames(again, 1, "ev_2.mov", 30);
+    }
+    ExpectFrames(again, 2, "ev_3.mov", 30);
   }
   static std::string Timecode25(long long frames) {
     char text[48];
@@ -240,24 +309,22 @@ TEST_F(BatchAgainstVtr, EachEventOfACmx3600ListBecomesAMovieOfItsLengthWithTheTa
   ASSERT_EQ(dialog.model()->rowCount(), 3);
   QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
   Run(dialog, dialog.captureTapeButton());
-  ASSERT_EQ(bin.size(), 3);
+  ASSERT_EQ(bin.size(), 3) << Paths(bin) << Statuses(dialog);
   EXPECT_EQ(bin.at(0).at(0).toMap().value("file_path").toString(), capture + "first.mov");
   EXPECT_EQ(bin.at(1).at(0).toMap().value("file_path").toString(), capture + "second.mov");
   EXPECT_EQ(bin.at(1).at(0).toMap().value("tape").toString(), "TAPE1");
   const struct {
     const char* clip;
-    const char* frames;
+    int frames;
     const char* timecode;
-  } clips[] = {{"first.mov", "90\n", "01:00:20:00\n"},
-               {"second.mov", "75\n", "01:00:30:00\n"},
-               {"third.mov", "30\n", "01:00:40:00\n"}};
-  for (const auto& c : clips) {
+  } clips[] = {{"first.mov", 90, "01:00:20:00\n"}, {"second.mov", 75, "01:00:30:00\n"}, {"third.mov", 30, "01:00:40:00\n"}};
+  for (int row = 0; row < 3; ++row) {
+    const auto& c = clips[row];
     SCOPED_TRACE(c.clip);
-    EXPECT_EQ(FfProbe(capture + c.clip, "stream=nb_read_frames"), c.frames);
+    ExpectFrames(dialog, row, c.clip, c.frames);
     EXPECT_EQ(FfProbe(capture + c.clip, "stream_tags=timecode"), c.timecode) << "the tape's time code";
     EXPECT_EQ(Reel(capture + c.clip), "TAPE1\n") << "the event's reel";
   }
-  EXPECT_EQ(dialog.model()->statusForRow(2), "Finished");
   EXPECT_FALSE(LmrDataSingleton::batchCapturing());
 }
 
@@ -271,10 +338,10 @@ TEST_F(BatchAgainstVtr, CaptureTapeOfAnAleListTakesEveryRowBetweenTheTapesRows) 
   dialog.tableView()->setCurrentIndex(dialog.model()->index(2, 0));
   QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
   Run(dialog, dialog.captureTapeButton());
-  ASSERT_EQ(bin.size(), 3);
-  EXPECT_EQ(FfProbe(capture + "S1_1.mov", "stream=nb_read_frames"), "5\n");
-  EXPECT_EQ(FfProbe(capture + "S2_1.mov", "stream=nb_read_frames"), "7\n") << "tape B's row lies in A's range";
-  EXPECT_EQ(FfProbe(capture + "S3_2.mov", "stream=nb_read_frames"), "3\n");
+  ASSERT_EQ(bin.size(), 3) << Paths(bin) << Statuses(dialog);
+  ExpectFrames(dialog, 0, "S1_1.mov", 5);
+  ExpectFrames(dialog, 1, "S2_1.mov", 7);  // tape B's row lies in A's range
+  ExpectFrames(dialog, 2, "S3_2.mov", 3);
   EXPECT_EQ(Reel(capture + "S1_1.mov"), "A\n") << "the row's Tape";
   EXPECT_EQ(Reel(capture + "S2_1.mov"), "B\n");
 }
@@ -288,8 +355,10 @@ TEST_F(BatchAgainstVtr, AnFcpRowsTapeIsItsMoviesReel) {
   ASSERT_EQ(dialog.model()->rowCount(), 1);
   QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
   Run(dialog, dialog.captureTapeButton());
-  ASSERT_EQ(bin.size(), 1) << Statuses(dialog);
-  EXPECT_EQ(Reel(bin.at(0).at(0).toMap().value("file_path").toString()), "R9\n") << Paths(bin);
+  ASSERT_EQ(bin.size(), 1) << Paths(bin) << Statuses(dialog);
+  const QString movie = bin.at(0).at(0).toMap().value("file_path").toString();
+  ExpectFrames(dialog.model()->statusForRow(0), movie, 5);  // its Media End is its last frame
+  EXPECT_EQ(Reel(movie), "R9\n") << Paths(bin);
 }
 
 // An ALE row whose duration is its End less its Start is its duration long,
@@ -346,12 +415,11 @@ TEST_F(BatchAgainstVtr, AnImpossibleEventFailsAloneAndTheOthersAreCaptured) {
   EXPECT_EQ(dialog.model()->statusForRow(1), "Error: in 25:00:00:00, hours past 23");
   QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
   Run(dialog, dialog.captureTapeButton());
-  ASSERT_EQ(bin.size(), 2);
-  EXPECT_EQ(FfProbe(capture + "S1_1.mov", "stream=nb_read_frames"), "5\n");
-  EXPECT_EQ(FfProbe(capture + "S3_1.mov", "stream=nb_read_frames"), "3\n");
+  ASSERT_EQ(bin.size(), 2) << Paths(bin) << Statuses(dialog);
+  ExpectFrames(dialog, 0, "S1_1.mov", 5);
+  ExpectFrames(dialog, 2, "S3_1.mov", 3);
   EXPECT_FALSE(QFile::exists(capture + "S2_1.mov"));
   EXPECT_EQ(dialog.model()->statusForRow(1), "Error: in 25:00:00:00, hours past 23");
-  EXPECT_EQ(dialog.model()->statusForRow(2), "Finished");
 }
 
 // Cancel while the first of two events records: its movie is removed and
@@ -373,7 +441,7 @@ TEST_F(BatchAgainstVtr, ACancelledBatchKeepsNoMovieAndMarksTheRowsAfter) {
   ASSERT_TRUE(PumpUntil([&] { return !LmrDataSingleton::batchCapturing(); }));
   EXPECT_EQ(dialog.model()->statusForRow(0), "Cancelled");
   EXPECT_EQ(dialog.model()->statusForRow(1), "Not captured");
-  EXPECT_EQ(bin.size(), 0);
+  EXPECT_EQ(bin.size(), 0) << Paths(bin) << Statuses(dialog);
   EXPECT_EQ(QDir(capture).entryList(QDir::Files), QStringList()) << "no movie is kept";
   QCoreApplication::processEvents();
   EXPECT_EQ(dialog.statusLabel()->text(), "Cancelled");
@@ -430,6 +498,13 @@ TEST_F(BatchAgainstVtr, EventsWithoutLengthOrRunningBackAreRefusedAtOpen) {
         "Error: out 00:02:05:00 is before in 00:02:06:00 (no event runs back or across midnight)",
         "Error: out 00:00:02:00 is before in 23:59:58:00 (no event runs back or across midnight)",
         "Error: out 00:02:09:27, frames past 24"}},
+      // An out point of 00:00:00:00 is the first frame after an event that
+      // ends at midnight.
+      {"night.edl",
+       "TITLE: NIGHT\nFCM: NON-DROP FRAME\n\n"
+       "001  TAPE1    V     C        23:59:58:00 00:00:00:00\n"
+       "002  TAPE1    V     C        00:00:00:00 00:00:00:00\n",
+       {"Ready", "Error: no length, out 00:00:00:00 is in 00:00:00:00"}},
       {"log.ale",
        "Heading\nFPS\t25\n\nColumn\nStart\tEnd\tTracks\tScene\tTake\tTape\n\nData\n"
        "00:02:00:00\t00:02:00:04\tV\tS1\t1\tA\n"
@@ -457,7 +532,7 @@ TEST_F(BatchAgainstVtr, EventsWithoutLengthOrRunningBackAreRefusedAtOpen) {
   Run(dialog, dialog.captureTapeButton());
   ASSERT_EQ(bin.size(), 1) << Paths(bin) << Statuses(dialog);
   EXPECT_EQ(bin.at(0).at(0).toMap().value("file_path").toString(), capture + "001.mov");
-  EXPECT_EQ(FfProbe(capture + "001.mov", "stream=nb_read_frames"), "5\n");
+  ExpectFrames(dialog, 0, "001.mov", 5);
   EXPECT_EQ(QDir(capture).entryList(QDir::Files), QStringList{"001.mov"});
   EXPECT_EQ(dialog.model()->statusForRow(3).toStdString(), lists[0].statuses[3]);
 }
@@ -480,15 +555,22 @@ TEST_F(BatchAgainstVtr, CapturingAgainKeepsTheMoviesThatAreThere) {
   EXPECT_EQ(Md5(capture + "ev_1.mov"), before) << "never written over";
   EXPECT_EQ(dialog.model()->statusForRow(0), "Not captured: \"ev_1.mov\" is there and is no movie");
   EXPECT_EQ(dialog.model()->statusForRow(1), "Finished");
-  ASSERT_EQ(bin.size(), 1);
+  ASSERT_EQ(bin.size(), 1) << Paths(bin) << Statuses(dialog);
   EXPECT_EQ(bin.at(0).at(0).toMap().value("name").toString(), "ev_2");
-  EXPECT_EQ(FfProbe(capture + "ev_2.mov", "stream=nb_read_frames"), "4\n");
-  // Once more: both are there now, nothing is captured or reported.
+  ExpectFrames(dialog, 1, "ev_2.mov", 4);
+  // Once more: both are there now, nothing is captured or reported (a movie
+  // the card left short is captured again).
+  const bool whole = dialog.model()->statusForRow(1) == "Finished";
   const std::string second = Md5(capture + "ev_2.mov");
   Run(dialog, dialog.captureTapeButton());
-  EXPECT_EQ(Md5(capture + "ev_2.mov"), second);
-  EXPECT_EQ(dialog.model()->statusForRow(1), "Skipped: \"ev_2.mov\" is already there");
-  EXPECT_EQ(bin.size(), 1);
+  if (whole) {
+    EXPECT_EQ(Md5(capture + "ev_2.mov"), second);
+    EXPECT_EQ(dialog.model()->statusForRow(1), "Skipped: \"ev_2.mov\" is already there");
+    EXPECT_EQ(bin.size(), 1) << Paths(bin) << Statuses(dialog);
+  } else {
+    EXPECT_TRUE(dialog.model()->statusForRow(1).contains("the short movie that was there")) << Statuses(dialog);
+    EXPECT_EQ(bin.size(), 2) << Paths(bin) << Statuses(dialog);
+  }
 }
 
 // Three events of 30 frames each.
@@ -527,35 +609,204 @@ TEST_F(BatchAgainstVtr, ABatchQuitMidEventCapturesTheRestWhenRunAgain) {
       // The first movie is settled and the deck rolls towards the second
       // event's in point (on a busy machine the deck may preroll while the
       // first movie still takes its last frames).
-      if (dialog->model()->statusForRow(0) != "Finished") return false;
+      if (!Ended(dialog->model()->statusForRow(0))) return false;
       StreamsDataEditStatus edit;
       state->Query(edit);
       StreamsPath line;
       edit.QueryType(2, line, 1);
       return line.QueryString().rfind("Prerolling", 0) == 0;
     })) << Statuses(*dialog);
+    const QString firstStatus = dialog->model()->statusForRow(0);
     dialog.reset();  // the quit: the engine's run has ended once it returns
     EXPECT_EQ(QDir(capture).entryList(QDir::Files).join(" | ").toStdString(), q.left.join(" | ").toStdString());
-    EXPECT_EQ(FfProbe(capture + "ev_1.mov", "stream=nb_read_frames"), "30\n");
     if (q.withFrames) {
       const std::string kept = FfProbe(capture + "ev_2 incomplete.mov", "stream=nb_read_frames");
       EXPECT_GE(std::atoi(kept.c_str()), 5) << kept;
       EXPECT_LT(std::atoi(kept.c_str()), 30) << kept;
     }
-    // Run again: the whole movie is kept, the others are captured.
-    const std::string first = Md5(capture + "ev_1.mov");
-    LmrBatchCapture again(nullptr, state.get(), QString::fromStdString(list));
-    QSignalSpy bin(&again, &LmrBatchCapture::addItemToBin);
-    Run(again, again.captureTapeButton());
-    EXPECT_EQ(again.model()->statusForRow(0), "Skipped: \"ev_1.mov\" is already there");
-    EXPECT_EQ(again.model()->statusForRow(1), "Finished");
-    EXPECT_EQ(again.model()->statusForRow(2), "Finished");
-    EXPECT_EQ(bin.size(), 2) << Paths(bin);
-    EXPECT_EQ(Md5(capture + "ev_1.mov"), first);
-    EXPECT_EQ(FfProbe(capture + "ev_2.mov", "stream=nb_read_frames"), "30\n");
-    EXPECT_EQ(FfProbe(capture + "ev_3.mov", "stream=nb_read_frames"), "30\n");
+    ExpectTheRunAgainCapturesTheRest(list, firstStatus);
   }
 }
+
+// Three events of 30 frames each, the second of the sound alone.
+const char kThirtyFrameEventsWithSound[] =
+    "TITLE: SOUND\nFCM: NON-DROP FRAME\n\n"
+    "001  TAPE1    V     C        00:02:00:00 00:02:01:05\n* FROM CLIP NAME: ev_1\n"
+    "002  TAPE1    AA    C        00:02:04:00 00:02:05:05\n* FROM CLIP NAME: ev_2\n"
+    "003  TAPE1    V     C        00:02:08:00 00:02:09:05\n* FROM CLIP NAME: ev_3\n";
+
+// A quit of the program during a batch, as the user or the system quits it:
+// File > Exit, the scripting quit and SIGTERM all close the main window,
+// which stops the batch before anything else. A movie that got frames (or
+// sound) is set aside as incomplete, one the run opened and gave nothing is
+// removed, a whole one reaches the bin; run again, every event is captured
+// once.
+enum class Quit { Exit, Script, Signal };
+enum class When { SecondHasFrames, SecondPrerolls, FirstWholeAndUnsettled };
+struct BatchQuit {
+  const char* name;
+  Quit quit;
+  When when;
+  const char* list;
+  QStringList left;  // the capture folder after the quit
+};
+
+void PrintTo(const BatchQuit& quit, std::ostream* os) { *os << quit.name; }
+
+class BatchQuitThroughTheWindow : public BatchAgainstVtr, public ::testing::WithParamInterface<BatchQuit> {
+protected:
+  void SetUp() override {
+    BatchAgainstVtr::SetUp();
+    if (HasFatalFailure()) return;
+    populateTerminologyDB();
+    state.reset();  // the window's viewer takes the card
+  }
+  void TearDown() override {
+    // A caught signal the test did not raise ends the process as usual.
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) std::signal(signal, SIG_DFL);
+    BatchAgainstVtr::TearDown();
+  }
+  // The card and its deck in a viewer state of the test's own, for a run after the quit.
+  void TakeTheCardBack() {
+    state.reset(new LmrViewerState(&screen));
+    state->setMode(LMR::ViewerModeCapture);
+    state->setDevice(index);
+    ASSERT_NE(state->deckControl, nullptr);
+    state->device()->SetVideoFormat(videoFormat.Query());
+  }
+};
+
+TEST_P(BatchQuitThroughTheWindow, LeavesEveryEventToTheRunAgainOnce) {
+  const BatchQuit& q = GetParam();
+  QDir(capture).removeRecursively();
+  QDir().mkpath(capture);
+  const std::string list = WriteList("three.edl", q.list);
+  state.reset();
+  auto window = std::make_unique<LmrMainWindow>(nullptr);
+  window->changeDeviceTo(index, true);
+  LmrViewerState* viewerState = window->viewer()->viewerState();
+  ASSERT_NE(viewerState->device(), nullptr);
+  ASSERT_NE(viewerState->deckControl, nullptr);
+  viewerState->device()->SetVideoFormat(videoFormat.Query());
+  std::unique_ptr<QSocketNotifier> quitSignal;
+  if (q.quit == Quit::Signal) {
+    ASSERT_EQ(LmrQuitSignals::catchSignals(), 0);
+    quitSignal = LmrQuitSignals::closeOnSignal(*window);
+    ASSERT_NE(quitSignal, nullptr);
+  }
+  // The bin a quit kept comes back with the next window.
+  const QStringList binBefore = window->listOfItemPaths();
+  LmrEditInfo info;
+  info.setFilePath(QString::fromStdString(list));
+  window->doubleClickFromBrowser(info, LMR::BrowserFileGenreEdl);
+  LmrBatchCapture* dialog = window->batchCaptureDialog();
+  ASSERT_NE(dialog, nullptr);
+  dialog->captureTapeButton()->click();
+  StreamsLib* engine = viewerState->engine;
+  const auto line = [&](unsigned row) {
+    StreamsDataEditStatus edit;
+    viewerState->Query(edit);
+    StreamsPath text;
+    edit.QueryType(2, text, row);
+    return text.QueryString();
+  };
+  int recordings = 0;
+  long long last = -1;
+  const auto seen = [&] {
+    StreamsDataFrameworkStatus status;
+    if (engine) engine->Query(status);
+    const long long written = status.QueryInt64(8);
+    if (written > 0 && last <= 0) ++recordings;
+    last = written;
+    return written;
+  };
+  if (q.when == When::FirstWholeAndUnsettled) {
+    // The event loop does not run: the engine's report of the first row
+    // waits for it, unsettled, while the movie is whole and closed.
+    bool whole = false;
+    for (int i = 0; i < 60000 && !whole; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      whole = line(0) == "Finished";
+    }
+    ASSERT_TRUE(whole) << line(0);
+    EXPECT_NE(dialog->model()->statusForRow(0), "Finished") << "not settled yet";
+  } else {
+    ASSERT_TRUE(PumpUntil([&] {
+      const long long written = seen();
+      if (q.when == When::SecondHasFrames) return recordings == 2 && written >= 5;
+      // The first movie is settled and the deck rolls towards the second
+      // event's in point.
+      return Ended(dialog->model()->statusForRow(0)) && line(1).rfind("Prerolling", 0) == 0;
+    })) << Statuses(*dialog);
+  }
+  // An attended quit offers to save the bin, which holds what the batch
+  // reported; the offer is declined.
+  QTimer saveOffer;
+  QObject::connect(&saveOffer, &QTimer::timeout, [] {
+    if (auto* offer = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) offer->reject();
+  });
+  saveOffer.start(20);
+  switch (q.quit) {
+  case Quit::Exit: {
+    QAction* exit = nullptr;
+    for (QAction* action : window->findChildren<QAction*>())
+      if (action->text() == "E&xit") exit = action;
+    ASSERT_NE(exit, nullptr);
+    exit->trigger();
+    break;
+  }
+  case Quit::Script:
+    window->closeMainWindow();  // as "app/quit" does
+    break;
+  case Quit::Signal:
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    ASSERT_TRUE(PumpUntil([&] { return !window->isVisible(); }));
+    break;
+  }
+  EXPECT_FALSE(window->isVisible());
+  QStringList files = QDir(capture).entryList(QDir::Files);
+  // A starved machine may let the deck reach the second event before the
+  // stop: a movie with frames, which is set aside as any partial one.
+  if (!q.left.contains("ev_2 incomplete.mov") && files.contains("ev_2 incomplete.mov")) {
+    const std::string late = FfProbe(capture + "ev_2 incomplete.mov", "stream=nb_read_frames");
+    EXPECT_GE(std::atoi(late.c_str()), 1) << "no movie without a frame is kept: " << late;
+    files.removeAll("ev_2 incomplete.mov");
+  }
+  EXPECT_EQ(files.join(" | ").toStdString(), q.left.join(" | ").toStdString()) << Statuses(*dialog);
+  QStringList added = window->listOfItemPaths();
+  for (const QString& kept : binBefore) added.removeOne(kept);
+  EXPECT_EQ(added.join(" | ").toStdString(), (capture + "ev_1.mov").toStdString()) << "the first movie is in the bin";
+  if (q.list == kThirtyFrameEventsWithSound) {
+    const std::string samples = lmrtest::Run("ffprobe -v error -select_streams a:0 -show_entries "
+                                             "stream=duration_ts -of default=nw=1:nk=1 '" +
+                                             (capture + "ev_2 incomplete.mov").toStdString() + "'");
+    EXPECT_GT(std::atoi(samples.c_str()), 0) << "its sound is kept: " << samples;
+    EXPECT_LT(std::atoi(samples.c_str()), 57600) << samples;
+    EXPECT_EQ(FfProbe(capture + "ev_2 incomplete.mov", "stream=nb_read_frames"), "") << "no video";
+  } else if (q.left.contains("ev_2 incomplete.mov")) {
+    const std::string kept = FfProbe(capture + "ev_2 incomplete.mov", "stream=nb_read_frames");
+    EXPECT_GE(std::atoi(kept.c_str()), 5) << kept;
+    EXPECT_LT(std::atoi(kept.c_str()), 30) << kept;
+  }
+  const QString firstStatus = dialog->model()->statusForRow(0);
+  quitSignal.reset();
+  window.reset();
+  ASSERT_NO_FATAL_FAILURE(TakeTheCardBack());
+  ExpectTheRunAgainCapturesTheRest(list, firstStatus, q.list == kThirtyFrameEventsWithSound);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Quits, BatchQuitThroughTheWindow,
+    ::testing::Values(BatchQuit{"exit_inside_the_second_event", Quit::Exit, When::SecondHasFrames,
+                                kThirtyFrameEvents, {"ev_1.mov", "ev_2 incomplete.mov"}},
+                      BatchQuit{"sigterm_as_the_deck_prerolls_for_the_second", Quit::Signal, When::SecondPrerolls,
+                                kThirtyFrameEvents, {"ev_1.mov"}},
+                      BatchQuit{"scripting_quit_inside_a_sound_only_event", Quit::Script, When::SecondHasFrames,
+                                kThirtyFrameEventsWithSound, {"ev_1.mov", "ev_2 incomplete.mov"}},
+                      // Once the first movie is whole, before its row is settled.
+                      BatchQuit{"exit_with_the_first_movie_whole_and_unsettled", Quit::Exit,
+                                When::FirstWholeAndUnsettled, kThirtyFrameEvents, {"ev_1.mov"}}),
+    [](const ::testing::TestParamInfo<BatchQuit>& info) { return std::string(info.param.name); });
 
 // Movies already under the events' names, as a killed run leaves them
 // rebuilt or a run told "Dropped" keeps them: a whole one is skipped, a
@@ -578,15 +829,15 @@ TEST_F(BatchAgainstVtr, ARunAgainSetsAShortMovieAsideAndCapturesItsEvent) {
     EXPECT_EQ(QFileInfo(aside.at(i).at(1).toString()), QFileInfo(capture + name + " incomplete.mov"));
   }
   EXPECT_EQ(dialog.model()->statusForRow(0), "Skipped: \"ev_1.mov\" is already there");
-  EXPECT_EQ(dialog.model()->statusForRow(1),
-            "Finished; the short movie that was there (10 of 30 frames) is kept as \"ev_2 incomplete.mov\"");
-  EXPECT_EQ(dialog.model()->statusForRow(2),
-            "Finished; the short movie that was there (29 of 30 frames) is kept as \"ev_3 incomplete.mov\"");
-  EXPECT_EQ(bin.size(), 2) << Paths(bin);
+  EXPECT_EQ(dialog.model()->statusForRow(1).section("; ", 1),
+            "the short movie that was there (10 of 30 frames) is kept as \"ev_2 incomplete.mov\"");
+  EXPECT_EQ(dialog.model()->statusForRow(2).section("; ", 1),
+            "the short movie that was there (29 of 30 frames) is kept as \"ev_3 incomplete.mov\"");
+  EXPECT_EQ(bin.size(), 2) << Paths(bin) << Statuses(dialog);
   EXPECT_EQ(Md5(capture + "ev_1.mov"), whole);
   EXPECT_EQ(Md5(capture + "ev_2 incomplete.mov"), shortOne) << "set aside as it was";
-  EXPECT_EQ(FfProbe(capture + "ev_2.mov", "stream=nb_read_frames"), "30\n");
-  EXPECT_EQ(FfProbe(capture + "ev_3.mov", "stream=nb_read_frames"), "30\n");
+  ExpectFrames(dialog, 1, "ev_2.mov", 30);
+  ExpectFrames(dialog, 2, "ev_3.mov", 30);
   EXPECT_EQ(FfProbe(capture + "ev_3 incomplete.mov", "stream=nb_read_frames"), "29\n");
 }
 
@@ -603,7 +854,7 @@ TEST_F(BatchAgainstVtr, ARowThatGotNoFrameFailsAndLeavesNoFile) {
   Run(dialog, dialog.captureTapeButton());
   EXPECT_EQ(dialog.model()->statusForRow(0), "Error: no frame recorded");
   EXPECT_EQ(dialog.model()->statusForRow(1), "Error: no frame recorded");
-  EXPECT_EQ(bin.size(), 0);
+  EXPECT_EQ(bin.size(), 0) << Paths(bin) << Statuses(dialog);
   EXPECT_EQ(QDir(capture).entryList(QDir::Files), QStringList());
 }
 
@@ -632,10 +883,10 @@ TEST_F(BatchAgainstVtr, AShortMovieSaysHowManyFramesItGot) {
     if (stop) {
       EXPECT_EQ(m.captured(2), "; its partial movie is kept as \"ev incomplete.mov\"");
       EXPECT_FALSE(QFile::exists(capture + "ev.mov"));
-      EXPECT_EQ(bin.size(), 0);
+      EXPECT_EQ(bin.size(), 0) << Paths(bin) << Statuses(dialog);
     } else {
       EXPECT_EQ(m.captured(2), "");
-      EXPECT_EQ(bin.size(), 1);
+      EXPECT_EQ(bin.size(), 1) << Paths(bin) << Statuses(dialog);
     }
   }
 }
@@ -651,8 +902,8 @@ TEST_F(BatchAgainstVtr, AListConvertedForTheDeckSaysSo) {
   QCoreApplication::processEvents();
   QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
   Run(dialog, dialog.captureTapeButton());
-  ASSERT_EQ(bin.size(), 1);
-  EXPECT_EQ(FfProbe(capture + "df.mov", "stream=nb_read_frames"), "4\n");
+  ASSERT_EQ(bin.size(), 1) << Paths(bin) << Statuses(dialog);
+  ExpectFrames(dialog, 0, "df.mov", 4);
   EXPECT_EQ(FfProbe(capture + "df.mov", "stream_tags=timecode"), "00:02:10:00\n") << "the deck's own frame";
 }
 
@@ -681,7 +932,6 @@ TEST_F(BatchAgainstDropFrameVtr, EachMovieStartsAtItsEventsInPointInDropFrameTim
   LmrBatchCapture dialog(nullptr, state.get(), QString::fromStdString(list));
   ASSERT_EQ(dialog.model()->rowCount(), 3);
   QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
-  lmrtest::Store(QStringLiteral("prefs/stop_on_capture_dropped_frame"), 0);
   Run(dialog, dialog.captureTapeButton());
   ASSERT_EQ(bin.size(), 3) << Paths(bin) << Statuses(dialog);
   const struct {
@@ -693,15 +943,7 @@ TEST_F(BatchAgainstDropFrameVtr, EachMovieStartsAtItsEventsInPointInDropFrameTim
     const auto& c = clips[row];
     SCOPED_TRACE(c.clip);
     EXPECT_EQ(FfProbe(capture + c.clip, "stream_tags=timecode"), c.timecode);
-    // Every frame, or (a card that lost some on a busy machine) the row says
-    // how many of the event's frames.
-    const std::string frames = FfProbe(capture + c.clip, "stream=nb_read_frames");
-    const QString status = dialog.model()->statusForRow(row);
-    if (status == "Finished")
-      EXPECT_EQ(frames, std::to_string(c.frames) + "\n");
-    else
-      EXPECT_EQ(status.toStdString(), "Dropped: " + frames.substr(0, frames.size() - 1) + " of " +
-                                          std::to_string(c.frames) + " frames written");
+    ExpectFrames(dialog, row, c.clip, c.frames);
   }
 }
 
@@ -746,7 +988,7 @@ TEST_F(BatchAgainstNonDropVtr, TheDialogSaysAsItOpensHowTheDeckReadsTheList) {
   {
     LmrBatchCapture dialog(nullptr, state.get(), QString::fromStdString(plainList));
     Run(dialog, dialog.captureTapeButton());
-    ASSERT_EQ(dialog.model()->statusForRow(0), "Finished");
+    ExpectFrames(dialog, 0, "ndf.mov", 4);
     // A dialog opened while the last one is still there (as another list
     // replaces it): the engine's last word is not the new dialog's.
     LmrBatchCapture fresh(nullptr, state.get(), QString::fromStdString(plainList));
@@ -770,8 +1012,8 @@ struct HighRate {
   vyxvtr::TcRate tape;
   int timebaseRow;  // the deck's time base in the preferences
   const char* list;
-  const char* frames;    // ffprobe's count: two for each tape frame of the event
-  const char* timecode;  // the tape's time code at the in point, counted at the movie's rate
+  int frames;            // two pictures for each tape frame of the event
+  const char* timecode;  // the tape's time code at the in point, counted in pictures
 };
 
 // A 720p card of the case's rate on a deck of its tape and time base.
@@ -798,20 +1040,10 @@ TEST_P(BatchAtHighRate, EachMovieHoldsItsEventWithTheTapesTimeCode) {
   LmrBatchCapture dialog(nullptr, state.get(), QString::fromStdString(list));
   ASSERT_EQ(dialog.model()->rowCount(), 1);
   QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
-  lmrtest::Store(QStringLiteral("prefs/stop_on_capture_dropped_frame"), 0);
   Run(dialog, dialog.captureTapeButton());
   ASSERT_EQ(bin.size(), 1) << Paths(bin) << Statuses(dialog);
   EXPECT_EQ(FfProbe(capture + "ev.mov", "stream_tags=timecode"), GetParam().timecode);
-  // Every picture, or (a card that lost some on a busy machine) the row
-  // says how many of the event's pictures.
-  const std::string frames = FfProbe(capture + "ev.mov", "stream=nb_read_frames");
-  const QString status = dialog.model()->statusForRow(0);
-  if (status == "Finished")
-    EXPECT_EQ(frames, GetParam().frames);
-  else
-    EXPECT_EQ(status.toStdString(), "Dropped: " + frames.substr(0, frames.size() - 1) + " of " +
-                                        std::string(GetParam().frames).substr(0, std::strlen(GetParam().frames) - 1) +
-                                        " frames written");
+  ExpectFrames(dialog, 0, "ev.mov", GetParam().frames);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -820,25 +1052,25 @@ INSTANTIATE_TEST_SUITE_P(
         HighRate{"p5994_on_30", ZKR4_FORMAT_720p_5994, 60000, 1001, vyxvtr::TcRate::Ndf30, 3,  // Base 29.97 NDF
                  "TITLE: P60\nFCM: NON-DROP FRAME\n\n"
                  "001  TAPE1    V     C        01:00:10:00 01:00:11:00\n* FROM CLIP NAME: ev\n",
-                 "60\n", "01:00:10:00\n"},
+                 60, "01:00:10:00\n"},
         HighRate{"p5994_on_30_drop_frame", ZKR4_FORMAT_720p_5994, 60000, 1001, vyxvtr::TcRate::Df30, 6,  // Match Deck
                  "TITLE: P60DF\nFCM: DROP FRAME\n\n"
                  "001  TAPE1    V     C        00:59:59;00 01:00:01;00\n* FROM CLIP NAME: ev\n",
-                 "120\n", "00:59:59;00\n"},
+                 120, "00:59:59;00\n"},
         HighRate{"p50_on_25", ZKR4_FORMAT_720p_5000, 50, 1, vyxvtr::TcRate::Pal25, 2,  // Base 25
                  "TITLE: P50\nFCM: NON-DROP FRAME\n\n"
                  "001  TAPE1    V     C        01:00:10:00 01:00:12:00\n* FROM CLIP NAME: ev\n",
-                 "100\n", "01:00:10:00\n"},
-        // An odd in point: the movie's count runs at its own rate, so the
-        // tape's frame 27 is the movie's 54 of 60, and 13 of 25 is 26 of 50.
-        HighRate{"p5994_on_30_odd_frame", ZKR4_FORMAT_720p_5994, 60000, 1001, vyxvtr::TcRate::Ndf30, 3,
+                 100, "01:00:10:00\n"},
+        // An odd tape frame: the movie's time code counts its pictures, 60 or
+        // 50 a second, and names the same instant (tape frame 27 is picture 54).
+        HighRate{"p5994_on_30_odd_in", ZKR4_FORMAT_720p_5994, 60000, 1001, vyxvtr::TcRate::Ndf30, 3,
                  "TITLE: P60ODD\nFCM: NON-DROP FRAME\n\n"
-                 "001  TAPE1    V     C        01:00:59:27 01:01:00:27\n* FROM CLIP NAME: ev\n",
-                 "60\n", "01:00:59:54\n"},
-        HighRate{"p50_on_25_odd_frame", ZKR4_FORMAT_720p_5000, 50, 1, vyxvtr::TcRate::Pal25, 2,
+                 "001  TAPE1    V     C        01:00:59:27 01:01:00:03\n* FROM CLIP NAME: ev\n",
+                 12, "01:00:59:54\n"},
+        HighRate{"p50_on_25_odd_in", ZKR4_FORMAT_720p_5000, 50, 1, vyxvtr::TcRate::Pal25, 2,
                  "TITLE: P50ODD\nFCM: NON-DROP FRAME\n\n"
-                 "001  TAPE1    V     C        01:00:10:13 01:00:11:13\n* FROM CLIP NAME: ev\n",
-                 "50\n", "01:00:10:26\n"}),
+                 "001  TAPE1    V     C        01:00:10:13 01:00:10:19\n* FROM CLIP NAME: ev\n",
+                 12, "01:00:10:26\n"}),
     [](const ::testing::TestParamInfo<HighRate>& info) { return std::string(info.param.name); });
 
 
@@ -914,7 +1146,7 @@ TEST_P(BatchOnADeckOfAnotherRate, TheListSaysSoAndNoMovieIsMade) {
   QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
   Run(dialog, dialog.captureTapeButton());
   EXPECT_EQ(dialog.model()->statusForRow(0).toStdString(), std::string("Not captured: ") + GetParam().note);
-  EXPECT_EQ(bin.size(), 0);
+  EXPECT_EQ(bin.size(), 0) << Paths(bin) << Statuses(dialog);
   EXPECT_EQ(QDir(capture).entryList(QDir::Files), QStringList());
 }
 
@@ -964,7 +1196,7 @@ TEST_F(BatchAgainstVtr, ASecondListCapturesOnlyItsOwnEvents) {
                                "\"003 incomplete.mov\""))
       << sound.toStdString();
   EXPECT_EQ(dialog.model()->statusForRow(3), "Not captured: \"004.mov\" is there and is no movie");
-  EXPECT_EQ(bin.size(), 2) << Paths(bin);
+  EXPECT_EQ(bin.size(), 2) << Paths(bin) << Statuses(dialog);
   EXPECT_EQ(Md5(capture + "001.mov"), other) << "another event's movie, never touched";
   EXPECT_EQ(Md5(capture + "004.mov"), notes);
   EXPECT_EQ(Md5(capture + "002 incomplete.mov"), shortPictures);

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include "../streams/file/fileendpoint.h"
 #include "../streams/file/movpeer.h"
@@ -174,9 +176,10 @@ TEST(RecoveryTest, AMovieOfItsHeaderAloneGoesWithItsJournal) {
   EXPECT_FALSE(QFile::exists(empty + QLatin1String(StreamsFileMovJournal::kSuffix)));
 }
 
-// A take of ten 64x48 2vuy frames written by the movie writer, its stop
-// cut off just before the journal went: the journal stays as it was then.
-void RecordTakeCutAtItsEnd(const QString& movie) {
+// A take of ten 64x48 2vuy frames written by the movie writer (with the
+// sound of its first `heard` frames), its stop cut off just before the
+// journal went: the journal stays as it was then.
+void RecordTakeCutAtItsEnd(const QString& movie, int heard = 0) {
   const std::string path = movie.toStdString(), journal = StreamsFileMovJournal::PathFor(path);
   FileEndpoint io(path, true);
   StreamsFileMov mov;
@@ -194,6 +197,11 @@ void RecordTakeCutAtItsEnd(const QString& movie) {
   for (int f = 0; f < 10; ++f) {
     picture.frame = f;
     ASSERT_EQ(movtest::WriteImage(mov, picture, movtest::Pattern(64 * 48 * 2, f)), 0);
+    if (f < heard) {
+      ASSERT_EQ(movtest::WriteBlock(mov, movtest::Format(48000, 3, 2, false, false, true, true),
+                                    movtest::Pattern(1920 * 6, f)),
+                0);
+    }
   }
   ASSERT_EQ(link(journal.c_str(), (journal + ".kept").c_str()), 0);
   mov.Close();
@@ -240,6 +248,74 @@ TEST(RecoveryTest, ATakeFinishedBeforeItsJournalWentIsInTheBin) {
     EXPECT_FALSE(QFile::exists(movie + QLatin1String(StreamsFileMovJournal::kSuffix)));
     EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*.bad*")}, QDir::Files).isEmpty());
   }
+}
+
+// The take as a kill just before its stop leaves it: no movie atom, no
+// media data size.
+void Unfinish(const QString& movie) {
+  QByteArray bytes = Load(movie);
+  qint64 end = 0;
+  for (int i = 8; i < 16; ++i) end = end << 8 | static_cast<uint8_t>(bytes[i]);
+  bytes.truncate(static_cast<int>(end));
+  bytes.replace(8, 8, QByteArray(8, '\0'));
+  Save(movie, bytes);
+}
+
+QString Frames(const QString& movie) {
+  QProcess probe;
+  probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
+                                          QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+                                          QStringLiteral("-show_entries"), QStringLiteral("stream=nb_read_frames"),
+                                          QStringLiteral("-of"), QStringLiteral("default=nw=1:nk=1"), movie});
+  probe.waitForFinished(120000);
+  return QString::fromUtf8(probe.readAllStandardOutput()).trimmed();
+}
+
+// A crashed take whose folder was copied with cp -a is rebuilt beside
+// itself into the bin, and the start says so and that the movie and its
+// log stay; the next start finds it made. A rebuild whose sound ends before
+// its picture says so, as a stop does. What a rebuild beside a take that
+// died left under its temporary name goes.
+TEST(RecoveryTest, ACopiedTakeIsRebuiltBesideItAndTheStartSaysSo) {
+  if (QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty()) GTEST_SKIP() << "no ffprobe";
+  const QString top = QString::fromStdString(vyxtest::MakeTempFolder("lmrrecoverycopied"));
+  const QString folder = top + QStringLiteral("/capture"), copy = top + QStringLiteral("/copy");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString movie = folder + QStringLiteral("/take_04.mov");
+  RecordTakeCutAtItsEnd(movie, 6);
+  Unfinish(movie);
+  ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), folder, copy}), 0);
+  const QString copied = copy + QStringLiteral("/take_04.mov"), journal = copied + QLatin1String(StreamsFileMovJournal::kSuffix);
+  const QString left = copy + QStringLiteral("/.tmp-AbC123") + QLatin1String(StreamsFileMov::kRebuiltKind) +
+                       QStringLiteral(".new");
+  Save(left, QByteArray("half a movie"));
+  const QByteArray movieBytes = Load(copied), journalBytes = Load(journal);
+
+  LmrRecovery::Outcome outcome = LmrRecovery::recoverFolder(copy);
+  const QString rebuilt = copy + QStringLiteral("/take_04 rebuilt.mov");
+  EXPECT_EQ(outcome.recovered, QStringList{rebuilt});
+  QString text = LmrRecovery::report(outcome);
+  EXPECT_TRUE(text.contains(QStringLiteral("\"%1\" was rebuilt as \"%2\": 10 frames, 0.4 seconds, are in the bin. Its "
+                                           "recording log cannot tell for certain that it was written with this very "
+                                           "file (a copied, moved or restored take), so the movie and its log were left "
+                                           "as they are; remove them once the rebuilt movie plays. Its sound ends 4 "
+                                           "frame(s) before the picture; every frame of the picture is kept.")
+                                .arg(copied, rebuilt)))
+      << text.toStdString();
+  EXPECT_EQ(Frames(rebuilt), QStringLiteral("10"));
+  EXPECT_EQ(Load(copied), movieBytes);
+  EXPECT_EQ(Load(journal), journalBytes);
+  EXPECT_FALSE(QFile::exists(left));
+
+  outcome = LmrRecovery::recoverFolder(copy);
+  EXPECT_EQ(outcome.recovered, QStringList{rebuilt});
+  text = LmrRecovery::report(outcome);
+  EXPECT_TRUE(text.contains(QStringLiteral("\"%1\" was rebuilt as \"%2\" at an earlier start, and is in the bin")
+                                .arg(copied, rebuilt)))
+      << text.toStdString();
+  EXPECT_EQ(QDir(copy).entryList(QDir::Files | QDir::Hidden),
+            (QStringList{QStringLiteral("take_04 rebuilt.mov"), QStringLiteral("take_04.mov"),
+                         QStringLiteral("take_04.mov.recovery")}));
 }
 
 // A journal is never seen under its name before it is locked and holds its

@@ -5,6 +5,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +33,59 @@ TEST(PlatformFolders, MapsMacFoldersUnderHomeAndSharedRoot) {
         {"/tmp/a", "/tmp/a"},
     };
     for (const auto& c : cases) EXPECT_EQ(vyxplatform::MapFolder(c.mac), c.linux) << c.mac;
+}
+
+// What is in a settings file's place before its reader opens it: a fit
+// file is opened, a missing one is left missing, and anything else is kept
+// aside under the first free .bad name, with a line naming both.
+TEST(PlatformSettingsFiles, OnlyARegularFileWithinTheLimitIsOpened) {
+    const std::string folder = vyxtest::MakeTempFolder("settings");
+    auto write = [](const std::string& path, const std::string& text) {
+        std::ofstream(path) << text;
+        return true;
+    };
+    auto read = [](const std::string& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const struct Case {
+        const char* what;
+        std::function<bool(const std::string&)> make;
+        bool opened;
+        const char* aside;  // where it is kept, when it is
+    } cases[] = {
+        {"a small file", [&](const std::string& at) { return write(at, "[General]\nk=1\n"); }, true, nullptr},
+        {"a file at the limit", [&](const std::string& at) { return write(at, std::string(64, 'x')); }, true, nullptr},
+        {"nothing", [](const std::string&) { return true; }, false, nullptr},
+        {"a file over the limit", [&](const std::string& at) { return write(at, std::string(65, 'x')); }, false,
+         ".bad"},
+        {"a folder", [](const std::string& at) { return mkdir(at.c_str(), 0755) == 0; }, false, ".bad"},
+        {"a FIFO with .bad taken",
+         [&](const std::string& at) { return write(at + ".bad", "older") && vyxtest::MakeFifo(at); }, false,
+         ".bad.1"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder + "/s" + std::to_string(++n) + ".conf";
+        ASSERT_TRUE(c.make(path));
+        testing::internal::CaptureStderr();
+        const int fd = vyxplatform::OpenSettingsFile(path, 64);
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(fd >= 0, c.opened);
+        if (fd >= 0) close(fd);
+        struct stat st {};
+        EXPECT_EQ(lstat(path.c_str(), &st) == 0, c.opened);
+        if (c.aside) {
+            const std::string aside = path + c.aside;
+            EXPECT_EQ(lstat(aside.c_str(), &st), 0);
+            EXPECT_NE(told.find("\"" + path + "\""), std::string::npos) << told;
+            EXPECT_NE(told.find("\"" + aside + "\""), std::string::npos) << told;
+        } else {
+            EXPECT_EQ(told, "");
+        }
+    }
+    EXPECT_EQ(read(folder + "/s6.conf.bad"), "older");
 }
 
 TEST(PlatformFolders, MapFolderWithGivenRoots) {

@@ -16,6 +16,7 @@
 #include "zkr4devicefeatures.h"
 #include "virtualregistermodel.h"
 #include "vrmodeltestdevices.h"
+#include "vyxtestenv.h"
 
 extern char** environ;
 
@@ -287,6 +288,40 @@ TEST_F(VRModelTest, DefaultsComeFromTheSharedStore) {
     // After the defaults a setter stores again.
     model.SetActiveVideoOutFilter(1);
     EXPECT_EQ(model.GetActiveVideoOutFilter(false), 1u);
+}
+
+// Another user's sqlite3 holds the all-users store locked through the
+// start: the defaults are the built-in ones, read in a bounded time while
+// the lock is still held, and one line names the store.
+TEST_F(VRModelTest, LockedSharedStoreGivesBuiltInDefaults) {
+    VyxPersistence shared(VirtualRegisterModel::kDeviceSettingsApplicationID, "any", "any", true);
+    const int32_t filter = 5;
+    ASSERT_TRUE(shared.SetValue("Active Video Out Filter", &filter, VyxPersistence_Int));
+    FILE* holder = popen(("sqlite3 -batch '" + shared.FilePath() + "' >/dev/null 2>&1").c_str(), "w");
+    ASSERT_NE(holder, nullptr);
+    // Waits for the probes below, whose reads would make it fail at once.
+    fputs(".timeout 60000\nBEGIN EXCLUSIVE;\n", holder);
+    fflush(holder);
+    auto locked = [&] { return Sqlite(shared.FilePath(), "SELECT count(*) FROM persistence").find("locked") != std::string::npos; };
+    bool held = false;
+    for (int i = 0; i < 3000 && !(held = locked()); ++i) usleep(10000);
+    ASSERT_TRUE(held);
+
+    VirtualRegisterModel model;
+    model.SetCard(nullptr, DEVICE_ID_PELM4, 0, DEVICETYPE_ZKR4);
+    testing::internal::CaptureStderr();
+    const bool ended = vyxtest::ReturnsWithin([&] { model.InitDefaults(); }, 60, [&] {
+        pclose(holder);
+        holder = nullptr;
+    });
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(ended) << "the start waited for the lock";
+    EXPECT_EQ(model.GetActiveVideoOutFilter(false), 7u) << "the built-in default";
+    EXPECT_NE(told.find(shared.FilePath()), std::string::npos) << told;
+    if (holder) {
+        EXPECT_TRUE(locked()) << "the lock is still held";
+        pclose(holder);
+    }
 }
 
 // A value stored for one unit serves other units of the model, then any device.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -448,6 +450,128 @@ TEST_F(VyxPersistenceTest, ConcurrentWritersLoseNothing) {
               std::to_string(kWrites) + "\n");
     EXPECT_EQ(Sqlite(store.FilePath(), "SELECT count(*) FROM persistence"),
               std::to_string(kWrites * (kProcesses + 1)) + "\n");
+}
+
+// How many lines of the text name the path.
+int LinesNaming(const std::string& text, const std::string& path) {
+    std::istringstream lines(text);
+    std::string line;
+    int n = 0;
+    while (std::getline(lines, line)) n += line.find(path) != std::string::npos;
+    return n;
+}
+
+// Another program holds the all-users store locked for as long as it likes:
+// a start's reads (a thousand keys, each in the text and the blob table)
+// come back as absent, with one line naming the store, while the lock is
+// still held, and the store stays absent for the rest of the run.
+TEST_F(VyxPersistenceTest, LockedAllUsersStoreReadsAsAbsent) {
+    VyxPersistence store(std::string(kApp) + ".locked", "A", "1", true);
+    const int32_t seven = 7;
+    ASSERT_TRUE(store.SetValue("k", &seven, VyxPersistence_Int));
+    ASSERT_TRUE(store.SetValue("b", "blob", VyxPersistence_Blob, 4));
+    const std::string path = store.FilePath();
+    const int holder = vyxtest::StartHolder([&] {
+        sqlite3* db = nullptr;
+        return sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
+               sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    });
+    ASSERT_GT(holder, 0);
+    const std::string lockedAnswer = Sqlite(path, "SELECT count(*) FROM persistence");
+    ASSERT_NE(lockedAnswer.find("locked"), std::string::npos) << lockedAnswer;
+
+    testing::internal::CaptureStderr();
+    int found = 0;
+    const bool ended = vyxtest::ReturnsWithin(
+        [&] {
+            VyxPersistenceScope scope(store, false);
+            for (int i = 0; i < 1000; ++i) {
+                int32_t v = -1;
+                char blob[8];
+                found += store.GetValue(i % 2 ? "k" : "missing", &v, VyxPersistence_Int);
+                found += store.GetValue("b", blob, VyxPersistence_Blob, sizeof blob);
+            }
+        },
+        60, [&] { kill(holder, SIGKILL); });
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(ended) << "the reads waited for the lock";
+    EXPECT_EQ(found, 0);
+    EXPECT_EQ(LinesNaming(told, path), 1) << told;
+    EXPECT_EQ(Sqlite(path, "SELECT count(*) FROM persistence"), lockedAnswer) << "the lock is still held";
+
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    int32_t v = -1;
+    EXPECT_FALSE(store.GetValue("k", &v, VyxPersistence_Int));
+    EXPECT_EQ(v, -1);
+    EXPECT_EQ(Sqlite(path, "SELECT value FROM persistence WHERE name='k'"), "7\n");
+}
+
+// An all-users store larger than the cap is not read (one line); one below
+// it is. The stores are made by the sqlite3 tool, with filler rows of other
+// keys around the one read.
+TEST_F(VyxPersistenceTest, AllUsersStoreOverTheCapIsNotRead) {
+    const struct Case {
+        const char* what;
+        long long bytes;
+        bool read;
+    } cases[] = {
+        {"twice the cap", 2 * kVyxSharedStoreMaxBytes, false},
+        {"half the cap", kVyxSharedStoreMaxBytes / 2, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VyxPersistence store(std::string(kApp) + ".big" + std::to_string(++n), "A", "1", true);
+        const std::string path = store.FilePath();
+        // Rows of about 100 bytes each until the file is that large.
+        const long long rows = c.bytes / 100;
+        Sqlite(path, makeCreateTableString("persistence", false) + ";" +
+                         "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r WHERE x < " +
+                         std::to_string(rows) +
+                         ") INSERT INTO persistence (name, value, dev_name, dev_num) SELECT "
+                         "'filler' || x, hex(randomblob(32)), 'A', '1' FROM r;"
+                         "INSERT INTO persistence (name, value, dev_name, dev_num) VALUES ('k', '7', 'A', '1');");
+        struct stat st {};
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        ASSERT_EQ(st.st_size > kVyxSharedStoreMaxBytes, !c.read) << st.st_size;
+        testing::internal::CaptureStderr();
+        int32_t v = -1;
+        EXPECT_EQ(store.GetValue("k", &v, VyxPersistence_Int), c.read);
+        EXPECT_EQ(v, c.read ? 7 : -1);
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(LinesNaming(told, path), c.read ? 0 : 1) << told;
+    }
+}
+
+// A store this user can write gets an index on the key and the device, the
+// per-user one and the all-users one, made by the store or by the sqlite3
+// tool without one.
+TEST_F(VyxPersistenceTest, WritableStoreGetsAnIndexOnTheKey) {
+    const std::string columns = "name,dev_name,dev_num\n";
+    auto indexed = [&](const std::string& path, const char* table) {
+        return Sqlite(path, std::string("SELECT group_concat(i.name) FROM sqlite_master m, pragma_index_info(m.name) i "
+                                        "WHERE m.type = 'index' AND m.tbl_name = '") +
+                                table + "' GROUP BY m.name");
+    };
+    for (bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "all users" : "per user");
+        VyxPersistence written(std::string(kApp) + ".written", "A", "1", shared);
+        const int32_t v = 1;
+        ASSERT_TRUE(written.SetValue("k", &v, VyxPersistence_Int));
+        ASSERT_TRUE(written.SetValue("b", &v, VyxPersistence_Blob, 4));
+        EXPECT_EQ(indexed(written.FilePath(), "persistence"), columns);
+        EXPECT_EQ(indexed(written.FilePath(), "persistenceBlobs"), columns);
+
+        VyxPersistence made(std::string(kApp) + ".tool", "A", "1", shared);
+        Sqlite(made.FilePath(), makeCreateTableString("persistence", false) +
+                                    ";INSERT INTO persistence (name, value, dev_name, dev_num) VALUES ('k', '3', 'A', '1');");
+        ASSERT_EQ(indexed(made.FilePath(), "persistence"), "");
+        int32_t back = 0;
+        EXPECT_TRUE(made.GetValue("k", &back, VyxPersistence_Int));
+        EXPECT_EQ(back, 3);
+        EXPECT_EQ(indexed(made.FilePath(), "persistence"), columns);
+    }
 }
 
 }  // namespace

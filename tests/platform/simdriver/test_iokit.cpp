@@ -1,13 +1,20 @@
 // The IOKit stand-in over the simulated driver: matching, iteration, open and
 // close, call checking, memory maps, plug and unplug, notifications, hooks.
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/select.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 
 #include "simtestutil.h"
 #include "vyxiokittest.h"
+#include "vyxplatform.h"
+#include "vyxsimdriver.h"
+#include "vyxtestenv.h"
 
 using namespace simtest;
 
@@ -38,6 +45,50 @@ TEST_F(IOKitTest, DefaultDevicesAreTwoFamiliesInServiceOrder) {
     EXPECT_EQ(Read(a, 50), 0x10478300u);  // Tulq4K
     EXPECT_EQ(Read(b, 50), 0x10294700u);  // Pelm3G
     EXPECT_EQ(Open(2), 0u);
+}
+
+// A FIFO, a link to /dev/zero or a huge sparse file in the device list's
+// place is neither waited on nor read: the default devices are installed,
+// the thing is kept as simdevices.conf.bad and a line says so.
+TEST_F(IOKitTest, DeviceListThatIsNoListIsSetAside) {
+    const std::string path = vyxsim::ConfigPath();
+    ASSERT_TRUE(vyxplatform::MakeFolders(path.substr(0, path.rfind('/')), 0755));
+    const struct Case {
+        const char* what;
+        std::function<bool()> make;
+        mode_t kind;
+    } cases[] = {
+        {"a FIFO", [&] { return vyxtest::MakeFifo(path); }, S_IFIFO},
+        {"a link to /dev/zero", [&] { return symlink("/dev/zero", path.c_str()) == 0; }, S_IFLNK},
+        {"a sparse file of 10 GB",
+         [&] {
+             const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+             const bool made = fd >= 0 && ftruncate(fd, 10ll << 30) == 0;
+             if (fd >= 0) close(fd);
+             return made;
+         },
+         S_IFREG},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.make());
+        std::vector<vyxsim::InstalledDevice> devices;
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(vyxtest::ReturnsWithin([&] { devices = vyxsim::InstalledDevices(false); }, 60,
+                                           [&] { vyxtest::ReleaseFifo(path); }));
+        const std::string told = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(devices.size(), 2u);
+        EXPECT_EQ(devices[0].serial, "sim0");
+        EXPECT_EQ(devices[1].serial, "sim1");
+        struct stat st {};
+        EXPECT_NE(lstat(path.c_str(), &st), 0);
+        ASSERT_EQ(lstat((path + ".bad").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, c.kind);
+        EXPECT_NE(told.find("\"" + path + "\""), std::string::npos) << told;
+        EXPECT_NE(told.find("\"" + path + ".bad\""), std::string::npos) << told;
+        unlink((path + ".bad").c_str());
+        unlink(path.c_str());
+    }
 }
 
 TEST_F(IOKitTest, DriverAnswersInterfaceVersionNine) {

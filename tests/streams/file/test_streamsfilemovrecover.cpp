@@ -1,15 +1,20 @@
 // Movies whose writer died before the close, finished from their journals.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <functional>
 #include <condition_variable>
@@ -263,17 +268,28 @@ TEST(StreamsFileMovRecover, OnlySamplesTheFileHoldsWholeAreKept) {
   if (!filetest::HaveFfmpeg()) GTEST_SKIP() << "ffmpeg not installed";
   const std::string dir = vyxtest::MakeTempFolder("movcut");
   const size_t frame = FrameBytes("2vuy");
+  enum Cut {
+    kInAtom,      // inside the movie atom
+    kInFrame,     // in the middle of frame 36
+    kLastByte,    // frame 36 one byte short of its end
+    kNone,        // not cut: the media data's size set, a child of the movie atom damaged
+  };
   struct Case {
     const char* what;
-    bool inAtom;        // cut inside the movie atom, else inside frame 36
+    Cut cut;
     int journalCut;     // bytes taken off the journal's end
+    bool damagedLast;   // a frame record added, its body damaged behind a whole header
     uint64_t frames, soundFrames;
   };
   // The journal's write after the second frame takes the first two frames'
   // sound, chunks of 16 follow: cut in frame 36 (counted from 0), frames 0
   // to 35 are whole and the sound's last whole chunk ends with frame 33.
-  const Case cases[] = {{"cut in the movie atom", true, 0, 40, 40}, {"cut in frame 36", false, 0, 36, 34},
-                        {"journal cut short too", false, 3, 36, 34}};
+  const Case cases[] = {{"cut in the movie atom", kInAtom, 0, false, 40, 40},
+                        {"cut in frame 36", kInFrame, 0, false, 36, 34},
+                        {"frame 36 one byte short", kLastByte, 0, false, 36, 34},
+                        {"journal cut short too", kInFrame, 3, false, 36, 34},
+                        {"the last record's body damaged", kInAtom, 0, true, 40, 40},
+                        {"a movie atom of the right size with damaged children", kNone, 0, false, 40, 40}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string path = dir + "/cut.mov", journal = path + StreamsFileMovJournal::kSuffix;
@@ -296,9 +312,31 @@ TEST(StreamsFileMovRecover, OnlySamplesTheFileHoldsWholeAreKept) {
     ASSERT_EQ(offsets.size(), 40u);
     offsets.erase(offsets.begin(), offsets.begin() + 36);
     ASSERT_EQ(rename(kept.c_str(), journal.c_str()), 0);
-    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(c.inAtom ? moov + 20 : offsets[0] + frame / 2)), 0);
+    const uint64_t cuts[] = {moov + 20, offsets[0] + frame / 2, offsets[0] + frame - 1, whole.size()};
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(cuts[c.cut])), 0);
+    if (c.cut == kNone) {
+      // The movie atom's first child claims more than the atom holds.
+      std::vector<uint8_t> damaged = whole;
+      damaged[static_cast<size_t>(moov) + 8] = 0x7F;
+      ASSERT_TRUE(filetest::Save(path, damaged));
+    }
     if (c.journalCut > 0) {
       ASSERT_EQ(truncate(journal.c_str(), FileSize(journal) - c.journalCut), 0);
+    }
+    if (c.damagedLast) {
+      // Frame 0's record once more, naming the start of the movie atom's
+      // bytes, one byte of its body changed after its check was made.
+      std::vector<uint8_t> log = filetest::Load(journal);
+      std::vector<MovJournalEntry> records;
+      ASSERT_TRUE(StreamsMovJournalRecords(log, records));
+      const auto first = std::find_if(records.begin(), records.end(),
+                                      [](const MovJournalEntry& e) { return e.kind == kMovJournalFrame; });
+      ASSERT_NE(first, records.end());
+      MovJournalFrameRecord again;
+      std::memcpy(&again, first->body, sizeof again);
+      StreamsMovJournalAppend(log, kMovJournalFrame, &again, sizeof again);
+      log[log.size() - sizeof again] ^= 0x01;  // the low byte of its offset
+      ASSERT_TRUE(filetest::Save(journal, log));
     }
 
     StreamsMovRecovery outcome;
@@ -309,13 +347,14 @@ TEST(StreamsFileMovRecover, OnlySamplesTheFileHoldsWholeAreKept) {
     const uint64_t end = Be64(rebuilt, 8);
     EXPECT_EQ(Type(rebuilt, static_cast<size_t>(end + 4)), "moov");
     EXPECT_EQ(end + Be32(rebuilt, static_cast<size_t>(end)), rebuilt.size());
-    if (c.inAtom) {
+    const bool atom = c.cut == kInAtom || c.cut == kNone;
+    if (atom) {
       EXPECT_EQ(end, moov);
       EXPECT_TRUE(rebuilt == whole) << "the movie atom as the close wrote it";
     } else {
       EXPECT_LE(end, offsets[0]);
     }
-    ExpectMovie(dir, path, "2vuy", outcome.frames, outcome.samples, c.inAtom);
+    ExpectMovie(dir, path, "2vuy", outcome.frames, outcome.samples, atom);
   }
 }
 
@@ -478,6 +517,8 @@ TEST(StreamsFileMovRecover, AFinishedOrAnotherMovieIsLeftAsItIs) {
       {"another take's journal", finished, otherJournal, M::kMovieFinished, ""},
       {"a journal with 64 bytes flipped", finished, flipped, M::kMovieFinished, ""},
       {"a journal cut in half", finished, half, M::kMovieFinished, ""},
+      {"an old journal, naming no movie file", finished, old, M::kMovieFinished,
+       "the recording log beside it is not the one its recording ended with"},
       {"another take's journal, unfinished", unfinished, otherJournal, M::kRecoverFailed,
        "the recording log belongs to another movie file"},
       {"an old journal, unfinished", unfinished, old, M::kRecovered, ""},
@@ -559,56 +600,345 @@ TEST(StreamsFileMovRecover, AFinishedMovieWithAnyTailIsNeverCut) {
   }
 }
 
+// The journal with its movie record changed as given.
+std::vector<uint8_t> WithMovie(const std::vector<uint8_t>& journal, const std::function<void(MovJournalMovieRecord&)>& change) {
+  std::vector<MovJournalEntry> records;
+  EXPECT_TRUE(StreamsMovJournalRecords(journal, records));
+  std::vector<uint8_t> out;
+  StreamsMovJournalBegin(out);
+  for (const MovJournalEntry& e : records) {
+    if (e.kind != kMovJournalMovie) {
+      StreamsMovJournalAppend(out, e.kind, e.body, e.size);
+      continue;
+    }
+    EXPECT_EQ(e.size, sizeof(MovJournalMovieRecord));
+    MovJournalMovieRecord movie{};
+    std::memcpy(&movie, e.body, std::min(e.size, sizeof movie));
+    change(movie);
+    // A journal written before volumes and sample checks were noted ends
+    // the record after born.
+    const bool old = movie.volumeKind == kMovJournalNoVolume && movie.flags == 0;
+    StreamsMovJournalAppend(out, kMovJournalMovie, &movie, old ? kMovJournalOldMovieRecord : sizeof movie);
+  }
+  return out;
+}
+
+// A take recorded through the writer, as a kill leaves it: the movie without
+// its movie atom or its media data's size, and its journal as it was just
+// before the close wrote the movie atom (naming every frame). The frames
+// from `differFrom` on carry the pattern of their number plus 50.
+struct KilledTake {
+  std::string path;
+  std::vector<uint8_t> movie, journal;
+  KilledTake(const std::string& at, int frames, int differFrom = INT32_MAX) : path(at) {
+    {
+      Recording r(path, "2vuy");
+      EXPECT_TRUE(r.Open());
+      for (int f = 0; f < frames; ++f) {
+        if (f == differFrom) r.seed = 50;
+        EXPECT_TRUE(r.WriteFrame());
+      }
+      EXPECT_EQ(link((path + StreamsFileMovJournal::kSuffix).c_str(), (path + ".copy").c_str()), 0);
+      EXPECT_EQ(r.mov.Close(), 0);
+    }
+    journal = filetest::Load(path + ".copy");
+    std::remove((path + ".copy").c_str());
+    movie = filetest::Load(path);
+    movie.resize(static_cast<size_t>(Be64(movie, 8)));
+    std::fill(movie.begin() + 8, movie.begin() + 16, 0);
+  }
+  // Both put back in the take's own file, as the kill left them.
+  void Leave() const {
+    EXPECT_TRUE(filetest::Save(path, movie));
+    EXPECT_TRUE(filetest::Save(path + StreamsFileMovJournal::kSuffix, journal));
+  }
+};
+
+std::string CountedFrames(const std::string& path) {
+  return Shell("ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames "
+               "-of default=nw=1:nk=1 '" + path + "'");
+}
+
 // A journal is tied to the file it was written with, not only to a first
 // picture many takes share (bars, black, a test signal): another take's
-// journal beside a crashed take, and a take's own journal beside a copy of
-// the movie, are refused and nothing is cut.
+// journal beside a crashed take is refused and nothing is cut; the take's
+// own journal beside it rebuilds it in place.
 TEST(StreamsFileMovRecover, AJournalCutsOnlyTheFileItWasWrittenWith) {
   const std::string dir = vyxtest::MakeTempFolder("movtie");
-  auto take = [&](const std::string& name, int frames, std::vector<uint8_t>& log) {
-    const std::string path = dir + "/" + name + ".mov";
-    Recording r(path, "2vuy");
-    EXPECT_TRUE(r.Open());
-    for (int f = 0; f < frames; ++f) EXPECT_TRUE(r.WriteFrame());
-    // Its journal as it was just before the close wrote the movie atom.
-    EXPECT_EQ(link((path + StreamsFileMovJournal::kSuffix).c_str(), (path + ".copy").c_str()), 0);
-    EXPECT_EQ(r.mov.Close(), 0);
-    log = filetest::Load(path + ".copy");
-    return path;
-  };
-  std::vector<uint8_t> longLog, shortLog;
-  const std::string crashed = take("long", 60, longLog);
-  take("short", 20, shortLog);
-  // The long take as a kill leaves it: no movie atom, no media data size.
-  std::vector<uint8_t> killed = filetest::Load(crashed);
-  killed.resize(static_cast<size_t>(Be64(killed, 8)));
-  std::fill(killed.begin() + 8, killed.begin() + 16, 0);
-  const std::string copy = dir + "/copied.mov";
+  const KilledTake crashed(dir + "/long.mov", 60), other(dir + "/short.mov", 20, 1);
   struct Case {
     const char* what;
-    std::string movie;
     const std::vector<uint8_t>& journal;
   } cases[] = {
-      {"another take's journal of the same first picture", crashed, shortLog},
-      {"its own journal beside a copy of the movie", copy, longLog},
+      {"another take's journal of the same first picture", other.journal},
+      {"another take's journal of the same first picture, its device number another",
+       WithMovie(other.journal, [](MovJournalMovieRecord& m) { m.device ^= 0x10; })},
   };
+  const std::string journal = crashed.path + StreamsFileMovJournal::kSuffix;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(filetest::Save(c.movie, killed));
-    const std::string journal = c.movie + StreamsFileMovJournal::kSuffix;
+    ASSERT_TRUE(filetest::Save(crashed.path, crashed.movie));
     ASSERT_TRUE(filetest::Save(journal, c.journal));
     StreamsMovRecovery outcome;
     EXPECT_EQ(StreamsFileMov::Recover(journal, outcome), StreamsFileMov::kRecoverFailed);
     EXPECT_EQ(outcome.error.rfind("the recording log belongs to another movie file", 0), 0u) << outcome.error;
-    EXPECT_TRUE(filetest::Load(c.movie) == killed) << "the movie byte for byte as it was";
+    EXPECT_TRUE(filetest::Load(crashed.path) == crashed.movie) << "the movie byte for byte as it was";
     EXPECT_TRUE(filetest::Load(journal) == c.journal);
+    EXPECT_EQ(Shell("ls '" + dir + "'"), "long.mov\nlong.mov.recovery\nshort.mov\n") << "nothing made beside it";
   }
   // Its own journal beside it rebuilds all 60 frames.
-  const std::string journal = crashed + StreamsFileMovJournal::kSuffix;
-  ASSERT_TRUE(filetest::Save(journal, longLog));
+  crashed.Leave();
   StreamsMovRecovery outcome;
   EXPECT_EQ(StreamsFileMov::Recover(journal, outcome), StreamsFileMov::kRecovered) << outcome.error;
   EXPECT_EQ(outcome.frames, 60u);
+}
+
+// A crashed take whose folder was copied (cp -a, cp -r, a tar pipe), moved to
+// another file system, or restored from a copy under its own name is
+// rebuilt, whatever the disk's device number: where the journal cannot be
+// sure the file is the one it was written with, its checks of the samples
+// holding, into "<name> rebuilt.mov" beside it, every frame the journal
+// names, the movie and its journal left byte for byte; where the file is
+// its own (its disk back under another device number, a move within the
+// file system), in place. A journal of before, checking its first sample
+// alone, takes only its own file on a disk of another number for its movie
+// (and rebuilds it beside), never a copy.
+TEST(StreamsFileMovRecover, ACopiedMovedOrRestoredTakeIsRebuilt) {
+  if (!filetest::HaveFfmpeg()) GTEST_SKIP() << "ffmpeg not installed";
+  const std::string top = vyxtest::MakeTempFolder("movcopied");
+  auto otherDisk = [](MovJournalMovieRecord& m) {
+    m.device ^= 0x10;
+    m.volume ^= 0x5A5A;
+  };
+  auto otherNumber = [](MovJournalMovieRecord& m) { m.device ^= 0x10; };
+  // As a journal of before holds it: no volume, no sample checks.
+  auto old = [](MovJournalMovieRecord& m) {
+    m.volume = 0;
+    m.volumeKind = kMovJournalNoVolume;
+    m.flags = 0;
+  };
+  const std::string cpA = "cp -a \"$src\" \"$dst\"", mv = "mv \"$src\" \"$dst\"";
+  enum Rebuilt { kInPlace, kBeside, kRefused };
+  struct Case {
+    const char* what;
+    std::string made;  // the shell's commands that make `dst` from `src`
+    std::function<void(MovJournalMovieRecord&)> journal;
+    Rebuilt rebuilt;
+  } cases[] = {
+      {"copied with cp -a", cpA, nullptr, kBeside},
+      {"copied with cp -r", "cp -r \"$src\" \"$dst\"", nullptr, kBeside},
+      {"copied through a tar pipe", "mkdir \"$dst\" && (cd \"$src\" && tar cf - .) | (cd \"$dst\" && tar xf -)", nullptr,
+       kBeside},
+      {"moved to another file system", cpA, otherDisk, kBeside},
+      {"deleted and restored from a copy", "cp -a \"$src\" \"$dst.backup\" && mv \"$src\" \"$dst\" && "
+                                           "rm \"$dst/take.mov\" && cp \"$dst.backup/take.mov\" \"$dst/\"",
+       nullptr, kBeside},
+      {"its disk back under another device number", mv, otherNumber, kInPlace},
+      {"moved within its file system", mv, nullptr, kInPlace},
+      {"an old journal, its disk back under another device number", mv,
+       [&](MovJournalMovieRecord& m) {
+         old(m);
+         otherNumber(m);
+       },
+       kBeside},
+      {"an old journal, copied with cp -a", cpA, old, kRefused},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string source = top + "/capture" + std::to_string(++n), dst = top + "/take" + std::to_string(n);
+    ASSERT_EQ(mkdir(source.c_str(), 0755), 0);
+    const KilledTake take(source + "/take.mov", 40);
+    take.Leave();
+    bool ok = false;
+    Shell("src='" + source + "' dst='" + dst + "'; " + c.made, &ok);
+    ASSERT_TRUE(ok);
+    const std::string movie = dst + "/take.mov", journal = movie + StreamsFileMovJournal::kSuffix;
+    if (c.journal) {
+      ASSERT_TRUE(filetest::Save(journal, WithMovie(take.journal, c.journal)));
+    }
+    const std::vector<uint8_t> journalBefore = filetest::Load(journal);
+    EXPECT_EQ(Shell("ffprobe -v error '" + movie + "' >/dev/null 2>&1 || echo unreadable"), "unreadable\n");
+
+    StreamsMovRecovery outcome;
+    const auto result = StreamsFileMov::Recover(journal, outcome);
+    if (c.rebuilt == kRefused) {
+      EXPECT_EQ(result, StreamsFileMov::kRecoverFailed);
+      EXPECT_EQ(outcome.error.rfind("the recording log belongs to another movie file", 0), 0u) << outcome.error;
+      EXPECT_TRUE(filetest::Load(movie) == take.movie) << "the movie byte for byte as it was";
+      EXPECT_EQ(Shell("ls '" + dst + "'"), "take.mov\ntake.mov.recovery\n");
+      continue;
+    }
+    EXPECT_EQ(outcome.frames, 40u) << outcome.error;
+    if (c.rebuilt == kInPlace) {
+      EXPECT_EQ(result, StreamsFileMov::kRecovered) << outcome.error;
+      EXPECT_EQ(CountedFrames(movie), "40\n");
+      EXPECT_EQ(FileSize(journal), -1);
+      EXPECT_EQ(Shell("ls '" + dst + "'"), "take.mov\n");
+      continue;
+    }
+    EXPECT_EQ(result, StreamsFileMov::kRebuiltBeside) << outcome.error;
+    if (result != StreamsFileMov::kRebuiltBeside) continue;
+    const std::string rebuilt = dst + "/take rebuilt.mov";
+    EXPECT_EQ(outcome.rebuilt, rebuilt);
+    EXPECT_TRUE(filetest::Load(movie) == take.movie) << "the movie byte for byte as it was";
+    EXPECT_TRUE(filetest::Load(journal) == journalBefore) << "its journal byte for byte as it was";
+    ExpectMovie(dst, rebuilt, "2vuy", 40, 40 * kSamplesPerFrame);
+    std::remove((dst + "/md5.bin").c_str());
+    std::remove((dst + "/pair.raw").c_str());
+    // The next start finds it made and makes nothing again.
+    const std::vector<uint8_t> made = filetest::Load(rebuilt);
+    StreamsMovRecovery again;
+    EXPECT_EQ(StreamsFileMov::Recover(journal, again), StreamsFileMov::kRebuiltEarlier) << again.error;
+    EXPECT_EQ(again.rebuilt, rebuilt);
+    EXPECT_TRUE(filetest::Load(rebuilt) == made);
+    EXPECT_EQ(Shell("ls '" + dst + "'"), "take rebuilt.mov\ntake.mov\ntake.mov.recovery\n");
+  }
+}
+
+// A tmpfs of `bytes` mounted on `folder` in a mount namespace of its own,
+// held by a child process while this lives and reached through that
+// child's root (At()). At() is empty where the system lets no namespace be
+// made.
+class OtherDisk {
+public:
+  OtherDisk(const std::string& folder, uint64_t bytes) {
+    const std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
+    char uidMap[64], gidMap[64];
+    std::snprintf(uidMap, sizeof uidMap, "0 %u 1\n", static_cast<unsigned>(geteuid()));
+    std::snprintf(gidMap, sizeof gidMap, "0 %u 1\n", static_cast<unsigned>(getegid()));
+    int ready[2], hold[2];
+    if (pipe2(ready, O_CLOEXEC) != 0) return;
+    if (pipe2(hold, O_CLOEXEC) != 0) {
+      close(ready[0]);
+      close(ready[1]);
+      return;
+    }
+    m_child = fork();
+    if (m_child == 0) {
+      // System calls alone from here: the parent may have threads.
+      close(ready[0]);
+      close(hold[1]);
+      auto put = [](const char* path, const char* text) {
+        const int fd = open(path, O_WRONLY | O_CLOEXEC);
+        const bool ok = fd >= 0 && write(fd, text, strlen(text)) == static_cast<ssize_t>(strlen(text));
+        if (fd >= 0) close(fd);
+        return ok;
+      };
+      char ok = unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 && put("/proc/self/setgroups", "deny") &&
+                put("/proc/self/uid_map", uidMap) && put("/proc/self/gid_map", gidMap) &&
+                mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                mount("none", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+      if (write(ready[1], &ok, 1) != 1) _exit(1);
+      char end;
+      while (read(hold[0], &end, 1) < 0 && errno == EINTR) {
+      }
+      _exit(0);
+    }
+    close(ready[1]);
+    close(hold[0]);
+    m_hold = hold[1];
+    char ok = 0;
+    const bool told = m_child > 0 && read(ready[0], &ok, 1) == 1;
+    close(ready[0]);
+    if (told && ok) m_at = "/proc/" + std::to_string(m_child) + "/root" + folder;
+  }
+  ~OtherDisk() {
+    if (m_hold >= 0) close(m_hold);
+    if (m_child > 0) waitpid(m_child, nullptr, 0);
+  }
+  OtherDisk(const OtherDisk&) = delete;
+  OtherDisk& operator=(const OtherDisk&) = delete;
+  const std::string& At() const { return m_at; }
+
+private:
+  pid_t m_child = -1;
+  int m_hold = -1;
+  std::string m_at;
+};
+
+uint64_t FreeBytes(const std::string& path) {
+  struct statvfs room {};
+  return statvfs(path.c_str(), &room) == 0 ? uint64_t{room.f_bavail} * room.f_frsize : 0;
+}
+
+// A tenth of a megabyte, rounded up or down, as a number to one decimal.
+std::string Tenths(uint64_t bytes, bool up) {
+  const uint64_t tenths = (bytes + (up ? 99999 : 0)) / 100000;
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
+// A crashed take moved onto another file system (a tmpfs: no shared data,
+// so its media data is copied), and moved there and back, is rebuilt beside
+// itself with every frame, the movie and its journal byte for byte. Where
+// the disk has no room for the copy the rebuild is refused, saying how much
+// room it needs and how much is free, and nothing is made; once there is
+// room the next try rebuilds it.
+TEST(StreamsFileMovRecover, ATakeMovedToAnotherFileSystemIsCopiedBesideItWhereThereIsRoom) {
+  if (!filetest::HaveFfmpeg()) GTEST_SKIP() << "ffmpeg not installed";
+  const std::string top = vyxtest::MakeTempFolder("movotherdisk");
+  const std::string mountedOn = top + "/disk";
+  ASSERT_EQ(mkdir(mountedOn.c_str(), 0700), 0);
+  const OtherDisk disk(mountedOn, 8u << 20);
+  if (disk.At().empty()) GTEST_SKIP() << "no mount namespace can be made here";
+  struct Case {
+    const char* what;
+    bool back;       // moved back onto the first file system
+    bool crowded;    // the disk holds too little room for the copy at first
+  } cases[] = {
+      {"moved onto a tmpfs", false, false},
+      {"moved onto a tmpfs and back", true, false},
+      {"moved onto a tmpfs with too little room beside it", false, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string source = top + "/capture" + std::to_string(++n);
+    ASSERT_EQ(mkdir(source.c_str(), 0755), 0);
+    const KilledTake take(source + "/take.mov", 40);
+    take.Leave();
+    const std::string there = disk.At() + "/take" + std::to_string(n);
+    const std::string dst = c.back ? top + "/back" + std::to_string(n) : there;
+    bool ok = false;
+    Shell("mv '" + source + "' '" + there + "'" + (c.back ? " && mv '" + there + "' '" + dst + "'" : ""), &ok);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(Shell("stat -f -c %T '" + dst + "'"), c.back ? Shell("stat -f -c %T '" + top + "'") : "tmpfs\n");
+    const std::string movie = dst + "/take.mov", journal = movie + StreamsFileMovJournal::kSuffix;
+    const std::string rebuilt = dst + "/take rebuilt.mov";
+    const std::string filler = disk.At() + "/filler";
+    std::string refusal;
+    uint64_t freeThen = 0;
+    if (c.crowded) {
+      // Room for half the movie's media data.
+      const uint64_t spare = FreeBytes(dst), fill = spare - take.movie.size() / 2;
+      ASSERT_GT(spare, take.movie.size());
+      ASSERT_TRUE(filetest::Save(filler, std::vector<uint8_t>(static_cast<size_t>(fill), 0x55)));
+      freeThen = FreeBytes(dst);
+      StreamsMovRecovery outcome;
+      EXPECT_EQ(StreamsFileMov::Recover(journal, outcome), StreamsFileMov::kRecoverLater) << outcome.error;
+      refusal = outcome.error;
+      EXPECT_TRUE(filetest::Load(movie) == take.movie) << "the movie byte for byte as it was";
+      EXPECT_TRUE(filetest::Load(journal) == take.journal) << "its journal byte for byte as it was";
+      EXPECT_EQ(Shell("ls -A '" + dst + "'"), "take.mov\ntake.mov.recovery\n") << "nothing made beside it";
+      std::remove(filler.c_str());
+    }
+    StreamsMovRecovery outcome;
+    EXPECT_EQ(StreamsFileMov::Recover(journal, outcome), StreamsFileMov::kRebuiltBeside) << outcome.error;
+    EXPECT_EQ(outcome.rebuilt, rebuilt);
+    EXPECT_EQ(outcome.frames, 40u);
+    EXPECT_TRUE(filetest::Load(movie) == take.movie) << "the movie byte for byte as it was";
+    EXPECT_TRUE(filetest::Load(journal) == take.journal) << "its journal byte for byte as it was";
+    EXPECT_EQ(Shell("ls -A '" + dst + "'"), "take rebuilt.mov\ntake.mov\ntake.mov.recovery\n");
+    ExpectMovie(dst, rebuilt, "2vuy", 40, 40 * kSamplesPerFrame);
+    if (c.crowded) {
+      const long long made = FileSize(rebuilt);
+      ASSERT_GT(made, 0);
+      EXPECT_EQ(refusal, "the rebuilt movie needs " + Tenths(static_cast<uint64_t>(made), true) +
+                             " MB of room beside it, and " + Tenths(freeThen, false) +
+                             " MB are free; the movie was left as it is");
+    }
+    Shell("rm -r '" + dst + "'");
+  }
 }
 
 // A file already named as the take's journal, a link leading out of the
@@ -725,7 +1055,9 @@ TEST(StreamsFileMovRecover, AKillInTheFirstFramesKeepsThem) {
 // A stop keeps every frame of the picture. Sound written past the picture
 // (as when the disk fills and the frames no longer fit) is cut to it; sound
 // that ends more than a frame before the picture is kept as it is, and the
-// stop says so; even sound under half a frame long is kept.
+// stop says so; even sound under half a frame long is kept. A rebuild of
+// the take killed just before its stop makes the same lengths, and tells
+// the sound that falls short as the stop does.
 TEST(StreamsFileMovRecover, AStopKeepsEveryFrameAndCutsOnlySoundPastThePicture) {
   if (!filetest::HaveFfmpeg()) GTEST_SKIP() << "ffmpeg not installed";
   const std::string dir = vyxtest::MakeTempFolder("movonelength");
@@ -734,10 +1066,11 @@ TEST(StreamsFileMovRecover, AStopKeepsEveryFrameAndCutsOnlySoundPastThePicture) 
     int pictures, blocks;
     uint64_t frames, soundFrames;
     const char* said;  // on the console, empty for nothing
+    uint64_t unheard;  // the frames the sound falls short by, as said
   };
-  const Case cases[] = {{"sound past the picture", 30, 58, 30, 30, ""},
-                        {"picture past the sound", 40, 33, 40, 33, "the sound ends 7 frame(s) before the picture"},
-                        {"sound a frame shorter", 20, 19, 20, 19, ""}};
+  const Case cases[] = {{"sound past the picture", 30, 58, 30, 30, "", 0},
+                        {"picture past the sound", 40, 33, 40, 33, "the sound ends 7 frame(s) before the picture", 7},
+                        {"sound a frame shorter", 20, 19, 20, 19, "", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string path = dir + "/stopped.mov";
@@ -755,6 +1088,8 @@ TEST(StreamsFileMovRecover, AStopKeepsEveryFrameAndCutsOnlySoundPastThePicture) 
           ASSERT_EQ(WriteBlock(r.mov, FourChannels(), Pattern(kSamplesPerFrame * 12, 100 + f)), 0);
         }
       }
+      std::remove((path + ".copy").c_str());
+      ASSERT_EQ(link((path + StreamsFileMovJournal::kSuffix).c_str(), (path + ".copy").c_str()), 0);
       ASSERT_EQ(r.mov.Close(), 0);
     }
     const std::string said = testing::internal::GetCapturedStderr();
@@ -763,6 +1098,17 @@ TEST(StreamsFileMovRecover, AStopKeepsEveryFrameAndCutsOnlySoundPastThePicture) 
     } else {
       EXPECT_EQ(said.find("the sound ends"), std::string::npos) << said;
     }
+    ExpectMovie(dir, path, "2vuy", c.frames, c.soundFrames * kSamplesPerFrame, false);
+    // Killed before the close wrote the movie atom.
+    std::vector<uint8_t> killed = filetest::Load(path);
+    killed.resize(static_cast<size_t>(Be64(killed, 8)));
+    std::fill(killed.begin() + 8, killed.begin() + 16, 0);
+    ASSERT_TRUE(filetest::Save(path, killed));
+    ASSERT_EQ(rename((path + ".copy").c_str(), (path + StreamsFileMovJournal::kSuffix).c_str()), 0);
+    StreamsMovRecovery outcome;
+    ASSERT_EQ(StreamsFileMov::Recover(path + StreamsFileMovJournal::kSuffix, outcome), StreamsFileMov::kRecovered)
+        << outcome.error;
+    EXPECT_EQ(outcome.unheard, c.unheard);
     ExpectMovie(dir, path, "2vuy", c.frames, c.soundFrames * kSamplesPerFrame, false);
   }
   // Sound of 100 samples beside 10 frames.
@@ -1021,6 +1367,21 @@ TEST(StreamsFileMovSync, AFailedSyncIsToldAndKeepsTheJournal) {
       EXPECT_TRUE(filetest::Load(path) == movie) << "the finished movie is left as it is";
       EXPECT_EQ(FileSize(journal), -1);
     }
+    // Its movie atom rewritten since (a tool added a child to it): the movie
+    // is no longer the one the close could not sync, and is taken as it is.
+    std::vector<uint8_t> rewritten = movie;
+    const size_t moovAt = static_cast<size_t>(Be64(movie, 8));
+    const uint8_t free8[8] = {0, 0, 0, 8, 'f', 'r', 'e', 'e'};
+    rewritten.insert(rewritten.end(), free8, free8 + 8);
+    const uint32_t grown = Be32(movie, moovAt) + 8;
+    for (int i = 0; i < 4; ++i) rewritten[moovAt + i] = static_cast<uint8_t>(grown >> (24 - 8 * i));
+    ASSERT_EQ(moovAt + Be32(movie, moovAt), movie.size()) << "the movie atom ends the file";
+    ASSERT_TRUE(filetest::Save(path, rewritten));
+    ASSERT_TRUE(filetest::Save(journal, kept));
+    StreamsMovRecovery outcome;
+    EXPECT_EQ(StreamsFileMov::Recover(journal, outcome), StreamsFileMov::kMovieTaken) << outcome.error;
+    EXPECT_TRUE(filetest::Load(path) == rewritten);
+    EXPECT_EQ(FileSize(journal), -1);
   }
 }
 
