@@ -531,6 +531,7 @@ LmrBatchCapture* LmrMainWindow::replaceBatchCapture(LmrBatchCapture* dialog) {
   delete d_->batchCapture;
   d_->batchCapture = dialog;
   connect(dialog, &LmrBatchCapture::addItemToBin, d_->browser, &LmrBrowser::addItemWithMap);
+  connect(dialog, &LmrBatchCapture::movieSetAside, d_->browser, &LmrBrowser::followMovedFile);
   return dialog;
 }
 

@@ -1229,6 +1229,20 @@ TEST_F(MainWindowTest, DoubleClickInTheBin) {
   item.insert("file_path", movie);
   emit window.batchCaptureDialog()->addItemToBin(item);
   EXPECT_EQ(bin->listOfItemPaths(), QStringList({movie}));
+
+  // A run again sets a short movie aside and captures its event anew: the
+  // bin's item follows the movie set aside, and the new one is a second item.
+  const QString aside = folder + "/clip incomplete.mov";
+  ASSERT_TRUE(QFile::rename(movie, aside));
+  emit window.batchCaptureDialog()->movieSetAside(movie, aside);
+  ASSERT_TRUE(QFile::copy(aside, movie));
+  QVariantMap again;
+  again.insert("file_path", movie);
+  again.insert("id", "second-run-0");
+  emit window.batchCaptureDialog()->addItemToBin(again);
+  EXPECT_TRUE(lmrtest::Until([&] { return bin->listOfItemPaths().size() == 2 && bin->listOfItemPaths().contains(aside); }))
+      << bin->listOfItemPaths().join(' ').toStdString();
+  EXPECT_EQ(bin->listOfItemPaths().filter(movie).size(), 1) << bin->listOfItemPaths().join(' ').toStdString();
 }
 
 TEST_F(MainWindowTest, BatchCaptureOfSelectedClipsRunsModally) {
