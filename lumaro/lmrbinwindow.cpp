@@ -504,6 +504,17 @@ void LmrBrowser::addItemWithMap(QVariantMap map) {
   watchItem(path);
 }
 
+void LmrBrowser::followMovedFile(QString from, QString to) {
+  QList<LmrBrowserItem*> items;
+  m_parts->view->listOfItems(nullptr, items);
+  for (LmrBrowserItem* item : items) {
+    if (item->data(0).toString() != from) continue;
+    m_parts->view->realModel()->setItemPath(item, to);
+    reloadClipInfo(columnText(item, LMR::BrowserColumnId), to, false);
+  }
+  watchItem(to);
+}
+
 void LmrBrowser::newBin() {
   // A bin whose save failed stays, so that nothing is lost.
   if (!saveBinIfNeeded()) return;

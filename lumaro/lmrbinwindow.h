@@ -189,6 +189,8 @@ public slots:
   void saveBin();
   void saveBinAs();
   void addItemWithMap(QVariantMap map);
+  // The items of a file moved (set aside by a rerun) name its new place.
+  void followMovedFile(QString from, QString to);
   void addItemsWithPaths(const QStringList* paths);
   void addBinItems(QVariantList list);
   void addBinItems(QVariantMap map);

@@ -472,6 +472,10 @@ void LmrMainWindow::attemptToReleaseDevice(int) {
   d_->releasedInBackground = true;
 }
 
+void LmrMainWindow::releaseDeviceIfInBackground() {
+  if (QGuiApplication::applicationState() != Qt::ApplicationActive) attemptToReleaseDevice(deviceIndex_);
+}
+
 bool LmrMainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::ApplicationDeactivate)
     attemptToReleaseDevice(deviceIndex_);
@@ -527,6 +531,7 @@ LmrBatchCapture* LmrMainWindow::replaceBatchCapture(LmrBatchCapture* dialog) {
   delete d_->batchCapture;
   d_->batchCapture = dialog;
   connect(dialog, &LmrBatchCapture::addItemToBin, d_->browser, &LmrBrowser::addItemWithMap);
+  connect(dialog, &LmrBatchCapture::movieSetAside, d_->browser, &LmrBrowser::followMovedFile);
   return dialog;
 }
 

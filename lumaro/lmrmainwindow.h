@@ -122,6 +122,9 @@ class LmrMainWindow : public QMainWindow, public LmrScriptTarget {
  public slots:
   void attemptToAcquireDevice(int index);
   void attemptToReleaseDevice(int index);
+  // Gives the device up as a deactivation does while the application is not
+  // the active one: a window that never got the focus is never deactivated.
+  void releaseDeviceIfInBackground();
   void changeDeviceTo(int index, bool force = false);
   void toggleFullscreen();
   void toggleViewerSettings();

@@ -709,6 +709,7 @@ void LmrTransport::record(int type) {
   }
   // A format set on the device since the last recording is this one's.
   m_state->followDefaultVideoFormat();
+  emit checkDeviceGone();
   // Set up while its device was unplugged: there is nothing to record from
   // until it is taken up again.
   if (m_state->device() == nullptr && m_state->deviceIndex >= 0) {

@@ -96,6 +96,9 @@ signals:
   void captureStarted();
   void captureStopped();
   void requestStop(QString reason);
+  // Asked before a take starts: the viewer sets a device gone meanwhile up
+  // as gone.
+  void checkDeviceGone();
   void getEditInfo(LmrEditInfo& info);
   void newLoggedClip(QVariantMap map);
 

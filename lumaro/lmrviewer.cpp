@@ -133,6 +133,7 @@ LmrViewer::LmrViewer(QObject* bin, VyxSegmentControl* modeControl, QWidget* pare
   connect(m_dashboard, &LmrDashboard::giveUpFocus, this, &LmrViewer::setFocusToViewer);
   connect(m_dashboard, &LmrDashboard::requestStop, this, &LmrViewer::stop);
   connect(m_transport, &LmrTransport::requestStop, this, &LmrViewer::stop);
+  connect(m_transport, &LmrTransport::checkDeviceGone, this, &LmrViewer::setUpGoneDevice, Qt::DirectConnection);
   connect(m_transport, &LmrTransport::captureStarted, this, &LmrViewer::captureStarted);
   connect(m_transport, &LmrTransport::captureStopped, this, &LmrViewer::captureStopped);
   connect(m_transport, &LmrTransport::newLoggedClip, this, &LmrViewer::handleLoggedClip);
@@ -182,6 +183,25 @@ void LmrViewer::startupDevice(int device) {
   if (m_transport != nullptr) m_transport->startupDevice(device);
   if (m_dashboard != nullptr) m_dashboard->startupDevice(device);
   if (m_modeSettings != nullptr) m_modeSettings->startupDevice(device);
+}
+
+namespace {
+
+// Reads in a row that find the device missing before it counts as gone
+// (about a tenth of a second of the engines' retries).
+constexpr long long kMissingReadsForGone = 10;
+
+QString deviceGoneText(const QString& what) {
+  return QCoreApplication::translate("LmrViewer", "The device is gone (unplugged or switched off): %1").arg(what);
+}
+
+}  // namespace
+
+bool LmrViewer::setUpGoneDevice() {
+  if (!m_state->deviceWentAway()) return false;
+  qWarning().noquote() << deviceGoneText(tr("Lumaro takes it up again once it is plugged back in."));
+  startupDevice(m_state->deviceIndex);
+  return true;
 }
 
 // The device came back: taken up as at the start.
@@ -775,17 +795,6 @@ QString LmrViewer::endScriptedTake() {
   return text;
 }
 
-namespace {
-
-// Reads in a row that find the device missing before it counts as gone
-// (about a tenth of a second of the engines' retries).
-constexpr long long kMissingReadsForGone = 10;
-
-QString deviceGoneText(const QString& what) {
-  return QCoreApplication::translate("LmrViewer", "The device is gone (unplugged or switched off): %1").arg(what);
-}
-
-}  // namespace
 
 // Frames the device itself dropped while the recording went on.
 QString LmrViewer::deviceDropsText() {
@@ -878,6 +887,7 @@ void LmrViewer::timerTick() {
       m_state->frameworkState = int(status.QueryInt64(9));
       if (mode == LMR::ViewerModePlayback && m_state->frameworkState == 4 && stopOnPlaybackFault(status)) return;
       if (mode == LMR::ViewerModePlayback && m_state->deviceCameBack()) deviceTakenUp();
+      if (mode == LMR::ViewerModePlayback && setUpGoneDevice()) return;
       if (mode == LMR::ViewerModePlayback) {
         if (m_state->frameworkState == 1 || m_state->frameworkState == 5)
           m_state->setPlaySpeed(LMR::ViewerPlaySpeed(0));
@@ -907,6 +917,7 @@ void LmrViewer::timerTick() {
       // device plugged in again is taken up as at the start.
       if (!LmrDataSingleton::capturing() && !m_state->followDefaultVideoFormat() && m_state->deviceCameBack())
         deviceTakenUp();
+      if (!LmrDataSingleton::capturing() && setUpGoneDevice()) return;
       m_state->frameworkState = int(status.QueryInt64(9));
       LmrDataSingleton::setCapturing(m_state->frameworkState == 2 || m_state->frameworkState == 4);
       const bool capturing = LmrDataSingleton::capturing();

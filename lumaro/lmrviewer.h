@@ -86,6 +86,10 @@ public slots:
   void play();
   void pause();
   void crashRecord();
+  // An idle device that stopped answering and is gone from its index is set
+  // up again as gone, told once, so that no take starts on it and it is
+  // looked for until it is back; whether it was.
+  bool setUpGoneDevice();
   void stop(QString reason);
   void gotoInPoint();
   void gotoOutPoint();

@@ -441,7 +441,9 @@ StreamsErr LmrViewerState::closeRecordedClip() { return closeClip(); }
 // Frames written into the clip's file: 0 when no recording went to it, -1
 // when that cannot be known (a capture the edit engine drives).
 long long LmrViewerState::FramesWrittenNow() {
-  if (!m_written.valid) return 0;
+  // An image sequence's file is named by its frames, not known up front: the
+  // engine's count is still its own.
+  if (!m_written.valid && !m_written.recorded) return 0;
   if (commandRecord.QueryInt64(3) != 0) return -1;
   if (!m_written.recorded) return 0;
   StreamsDataFrameworkStatus status;
@@ -512,6 +514,24 @@ bool LmrViewerState::followDefaultVideoFormat() {
   return true;
 }
 
+// With the engine idle, whether its reads have found the device missing
+// (capture and playback count them alike) for long enough to look.
+bool LmrViewerState::IdleAndMissing(long long engineMode) {
+  StreamsDataFrameworkStatus status;
+  if (engine == nullptr || engine->Query(status) != 0) return false;
+  const long long state = status.QueryInt64(9);
+  if (engineMode == 2 && (state == 2 || state == 4)) return false;  // a recording runs
+  if (engineMode != 2 && state == 4) return false;                  // playing: its fault tells
+  return status.QueryInt64(7) >= 10;
+}
+
+bool LmrViewerState::SameDeviceListed(int index) {
+  CZKR4DeviceScanner scanner(true, 256);
+  ZKR4DeviceInfo info;
+  if (!scanner.GetDeviceInfo(uint32_t(index), info, false)) return false;
+  return info.serialNumber == m_deviceSerial && unsigned(info.deviceID) == m_deviceId;
+}
+
 bool LmrViewerState::deviceCameBack() {
   VyxAutoLock guard(&lock);
   long long engineMode, deckFlag;
@@ -520,12 +540,7 @@ bool LmrViewerState::deviceCameBack() {
   const int index = deviceRecord.QueryInt32(1);
   if (!m_deviceKnown || index < 0 || deckFlag != 0) return false;
   if (m_device != nullptr) {
-    StreamsDataFrameworkStatus status;
-    if (engine == nullptr || engine->Query(status) != 0) return false;
-    const long long state = status.QueryInt64(9);
-    if (engineMode == 2 && (state == 2 || state == 4)) return false;  // a recording runs
-    // Reads in a row that found the device missing (capture and playback alike).
-    if (status.QueryInt64(7) < 10) return false;
+    if (!IdleAndMissing(engineMode)) return false;
   } else {
     // Set up while it was unplugged: looked for again about once a second.
     if (!m_deviceAbsent) return false;
@@ -533,11 +548,17 @@ bool LmrViewerState::deviceCameBack() {
     if (now - m_lastLookForDevice < std::chrono::seconds(1)) return false;
     m_lastLookForDevice = now;
   }
-  CZKR4DeviceScanner scanner(true, 256);
-  ZKR4DeviceInfo info;
-  if (!scanner.GetDeviceInfo(uint32_t(index), info, false)) return false;
-  if (info.serialNumber != m_deviceSerial || unsigned(info.deviceID) != m_deviceId) return false;
-  return true;
+  return SameDeviceListed(index);
+}
+
+bool LmrViewerState::deviceWentAway() {
+  VyxAutoLock guard(&lock);
+  long long engineMode, deckFlag;
+  StreamsPath path;
+  CommandValues(engineMode, deckFlag, path);
+  const int index = deviceRecord.QueryInt32(1);
+  if (!m_deviceKnown || index < 0 || deckFlag != 0 || m_device == nullptr) return false;
+  return IdleAndMissing(engineMode) && !SameDeviceListed(index);
 }
 
 StreamsErr LmrViewerState::closeClip() {

@@ -84,6 +84,10 @@ public:
   // unplugged): whether the same device is plugged in again at its index,
   // to be taken up as at the start.
   bool deviceCameBack();
+  // With the engine idle (nothing recording or playing): whether the device
+  // it was set up with stopped answering and is no longer listed at its
+  // index, to be set up again as gone.
+  bool deviceWentAway();
   // The latest set-up found the device it knew gone from its index.
   bool deviceAbsent() const { return m_deviceAbsent; }
 
@@ -157,6 +161,9 @@ public:
   std::atomic<unsigned> engineGeneration;
 
 private:
+  bool IdleAndMissing(long long engineMode);
+  // Whether the device last set up is listed at the index.
+  bool SameDeviceListed(int index);
   // The device's default video format when it was last set up.
   Vyx_VideoFormat m_setUpDefaultFormat = Vyx_VideoFormat_None;
   // The device last set up, as the scanner knows it.

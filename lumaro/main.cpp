@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QSocketNotifier>
 #include <QSplashScreen>
+#include <QTimer>
 
 #include <atomic>
 #include <clocale>
@@ -124,6 +125,10 @@ int main(int argc, char** argv) {
   app.installEventFilter(&window);
   window.show();
   splash.finish(&window);
+  // Started behind another window (from a terminal, say), Lumaro may never
+  // be activated and so never deactivated: once up, a window that is not the
+  // active one gives the device up (its first activation takes it back).
+  QTimer::singleShot(1000, &window, &LmrMainWindow::releaseDeviceIfInBackground);
   reportRescue(window, rescued);
   std::unique_ptr<QSocketNotifier> quitSignal;
   if (signalsFailed == 0) {

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -49,6 +50,7 @@
 #include "vyxplatform.h"
 #include "vyxtestenv.h"
 #include "vyxvideoformat.h"
+#include "zkr4card.h"
 
 namespace {
 
@@ -840,40 +842,139 @@ DroppingState* gDropping = nullptr;
 LmrViewerState* MakeDroppingState(StreamsIo* screen) { return gDropping = new DroppingState(screen); }
 
 // A scripted take stopped at a dropped frame leaves no box open; the next
-// stop answers why it stopped with the frames written, and the next take
-// records.
-TEST_F(ScriptedMainWindow, ATakeLumaroStoppedOpensNoBoxAndItsStopSaysWhy) {
-  const QString folder = QString::fromStdString(vyxtest::MakeTempFolder("dropped"));
+// stop answers why it stopped with the frames on disk, a movie's and an
+// image sequence's alike, and the next take records.
+class StoppedTake : public ScriptedMainWindow, public testing::WithParamInterface<const char*> {};
+
+TEST_P(StoppedTake, OpensNoBoxAndItsStopSaysWhyWithTheFramesOnDisk) {
+  {
+    const char* ext = GetParam();
+    const bool sequence = std::string(ext) == "dpx";
+    const QString folder = QString::fromStdString(vyxtest::MakeTempFolder(std::string("dropped_") + ext));
+    lmrtest::Store(QStringLiteral("prefs/capture_path"), folder + QLatin1Char('/'));
+    lmrtest::Store(QStringLiteral("prefs/stop_on_capture_dropped_frame"), 2);
+    lmrtest::Store(QStringLiteral("capture/file_ext"), QString::fromLatin1(ext));
+    ASSERT_EQ(simtest::Tool("write sim0 10273 2"), 0);  // 1080i59.94
+    LmrViewer::setViewerStateMaker(&MakeDroppingState);
+    LmrMainWindow window(nullptr);
+    LmrViewer::setViewerStateMaker(nullptr);
+    window.show();
+    lmrtest::MessageBoxAnswerer answerer;
+    EXPECT_EQ(Body("/capture/set_file_name/dropped"), "");
+    VyxMenu* types = window.viewer()->modeSettings()->captureSetup()->fileTypeMenu();
+    types->setCurrentIndex(types->indexOfItemMatchingText(sequence ? QStringLiteral("DPX File") : QStringLiteral("MOV File")));
+    EXPECT_EQ(Body("/capture/start_record"), "");
+    ASSERT_TRUE(Until([&] { return Written(window) >= 5; }));
+    gDropping->drop = true;
+    ASSERT_TRUE(Until([] { return !LmrDataSingleton::capturing(); }));
+    for (int i = 0; i < 100; ++i) {
+      QApplication::processEvents();
+      QThread::msleep(2);
+    }
+    EXPECT_TRUE(answerer.texts.isEmpty()) << answerer.texts.join('|').toStdString();
+    const std::string stopped = Body("/capture/stop_record");
+    const std::string head = "{\"error\": \"Dropped frames, stopping capture.\\n";
+    ASSERT_EQ(stopped.rfind(head, 0), 0u) << stopped;
+    EXPECT_NE(stopped.find(" frames were written.\"}"), std::string::npos) << stopped;
+    const long long told = std::atoll(stopped.c_str() + head.size());
+    long long onDisk = 0;
+    if (sequence) {
+      QDirIterator frames(folder, {QStringLiteral("dropped*.dpx")}, QDir::Files, QDirIterator::Subdirectories);
+      while (frames.hasNext()) {
+        const std::string name = frames.next().toStdString();
+        EXPECT_EQ(lmrtest::Run("identify -format '%wx%h' '" + name + "' 2>&1"), "1920x1080") << name;
+        ++onDisk;
+      }
+    } else {
+      const QStringList movies = QDir(folder).entryList({QStringLiteral("dropped*.mov")}, QDir::Files);
+      ASSERT_EQ(movies.size(), 1) << QDir(folder).entryList().join(' ').toStdString();
+      onDisk = std::atoll(lmrtest::Run("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                                       "stream=nb_read_frames -of default=nw=1:nk=1 '" +
+                                       (folder + '/' + movies.first()).toStdString() + "'")
+                              .c_str());
+    }
+    EXPECT_GE(onDisk, 5);
+    EXPECT_EQ(told, onDisk) << stopped << " " << QDir(folder).entryList().join(' ').toStdString();
+    EXPECT_EQ(Body("/capture/stop_record"), "");
+
+    EXPECT_EQ(Body("/capture/set_file_name/again"), "");
+    const long long before = Written(window);
+    EXPECT_EQ(Body("/capture/start_record"), "");
+    ASSERT_TRUE(Until([&] { return Written(window) != before && Written(window) >= 5; }));
+    EXPECT_EQ(Body("/capture/stop_record"), "");
+    EXPECT_FALSE(QDir(folder).entryList({QStringLiteral("again*")}, QDir::Files | QDir::Dirs).isEmpty())
+        << QDir(folder).entryList().join(' ').toStdString();
+    EXPECT_TRUE(answerer.texts.isEmpty()) << answerer.texts.join('|').toStdString();
+  }
+}
+INSTANTIATE_TEST_SUITE_P(MovieAndSequence, StoppedTake, testing::Values("mov", "dpx"));
+
+// Every unplug is seen, whatever came before it (a replug, a take): the
+// status tick sets an idle device that went away up as gone, and a start
+// before the tick has seen it answers that the device is gone, by script
+// and by key alike; no take is left.
+TEST_F(ScriptedMainWindow, EveryUnplugIsSeenBeforeATakeStarts) {
+  const QString folder = QString::fromStdString(vyxtest::MakeTempFolder("unplugged"));
   lmrtest::Store(QStringLiteral("prefs/capture_path"), folder + QLatin1Char('/'));
-  lmrtest::Store(QStringLiteral("prefs/stop_on_capture_dropped_frame"), 2);
-  LmrViewer::setViewerStateMaker(&MakeDroppingState);
+  lmrtest::Store(QStringLiteral("prefs/hold_device_in_background"), 2);
   LmrMainWindow window(nullptr);
-  LmrViewer::setViewerStateMaker(nullptr);
   window.show();
   lmrtest::MessageBoxAnswerer answerer;
-  EXPECT_EQ(Body("/capture/set_file_name/dropped"), "");
-  EXPECT_EQ(Body("/capture/start_record"), "");
-  ASSERT_TRUE(Until([&] { return Written(window) >= 5; }));
-  gDropping->drop = true;
-  ASSERT_TRUE(Until([] { return !LmrDataSingleton::capturing(); }));
-  for (int i = 0; i < 100; ++i) {
-    QApplication::processEvents();
-    QThread::msleep(2);
-  }
-  EXPECT_TRUE(answerer.texts.isEmpty()) << answerer.texts.join('|').toStdString();
-  const std::string stopped = Body("/capture/stop_record");
-  EXPECT_EQ(stopped.rfind("{\"error\": \"Dropped frames, stopping capture.\\n", 0), 0u) << stopped;
-  EXPECT_NE(stopped.find(" frames were written.\"}"), std::string::npos) << stopped;
-  EXPECT_EQ(Body("/capture/stop_record"), "");
+  EXPECT_EQ(Body("/capture/set_file_name/take"), "");
+  LmrViewer* viewer = window.viewer();
+  LmrViewerState* state = viewer->viewerState();
+  ASSERT_NE(state->device(), nullptr);
+  const size_t installed = simtest::InstalledDeviceCount();
+  // The engine's reads have found the device missing; the tick not run.
+  const auto missing = [&] {
+    StreamsDataFrameworkStatus status;
+    state->Query(status);
+    return status.QueryInt64(7) >= 10;
+  };
+  const auto waitMissing = [&] {
+    for (int i = 0; i < lmrtest::kLongWaitMs && !missing(); ++i) QThread::msleep(1);
+    return missing();
+  };
+  QTimer* tick = nullptr;
+  for (QTimer* timer : viewer->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly))
+    if (timer->interval() == 100) tick = timer;
+  ASSERT_NE(tick, nullptr);
+  const auto replug = [&] {
+    for (size_t d = 0; d < installed; ++d) simtest::Replug(d);
+    return Until([&] { return state->device() != nullptr && !state->deviceAbsent(); });
+  };
 
-  EXPECT_EQ(Body("/capture/set_file_name/again"), "");
-  const long long before = Written(window);
-  EXPECT_EQ(Body("/capture/start_record"), "");
-  ASSERT_TRUE(Until([&] { return Written(window) != before && Written(window) >= 5; }));
-  EXPECT_EQ(Body("/capture/stop_record"), "");
-  EXPECT_EQ(QDir(folder).entryList({QStringLiteral("again*.mov")}, QDir::Files).size(), 1)
-      << QDir(folder).entryList().join(' ').toStdString();
-  EXPECT_TRUE(answerer.texts.isEmpty()) << answerer.texts.join('|').toStdString();
+  struct Round {
+    const char* how;
+  } rounds[] = {{"tick"}, {"script"}, {"tick"}, {"key"}, {"script"}};
+  for (const Round& round : rounds) {
+    SCOPED_TRACE(round.how);
+    for (size_t d = 0; d < installed; ++d) ASSERT_TRUE(simtest::Unplug(d));
+    const std::string how = round.how;
+    if (how == "tick") {
+      ASSERT_TRUE(Until([&] { return state->device() == nullptr; })) << "the idle tick never saw the unplug";
+      EXPECT_EQ(Body("/capture/start_record").rfind("{\"error\": \"The device is gone", 0), 0u);
+    } else {
+      tick->stop();
+      ASSERT_TRUE(waitMissing());
+      if (how == "script") {
+        answerer.texts.clear();
+        const std::string refused = Body("/capture/start_record");
+        EXPECT_EQ(refused.rfind("{\"error\": \"The device is gone", 0), 0u) << refused;
+        EXPECT_TRUE(answerer.texts.isEmpty()) << "a box: " << answerer.texts.join('|').toStdString();
+      } else {
+        answerer.texts.clear();
+        QTest::keyClick(viewer, Qt::Key_R, Qt::ControlModifier);
+        EXPECT_TRUE(Until([&] { return !answerer.texts.isEmpty(); }));
+        EXPECT_TRUE(answerer.texts.join('|').startsWith(QStringLiteral("The device is gone")))
+            << answerer.texts.join('|').toStdString();
+      }
+      tick->start();
+    }
+    EXPECT_FALSE(LmrDataSingleton::capturing());
+    ASSERT_TRUE(replug()) << "the device was not taken up again";
+  }
+  EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty()) << QDir(folder).entryList().join(' ').toStdString();
 }
 
 TEST_F(ScriptedMainWindow, NoDeviceOverScriptingOpensNoBox) {
@@ -981,6 +1082,35 @@ TEST_F(MainWindowTest, DeviceIsGivenUpInTheBackgroundUnlessHeldOrCapturing) {
     EXPECT_FALSE(window.eventFilter(qApp, &activate));
     EXPECT_EQ(ViewerDevice(window), device) << c.hold << c.capturing;
     LmrDataSingleton::setCapturing(false);
+  }
+}
+
+// A Lumaro that never became the active application (started behind a
+// terminal) is in the background from the start: the device is given up,
+// so that Dialvo can set it, and taken back at the first activation; held
+// when the preference says so.
+TEST_F(MainWindowTest, AWindowNeverActivatedGivesTheDeviceUp) {
+  for (const bool hold : {false, true}) {
+    SCOPED_TRACE(hold);
+    lmrtest::Store(QStringLiteral("prefs/hold_device_in_background"), hold ? 2 : 0);
+    LmrMainWindow window(nullptr);
+    const int device = window.deviceIndex();
+    ASSERT_GE(device, 0);
+    ASSERT_NE(QGuiApplication::applicationState(), Qt::ApplicationActive);
+    const auto owner = [&] {
+      CZKR4Card probe;
+      uint32_t code = 0;
+      int32_t pid = 0;
+      return probe.Open(uint16_t(device)) && probe.GetStreamingApplication(&code, &pid) ? code : 0xFFFFFFFFu;
+    };
+    ASSERT_EQ(owner(), StreamsFourccCode('E', 'n', 'G', 'r'));
+    window.releaseDeviceIfInBackground();
+    EXPECT_EQ(ViewerDevice(window), hold ? device : -1);
+    EXPECT_EQ(owner(), hold ? StreamsFourccCode('E', 'n', 'G', 'r') : 0u);
+    QEvent activate(QEvent::ApplicationActivate);
+    window.eventFilter(qApp, &activate);
+    EXPECT_EQ(ViewerDevice(window), device);
+    EXPECT_EQ(owner(), StreamsFourccCode('E', 'n', 'G', 'r'));
   }
 }
 
@@ -1099,6 +1229,20 @@ TEST_F(MainWindowTest, DoubleClickInTheBin) {
   item.insert("file_path", movie);
   emit window.batchCaptureDialog()->addItemToBin(item);
   EXPECT_EQ(bin->listOfItemPaths(), QStringList({movie}));
+
+  // A run again sets a short movie aside and captures its event anew: the
+  // bin's item follows the movie set aside, and the new one is a second item.
+  const QString aside = folder + "/clip incomplete.mov";
+  ASSERT_TRUE(QFile::rename(movie, aside));
+  emit window.batchCaptureDialog()->movieSetAside(movie, aside);
+  ASSERT_TRUE(QFile::copy(aside, movie));
+  QVariantMap again;
+  again.insert("file_path", movie);
+  again.insert("id", "second-run-0");
+  emit window.batchCaptureDialog()->addItemToBin(again);
+  EXPECT_TRUE(lmrtest::Until([&] { return bin->listOfItemPaths().size() == 2 && bin->listOfItemPaths().contains(aside); }))
+      << bin->listOfItemPaths().join(' ').toStdString();
+  EXPECT_EQ(bin->listOfItemPaths().filter(movie).size(), 1) << bin->listOfItemPaths().join(' ').toStdString();
 }
 
 TEST_F(MainWindowTest, BatchCaptureOfSelectedClipsRunsModally) {
