@@ -862,7 +862,9 @@ void BM_Record2160p5994ProResHQSystemClock(benchmark::State& state) {
       break;
     }
     StreamsDataMedia media = ClipMedia(*device, "apch");
-    run = RecordMovie(*device, media, path, kSystemClockFrames, 200);
+    // A brief run waits as long as a starved machine takes: the device's
+    // frames the engine missed meanwhile are drops, counted, not a fault.
+    run = RecordMovie(*device, media, path, kSystemClockFrames, vyxbench::FullOrBrief(200, 10000));
     state.PauseTiming();
     const long long counted = MovieFrameCount(path);
     const MovieFrames movie = ReadMovie(path, shown.frames, vyxbench::FullOrBrief(4, 1));
@@ -872,17 +874,18 @@ void BM_Record2160p5994ProResHQSystemClock(benchmark::State& state) {
     if (shown.frames.empty()) {
       good = good && movie.firstDifference >= 0 && movie.firstDifference <= 2;
       std::fprintf(stderr,
-                   "check apch movie on the system clock: %lld of %d frames written, %lld in the movie, its first "
-                   "frame's largest difference from the device's picture %d (2 allowed): %s\n",
-                   run.written, kSystemClockFrames, counted, movie.firstDifference, good ? "matches" : "DIFFERS");
+                   "check apch movie on the system clock: %lld of %d frames written, %lld in the movie, %lld drop "
+                   "events, its first frame's largest difference from the device's picture %d (2 allowed): %s\n",
+                   run.written, kSystemClockFrames, counted, run.drops, movie.firstDifference,
+                   good ? "matches" : "DIFFERS");
     } else {
       // Noise does not survive ProRes sample for sample: its PSNR is the check.
       good = good && movie.psnr >= 25;
       std::fprintf(stderr,
                    "check apch movie of the %s on the system clock: %lld of %d frames written, %lld in the movie, "
-                   "%.2f dB PSNR of its first frames against the device's pictures (25 needed): %s\n",
+                   "%lld drop events, %.2f dB PSNR of its first frames against the device's pictures (25 needed): %s\n",
                    vyxbench::PictureName(vyxbench::Picture(picture)), run.written, kSystemClockFrames, counted,
-                   movie.psnr, good ? "matches" : "DIFFERS");
+                   run.drops, movie.psnr, good ? "matches" : "DIFFERS");
     }
     if (run.written != kSystemClockFrames) {
       state.SkipWithError("the engine did not write every frame of the recording in the time allowed");

@@ -627,18 +627,14 @@ void ProResCase(benchmark::State& state, uint32_t h, bool interlaced, int pictur
 void BM_ProResHQ(benchmark::State& state) {
   ProResCase(state, uint32_t(state.range(0)), state.range(0) == 1080, int(state.range(1)), 3, 4, true);
 }
-BENCHMARK(BM_ProResHQ)
-    ->Args({1080, 0})
-    ->Args({1080, 1})
-    ->Args({1080, 2})
-    ->Args({2160, 1})
-    ->Args({2160, 5})
-    ->Args({2160, 2})
-    ->Args({2160, 3})
-    ->Args({2160, 4})
-    ->Iterations(vyxbench::FullOrBrief(2, 1))
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+// A brief run takes one row of each kind: interlaced and progressive.
+void RegisterProResHQ(benchmark::internal::Benchmark* b) {
+  for (auto [lines, picture] : {std::pair{1080, 0}, {1080, 1}, {1080, 2}, {2160, 1}, {2160, 5}, {2160, 2}, {2160, 3},
+                                {2160, 4}})
+    if (!vyxbench::Brief() || picture == 0 || picture == 5) b->Args({lines, picture});
+  b->Iterations(vyxbench::FullOrBrief(2, 1))->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+BENCHMARK(BM_ProResHQ)->Apply(RegisterProResHQ);
 
 // Any profile (1 LT, 3 HQ, 4 4444) on 1 or 4 threads, progressive or
 // interlaced, beside prores_aw alone: the rows above on one thread, the
@@ -647,18 +643,28 @@ void BM_ProRes(benchmark::State& state) {
   ProResCase(state, uint32_t(state.range(0)), state.range(1) == 2, int(state.range(2)), int(state.range(3)),
              int(state.range(4)), false);
 }
+// A brief run takes each profile, picture source and thread count once, on
+// 1080 lines: an outside tool's HQ picture on one and four threads, LT and
+// 4444.
 void RegisterProRes(benchmark::internal::Benchmark* b) {
   b->ArgNames({"lines", "fields", "picture", "profile", "threads"});
-  for (auto [lines, picture] : {std::pair{1080, 0}, {1080, 1}, {1080, 2}, {2160, 1}, {2160, 5}, {2160, 2}, {2160, 3},
-                                {2160, 4}})
-    b->Args({lines, lines == 1080 ? 2 : 1, picture, 3, 1});
-  for (int threads : {1, 4}) {
-    b->Args({2160, 1, 6, 3, threads});   // HQ granite
-    b->Args({2160, 1, 7, 3, threads});   // HQ mandelbrot
-    b->Args({1080, 1, 9, 3, threads});   // HQ bars
-    b->Args({1080, 1, 10, 3, threads});  // HQ testsrc2
-    b->Args({2160, 1, 6, 1, threads});   // LT granite
-    b->Args({2160, 1, 8, 4, threads});   // 4444 cellauto
+  if (vyxbench::Brief()) {
+    b->Args({1080, 2, 2, 3, 1});
+    for (int threads : {1, 4}) b->Args({1080, 1, 9, 3, threads});
+    b->Args({1080, 1, 6, 1, 4});
+    b->Args({1080, 1, 8, 4, 1});
+  } else {
+    for (auto [lines, picture] : {std::pair{1080, 0}, {1080, 1}, {1080, 2}, {2160, 1}, {2160, 5}, {2160, 2},
+                                  {2160, 3}, {2160, 4}})
+      b->Args({lines, lines == 1080 ? 2 : 1, picture, 3, 1});
+    for (int threads : {1, 4}) {
+      b->Args({2160, 1, 6, 3, threads});   // HQ granite
+      b->Args({2160, 1, 7, 3, threads});   // HQ mandelbrot
+      b->Args({1080, 1, 9, 3, threads});   // HQ bars
+      b->Args({1080, 1, 10, 3, threads});  // HQ testsrc2
+      b->Args({2160, 1, 6, 1, threads});   // LT granite
+      b->Args({2160, 1, 8, 4, threads});   // 4444 cellauto
+    }
   }
   b->Iterations(vyxbench::FullOrBrief(2, 1))->Unit(benchmark::kMillisecond)->UseRealTime();
 }

@@ -10,8 +10,13 @@
 
 namespace vyxbench {
 
+std::string TemporaryFolderBase() {
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp && *tmp ? tmp : "/tmp";
+}
+
 PrivateHome::PrivateHome(const char* stem) {
-    std::string pattern = std::string("/tmp/") + stem + ".XXXXXX";
+    std::string pattern = TemporaryFolderBase() + "/" + stem + ".XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (mkdtemp(buffer.data())) {

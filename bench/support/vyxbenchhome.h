@@ -6,9 +6,12 @@
 
 namespace vyxbench {
 
+// Where a benchmark makes its folders: $TMPDIR, else /tmp.
+std::string TemporaryFolderBase();
+
 class PrivateHome {
 public:
-    // Makes /tmp/<stem>.XXXXXX and points HOME and the shared root into it.
+    // Makes <TemporaryFolderBase()>/<stem>.XXXXXX and points HOME and the shared root into it.
     explicit PrivateHome(const char* stem);
     // Removes the folder and every shared-memory object named for it.
     ~PrivateHome();

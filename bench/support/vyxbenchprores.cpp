@@ -1,4 +1,5 @@
 #include "vyxbenchprores.h"
+#include "vyxbenchhome.h"
 
 #include <sys/resource.h>
 
@@ -242,8 +243,8 @@ const char* ToolPictureName(ToolPicture picture) {
 
 std::vector<AVFrame*> ToolFrames(ToolPicture picture, int width, int height, int count, AVPixelFormat format) {
   std::vector<AVFrame*> frames;
-  char folder[] = "/tmp/vyxbenchprores.XXXXXX";
-  if (mkdtemp(folder) == nullptr) return frames;
+  std::string folder = vyxbench::TemporaryFolderBase() + "/vyxbenchprores.XXXXXX";
+  if (mkdtemp(folder.data()) == nullptr) return frames;
   const std::string dir = folder, raw = dir + "/frames.raw", png = dir + "/texture.png";
   const std::string size = std::to_string(width) + "x" + std::to_string(height);
   const std::string out = std::string(" -frames:v ") + std::to_string(count) + " -pix_fmt " +
@@ -280,7 +281,7 @@ std::vector<AVFrame*> ToolFrames(ToolPicture picture, int width, int height, int
   in.close();
   std::remove(raw.c_str());
   std::remove(png.c_str());
-  rmdir(folder);
+  rmdir(folder.c_str());
   if (int(frames.size()) != count) {
     for (AVFrame* f : frames) av_frame_free(&f);
     frames.clear();

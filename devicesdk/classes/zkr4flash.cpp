@@ -317,7 +317,10 @@ void CZKR4FlashClaim::LetGo() {
 }
 
 bool CZKR4FlashClaim::Covers(const CZKR4Card& card) const {
-    return mCard && card.IsOpen() && card.GetIndexNumber() == mIndex && card.DeviceIdentity() == mDevice;
+    // The device at the index may have gone and been made again since, under
+    // the same name: the driver knows whether the claim holds the one now.
+    return mCard && card.IsOpen() && card.GetIndexNumber() == mIndex && card.DeviceIdentity() == mDevice &&
+           card.HoldsFlash(mToken);
 }
 
 bool CZKR4Card::HoldFlash(const CZKR4FlashClaim* given, CZKR4FlashClaim& own) {

@@ -42,7 +42,7 @@ enum ZKR4UserClientSelector : uint32_t {
     kUserClientAcquireStreamWithReference = 30,  // in: application code, process id
     kUserClientReleaseStreamWithReference = 31,  // in: application code, process id
     kUserClientKernelLog = 32,                   // in: address, value
-    kUserClientFlashClaim = 33,                  // in: 1 take / 0 let go, token; out: token, holder process
+    kUserClientFlashClaim = 33,                  // in: 1 take / 0 let go / 2 ask, token; out: token (asked: 1 if it holds), holder process
     kUserClientNumSelectors = 34
 };
 

@@ -482,6 +482,13 @@ bool CZKR4MacDriverInterface::LetGoOfFlash(uint64_t token) {
     return kr == KERN_SUCCESS;
 }
 
+bool CZKR4MacDriverInterface::HoldsFlash(uint64_t token) const {
+    uint64_t in[2] = {2, token};
+    uint64_t out[2] = {0, 0};
+    io_connect_t con = 0;
+    return CallScalar(kUserClientFlashClaim, in, 2, out, 2, &con) == KERN_SUCCESS && out[0] == 1;
+}
+
 bool CZKR4MacDriverInterface::SetAVSyncPattern(uint32_t* pattern, uint32_t value) {
     uint64_t in[2] = {Ptr(pattern), Zx(value)};
     return ScalarRequest(kUserClientSetAVSyncPattern, "SetAVSyncPattern", in, 2);

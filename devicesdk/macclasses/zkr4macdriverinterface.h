@@ -121,6 +121,9 @@ public:
     // Lets go of a claim, through whatever device holds the index now (the
     // card may have been closed since).
     bool LetGoOfFlash(uint64_t token);
+    // Whether the claim of the token holds the flash of the device open now
+    // (not of one that was at the index before it).
+    bool HoldsFlash(uint64_t token) const;
     bool ControlDriverDebugMessages(ZKR4_DriverDebugMessageSet messageSet, bool enable) override;
 
     // Driver-held settings

@@ -375,5 +375,8 @@ void InitFlashChips(DeviceShared& s);
 // kIOReturnBusy with the holding process in *holder (0 when unknown).
 Result ClaimFlash(Device& d, uint64_t* token, int32_t* holder);
 Result LetGoOfFlash(Device& d, uint64_t token);
+// Whether the claim of the token, taken in this process, holds this device's
+// flash (not that of a device gone from under the serial).
+bool HoldsFlash(Device& d, uint64_t token);
 
 }  // namespace vyxsim

@@ -88,4 +88,10 @@ Result LetGoOfFlash(Device& d, uint64_t token) {
     return kIOReturnSuccess;
 }
 
+bool HoldsFlash(Device& d, uint64_t token) {
+    std::lock_guard<std::mutex> g(gClaimsLock);
+    auto it = Claims().find(token);
+    return it != Claims().end() && it->second.state == d.StateInode();
+}
+
 }  // namespace vyxsim

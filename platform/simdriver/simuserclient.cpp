@@ -303,6 +303,11 @@ private:
         case kUserClientKernelLog:
             return kIOReturnSuccess;  // the simulated driver keeps no log to hand out
         case kUserClientFlashClaim: {
+            if (in[0] == 2) {
+                out[0] = HoldsFlash(d, in[1]) ? 1 : 0;
+                out[1] = 0;
+                return kIOReturnSuccess;
+            }
             if (in[0] != 1)
                 return kIOReturnBadArgument;
             int32_t holder = 0;

@@ -79,6 +79,31 @@ StreamsProtocolSony::~StreamsProtocolSony() {}
 StreamsErr StreamsProtocolSony::Open() { return StreamsProtocol::Open(); }
 StreamsErr StreamsProtocolSony::Close() { return StreamsProtocol::Close(); }
 
+namespace {
+
+// Whether a reply frame can be the answer to a command of the group and
+// second byte: one of another kind is an earlier command's, come after that
+// command gave up waiting. A refusal answers anything; so does any reply to
+// a group without a rule here.
+bool Answers(int group, int second, const uint8_t* reply) {
+  if (reply[0] == 0x11 && reply[1] == 0x12) return true;
+  const bool ack = reply[0] == 0x10 && reply[1] == 0x01;
+  switch (group) {
+    case 0: return second == 0x11 ? reply[0] == 0x12 && reply[1] == 0x11 : ack;
+    case 2:
+    case 4: return ack;
+    case 6:
+      if ((reply[0] >> 4) != 7) return false;
+      // The time senses answer with the kind of time data they found (the
+      // in and out points, 10 to 13, are other senses' answers).
+      if (second == 0x0A || second == 0x0C) return reply[1] < 0x20 && (reply[1] & 0xFC) != 0x10;
+      return reply[1] == second;
+    default: return true;
+  }
+}
+
+}  // namespace
+
 StreamsErr StreamsProtocolSony::Command(int group, int second, const uint8_t* data, unsigned int count,
                                         int* replyGroup, int* replySecond, uint8_t* replyData,
                                         unsigned int* replyCount) {
@@ -95,9 +120,10 @@ StreamsErr StreamsProtocolSony::Command(int group, int second, const uint8_t* da
   StreamsErr r = Transfer(io, true, frame, count + 3, nullptr);
   if (r != 0) return r;
 
-  // The reply is the first whole frame with a good checksum on the line:
-  // bytes in front of it (a stray byte, the rest of an earlier reply) are
-  // dropped, so that they cost no more than the command they met.
+  // The reply is the first whole frame with a good checksum on the line
+  // that can answer the command: bytes in front of it (a stray byte, the
+  // rest or the whole of an earlier reply) are dropped, so that they cost no
+  // more than the command they met.
   uint8_t line[kMaxLine] = {};
   size_t have = 0;
   bool quiet = false;
@@ -125,6 +151,12 @@ StreamsErr StreamsProtocolSony::Command(int group, int second, const uint8_t* da
     uint8_t check = 0;
     for (size_t i = start; i + 1 < start + length; ++i) check = static_cast<uint8_t>(check + line[i]);
     valid = check == line[start + length - 1];
+    if (valid && !Answers(group & 0x0F, second & 0xFF, line + start)) {
+      // An earlier command's reply, late: the answer follows it.
+      valid = false;
+      start += length - 1;
+      continue;
+    }
     if (valid || !whole) at = start;
     whole = true;
   }

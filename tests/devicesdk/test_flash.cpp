@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <cstring>
 #include <fstream>
@@ -21,10 +22,12 @@
 #include <vector>
 
 #include "bitfilemaker.h"
+#include "simdevice.h"
 #include "simregs.h"
 #include "vyxtestenv.h"
 #include "zkr4bitfile.h"
 #include "zkr4card.h"
+#include "vyxsimdriver.h"
 
 namespace {
 
@@ -572,6 +575,20 @@ protected:
         ASSERT_GE(flash.size(), file.size());
         EXPECT_TRUE(std::equal(file.begin(), file.end(), flash.begin())) << "the run's file is not whole";
     }
+    // Opens a card at the index until it is the device wanted (a change of
+    // the devices reaches the card's map of them when it next looks).
+    static bool OpenedAt(uint16_t index, const std::function<bool(CZKR4Card&)>& wanted, CZKR4Card* into = nullptr) {
+        CZKR4Card own;
+        CZKR4Card& c = into ? *into : own;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!(c.Open(index) && wanted(c))) {
+            c.Close();
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
     std::string big, small;
 };
 
@@ -659,6 +676,75 @@ TEST_F(FlashClaim, AClaimHandedInServesItsRunsAndNoOtherClaim) {
     EXPECT_FALSE(refused.Take(closed));
     EXPECT_FALSE(refused.Busy());
     EXPECT_EQ(refused.Reason(), "No device is open");
+}
+
+// A claim holds the device it was taken on, not another one plugged at its
+// index after it (the device made again under its name is the driver's
+// tests' case).
+TEST_F(FlashClaim, AClaimHoldsOnlyTheDeviceItWasTakenOn) {
+    const uint16_t index = card.GetIndexNumber();
+    const std::string serial = simtest::SerialOf(kFirst.deviceID), other = "regs-elsewhere";
+    const std::string process = "(process " + std::to_string(getpid()) + ")";
+    uint64_t before = 0;  // the identity of the device claimed
+    simtest::ModelDevice back;
+    back.deviceID = kFirst.deviceID;
+    struct Case {
+        const char* name;
+        bool sameName;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"another device at the index", false,
+         [&] {
+             std::vector<vyxsim::InstalledDevice> all = vyxsim::InstalledDevices(false);
+             for (vyxsim::InstalledDevice& d : all)
+                 if (d.serial == serial)
+                     d.serial = other;
+             std::string error;
+             ASSERT_TRUE(vyxsim::SaveInstalledDevices(all, &error)) << error;
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_NO_FATAL_FAILURE(Open(kFirst.deviceID));
+        CZKR4FlashClaim old;
+        ASSERT_TRUE(old.Take(card)) << old.Reason();
+        before = card.DeviceIdentity();
+        ASSERT_NO_FATAL_FAILURE(k.change());
+        CZKR4Card now;
+        ASSERT_TRUE(OpenedAt(index, [&](CZKR4Card& c) { return (c.DeviceIdentity() == before) == k.sameName; }, &now));
+        // No run of the device now there is served by the old claim.
+        EXPECT_FALSE(old.Covers(now));
+        EXPECT_FALSE(now.ProgramMainFlash(small.c_str(), old));
+        EXPECT_FALSE(now.MainFlashTouched());
+        EXPECT_NE(now.GetFlashError().find("does not hold this device's flash"), std::string::npos)
+            << now.GetFlashError();
+        // One claim of it at a time, whichever card asks first; one refused
+        // because another holds it names the holder.
+        CZKR4FlashClaim stale, fresh;
+        const bool staleHeld = stale.Take(card);
+        const bool freshHeld = fresh.Take(now);
+        EXPECT_TRUE(freshHeld) << fresh.Reason();
+        EXPECT_FALSE(staleHeld && freshHeld);
+        for (const CZKR4FlashClaim* refused : {&stale, &fresh}) {
+            if (refused->Busy()) {
+                EXPECT_NE(refused->Reason().find(process), std::string::npos) << refused->Reason();
+            }
+        }
+        stale.LetGo();
+        // Letting go of the old claim leaves the new one whole.
+        old.LetGo();
+        CZKR4FlashClaim third;
+        EXPECT_FALSE(third.Take(now));
+        EXPECT_TRUE(third.Busy());
+        EXPECT_NE(third.Reason().find(process), std::string::npos) << third.Reason();
+        fresh.LetGo();
+        EXPECT_TRUE(third.Take(now)) << third.Reason();
+        third.LetGo();
+        now.Close();
+        ASSERT_TRUE(simtest::SetInputs(back));
+        vyxsim::DestroyDeviceObjects(other);
+    }
 }
 
 // The claim lives with the holding process: it goes when the process is

@@ -37,18 +37,67 @@ bool IsDropReport(const QString& text) {
 // Watches for a modal message box while no answerer lives. A box the test's
 // own code answers (its handlers run on the next few passes of the event
 // loop) is the test's; one still open after a second and three looks fails
-// the running test with its text and is closed.
+// the running test with its text and is closed. The report of dropped frames,
+// while recording through drops, is answered once shown.
+//
+// Qt holds its timers back while the event loop never runs idle (a busy
+// capture's stream of posted events on a starved machine), so the guard
+// looks from every event delivered too, not only from its timer, and answers
+// by a posted call.
 class UnexpectedBoxGuard : public QObject {
 public:
   UnexpectedBoxGuard() {
     connect(&m_timer, &QTimer::timeout, this, [this] { Look(); });
     m_timer.start(50);
+    m_lastLook.start();
+    qApp->installEventFilter(this);
+  }
+  ~UnexpectedBoxGuard() override { qApp->removeEventFilter(this); }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+      if (auto* box = qobject_cast<QMessageBox*>(watched)) Shown(box);
+    } else if (!m_box.isNull() && m_lastLook.elapsed() >= 50) {
+      Look();
+    }
+    return false;
   }
 
 private:
+  // A box the guard handles: a modal message box while no answerer lives.
+  static bool Watched(const QMessageBox* box) {
+    return box != nullptr && box->windowModality() == Qt::ApplicationModal && liveAnswerers == 0;
+  }
+
+  void Shown(QMessageBox* box) {
+    if (!Watched(box)) return;
+    m_box = box;
+    m_looks = 0;
+    m_open.start();
+    if (throughDrops > 0 && IsDropReport(box->text())) {
+      // Once its dialog loop runs.
+      QPointer<QMessageBox> shown = box;
+      QMetaObject::invokeMethod(this, [this, shown] {
+        if (shown && shown->isVisible()) AnswerDropReport(shown);
+      }, Qt::QueuedConnection);
+    }
+  }
+
+  void AnswerDropReport(QMessageBox* box) {
+    m_box.clear();
+    std::fprintf(stderr, "Answered the report after a recording: %s\n", qPrintable(box->text()));
+    QAbstractButton* button = box->defaultButton() ? box->defaultButton() : box->buttons().value(0);
+    if (button)
+      button->click();
+    else
+      box->reject();
+  }
+
   void Look() {
+    m_lastLook.start();
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr || box->windowModality() != Qt::ApplicationModal || liveAnswerers > 0) {
+    if (!Watched(box)) {
       m_box.clear();
       return;
     }
@@ -62,12 +111,8 @@ private:
     m_box.clear();
     const QString text = box->text();
     if (throughDrops > 0 && IsDropReport(text)) {
-      std::fprintf(stderr, "Answered the report after a recording: %s\n", qPrintable(text));
-      QAbstractButton* button = box->defaultButton() ? box->defaultButton() : box->buttons().value(0);
-      if (button) {
-        button->click();
-        return;
-      }
+      AnswerDropReport(box);
+      return;
     } else {
       ADD_FAILURE() << "A message box the test did not expect: \"" << box->windowTitle().toStdString() << "\": "
                     << text.toStdString()
@@ -80,6 +125,7 @@ private:
   QPointer<QMessageBox> m_box;
   int m_looks = 0;
   QElapsedTimer m_open;
+  QElapsedTimer m_lastLook;
 };
 
 class Environment : public ::testing::Environment {
@@ -174,25 +220,36 @@ FileSizeLimit::~FileSizeLimit() {
 
 MessageBoxAnswerer::~MessageBoxAnswerer() { --liveAnswerers; }
 
-MessageBoxAnswerer::MessageBoxAnswerer(const QString& choice) {
+MessageBoxAnswerer::MessageBoxAnswerer(const QString& choice) : m_choice(choice) {
   ++liveAnswerers;
-  connect(&m_timer, &QTimer::timeout, this, [this, choice] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr) return;
-    if (throughDrops == 0 || !IsDropReport(box->text())) {
-      texts << box->text();
-      if (onBox) onBox(box->text());
-    }
-    QAbstractButton* button = box->defaultButton();
-    for (QAbstractButton* offered : box->buttons())
-      if (!choice.isEmpty() && offered->text() == choice) button = offered;
-    if (button == nullptr) button = box->buttons().value(0);
-    if (button)
-      button->click();
-    else
-      box->reject();
-  });
+  connect(&m_timer, &QTimer::timeout, this, [this] { Answer(); });
   m_timer.start(10);
+  // Timers wait while the event loop never runs idle: a box shown is answered
+  // by a posted call too.
+  qApp->installEventFilter(this);
+}
+
+bool MessageBoxAnswerer::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Show && qobject_cast<QMessageBox*>(watched) != nullptr)
+    QMetaObject::invokeMethod(this, [this] { Answer(); }, Qt::QueuedConnection);
+  return false;
+}
+
+void MessageBoxAnswerer::Answer() {
+  auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  if (box == nullptr) return;
+  if (throughDrops == 0 || !IsDropReport(box->text())) {
+    texts << box->text();
+    if (onBox) onBox(box->text());
+  }
+  QAbstractButton* button = box->defaultButton();
+  for (QAbstractButton* offered : box->buttons())
+    if (!m_choice.isEmpty() && offered->text() == m_choice) button = offered;
+  if (button == nullptr) button = box->buttons().value(0);
+  if (button)
+    button->click();
+  else
+    box->reject();
 }
 
 RecordThroughDrops::RecordThroughDrops() {

@@ -53,7 +53,12 @@ public:
   // Called with each box's text before it is answered.
   std::function<void(const QString&)> onBox;
 
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+  void Answer();
+  QString m_choice;
   QTimer m_timer;
 };
 

@@ -90,7 +90,8 @@ void SaveTake(const QString& movie) {
 // user is told why and that the next start tries again; that start, able to,
 // rebuilds the movie.
 TEST(RecoveryTest, AJournalThatCannotBeUsedNowIsLeftForTheNextStart) {
-  const QString folder = QString::fromStdString(vyxtest::MakeTempFolder("lmrrecoverylater"));
+  // Another user reaches it, whoever may search TMPDIR.
+  const QString folder = QString::fromStdString(vyxtest::MakeOpenTempFolder("lmrrecoverylater"));
   const QString movie = folder + QStringLiteral("/take_01.mov");
   const QString journal = movie + QLatin1String(StreamsFileMovJournal::kSuffix);
   SaveTake(movie);
@@ -100,8 +101,6 @@ TEST(RecoveryTest, AJournalThatCannotBeUsedNowIsLeftForTheNextStart) {
   // Another user's start: the journal cannot be opened for writing. While
   // its recording runs (holding it), nothing is said; once it crashed, a
   // line says why it stays.
-  const std::string root = vyxtest::TempRoot();
-  ASSERT_EQ(chmod(root.c_str(), 0711), 0);
   ASSERT_EQ(chmod(folder.toLocal8Bit().constData(), 0777), 0);
   if (geteuid() == 0) {
     const int held = open(journal.toLocal8Bit().constData(), O_RDONLY);
@@ -130,7 +129,6 @@ TEST(RecoveryTest, AJournalThatCannotBeUsedNowIsLeftForTheNextStart) {
     return 0;
   });
   chmod(journal.toLocal8Bit().constData(), 0644);
-  chmod(root.c_str(), 0700);
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(QFile::exists(journal)) << "the journal was taken from its user";
   EXPECT_FALSE(QFile::exists(journal + QStringLiteral(".bad")));

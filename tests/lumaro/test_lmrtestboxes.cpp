@@ -5,11 +5,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTimer>
 
 #include "lmrpreferences.h"
 #include "lmrtestenv.h"
+
+// Qt's switch that holds every timer back.
+extern Q_CORE_EXPORT bool qt_disable_lowpriority_timers;
 
 namespace {
 
@@ -56,6 +60,72 @@ TEST(UnexpectedBox, RecordingThroughDropsAnswersOnlyTheDropReport) {
   for (const char* other : {"Dropped frames, stopping capture.", "3 frames were dropped during the recording. Again",
                             "frames were dropped during the recording."})
     EXPECT_NONFATAL_FAILURE(QMessageBox::warning(nullptr, QStringLiteral("Capture"), QString::fromLatin1(other)), other);
+}
+
+// A machine so starved that no timer of the test process comes due, for up
+// to the given time: Qt's timers are held, and the event loop still delivers
+// a stream of posted events (each delivery posts the next), as a busy
+// capture's updates go on. The timers come back when it stops.
+class StarvedTimers : public QObject {
+public:
+  explicit StarvedTimers(int ms) : m_ms(ms) {
+    m_since.start();
+    qt_disable_lowpriority_timers = true;
+    Post();
+  }
+  ~StarvedTimers() override { Stop(); }
+  bool Running() const { return m_running; }
+  void Stop() {
+    m_running = false;
+    qt_disable_lowpriority_timers = false;
+  }
+
+protected:
+  void customEvent(QEvent*) override {
+    if (m_running && m_since.elapsed() < m_ms)
+      Post();
+    else
+      Stop();
+  }
+
+private:
+  void Post() { QCoreApplication::postEvent(this, new QEvent(QEvent::User)); }
+  int m_ms;
+  bool m_running = true;
+  QElapsedTimer m_since;
+};
+
+// However starved the guard's and the answerer's timers are, the drop report
+// is answered, a box no one expected fails the test, and an answerer answers
+// its box, each while the timers are held.
+TEST(UnexpectedBox, IsHandledWhileNoTimerComesDue) {
+  lmrtest::RecordThroughDrops drops;
+  const QString report = QStringLiteral("3 frames were dropped during the recording.");
+  const QString unexpected = QStringLiteral("Dropped frames, stopping capture.");
+  struct Run {
+    bool streaming = false;
+    QMessageBox::StandardButton answer = QMessageBox::NoButton;
+  };
+  // Shows the box while the timers starve (for longer than any guard waits).
+  const auto show = [](const QString& text, Run* run) {
+    StarvedTimers starved(20000);
+    run->answer = QMessageBox::warning(nullptr, QStringLiteral("Capture"), text, QMessageBox::Ok | QMessageBox::Cancel,
+                                       QMessageBox::Ok);
+    run->streaming = starved.Running();
+  };
+  Run reported, failed, answered;
+  show(report, &reported);
+  EXPECT_TRUE(reported.streaming) << "answered only once the timers ran";
+  EXPECT_EQ(reported.answer, QMessageBox::Ok);
+  EXPECT_NONFATAL_FAILURE(show(unexpected, &failed), "Dropped frames, stopping capture.");
+  EXPECT_TRUE(failed.streaming) << "failed only once the timers ran";
+  {
+    lmrtest::MessageBoxAnswerer answerer(QStringLiteral("Cancel"));
+    show(QStringLiteral("The disk is full."), &answered);
+    EXPECT_EQ(answerer.texts, QStringList{QStringLiteral("The disk is full.")});
+  }
+  EXPECT_TRUE(answered.streaming) << "answered only once the timers ran";
+  EXPECT_EQ(answered.answer, QMessageBox::Cancel);
 }
 
 }  // namespace

@@ -125,6 +125,18 @@ protected:
     ASSERT_TRUE(LmrDataSingleton::capturing());
   }
 
+  // Names the next clip as the user does, in the capture panel's file name
+  // (no take number): stored before the viewer is shown, for the panel to
+  // load. The clip name itself is the panel's, made again from its fields
+  // every two seconds: one stored there is soon written over.
+  static void NameTheClip(const QString& name) {
+    lmrtest::Store(QStringLiteral("capture/file_name"), name);
+    lmrtest::Store(QStringLiteral("capture/use_file_name"), 2);
+    lmrtest::Store(QStringLiteral("capture/use_reel_in_clip_name"), 0);
+    lmrtest::Store(QStringLiteral("capture/use_scene_in_clip_name"), 0);
+    lmrtest::Store(QStringLiteral("capture/use_take_in_clip_name"), 0);
+  }
+
   // Captures VTR IN 01:00:02:00 to VTR OUT 01:00:11:29 into "cut.mov" and
   // cuts the deck off with loseDeck once a second of it is in the movie.
   void CaptureCutShort(const std::function<void()>& loseDeck);
@@ -132,11 +144,11 @@ protected:
 
 void TapeCaptureOnDisplay::CaptureCutShort(const std::function<void()>& loseDeck) {
   int clips = 0;
+  NameTheClip(QStringLiteral("cut"));
   ASSERT_FALSE(Show(LMR::ViewerModeCapture, "Viewer tape cut", nullptr).empty());
   QObject::connect(viewer.get(), &LmrViewer::newLoggedClip, [&](const QVariantMap&) { ++clips; });
   LmrDashboard* board = viewer->dashboard();
   ASSERT_NO_FATAL_FAILURE(WaitForTheDeck());
-  lmrtest::Store(QStringLiteral("capture/full_clip_name"), QStringLiteral("cut.mov"));
   const QString in = QStringLiteral("01:00:02:00"), out = QStringLiteral("01:00:11:29");  // 300 frames
   ASSERT_NO_FATAL_FAILURE(Type(board->inField(), in));
   ASSERT_NO_FATAL_FAILURE(Type(board->outField(), out));
@@ -200,11 +212,11 @@ class TapeTakeOnDisplay : public TapeCaptureOnDisplay {
 protected:
   void Take(const QString& in, const QString& out, TapeTake& take) {
     lmrtest::Store(QStringLiteral("prefs/stop_on_capture_dropped_frame"), 0);
+    NameTheClip(QStringLiteral("take"));
     ASSERT_FALSE(Show(LMR::ViewerModeCapture, "Viewer tape take", nullptr).empty());
     QObject::connect(viewer.get(), &LmrViewer::newLoggedClip, [&](const QVariantMap&) { ++take.clips; });
     LmrDashboard* board = viewer->dashboard();
     ASSERT_NO_FATAL_FAILURE(WaitForTheDeck());
-    lmrtest::Store(QStringLiteral("capture/full_clip_name"), QStringLiteral("take.mov"));
     ASSERT_NO_FATAL_FAILURE(Type(board->inField(), in));
     ASSERT_NO_FATAL_FAILURE(Type(board->outField(), out));
     QTimer boxes;

@@ -115,6 +115,38 @@ try:
     check(len(folders) == 3 and len(set(folders)) == 3 and all(f.startswith(tmp + "/gallery-") for f in folders),
           f"HOME, TMPDIR and XDG_RUNTIME_DIR are folders of its own ({folders})")
     check(os.listdir(tmp) == [], f"nothing is left behind ({os.listdir(tmp)})")
+
+    # A program whose HOME got an agent of the simulated devices: a process
+    # of its own session that names itself in the HOME's agent lock and, while
+    # it runs, writes its HOME's shared memory again once that is removed.
+    agent_body = ("import os, signal, sys, time\n"
+                  "home = os.environ['HOME']\n"
+                  "signal.signal(signal.SIGTERM, lambda *a: sys.exit(0))\n"
+                  "lock = os.path.join(home, %r)\n"
+                  "os.makedirs(os.path.dirname(lock))\n"
+                  "open(lock, 'w').write('%%d\\n' %% os.getpid())\n"
+                  "print(os.getpid(), flush=True)\n"
+                  "end = time.monotonic() + 60\n"
+                  "while os.path.isdir(home) and time.monotonic() < end:\n"
+                  "    time.sleep(0.005)\n"
+                  "open(sys.argv[1], 'w').close()\n" % vyxtestshm.AGENT_LOCK)
+    starter = ("import os, subprocess, sys\n"
+               "agent = subprocess.Popen([sys.executable, '-c', sys.argv[1], sys.argv[2]], "
+               "start_new_session=True, stdout=subprocess.PIPE, text=True)\n"
+               "print(agent.stdout.readline().strip(), os.environ['HOME'], flush=True)\n")
+    # What the agent writes once it saw its HOME go.
+    agent_shm = "/dev/shm/vyxleftovers-e.vyxpid%d" % os.getpid()
+    made_shm.append(agent_shm)
+    run = subprocess.run([sys.executable, os.path.join(HERE, "in_work_folder.py"), "agent-", sys.executable, "-c",
+                          starter, agent_body, agent_shm], env=env, capture_output=True, text=True, timeout=90)
+    words = run.stdout.split()
+    check(run.returncode == 0 and len(words) == 2, f"the program started its agent ({run.stdout} {run.stderr})")
+    if len(words) == 2:
+        agent_pid = int(words[0])
+        ended = vyxtestshm.wait_for(lambda: vyxtestshm._ended(agent_pid), 60)
+        check(ended, "the agent of the HOME has ended")
+        check(not os.path.exists(agent_shm), "the agent wrote nothing after its HOME was removed")
+        check(os.listdir(tmp) == [], f"nothing of its HOME is left ({os.listdir(tmp)})")
 finally:
     for child in ("holder", "server"):
         if child in globals() and globals()[child].poll() is None:

@@ -25,6 +25,8 @@
 namespace vyxtest {
 namespace {
 std::string gRoot;
+std::string gOpenRoot;  // made on first use, in kOpenBase
+const char kOpenBase[] = "/tmp";
 pid_t gOwner = 0;  // a forked child must not remove its parent's folders
 int gCounter = 0;
 
@@ -81,18 +83,40 @@ std::string MakeTempFolder(const std::string& stem) {
     return path;
 }
 
+namespace {
+// A new root below base named and marked as SweepAbandonedRoots knows them;
+// empty when none could be made.
+std::string MakeRoot(const std::string& base) {
+    std::string tmpl = base + "/vyxtest-XXXXXX";
+    if (!mkdtemp(tmpl.data())) return std::string();
+    if (FILE* f = std::fopen((tmpl + "/pid").c_str(), "w")) {
+        std::fprintf(f, "%ld\n", long(getpid()));
+        std::fclose(f);
+    }
+    return tmpl;
+}
+}  // namespace
+
+std::string MakeOpenTempFolder(const std::string& stem) {
+    if (gOpenRoot.empty()) {
+        gOpenRoot = MakeRoot(kOpenBase);
+        if (gOpenRoot.empty()) throw std::runtime_error(std::string("mkdtemp in ") + kOpenBase + " failed");
+        // Searchable, not readable, by others.
+        chmod(gOpenRoot.c_str(), 0711);
+    }
+    std::string path = gOpenRoot + "/" + stem + "-" + std::to_string(++gCounter);
+    vyxplatform::MakeFolders(path, 0700);
+    return path;
+}
+
 void SetUpEnvironment() {
     const char* base = std::getenv("TMPDIR");
     const std::string tmpBase = base && *base ? base : "/tmp";
     SweepAbandonedRoots(tmpBase);
-    std::string tmpl = tmpBase + "/vyxtest-XXXXXX";
-    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-    gRoot = tmpl;
+    if (tmpBase != kOpenBase) SweepAbandonedRoots(kOpenBase);
+    gRoot = MakeRoot(tmpBase);
+    if (gRoot.empty()) throw std::runtime_error("mkdtemp failed");
     gOwner = getpid();
-    if (FILE* f = std::fopen((gRoot + "/pid").c_str(), "w")) {
-        std::fprintf(f, "%ld\n", long(getpid()));
-        std::fclose(f);
-    }
     const std::string home = gRoot + "/home";
     vyxplatform::MakeFolders(home, 0700);
     setenv("HOME", home.c_str(), 1);
@@ -120,6 +144,8 @@ void TearDownEnvironment() {
     RemoveSharedMemory(vyxplatform::SharedMemorySuffix());
     RemoveTree(gRoot);
     gRoot.clear();
+    if (!gOpenRoot.empty()) RemoveTree(gOpenRoot);
+    gOpenRoot.clear();
 }
 
 int RunInChild(const std::function<int()>& body) {

@@ -23,6 +23,12 @@ bool RemoveTree(const std::string& path);
 // Path of a new empty folder below TempRoot().
 std::string MakeTempFolder(const std::string& stem);
 
+// Path of a new empty folder (0700) that another user can reach once it is
+// opened to them: it lies below a second root of this process in /tmp
+// (searchable by all), since TMPDIR may be a folder only this user can
+// search. The root goes with TempRoot() and is swept alike.
+std::string MakeOpenTempFolder(const std::string& stem);
+
 // Runs body in a forked child and returns its exit code (100 when the child
 // did not exit normally). The child leaves with _exit, so it never tears
 // down the parent's environment.

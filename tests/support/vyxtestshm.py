@@ -6,6 +6,7 @@ import atexit
 import os
 import re
 import shutil
+import signal
 import socket
 import subprocess
 import sys
@@ -146,9 +147,55 @@ def remove_shared_memory(*homes):
                 pass
 
 
+# Where a HOME's every-frame agent of the simulated devices names itself.
+AGENT_LOCK = os.path.join(".local", "share", "Vyx", "Simulator", "agent.lock")
+# How long an agent asked to stop may take before it is killed.
+AGENT_STOP_SECONDS = 30
+
+
+def _ended(pid):
+    """Whether the process is gone (or only a zombie)."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] in ("Z", "X")
+    except (OSError, IndexError):
+        return True
+
+
+def stop_agents(top):
+    """Stops the simulated devices' agent of every HOME inside top, and waits
+    until it has ended: an agent still running writes its devices' shared
+    memory again after it is removed."""
+    agents = []
+    for folder, _, files in os.walk(top):
+        lock = os.path.join(folder, AGENT_LOCK)
+        try:
+            with open(lock) as f:
+                pid = int(f.read().strip() or 0)
+            with open("/proc/%d/environ" % pid, "rb") as f:
+                named = b"\0HOME=" + folder.encode() + b"\0" in b"\0" + f.read()
+        except (OSError, ValueError):
+            continue
+        if pid > 0 and named and _ours(lock):
+            agents.append(pid)
+    for sig, seconds in ((signal.SIGTERM, AGENT_STOP_SECONDS), (signal.SIGKILL, 10)):
+        for pid in agents:
+            try:
+                os.kill(pid, sig)
+            except OSError:
+                pass
+        end = time.monotonic() + seconds
+        while time.monotonic() < end and not all(map(_ended, agents)):
+            time.sleep(0.02)
+        agents = [pid for pid in agents if not _ended(pid)]
+        if not agents:
+            break
+
+
 def remove_work(top):
     """Removes the folder top and the shared memory of every HOME inside it
-    (of every folder in it)."""
+    (of every folder in it), once the agents of those HOMEs have stopped."""
+    stop_agents(top)
     remove_shared_memory(*(folder for folder, _, _ in os.walk(top)))
     shutil.rmtree(top, ignore_errors=True)
 

@@ -807,107 +807,116 @@ void CodeInSession(uint32_t codec, int width, int height, int fields, bool early
   CFRelease(session);
 }
 
+// A case of the ProRes stand-in against FFmpeg: its own test, for the time
+// each takes.
+struct ProResCase {
+  const char* name;
+  int width, height;
+  uint32_t codec;
+  int profile, fields;
+  bool early;
+  Scene scene;
+};
+
+const ProResCase kProResCases[] = {
+    {"1080p HQ texture", 1920, 1080, 0x61706368, 3, 1, true, Scene::kTexture},
+    {"486i HQ upper first noise", 720, 486, 0x61706368, 3, 2, true, Scene::kNoise},
+    {"1080i 422 lower first ramp", 1920, 1080, 0x6170636E, 2, 2, false, Scene::kRamp},
+    {"486i LT lower first texture", 720, 486, 0x61706373, 1, 2, false, Scene::kTexture},
+    {"486i LT upper first noise", 720, 486, 0x61706373, 1, 2, true, Scene::kNoise},
+    {"720p proxy texture", 1280, 720, 0x6170636F, 0, 1, true, Scene::kTexture},
+    {"proxy noise", 640, 368, 0x6170636F, 0, 1, true, Scene::kNoise},
+    {"576p 422 noise", 720, 576, 0x6170636E, 2, 1, true, Scene::kNoise},
+    {"486p 4444 texture", 720, 486, 0x61703468, 4, 1, true, Scene::kTexture},
+    {"486i 4444 noise", 720, 486, 0x61703468, 4, 2, true, Scene::kNoise},
+    {"odd size HQ texture", 200, 70, 0x61706368, 3, 1, true, Scene::kTexture},
+    {"odd size LT interlaced", 202, 75, 0x61706373, 1, 2, false, Scene::kTexture},
+    {"odd size 4444 ramp", 100, 33, 0x61703468, 4, 1, true, Scene::kRamp},
+    {"black HQ", 640, 368, 0x61706368, 3, 1, true, Scene::kBlack},
+    {"white proxy", 640, 368, 0x6170636F, 0, 2, true, Scene::kWhite},
+    {"ramp LT", 640, 368, 0x61706373, 1, 1, true, Scene::kRamp},
+};
+
+// Each case is named in the test's name.
+void PrintTo(const ProResCase& c, std::ostream* out) { *out << c.name; }
+
+class ProResStandIn : public ::testing::TestWithParam<ProResCase> {};
+
 // Frames decode with FFmpeg's decoder to the source within the quality of
 // FFmpeg's own encoder at the profile, at about its size, with the size,
 // field order and chroma of the session; the frame is byte for byte the
 // same however many processors code it. Noise, which fills each profile's
 // rate, takes the most coding: its pictures are small ones.
-TEST(VideoToolboxStandIn, ProResFramesDecodeAsCloseAsFfmpegsOwn) {
-  struct Case {
-    const char* name;
-    int width, height;
-    uint32_t codec;
-    int profile, fields;
-    bool early;
-    Scene scene;
-  };
-  const Case cases[] = {
-      {"1080p HQ texture", 1920, 1080, 0x61706368, 3, 1, true, Scene::kTexture},
-      {"486i HQ upper first noise", 720, 486, 0x61706368, 3, 2, true, Scene::kNoise},
-      {"1080i 422 lower first ramp", 1920, 1080, 0x6170636E, 2, 2, false, Scene::kRamp},
-      {"486i LT lower first texture", 720, 486, 0x61706373, 1, 2, false, Scene::kTexture},
-      {"486i LT upper first noise", 720, 486, 0x61706373, 1, 2, true, Scene::kNoise},
-      {"720p proxy texture", 1280, 720, 0x6170636F, 0, 1, true, Scene::kTexture},
-      {"proxy noise", 640, 368, 0x6170636F, 0, 1, true, Scene::kNoise},
-      {"576p 422 noise", 720, 576, 0x6170636E, 2, 1, true, Scene::kNoise},
-      {"486p 4444 texture", 720, 486, 0x61703468, 4, 1, true, Scene::kTexture},
-      {"486i 4444 noise", 720, 486, 0x61703468, 4, 2, true, Scene::kNoise},
-      {"odd size HQ texture", 200, 70, 0x61706368, 3, 1, true, Scene::kTexture},
-      {"odd size LT interlaced", 202, 75, 0x61706373, 1, 2, false, Scene::kTexture},
-      {"odd size 4444 ramp", 100, 33, 0x61703468, 4, 1, true, Scene::kRamp},
-      {"black HQ", 640, 368, 0x61706368, 3, 1, true, Scene::kBlack},
-      {"white proxy", 640, 368, 0x6170636F, 0, 2, true, Scene::kWhite},
-      {"ramp LT", 640, 368, 0x61706373, 1, 1, true, Scene::kRamp},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const bool full = c.codec == 0x61703468;
-    std::vector<std::vector<uint8_t>> pictures{ScenePicture(c.width, c.height, c.scene, 1),
-                                               ScenePicture(c.width, c.height, c.scene, 2)};
-    std::vector<uint8_t> first;
-    for (int processors : {1, 2, 3, 16}) {
-      SCOPED_TRACE("processors " + std::to_string(processors));
-      Coded coded;
-      {
-        // Only the coding is kept to the processors; FFmpeg's reference
-        // work below runs wherever the machine has room.
-        Processors only(processors);
-        CodeInSession(c.codec, c.width, c.height, c.fields, c.early, pictures, coded);
+TEST_P(ProResStandIn, FramesDecodeAsCloseAsFfmpegsOwn) {
+  const ProResCase& c = GetParam();
+  const bool full = c.codec == 0x61703468;
+  std::vector<std::vector<uint8_t>> pictures{ScenePicture(c.width, c.height, c.scene, 1),
+                                             ScenePicture(c.width, c.height, c.scene, 2)};
+  std::vector<uint8_t> first;
+  for (int processors : {1, 2, 3, 16}) {
+    SCOPED_TRACE("processors " + std::to_string(processors));
+    Coded coded;
+    {
+      // Only the coding is kept to the processors; FFmpeg's reference
+      // work below runs wherever the machine has room.
+      Processors only(processors);
+      CodeInSession(c.codec, c.width, c.height, c.fields, c.early, pictures, coded);
+    }
+    ASSERT_EQ(coded.frames.size(), pictures.size());
+    for (size_t i = 0; i < pictures.size(); ++i) EXPECT_EQ(coded.statuses[i], 0);
+    std::vector<uint8_t> all = coded.frames[0];
+    all.insert(all.end(), coded.frames[1].begin(), coded.frames[1].end());
+    if (first.empty()) {
+      first = all;
+    } else {
+      EXPECT_TRUE(all == first) << "frames differ from those coded on one processor";
+      continue;
+    }
+    for (size_t i = 0; i < pictures.size(); ++i) {
+      SCOPED_TRACE("frame " + std::to_string(i));
+      AVFrame* source = vyxav::NewFrame(full ? AV_PIX_FMT_YUV444P10LE : AV_PIX_FMT_YUV422P10LE, c.width, c.height);
+      vyxav::Converter convert;
+      ASSERT_TRUE(convert.Import(vyxav::Layout::kV210, pictures[i].data(),
+                                 vyxav::LineBytes(vyxav::Layout::kV210, c.width), c.width, c.height, source));
+      int64_t bitsPerMb = 0;
+      const std::vector<uint8_t> theirs = FfmpegProRes("prores_ks", source, c.profile, c.fields, c.early, &bitsPerMb);
+      ASSERT_FALSE(theirs.empty());
+      ASSERT_GT(bitsPerMb, 0);
+      AVFrame* ours = FfmpegDecode(coded.frames[i]);
+      AVFrame* reference = FfmpegDecode(theirs);
+      ASSERT_NE(ours, nullptr);
+      ASSERT_NE(reference, nullptr);
+      EXPECT_EQ(ours->width, c.width);
+      EXPECT_EQ(ours->height, c.height);
+      EXPECT_EQ(ours->format, full ? AV_PIX_FMT_YUV444P10LE : AV_PIX_FMT_YUV422P10LE);
+      EXPECT_EQ(ours->interlaced_frame, c.fields == 2 ? 1 : 0);
+      if (c.fields == 2) {
+        EXPECT_EQ(ours->top_field_first, c.early ? 1 : 0);
       }
-      ASSERT_EQ(coded.frames.size(), pictures.size());
-      for (size_t i = 0; i < pictures.size(); ++i) EXPECT_EQ(coded.statuses[i], 0);
-      std::vector<uint8_t> all = coded.frames[0];
-      all.insert(all.end(), coded.frames[1].begin(), coded.frames[1].end());
-      if (first.empty()) {
-        first = all;
-      } else {
-        EXPECT_TRUE(all == first) << "frames differ from those coded on one processor";
-        continue;
+      // The frame's share of the data rate FFmpeg's encoder aims at, with
+      // room for the headers.
+      const int mbs = (c.width + 15) / 16 * (c.fields == 2 ? 2 * ((c.height + 31) / 32) : (c.height + 15) / 16);
+      const double rate = double(bitsPerMb) * mbs / 8, headers = 1024 + 2.0 * mbs;
+      const double size = double(coded.frames[i].size()), theirSize = double(theirs.size());
+      EXPECT_LE(size, rate + headers) << "ours " << size << " bytes for " << rate;
+      if (c.scene == Scene::kNoise) {
+        EXPECT_GE(size, 0.95 * rate) << "ours " << size << " bytes for " << rate;
       }
-      for (size_t i = 0; i < pictures.size(); ++i) {
-        SCOPED_TRACE("frame " + std::to_string(i));
-        AVFrame* source = vyxav::NewFrame(full ? AV_PIX_FMT_YUV444P10LE : AV_PIX_FMT_YUV422P10LE, c.width, c.height);
-        vyxav::Converter convert;
-        ASSERT_TRUE(convert.Import(vyxav::Layout::kV210, pictures[i].data(),
-                                   vyxav::LineBytes(vyxav::Layout::kV210, c.width), c.width, c.height, source));
-        int64_t bitsPerMb = 0;
-        const std::vector<uint8_t> theirs = FfmpegProRes("prores_ks", source, c.profile, c.fields, c.early, &bitsPerMb);
-        ASSERT_FALSE(theirs.empty());
-        ASSERT_GT(bitsPerMb, 0);
-        AVFrame* ours = FfmpegDecode(coded.frames[i]);
-        AVFrame* reference = FfmpegDecode(theirs);
-        ASSERT_NE(ours, nullptr);
-        ASSERT_NE(reference, nullptr);
-        EXPECT_EQ(ours->width, c.width);
-        EXPECT_EQ(ours->height, c.height);
-        EXPECT_EQ(ours->format, full ? AV_PIX_FMT_YUV444P10LE : AV_PIX_FMT_YUV422P10LE);
-        EXPECT_EQ(ours->interlaced_frame, c.fields == 2 ? 1 : 0);
-        if (c.fields == 2) {
-          EXPECT_EQ(ours->top_field_first, c.early ? 1 : 0);
-        }
-        // The frame's share of the data rate FFmpeg's encoder aims at, with
-        // room for the headers.
-        const int mbs = (c.width + 15) / 16 * (c.fields == 2 ? 2 * ((c.height + 31) / 32) : (c.height + 15) / 16);
-        const double rate = double(bitsPerMb) * mbs / 8, headers = 1024 + 2.0 * mbs;
-        const double size = double(coded.frames[i].size()), theirSize = double(theirs.size());
-        EXPECT_LE(size, rate + headers) << "ours " << size << " bytes for " << rate;
-        if (c.scene == Scene::kNoise) {
-          EXPECT_GE(size, 0.95 * rate) << "ours " << size << " bytes for " << rate;
-        }
-        // Where FFmpeg's encoder keeps to that rate too, quality as good.
-        const double psnr = Psnr(source, ours), theirPsnr = Psnr(source, reference);
-        if (theirSize <= rate + headers) {
-          EXPECT_GE(psnr, std::min(theirPsnr, 60.0) - 0.5) << "ours " << psnr << " dB, FFmpeg's " << theirPsnr << " dB";
-        }
-        std::printf("%s frame %zu: %.2f dB %zu bytes, FFmpeg's %.2f dB %zu bytes, rate %.0f bytes\n", c.name, i,
-                    psnr, coded.frames[i].size(), theirPsnr, theirs.size(), rate);
-        av_frame_free(&ours);
-        av_frame_free(&reference);
-        av_frame_free(&source);
+      // Where FFmpeg's encoder keeps to that rate too, quality as good.
+      const double psnr = Psnr(source, ours), theirPsnr = Psnr(source, reference);
+      if (theirSize <= rate + headers) {
+        EXPECT_GE(psnr, std::min(theirPsnr, 60.0) - 0.5) << "ours " << psnr << " dB, FFmpeg's " << theirPsnr << " dB";
       }
+      std::printf("%s frame %zu: %.2f dB %zu bytes, FFmpeg's %.2f dB %zu bytes, rate %.0f bytes\n", c.name, i,
+                  psnr, coded.frames[i].size(), theirPsnr, theirs.size(), rate);
+      av_frame_free(&ours);
+      av_frame_free(&reference);
+      av_frame_free(&source);
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(VideoToolboxStandIn, ProResStandIn, ::testing::ValuesIn(kProResCases));
 
 // A picture read from a command that writes one raw frame of the planar
 // format to its output; null when it writes less.

@@ -187,23 +187,63 @@ TEST(ProResRateControl, FollowingFramesFitAndKeepCloseToTheBestUniformStep) {
 
 // After a nearly empty frame at the finest step (a flat picture), the next
 // frame is searched afresh: its slices are first only sized, not coded at
-// the step the flat frame ended at.
+// the step the flat frame ended at, and no try but its answer is coded. A
+// frame at the finest step that spends a good part of the budget foretells
+// the next as any other does: its slices are coded at once at that step.
 TEST(ProResRateControl, AFrameAfterANearlyEmptyOneIsSearchedAfresh) {
-  TableCoder coder(2, 4);
-  RateControl rate(2, 4, 2000000);
-  Picture(coder, 0, 0);
-  for (int r = 0; r < 2; ++r)
-    for (size_t k = 0; k < 4; ++k) coder.SetDetail(r, k, 0.001);
-  const Outcome flat = Frame(rate, coder);
-  ASSERT_EQ(flat.finest, 0);
-  ASSERT_LT(flat.bytes, 2000000 / 16);
-  Picture(coder, 1, 0);
-  coder.NewFrame();
-  for (int r = 0; r < 2; ++r)
-    for (size_t k = 0; k < 4; ++k) {
-      rate.Begin(coder, r, k);
-      EXPECT_FALSE(coder.Written(r, k, 0)) << "row " << r << " slice " << k;
+  const int kFlat = -1;
+  const struct Case {
+    const char* name;
+    long long budget;
+    std::vector<int> before;  // the pictures of the frames before (kFlat: flat)
+    bool afresh;
+  } cases[] = {
+      {"a flat first frame", 2000000, {kFlat}, true},
+      {"a flat frame after a busy one", 4000, {1, kFlat}, true},
+      {"two flat frames after a busy one", 4000, {1, kFlat, kFlat}, true},
+      {"a full frame at the finest step", 100000, {0}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TableCoder coder(2, 4);
+    RateControl rate(2, 4, c.budget);
+    int n = 0;
+    for (int kind : c.before) {
+      Picture(coder, std::max(0, kind), n++);
+      if (kind == kFlat)
+        for (int r = 0; r < 2; ++r)
+          for (size_t k = 0; k < 4; ++k) coder.SetDetail(r, k, 0.001);
+      const Outcome o = Frame(rate, coder);
+      ASSERT_LE(o.bytes, c.budget);
+      if (kind == kFlat) {
+        ASSERT_LT(o.bytes, c.budget / 16);
+      }
     }
+    for (int r = 0; r < 2; ++r)
+      for (size_t k = 0; k < 4; ++k) ASSERT_EQ(rate.Chosen(r, k).step, 0) << "the frame before is not at the finest step";
+    Picture(coder, 1, n);
+    coder.NewFrame();
+    for (int r = 0; r < 2; ++r)
+      for (size_t k = 0; k < 4; ++k) {
+        rate.Begin(coder, r, k);
+        EXPECT_EQ(coder.Written(r, k, 0), !c.afresh) << "row " << r << " slice " << k;
+      }
+    rate.Settle(coder);
+    long long bytes = 0;
+    for (int r = 0; r < 2; ++r)
+      for (size_t k = 0; k < 4; ++k) {
+        const RateControl::Trial& t = rate.Chosen(r, k);
+        bytes += t.size;
+        EXPECT_TRUE(coder.Written(r, k, t.step)) << "row " << r << " slice " << k;
+        if (!c.afresh) continue;
+        for (int step = 0; step <= vyxprores::kMaxStep; ++step) {
+          if (step != t.step) {
+            EXPECT_FALSE(coder.Written(r, k, step)) << "row " << r << " slice " << k << " step " << step;
+          }
+        }
+      }
+    EXPECT_LE(bytes, c.budget);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Register reads and writes: fields by mask and lowest set bit, virtual
 // registers, read-only status, flash access through registers, and one
 // register file seen by two processes.
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -222,6 +223,61 @@ TEST_F(RegisterTest, AProcessThatDiesHoldingTheDeviceLockDoesNotBlockOthers) {
     EXPECT_EQ(Read(c, 402), 5u);
     EXPECT_EQ(Write(c, 402, 6), 0);
     EXPECT_EQ(Read(c, 402), 6u);
+}
+
+// A flash claim holds the state of the device it was taken on: a device
+// made again under the name (its objects removed, or only its state swept
+// away and made anew through another connection) is not held by it, is
+// claimed afresh, and keeps its own holder when the old claim is let go.
+TEST_F(SimTest, AFlashClaimHoldsOnlyTheDeviceItWasTakenOn) {
+    const uint64_t self = uint64_t(getpid());
+    auto claim = [](io_connect_t c, uint64_t* token, uint64_t* holder) {
+        uint64_t out[2] = {0, 0};
+        const kern_return_t r = Scalar(c, kUserClientFlashClaim, {1, 0}, out, 2);
+        *token = out[0];
+        *holder = out[1];
+        return r;
+    };
+    auto letGo = [](io_connect_t c, uint64_t token) {
+        uint64_t out[2] = {0, 0};
+        return Scalar(c, kUserClientFlashClaim, {0, token}, out, 2);
+    };
+    auto holds = [](io_connect_t c, uint64_t token) {
+        uint64_t out[2] = {0, 0};
+        EXPECT_EQ(Scalar(c, kUserClientFlashClaim, {2, token}, out, 2), kIOReturnSuccess);
+        return out[0] == 1;
+    };
+    const struct Case {
+        const char* name;
+        bool removed;  // its objects removed (open connections go offline), or only its state unlinked
+    } cases[] = {{"removed and made again", true}, {"its state made anew", false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const io_connect_t before = Open(0);
+        ASSERT_NE(before, 0u);
+        uint64_t old = 0, holder = 0;
+        ASSERT_EQ(claim(before, &old, &holder), kIOReturnSuccess);
+        EXPECT_TRUE(holds(before, old));
+        if (k.removed)
+            DestroyObjects("sim0");
+        else
+            ASSERT_EQ(shm_unlink(vyxsim::StateObjectName("sim0").c_str()), 0);
+        const io_connect_t now = Open(0);
+        ASSERT_NE(now, 0u);
+        EXPECT_FALSE(holds(now, old));
+        // The connection opened before it takes no claim of the new one.
+        uint64_t fresh = 0, stale = 0;
+        EXPECT_EQ(claim(before, &stale, &holder), kIOReturnOffline);
+        ASSERT_EQ(claim(now, &fresh, &holder), kIOReturnSuccess) << "the new device's flash is held";
+        // Letting go of the old claim leaves the new one's holder.
+        EXPECT_EQ(letGo(now, old), kIOReturnSuccess);
+        uint64_t third = 0;
+        EXPECT_EQ(claim(now, &third, &holder), kIOReturnBusy);
+        EXPECT_EQ(holder, self);
+        EXPECT_TRUE(holds(now, fresh));
+        EXPECT_EQ(letGo(now, fresh), kIOReturnSuccess);
+        DestroyObjects("sim0");
+    }
 }
 
 }  // namespace

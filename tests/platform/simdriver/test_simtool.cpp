@@ -418,13 +418,12 @@ TEST_F(ToolTest, RefusesAnotherUsersObjectsUnderTheUsersNames) {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to run the tool as a second user";
     const uid_t victim = 4501;
-    // The victim must reach its HOME: the test root is searchable, not readable.
-    ASSERT_EQ(chmod(vyxtest::TempRoot().c_str(), 0711), 0);
-    const std::string home = vyxtest::MakeTempFolder("victim");
+    // The victim must reach its HOME, and TMPDIR may be this user's alone.
+    const std::string home = vyxtest::MakeOpenTempFolder("victim");
     ASSERT_EQ(chown(home.c_str(), victim, victim), 0);
     // The build folder may lie in a folder only this user can search: the
     // victim runs a copy of the tool from the test's own folder.
-    const std::string tool = vyxtest::MakeTempFolder("tool") + "/zkr4sim";
+    const std::string tool = vyxtest::MakeOpenTempFolder("tool") + "/zkr4sim";
     {
         std::ifstream from(ZKR4SIM_PATH, std::ios::binary);
         std::ofstream to(tool, std::ios::binary);

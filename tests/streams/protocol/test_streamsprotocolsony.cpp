@@ -118,7 +118,8 @@ TEST_F(Sony, CommandFramingAndReplyChecks) {
   deck.answer = [](const Bytes&) { return Bytes{0x10, 0x01, 0x12}; };
   EXPECT_EQ(sony.Command(2, 0x01, nullptr, 0, nullptr, nullptr, nullptr, nullptr), 7u);
   // A refusal fails the command, its error byte still handed back; a reply
-  // of another kind carrying the same bytes does not.
+  // of another kind carrying the same bytes does not (to a command of a
+  // group whose answers are not known here).
   struct Case {
     Bytes reply;
     StreamsErr result;
@@ -133,7 +134,7 @@ TEST_F(Sony, CommandFramingAndReplyChecks) {
     int group = -1, second = -1;
     uint8_t data[15] = {};
     unsigned int n = 0;
-    EXPECT_EQ(sony.Command(2, 0x02, nullptr, 0, &group, &second, data, &n), c.result) << int(c.reply[0]);
+    EXPECT_EQ(sony.Command(0xA, 0x02, nullptr, 0, &group, &second, data, &n), c.result) << int(c.reply[0]);
     EXPECT_EQ(group, c.reply[0] >> 4);
     EXPECT_EQ(second, c.reply[1]);
     ASSERT_EQ(n, 1u);
@@ -154,6 +155,60 @@ TEST_F(Sony, CommandFramingAndReplyChecks) {
   EXPECT_EQ(alone.Read(check), 0u);
   EXPECT_EQ(check.QueryInt64(6), 6);
   EXPECT_EQ(check.QueryPath(7).QueryString(), "Unknown error");
+}
+
+// A reply that comes after its command gave up waiting reaches the line
+// while the next command waits: it is read past, and that command takes its
+// own answer behind it. A late time reply is no status (its frames digit
+// read as the hard-error bit), a late status no device type.
+TEST_F(Sony, ALateReplyIsNotTheAnswerToTheNextCommand) {
+  const Bytes status = Framed({0x71, 0x20, 0x00}), time = Framed({0x74, 0x04, 0x04, 0x00, 0x00, 0x01}),
+              type = Framed({0x12, 0x11, 0x20, 0x25}), ack = Framed({0x10, 0x01});
+  const struct Case {
+    const char* what;
+    int firstGroup, firstSecond;
+    Bytes firstReply;  // comes only once the next command is out
+    int group, second;
+    Bytes reply;
+  } cases[] = {
+      {"time, then status", 6, 0x0C, time, 6, 0x20, status},
+      {"status, then device type", 6, 0x20, status, 0, 0x11, type},
+      {"stop, then time", 2, 0x00, ack, 6, 0x0C, time},
+      {"in point, then time", 6, 0x10, Framed({0x74, 0x10, 0x00, 0x00, 0x00, 0x01}), 6, 0x0C, time},
+      {"status, then stop", 6, 0x20, status, 2, 0x00, ack},
+      {"device type, then a preset", 0, 0x11, type, 4, 0x31, ack},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int frames = 0;
+    deck.answer = [&](const Bytes&) {
+      if (++frames == 1) return Bytes{};
+      Bytes both = c.firstReply;
+      both.insert(both.end(), c.reply.begin(), c.reply.end());
+      return both;
+    };
+    EXPECT_EQ(sony.Command(c.firstGroup, c.firstSecond, nullptr, 0, nullptr, nullptr, nullptr, nullptr), 7u);
+    int group = -1, second = -1;
+    uint8_t data[15] = {};
+    unsigned int n = 0;
+    ASSERT_EQ(sony.Command(c.group, c.second, nullptr, 0, &group, &second, data, &n), 0u);
+    EXPECT_EQ(group, c.reply[0] >> 4);
+    EXPECT_EQ(second, c.reply[1]);
+    EXPECT_EQ(Bytes(data, data + n), Bytes(c.reply.begin() + 2, c.reply.end() - 1));
+    deck.pending.clear();
+  }
+  // As the status check meets it.
+  int frames = 0;
+  deck.answer = [&](const Bytes&) {
+    if (++frames == 1) return Bytes{};
+    Bytes both = time;
+    both.insert(both.end(), status.begin(), status.end());
+    return both;
+  };
+  EXPECT_EQ(sony.Command(6, 0x0C, nullptr, 0, nullptr, nullptr, nullptr, nullptr), 7u);
+  int code = -1;
+  EXPECT_EQ(sony.CheckDeviceAvailability(code), 0u);
+  EXPECT_EQ(code, StreamsProtocolSony::kReady);
 }
 
 TEST_F(Sony, TimeDataBothWays) {

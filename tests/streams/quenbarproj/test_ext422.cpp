@@ -187,6 +187,48 @@ TEST_F(Driver, RepliesAreCheckedAndTimeOutAndOverrunNaksResentOnce) {
     EXPECT_EQ(ch->m_sendCmd(static_cast<uint8_t*>(nullptr), nullptr), QB_FAIL);
 }
 
+// A reply that comes after its command timed out reaches the line while the
+// next command waits: it is read past, and that command takes its own
+// answer behind it, as a deck on a loaded host sends them.
+TEST_F(Driver, ALateReplyIsNotTheAnswerToTheNextCommand) {
+    MakeOpen();
+    const Bytes status = WithSum({0x72, 0x20, 0x00, 0x20});
+    const Bytes time = WithSum({0x74, 0x04, 0x00, 0x00, 0x00, 0x01});
+    const Bytes type = WithSum({0x12, 0x11, 0x20, 0x25});
+    const Bytes ack = {0x10, 0x01, 0x11};
+    const struct Case {
+        const char* what;
+        Ext422Cmd first;
+        Bytes firstReply;  // comes only once the next command is out
+        Ext422Cmd next;
+        Bytes nextReply;
+    } cases[] = {
+        {"status, then device type", cmdStatusSense, status, cmdDeviceType, type},
+        {"time, then status", cmdCurTimeSense, time, cmdStatusSense, status},
+        {"stop, then time", cmdStop, ack, cmdCurTimeSense, time},
+        {"in point, then time", cmdInDataSense, WithSum({0x74, 0x10, 0x00, 0x00, 0x00, 0x01}), cmdCurTimeSense, time},
+        {"status, then stop", cmdStatusSense, status, cmdStop, ack},
+        {"device type, then a preset", cmdDeviceType, type, cmdInPreset, ack},
+        {"speed, then status", cmdSpeedSense, WithSum({0x71, 0x2E, 0x40}), cmdStatusSense, status},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int frames = 0;
+        link.answer = [&](const Bytes&) {
+            return ++frames == 1 ? Bytes{} : [&] {
+                Bytes both = c.firstReply;
+                both.insert(both.end(), c.nextReply.begin(), c.nextReply.end());
+                return both;
+            }();
+        };
+        uint8_t reply[EXT422_REPLY_ROOM] = {};
+        EXPECT_EQ(ch->m_sendCmd(c.first, reply), 1u) << "no answer in time";
+        std::memset(reply, 0, sizeof reply);
+        ASSERT_EQ(ch->m_sendCmd(c.next, reply), 0u);
+        EXPECT_EQ(Bytes(reply, reply + c.nextReply.size()), c.nextReply);
+    }
+}
+
 TEST_F(Driver, ClosedPortMovesNoBytes) {
     Make();
     uint8_t reply[EXT422_REPLY_ROOM];

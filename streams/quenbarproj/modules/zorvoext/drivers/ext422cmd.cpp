@@ -47,6 +47,34 @@ void EXT422TRACE(const char* format, ...) {
     _DbgOutString(text);
 }
 
+// Whether a reply (checksum good) can be the answer to the command: a reply
+// of another kind is an earlier command's, come after that one timed out.
+// A refusal answers anything; for frames of groups the driver has no rule
+// for, any reply does.
+bool AnswersCommand(const uint8_t* command, const uint8_t* reply) {
+    if (reply[0] == 0x11 && reply[1] == 0x12) return true;
+    const uint8_t group = command[0] & 0xF0, code = command[1];
+    const bool ack = reply[0] == 0x10 && reply[1] == 0x01;
+    switch (group) {
+    case 0x00:
+        return code == 0x11 ? reply[0] == 0x12 && reply[1] == 0x11 : ack;
+    case 0x20:
+    case 0x40:
+        return ack;
+    case 0x60:
+        if ((reply[0] & 0xF0) != 0x70) return false;
+        // The time senses answer with the kind of time data they found (the
+        // in and out points, 10 to 13, are other senses' answers).
+        if (code == 0x0A || code == 0x0C) return reply[1] < 0x20 && (reply[1] & 0xFC) != 0x10;
+        return reply[1] == code;
+    default:
+        return true;
+    }
+}
+
+// How many replies of other commands one command reads past.
+const int kLateRepliesRead = 4;
+
 }  // namespace
 
 const Ext422Template* Ext422Templates() { return kTemplates; }
@@ -128,25 +156,36 @@ uint32_t CExt422::m_sendCmd(uint8_t* command, uint8_t* reply) {
             if (!reply) return 0;
 
             reply[0] = 0;
-            have = 0;
-            for (int r = 0; r < 8 && have < 3; ++r) {
-                uint32_t count = 0;
-                ReadRxBuffer(got + have, 3 - have, &count);
-                have += count;
-                qbOSSleep(1);
+            uint32_t total = 0;
+            bool whole = false;
+            for (int late = 0; late <= kLateRepliesRead; ++late) {
+                have = 0;
+                for (int r = 0; r < 8 && have < 3; ++r) {
+                    uint32_t count = 0;
+                    ReadRxBuffer(got + have, 3 - have, &count);
+                    have += count;
+                    qbOSSleep(1);
+                }
+                if (have < 3) break;
+                total = (got[0] & 0x0F) + 3u;
+                for (int r = 0; r < 28 && have < total; ++r) {
+                    uint32_t count = 0;
+                    ReadRxBuffer(got + have, total - have, &count);
+                    have += count;
+                    if (have < total && r >= 4 && r < 23) qbOSSleep(1);
+                }
+                if (have < total) break;
+                uint8_t check = 0;
+                for (uint32_t i = 0; i + 1 < total; ++i) check = uint8_t(check + got[i]);
+                if (check != got[total - 1]) break;
+                if (AnswersCommand(command, got)) {
+                    whole = true;
+                    break;
+                }
+                // An earlier command's reply, late: the answer follows it.
+                if (m_dwDebug & EXT422_TRACE_RX) EXTTRACEBYTES(trace, "\nLATE:", got, total);
             }
-            if (have < 3) break;
-            const uint32_t total = (got[0] & 0x0F) + 3u;
-            for (int r = 0; r < 28 && have < total; ++r) {
-                uint32_t count = 0;
-                ReadRxBuffer(got + have, total - have, &count);
-                have += count;
-                if (have < total && r >= 4 && r < 23) qbOSSleep(1);
-            }
-            if (have < total) break;
-            uint8_t check = 0;
-            for (uint32_t i = 0; i + 1 < total; ++i) check = uint8_t(check + got[i]);
-            if (check != got[total - 1]) break;
+            if (!whole) break;
             std::memcpy(reply, got, total);
             if (got[0] == 0x11 && got[1] == 0x12) {
                 if ((got[2] & 0xA0) && !retried) {
