@@ -12,6 +12,12 @@ struct EngineDataLumaroState {
 
 class EngineDataLumaro : public StreamsData {
 public:
+  enum Key {
+    kEngineMode = 1,
+    kClipPath = 2,
+    kDeckFlag = 3,
+  };
+
   EngineDataLumaro();
   // A fresh stamp; the three keys of the other record.
   EngineDataLumaro(const EngineDataLumaro& other);

@@ -20,6 +20,11 @@ public:
 // list holds at most 1024 levels; beyond that sets answer 8.
 class StreamsDataAnalyze : public StreamsData {
 public:
+  enum Key {
+    kLevel = 1,
+    kLevelCount = 2,
+  };
+
   enum { kMaxLevels = 1024 };
 
   StreamsDataAnalyze();

@@ -15,6 +15,21 @@ public:
 
 class StreamsDataAncillary : public StreamsData {
 public:
+  enum Key {
+    kWord1 = 1,
+    kFrameNumber = 2,
+    kWord3 = 3,
+    kWord4 = 4,
+    kWord5 = 5,
+    kTimecodeOffset = 6,
+    kWord7 = 7,
+    kCaptionWord = 8,
+    kDataAddress = 9,
+    kDataSize = 10,
+    kTimecode = 11,
+    kDropFrame = 12,
+  };
+
   static constexpr long long kMaxDataBytes = 0x4000LL;
 
   StreamsDataAncillary();
@@ -42,6 +57,13 @@ private:
 
 class StreamsDataBuffer : public StreamsData {
 public:
+  enum Key {
+    kFill = 1,
+    kAddress = 2,
+    kSize = 3,
+    kBytesDone = 4,
+  };
+
   StreamsDataBuffer();
   StreamsDataBuffer(const StreamsDataBuffer& other);
   ~StreamsDataBuffer() override;
@@ -67,6 +89,11 @@ private:
 
 class StreamsDataStamp : public StreamsData {
 public:
+  enum Key {
+    kStampValue = 1,
+    kRingState = 2,
+  };
+
   StreamsDataStamp();
   StreamsDataStamp(const StreamsDataStamp& other);
   ~StreamsDataStamp() override;

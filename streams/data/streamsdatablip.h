@@ -19,6 +19,20 @@ public:
 // 10 float, 11 interleaved.
 class StreamsDataBlip : public StreamsData {
 public:
+  enum Key {
+    kSampleAddress = 1,
+    kDataSize = 2,
+    kFrameNumber = 3,
+    kAudioFormat = 4,
+    kTimeBase = 5,
+    kSampleRate = 6,
+    kBytesPerSample = 7,
+    kChannels = 8,
+    kBigEndian = 9,
+    kFloat = 10,
+    kInterleaved = 11,
+  };
+
   StreamsDataBlip();
   StreamsDataBlip(const StreamsDataBlip& other);
   ~StreamsDataBlip() override;
@@ -53,6 +67,12 @@ private:
 // 3 period (at least 1); out-of-range values are clamped.
 class StreamsDataWave : public StreamsData {
 public:
+  enum Key {
+    kWaveform = 1,
+    kLevel = 2,
+    kPeriod = 3,
+  };
+
   StreamsDataWave();
   StreamsDataWave(const StreamsDataWave& other) = default;
   StreamsDataWave& operator=(const StreamsDataWave& other);

@@ -33,6 +33,27 @@ public:
 
 class StreamsDataCodecFeatures : public StreamsData {
 public:
+  enum Key {
+    kSourceFourcc = 1,
+    kDestinationFourcc = 2,
+    kWidth = 3,
+    kHeight = 4,
+    kRasterWidth = 5,
+    kRasterHeight = 6,
+    kFieldOrder = 7,
+    kEntryName = 8,
+    kDirection = 9,
+    kFlag1 = 10,
+    kFlag2 = 11,
+    kValue1 = 12,
+    kValue2 = 13,
+    kCodecPosition = 14,
+    kToolkitName = 15,
+    kEntryCount = 16,
+    kCodecText = 17,
+    kTextCount = 18,
+  };
+
   StreamsDataCodecFeatures();
   StreamsDataCodecFeatures(const StreamsDataCodecFeatures& other);
   ~StreamsDataCodecFeatures() override;
@@ -70,6 +91,12 @@ public:
 // entries), 3 number of entries.
 class StreamsDataPack : public StreamsData {
 public:
+  enum Key {
+    kCodecPosition = 1,
+    kFourcc = 2,
+    kEntryCount = 3,
+  };
+
   StreamsDataPack();
   StreamsDataPack(const StreamsDataPack& other);
   ~StreamsDataPack() override;

@@ -24,6 +24,22 @@ public:
 
 class StreamsDataControl : public StreamsData {
 public:
+  enum Key {
+    kCommand = 1,
+    kValue = 2,
+    kCount = 3,
+    kSpeed = 4,
+    kTimeBase = 5,
+    kStatusCode = 6,
+    kStatusText = 7,
+    kHostTime = 8,
+    kCarried9 = 9,
+    kCarried10 = 10,
+    kCallback = 11,
+    kCallbackContext = 12,
+    kPreviewRate = 13,
+  };
+
   enum { kCommandLimit = 42 };
 
   StreamsDataControl();

@@ -36,6 +36,29 @@ public:
 
 class StreamsDataDevice : public StreamsData {
 public:
+  enum Key {
+    kDeviceIndex = 1,
+    kOpenFlags = 2,
+    kOwner = 3,
+    kDirection = 4,
+    kModeFlags = 5,
+    kPixelFormat = 6,
+    kVideoFormat = 7,
+    kFramesProcessed = 8,
+    kFramesDropped = 9,
+    kFramesWaiting = 10,
+    kRingFrames = 11,
+    kPsfPreference = 12,
+    kTestPattern = 13,
+    kDefaultFormat = 14,
+    kDefaultDevice = 15,
+    kVideoVariant = 16,
+    kVanc = 17,
+    kScaleType = 18,
+    kFrameBuffers = 19,
+    kFramesPerVertical = 20,
+  };
+
   StreamsDataDevice();
   StreamsDataDevice(const StreamsDataDevice& other);
   ~StreamsDataDevice() override;
@@ -68,6 +91,16 @@ public:
 // format lists hold at most 1024 entries.
 class StreamsDataDeviceFeatures : public StreamsData {
 public:
+  enum Key {
+    kDeviceName = 1,
+    kPixelFormatCount = 2,
+    kPixelFormat = 3,
+    kVideoFormatCount = 4,
+    kVideoFormat = 5,
+    kCapabilityFlags = 6,
+    kAudioFormat = 7,
+  };
+
   StreamsDataDeviceFeatures();
   StreamsDataDeviceFeatures(const StreamsDataDeviceFeatures& other);
   ~StreamsDataDeviceFeatures() override;

@@ -25,6 +25,29 @@ public:
 
 class StreamsDataEdit : public StreamsData {
 public:
+  enum Key {
+    kPreroll = 1,
+    kFlag2 = 2,
+    kOperation = 3,
+    kEditFlag = 4,
+    kFrameRateCode = 5,
+    kDropFrame = 6,
+    kFlag7 = 7,
+    kClipPath = 8,
+    kExtension = 9,
+    kTimecodeOffset = 10,
+    kTimecodeSource = 11,
+    kUseEventFlags = 12,
+    kEventFlagCount = 13,
+    kEventFlag = 14,
+    kEditValue1 = 15,
+    kEditValue2 = 16,
+    kEditValue3 = 17,
+    kTrackBits = 18,
+    kStopOnDrop = 19,
+    kTimeBase = 20,
+  };
+
   StreamsDataEdit();
   StreamsDataEdit(const StreamsDataEdit& other);
   ~StreamsDataEdit() override;
@@ -66,6 +89,14 @@ public:
 
 class StreamsDataEditStatus : public StreamsData {
 public:
+  enum Key {
+    kStatusText = 0,
+    kEntryValue = 1,
+    kEntryText = 2,
+    kCurrentEvent = 3,
+    kEntryCount = 4,
+  };
+
   StreamsDataEditStatus();
   StreamsDataEditStatus(int key, long long value);
   StreamsDataEditStatus(int key1, long long value1, int key2, long long value2);
@@ -120,6 +151,31 @@ public:
 
 class StreamsDataEdl : public StreamsData {
 public:
+  enum Key {
+    kListValue = 1,
+    kEventCount = 2,
+    kEventNumber = 3,
+    kClipName = 4,
+    kName = 5,
+    kComments = 6,
+    kTake = 7,
+    kScene = 8,
+    kTape = 9,
+    kInTimecode = 10,
+    kOutTimecode = 11,
+    kDuration = 12,
+    kTrackBits = 13,
+    kMarkIn = 14,
+    kMarkOut = 15,
+    kFrameRateCode = 16,
+    kFolder = 17,
+    kText18 = 18,
+    kSkip = 19,
+    kTitleCount = 20,
+    kTitleName = 21,
+    kTitleValue = 22,
+  };
+
   StreamsDataEdl();
   StreamsDataEdl(int key, long long value);
   StreamsDataEdl(const StreamsDataEdl& other);
@@ -159,6 +215,14 @@ public:
 
 class StreamsDataEdlFeatures : public StreamsData {
 public:
+  enum Key {
+    kExtension = 1,
+    kDescription = 2,
+    kReaderRow = 3,
+    kBatchKind = 4,
+    kRowCount = 5,
+  };
+
   StreamsDataEdlFeatures();
   StreamsDataEdlFeatures(int key, long long value);
   StreamsDataEdlFeatures(int key1, long long value1, int key2, long long value2);

@@ -6,6 +6,33 @@
 
 class StreamsDataFramework : public StreamsData {
 public:
+  enum Key {
+    kFlag1 = 1,
+    kFlag2 = 2,
+    kValue3 = 3,
+    kRateScale = 4,
+    kFrameDuration = 5,
+    kTimeBase = 6,
+    kRateOverrideSet = 7,
+    kAudioMeters = 8,
+    kDesktopVideo = 9,
+    kPreviewRate = 10,
+    kFlag11 = 11,
+    kFlag12 = 12,
+    kFlag13 = 13,
+    kAudioRate = 14,
+    kFlag15 = 15,
+    kLoop = 16,
+    kInPoint = 17,
+    kOutPoint = 18,
+    kFirstFrame = 19,
+    kLastFrame = 20,
+    kFileLoaded = 21,
+    kValue22 = 22,
+    kRateOverrideMode = 23,
+    kRateCode = 24,
+  };
+
   StreamsDataFramework();
   StreamsDataFramework(const StreamsDataFramework& other);
   StreamsDataFramework& operator=(const StreamsDataFramework& other);
@@ -35,6 +62,24 @@ private:
 
 class StreamsDataFrameworkStatus : public StreamsData {
 public:
+  enum Key {
+    kCurrentFrame = 0,
+    kFramesDropped = 1,
+    kValue2 = 2,
+    kValue3 = 3,
+    kValue4 = 4,
+    kValue5 = 5,
+    kValue6 = 6,
+    kValue7 = 7,
+    kFramesWritten = 8,
+    kEngineState = 9,
+    kFlag10 = 10,
+    kValue11 = 11,
+    kValue12 = 12,
+    kValue13 = 13,
+    kFirstTimecode = 15,
+  };
+
   StreamsDataFrameworkStatus();
   StreamsDataFrameworkStatus(const StreamsDataFrameworkStatus& other);
   StreamsDataFrameworkStatus& operator=(const StreamsDataFrameworkStatus& other);

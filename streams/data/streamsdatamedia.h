@@ -33,6 +33,22 @@ public:
 // aspect overrides.
 class StreamsDataClip : public StreamsData {
 public:
+  enum Key {
+    kSequenceDigits = 1,
+    kVideoEnabled = 2,
+    kAudioEnabled = 3,
+    kAncillaryEnabled = 4,
+    kClipPath = 5,
+    kPreferredClass = 6,
+    kPreferredExtension = 7,
+    kPreferredCount = 8,
+    kOverrideFlags = 9,
+    kBottomUpOverride = 10,
+    kTimeBaseOverride = 11,
+    kFieldOrderOverride = 12,
+    kAspectOverride = 13,
+  };
+
   StreamsDataClip();
   StreamsDataClip(const StreamsDataClip& other);
   ~StreamsDataClip() override;
@@ -65,6 +81,19 @@ private:
 // 6 size, 7 delete on close, 8 to 10 carried only.
 class StreamsDataFile : public StreamsData {
 public:
+  enum Key {
+    kPath = 1,
+    kWrite = 2,
+    kRead = 3,
+    kStatusChangeTime = 4,
+    kModificationTime = 5,
+    kSize = 6,
+    kDeleteOnClose = 7,
+    kCarried8 = 8,
+    kCarried9 = 9,
+    kCarried10 = 10,
+  };
+
   StreamsDataFile();
   StreamsDataFile(const StreamsDataFile& other);
   ~StreamsDataFile() override;
@@ -121,6 +150,32 @@ public:
 
 class StreamsDataMedia : public StreamsData {
 public:
+  enum Key {
+    kImageRect = 1,
+    kVideoFourcc = 2,
+    kRowBytes = 3,
+    kAudioFourcc = 4,
+    kFrameCount = 5,
+    kFrameRate = 6,
+    kAudioFormat = 7,
+    kAspectRect = 8,
+    kFieldOrder = 9,
+    kStartTimecode = 10,
+    kMetadata = 11,
+    kCreationTime = 12,
+    kWidth = 13,
+    kHeight = 14,
+    kSampleRate = 15,
+    kTestPatternFlag = 16,
+    kSampleCount = 17,
+    kCarried18 = 18,
+    kCarried19 = 19,
+    kCaptionsEmbedded = 20,
+    kDropFrame = 21,
+    kProbeCount = 22,
+    kCodecFourcc = 23,
+  };
+
   StreamsDataMedia();
   StreamsDataMedia(int key, long long value);
   StreamsDataMedia(int key1, long long value1, int key2, long long value2);

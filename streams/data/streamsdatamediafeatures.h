@@ -50,6 +50,30 @@ public:
 
 class StreamsDataMediaFeatures : public StreamsData {
 public:
+  enum Key {
+    kExtClass = 1,
+    kExtension = 2,
+    kExtDescription = 3,
+    kExtFlags = 4,
+    kSeparateAudioExtension = 5,
+    kExtCount = 6,
+    kToolkitClass = 7,
+    kToolkitName = 8,
+    kToolkitCount = 9,
+    kVideoClass = 10,
+    kVideoExtension = 11,
+    kVideoFourcc = 12,
+    kVideoFourccName = 13,
+    kVideoCount = 14,
+    kAudioClass = 15,
+    kAudioExtension = 16,
+    kAudioFourcc = 17,
+    kAudioFourccName = 18,
+    kAudioCount = 19,
+    kName = 20,
+    kNameCount = 21,
+  };
+
   StreamsDataMediaFeatures();
   StreamsDataMediaFeatures(const StreamsDataMediaFeatures& other);
   ~StreamsDataMediaFeatures() override;

@@ -6,6 +6,14 @@
 
 class StreamsDataPattern : public StreamsData {
 public:
+  enum Key {
+    kPatternNumber = 1,
+    kFirstColor = 2,
+    kSecondColor = 3,
+    kGridValue1 = 4,
+    kGridValue2 = 5,
+  };
+
   StreamsDataPattern();
   StreamsDataPattern(const StreamsDataPattern& other);
   StreamsDataPattern& operator=(const StreamsDataPattern& other);
@@ -45,6 +53,20 @@ public:
 
 class StreamsDataVideoImagePatternFeatures : public StreamsData {
 public:
+  enum Key {
+    kFourcc = 1,
+    kPatternNumber = 2,
+    kWidth = 3,
+    kHeight = 4,
+    kPatternName = 5,
+    kFlag1 = 6,
+    kFlag2 = 7,
+    kFlag3 = 8,
+    kFlag4 = 9,
+    kFlag5 = 10,
+    kEntryCount = 11,
+  };
+
   StreamsDataVideoImagePatternFeatures();
   StreamsDataVideoImagePatternFeatures(const StreamsDataVideoImagePatternFeatures& other);
   ~StreamsDataVideoImagePatternFeatures() override;
@@ -68,6 +90,17 @@ private:
 
 class StreamsDataScale : public StreamsData {
 public:
+  enum Key {
+    kKeepFieldOrder = 1,
+    kKeepBottomUp = 2,
+    kUseSourceRect = 3,
+    kSourceRect = 4,
+    kUseDestinationRect = 5,
+    kDestinationRect = 6,
+    kByField = 7,
+    kFlag8 = 8,
+  };
+
   StreamsDataScale();
   StreamsDataScale(int key, long long value);
   StreamsDataScale(int key1, long long value1, int key2, long long value2);
@@ -92,6 +125,16 @@ private:
 
 class StreamsDataWindow : public StreamsData {
 public:
+  enum Key {
+    kHandle = 1,
+    kWidth = 2,
+    kHeight = 3,
+    kLeft = 4,
+    kTop = 5,
+    kFourcc = 6,
+    kCanvas = 7,
+  };
+
   StreamsDataWindow();
   StreamsDataWindow(const StreamsDataWindow& other) = default;
   StreamsDataWindow& operator=(const StreamsDataWindow& other);

@@ -18,6 +18,15 @@ public:
 // 4 time base of the device's format, 5 timecode type, 6 timecode source.
 class StreamsDataProtocolSetting : public StreamsData {
 public:
+  enum Key {
+    kDeckTimeBase = 1,
+    kDropFrame = 2,
+    kTimeBaseFromDeck = 3,
+    kDeviceTimeBase = 4,
+    kTimecodeType = 5,
+    kTimecodeSource = 6,
+  };
+
   StreamsDataProtocolSetting();
   StreamsDataProtocolSetting(const StreamsDataProtocolSetting& other);
   ~StreamsDataProtocolSetting() override;
@@ -47,6 +56,14 @@ public:
 // 1024), 4 transport state, 5 status code.
 class StreamsDataProtocolStatus : public StreamsData {
 public:
+  enum Key {
+    kDeckTimeBase = 1,
+    kStatusText = 2,
+    kStatusTextCount = 3,
+    kTransportState = 4,
+    kStatusCode = 5,
+  };
+
   StreamsDataProtocolStatus();
   StreamsDataProtocolStatus(const StreamsDataProtocolStatus& other);
   ~StreamsDataProtocolStatus() override;
@@ -71,6 +88,11 @@ private:
 // Keys: 1 device index, 2 line speed in bits per second.
 class StreamsDataSerial : public StreamsData {
 public:
+  enum Key {
+    kDeviceIndex = 1,
+    kLineSpeed = 2,
+  };
+
   StreamsDataSerial();
   StreamsDataSerial(int key, long long value);
   StreamsDataSerial(int key1, long long value1, int key2, long long value2);

@@ -33,6 +33,35 @@ public:
 
 class StreamsDataVideoImage : public StreamsData {
 public:
+  enum Key {
+    kWidth = 1,
+    kHeight = 2,
+    kImageRect = 3,
+    kFourcc = 4,
+    kRowBytes = 5,
+    kFrameNumber = 6,
+    kBottomUp = 7,
+    kPictureAddress = 8,
+    kTimeBase = 9,
+    kBufferSize = 10,
+    kFieldOrder = 11,
+    kTimecode = 12,
+    kGeneral13 = 13,
+    kGeneral14 = 14,
+    kExtraSize = 15,
+    kExtraAddress = 16,
+    kAspectRect = 17,
+    kTimeStamp = 18,
+    kExtraTopLines = 19,
+    kDropFrame = 20,
+    kBufferAddress = 21,
+    kDataOffset = 22,
+    kAllocatedBytes = 23,
+    kThreadHint = 24,
+    kFramesPerVertical = 25,
+    kGeneral26 = 26,
+  };
+
   static constexpr long long kMaxImageBytes = 0x10000000LL;
   static constexpr long long kMaxExtraBytes = 0x100000LL;
 

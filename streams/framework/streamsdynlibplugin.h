@@ -13,6 +13,10 @@
 // Key 1: the plug-in library's path.
 class StreamsDataDynlib : public StreamsData {
 public:
+  enum Key {
+    kLibraryPath = 1,
+  };
+
   StreamsDataDynlib();
   StreamsDataDynlib(const StreamsDataDynlib& other);
   ~StreamsDataDynlib() override;
