@@ -132,20 +132,20 @@ void LmrAbout::initThirdPartyCopyrightList() {
   StreamsClip clip;
   StreamsDataMediaFeatures media;
   clip.Query(media);
-  const long long mediaTexts = media.QueryInt64(21);
+  const long long mediaTexts = media.QueryInt64(StreamsDataMediaFeatures::kNameCount);
   for (long long i = 0; i < mediaTexts; ++i) {
     StreamsPath text;
-    media.QueryType(20, text, static_cast<unsigned int>(i));
+    media.QueryType(StreamsDataMediaFeatures::kName, text, static_cast<unsigned int>(i));
     appendLine(credits_, text);
   }
 
   StreamsDataCodecFeatures codecs;
   LmrDataSingleton::getPackCodecCaps(codecs);
   long long codecTexts = 0;
-  codecs.QueryType(18, codecTexts);
+  codecs.QueryType(StreamsDataCodecFeatures::kTextCount, codecTexts);
   for (long long i = 0; i < codecTexts; ++i) {
     StreamsPath text;
-    codecs.QueryType(17, text, static_cast<unsigned int>(i));
+    codecs.QueryType(StreamsDataCodecFeatures::kCodecText, text, static_cast<unsigned int>(i));
     appendLine(credits_, text);
   }
 

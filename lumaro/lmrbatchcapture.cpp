@@ -131,7 +131,7 @@ bool EndsAtMidnight(const VyxTimeCode& first, const VyxTimeCode& end, bool exclu
 // is captured for exactly its duration.
 StreamsDataEdl WithDeckTimes(const StreamsDataEdl& list, const VyxTimeBase& base, bool drop, bool linear) {
   StreamsDataEdl edl(list);
-  const long long events = edl.QueryInt64(2);
+  const long long events = edl.QueryInt64(StreamsDataEdl::kEventCount);
   for (long long row = 0; row < events; ++row) {
     QByteArray in = TextField(&edl, 14, int(row)).toUtf8(), out = TextField(&edl, 15, int(row)).toUtf8();
     const bool listDrop = in.contains(';');
@@ -163,7 +163,7 @@ StreamsDataEdl WithDeckTimes(const StreamsDataEdl& list, const VyxTimeBase& base
     char text[32] = {};
     end.QueryString(text, base, drop);
     StreamsPath last(text);
-    edl.SetType(15, last, unsigned(row));
+    edl.SetType(StreamsDataEdl::kMarkOut, last, unsigned(row));
   }
   return edl;
 }
@@ -172,11 +172,11 @@ StreamsDataEdl WithDeckTimes(const StreamsDataEdl& list, const VyxTimeBase& base
 bool IsLinearEditList(StreamsBatch& batch, const StreamsPath& path) {
   StreamsDataEdlFeatures formats;
   if (batch.Query(formats) != 0) return false;
-  const long long rows = formats.QueryInt64(5);
+  const long long rows = formats.QueryInt64(StreamsDataEdlFeatures::kRowCount);
   for (long long i = 0; i < rows; ++i) {
     StreamsPath extension;
-    if (formats.QueryType(1, extension, unsigned(i)) != 0 || !path.QueryIsExtension(extension)) continue;
-    return formats.QueryInt64(4, unsigned(i)) == 1;
+    if (formats.QueryType(StreamsDataEdlFeatures::kExtension, extension, unsigned(i)) != 0 || !path.QueryIsExtension(extension)) continue;
+    return formats.QueryInt64(StreamsDataEdlFeatures::kBatchKind, unsigned(i)) == 1;
   }
   return false;
 }
@@ -188,37 +188,37 @@ bool IsLinearEditList(StreamsBatch& batch, const StreamsPath& path) {
 StreamsDataMedia WithRowTracks(const StreamsDataMedia& media, long long tracks, const QString& tape) {
   StreamsDataMedia row(media);
   if (!tape.isEmpty()) {
-    StreamsMetadata metadata = row.QueryMetadata(11);
+    StreamsMetadata metadata = row.QueryMetadata(StreamsDataMedia::kMetadata);
     metadata.Set(tape.toUtf8().constData(), StreamsMetadataString_Tape);
-    row.SetType(11, metadata);
+    row.SetType(StreamsDataMedia::kMetadata, metadata);
   }
   if (tracks == 0) return row;
-  if ((tracks & 1) == 0) row.SetType(2, (long long)LMR::kNoVideoFcc);
+  if ((tracks & 1) == 0) row.SetType(StreamsDataMedia::kVideoFourcc, (long long)LMR::kNoVideoFcc);
   uint32_t channels = 0;
   for (uint32_t n = 1; n <= VyxAudioBase::kMaxChannels; ++n)
     if (tracks & (1LL << n)) channels = n;
-  VyxAudioBase audio = row.QueryAudioBase(7);
+  VyxAudioBase audio = row.QueryAudioBase(StreamsDataMedia::kAudioFormat);
   audio.SetChannelCount(channels);
-  row.SetType(7, audio);
+  row.SetType(StreamsDataMedia::kAudioFormat, audio);
   return row;
 }
 
 // The frames of the movie at path; -1 when it cannot be read as a movie.
 long long MovieFrames(const QString& path) {
   StreamsDataMedia media;
-  return LMR::queryClipMedia(path, media) ? media.QueryInt64(5) : -1;
+  return LMR::queryClipMedia(path, media) ? media.QueryInt64(StreamsDataMedia::kFrameCount) : -1;
 }
 
 // The sound samples of the movie at path; -1 when it cannot be read as a movie.
 long long MovieSamples(const QString& path) {
   StreamsDataMedia media;
-  return LMR::queryClipMedia(path, media) ? media.QueryInt64(17) : -1;
+  return LMR::queryClipMedia(path, media) ? media.QueryInt64(StreamsDataMedia::kSampleCount) : -1;
 }
 
 // What tells the capture engine's recordings apart: a record start clears
 // both (no first time code), the first frame written sets them.
 std::pair<long long, long long> RecordingMark(StreamsDataFrameworkStatus& status) {
-  return {status.QueryInt64(15), status.QueryInt64(8)};
+  return {status.QueryInt64(StreamsDataFrameworkStatus::kFirstTimecode), status.QueryInt64(StreamsDataFrameworkStatus::kFramesWritten)};
 }
 
 // Why a time code text names no frame of a day at fps frames a second (in
@@ -333,8 +333,8 @@ StreamsDataEdl* LmrBatchCapture::createEdl(const QString& fileName) {
   StreamsDataEdl* edl = new StreamsDataEdl;
   StreamsDataFile file;
   StreamsPath path = LMR::qstringToStreamsPath(fileName);
-  file.SetType(1, path);
-  file.SetType(3, 1LL);
+  file.SetType(StreamsDataFile::kPath, path);
+  file.SetType(StreamsDataFile::kRead, 1LL);
   StreamsBatch batch;
   batch.Set(file);
   batch.Open();
@@ -343,11 +343,11 @@ StreamsDataEdl* LmrBatchCapture::createEdl(const QString& fileName) {
   if (read != 0) {
     StreamsDataEditStatus why;
     StreamsPath reason;
-    if (batch.Query(why) == 0) why.QueryType(0, reason);
+    if (batch.Query(why) == 0) why.QueryType(StreamsDataEditStatus::kStatusText, reason);
     m_openNote = reason.QueryNotEmpty()
                      ? LMR::streamsPathToQString(reason)
                      : tr("Unable to read edit list \"%1\"").arg(QFileInfo(fileName).fileName());
-  } else if (edl->QueryInt64(2) == 0) {
+  } else if (edl->QueryInt64(StreamsDataEdl::kEventCount) == 0) {
     m_openNote = tr("Edit list \"%1\" holds no events").arg(QFileInfo(fileName).fileName());
   }
   batch.Close();
@@ -471,14 +471,14 @@ bool LmrBatchCapture::deckForm(VyxTimeBase& base, bool& dropFrame) const {
   if (m_viewerState != nullptr) m_viewerState->Query(device);
   bool matchDeck = false;
   LMR::setProtocolSettingFromPrefs(&protocol, m_viewerState != nullptr ? &device : nullptr, &matchDeck);
-  base = protocol.QueryTimeBase(1);
-  dropFrame = protocol.QueryInt64(2) != 0;
+  base = protocol.QueryTimeBase(StreamsDataProtocolSetting::kDeckTimeBase);
+  dropFrame = protocol.QueryInt64(StreamsDataProtocolSetting::kDropFrame) != 0;
   if (m_viewerState == nullptr) return false;
   m_viewerState->Set(protocol);
   StreamsDataProtocolSetting deck;
   if (m_viewerState->Query(deck) != 0) return false;
-  base = deck.QueryTimeBase(1);
-  dropFrame = deck.QueryInt64(2) != 0;
+  base = deck.QueryTimeBase(StreamsDataProtocolSetting::kDeckTimeBase);
+  dropFrame = deck.QueryInt64(StreamsDataProtocolSetting::kDropFrame) != 0;
   return true;
 }
 
@@ -490,14 +490,14 @@ bool LmrBatchCapture::deckOwnForm(VyxTimeBase& base, bool& dropFrame) const {
   if (matchDeck) return true;
   // Asked with the preferences' set aside for a moment.
   StreamsDataProtocolSetting match(forced);
-  match.SetType(3, 1LL);
+  match.SetType(StreamsDataProtocolSetting::kTimeBaseFromDeck, 1LL);
   m_viewerState->Set(match);
   StreamsDataProtocolSetting own;
   const bool answered = m_viewerState->Query(own) == 0;
   m_viewerState->Set(forced);
   if (!answered) return false;
-  base = own.QueryTimeBase(1);
-  dropFrame = own.QueryInt64(2) != 0;
+  base = own.QueryTimeBase(StreamsDataProtocolSetting::kDeckTimeBase);
+  dropFrame = own.QueryInt64(StreamsDataProtocolSetting::kDropFrame) != 0;
   return true;
 }
 
@@ -531,7 +531,7 @@ QString LmrBatchCapture::rateMismatchNote() const {
   if (m_viewerState->Query(status) != 0 || !deckOwnForm(deck, drop)) return QString();
   StreamsDataDevice device;
   m_viewerState->Query(device);
-  const VyxTimeBase card = VyxVideoFormat(Vyx_VideoFormat(device.QueryInt64(14))).QueryTimebase();
+  const VyxTimeBase card = VyxVideoFormat(Vyx_VideoFormat(device.QueryInt64(StreamsDataDevice::kDefaultFormat))).QueryTimebase();
   const long long pictures = LmrBatchRerun::frameCount(card), frames = LmrBatchRerun::frameCount(deck);
   if (pictures == 0 || frames == 0 || pictures == frames || pictures == 2 * frames) return QString();
   return tr("The card's %1 frames a second are not of the deck's rate, %2: no event can be captured")
@@ -615,8 +615,8 @@ QString LmrBatchCapture::getFilePath(int row) const {
   StreamsDataEdit edit;
   StreamsPath folder = LMR::qstringToStreamsPath(m_captureFolder);
   StreamsPath extension = LMR::qstringToStreamsPath(m_fileExtension);
-  edit.SetType(8, folder);
-  edit.SetType(9, extension);
+  edit.SetType(StreamsDataEdit::kClipPath, folder);
+  edit.SetType(StreamsDataEdit::kExtension, extension);
   StreamsPath path;
   EngineEdit::DeriveClipPath(*m_edl, row, edit, path);
   return LMR::streamsPathToQString(path);
@@ -628,9 +628,9 @@ QString LmrBatchCapture::getItemId(int row) const {
 }
 
 QString LmrBatchCapture::edlStatusForRow(int row) const {
-  if (row < 0 || row >= m_editStatus->QueryInt64(4)) return QString();
+  if (row < 0 || row >= m_editStatus->QueryInt64(StreamsDataEditStatus::kEntryCount)) return QString();
   StreamsPath text;
-  if (m_editStatus->QueryType(2, text, unsigned(row)) != 0) return QString();
+  if (m_editStatus->QueryType(StreamsDataEditStatus::kEntryText, text, unsigned(row)) != 0) return QString();
   return LMR::streamsPathToQString(text);
 }
 
@@ -652,8 +652,8 @@ StreamsDataEdl LmrBatchCapture::engineList(const VyxTimeBase& base, bool dropFra
   StreamsDataEdl list = WithDeckTimes(*m_edl, base, dropFrame, m_outIsExclusive);
   // Every row is captured at the card's rate, whatever rate the list names:
   // the engine counts two pictures a tape frame above 30 a second.
-  const long long events = list.QueryInt64(2);
-  for (long long row = 0; row < events; ++row) list.SetType(16, pictureRate, unsigned(row));
+  const long long events = list.QueryInt64(StreamsDataEdl::kEventCount);
+  for (long long row = 0; row < events; ++row) list.SetType(StreamsDataEdl::kFrameRateCode, pictureRate, unsigned(row));
   return list;
 }
 
@@ -680,7 +680,7 @@ QString LmrBatchCapture::setPartialMovieAside(int row) {
   const size_t r = size_t(row);
   const bool none = r < m_rowWritten.size() && (m_rowWritten[r] == 0 || m_rowUntouched[r]);
   // A row of the sound alone is measured by its sound.
-  const long long tracks = m_edl->QueryInt64(13, unsigned(row));
+  const long long tracks = m_edl->QueryInt64(StreamsDataEdl::kTrackBits, unsigned(row));
   const long long frames = tracks != 0 && (tracks & 1) == 0 ? MovieSamples(path) : MovieFrames(path);
   if (frames == 0 || (frames < 0 && none)) {
     removeCapturedFiles(row);
@@ -731,7 +731,7 @@ void LmrBatchCapture::settleRowsAlreadyThere(StreamsDataEdl& list, const VyxTime
       event.deckBase = deckBase;
       event.stampBase = cardBase;
       event.tapeTime = tapeTime;
-      const long long tracks = m_edl->QueryInt64(13, unsigned(row));
+      const long long tracks = m_edl->QueryInt64(StreamsDataEdl::kTrackBits, unsigned(row));
       event.video = tracks == 0 || (tracks & 1) != 0;
       event.frames = r < m_rowFrames.size() ? m_rowFrames[r] : 0;
       event.seconds = r < m_rowSeconds.size() ? m_rowSeconds[r] : 0;
@@ -833,8 +833,8 @@ void LmrBatchCapture::cancelCapture() { sendCommand(36); }
 
 void LmrBatchCapture::sendCommand(int command, long long row) {
   if (m_viewerState == nullptr) return;
-  StreamsDataControl control(1, (long long)command);
-  if (command == 37) control.SetType(2, row);
+  StreamsDataControl control(StreamsDataControl::kCommand, (long long)command);
+  if (command == 37) control.SetType(StreamsDataControl::kValue, row);
   m_viewerState->Write(control);
 }
 
@@ -906,7 +906,7 @@ void LmrBatchCapture::noteRowEnd(long long row) {
     return;
   StreamsDataFrameworkStatus status;
   if (m_viewerState->engine->Query(status) != 0) return;
-  m_rowWritten[size_t(row)] = status.QueryInt64(8);
+  m_rowWritten[size_t(row)] = status.QueryInt64(StreamsDataFrameworkStatus::kFramesWritten);
   m_rowUntouched[size_t(row)] = RecordingMark(status) == m_rowMark[size_t(row)];
 }
 
@@ -923,7 +923,7 @@ void LmrBatchCapture::takeRowFormat(long long row) {
   m_viewerState->editEngine->Set(media);
   StreamsDataClip clip;
   m_viewerState->editEngine->Query(clip);
-  clip.SetType(2, unsigned(media.QueryInt64(2)) != LMR::kNoVideoFcc ? 1LL : 0LL);
+  clip.SetType(StreamsDataClip::kVideoEnabled, unsigned(media.QueryInt64(StreamsDataMedia::kVideoFourcc)) != LMR::kNoVideoFcc ? 1LL : 0LL);
   m_viewerState->editEngine->Set(clip);
   if (m_viewerState->engine != nullptr) m_viewerState->engine->Set(media);
 }
@@ -957,7 +957,7 @@ void LmrBatchCapture::settleRow(int row) {
   } else if (last == QLatin1String("Finished") && written > 0 && written < wanted) {
     QString text = tr("Dropped: %1 of %2 frames written").arg(written).arg(wanted);
     // Stopping on a dropped frame fails the row as a recording stops.
-    if (m_editSettings->QueryInt64(19)) {
+    if (m_editSettings->QueryInt64(StreamsDataEdit::kStopOnDrop)) {
       const QString aside = setPartialMovieAside(int(row));
       if (!aside.isEmpty()) text += QStringLiteral("; ") + aside;
     } else {
@@ -1002,10 +1002,10 @@ void LmrBatchCapture::captureError() {
   StreamsDataEditStatus last;
   if (m_viewerState != nullptr) m_viewerState->Query(last);
   StreamsPath why, own;
-  last.QueryType(0, why);
+  last.QueryType(StreamsDataEditStatus::kStatusText, why);
   const long long from = std::max(m_firstRow.load(), m_currentRow.load());
   for (long long r = from; r >= 0 && r <= m_lastRow.load() && r < m_model->rowCount(); ++r)
-    if ((r >= last.QueryInt64(4) || last.QueryType(2, own, unsigned(r)) != 0 || own.QueryEmpty()) &&
+    if ((r >= last.QueryInt64(StreamsDataEditStatus::kEntryCount) || last.QueryType(StreamsDataEditStatus::kEntryText, own, unsigned(r)) != 0 || own.QueryEmpty()) &&
         (size_t(r) >= m_refused.size() || !m_refused[size_t(r)]))
       m_model->setStatusForRow(int(r), tr("Not captured: %1").arg(LMR::streamsPathToQString(why)));
   stopBatch();
@@ -1018,7 +1018,7 @@ void LmrBatchCapture::captureError() {
     if (m_viewerState != nullptr) m_viewerState->Query(fresh);
     StreamsPath text;
     QString last;
-    if (row < fresh.QueryInt64(4) && fresh.QueryType(2, text, unsigned(row)) == 0)
+    if (row < fresh.QueryInt64(StreamsDataEditStatus::kEntryCount) && fresh.QueryType(StreamsDataEditStatus::kEntryText, text, unsigned(row)) == 0)
       last = LMR::streamsPathToQString(text);
     if (last.isEmpty() || last.contains(QStringLiteral("Pending"))) last = tr("Error");
     if (m_rowWritten[size_t(row)] < 0) noteRowEnd(row);
@@ -1110,7 +1110,7 @@ void LmrBatchCapture::updateTimer() {
   m_viewerState->Query(fresh);
   if (fresh != *m_editStatus) {
     StreamsPath text;
-    fresh.QueryType(0, text);
+    fresh.QueryType(StreamsDataEditStatus::kStatusText, text);
     // The engine's text is that of this dialog's run only.
     if (m_started && !m_cancelled && (m_openNote.isEmpty() || m_action != BatchCaptureActionNone))
       m_statusLabel->setText(QStringLiteral("%1").arg(LMR::streamsPathToQString(text)));
@@ -1136,7 +1136,7 @@ void LmrBatchCapture::startCapture() {
   LmrViewerState* state = m_viewerState;
   StreamsDataDevice device;
   state->Query(device);
-  VyxVideoFormat format(Vyx_VideoFormat(device.QueryInt64(14)));
+  VyxVideoFormat format(Vyx_VideoFormat(device.QueryInt64(StreamsDataDevice::kDefaultFormat)));
 
   StreamsRect aspect;
   long long width = 0, height = 0, widthPrime = 0, heightPrime = 0;
@@ -1187,24 +1187,24 @@ void LmrBatchCapture::startCapture() {
   bool matchDeck = false;
   LMR::setProtocolSettingFromPrefs(&protocol, nullptr, &matchDeck);
   const long long pictureRate = (long long)format.QueryTimebase().GetVyxFrameRate();
-  StreamsDataEdl list = engineList(protocol.QueryTimeBase(1), protocol.QueryInt64(2) != 0, pictureRate);
+  StreamsDataEdl list = engineList(protocol.QueryTimeBase(StreamsDataProtocolSetting::kDeckTimeBase), protocol.QueryInt64(StreamsDataProtocolSetting::kDropFrame) != 0, pictureRate);
   state->Set(list);
   state->Query(*m_editStatus);
-  if (device.QueryInt64(1) < 0) {
+  if (device.QueryInt64(StreamsDataDevice::kDeviceIndex) < 0) {
     m_statusLabel->setText(QStringLiteral("Unable to obtain device"));
     return;
   }
 
   EngineDataLumaro mode;
   state->Query(mode);
-  mode.SetType(3, 1LL);
+  mode.SetType(EngineDataLumaro::kDeckFlag, 1LL);
   state->Set(mode);
 
   state->Set(protocol);
   StreamsDataProtocolSetting deck;
   state->Query(deck);
-  VyxTimeBase deckBase = deck.QueryTimeBase(1);
-  const long long deckDrop = deck.QueryInt64(2);
+  VyxTimeBase deckBase = deck.QueryTimeBase(StreamsDataProtocolSetting::kDeckTimeBase);
+  const long long deckDrop = deck.QueryInt64(StreamsDataProtocolSetting::kDropFrame);
 
   const unsigned int audioFcc = settings.audioFormatFcc;
   StreamsFourcc audioCode(audioFcc);
@@ -1218,30 +1218,30 @@ void LmrBatchCapture::startCapture() {
 
   StreamsDataMedia media;
   state->Query(media);
-  media.SetType(2, (long long)settings.videoFormatFcc);
-  media.SetType(3, 0LL);
-  media.SetType(4, (long long)audioFcc);
-  media.SetType(5, 0LL);
-  media.SetType(6, format.QueryTimebase());
-  media.SetType(7, audio);
-  media.SetType(8, aspect);
+  media.SetType(StreamsDataMedia::kVideoFourcc, (long long)settings.videoFormatFcc);
+  media.SetType(StreamsDataMedia::kRowBytes, 0LL);
+  media.SetType(StreamsDataMedia::kAudioFourcc, (long long)audioFcc);
+  media.SetType(StreamsDataMedia::kFrameCount, 0LL);
+  media.SetType(StreamsDataMedia::kFrameRate, format.QueryTimebase());
+  media.SetType(StreamsDataMedia::kAudioFormat, audio);
+  media.SetType(StreamsDataMedia::kAspectRect, aspect);
   StreamsInterlaceType interlace = StreamsInterlaceType(0);
   VyxVideoFormat::GuessInterlace(settings.videoFormatFcc, int(width), int(height), interlace);
-  media.SetType(9, (long long)interlace);
-  media.SetType(10, 0LL);
-  media.SetType(13, width);
-  media.SetType(14, height);
+  media.SetType(StreamsDataMedia::kFieldOrder, (long long)interlace);
+  media.SetType(StreamsDataMedia::kStartTimecode, 0LL);
+  media.SetType(StreamsDataMedia::kWidth, width);
+  media.SetType(StreamsDataMedia::kHeight, height);
   state->Set(media);
   m_rowMedia.clear();
   for (int row = 0; row < m_model->rowCount(); ++row)
-    m_rowMedia.push_back(WithRowTracks(media, m_edl->QueryInt64(13, unsigned(row)), cellText(row, 2)));
+    m_rowMedia.push_back(WithRowTracks(media, m_edl->QueryInt64(StreamsDataEdl::kTrackBits, unsigned(row)), cellText(row, 2)));
 
-  m_editSettings->SetType(1, (long long)LmrPreferences::deckPreRoll());
-  m_editSettings->SetType(2, 0LL);
-  m_editSettings->SetType(3, 4LL);
-  m_editSettings->SetType(4, 0LL);
-  m_editSettings->SetType(5, (long long)deckBase.GetVyxFrameRate());
-  m_editSettings->SetType(6, deckDrop);
+  m_editSettings->SetType(StreamsDataEdit::kPreroll, (long long)LmrPreferences::deckPreRoll());
+  m_editSettings->SetType(StreamsDataEdit::kFlag2, 0LL);
+  m_editSettings->SetType(StreamsDataEdit::kOperation, 4LL);
+  m_editSettings->SetType(StreamsDataEdit::kEditFlag, 0LL);
+  m_editSettings->SetType(StreamsDataEdit::kFrameRateCode, (long long)deckBase.GetVyxFrameRate());
+  m_editSettings->SetType(StreamsDataEdit::kDropFrame, deckDrop);
 
   if (m_captureFolder.isEmpty() && !m_edlFileName.isEmpty()) {
     const QString folder = QFileInfo(m_edlFileName).absoluteDir().canonicalPath();
@@ -1249,15 +1249,15 @@ void LmrBatchCapture::startCapture() {
   }
   StreamsPath folder = LMR::qstringToStreamsPath(m_captureFolder);
   StreamsPath extension = LMR::qstringToStreamsPath(m_fileExtension);
-  m_editSettings->SetType(8, folder);
-  m_editSettings->SetType(9, extension);
+  m_editSettings->SetType(StreamsDataEdit::kClipPath, folder);
+  m_editSettings->SetType(StreamsDataEdit::kExtension, extension);
   LMR::setPreferredToolkitsOnLib(state);
-  m_editSettings->SetType(19, LmrPreferences::stopOnCaptureDroppedFrame() ? 1LL : 0LL);
-  m_editSettings->SetTypeDouble(10, LmrPreferences::deckCaptureOffset());
+  m_editSettings->SetType(StreamsDataEdit::kStopOnDrop, LmrPreferences::stopOnCaptureDroppedFrame() ? 1LL : 0LL);
+  m_editSettings->SetTypeDouble(StreamsDataEdit::kTimecodeOffset, LmrPreferences::deckCaptureOffset());
   // The clips take the tape's time code at their in points unless the
   // preferences name the input's.
   const bool tapeTime = LMR::timeSourceForMode(LMR::ViewerModeCapture, true) == LMR::ViewerTimecodeSourceDeck;
-  m_editSettings->SetType(11, tapeTime ? 1LL : 0LL);
+  m_editSettings->SetType(StreamsDataEdit::kTimecodeSource, tapeTime ? 1LL : 0LL);
 
   list = engineList(deckBase, deckDrop != 0, pictureRate);
   // What each row's event asks for, as the engine counts it.
@@ -1274,7 +1274,7 @@ void LmrBatchCapture::startCapture() {
     long long frames = last.isEmpty() ? 0 : (long long)end.QueryFrame() - (long long)first.QueryFrame() + 1;
     if (!length.isEmpty() && (long long)duration.QueryFrame() > frames) frames = duration.QueryFrame();
     m_rowSeconds[size_t(row)] = deckBase.GetFramesPerSecondDouble() > 0 ? double(frames) / deckBase.GetFramesPerSecondDouble() : 0;
-    if (list.QueryInt64(16, unsigned(row)) > 11) frames *= 2;
+    if (list.QueryInt64(StreamsDataEdl::kFrameRateCode, unsigned(row)) > 11) frames *= 2;
     m_rowFrames[size_t(row)] = frames;
   }
   // What is already under the rows' names.
@@ -1287,8 +1287,8 @@ void LmrBatchCapture::startCapture() {
   LmrDataSingleton::setBatchCapturing(true);
 
   m_runEnded = false;
-  StreamsDataControl start(1, 32LL);
-  start.SetType(11, (long long)reinterpret_cast<intptr_t>(&LmrBatchCapture::editCallbackStatic));
-  start.SetType(12, (long long)reinterpret_cast<intptr_t>(this));
+  StreamsDataControl start(StreamsDataControl::kCommand, 32LL);
+  start.SetType(StreamsDataControl::kCallback, (long long)reinterpret_cast<intptr_t>(&LmrBatchCapture::editCallbackStatic));
+  start.SetType(StreamsDataControl::kCallbackContext, (long long)reinterpret_cast<intptr_t>(this));
   state->Write(start);
 }

@@ -48,31 +48,31 @@ Outcome prepare(const QString& path, const Event& event) {
   StreamsDataMedia media;
   if (!LMR::queryClipMedia(path, media)) return refuse(QObject::tr("is there and is no movie"));
   // (A movie with no track at all is none.)
-  const unsigned int videoCode = unsigned(media.QueryInt64(2));
+  const unsigned int videoCode = unsigned(media.QueryInt64(StreamsDataMedia::kVideoFourcc));
   const bool pictures = videoCode != 0 && videoCode != LMR::kNoVideoFcc;
 
   // Its event: the time code at its start, counted as its own track counts,
   // is the in point's time of day, and it names the row's tape.
-  const VyxTimeBase own = pictures ? media.QueryTimeBase(6) : event.stampBase;
-  const long long start = media.QueryInt64(10);
-  const QString reel = QString::fromStdString(media.QueryMetadata(11).QueryString(StreamsMetadataString_Tape));
+  const VyxTimeBase own = pictures ? media.QueryTimeBase(StreamsDataMedia::kFrameRate) : event.stampBase;
+  const long long start = media.QueryInt64(StreamsDataMedia::kStartTimecode);
+  const QString reel = QString::fromStdString(media.QueryMetadata(StreamsDataMedia::kMetadata).QueryString(StreamsMetadataString_Tape));
   const long long ownCount = frameCount(own), deckCount = frameCount(event.deckBase);
   const bool sameTime = !event.tapeTime || ownCount == 0 || deckCount == 0 ||
                         start * deckCount == event.inFrame * ownCount;
   if (!sameTime || (!event.tape.isEmpty() && reel != event.tape)) {
-    const QString at = TimeCodeText(start, own, media.QueryInt64(21) != 0);
+    const QString at = TimeCodeText(start, own, media.QueryInt64(StreamsDataMedia::kDropFrame) != 0);
     return refuse(QObject::tr("holds another event (%1)").arg(reel.isEmpty() ? at : reel + QLatin1Char(' ') + at));
   }
 
   // Its length: pictures, or for a row of sound alone its sound.
   QString measure;
   if (event.video) {
-    const long long frames = media.QueryInt64(5);
+    const long long frames = media.QueryInt64(StreamsDataMedia::kFrameCount);
     if (event.frames <= 0 || frames >= event.frames) return skipped(path);
     measure = QObject::tr("%1 of %2 frames").arg(frames).arg(event.frames);
   } else {
-    const double rate = double(media.QueryAudioBase(7).GetRate());
-    const double seconds = rate > 0 ? double(media.QueryInt64(17)) / rate : 0;
+    const double rate = double(media.QueryAudioBase(StreamsDataMedia::kAudioFormat).GetRate());
+    const double seconds = rate > 0 ? double(media.QueryInt64(StreamsDataMedia::kSampleCount)) / rate : 0;
     // Sound comes a picture at a time: within half a picture is whole.
     const double half = deckCount > 0 ? 0.5 / event.deckBase.GetFramesPerSecondDouble() : 0;
     if (event.seconds <= 0 || seconds + half >= event.seconds)

@@ -73,9 +73,9 @@ void LmrBrowser::batchCaptureSelected() {
   for (LmrBrowserItem* item : std::as_const(ordered)) {
     int genre = LMR::genreForString(columnText(item, LMR::BrowserColumnGenre));
     long long tracks = genre == LMR::BrowserFileGenreVideo ? 1 : genre == LMR::BrowserFileGenreAudio ? 6 : 7;
-    edl->SetType(13, tracks, n);
+    edl->SetType(StreamsDataEdl::kTrackBits, tracks, n);
     VyxTimeBase timeBase = LMR::timeBaseForString(columnText(item, LMR::BrowserColumnRate), nullptr);
-    edl->SetType(16, (long long)timeBase.GetVyxFrameRate(), n);
+    edl->SetType(StreamsDataEdl::kFrameRateCode, (long long)timeBase.GetVyxFrameRate(), n);
     setText(*edl, 9, columnText(item, LMR::BrowserColumnTape), n);
     bool dropFrame = columnText(item, LMR::BrowserColumnDropFrame) == QLatin1String("Yes");
     QString in = columnText(item, LMR::BrowserColumnMediaIn);

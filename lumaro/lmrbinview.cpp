@@ -394,7 +394,7 @@ bool LmrBrowserView::isSupportedFileType(QFileInfo& info) {
   StreamsPath path;
   LMR::qstringToStreamsPath(info.filePath(), path);
   StreamsDataMedia media;
-  if (LMR::queryClipMedia(info.filePath(), media) && (media.QueryInt64(2) != 0 || media.QueryInt64(4) != 0))
+  if (LMR::queryClipMedia(info.filePath(), media) && (media.QueryInt64(StreamsDataMedia::kVideoFourcc) != 0 || media.QueryInt64(StreamsDataMedia::kAudioFourcc) != 0))
     return true;
   LMR::registerStreamsModules();
   StreamsBatch batch;
@@ -403,10 +403,10 @@ bool LmrBrowserView::isSupportedFileType(QFileInfo& info) {
   batch.Query(formats);
   batch.Close();
   long long count = 0;
-  formats.QueryType(5, count);
+  formats.QueryType(StreamsDataEdlFeatures::kRowCount, count);
   for (long long i = 0; i < count; ++i) {
     StreamsPath extension;
-    if (formats.QueryType(1, extension, unsigned(i)) != 0) continue;
+    if (formats.QueryType(StreamsDataEdlFeatures::kExtension, extension, unsigned(i)) != 0) continue;
     if (!extension.Contains('.')) extension.Prepend(".");
     if (path.QueryExtensionIsSame(extension)) return true;
   }

@@ -161,7 +161,7 @@ StreamsErr EngineCapture::Open() {
     s.thread->SetPriority(VyxThreadPriority(2));
     s.thread->Start();
   }
-  StreamsDataControl start(1, 7);
+  StreamsDataControl start(StreamsDataControl::kCommand, 7);
   device->Write(start);
   StatusSet(9, 3);
   m_open = true;
@@ -175,7 +175,7 @@ StreamsErr EngineCapture::Close() {
   for (VyxEvent* e : {&m_writeEvent, &m_dmaEvent, &m_guiEvent, &m_modifyEvent0, &m_modifyEvent1}) e->Signal();
   for (int i = 0; i < 75 && AnyThreadRunning(); ++i) VyxTime::Sleep(1);
   if (StreamsLib* device = Device()) {
-    StreamsDataControl stop(1, 12);
+    StreamsDataControl stop(StreamsDataControl::kCommand, 12);
     device->Write(stop);
   }
   return StreamsLib::Close();
@@ -198,11 +198,11 @@ StreamsErr EngineCapture::Set(StreamsData& data) {
     Vyx_VideoFormat format = device->QueryVideoFormat();
     VyxVideoFormat descriptor(format);
     m_frameRate = (long long)(descriptor.QueryFrameRateFps() + 0.5);
-    m_sourceMedia.SetType(9, (long long)descriptor.QueryInterlace());
+    m_sourceMedia.SetType(StreamsDataMedia::kFieldOrder, (long long)descriptor.QueryInterlace());
     StreamsDataDevice record;
     device->Query(record);
     StreamsErr result = GetConversionSettings(record, m_sourceMedia, m_targetMedia) ? 0 : 3;
-    long long count = IsMultithreadFormat(unsigned(m_sourceMedia.QueryInt64(2)), format) ? 2 : 1;
+    long long count = IsMultithreadFormat(unsigned(m_sourceMedia.QueryInt64(StreamsDataMedia::kVideoFourcc)), format) ? 2 : 1;
     m_modifyThreadCount = count;
     m_modifyDisabled[0] = false;
     m_modifyDisabled[1] = count < 2;
@@ -211,7 +211,7 @@ StreamsErr EngineCapture::Set(StreamsData& data) {
   if (data.IsSameId("StreamsDataFramework")) {
     VyxAutoLock guard(&m_engineLock);
     StreamsErr result = m_framework.Set(data);
-    m_previewMode = m_framework.QueryInt64(10);
+    m_previewMode = m_framework.QueryInt64(StreamsDataFramework::kPreviewRate);
     return result;
   }
   return 3;
@@ -278,7 +278,7 @@ StreamsErr EngineCapture::Write(StreamsData& data) {
     {
       std::lock_guard<std::mutex> status(m_statusLock);
       m_status.ResetAllTypes();
-      m_status.SetType(9, 2LL);
+      m_status.SetType(StreamsDataFrameworkStatus::kEngineState, 2LL);
     }
     m_recordTarget = clip;
     return 0;
@@ -329,10 +329,10 @@ void AdviseLargePages(void* block, size_t bytes) {
 // kept); new memory is asked for large pages before anything touches it.
 // The new memory, or null when the image kept its own or could not grow.
 void* GrowPicture(StreamsDataVideoImage& image, long long bytes) {
-  if (image.QueryInt64(10) >= bytes) return nullptr;
-  void* before = image.QueryPointer(8);
-  if (image.SetType(10, bytes) != 0) return nullptr;
-  void* memory = image.QueryPointer(8);
+  if (image.QueryInt64(StreamsDataVideoImage::kBufferSize) >= bytes) return nullptr;
+  void* before = image.QueryPointer(StreamsDataVideoImage::kPictureAddress);
+  if (image.SetType(StreamsDataVideoImage::kBufferSize, bytes) != 0) return nullptr;
+  void* memory = image.QueryPointer(StreamsDataVideoImage::kPictureAddress);
   if (memory == nullptr || memory == before) return nullptr;
   AdviseLargePages(memory, size_t(bytes));
   return memory;
@@ -352,7 +352,7 @@ StreamsErr EngineCapture::DMAFrame(StreamsDataFrame& frame) {
   StreamsErr result = device->Read(frame);
   if (result == 0) {
     frame.SetFrameNumber(m_nextFrameNumber++);
-    if (image != nullptr) m_dmaPictureBytes.store(image->QueryInt64(10));
+    if (image != nullptr) m_dmaPictureBytes.store(image->QueryInt64(StreamsDataVideoImage::kBufferSize));
   }
   return result;
 }
@@ -371,7 +371,7 @@ bool EngineCapture::PrepareSpareFrame() {
         // A frame no stage has used yet holds no image.
         UpdateImageCount(frame);
         image = static_cast<StreamsDataVideoImage*>(frame->QueryDataByType("StreamsDataVideoImage", 0));
-        if (image == nullptr || image->QueryInt64(10) >= bytes) continue;
+        if (image == nullptr || image->QueryInt64(StreamsDataVideoImage::kBufferSize) >= bytes) continue;
         frame->SetFrameUser(CaptureFrameLocked);
         spare = frame;
       }
@@ -389,9 +389,9 @@ StreamsErr EngineCapture::WriteFrame(StreamsDataFrame& frame) {
   StreamsLib* clip = Clip();
   if (clip == nullptr) return 3;
   StreamsDataVideoImage* first = FirstImage(frame);
-  if (first != nullptr && first->QueryInt64(25) == 2) {
-    long long number = first->QueryInt64(6) * 2;
-    first->SetType(6, number);
+  if (first != nullptr && first->QueryInt64(StreamsDataVideoImage::kFramesPerVertical) == 2) {
+    long long number = first->QueryInt64(StreamsDataVideoImage::kFrameNumber) * 2;
+    first->SetType(StreamsDataVideoImage::kFrameNumber, number);
     if (StreamsData* second = frame.QueryDataByType("StreamsDataVideoImage", 1)) second->SetType(6, number + 1);
   }
   return clip->Write(frame);
@@ -400,7 +400,7 @@ StreamsErr EngineCapture::WriteFrame(StreamsDataFrame& frame) {
 StreamsErr EngineCapture::WaitForVertical() {
   StreamsLib* device = Device();
   if (device == nullptr) return 7;
-  StreamsDataControl wait(1, 21);
+  StreamsDataControl wait(StreamsDataControl::kCommand, 21);
   return device->Write(wait);
 }
 
@@ -409,7 +409,7 @@ long long EngineCapture::GetFramesDroppedCount() {
   if (device == nullptr) return 0;
   StreamsDataDevice record;
   if (device->Query(record) != 0) return 0;
-  return record.QueryInt64(9);
+  return record.QueryInt64(StreamsDataDevice::kFramesDropped);
 }
 
 bool EngineCapture::CheckForDroppedFrames() {
@@ -438,7 +438,7 @@ long long EngineCapture::CalcPreviewSkipRate() {
         skip = 1;
       } else {
         VyxAutoLock guard(&m_mediaLock);
-        skip = m_sourceMedia.QueryInt64(14) > 720 ? 4 : 2;
+        skip = m_sourceMedia.QueryInt64(StreamsDataMedia::kHeight) > 720 ? 4 : 2;
       }
       break;
     case 1:
@@ -463,7 +463,7 @@ StreamsErr EngineCapture::ModifyFrame(StreamsDataMedia& source, StreamsDataMedia
   index = 0;
   if (m_recordTarget.load() == nullptr) return 15;
   long long number = frame.QueryFrameNumber();
-  if (unsigned(source.QueryInt64(2)) == kNoVideo) return Device() != nullptr ? ConvertAudio(source, frame, frame, 0) : 0;
+  if (unsigned(source.QueryInt64(StreamsDataMedia::kVideoFourcc)) == kNoVideo) return Device() != nullptr ? ConvertAudio(source, frame, frame, 0) : 0;
   StreamsDataFrame* current = &frame;
   StreamsErr result = ScaleFrame(source, frame, work0);
   if (result == 0) {
@@ -477,7 +477,7 @@ StreamsErr EngineCapture::ModifyFrame(StreamsDataMedia& source, StreamsDataMedia
       index = 2;
     }
     if (result == 0 || result == 15) {
-      if (StreamsDataVideoImage* image = FirstImage(*current)) image->SetType(24, m_modifyThreadCount.load());
+      if (StreamsDataVideoImage* image = FirstImage(*current)) image->SetType(StreamsDataVideoImage::kThreadHint, m_modifyThreadCount.load());
       result = CompressFrame(source, *current, work2);
       if (result == 0) {
         index = 3;
@@ -493,10 +493,10 @@ StreamsErr EngineCapture::ModifyFrame(StreamsDataMedia& source, StreamsDataMedia
 
 StreamsErr EngineCapture::ConvertAudio(StreamsDataMedia& source, StreamsDataFrame& frame, StreamsDataFrame& current,
                                        StreamsErr imageResult) {
-  VyxAudioBase clipFormat = source.QueryAudioBase(7);
+  VyxAudioBase clipFormat = source.QueryAudioBase(StreamsDataMedia::kAudioFormat);
   StreamsDataDeviceFeatures features;
   Device()->Query(features);
-  VyxAudioBase deviceFormat = features.QueryAudioBase(7);
+  VyxAudioBase deviceFormat = features.QueryAudioBase(StreamsDataDeviceFeatures::kAudioFormat);
   if (clipFormat.GetInterleaved() != deviceFormat.GetInterleaved())
     clipFormat.SetInterleaved(deviceFormat.GetInterleaved());
   StreamsDataBlip* in = FirstBlip(frame);
@@ -504,23 +504,23 @@ StreamsErr EngineCapture::ConvertAudio(StreamsDataMedia& source, StreamsDataFram
   if (in != nullptr) {
     if (&current != &frame) {
       StreamsDataBlip* out = FirstBlip(current);
-      in->SetType(4, deviceFormat);
+      in->SetType(StreamsDataBlip::kAudioFormat, deviceFormat);
       if (out != nullptr) {
-        out->SetType(4, clipFormat);
+        out->SetType(StreamsDataBlip::kAudioFormat, clipFormat);
         audio = m_audioConv.Do(*in, *out);
       }
-      in->SetType(4, clipFormat);
+      in->SetType(StreamsDataBlip::kAudioFormat, clipFormat);
     } else {
       StreamsDataBlip temporary;
-      in->SetType(4, deviceFormat);
-      temporary.SetType(4, clipFormat);
+      in->SetType(StreamsDataBlip::kAudioFormat, deviceFormat);
+      temporary.SetType(StreamsDataBlip::kAudioFormat, clipFormat);
       audio = m_audioConv.Do(*in, temporary);
-      in->SetType(4, clipFormat);
+      in->SetType(StreamsDataBlip::kAudioFormat, clipFormat);
       if (audio == 0) {
-        long long bytes = temporary.QueryInt64(2);
-        in->SetType(2, bytes);
-        void* to = in->QueryPointer(1);
-        void* from = temporary.QueryPointer(1);
+        long long bytes = temporary.QueryInt64(StreamsDataBlip::kDataSize);
+        in->SetType(StreamsDataBlip::kDataSize, bytes);
+        void* to = in->QueryPointer(StreamsDataBlip::kSampleAddress);
+        void* from = temporary.QueryPointer(StreamsDataBlip::kSampleAddress);
         if (to != nullptr && from != nullptr && bytes > 0) std::memcpy(to, from, size_t(bytes));
       }
     }
@@ -533,20 +533,20 @@ StreamsErr EngineCapture::ScaleFrame(StreamsDataMedia& source, StreamsDataFrame&
   StreamsDataVideoImage* in = FirstImage(frame);
   StreamsDataVideoImage* image = FirstImage(out);
   if (in == nullptr || image == nullptr) return 4;
-  long long w = in->QueryInt64(1), h = in->QueryInt64(2), f = in->QueryInt64(11);
-  long long mw = source.QueryInt64(13), mh = source.QueryInt64(14), mf = source.QueryInt64(9);
+  long long w = in->QueryInt64(StreamsDataVideoImage::kWidth), h = in->QueryInt64(StreamsDataVideoImage::kHeight), f = in->QueryInt64(StreamsDataVideoImage::kFieldOrder);
+  long long mw = source.QueryInt64(StreamsDataMedia::kWidth), mh = source.QueryInt64(StreamsDataMedia::kHeight), mf = source.QueryInt64(StreamsDataMedia::kFieldOrder);
   if (mw == 0 || mh == 0) return 4;
   if (w == mw && h == mh && (f == mf || f == 0 || mf == 0)) return 15;
   int left = int((mw - w) / 2), top = int((mh - h) / 2);
   StreamsDataScale scale;
-  scale.SetType(1, 1LL);
-  scale.SetType(2, 1LL);
-  scale.SetType(3, 0LL);
-  scale.SetType(5, 1LL);
-  scale.SetType(6, StreamsRect(left, top, left + int(w), top + int(h)));
-  image->SetType(1, mw);
-  image->SetType(2, mh);
-  image->SetType(11, mf);
+  scale.SetType(StreamsDataScale::kKeepFieldOrder, 1LL);
+  scale.SetType(StreamsDataScale::kKeepBottomUp, 1LL);
+  scale.SetType(StreamsDataScale::kUseSourceRect, 0LL);
+  scale.SetType(StreamsDataScale::kUseDestinationRect, 1LL);
+  scale.SetType(StreamsDataScale::kDestinationRect, StreamsRect(left, top, left + int(w), top + int(h)));
+  image->SetType(StreamsDataVideoImage::kWidth, mw);
+  image->SetType(StreamsDataVideoImage::kHeight, mh);
+  image->SetType(StreamsDataVideoImage::kFieldOrder, mf);
   std::lock_guard<std::mutex> guard(m_recordScaleLock);
   m_recordScale.Set(scale);
   return m_recordScale.Do(*in, *image);
@@ -554,25 +554,25 @@ StreamsErr EngineCapture::ScaleFrame(StreamsDataMedia& source, StreamsDataFrame&
 
 StreamsErr EngineCapture::ConvertFrame(StreamsDataMedia& source, StreamsDataMedia& target, StreamsDataFrame& frame,
                                        StreamsDataFrame& out) {
-  unsigned int clipCode = unsigned(source.QueryInt64(2));
-  unsigned int code = IsUncompressedVideo(clipCode) ? clipCode : unsigned(target.QueryInt64(2));
+  unsigned int clipCode = unsigned(source.QueryInt64(StreamsDataMedia::kVideoFourcc));
+  unsigned int code = IsUncompressedVideo(clipCode) ? clipCode : unsigned(target.QueryInt64(StreamsDataMedia::kVideoFourcc));
   StreamsDataVideoImage* in = FirstImage(frame);
   StreamsDataVideoImage* image = FirstImage(out);
   if (in == nullptr || image == nullptr) return 4;
-  if (unsigned(in->QueryInt64(4)) == code) return 15;
-  image->SetType(4, (long long)code);
+  if (unsigned(in->QueryInt64(StreamsDataVideoImage::kFourcc)) == code) return 15;
+  image->SetType(StreamsDataVideoImage::kFourcc, (long long)code);
   return m_imageConv.Do(*in, *image);
 }
 
 StreamsErr EngineCapture::CompressFrame(StreamsDataMedia& source, StreamsDataFrame& frame, StreamsDataFrame& out) {
-  unsigned int clipCode = unsigned(source.QueryInt64(2));
+  unsigned int clipCode = unsigned(source.QueryInt64(StreamsDataMedia::kVideoFourcc));
   if (IsUncompressedVideo(clipCode)) return 15;
   StreamsDataVideoImage* in = FirstImage(frame);
   StreamsDataVideoImage* image = FirstImage(out);
   if (in == nullptr || image == nullptr) return 4;
-  image->SetType(4, (long long)clipCode);
-  long long alternative = source.QueryInt64(23);
-  if (alternative != 0) image->SetType(4, alternative);
+  image->SetType(StreamsDataVideoImage::kFourcc, (long long)clipCode);
+  long long alternative = source.QueryInt64(StreamsDataMedia::kCodecFourcc);
+  if (alternative != 0) image->SetType(StreamsDataVideoImage::kFourcc, alternative);
   StreamsLib* pack = QueryConnect(7);
   if (pack == nullptr) return 3;
   return pack->Do(*in, *image);
@@ -580,32 +580,32 @@ StreamsErr EngineCapture::CompressFrame(StreamsDataMedia& source, StreamsDataFra
 
 bool EngineCapture::GetConversionSettings(StreamsDataDevice& device, StreamsDataMedia& source,
                                           StreamsDataMedia& target) {
-  unsigned int devicePixel = StreamsFourcc(Vyx_PixelFormat(device.QueryInt64(6))).Query();
-  unsigned int clipCode = unsigned(source.QueryInt64(2));
-  long long width = source.QueryInt64(13), height = source.QueryInt64(14);
+  unsigned int devicePixel = StreamsFourcc(Vyx_PixelFormat(device.QueryInt64(StreamsDataDevice::kPixelFormat))).Query();
+  unsigned int clipCode = unsigned(source.QueryInt64(StreamsDataMedia::kVideoFourcc));
+  long long width = source.QueryInt64(StreamsDataMedia::kWidth), height = source.QueryInt64(StreamsDataMedia::kHeight);
   if (clipCode == kNoVideo) return true;
   if (IsUncompressedVideo(clipCode)) {
-    target.SetType(13, width);
-    target.SetType(14, height);
+    target.SetType(StreamsDataMedia::kWidth, width);
+    target.SetType(StreamsDataMedia::kHeight, height);
     unsigned int primary = StreamsFourcc(clipCode).QueryPrimary();
-    target.SetType(2, (long long)primary);
-    source.SetType(2, (long long)primary);
+    target.SetType(StreamsDataMedia::kVideoFourcc, (long long)primary);
+    source.SetType(StreamsDataMedia::kVideoFourcc, (long long)primary);
     return true;
   }
   StreamsLib* pack = QueryConnect(7);
   if (pack == nullptr) return false;
   StreamsDataCodecFeatures caps;
   pack->Query(caps);
-  long long alternative = source.QueryInt64(23);
+  long long alternative = source.QueryInt64(StreamsDataMedia::kCodecFourcc);
   unsigned int wanted = alternative != 0 ? unsigned(alternative) : clipCode;
-  long long count = caps.QueryInt64(16);
+  long long count = caps.QueryInt64(StreamsDataCodecFeatures::kEntryCount);
   long long found = -1;
   for (long long i = 0; i < count; ++i) {
     long long cw = 0, ch = 0, codec = 0, input = 0;
-    caps.QueryType(3, cw, unsigned(i));
-    caps.QueryType(4, ch, unsigned(i));
-    caps.QueryType(2, codec, unsigned(i));
-    caps.QueryType(1, input, unsigned(i));
+    caps.QueryType(StreamsDataCodecFeatures::kWidth, cw, unsigned(i));
+    caps.QueryType(StreamsDataCodecFeatures::kHeight, ch, unsigned(i));
+    caps.QueryType(StreamsDataCodecFeatures::kDestinationFourcc, codec, unsigned(i));
+    caps.QueryType(StreamsDataCodecFeatures::kSourceFourcc, input, unsigned(i));
     if (cw != 0 && width != 0 && cw != width) continue;
     if (ch != 0 && height != 0 && ch != height) continue;
     if (unsigned(codec) != wanted) continue;
@@ -617,23 +617,23 @@ bool EngineCapture::GetConversionSettings(StreamsDataDevice& device, StreamsData
   }
   if (found < 0) return false;
   long long input = 0, cw = 0, ch = 0, fw = 0, fh = 0;
-  caps.QueryType(1, input, unsigned(found));
-  caps.QueryType(3, cw, unsigned(found));
-  caps.QueryType(4, ch, unsigned(found));
-  caps.QueryType(5, fw, unsigned(found));
-  caps.QueryType(6, fh, unsigned(found));
+  caps.QueryType(StreamsDataCodecFeatures::kSourceFourcc, input, unsigned(found));
+  caps.QueryType(StreamsDataCodecFeatures::kWidth, cw, unsigned(found));
+  caps.QueryType(StreamsDataCodecFeatures::kHeight, ch, unsigned(found));
+  caps.QueryType(StreamsDataCodecFeatures::kRasterWidth, fw, unsigned(found));
+  caps.QueryType(StreamsDataCodecFeatures::kRasterHeight, fh, unsigned(found));
   if (height == fh) {
     Vyx_PixelFormat primary = Vyx_PixelFormat(0), scaled = Vyx_PixelFormat(0);
-    int deviceWidth = VyxVideoFormat(Vyx_VideoFormat(device.QueryInt64(7))).QueryWidth();
+    int deviceWidth = VyxVideoFormat(Vyx_VideoFormat(device.QueryInt64(StreamsDataDevice::kVideoFormat))).QueryWidth();
     if (VyxPixelFormat::QueryIsScalable(uint32_t(cw), uint32_t(deviceWidth), uint32_t(fw), uint32_t(cw), &primary,
                                         &scaled))
       input = StreamsFourcc(scaled).Query();
   }
   if (cw == 0) cw = width;
   if (ch == 0) ch = height;
-  target.SetType(13, cw);
-  target.SetType(14, ch);
-  target.SetType(2, input);
+  target.SetType(StreamsDataMedia::kWidth, cw);
+  target.SetType(StreamsDataMedia::kHeight, ch);
+  target.SetType(StreamsDataMedia::kVideoFourcc, input);
   return true;
 }
 
@@ -646,8 +646,8 @@ StreamsErr EngineCapture::DisplayFrame(StreamsDataFrame& frame, StreamsDataFrame
   StreamsDataFrame local;
   if (first != nullptr) local.AddData(first, true);
   int index = 0;
-  StreamsErr result = BuildScaled(local, work1, work2, index, unsigned(window.QueryInt64(6)),
-                                  unsigned(window.QueryInt64(2)), unsigned(window.QueryInt64(3)));
+  StreamsErr result = BuildScaled(local, work1, work2, index, unsigned(window.QueryInt64(StreamsDataWindow::kFourcc)),
+                                  unsigned(window.QueryInt64(StreamsDataWindow::kWidth)), unsigned(window.QueryInt64(StreamsDataWindow::kHeight)));
   if (result != 0) return result;
   StreamsDataFrame* frames[] = {&local, &work1, &work2};
   StreamsDataVideoImage* image = FirstImage(*frames[index < 0 || index > 2 ? 0 : index]);
@@ -663,10 +663,10 @@ StreamsErr EngineCapture::BuildScaled(StreamsDataFrame& frame, StreamsDataFrame&
   index = 0;
   StreamsDataVideoImage* images[] = {FirstImage(frame), FirstImage(work1), FirstImage(work2)};
   if (images[0] == nullptr || images[1] == nullptr || images[2] == nullptr) return 4;
-  unsigned int code = unsigned(images[0]->QueryInt64(4));
+  unsigned int code = unsigned(images[0]->QueryInt64(StreamsDataVideoImage::kFourcc));
   StreamsFourcc source(code);
   bool convert = source.QueryPrimary() != StreamsFourcc(fourcc).QueryPrimary();
-  int w = images[0]->QueryInt32(1), h = images[0]->QueryInt32(2);
+  int w = images[0]->QueryInt32(StreamsDataVideoImage::kWidth), h = images[0]->QueryInt32(StreamsDataVideoImage::kHeight);
   int fullWidth = VyxPixelFormat::QueryFullScaleWidth(w, h);
   bool scale = !(unsigned(fullWidth) == width && unsigned(h) == height);
   unsigned int bytesPerPixel = source.QueryBufferSize(1);
@@ -684,15 +684,15 @@ StreamsErr EngineCapture::BuildScaled(StreamsDataFrame& frame, StreamsDataFrame&
       outWidth = std::llround(fw * double(height) / fh);
     }
     StreamsDataScale settings;
-    settings.SetType(1, 1LL);
-    settings.SetType(2, 1LL);
-    settings.SetType(7, 1LL);
+    settings.SetType(StreamsDataScale::kKeepFieldOrder, 1LL);
+    settings.SetType(StreamsDataScale::kKeepBottomUp, 1LL);
+    settings.SetType(StreamsDataScale::kByField, 1LL);
     m_displayScale.Set(settings);
   }
   bool desktop;
   {
     VyxAutoLock guard(&m_engineLock);
-    desktop = m_framework.QueryBool(9);
+    desktop = m_framework.QueryBool(StreamsDataFramework::kDesktopVideo);
   }
   if (!desktop) {
     MakeDummyBGRA(*images[0], unsigned(outWidth), unsigned(outHeight), *images[1]);
@@ -701,15 +701,15 @@ StreamsErr EngineCapture::BuildScaled(StreamsDataFrame& frame, StreamsDataFrame&
   }
   auto scaleStep = [&]() {
     StreamsDataVideoImage* to = images[index + 1];
-    to->SetType(4, (long long)fourcc);
-    to->SetType(1, outWidth);
-    to->SetType(2, outHeight);
+    to->SetType(StreamsDataVideoImage::kFourcc, (long long)fourcc);
+    to->SetType(StreamsDataVideoImage::kWidth, outWidth);
+    to->SetType(StreamsDataVideoImage::kHeight, outHeight);
     m_displayScale.Do(*images[index], *to);
     ++index;
   };
   if (scale && scaleFirst) scaleStep();
   if (convert && index < 2) {
-    images[index + 1]->SetType(4, (long long)fourcc);
+    images[index + 1]->SetType(StreamsDataVideoImage::kFourcc, (long long)fourcc);
     m_imageConv.Do(*images[index], *images[index + 1]);
     ++index;
   }
@@ -750,7 +750,7 @@ void EngineCapture::DumpFrameImage(StreamsDataFrame* frame) {
 
 long long EngineCapture::GetImageSize(StreamsDataFrame* frame) {
   StreamsDataVideoImage* image = frame != nullptr ? FirstImage(*frame) : nullptr;
-  return image != nullptr ? image->QueryInt64(10) : 0;
+  return image != nullptr ? image->QueryInt64(StreamsDataVideoImage::kBufferSize) : 0;
 }
 
 // Does nothing but answer its flag.

@@ -1090,10 +1090,10 @@ namespace {
 
 void WriteCodecCommand(long long command, int codec, int passback) {
   StreamsDataControl control;
-  control.SetType(1, command);
-  control.SetType(2, (long long)codec);
-  control.SetType(3, (long long)passback);
-  control.SetType(4, 0LL);
+  control.SetType(StreamsDataControl::kCommand, command);
+  control.SetType(StreamsDataControl::kValue, (long long)codec);
+  control.SetType(StreamsDataControl::kCount, (long long)passback);
+  control.SetType(StreamsDataControl::kSpeed, 0LL);
   LmrDataSingleton::writeToPack(control);
 }
 

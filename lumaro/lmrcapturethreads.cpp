@@ -159,7 +159,7 @@ void EngineCapture::DoDMAThread() {
         StatusSet(CaptureStatusDeviceMissing, 0);
       if (result == 0) {
         idle = false;
-        if (StreamsDataVideoImage* image = FirstImage(*frame)) StatusSet(0, image->QueryInt64(12));
+        if (StreamsDataVideoImage* image = FirstImage(*frame)) StatusSet(0, image->QueryInt64(StreamsDataVideoImage::kTimecode));
         frame->SetFrameTime((long long)VyxTime::GetSystemCounter());
         MarkFrameReady(frame, m_dmaArray.Lock());
       } else {
@@ -298,7 +298,7 @@ void EngineCapture::DoWriteThread() {
     StreamsDataFrame* frame = FindOldestFrameAndLockIfReady(m_writeArray);
     if (frame != nullptr) {
       StreamsDataVideoImage* image = FirstImage(*frame);
-      long long captured = image != nullptr ? image->QueryInt64(18) : 0;
+      long long captured = image != nullptr ? image->QueryInt64(StreamsDataVideoImage::kTimeStamp) : 0;
       bool write = false;
       if (writing) {
         if (startTime != 0) idle = false;
@@ -308,10 +308,10 @@ void EngineCapture::DoWriteThread() {
         if (image != nullptr) {
           // Restamped time code is counted in the form of its base.
           if (base >= 0) {
-            image->SetType(12, written + base);
-            image->SetType(20, baseDropFrame ? 1LL : 0LL);
+            image->SetType(StreamsDataVideoImage::kTimecode, written + base);
+            image->SetType(StreamsDataVideoImage::kDropFrame, baseDropFrame ? 1LL : 0LL);
           }
-          image->SetType(6, written);
+          image->SetType(StreamsDataVideoImage::kFrameNumber, written);
         }
         errno = 0;
         StreamsErr result = WriteFrame(*frame);
@@ -323,7 +323,7 @@ void EngineCapture::DoWriteThread() {
           // recording.
           if (m_recordTarget.load() == target && m_framesWritten == written) {
             if (m_framesWritten == 0) {
-              StatusSet(15, image != nullptr ? image->QueryInt64(12) : 0);
+              StatusSet(15, image != nullptr ? image->QueryInt64(StreamsDataVideoImage::kTimecode) : 0);
               m_lastWrittenFrame = number - 1;
             }
             ++m_framesWritten;

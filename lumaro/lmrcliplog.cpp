@@ -44,13 +44,13 @@ QString FourccName(uint32_t code) {
 QString DecompressorName(uint32_t code) {
   StreamsDataCodecFeatures caps;
   LmrDataSingleton::getPackCodecCaps(caps);
-  const long long count = caps.QueryInt64(16);
+  const long long count = caps.QueryInt64(StreamsDataCodecFeatures::kEntryCount);
   for (long long i = 0; i < count; ++i) {
     const unsigned int index = unsigned(i);
-    if (caps.QueryInt64(9, index) != 2) continue;
-    if (uint32_t(caps.QueryInt64(1, index)) != code) continue;
+    if (caps.QueryInt64(StreamsDataCodecFeatures::kDirection, index) != 2) continue;
+    if (uint32_t(caps.QueryInt64(StreamsDataCodecFeatures::kSourceFourcc, index)) != code) continue;
     StreamsPath name;
-    caps.QueryType(8, name, index);
+    caps.QueryType(StreamsDataCodecFeatures::kEntryName, name, index);
     return streamsPathToQString(name).left(32);
   }
   return QString();
@@ -79,7 +79,7 @@ void buildClipRecord(LmrViewerState* state, QVariantMap& map) {
   buildClipRecord(state, settings, map);
   // The rate the recording gave the media: above 30 fps the capture mode's
   // time base is the time code's, which counts frame pairs.
-  const VyxTimeBase recorded = state->media.QueryTimeBase(6);
+  const VyxTimeBase recorded = state->media.QueryTimeBase(StreamsDataMedia::kFrameRate);
   if (map.contains(QStringLiteral("rate")) && recorded.GetFrameTimeScale() > 0 && recorded.GetFrameDuration() > 0)
     map[QStringLiteral("rate")] = clipRateText(recorded);
 }
@@ -144,7 +144,7 @@ void buildClipRecord(LmrViewerState* state, CaptureSettings settings, QVariantMa
   if (!video) return;
   StreamsDataDevice device;
   state->Query(device);
-  VyxVideoFormat format(Vyx_VideoFormat(device.QueryInt64(7)));
+  VyxVideoFormat format(Vyx_VideoFormat(device.QueryInt64(StreamsDataDevice::kVideoFormat)));
   long long width = 0, height = 0;
   StreamsFourcc code(settings.videoFormatFcc);
   if (code.QueryIsRecognized()) {
@@ -157,7 +157,7 @@ void buildClipRecord(LmrViewerState* state, CaptureSettings settings, QVariantMa
     Vyx_PixelFormat pixelFormat;
     VyxScaleType scaleType;
     const bool scaled = VyxPixelFormat::QueryScaleType(int(displayWidth), int(width), pixelFormat, scaleType);
-    device.SetType(18, scaled ? (long long)scaleType : 0LL);
+    device.SetType(StreamsDataDevice::kScaleType, scaled ? (long long)scaleType : 0LL);
     state->Set(device);
     if (width == 0) width = format.QueryWidth();
     if (height == 0) height = format.QueryHeight();

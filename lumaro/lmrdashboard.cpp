@@ -179,19 +179,19 @@ void LmrDashboard::actualDeckValues(LmrViewerState* state, VyxTimeBase& timeBase
   state->Set(setting);
   StreamsDataProtocolSetting used;
   state->Query(used);
-  used.QueryType(1, timeBase);
-  dropFrame = used.QueryInt64(2) != 0;
+  used.QueryType(StreamsDataProtocolSetting::kDeckTimeBase, timeBase);
+  dropFrame = used.QueryInt64(StreamsDataProtocolSetting::kDropFrame) != 0;
 }
 
 void LmrDashboard::stepFrame(int frames) {
   int mode = m_state->getMode();
   bool step = mode == LMR::ViewerModeCapture || mode == LMR::ViewerModeEditToTape;
-  StreamsDataControl control(1, step ? 19 : 2, 2, frames);
+  StreamsDataControl control(StreamsDataControl::kCommand, step ? 19 : 2, StreamsDataControl::kValue, frames);
   m_state->Write(control);
 }
 
 void LmrDashboard::gotoFrame(int frame) {
-  StreamsDataControl control(1, 1, 2, frame);
+  StreamsDataControl control(StreamsDataControl::kCommand, 1, StreamsDataControl::kValue, frame);
   m_state->Write(control);
 }
 
@@ -361,8 +361,8 @@ void LmrDashboard::emitRateTexts() {
   StreamsDataMedia media;
   m_state->Query(media);
   VyxTimeBase clipBase;
-  media.QueryType(6, clipBase);
-  bool clipDrop = media.QueryInt64(21) != 0;
+  media.QueryType(StreamsDataMedia::kFrameRate, clipBase);
+  bool clipDrop = media.QueryInt64(StreamsDataMedia::kDropFrame) != 0;
   VyxTimeBase deckBase;
   bool deckDrop = false, automatic = false;
   actualDeckValues(m_state, deckBase, deckDrop, automatic);
@@ -392,7 +392,7 @@ void LmrDashboard::updateEditInfo(LmrEditInfo info) {
     m_durationField->setMaxFrame(int(m_outField->maxFrame() - in + 1));
     showFrame(m_durationField, m_outField->frame() - in + 1);
     showFrame(m_inField, in);
-    framework.SetType(17, in);
+    framework.SetType(StreamsDataFramework::kInPoint, in);
     m_state->Set(framework);
     break;
   }
@@ -401,7 +401,7 @@ void LmrDashboard::updateEditInfo(LmrEditInfo info) {
     m_inField->setMaxFrame(int(out));
     showFrame(m_outField, out);
     showFrame(m_durationField, out - m_inField->frame() + 1);
-    framework.SetType(18, out);
+    framework.SetType(StreamsDataFramework::kOutPoint, out);
     m_state->Set(framework);
     break;
   }
@@ -418,8 +418,8 @@ void LmrDashboard::updateEditInfo(LmrEditInfo info) {
     m_durationField->setMaxFrame(int(m_outField->maxFrame() - in + 1));
     showFrame(m_outField, out);
     showFrame(m_inField, in);
-    framework.SetType(17, in);
-    framework.SetType(18, out);
+    framework.SetType(StreamsDataFramework::kInPoint, in);
+    framework.SetType(StreamsDataFramework::kOutPoint, out);
     m_state->Set(framework);
     break;
   }
@@ -431,8 +431,8 @@ void LmrDashboard::updateEditInfo(LmrEditInfo info) {
     showFrame(m_outField, out);
     showFrame(m_inField, in);
     showFrame(m_durationField, duration);
-    framework.SetType(17, in);
-    framework.SetType(18, out);
+    framework.SetType(StreamsDataFramework::kInPoint, in);
+    framework.SetType(StreamsDataFramework::kOutPoint, out);
     m_state->Set(framework);
     break;
   }
@@ -478,11 +478,11 @@ void LmrDashboard::updateEditInfo(LmrEditInfo info) {
     bool playback = info.mode() == LMR::ViewerModePlayback;
     m_inLabel->setText(playback ? QStringLiteral("IN") : QStringLiteral("VTR IN"));
     m_outLabel->setText(playback ? QStringLiteral("OUT") : QStringLiteral("VTR OUT"));
-    framework.SetType(10, (long long)LmrPreferences::capturePreviewRate());
-    framework.SetType(17, info.markIn());
-    framework.SetType(18, info.markOut());
-    framework.SetType(19, info.mediaIn());
-    framework.SetType(20, info.mediaOut());
+    framework.SetType(StreamsDataFramework::kPreviewRate, (long long)LmrPreferences::capturePreviewRate());
+    framework.SetType(StreamsDataFramework::kInPoint, info.markIn());
+    framework.SetType(StreamsDataFramework::kOutPoint, info.markOut());
+    framework.SetType(StreamsDataFramework::kFirstFrame, info.mediaIn());
+    framework.SetType(StreamsDataFramework::kLastFrame, info.mediaOut());
     m_state->Set(framework);
     // The rates are shown as soon as a clip or the mode is taken, not only
     // once a field is edited.
@@ -531,11 +531,11 @@ void LmrDashboard::currentTimecodeEdit(QString text) {
   StreamsDataProtocolStatus status;
   m_state->Query(status);
   VyxTimeBase deckBase;
-  status.QueryType(1, deckBase);
+  status.QueryType(StreamsDataProtocolStatus::kDeckTimeBase, deckBase);
   int mode = m_state->getMode();
   VyxTimeBase clipBase = mode >= 0 && mode < 3 ? m_state->guiStates[mode].timeBase : VyxTimeBase();
   if (WholeFramesPerSecond(deckBase) <= 30 && WholeFramesPerSecond(clipBase) > 30) frame /= 2;
-  StreamsDataControl control(1, 1, 2, frame);
+  StreamsDataControl control(StreamsDataControl::kCommand, 1, StreamsDataControl::kValue, frame);
   m_state->Write(control);
   CopyText(m_state->currentText, text);
 }

@@ -87,7 +87,7 @@ LmrDataSingleton::LmrDataSingleton()
   m_streamsImageScale->Open();
   m_streamsImagePattern->Open();
   m_streamsImageScale->Query(*m_streamsDataScale);
-  m_streamsDataScale->SetType(7, 1LL);
+  m_streamsDataScale->SetType(StreamsDataScale::kByField, 1LL);
   m_streamsImageScale->Set(*m_streamsDataScale);
   m_imageCache.setMaxCost(1920 * 1080 * 7);
   m_emptyThumbnail = new QImage(1920 * thumbnailHeight / 1080, thumbnailHeight, QImage::Format_RGB32);
@@ -188,8 +188,8 @@ unsigned int LmrDataSingleton::getFrameFromMediaAtPath(StreamsPath path, Streams
                                                        StreamsDataMediaFeatures* features) {
   instance();
   StreamsDataFile fileRecord;
-  fileRecord.SetType(1, path);
-  fileRecord.SetType(3, 1LL);
+  fileRecord.SetType(StreamsDataFile::kPath, path);
+  fileRecord.SetType(StreamsDataFile::kRead, 1LL);
   StreamsClip clip;
   StreamsDataMedia mediaRecord;
   clip.Set(fileRecord);
@@ -209,12 +209,12 @@ unsigned int LmrDataSingleton::getFrameFromMediaAtPath(StreamsPath path, Streams
     clip.Query(fresh);
     features->Copy(fresh, *features);
   }
-  frameCount = mediaRecord.QueryInt64(5);
+  frameCount = mediaRecord.QueryInt64(StreamsDataMedia::kFrameCount);
   long long wanted = frame;
   if (wanted >= frameCount) wanted = frameCount - 1 < 0 ? 0 : frameCount - 1;
 
   StreamsDataVideoImage read;
-  result = read.SetType(6, wanted);
+  result = read.SetType(StreamsDataVideoImage::kFrameNumber, wanted);
   if (result == 0) {
     result = clip.Read(read);
     if (result != 0) {
@@ -223,17 +223,17 @@ unsigned int LmrDataSingleton::getFrameFromMediaAtPath(StreamsPath path, Streams
       StreamsDataVideoImage decoded;
       if (m_streamsPack->Do(read, decoded) != 0) {
         qDebug() << "LmrDataSingleton::getFrameFromMediaAtPath - no codec found, using black";
-        decoded.SetType(3, read.QueryRect(3));
-        decoded.SetType(4, (long long)kBGRA);
+        decoded.SetType(StreamsDataVideoImage::kImageRect, read.QueryRect(StreamsDataVideoImage::kImageRect));
+        decoded.SetType(StreamsDataVideoImage::kFourcc, (long long)kBGRA);
         // Black at the frame's size: the generator takes the size from a
         // media description.
-        StreamsRect rect = read.QueryRect(3);
+        StreamsRect rect = read.QueryRect(StreamsDataVideoImage::kImageRect);
         StreamsDataMedia size;
-        size.SetType(2, (long long)kBGRA);
-        size.SetType(13, (long long)rect.QueryWidth());
-        size.SetType(14, (long long)rect.QueryHeight());
+        size.SetType(StreamsDataMedia::kVideoFourcc, (long long)kBGRA);
+        size.SetType(StreamsDataMedia::kWidth, (long long)rect.QueryWidth());
+        size.SetType(StreamsDataMedia::kHeight, (long long)rect.QueryHeight());
         StreamsDataPattern pattern;
-        pattern.SetType(1, 17LL);
+        pattern.SetType(StreamsDataPattern::kPatternNumber, 17LL);
         QMutexLocker locker(&gPatternMutex);
         m_streamsImagePattern->Set(size);
         m_streamsImagePattern->Set(pattern);
@@ -251,15 +251,15 @@ unsigned int LmrDataSingleton::getScaledDataImage(StreamsDataVideoImage& source,
                                                   int boxWidth, int boxHeight, StreamsDataScale*) {
   instance();
   StreamsDataScale scale;
-  scale.SetType(1, 0LL);
-  scale.SetType(2, 1LL);
-  scale.SetType(3, 0LL);
-  scale.SetType(5, 0LL);
-  scale.SetType(7, 1LL);
-  scale.SetType(8, 0LL);
-  int width = source.QueryInt32(1);
-  int height = source.QueryInt32(2);
-  StreamsRect aspect = source.QueryRect(17);
+  scale.SetType(StreamsDataScale::kKeepFieldOrder, 0LL);
+  scale.SetType(StreamsDataScale::kKeepBottomUp, 1LL);
+  scale.SetType(StreamsDataScale::kUseSourceRect, 0LL);
+  scale.SetType(StreamsDataScale::kUseDestinationRect, 0LL);
+  scale.SetType(StreamsDataScale::kByField, 1LL);
+  scale.SetType(StreamsDataScale::kFlag8, 0LL);
+  int width = source.QueryInt32(StreamsDataVideoImage::kWidth);
+  int height = source.QueryInt32(StreamsDataVideoImage::kHeight);
+  StreamsRect aspect = source.QueryRect(StreamsDataVideoImage::kAspectRect);
   int aw = aspect.QueryWidth(), ah = aspect.QueryHeight();
   if (aw != 1 && ah != 1 && ah > 0) width = int(float(width) * (float(aw) / float(ah)));
   if (width == 0 || height == 0) return 11;
@@ -275,22 +275,22 @@ unsigned int LmrDataSingleton::getScaledDataImage(StreamsDataVideoImage& source,
   int mx = boxWidth - w, my = boxHeight - h;
   if (mx != 0) mx /= 2;
   if (my != 0) my /= 2;
-  scale.SetType(5, 1LL);
-  scale.SetType(6, StreamsRect(mx, my, mx + w, my + h));
+  scale.SetType(StreamsDataScale::kUseDestinationRect, 1LL);
+  scale.SetType(StreamsDataScale::kDestinationRect, StreamsRect(mx, my, mx + w, my + h));
   QMutexLocker locker(&gScaleMutex);
   m_streamsImageScale->Set(scale);
-  destination.SetType(1, (long long)boxWidth);
-  destination.SetType(2, (long long)boxHeight);
+  destination.SetType(StreamsDataVideoImage::kWidth, (long long)boxWidth);
+  destination.SetType(StreamsDataVideoImage::kHeight, (long long)boxHeight);
   return m_streamsImageScale->Do(source, destination);
 }
 
 unsigned int LmrDataSingleton::getImageFromStreamsDataVideoImage(StreamsDataVideoImage& source, QImage& out) {
-  uint32_t fourcc = uint32_t(source.QueryInt64(4));
-  int rowBytes = source.QueryInt32(5);
-  int width = source.QueryInt32(1);
-  int height = source.QueryInt32(2);
-  bool bottomUp = source.QueryInt64(7) == 1;
-  const uchar* pixels = static_cast<const uchar*>(source.QueryPointer(8));
+  uint32_t fourcc = uint32_t(source.QueryInt64(StreamsDataVideoImage::kFourcc));
+  int rowBytes = source.QueryInt32(StreamsDataVideoImage::kRowBytes);
+  int width = source.QueryInt32(StreamsDataVideoImage::kWidth);
+  int height = source.QueryInt32(StreamsDataVideoImage::kHeight);
+  bool bottomUp = source.QueryInt64(StreamsDataVideoImage::kBottomUp) == 1;
+  const uchar* pixels = static_cast<const uchar*>(source.QueryPointer(StreamsDataVideoImage::kPictureAddress));
   if (width == 0 || height == 0 || rowBytes == 0) return 1;
   if (fourcc != kBGRA || pixels == nullptr) return 1;
   QImage wrapped(pixels, width, height, rowBytes, QImage::Format_ARGB32);
@@ -304,29 +304,29 @@ unsigned int LmrDataSingleton::getImageFromStreamsDataVideoImage(StreamsDataVide
 unsigned int LmrDataSingleton::getAsciiFromStreamsDataVideoImage(StreamsDataVideoImage& source, QString& text,
                                                                  int& columns, int& rows) {
   instance();
-  int rowBytes = source.QueryInt32(5);
-  int width = source.QueryInt32(1);
-  int height = source.QueryInt32(2);
+  int rowBytes = source.QueryInt32(StreamsDataVideoImage::kRowBytes);
+  int width = source.QueryInt32(StreamsDataVideoImage::kWidth);
+  int height = source.QueryInt32(StreamsDataVideoImage::kHeight);
   if (width == 0 || height == 0 || rowBytes == 0) {
     columns = rows = 0;
     return 1;
   }
   StreamsDataVideoImage small;
-  small.SetType(1, (long long)int(width / 8.0));
-  small.SetType(2, (long long)int(height / 8.0));
-  small.SetType(4, source.QueryInt64(4));
+  small.SetType(StreamsDataVideoImage::kWidth, (long long)int(width / 8.0));
+  small.SetType(StreamsDataVideoImage::kHeight, (long long)int(height / 8.0));
+  small.SetType(StreamsDataVideoImage::kFourcc, source.QueryInt64(StreamsDataVideoImage::kFourcc));
   {
     QMutexLocker locker(&gScaleMutex);
     m_streamsImageScale->Set(*m_streamsDataScale);
     m_streamsImageScale->Do(source, small);
   }
   StreamsDataVideoImage picture;
-  picture.SetType(4, (long long)StreamsFourccCode('T', 'E', 'X', 'T'));
+  picture.SetType(StreamsDataVideoImage::kFourcc, (long long)StreamsFourccCode('T', 'E', 'X', 'T'));
   m_streamsImageConv->Do(small, picture);
-  const char* chars = static_cast<const char*>(picture.QueryPointer(8));
-  int cols = picture.QueryInt32(1);
-  int lines = picture.QueryInt32(2);
-  int bytes = picture.QueryInt32(5);
+  const char* chars = static_cast<const char*>(picture.QueryPointer(StreamsDataVideoImage::kPictureAddress));
+  int cols = picture.QueryInt32(StreamsDataVideoImage::kWidth);
+  int lines = picture.QueryInt32(StreamsDataVideoImage::kHeight);
+  int bytes = picture.QueryInt32(StreamsDataVideoImage::kRowBytes);
   std::vector<char> buffer;
   buffer.reserve(size_t(cols + 2) * size_t(lines > 0 ? lines : 0));
   for (int r = 0; r < lines && chars != nullptr; ++r) {

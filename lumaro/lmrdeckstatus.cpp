@@ -49,23 +49,23 @@ void LmrDeckStatus::doWork() {
   long long offset = -1;
   while (!stop) {
     if (pass % 4 == 0 && !LmrDataSingleton::capturing() && !LmrDataSingleton::batchCapturing()) {
-      StreamsDataControl status(1, 6LL);
+      StreamsDataControl status(StreamsDataControl::kCommand, 6LL);
       const StreamsErr result = m_state->Read(status);
       StreamsPath path;
-      status.QueryType(7, path);
-      const int code = result == 3 ? 3 : status.QueryInt32(6);
+      status.QueryType(StreamsDataControl::kStatusText, path);
+      const int code = result == 3 ? 3 : status.QueryInt32(StreamsDataControl::kStatusCode);
       emit statusUpdated(LMR::streamsPathToQString(path), code);
     }
     if (m_state->deckOnline) {
       StreamsDataProtocolStatus protocol;
       m_state->Query(protocol);
       VyxTimeBase deckTimeBase;
-      protocol.QueryType(1, deckTimeBase);
-      StreamsDataControl timecode(1, 4LL);
-      timecode.SetType(5, deckTimeBase);
-      timecode.SetType(4, 0LL);
+      protocol.QueryType(StreamsDataProtocolStatus::kDeckTimeBase, deckTimeBase);
+      StreamsDataControl timecode(StreamsDataControl::kCommand, 4LL);
+      timecode.SetType(StreamsDataControl::kTimeBase, deckTimeBase);
+      timecode.SetType(StreamsDataControl::kSpeed, 0LL);
       if (m_state->Read(timecode) == 0) {
-        offset = timecode.QueryInt64(2);
+        offset = timecode.QueryInt64(StreamsDataControl::kValue);
         if (adjustOffsetFor60fps(deckTimeBase)) offset *= 2;
       }
       emit offsetUpdated(offset);

@@ -155,9 +155,9 @@ long long EngineEdit::DoCallback(long long code) {
 StreamsErr EngineEdit::AlterStatus(int kind, StreamsPath& text, int value) {
   VyxAutoLock g(&m_dataLock);
   switch (kind) {
-  case 0: return m_status.SetType(0, StreamsPath(text));
-  case 1: return m_status.SetType(2, text, unsigned(value));
-  case 2: return m_status.SetType(3, (long long)value);
+  case 0: return m_status.SetType(StreamsDataEditStatus::kStatusText, StreamsPath(text));
+  case 1: return m_status.SetType(StreamsDataEditStatus::kEntryText, text, unsigned(value));
+  case 2: return m_status.SetType(StreamsDataEditStatus::kCurrentEvent, (long long)value);
   default: return 0;
   }
 }
@@ -189,10 +189,10 @@ StreamsErr EngineEdit::DerivePath(StreamsDataEdl& edl, int line, StreamsDataEdit
 
 void EngineEdit::DeriveClipPath(StreamsDataEdl& edl, int line, StreamsDataEdit& edit, StreamsPath& result) {
   StreamsPath clip, folder, wanted, fallback;
-  edl.QueryType(4, clip, unsigned(line));
-  edl.QueryType(17, folder, unsigned(line));
-  edit.QueryType(9, wanted);
-  edit.QueryType(8, fallback);
+  edl.QueryType(StreamsDataEdl::kClipName, clip, unsigned(line));
+  edl.QueryType(StreamsDataEdl::kFolder, folder, unsigned(line));
+  edit.QueryType(StreamsDataEdit::kExtension, wanted);
+  edit.QueryType(StreamsDataEdit::kClipPath, fallback);
   StreamsPath path = clip;
   if (folder.QueryNotEmpty()) path.PrependFolder(folder);
   StreamsPath dirPart, namePart, extPart;
@@ -218,7 +218,7 @@ void EngineEdit::DeriveClipPath(StreamsDataEdl& edl, int line, StreamsDataEdit& 
 
 StreamsErr EngineEdit::Command(StreamsLib* module, long long command) {
   if (module == nullptr) return 7;
-  StreamsDataControl c(1, command);
+  StreamsDataControl c(StreamsDataControl::kCommand, command);
   return module->Write(c);
 }
 
@@ -279,7 +279,7 @@ void EngineEdit::TellPrintFailed(const EngineEditWorkState& work) {
   StreamsPath reason;
   {
     VyxAutoLock g(&m_dataLock);
-    m_status.QueryType(0, reason);
+    m_status.QueryType(StreamsDataEditStatus::kStatusText, reason);
   }
   std::string text = "The print to tape failed";
   if (reason.QueryNotEmpty()) text += ": " + reason.QueryString();
@@ -304,7 +304,7 @@ void EngineEdit::Entry() {
     if (m_closing.load()) return;
     m_clock->Sleep(50);
   }
-  unsigned int kind = unsigned(m_edit.QueryInt64(3));
+  unsigned int kind = unsigned(m_edit.QueryInt64(StreamsDataEdit::kOperation));
   if (kind <= 4) Log("Enter work thread ...%s\n", StreamsControlName[kind]);
   StreamsLib* deck = QueryConnect(1);
   StreamsLib* framework = QueryConnect(2);
@@ -328,7 +328,7 @@ void EngineEdit::Entry() {
 
   StreamsDataFramework settings;
   framework->Query(settings);
-  settings.SetType(21, m_edit.QueryInt64(19) ? 0LL : 1LL);
+  settings.SetType(StreamsDataFramework::kFileLoaded, m_edit.QueryInt64(StreamsDataEdit::kStopOnDrop) ? 0LL : 1LL);
   framework->Set(settings);
 
   StreamsDataEdl edl;
@@ -342,7 +342,7 @@ void EngineEdit::Entry() {
   }
   EngineEditWorkState work;
   work.edit = edit;
-  const long long lines = edl.QueryInt64(2);
+  const long long lines = edl.QueryInt64(StreamsDataEdl::kEventCount);
 
   StreamsErr failed = 0;
   long long line = DoCallback(1);
@@ -356,11 +356,11 @@ void EngineEdit::Entry() {
     for (;;) {
       m_clock->Sleep(300);
       if (m_closing.load()) break;
-      StreamsDataControl status(1, 6LL);
+      StreamsDataControl status(StreamsDataControl::kCommand, 6LL);
       StreamsErr r = deck->Read(status);
-      if (r == 0 && status.QueryInt64(6) == 0) break;
+      if (r == 0 && status.QueryInt64(StreamsDataControl::kStatusCode) == 0) break;
       StreamsPath text;
-      status.QueryType(7, text);
+      status.QueryType(StreamsDataControl::kStatusText, text);
       if (!AskDeck(text.QueryString())) {
         AlterStatus(0, "Error Device offline", 0);
         if (kind <= 3) TellPrintFailed(work);
@@ -406,9 +406,9 @@ int EngineEdit::RunLine(int line, unsigned int kind, StreamsLib* deck, StreamsLi
     edit = m_edit;
     media = m_media;
   }
-  if (edit.QueryInt64(12)) {
+  if (edit.QueryInt64(StreamsDataEdit::kUseEventFlags)) {
     long long selected = 0;
-    if (edit.QueryType(14, selected, unsigned(line)) != 0 || !selected) {
+    if (edit.QueryType(StreamsDataEdit::kEventFlag, selected, unsigned(line)) != 0 || !selected) {
       Log("skipping\n");
       AlterStatus(1, "skipping to next line", line);
       AlterStatus(0, "Error skipping to next line", 0);
@@ -432,7 +432,7 @@ int EngineEdit::RunLine(int line, unsigned int kind, StreamsLib* deck, StreamsLi
     return 3;
   }
   StreamsDataFile file;
-  file.SetType(1, path);
+  file.SetType(StreamsDataFile::kPath, path);
   const bool writing = kind >= 4;
   file.SetType(writing ? 2 : 3, 1LL);
   std::unique_ptr<StreamsClip> clip(new StreamsClip());
@@ -454,12 +454,12 @@ int EngineEdit::RunLine(int line, unsigned int kind, StreamsLib* deck, StreamsLi
   }
 
   VyxTimeBase base;
-  edit.QueryType(20, base);
+  edit.QueryType(StreamsDataEdit::kTimeBase, base);
   Log("timebase: %d %d\n", int(base.GetFrameTimeScale()), int(base.GetFrameDuration()));
   StreamsPath inText, outText, durText;
-  edl.QueryType(14, inText, unsigned(line));
-  edl.QueryType(15, outText, unsigned(line));
-  edl.QueryType(12, durText, unsigned(line));
+  edl.QueryType(StreamsDataEdl::kMarkIn, inText, unsigned(line));
+  edl.QueryType(StreamsDataEdl::kMarkOut, outText, unsigned(line));
+  edl.QueryType(StreamsDataEdl::kDuration, durText, unsigned(line));
   work.dropFrame = inText.Contains(";");
   work.in.Set(inText.QueryString().c_str(), base, work.dropFrame);
   work.out.Set(outText.QueryString().c_str(), base, work.dropFrame);
@@ -469,10 +469,10 @@ int EngineEdit::RunLine(int line, unsigned int kind, StreamsLib* deck, StreamsLi
     work.duration.Set(uint32_t(span));
   else if (span < (long long)work.duration.QueryFrame())
     work.out.Set(work.in.QueryFrame() + work.duration.QueryFrame() - 1);
-  edit.SetType(15, (long long)work.in.QueryFrame());
-  edit.SetType(16, (long long)work.out.QueryFrame() + 1);
-  edit.SetType(17, (long long)work.duration.QueryFrame());
-  edit.SetType(18, edl.QueryInt64(13, unsigned(line)));
+  edit.SetType(StreamsDataEdit::kEditValue1, (long long)work.in.QueryFrame());
+  edit.SetType(StreamsDataEdit::kEditValue2, (long long)work.out.QueryFrame() + 1);
+  edit.SetType(StreamsDataEdit::kEditValue3, (long long)work.duration.QueryFrame());
+  edit.SetType(StreamsDataEdit::kTrackBits, edl.QueryInt64(StreamsDataEdl::kTrackBits, unsigned(line)));
   Log("tape in: %s\n", TimeText(work.in.QueryFrame(), work, true).c_str());
   Log("tape out: %s\n", TimeText(work.out.QueryFrame(), work, true).c_str());
   Log("tape dur: %s\n", TimeText(work.duration.QueryFrame(), work, true).c_str());
@@ -505,7 +505,7 @@ int EngineEdit::RunLine(int line, unsigned int kind, StreamsLib* deck, StreamsLi
 }
 
 std::string EngineEdit::TimeText(uint32_t frame, const EngineEditWorkState& work, bool dropForm) {
-  VyxTimeBase base = const_cast<StreamsDataEdit&>(work.edit).QueryTimeBase(20);
+  VyxTimeBase base = const_cast<StreamsDataEdit&>(work.edit).QueryTimeBase(StreamsDataEdit::kTimeBase);
   char text[32] = {};
   VyxTimeCode(frame).QueryString(text, base, dropForm && work.dropFrame);
   return text;
@@ -513,12 +513,12 @@ std::string EngineEdit::TimeText(uint32_t frame, const EngineEditWorkState& work
 
 StreamsErr EngineEdit::DeckTime(StreamsLib* deck, const EngineEditWorkState& work, long long* frame,
                                 long long* time) {
-  StreamsDataControl reading(1, 4LL);
-  reading.SetType(5, const_cast<StreamsDataEdit&>(work.edit).QueryTimeBase(20));
-  reading.SetType(4, 100LL);
+  StreamsDataControl reading(StreamsDataControl::kCommand, 4LL);
+  reading.SetType(StreamsDataControl::kTimeBase, const_cast<StreamsDataEdit&>(work.edit).QueryTimeBase(StreamsDataEdit::kTimeBase));
+  reading.SetType(StreamsDataControl::kSpeed, 100LL);
   StreamsErr r = deck->Read(reading);
-  if (r == 0) m_lastDeckFrame.store(reading.QueryInt64(2));
-  if (frame) *frame = reading.QueryInt64(2);
-  if (time) *time = reading.QueryInt64(8);
+  if (r == 0) m_lastDeckFrame.store(reading.QueryInt64(StreamsDataControl::kValue));
+  if (frame) *frame = reading.QueryInt64(StreamsDataControl::kValue);
+  if (time) *time = reading.QueryInt64(StreamsDataControl::kHostTime);
   return r;
 }

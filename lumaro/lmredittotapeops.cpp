@@ -13,14 +13,14 @@ namespace {
 
 StreamsErr Send(StreamsLib* module, long long command) {
   if (module == nullptr) return 7;
-  StreamsDataControl c(1, command);
+  StreamsDataControl c(StreamsDataControl::kCommand, command);
   return module->Write(c);
 }
 
 bool Running(StreamsLib* framework, StreamsErr* result) {
   StreamsDataFrameworkStatus status;
   *result = framework->Query(status);
-  long long state = status.QueryInt64(9);
+  long long state = status.QueryInt64(StreamsDataFrameworkStatus::kEngineState);
   return state == 2 || state == 4;
 }
 
@@ -28,9 +28,9 @@ bool Running(StreamsLib* framework, StreamsErr* result) {
 
 uint32_t EngineEdit::CueTarget(const EngineEditWorkState& work) {
   StreamsDataEdit& edit = const_cast<StreamsDataEdit&>(work.edit);
-  VyxTimeBase base = edit.QueryTimeBase(20);
+  VyxTimeBase base = edit.QueryTimeBase(StreamsDataEdit::kTimeBase);
   VyxTimeCode preroll;
-  preroll.SetHmsf(0, 0, uint32_t(edit.QueryInt64(1)), 0, base, work.dropFrame);
+  preroll.SetHmsf(0, 0, uint32_t(edit.QueryInt64(StreamsDataEdit::kPreroll)), 0, base, work.dropFrame);
   long long target = (long long)work.in.QueryFrame() - (long long)preroll.QueryFrame();
   VyxTimeCode latest("23:59:59:29", base, work.dropFrame, false);
   if (target < 0) target = 0;
@@ -75,11 +75,11 @@ int EngineEdit::EntryPrint(int line, unsigned int kind, StreamsLib* deck, Stream
   case kEditBegin: {
     deck->Set(work.edit);
     Send(deck, 14);
-    StreamsDataControl record(1, 13LL);
-    record.SetType(2, -1LL);
+    StreamsDataControl record(StreamsDataControl::kCommand, 13LL);
+    record.SetType(StreamsDataControl::kValue, -1LL);
     StreamsErr r = deck->Write(record);
     work.tickTime = m_clock->NowMs();
-    work.deadline = work.tickTime + uint64_t(work.edit.QueryInt64(1)) * 1000;
+    work.deadline = work.tickTime + uint64_t(work.edit.QueryInt64(StreamsDataEdit::kPreroll)) * 1000;
     Texts(line, "Prerolling");
     GotoNextState(kEditWaitForPreroll);
     return int(r);
@@ -89,8 +89,8 @@ int EngineEdit::EntryPrint(int line, unsigned int kind, StreamsLib* deck, Stream
     work.tickTime = m_clock->NowMs();
     return 0;
   case kEditBeginRecording: {
-    StreamsDataControl play(1, 7LL);
-    play.SetType(4, 100LL);
+    StreamsDataControl play(StreamsDataControl::kCommand, 7LL);
+    play.SetType(StreamsDataControl::kSpeed, 100LL);
     framework->Write(play);
     Texts(line, "Playing");
     GotoNextState(kEditRecording);
@@ -158,13 +158,13 @@ int EngineEdit::EntryInsert(int line, unsigned int kind, StreamsLib* deck, Strea
     AlterStatus(2, nullptr, -1);
     Send(deck, 12);
     StreamsDataEdit reset;
-    reset.SetType(3, 1LL);
-    reset.SetType(18, 0LL);
-    reset.SetType(5, work.edit.QueryInt64(5));
-    reset.SetType(6, work.edit.QueryInt64(6));
-    reset.SetType(15, -1LL);
-    reset.SetType(17, 0LL);
-    reset.SetType(16, -1LL);
+    reset.SetType(StreamsDataEdit::kOperation, 1LL);
+    reset.SetType(StreamsDataEdit::kTrackBits, 0LL);
+    reset.SetType(StreamsDataEdit::kFrameRateCode, work.edit.QueryInt64(StreamsDataEdit::kFrameRateCode));
+    reset.SetType(StreamsDataEdit::kDropFrame, work.edit.QueryInt64(StreamsDataEdit::kDropFrame));
+    reset.SetType(StreamsDataEdit::kEditValue1, -1LL);
+    reset.SetType(StreamsDataEdit::kEditValue3, 0LL);
+    reset.SetType(StreamsDataEdit::kEditValue2, -1LL);
     deck->Set(reset);
     Send(deck, 14);
     StreamsErr r = Send(deck, 15);
@@ -197,14 +197,14 @@ int EngineEdit::EntryExtract(int line, unsigned int kind, StreamsLib* deck, Stre
     StreamsErr deckResult = DeckTime(deck, work, &frame, nullptr);
     StreamsDataFrameworkStatus status;
     StreamsErr r = framework->Query(status);
-    const long long dropped = status.QueryInt64(1);
+    const long long dropped = status.QueryInt64(StreamsDataFrameworkStatus::kFramesDropped);
     if (deckResult != 0) {
       // Without the deck's time the end of the capture cannot be found.
       AlterStatusConnectionFail(line);
       GotoNextState(kEditFinished);
       return 0;
     }
-    if (m_edit.QueryInt64(19) && dropped > 0) {
+    if (m_edit.QueryInt64(StreamsDataEdit::kStopOnDrop) && dropped > 0) {
       r = Send(framework, 12);
       GotoNextState(kEditDroppedFrame);
       return int(r);
@@ -260,7 +260,7 @@ int EngineEdit::EntryCapture(int line, unsigned int, StreamsLib* deck, StreamsLi
   if (SharedStep(line, state, deck, framework, work, kNoSearch)) return 0;
   switch (state) {
   case kEditBegin: {
-    const long long preroll = work.edit.QueryInt64(1);
+    const long long preroll = work.edit.QueryInt64(StreamsDataEdit::kPreroll);
     if (preroll != 0) Texts(line, "Prerolling");
     StreamsErr r = Send(deck, 7);
     work.tickTime = m_clock->NowMs();
@@ -274,8 +274,8 @@ int EngineEdit::EntryCapture(int line, unsigned int, StreamsLib* deck, StreamsLi
     return 0;
   case kEditBeginCapture: {
     Texts(line, "Capturing");
-    StreamsDataControl record(1, 13LL);
-    record.SetType(2, -1LL);
+    StreamsDataControl record(StreamsDataControl::kCommand, 13LL);
+    record.SetType(StreamsDataControl::kValue, -1LL);
     framework->Write(record);
     GotoNextState(kEditCapturing);
     return 0;
@@ -309,9 +309,9 @@ int EngineEdit::EntryCapture(int line, unsigned int, StreamsLib* deck, StreamsLi
 
 int EngineEdit::EngineEditBegin(int line, StreamsLib* deck, EngineEditWorkState&) {
   GotoNextState(kEditError);
-  StreamsDataControl status(1, 6LL);
+  StreamsDataControl status(StreamsDataControl::kCommand, 6LL);
   StreamsErr r = deck->Read(status);
-  if (r == 0 && status.QueryInt64(6) == 0) {
+  if (r == 0 && status.QueryInt64(StreamsDataControl::kStatusCode) == 0) {
     Texts(line, "Begin edit");
     r = Send(deck, 26);
     GotoNextState(kEditGoToPreroll);
@@ -320,7 +320,7 @@ int EngineEdit::EngineEditBegin(int line, StreamsLib* deck, EngineEditWorkState&
   // The deck went away since the check before the line: asked as that
   // check asks; "Ok" begins the line again.
   StreamsPath asked;
-  status.QueryType(7, asked);
+  status.QueryType(StreamsDataControl::kStatusText, asked);
   // The deck module's own polling, paused for the line, runs while the
   // user is asked, so that the next reading sees the deck as it is.
   Send(deck, 22);
@@ -335,7 +335,7 @@ int EngineEdit::EngineEditBegin(int line, StreamsLib* deck, EngineEditWorkState&
     return int(r);
   }
   StreamsPath text;
-  status.QueryType(7, text);
+  status.QueryType(StreamsDataControl::kStatusText, text);
   AlterStatus(1, text, line);
   AlterStatus(0, text, 0);
   FailLine(line);
@@ -344,9 +344,9 @@ int EngineEdit::EngineEditBegin(int line, StreamsLib* deck, EngineEditWorkState&
 
 int EngineEdit::EngineEditSearchForInpointMinusPreroll(int line, StreamsLib* deck, EngineEditWorkState& work) {
   const uint32_t target = CueTarget(work);
-  StreamsDataControl cue(1, 1LL);
-  cue.SetType(2, (long long)target);
-  cue.SetType(5, work.edit.QueryTimeBase(20));
+  StreamsDataControl cue(StreamsDataControl::kCommand, 1LL);
+  cue.SetType(StreamsDataControl::kValue, (long long)target);
+  cue.SetType(StreamsDataControl::kTimeBase, work.edit.QueryTimeBase(StreamsDataEdit::kTimeBase));
   StreamsErr r = deck->Write(cue);
   if (r == 0) {
     Texts(line, "Seeking to " + TimeText(target, work, true));
@@ -413,7 +413,7 @@ int EngineEdit::EngineEditPrerolling(int line, StreamsLib* deck, EngineEditWorkS
   AlterStatus(2, nullptr, int(f));
   AlterStatus(0, text.c_str(), 0);
 
-  VyxTimeBase base = work.edit.QueryTimeBase(20);
+  VyxTimeBase base = work.edit.QueryTimeBase(StreamsDataEdit::kTimeBase);
   const long long second = VyxTimeCode("00:00:01:00", base).QueryFrame();
   const long long in = work.in.QueryFrame(), out = work.out.QueryFrame();
   long long window = in - 2 * second;
@@ -438,11 +438,11 @@ int EngineEdit::EngineEditPrerolling(int line, StreamsLib* deck, EngineEditWorkS
   }
   // Two pictures a tape frame: the limit and the picture count of the in
   // point are both doubled.
-  const bool twoPerFrame = edl.QueryInt64(16, unsigned(line)) > 11;
+  const bool twoPerFrame = edl.QueryInt64(StreamsDataEdl::kFrameRateCode, unsigned(line)) > 11;
   if (twoPerFrame) frames *= 2;
   const double period = 1.0 / base.GetFramesPerSecondDouble();
   double offset = 0;
-  work.edit.QueryTypeDouble(10, offset);
+  work.edit.QueryTypeDouble(StreamsDataEdit::kTimecodeOffset, offset);
   double sum = 0;
   for (const EngineEditTimeSample& s : work.samples) {
     double d = double(in - (long long)s.frame) + offset;
@@ -452,19 +452,19 @@ int EngineEdit::EngineEditPrerolling(int line, StreamsLib* deck, EngineEditWorkS
   const long long start = (long long)(sum / double(work.samples.size()));
   m_stall.Restart();
   if (capture) {
-    StreamsDataControl record(1, 13LL);
-    record.SetType(2, work.edit.QueryInt64(11) ? (twoPerFrame ? 2 * in : in) : -1LL);
+    StreamsDataControl record(StreamsDataControl::kCommand, 13LL);
+    record.SetType(StreamsDataControl::kValue, work.edit.QueryInt64(StreamsDataEdit::kTimecodeSource) ? (twoPerFrame ? 2 * in : in) : -1LL);
     // The tape's count is in the deck's form of time code.
-    record.SetType(9, work.dropFrame ? 1LL : 0LL);
-    record.SetType(3, frames);
-    record.SetType(8, start);
+    record.SetType(StreamsDataControl::kCarried9, work.dropFrame ? 1LL : 0LL);
+    record.SetType(StreamsDataControl::kCount, frames);
+    record.SetType(StreamsDataControl::kHostTime, start);
     framework->Write(record);
     GotoNextState(kEditCapturingSearch);
   } else {
-    StreamsDataControl play(1, 8LL);
-    play.SetType(3, frames);
-    play.SetType(8, start);
-    play.SetType(4, 100LL);
+    StreamsDataControl play(StreamsDataControl::kCommand, 8LL);
+    play.SetType(StreamsDataControl::kCount, frames);
+    play.SetType(StreamsDataControl::kHostTime, start);
+    play.SetType(StreamsDataControl::kSpeed, 100LL);
     framework->Write(play);
     GotoNextState(kEditRecordingEdit);
   }

@@ -71,7 +71,7 @@ void LmrEdlModel::initLmrEdlModel() {
 int LmrEdlModel::rowCount(const QModelIndex&) const {
   if (m_edl == nullptr) return 0;
   long long count = 0;
-  if (m_edl->QueryType(2, count) != 0 || count < 0) return 0;
+  if (m_edl->QueryType(StreamsDataEdl::kEventCount, count) != 0 || count < 0) return 0;
   return int(count);
 }
 

@@ -79,9 +79,9 @@ MovieFrames movieFrames(const QString& path) {
   if (path.isEmpty() || LMR::isSpecialFile(path) || !QFileInfo(path).isFile()) return found;
   StreamsDataMedia media;
   if (!LMR::queryClipMedia(path, media)) return found;
-  found.first = media.QueryInt64(10);
-  found.count = media.QueryInt64(5);
-  found.timeBase = media.QueryTimeBase(6);
+  found.first = media.QueryInt64(StreamsDataMedia::kStartTimecode);
+  found.count = media.QueryInt64(StreamsDataMedia::kFrameCount);
+  found.timeBase = media.QueryTimeBase(StreamsDataMedia::kFrameRate);
   found.known = found.count > 0 && found.timeBase.GetFrameTimeScale() > 0 && found.timeBase.GetFrameDuration() > 0;
   return found;
 }

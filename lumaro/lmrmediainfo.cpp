@@ -81,7 +81,7 @@ QMap<QString, QString> probeMediaInfo(const QString& filePath, bool makeThumbnai
   StreamsPath path;
   LMR::qstringToStreamsPath(filePath, path);
   StreamsDataVideoImage image;
-  image.SetType(4, (long long)StreamsFourccCode('B', 'G', 'R', 'A'));
+  image.SetType(StreamsDataVideoImage::kFourcc, (long long)StreamsFourccCode('B', 'G', 'R', 'A'));
 
   long long frameCount = 0;
   unsigned long long genreBits = 0;
@@ -91,28 +91,28 @@ QMap<QString, QString> probeMediaInfo(const QString& filePath, bool makeThumbnai
   unsigned int readResult =
       LmrDataSingleton::getFrameFromMediaAtPath(path, image, frameCount, genreBits, 9, &media, &file, &features);
 
-  long long startFrame = media.QueryInt64(10);
-  unsigned int videoCode = unsigned(media.QueryInt64(2));
-  unsigned int audioCode = unsigned(media.QueryInt64(4));
+  long long startFrame = media.QueryInt64(StreamsDataMedia::kStartTimecode);
+  unsigned int videoCode = unsigned(media.QueryInt64(StreamsDataMedia::kVideoFourcc));
+  unsigned int audioCode = unsigned(media.QueryInt64(StreamsDataMedia::kAudioFourcc));
   StreamsMetadata metadata;
-  media.QueryType(11, metadata);
-  long long interlace = media.QueryInt64(9);
-  VyxAudioBase audio = media.QueryAudioBase(7);
-  VyxTimeBase timeBase = media.QueryTimeBase(6);
-  bool dropFrame = media.QueryBool(21);
+  media.QueryType(StreamsDataMedia::kMetadata, metadata);
+  long long interlace = media.QueryInt64(StreamsDataMedia::kFieldOrder);
+  VyxAudioBase audio = media.QueryAudioBase(StreamsDataMedia::kAudioFormat);
+  VyxTimeBase timeBase = media.QueryTimeBase(StreamsDataMedia::kFrameRate);
+  bool dropFrame = media.QueryBool(StreamsDataMedia::kDropFrame);
   bool hasVideo = videoCode != 0;
   bool hasAudio = audio.GetChannelCount() > 0;
 
   info[QStringLiteral("meta_author")] = metadataText(metadata, StreamsMetadataString_Author);
   info[QStringLiteral("meta_copyright")] = metadataText(metadata, StreamsMetadataString_Copyright);
-  info[QStringLiteral("modified_time")] = QString::number(file.QueryInt64(5));
+  info[QStringLiteral("modified_time")] = QString::number(file.QueryInt64(StreamsDataFile::kModificationTime));
 
-  int extensions = features.QueryInt(6);
+  int extensions = features.QueryInt(StreamsDataMediaFeatures::kExtCount);
   for (int i = 0; i < extensions; ++i) {
     StreamsPath extension, description;
-    features.QueryType(2, extension, unsigned(i));
+    features.QueryType(StreamsDataMediaFeatures::kExtension, extension, unsigned(i));
     if (path.QueryExtensionIsSame(extensionWithDot(extension))) {
-      features.QueryType(3, description, unsigned(i));
+      features.QueryType(StreamsDataMediaFeatures::kExtDescription, description, unsigned(i));
       info[QStringLiteral("type")] = fieldText(description);
       break;
     }
@@ -151,8 +151,8 @@ QMap<QString, QString> probeMediaInfo(const QString& filePath, bool makeThumbnai
     genre = LMR::BrowserFileGenreVideo;
     info[QStringLiteral("drop_frame")] = dropFrame ? QStringLiteral("Yes") : QStringLiteral("No");
     QString size = QStringLiteral("%1x%2%3")
-                       .arg(media.QueryInt64(13))
-                       .arg(media.QueryInt64(14))
+                       .arg(media.QueryInt64(StreamsDataMedia::kWidth))
+                       .arg(media.QueryInt64(StreamsDataMedia::kHeight))
                        .arg(LMR::interlaceStringForType(StreamsInterlaceType(interlace)));
     info[QStringLiteral("rate")] = rateText(shown, fps);
     info[QStringLiteral("video_fourcc")] = fourccText(videoCode);
@@ -160,20 +160,20 @@ QMap<QString, QString> probeMediaInfo(const QString& filePath, bool makeThumbnai
     if (formatName == QLatin1String("????")) {
       StreamsDataCodecFeatures codecs;
       LmrDataSingleton::getPackCodecCaps(codecs);
-      int count = codecs.QueryInt32(16);
+      int count = codecs.QueryInt32(StreamsDataCodecFeatures::kEntryCount);
       for (int j = 0; j < count; ++j) {
         long long kind = 0, source = 0;
-        codecs.QueryType(9, kind, unsigned(j));
-        codecs.QueryType(1, source, unsigned(j));
+        codecs.QueryType(StreamsDataCodecFeatures::kDirection, kind, unsigned(j));
+        codecs.QueryType(StreamsDataCodecFeatures::kSourceFourcc, source, unsigned(j));
         if (kind == 2 && unsigned(source) == videoCode) {
           StreamsPath name;
-          codecs.QueryType(8, name, unsigned(j));
+          codecs.QueryType(StreamsDataCodecFeatures::kEntryName, name, unsigned(j));
           formatName = fieldText(name);
           break;
         }
       }
     }
-    StreamsRect aspect = image.QueryRect(17);
+    StreamsRect aspect = image.QueryRect(StreamsDataVideoImage::kAspectRect);
     if (aspect.QueryWidth() != 1 && aspect.QueryHeight() != 1 && aspect.QueryHeight() > 0)
       size += QStringLiteral(" (%1)").arg(double(float(aspect.QueryWidth()) / float(aspect.QueryHeight())), 0, 'f', 3);
     info[QStringLiteral("size")] = size;
@@ -209,12 +209,12 @@ QMap<QString, QString> probeMediaInfo(const QString& filePath, bool makeThumbnai
       StreamsDataEdlFeatures formats;
       batch.Query(formats);
       long long count = 0;
-      formats.QueryType(5, count);
+      formats.QueryType(StreamsDataEdlFeatures::kRowCount, count);
       for (long long k = 0; k < count; ++k) {
         StreamsPath extension, description;
-        formats.QueryType(1, extension, unsigned(k));
+        formats.QueryType(StreamsDataEdlFeatures::kExtension, extension, unsigned(k));
         if (path.QueryExtensionIsSame(extensionWithDot(extension))) {
-          formats.QueryType(2, description, unsigned(k));
+          formats.QueryType(StreamsDataEdlFeatures::kDescription, description, unsigned(k));
           info[QStringLiteral("type")] = fieldText(description);
           edl = true;
           break;
@@ -238,7 +238,7 @@ QMap<QString, QString> probeMediaInfo(const QString& filePath, bool makeThumbnai
 
   if (makeThumbnail && hasVideo && readResult == 0) {
     StreamsDataVideoImage scaled;
-    scaled.SetType(4, (long long)StreamsFourccCode('B', 'G', 'R', 'A'));
+    scaled.SetType(StreamsDataVideoImage::kFourcc, (long long)StreamsFourccCode('B', 'G', 'R', 'A'));
     QImage thumbnail;
     if (LmrDataSingleton::getScaledDataImage(image, scaled, thumbnailWidth(), LmrDataSingleton::thumbnailHeight,
                                              nullptr) == 0 &&

@@ -273,7 +273,7 @@ void LmrModeSettings::encodeMeterValues(LMR::ViewerMode mode) {
       StreamsDataFramework record;
       m_viewerState->Query(record);
       bool on = m_channelCount > 0 && m_meters->isOn(0);
-      record.SetType(8, on ? 1LL : 0LL);
+      record.SetType(StreamsDataFramework::kAudioMeters, on ? 1LL : 0LL);
       m_viewerState->Set(record);
       break;
     }
@@ -337,15 +337,15 @@ void LmrModeSettings::videoOptionsMenuChanged(int index) {
   StreamsDataFramework record;
   m_viewerState->Query(record);
   // The dialog stores the desktop display as a boolean.
-  record.SetType(9, LmrPreferences::enableCanvasDisplay() ? 1LL : 0LL);
+  record.SetType(StreamsDataFramework::kDesktopVideo, LmrPreferences::enableCanvasDisplay() ? 1LL : 0LL);
   if (category == 2) {
-    record.SetType(23, 2LL);
-    record.SetType(24, (long long)value);
-    record.SetType(7, 1LL);
+    record.SetType(StreamsDataFramework::kRateOverrideMode, 2LL);
+    record.SetType(StreamsDataFramework::kRateCode, (long long)value);
+    record.SetType(StreamsDataFramework::kRateOverrideSet, 1LL);
   } else if (category == 1) {
-    record.SetType(23, 1LL);
-    record.SetType(24, 0LL);
-    record.SetType(7, value == 1 ? 0LL : 1LL);
+    record.SetType(StreamsDataFramework::kRateOverrideMode, 1LL);
+    record.SetType(StreamsDataFramework::kRateCode, 0LL);
+    record.SetType(StreamsDataFramework::kRateOverrideSet, value == 1 ? 0LL : 1LL);
   }
   m_viewerState->Set(record);
 }

@@ -40,12 +40,12 @@ void setPreferredToolkitsOnLib(StreamsLib* module) {
   }
   StreamsDataClip record;
   module->Query(record);
-  record.SetType(8, 0LL);
+  record.SetType(StreamsDataClip::kPreferredCount, 0LL);
   for (int i = 0; i < extensions.size(); ++i) {
     StreamsPath toolkit(preferredToolkitForExt(extensions[i]).toUtf8().constData());
     StreamsPath extension(extensions[i].toUtf8().constData());
-    record.SetType(6, toolkit, unsigned(i));
-    record.SetType(7, extension, unsigned(i));
+    record.SetType(StreamsDataClip::kPreferredClass, toolkit, unsigned(i));
+    record.SetType(StreamsDataClip::kPreferredExtension, extension, unsigned(i));
   }
   module->Set(record);
 }
@@ -57,8 +57,8 @@ void setPreferredToolkitsOnEdit(EngineEdit* edit) { setPreferredToolkitsOnLib(ed
 bool queryClipMedia(const QString& path, StreamsDataMedia& media) {
   StreamsDataFile file;
   StreamsPath streamsPath = qstringToStreamsPath(path);
-  file.SetType(1, streamsPath);
-  file.SetType(3, 1LL);
+  file.SetType(StreamsDataFile::kPath, streamsPath);
+  file.SetType(StreamsDataFile::kRead, 1LL);
   StreamsClip clip;
   clip.Set(file);
   setPreferredToolkitsOnClip(&clip);
@@ -74,26 +74,26 @@ void setOverridesOnLib(StreamsLib* module) {
   long long flags = 0;
   bool bottomToTop = false;
   if (LmrPreferences::overrideBottomToTop(bottomToTop)) {
-    record.SetType(10, (long long)bottomToTop);
+    record.SetType(StreamsDataClip::kBottomUpOverride, (long long)bottomToTop);
     flags |= 1;
   }
   int scale = 0, duration = 0;
   if (LmrPreferences::overrideTimebase(scale, duration)) {
-    record.SetType(11, VyxTimeBase(scale, duration));
+    record.SetType(StreamsDataClip::kTimeBaseOverride, VyxTimeBase(scale, duration));
     flags |= 2;
   }
   StreamsInterlaceType interlace = StreamsInterlaceType_Progressive;
   if (LmrPreferences::overrideInterlace(interlace)) {
-    record.SetType(12, (long long)interlace);
+    record.SetType(StreamsDataClip::kFieldOrderOverride, (long long)interlace);
     flags |= 4;
   }
   int x = 0, y = 0;
   if (LmrPreferences::overrideAspect(x, y)) {
-    record.SetType(13, StreamsRect(0, 0, x, y));
+    record.SetType(StreamsDataClip::kAspectOverride, StreamsRect(0, 0, x, y));
     flags |= 8;
   }
   if (flags == 0) return;
-  record.SetType(9, flags);
+  record.SetType(StreamsDataClip::kOverrideFlags, flags);
   module->Set(record);
 }
 
@@ -108,14 +108,14 @@ void setProtocolSettingFromPrefs(StreamsDataProtocolSetting* setting, StreamsDat
   bool match = rate == 0;
   bool dropFrame = LmrPreferences::isDeckDropframe();
   if (setting == nullptr) return;
-  setting->SetType(1, timeBase);
-  setting->SetType(2, (long long)dropFrame);
-  setting->SetType(3, (long long)match);
-  setting->SetType(5, type);
-  setting->SetType(6, source);
+  setting->SetType(StreamsDataProtocolSetting::kDeckTimeBase, timeBase);
+  setting->SetType(StreamsDataProtocolSetting::kDropFrame, (long long)dropFrame);
+  setting->SetType(StreamsDataProtocolSetting::kTimeBaseFromDeck, (long long)match);
+  setting->SetType(StreamsDataProtocolSetting::kTimecodeType, type);
+  setting->SetType(StreamsDataProtocolSetting::kTimecodeSource, source);
   if (device != nullptr) {
-    VyxVideoFormat format(Vyx_VideoFormat(device->QueryInt(7)));
-    setting->SetType(4, format.QueryTimebase());
+    VyxVideoFormat format(Vyx_VideoFormat(device->QueryInt(StreamsDataDevice::kVideoFormat)));
+    setting->SetType(StreamsDataProtocolSetting::kDeviceTimeBase, format.QueryTimebase());
   }
 }
 

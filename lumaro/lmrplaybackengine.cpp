@@ -65,7 +65,7 @@ StreamsDevice* EnginePlayback::Device() { return dynamic_cast<StreamsDevice*>(Qu
 
 StreamsErr EnginePlayback::Control(StreamsLib* device, long long command) {
   if (device == nullptr) return 0;
-  StreamsDataControl control(1, command);
+  StreamsDataControl control(StreamsDataControl::kCommand, command);
   return device->Write(control);
 }
 
@@ -152,8 +152,8 @@ uint32_t EnginePlayback::GetOptimizedDecompressFourcc(uint32_t codec, uint32_t d
 
 void EnginePlayback::ApplyRateOverride() {
   // Called with the engine lock held.
-  if (m_framework.QueryInt64(23) == 2) {
-    m_settings.overrideTimeBase = VyxTimeBase(Vyx_FrameRate(m_framework.QueryInt64(24)));
+  if (m_framework.QueryInt64(StreamsDataFramework::kRateOverrideMode) == 2) {
+    m_settings.overrideTimeBase = VyxTimeBase(Vyx_FrameRate(m_framework.QueryInt64(StreamsDataFramework::kRateCode)));
     m_settings.rateOverride = true;
     m_settings.overrideFormat =
         GetBestFitVideoFormat(m_settings.mediaWidth, m_settings.mediaHeight, m_settings.overrideTimeBase,
@@ -199,8 +199,8 @@ StreamsErr EnginePlayback::Query(StreamsData& data) {
   if (data.IsSameId("StreamsDataFrameworkStatus")) {
     long long frame = GetUserFrameNumber();
     VyxAutoLock g(&m_statusLock);
-    m_status.SetType(0, frame);
-    m_status.SetType(9, m_playing.load() ? 4LL : 1LL);
+    m_status.SetType(StreamsDataFrameworkStatus::kCurrentFrame, frame);
+    m_status.SetType(StreamsDataFrameworkStatus::kEngineState, m_playing.load() ? 4LL : 1LL);
     m_status.SetType(PlaybackStatusDeviceMissing, m_missingWrites.load());
     return m_status.Query(data);
   }
@@ -308,13 +308,13 @@ StreamsErr EnginePlayback::Open() {
     VyxAutoLock g(&m_engineLock);
     StreamsDataMedia media;
     clip->Query(media);
-    m_settings.mediaTimeBase = media.QueryTimeBase(6);
+    m_settings.mediaTimeBase = media.QueryTimeBase(StreamsDataMedia::kFrameRate);
     m_settings.skipClipAudioOnce = true;
-    m_settings.mediaFourcc = uint32_t(media.QueryInt64(2));
-    long long width = media.QueryInt64(13), height = media.QueryInt64(14);
+    m_settings.mediaFourcc = uint32_t(media.QueryInt64(StreamsDataMedia::kVideoFourcc));
+    long long width = media.QueryInt64(StreamsDataMedia::kWidth), height = media.QueryInt64(StreamsDataMedia::kHeight);
     m_settings.mediaWidth = VyxPixelFormat::QueryFullScaleWidth(int(width), int(height));
     m_settings.mediaHeight = height;
-    m_settings.interlaced = media.QueryInt64(9) != 0;
+    m_settings.interlaced = media.QueryInt64(StreamsDataMedia::kFieldOrder) != 0;
     m_settings.rateOverride = false;
     m_settings.preferPsf = device->QueryDefaultPreferPsf();
     m_settings.bestFitFormat =
@@ -552,7 +552,7 @@ long long EnginePlayback::GetFramesDroppedCount() {
   if (device == nullptr) return 0;
   StreamsDataDevice record;
   device->Query(record);
-  return record.QueryInt64(9);
+  return record.QueryInt64(StreamsDataDevice::kFramesDropped);
 }
 
 bool EnginePlayback::CheckForDroppedFrames() {

@@ -37,13 +37,13 @@ StreamsErr EnginePlayback::ReadFrame(StreamsDataFrame& frame, long long index, i
   if (r != 0 || !CanVideoDecodeImage(image)) {
     VyxVideoFormat format(s.deviceVideoFormat);
     StreamsDataMedia media;
-    media.SetType(13, (long long)format.QueryWidth());
-    media.SetType(14, (long long)format.QueryHeight());
-    media.SetType(2, (long long)StreamsFourcc(s.devicePixelFormat).QueryPrimary());
-    media.SetType(16, 1LL);
+    media.SetType(StreamsDataMedia::kWidth, (long long)format.QueryWidth());
+    media.SetType(StreamsDataMedia::kHeight, (long long)format.QueryHeight());
+    media.SetType(StreamsDataMedia::kVideoFourcc, (long long)StreamsFourcc(s.devicePixelFormat).QueryPrimary());
+    media.SetType(StreamsDataMedia::kTestPatternFlag, 1LL);
     m_imagePattern.Set(media);
     StreamsDataPattern pattern;
-    pattern.SetType(1, 17LL);
+    pattern.SetType(StreamsDataPattern::kPatternNumber, 17LL);
     m_imagePattern.Set(pattern);
     image->ResetAllTypes();
     image->SetType(6, index);
@@ -60,7 +60,7 @@ StreamsErr EnginePlayback::ReadFrame(StreamsDataFrame& frame, long long index, i
     block->SetType(3, index);
     StreamsDataDeviceFeatures features;
     device->Query(features);
-    block->SetType(4, features.QueryAudioBase(7));
+    block->SetType(4, features.QueryAudioBase(StreamsDataDeviceFeatures::kAudioFormat));
     bool skip = false;
     {
       VyxAutoLock g(&m_engineLock);
@@ -70,16 +70,16 @@ StreamsErr EnginePlayback::ReadFrame(StreamsDataFrame& frame, long long index, i
       }
     }
     StreamsDataBlip source;
-    source.SetType(3, index);
+    source.SetType(StreamsDataBlip::kFrameNumber, index);
     r = 3;
     if (s.readAudio && audio && !skip) r = clip->Read(source);
     if (r != 0) {
       StreamsDataMedia media;
-      media.SetType(6, s.mediaTimeBase);
-      media.SetType(7, features.QueryAudioBase(7));
+      media.SetType(StreamsDataMedia::kFrameRate, s.mediaTimeBase);
+      media.SetType(StreamsDataMedia::kAudioFormat, features.QueryAudioBase(StreamsDataDeviceFeatures::kAudioFormat));
       m_audioPattern.Set(media);
       StreamsDataWave wave;
-      wave.SetType(1, 0LL);
+      wave.SetType(StreamsDataWave::kWaveform, 0LL);
       m_audioPattern.Set(wave);
       r = m_audioPattern.Read(source);
     }
@@ -96,9 +96,9 @@ bool EnginePlayback::CanVideoDecodeImage(StreamsData* image) {
   if (pack == nullptr) return false;
   StreamsDataCodecFeatures features;
   pack->Query(features);
-  long long count = features.QueryInt64(16);
+  long long count = features.QueryInt64(StreamsDataCodecFeatures::kEntryCount);
   for (long long i = 0; i < count; ++i)
-    if (features.QueryInt64(9, unsigned(i)) == 2 && uint32_t(features.QueryInt64(1, unsigned(i))) == code) return true;
+    if (features.QueryInt64(StreamsDataCodecFeatures::kDirection, unsigned(i)) == 2 && uint32_t(features.QueryInt64(StreamsDataCodecFeatures::kSourceFourcc, unsigned(i))) == code) return true;
   return false;
 }
 
@@ -188,8 +188,8 @@ StreamsErr EnginePlayback::ModifyForCanvas(StreamsDataFrame& source, StreamsData
   if (screen == nullptr) return 0;
   StreamsDataWindow window;
   screen->Query(window);
-  StreamsErr r = BuildScaled(source, w0, w1, which, StreamsFourcc("BGRA").Query(), window.QueryInt64(2),
-                             window.QueryInt64(3));
+  StreamsErr r = BuildScaled(source, w0, w1, which, StreamsFourcc("BGRA").Query(), window.QueryInt64(StreamsDataWindow::kWidth),
+                             window.QueryInt64(StreamsDataWindow::kHeight));
   if (which == 1) CopyMetaData(source, w0, true);
   if (which == 2) CopyMetaData(source, w1, true);
   return r;
@@ -224,9 +224,9 @@ StreamsErr EnginePlayback::BuildScaled(StreamsDataFrame& source, StreamsDataFram
       outW = std::llround(double(full) * double(height) / double(srcH));
     }
     StreamsDataScale settings;
-    settings.SetType(1, 1LL);
-    settings.SetType(2, 1LL);
-    settings.SetType(7, 1LL);
+    settings.SetType(StreamsDataScale::kKeepFieldOrder, 1LL);
+    settings.SetType(StreamsDataScale::kKeepBottomUp, 1LL);
+    settings.SetType(StreamsDataScale::kByField, 1LL);
     m_canvasScaler.Set(settings);
   }
   which = 0;
@@ -274,7 +274,7 @@ StreamsErr EnginePlayback::ScaleFrame(StreamsDataFrame& source, StreamsDataFrame
   if (in == nullptr || out == nullptr) return 3;
   StreamsDataDevice record;
   device->Query(record);
-  VyxVideoFormat format(Vyx_VideoFormat(record.QueryInt64(7)));
+  VyxVideoFormat format(Vyx_VideoFormat(record.QueryInt64(StreamsDataDevice::kVideoFormat)));
   long long W = format.QueryWidth(), H = format.QueryHeight();
   long long I = (long long)format.QueryInterlace();
   long long srcW = in->QueryInt64(1), srcH = in->QueryInt64(2), srcI = in->QueryInt64(11);
@@ -282,17 +282,17 @@ StreamsErr EnginePlayback::ScaleFrame(StreamsDataFrame& source, StreamsDataFrame
   Vyx_PixelFormat scaled = Vyx_PixelFormat(0);
   if (VyxPixelFormat::QueryIsScalable(uint32_t(srcW), uint32_t(W), uint32_t(rect.QueryWidth()), uint32_t(rect.QueryHeight()),
                                       nullptr, &scaled) &&
-      record.QueryInt64(6) == (long long)scaled)
+      record.QueryInt64(StreamsDataDevice::kPixelFormat) == (long long)scaled)
     W = srcW;
   bool needed = srcW != W || srcH != H || (srcI != I && srcI != 0 && I != 0);
   if (!needed) return 15;
   long long x = (W - srcW) >> 1, y = (H - srcH) >> 1;
   StreamsDataScale settings;
-  settings.SetType(1, 1LL);
-  settings.SetType(2, 1LL);
-  settings.SetType(3, 0LL);
-  settings.SetType(5, 1LL);
-  settings.SetType(6, StreamsRect(int(x), int(y), int(x + srcW), int(y + srcH)));
+  settings.SetType(StreamsDataScale::kKeepFieldOrder, 1LL);
+  settings.SetType(StreamsDataScale::kKeepBottomUp, 1LL);
+  settings.SetType(StreamsDataScale::kUseSourceRect, 0LL);
+  settings.SetType(StreamsDataScale::kUseDestinationRect, 1LL);
+  settings.SetType(StreamsDataScale::kDestinationRect, StreamsRect(int(x), int(y), int(x + srcW), int(y + srcH)));
   m_deviceScaler.Set(settings);
   out->SetType(1, W);
   out->SetType(2, H);

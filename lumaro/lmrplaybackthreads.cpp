@@ -164,8 +164,8 @@ void EnginePlayback::DoDMAThread() {
     const bool cue = f->QueryFrameFlags() != 0;
     StreamsDataDevice record;
     if (device) device->Query(record);
-    const unsigned long long level = (unsigned long long)record.QueryInt64(10);
-    const unsigned long long size = (unsigned long long)record.QueryInt64(11);
+    const unsigned long long level = (unsigned long long)record.QueryInt64(StreamsDataDevice::kFramesWaiting);
+    const unsigned long long size = (unsigned long long)record.QueryInt64(StreamsDataDevice::kRingFrames);
     // A ring that cannot be read (size below 2) is no full ring: the
     // transfer gives the device's own answer, 7 when it has gone.
     if (size >= 2 && (cue ? level >= 2 : level >= size - 1)) {
@@ -187,7 +187,7 @@ void EnginePlayback::DoDMAThread() {
     if (m_prerollCountdown.load() < 1 || cue) {
       if (CheckForDroppedFrames()) {
         VyxAutoLock g(&m_statusLock);
-        m_status.AddType(1, 1);
+        m_status.AddType(StreamsDataFrameworkStatus::kFramesDropped, 1);
       }
     } else if (m_prerollCountdown.fetch_sub(1) - 1 == 0) {
       Control(device, 28);
@@ -257,7 +257,7 @@ void EnginePlayback::DoScreenThread() {
   while (m_runState.load() != 2) {
     StreamsDataStamp stamp;
     if (device) device->Query(stamp);
-    const long long target = stamp.QueryInt64(1);
+    const long long target = stamp.QueryInt64(StreamsDataStamp::kStampValue);
     int chosen = -1;
     {
       VyxAutoLock g(&m_screenFrames.Lock());

@@ -683,15 +683,15 @@ void LmrPreferences::updatePreferredCodecsForFourccFromSettings() {
   StreamsDataCodecFeatures caps;
   LmrDataSingleton::getPackCodecCaps(caps);
   long long count = 0;
-  caps.QueryType(16, count);
+  caps.QueryType(StreamsDataCodecFeatures::kEntryCount, count);
   QHash<QString, long long> positions;
   for (long long i = 0; i < count; ++i) {
     long long direction = 0, position = 0;
     StreamsPath name;
-    caps.QueryType(9, direction, (unsigned int)i);
+    caps.QueryType(StreamsDataCodecFeatures::kDirection, direction, (unsigned int)i);
     if ((direction & 2) == 0) continue;
-    caps.QueryType(15, name, (unsigned int)i);
-    caps.QueryType(14, position, (unsigned int)i);
+    caps.QueryType(StreamsDataCodecFeatures::kToolkitName, name, (unsigned int)i);
+    caps.QueryType(StreamsDataCodecFeatures::kCodecPosition, position, (unsigned int)i);
     QString text = LMR::streamsPathToQString(name);
     if (!positions.contains(text)) positions.insert(text, position);
   }
@@ -709,8 +709,8 @@ void LmrPreferences::updatePreferredCodecsForFourccFromSettings() {
     unsigned int fourcc = StreamsFourccCode(code[0], code[1], code[2], code[3]);
     QString name = LMR::preferredCodecForFourcc(fourcc);
     if (name.isEmpty() || !positions.contains(name)) continue;
-    pack.SetType(1, positions.value(name), n);
-    pack.SetType(2, (long long)fourcc, n);
+    pack.SetType(StreamsDataPack::kCodecPosition, positions.value(name), n);
+    pack.SetType(StreamsDataPack::kFourcc, (long long)fourcc, n);
     ++n;
   }
   LmrDataSingleton::setToPack(pack);
@@ -838,11 +838,11 @@ void LmrPreferences::initUnderTheHoodPaneInterface() {
     StreamsDataMediaFeatures features;
     clip.Query(features);
     long long count = 0;
-    features.QueryType(6, count);
+    features.QueryType(StreamsDataMediaFeatures::kExtCount, count);
     for (long long i = 0; i < count; ++i) {
       StreamsPath name, ext;
-      features.QueryType(1, name, (unsigned int)i);
-      features.QueryType(2, ext, (unsigned int)i);
+      features.QueryType(StreamsDataMediaFeatures::kExtClass, name, (unsigned int)i);
+      features.QueryType(StreamsDataMediaFeatures::kExtension, ext, (unsigned int)i);
       toolkits[LMR::streamsPathToQString(ext)].append(LMR::streamsPathToQString(name));
     }
   }
@@ -865,14 +865,14 @@ void LmrPreferences::initUnderTheHoodPaneInterface() {
     StreamsDataCodecFeatures caps;
     LmrDataSingleton::getPackCodecCaps(caps);
     long long count = 0;
-    caps.QueryType(16, count);
+    caps.QueryType(StreamsDataCodecFeatures::kEntryCount, count);
     for (long long i = 0; i < count; ++i) {
       long long direction = 0, source = 0;
       StreamsPath name;
-      caps.QueryType(9, direction, (unsigned int)i);
+      caps.QueryType(StreamsDataCodecFeatures::kDirection, direction, (unsigned int)i);
       if ((direction & 2) == 0) continue;
-      caps.QueryType(1, source, (unsigned int)i);
-      caps.QueryType(15, name, (unsigned int)i);
+      caps.QueryType(StreamsDataCodecFeatures::kSourceFourcc, source, (unsigned int)i);
+      caps.QueryType(StreamsDataCodecFeatures::kToolkitName, name, (unsigned int)i);
       QStringList& names = codecs[(unsigned int)source];
       QString text = LMR::streamsPathToQString(name);
       if (!names.contains(text)) names.append(text);

@@ -223,10 +223,10 @@ ViewerModeGUIState& LmrTransport::guiState(int mode) {
 }
 
 void LmrTransport::writeCommand(long long command, long long value, long long count, long long speed) {
-  StreamsDataControl control(1, command);
-  control.SetType(2, value);
-  control.SetType(3, count);
-  control.SetType(4, speed);
+  StreamsDataControl control(StreamsDataControl::kCommand, command);
+  control.SetType(StreamsDataControl::kValue, value);
+  control.SetType(StreamsDataControl::kCount, count);
+  control.SetType(StreamsDataControl::kSpeed, speed);
   m_state->Write(control);
 }
 
@@ -257,12 +257,12 @@ void LmrTransport::startupDevice(int) {
   StreamsDataFramework framework;
   m_state->Query(framework);
   const ViewerModeGUIState& g = guiState();
-  framework.SetType(10, (long long)LmrPreferences::capturePreviewRate());
-  framework.SetType(17, g.markIn);
-  framework.SetType(18, g.markOut);
-  framework.SetType(19, g.mediaIn);
-  framework.SetType(20, g.mediaOut);
-  framework.SetType(16, isLoopEnabled() ? -1LL : 0LL);
+  framework.SetType(StreamsDataFramework::kPreviewRate, (long long)LmrPreferences::capturePreviewRate());
+  framework.SetType(StreamsDataFramework::kInPoint, g.markIn);
+  framework.SetType(StreamsDataFramework::kOutPoint, g.markOut);
+  framework.SetType(StreamsDataFramework::kFirstFrame, g.mediaIn);
+  framework.SetType(StreamsDataFramework::kLastFrame, g.mediaOut);
+  framework.SetType(StreamsDataFramework::kLoop, isLoopEnabled() ? -1LL : 0LL);
   m_state->Set(framework);
 }
 
@@ -275,7 +275,7 @@ void LmrTransport::loop(bool forceValue, bool value) {
   m_state->Query(framework);
   g.guiFlags[kLoopOn] = forceValue ? value : !g.guiFlags[kLoopOn];
   m_loopButton->setChecked(g.guiFlags[kLoopOn]);
-  framework.SetType(16, g.guiFlags[kLoopOn] ? -1LL : 0LL);
+  framework.SetType(StreamsDataFramework::kLoop, g.guiFlags[kLoopOn] ? -1LL : 0LL);
   m_state->Set(framework);
 }
 
@@ -291,12 +291,12 @@ bool LmrTransport::isPlaying() {
   if (m_state->deckRemote) {
     StreamsDataProtocolStatus status;
     m_state->Query(status);
-    const long long t = status.QueryInt64(4);
+    const long long t = status.QueryInt64(StreamsDataProtocolStatus::kTransportState);
     return t == 3 || t == 4;
   }
   StreamsDataFrameworkStatus status;
   m_state->Query(status);
-  const long long s = status.QueryInt64(9);
+  const long long s = status.QueryInt64(StreamsDataFrameworkStatus::kEngineState);
   return s == 2 || s == 4;
 }
 
@@ -304,8 +304,8 @@ void LmrTransport::play() {
   if (m_state->getMode() == LMR::ViewerModePlayback && !m_state->isClipLoaded()) return;
   StreamsDataFramework framework;
   m_state->Query(framework);
-  const long long in = framework.QueryInt64(17);
-  const long long out = framework.QueryInt64(18);
+  const long long in = framework.QueryInt64(StreamsDataFramework::kInPoint);
+  const long long out = framework.QueryInt64(StreamsDataFramework::kOutPoint);
   m_state->setPlaySpeed(LMR::ViewerPlaySpeed(100));
   m_state->setPlayType(8);
   writeCommand(m_state->getMode() == LMR::ViewerModeCapture ? 7 : 8, in, out - in, 100);
@@ -313,8 +313,8 @@ void LmrTransport::play() {
 
 void LmrTransport::pause() {
   m_state->setPlaySpeed(LMR::ViewerPlaySpeed(0));
-  StreamsDataControl control(1, 11LL);
-  control.SetType(4, (long long)m_state->playSpeed);
+  StreamsDataControl control(StreamsDataControl::kCommand, 11LL);
+  control.SetType(StreamsDataControl::kSpeed, (long long)m_state->playSpeed);
   m_state->Write(control);
 }
 
@@ -328,8 +328,8 @@ void LmrTransport::playPause() {
 void LmrTransport::back() {
   m_state->cyclePlaySpeed(LMR::ViewerDirectionBackward);
   if (m_state->deckRemote) {
-    StreamsDataControl control(1, 20LL);
-    control.SetType(4, (long long)m_state->playbackSpeedScaledForDeck());
+    StreamsDataControl control(StreamsDataControl::kCommand, 20LL);
+    control.SetType(StreamsDataControl::kSpeed, (long long)m_state->playbackSpeedScaledForDeck());
     m_state->Write(control);
     return;
   }
@@ -338,16 +338,16 @@ void LmrTransport::back() {
     m_state->setPlaySpeed(LMR::ViewerPlaySpeed(-100));
     m_state->setPlayType(7);
   }
-  StreamsDataControl control(1, playing ? (long long)m_state->playType : 7LL);
-  control.SetType(4, (long long)m_state->playSpeed);
+  StreamsDataControl control(StreamsDataControl::kCommand, playing ? (long long)m_state->playType : 7LL);
+  control.SetType(StreamsDataControl::kSpeed, (long long)m_state->playSpeed);
   m_state->Write(control);
 }
 
 void LmrTransport::forward() {
   m_state->cyclePlaySpeed(LMR::ViewerDirectionForward);
   if (m_state->deckRemote) {
-    StreamsDataControl control(1, 20LL);
-    control.SetType(4, (long long)m_state->playbackSpeedScaledForDeck());
+    StreamsDataControl control(StreamsDataControl::kCommand, 20LL);
+    control.SetType(StreamsDataControl::kSpeed, (long long)m_state->playbackSpeedScaledForDeck());
     m_state->Write(control);
     return;
   }
@@ -356,8 +356,8 @@ void LmrTransport::forward() {
     m_state->setPlaySpeed(LMR::ViewerPlaySpeed(100));
     m_state->setPlayType(7);
   }
-  StreamsDataControl control(1, playing ? (long long)m_state->playType : 7LL);
-  control.SetType(4, (long long)m_state->playSpeed);
+  StreamsDataControl control(StreamsDataControl::kCommand, playing ? (long long)m_state->playType : 7LL);
+  control.SetType(StreamsDataControl::kSpeed, (long long)m_state->playSpeed);
   m_state->Write(control);
 }
 
@@ -384,14 +384,14 @@ void LmrTransport::stepForward() {
 void LmrTransport::stepFrame(int deltaFrame) {
   const LMR::ViewerMode mode = m_state->getMode();
   const bool deckMode = mode == LMR::ViewerModeCapture || mode == LMR::ViewerModeEditToTape;
-  StreamsDataControl control(1, deckMode ? 19LL : 2LL);
-  control.SetType(2, (long long)deltaFrame);
+  StreamsDataControl control(StreamsDataControl::kCommand, deckMode ? 19LL : 2LL);
+  control.SetType(StreamsDataControl::kValue, (long long)deltaFrame);
   m_state->Write(control);
 }
 
 void LmrTransport::gotoFrame(int frame) {
-  StreamsDataControl control(1, 1LL);
-  control.SetType(2, (long long)frame);
+  StreamsDataControl control(StreamsDataControl::kCommand, 1LL);
+  control.SetType(StreamsDataControl::kValue, (long long)frame);
   m_state->Write(control);
 }
 
@@ -409,12 +409,12 @@ void LmrTransport::cueToMark(bool inPoint) {
   if (m_state->deckRemote) {
     StreamsDataProtocolStatus status;
     m_state->Query(status);
-    VyxTimeBase tb = status.QueryTimeBase(1);
+    VyxTimeBase tb = status.QueryTimeBase(StreamsDataProtocolStatus::kDeckTimeBase);
     long long frame = inPoint ? guiState().markIn : guiState().markOut;
     if (adjustOffsetFor60fps(tb)) frame /= 2;
-    StreamsDataControl control(1, 1LL);
-    control.SetType(2, frame);
-    control.SetType(5, tb);
+    StreamsDataControl control(StreamsDataControl::kCommand, 1LL);
+    control.SetType(StreamsDataControl::kValue, frame);
+    control.SetType(StreamsDataControl::kTimeBase, tb);
     m_state->Write(control);
     return;
   }
@@ -515,15 +515,15 @@ void LmrTransport::startScrub() {
 void LmrTransport::endScrub() {
   if (!m_wasPlaying) return;
   m_state->setPlaySpeed(LMR::ViewerPlaySpeed(m_speedBeforeScrub));
-  StreamsDataControl control(1, (long long)m_state->playType);
-  control.SetType(4, (long long)m_speedBeforeScrub);
+  StreamsDataControl control(StreamsDataControl::kCommand, (long long)m_state->playType);
+  control.SetType(StreamsDataControl::kSpeed, (long long)m_speedBeforeScrub);
   m_state->Write(control);
 }
 
 void LmrTransport::deckShuttleChangedSpeed(float speed) {
   if (!m_state->deckRemote) return;
-  StreamsDataControl control(1, 20LL);
-  control.SetType(4, (long long)std::trunc(double(speed) * 100.0));
+  StreamsDataControl control(StreamsDataControl::kCommand, 20LL);
+  control.SetType(StreamsDataControl::kSpeed, (long long)std::trunc(double(speed) * 100.0));
   m_state->Write(control);
 }
 
@@ -677,7 +677,7 @@ long long LmrTransport::captureTrackMask(int audioChannels) {
 void LmrTransport::crashRecord() {
   EngineDataLumaro mode;
   m_state->Query(mode);
-  mode.SetType(3, 0LL);
+  mode.SetType(EngineDataLumaro::kDeckFlag, 0LL);
   m_state->Set(mode);
   record(1);
 }
@@ -696,7 +696,7 @@ void LmrTransport::controlRecord() {
   }
   EngineDataLumaro mode;
   m_state->Query(mode);
-  mode.SetType(3, 1LL);
+  mode.SetType(EngineDataLumaro::kDeckFlag, 1LL);
   m_state->Set(mode);
   record(0);
 }
@@ -721,7 +721,7 @@ void LmrTransport::record(int type) {
   }
   StreamsDataFramework framework;
   m_state->Query(framework);
-  framework.SetType(16, 0LL);
+  framework.SetType(StreamsDataFramework::kLoop, 0LL);
   m_state->Set(framework);
 
   LMR::CaptureSettings settings;
@@ -778,25 +778,25 @@ void LmrTransport::record(int type) {
   audio.SetBigEndian(audioCode.QueryBigEndian());
   audio.SetFloat(audioCode.QueryFloat());
   audio.SetInterleaved(1);
-  media.SetType(7, audio);
-  media.SetType(4, (long long)settings.audioFormatFcc);
-  media.SetType(19, 3LL);
+  media.SetType(StreamsDataMedia::kAudioFormat, audio);
+  media.SetType(StreamsDataMedia::kAudioFourcc, (long long)settings.audioFormatFcc);
+  media.SetType(StreamsDataMedia::kCarried19, 3LL);
   uint32_t videoCode = settings.videoFormatFcc;
   if (StreamsCodecAvidDnx::IsFakeFourccUsedForDNX(videoCode)) {
-    media.SetType(23, (long long)videoCode);
+    media.SetType(StreamsDataMedia::kCodecFourcc, (long long)videoCode);
     videoCode = 0x4156646E;  // 'AVdn'
   }
-  media.SetType(2, (long long)videoCode);
+  media.SetType(StreamsDataMedia::kVideoFourcc, (long long)videoCode);
 
   StreamsMetadata metadata;
   metadata.Set(settings.reelName.toUtf8().constData(), StreamsMetadataString(4));
   metadata.Set(settings.takeName.toUtf8().constData(), StreamsMetadataString(5));
   metadata.Set(settings.sceneName.toUtf8().constData(), StreamsMetadataString(6));
-  media.SetType(11, metadata);
+  media.SetType(StreamsDataMedia::kMetadata, metadata);
 
   StreamsDataDevice device;
   m_state->Query(device);
-  VyxVideoFormat format(Vyx_VideoFormat(device.QueryInt64(7)));
+  VyxVideoFormat format(Vyx_VideoFormat(device.QueryInt64(StreamsDataDevice::kVideoFormat)));
   long long width = 0, height = 0;
   if (StreamsFourcc(videoCode).QueryIsRecognized()) {
     width = format.QueryWidth();
@@ -808,18 +808,18 @@ void LmrTransport::record(int type) {
     Vyx_PixelFormat pixelFormat;
     VyxScaleType scaleType;
     const bool scaled = VyxPixelFormat::QueryScaleType(int(displayWidth), int(width), pixelFormat, scaleType);
-    device.SetType(18, scaled ? (long long)scaleType : 0LL);
+    device.SetType(StreamsDataDevice::kScaleType, scaled ? (long long)scaleType : 0LL);
     m_state->Set(device);
     if (width == 0) width = format.QueryWidth();
     if (height == 0) height = format.QueryHeight();
-    media.SetType(8, picture);
+    media.SetType(StreamsDataMedia::kAspectRect, picture);
   }
-  media.SetType(13, width);
-  media.SetType(14, height);
-  media.SetType(6, format.QueryTimebase());
+  media.SetType(StreamsDataMedia::kWidth, width);
+  media.SetType(StreamsDataMedia::kHeight, height);
+  media.SetType(StreamsDataMedia::kFrameRate, format.QueryTimebase());
   StreamsInterlaceType interlace = format.QueryInterlace();
   VyxVideoFormat::GuessInterlace(videoCode, int(width), int(height), interlace);
-  media.SetType(9, (long long)interlace);
+  media.SetType(StreamsDataMedia::kFieldOrder, (long long)interlace);
   m_state->Set(media);
 
   m_state->setClipPath(path);
@@ -834,13 +834,13 @@ void LmrTransport::record(int type) {
   }
   EngineDataLumaro mode;
   m_state->Query(mode);
-  mode.SetType(2, LMR::qstringToStreamsPath(m_state->clipPath()));
+  mode.SetType(EngineDataLumaro::kClipPath, LMR::qstringToStreamsPath(m_state->clipPath()));
   m_state->Set(mode);
   StreamsDataClip clipRecord;
   m_state->Query(clipRecord);
-  clipRecord.SetType(1, 8LL);
-  clipRecord.SetType(2, settings.videoFormatFcc != LMR::kNoVideoFcc ? 1LL : 0LL);
-  clipRecord.SetType(4, settings.captureAnc != 0 ? 1LL : 0LL);
+  clipRecord.SetType(StreamsDataClip::kSequenceDigits, 8LL);
+  clipRecord.SetType(StreamsDataClip::kVideoEnabled, settings.videoFormatFcc != LMR::kNoVideoFcc ? 1LL : 0LL);
+  clipRecord.SetType(StreamsDataClip::kAncillaryEnabled, settings.captureAnc != 0 ? 1LL : 0LL);
   m_state->Set(clipRecord);
 
   if (type != 0)
@@ -857,9 +857,9 @@ void LmrTransport::recordCaptureMode(LMR::CaptureSettings&) {
   long long offset = -1;
   if (LMR::timeSourceForMode(m_state->getMode(), m_state->deckOnline) == LMR::ViewerTimecodeSourceDeck)
     offset = currentDeckOffset();
-  StreamsDataControl control(1, 13LL);
-  control.SetType(13, (long long)LmrPreferences::capturePreviewRate());
-  control.SetType(2, offset);
+  StreamsDataControl control(StreamsDataControl::kCommand, 13LL);
+  control.SetType(StreamsDataControl::kPreviewRate, (long long)LmrPreferences::capturePreviewRate());
+  control.SetType(StreamsDataControl::kValue, offset);
   m_state->Write(control);
 }
 
@@ -870,7 +870,7 @@ void LmrTransport::recordCaptureFromDeckMode(LMR::CaptureSettings& settings) {
   LmrDashboard::actualDeckValues(m_state, deckBase, deckDrop, automatic);
   StreamsDataProtocolSetting protocol;
   m_state->Query(protocol);
-  const VyxTimeBase tcBase = protocol.QueryTimeBase(1);
+  const VyxTimeBase tcBase = protocol.QueryTimeBase(StreamsDataProtocolSetting::kDeckTimeBase);
   StreamsPath clip = LMR::qstringToStreamsPath(m_state->clipPath());
   StreamsPath extension = LMR::qstringToStreamsPath(settings.fileExt);
   const long long preroll = LmrPreferences::deckPreRoll();
@@ -887,7 +887,7 @@ void LmrTransport::recordCaptureFromDeckMode(LMR::CaptureSettings& settings) {
   if (!bare.isEmpty() && QFileInfo(m_tapeMovie).suffix() != bare) m_tapeMovie += QLatin1Char('.') + bare;
   StreamsDataMedia media;
   m_state->Query(media);
-  const long long pictureRate = (long long)media.QueryTimeBase(6).GetVyxFrameRate();
+  const long long pictureRate = (long long)media.QueryTimeBase(StreamsDataMedia::kFrameRate).GetVyxFrameRate();
   m_tapeIn = in;
   m_tapePerFrame = pictureRate > Vyx_FrameRate3000 ? 2 : 1;
   m_tapeFrames = duration * m_tapePerFrame;
@@ -899,33 +899,33 @@ void LmrTransport::recordCaptureFromDeckMode(LMR::CaptureSettings& settings) {
   SetPathText(edl, 12, TimecodeText(duration, tcBase, deckDrop));
   SetPathText(edl, 14, TimecodeText(in, tcBase, deckDrop));
   SetPathText(edl, 15, TimecodeText(out, tcBase, deckDrop));
-  edl.SetType(16, pictureRate, 0);
-  edl.SetType(4, clip, 0);
-  edl.SetType(13, captureTrackMask(settings.audioChannels), 0);
+  edl.SetType(StreamsDataEdl::kFrameRateCode, pictureRate, 0);
+  edl.SetType(StreamsDataEdl::kClipName, clip, 0);
+  edl.SetType(StreamsDataEdl::kTrackBits, captureTrackMask(settings.audioChannels), 0);
 
   StreamsDataEdit edit;
-  edit.SetType(1, preroll);
-  edit.SetType(2, 0LL);
-  edit.SetType(3, 4LL);
-  edit.SetType(4, 0LL);
-  edit.SetType(5, (long long)deckBase.GetVyxFrameRate());
-  edit.SetType(6, deckDrop ? 1LL : 0LL);
-  edit.SetType(8, clip);
-  edit.SetType(9, extension);
-  edit.SetTypeDouble(10, LmrPreferences::deckCaptureOffset());
+  edit.SetType(StreamsDataEdit::kPreroll, preroll);
+  edit.SetType(StreamsDataEdit::kFlag2, 0LL);
+  edit.SetType(StreamsDataEdit::kOperation, 4LL);
+  edit.SetType(StreamsDataEdit::kEditFlag, 0LL);
+  edit.SetType(StreamsDataEdit::kFrameRateCode, (long long)deckBase.GetVyxFrameRate());
+  edit.SetType(StreamsDataEdit::kDropFrame, deckDrop ? 1LL : 0LL);
+  edit.SetType(StreamsDataEdit::kClipPath, clip);
+  edit.SetType(StreamsDataEdit::kExtension, extension);
+  edit.SetTypeDouble(StreamsDataEdit::kTimecodeOffset, LmrPreferences::deckCaptureOffset());
   const bool deckTime =
       LMR::timeSourceForMode(m_state->getMode(), m_state->deckOnline) == LMR::ViewerTimecodeSourceDeck;
-  edit.SetType(11, deckTime ? 1LL : 0LL);
-  edit.SetType(19, LmrPreferences::stopOnCaptureDroppedFrame() ? 1LL : 0LL);
+  edit.SetType(StreamsDataEdit::kTimecodeSource, deckTime ? 1LL : 0LL);
+  edit.SetType(StreamsDataEdit::kStopOnDrop, LmrPreferences::stopOnCaptureDroppedFrame() ? 1LL : 0LL);
   m_state->Set(edl);
   m_state->Set(edit);
 
   emit captureStarted();
   LmrDataSingleton::setCapturing(true);
   LmrDataSingleton::setBatchCapturing(true);
-  StreamsDataControl control(1, 32LL);
-  control.SetType(11, (long long)(intptr_t)&LmrTransport::captureCallbackStatic);
-  control.SetType(12, (long long)(intptr_t)this);
+  StreamsDataControl control(StreamsDataControl::kCommand, 32LL);
+  control.SetType(StreamsDataControl::kCallback, (long long)(intptr_t)&LmrTransport::captureCallbackStatic);
+  control.SetType(StreamsDataControl::kCallbackContext, (long long)(intptr_t)this);
   m_state->Write(control);
 }
 
@@ -933,8 +933,8 @@ void LmrTransport::outputToTape() {
   if (m_state->ettActive) return;
   EngineDataLumaro mode;
   m_state->Query(mode);
-  mode.SetType(1, 3LL);
-  mode.SetType(3, 1LL);
+  mode.SetType(EngineDataLumaro::kEngineMode, 3LL);
+  mode.SetType(EngineDataLumaro::kDeckFlag, 1LL);
   m_state->Set(mode);
 
   const ViewerModeGUIState& ett = m_state->guiStates[LMR::ViewerModeEditToTape];
@@ -943,12 +943,12 @@ void LmrTransport::outputToTape() {
   emit getEditInfo(info);
 
   StreamsDataFramework framework;
-  framework.SetType(17, info.markIn());
-  framework.SetType(18, info.markOut());
-  framework.SetType(19, info.mediaIn());
-  framework.SetType(20, info.mediaOut());
+  framework.SetType(StreamsDataFramework::kInPoint, info.markIn());
+  framework.SetType(StreamsDataFramework::kOutPoint, info.markOut());
+  framework.SetType(StreamsDataFramework::kFirstFrame, info.mediaIn());
+  framework.SetType(StreamsDataFramework::kLastFrame, info.mediaOut());
   m_state->Set(framework);
-  StreamsDataControl cue(1, 26LL, 2, info.markIn());
+  StreamsDataControl cue(StreamsDataControl::kCommand, 26LL, StreamsDataControl::kValue, info.markIn());
   m_state->Write(cue);
 
   const long long kind = m_state->ettOperation == 1 ? 3 : 2;
@@ -976,25 +976,25 @@ void LmrTransport::outputToTape() {
   SetPathText(edl, 14, TimecodeText(recordIn, clipBase, deckDrop));
   SetPathText(edl, 15, TimecodeText(recordOut, clipBase, deckDrop));
   LMR::setPreferredToolkitsOnLib(m_state);
-  edl.SetType(4, clip, 0);
-  edl.SetType(13, mask, 0);
+  edl.SetType(StreamsDataEdl::kClipName, clip, 0);
+  edl.SetType(StreamsDataEdl::kTrackBits, mask, 0);
   m_state->Set(edl);
 
   StreamsDataEdit edit;
-  edit.SetType(1, preroll);
-  edit.SetType(4, preview ? 1LL : 0LL);
-  edit.SetType(3, kind);
-  edit.SetType(8, clip);
-  edit.SetType(19, LmrPreferences::stopOnCaptureDroppedFrame() ? 1LL : 0LL);
-  edit.SetTypeDouble(10, LmrPreferences::deckOutputOffset());
-  edit.SetType(5, (long long)deckBase.GetVyxFrameRate());
-  edit.SetType(6, deckDrop ? 1LL : 0LL);
+  edit.SetType(StreamsDataEdit::kPreroll, preroll);
+  edit.SetType(StreamsDataEdit::kEditFlag, preview ? 1LL : 0LL);
+  edit.SetType(StreamsDataEdit::kOperation, kind);
+  edit.SetType(StreamsDataEdit::kClipPath, clip);
+  edit.SetType(StreamsDataEdit::kStopOnDrop, LmrPreferences::stopOnCaptureDroppedFrame() ? 1LL : 0LL);
+  edit.SetTypeDouble(StreamsDataEdit::kTimecodeOffset, LmrPreferences::deckOutputOffset());
+  edit.SetType(StreamsDataEdit::kFrameRateCode, (long long)deckBase.GetVyxFrameRate());
+  edit.SetType(StreamsDataEdit::kDropFrame, deckDrop ? 1LL : 0LL);
   m_state->Set(edit);
 
   LmrDataSingleton::setBatchCapturing(true);
-  StreamsDataControl begin(1, 32LL);
-  begin.SetType(11, (long long)(intptr_t)&LmrTransport::editCallbackStatic);
-  begin.SetType(12, (long long)(intptr_t)this);
+  StreamsDataControl begin(StreamsDataControl::kCommand, 32LL);
+  begin.SetType(StreamsDataControl::kCallback, (long long)(intptr_t)&LmrTransport::editCallbackStatic);
+  begin.SetType(StreamsDataControl::kCallbackContext, (long long)(intptr_t)this);
   m_state->Write(begin);
   m_state->ettActive = true;
 }
@@ -1015,7 +1015,7 @@ int64_t LmrTransport::captureCallback(int64_t msg) {
   if (msg == 2 && m_state->engine != nullptr) {
     // The line has ended: the engine's count lasts until the next start.
     StreamsDataFrameworkStatus status;
-    if (m_state->engine->Query(status) == 0) m_tapeWritten = status.QueryInt64(8);
+    if (m_state->engine->Query(status) == 0) m_tapeWritten = status.QueryInt64(StreamsDataFrameworkStatus::kFramesWritten);
   }
   if (msg == 4) {
     m_tapeFailed = true;
@@ -1025,7 +1025,7 @@ int64_t LmrTransport::captureCallback(int64_t msg) {
     qint64 written = -1;
     if (m_state->engine != nullptr) {
       StreamsDataFrameworkStatus status;
-      if (m_state->engine->Query(status) == 0) written = status.QueryInt64(8);
+      if (m_state->engine->Query(status) == 0) written = status.QueryInt64(StreamsDataFrameworkStatus::kFramesWritten);
     }
     // The event's own text names the failure (the run's text may still be
     // the last progress report); the run's text when the event has none.
@@ -1034,8 +1034,8 @@ int64_t LmrTransport::captureCallback(int64_t msg) {
       StreamsDataEditStatus edit;
       if (m_state->editEngine->Query(edit) == 0) {
         StreamsPath eventText, runText;
-        if (edit.QueryInt64(4) > 0) edit.QueryType(2, eventText, 0);
-        edit.QueryType(0, runText);
+        if (edit.QueryInt64(StreamsDataEditStatus::kEntryCount) > 0) edit.QueryType(StreamsDataEditStatus::kEntryText, eventText, 0);
+        edit.QueryType(StreamsDataEditStatus::kStatusText, runText);
         for (StreamsPath* text : {&eventText, &runText}) {
           const QString said = LMR::streamsPathToQString(*text);
           const bool progress = said.startsWith(QLatin1String("Capturing")) || said.contains(QLatin1String("Pending")) ||
@@ -1137,7 +1137,7 @@ void LmrTransport::tellPrintFailed() {
   StreamsDataEditStatus status;
   m_state->Query(status);
   StreamsPath text;
-  status.QueryType(0, text);
+  status.QueryType(StreamsDataEditStatus::kStatusText, text);
   QString message = LMR::streamsPathToQString(text);
   if (!message.startsWith(QLatin1String("The print to tape failed")))
     message = tr("The print to tape failed: %1").arg(message.isEmpty() ? tr("the edit engine gave no reason") : message);

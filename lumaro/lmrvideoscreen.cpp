@@ -52,7 +52,7 @@ StreamsErr LmrVideoScreen::Open() {
   StreamsErr result = StreamsIo::Open();
   {
     VyxAutoLock lock(&m_windowLock);
-    m_window.SetType(6, kBGRA);
+    m_window.SetType(StreamsDataWindow::kFourcc, kBGRA);
   }
   // Read as a boolean: the preferences dialog stores true/false, which a
   // later process reads back as text.
@@ -68,11 +68,11 @@ StreamsErr LmrVideoScreen::Close() {
 StreamsErr LmrVideoScreen::Query(StreamsData& data) {
   if (!data.IsSameId("StreamsDataWindow")) return StreamsIo::Query(data);
   VyxAutoLock lock(&m_windowLock);
-  m_window.SetType(1, static_cast<long long>(reinterpret_cast<intptr_t>(this)));
-  m_window.SetType(2, width());
-  m_window.SetType(3, height());
-  m_window.SetType(4, 0LL);
-  m_window.SetType(5, 0LL);
+  m_window.SetType(StreamsDataWindow::kHandle, static_cast<long long>(reinterpret_cast<intptr_t>(this)));
+  m_window.SetType(StreamsDataWindow::kWidth, width());
+  m_window.SetType(StreamsDataWindow::kHeight, height());
+  m_window.SetType(StreamsDataWindow::kLeft, 0LL);
+  m_window.SetType(StreamsDataWindow::kTop, 0LL);
   data.Copy(m_window, data);
   return 0;
 }
@@ -106,13 +106,13 @@ void LmrVideoScreen::writeAudio(StreamsData& block) {
   analyze.Open();
   analyze.Write(block);
   analyze.Query(levels);
-  long long count = levels.QueryInt64(2);
+  long long count = levels.QueryInt64(StreamsDataAnalyze::kLevelCount);
   if (count > 16) count = 16;
   if (count < 0) count = 0;
   m_meter.count = int32_t(count);
   for (int i = 0; i < m_meter.count; ++i) {
     float level = 0;
-    levels.QueryType(1, level, unsigned(i));
+    levels.QueryType(StreamsDataAnalyze::kLevel, level, unsigned(i));
     m_meter.level[i] = level;
   }
   if (m_meter.count != 0) {
@@ -126,7 +126,7 @@ void LmrVideoScreen::setCanvasDisplay(bool enable) {
   {
     VyxAutoLock lock(&m_windowLock);
     m_display = enable;
-    m_window.SetType(7, enable ? 1LL : 0LL);
+    m_window.SetType(StreamsDataWindow::kCanvas, enable ? 1LL : 0LL);
   }
   update();
 }
@@ -135,18 +135,18 @@ void LmrVideoScreen::clear() {
   long long width = 0, height = 0;
   {
     VyxAutoLock lock(&m_windowLock);
-    m_window.QueryType(2, width);
-    m_window.QueryType(3, height);
+    m_window.QueryType(StreamsDataWindow::kWidth, width);
+    m_window.QueryType(StreamsDataWindow::kHeight, height);
   }
   StreamsDataVideoImage image;
-  image.SetType(1, width);
-  image.SetType(2, height);
-  image.SetType(4, kBGRA);
+  image.SetType(StreamsDataVideoImage::kWidth, width);
+  image.SetType(StreamsDataVideoImage::kHeight, height);
+  image.SetType(StreamsDataVideoImage::kFourcc, kBGRA);
   StreamsDataMedia size;
-  size.SetType(13, width);
-  size.SetType(14, height);
+  size.SetType(StreamsDataMedia::kWidth, width);
+  size.SetType(StreamsDataMedia::kHeight, height);
   StreamsDataPattern black;
-  black.SetType(1, kBlackPattern);
+  black.SetType(StreamsDataPattern::kPatternNumber, kBlackPattern);
   m_pattern->Set(size);
   m_pattern->Set(black);
   m_pattern->Read(image);
@@ -170,24 +170,24 @@ void LmrVideoScreen::updateImage(StreamsData& data) {
 
     long long bytes = height * rowBytes;
     if (bytes < 0) bytes = 0;
-    bool sized = m_image.SetType(10, bytes) == 0;
+    bool sized = m_image.SetType(StreamsDataVideoImage::kBufferSize, bytes) == 0;
     if (display && pixels != 0 && sized) {
       // Never read past the end of the writer's buffer.
       long long copy = std::min(bytes, size);
-      void* target = reinterpret_cast<void*>(static_cast<intptr_t>(m_image.QueryInt64(8)));
+      void* target = reinterpret_cast<void*>(static_cast<intptr_t>(m_image.QueryInt64(StreamsDataVideoImage::kPictureAddress)));
       if (target != nullptr && copy > 0)
         std::memcpy(target, reinterpret_cast<const void*>(static_cast<intptr_t>(pixels)), size_t(copy));
     }
-    m_image.SetType(1, width);
-    m_image.SetType(2, height);
-    m_image.SetType(5, rowBytes);
-    m_image.SetType(4, fourcc);
-    m_image.SetType(12, timecode);
-    m_image.SetType(9, timeBase);
-    m_image.SetType(20, dropFrame);
+    m_image.SetType(StreamsDataVideoImage::kWidth, width);
+    m_image.SetType(StreamsDataVideoImage::kHeight, height);
+    m_image.SetType(StreamsDataVideoImage::kRowBytes, rowBytes);
+    m_image.SetType(StreamsDataVideoImage::kFourcc, fourcc);
+    m_image.SetType(StreamsDataVideoImage::kTimecode, timecode);
+    m_image.SetType(StreamsDataVideoImage::kTimeBase, timeBase);
+    m_image.SetType(StreamsDataVideoImage::kDropFrame, dropFrame);
 
     if (pixels != 0 && size != 0) {
-      LmrEditInfo info(EditInfoSourceScreen, EditInfoChangedCurrent, m_image.QueryInt64(12), 0);
+      LmrEditInfo info(EditInfoSourceScreen, EditInfoChangedCurrent, m_image.QueryInt64(StreamsDataVideoImage::kTimecode), 0);
       info.setTimeBase(timeBase);
       info.setDropFrame(dropFrame != 0);
       emit setEditInfo(info);
@@ -203,10 +203,10 @@ void LmrVideoScreen::updateEditInfo(LmrEditInfo) { qDebug("LmrVideoScreen::updat
 void LmrVideoScreen::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   VyxAutoLock lock(&m_imageLock);
-  const long long pixels = m_image.QueryInt64(8);
-  const long long size = m_image.QueryInt64(10);
-  long long w = m_image.QueryInt64(1), h = m_image.QueryInt64(2);
-  long long rowBytes = m_image.QueryInt64(5);
+  const long long pixels = m_image.QueryInt64(StreamsDataVideoImage::kPictureAddress);
+  const long long size = m_image.QueryInt64(StreamsDataVideoImage::kBufferSize);
+  long long w = m_image.QueryInt64(StreamsDataVideoImage::kWidth), h = m_image.QueryInt64(StreamsDataVideoImage::kHeight);
+  long long rowBytes = m_image.QueryInt64(StreamsDataVideoImage::kRowBytes);
   // Pixels that do not fill the rows they claim are not drawn either.
   bool picture = pixels != 0 && size != 0 && w > 0 && h > 0 && rowBytes >= w * 4 && size >= h * rowBytes;
   if (!picture) {
@@ -280,7 +280,7 @@ void LmrVideoScreen::contextMenuEvent(QContextMenuEvent* event) {
   if (data == kDisplay) {
     bool enable = !m_display;
     m_display = enable;
-    m_window.SetType(7, enable ? 1LL : 0LL);
+    m_window.SetType(StreamsDataWindow::kCanvas, enable ? 1LL : 0LL);
     settings.setValue(LMR::termDB.value(QStringLiteral("prefs_viewer_draw_desktop")), enable ? 1 : 0);
     settings.sync();
     LmrPreferences::updateGuiFromPreference(LmrPrefrenceTypeDesktopDisplay);

@@ -259,7 +259,7 @@ void LmrViewer::loadDropFrameForMode(LMR::ViewerMode mode, LmrEditInfo& info, bo
   if (LMR::timeSourceForMode(mode, m_state->deckOnline) != LMR::ViewerTimecodeSourceDeck) return;
   StreamsDataProtocolSetting setting;
   m_state->Query(setting);
-  info.setDropFrame(setting.QueryInt64(2) != 0);
+  info.setDropFrame(setting.QueryInt64(StreamsDataProtocolSetting::kDropFrame) != 0);
   if (takePosition) {
     const int64_t offset = m_transport->currentDeckOffset();
     info.setCurrent(offset < 0 ? 0 : offset);
@@ -286,14 +286,14 @@ void LmrViewer::setFileToPlay(QString path) {
   StreamsDataMedia media;
   m_state->Query(media);
   if (mode != LMR::ViewerModeCapture) {
-    StreamsDataControl stopCommand(1, 12LL);
+    StreamsDataControl stopCommand(StreamsDataControl::kCommand, 12LL);
     m_state->Write(stopCommand);
     const int offset =
         getOffsetForPath(m_state->clipPath(), mode, int(m_state->guiStates[int(mode) % 3].markIn));
     if (mode == LMR::ViewerModePlayback) gotoFrame(offset);
   }
-  framework.SetType(16, m_transport->isLoopEnabled() ? -1LL : 0LL);
-  framework.SetType(21, 1LL);
+  framework.SetType(StreamsDataFramework::kLoop, m_transport->isLoopEnabled() ? -1LL : 0LL);
+  framework.SetType(StreamsDataFramework::kFileLoaded, 1LL);
   m_state->Set(framework);
   const QString current = m_state->clipPath();
   emit changedClipName(current.isEmpty() ? QString() : QFileInfo(current).fileName());
@@ -339,8 +339,8 @@ QString LmrViewer::setViewerToPlaybackAndLoadClip(QString path) {
   OpenLog log;  // outlives the clip, which logs its close
   StreamsDataFile file;
   StreamsPath streamsPath = LMR::qstringToStreamsPath(path);
-  file.SetType(1, streamsPath);
-  file.SetType(3, 1LL);
+  file.SetType(StreamsDataFile::kPath, streamsPath);
+  file.SetType(StreamsDataFile::kRead, 1LL);
   StreamsClip clip;
   clip.Set(file);
   LMR::setPreferredToolkitsOnClip(&clip);
@@ -357,9 +357,9 @@ QString LmrViewer::setViewerToPlaybackAndLoadClip(QString path) {
   clip.Query(media);
   clip.Close();
   clip.Disconnect(0);
-  const long long frameCount = media.QueryInt64(5);
+  const long long frameCount = media.QueryInt64(StreamsDataMedia::kFrameCount);
   if (frameCount <= 0) return tr("\"%1\" has no frame to play.").arg(path);
-  const long long start = media.QueryInt64(10);
+  const long long start = media.QueryInt64(StreamsDataMedia::kStartTimecode);
   // Already in playback or edit to tape no mode switch loads the clip: it
   // goes through as a whole clip, as one from the bin does, and the clip it
   // replaces keeps its position.
@@ -371,8 +371,8 @@ QString LmrViewer::setViewerToPlaybackAndLoadClip(QString path) {
   playback.markOut = start + frameCount - 1;
   playback.mediaIn = start;
   playback.mediaOut = start + frameCount - 1;
-  playback.timeBase = media.QueryTimeBase(6);
-  playback.dropFrame = media.QueryInt64(21) != 0;
+  playback.timeBase = media.QueryTimeBase(StreamsDataMedia::kFrameRate);
+  playback.dropFrame = media.QueryInt64(StreamsDataMedia::kDropFrame) != 0;
   playback.clipPath = path;
   setOffsetForPath(path, LMR::ViewerModePlayback, int(start));
   setViewerToPlayback();
@@ -390,7 +390,7 @@ QString LmrViewer::loadedFilePath() const { return m_state->clipPath(); }
 int LmrViewer::frames() {
   StreamsDataMedia media;
   m_state->Query(media);
-  return int(media.QueryInt64(5));
+  return int(media.QueryInt64(StreamsDataMedia::kFrameCount));
 }
 
 void LmrViewer::setOffsetForPath(QString path, LMR::ViewerMode mode, int frame) {
@@ -429,7 +429,7 @@ QString LmrViewer::scriptSetUserParam(QString name, const QVariant& value) {
 void LmrViewer::setPreviewRate(int rate) {
   StreamsDataFramework framework;
   m_state->Query(framework);
-  framework.SetType(10, (long long)rate);
+  framework.SetType(StreamsDataFramework::kPreviewRate, (long long)rate);
   m_state->Set(framework);
 }
 
@@ -437,7 +437,7 @@ void LmrViewer::enableDesktopDisplay(bool enable) {
   m_screen->setCanvasDisplay(enable);
   StreamsDataFramework framework;
   m_state->Query(framework);
-  framework.SetType(9, enable ? 1LL : 0LL);
+  framework.SetType(StreamsDataFramework::kDesktopVideo, enable ? 1LL : 0LL);
   m_state->Set(framework);
 }
 
@@ -470,7 +470,7 @@ void LmrViewer::stopAndTell(const QString& fault, bool now) {
   const bool deckOn = m_state->deckRemote;
   StreamsDataClip clip;
   m_state->Query(clip);
-  StreamsDataControl command(1, deckOn ? 33LL : 12LL);
+  StreamsDataControl command(StreamsDataControl::kCommand, deckOn ? 33LL : 12LL);
   m_state->Write(command);
   const QString drops = wasCapturing && !deckOn ? deviceDropsText() : QString();
   LmrDataSingleton::setCapturing(false);
@@ -478,7 +478,7 @@ void LmrViewer::stopAndTell(const QString& fault, bool now) {
   if (m_modeSettings != nullptr) m_modeSettings->setCapturing(false);
   if (wasCapturing) {
     StreamsPath written;
-    clip.QueryType(5, written);
+    clip.QueryType(StreamsDataClip::kClipPath, written);
     QString captured = LMR::streamsPathToQString(written);
     if (captured.isEmpty()) captured = m_state->clipPath();
     m_state->setClipPath(QString());
@@ -544,7 +544,7 @@ void LmrViewer::stopAndTell(const QString& fault, bool now) {
   }
   StreamsDataDevice device;
   m_state->Query(device);
-  if (device.QueryInt64(18) != 0) {
+  if (device.QueryInt64(StreamsDataDevice::kScaleType) != 0) {
     LMR::CaptureSettings settings;
     LmrCaptureSetup::getCaptureSettings(&settings);
     StreamsRect aspect;
@@ -553,8 +553,8 @@ void LmrViewer::stopAndTell(const QString& fault, bool now) {
     Vyx_PixelFormat pixelFormat;
     VyxScaleType scaleType;
     if (VyxPixelFormat::QueryScaleType(int(xPrime), int(x), pixelFormat, scaleType))
-      device.SetType(6, (long long)pixelFormat);
-    device.SetType(18, 0LL);
+      device.SetType(StreamsDataDevice::kPixelFormat, (long long)pixelFormat);
+    device.SetType(StreamsDataDevice::kScaleType, 0LL);
     m_state->Set(device);
   }
   m_screen->update();
@@ -712,8 +712,8 @@ void LmrViewer::changedEditInfo(LmrEditInfo info) {
       m_state->Query(setting);
       StreamsDataDevice device;
       m_state->Query(device);
-      r.setTimeBase(device.QueryTimeBase(9));
-      r.setDropFrame(setting.QueryInt64(2) != 0);
+      r.setTimeBase(device.QueryTimeBase(StreamsDataDevice::kFramesDropped));
+      r.setDropFrame(setting.QueryInt64(StreamsDataProtocolSetting::kDropFrame) != 0);
       r.setMediaIn(0);
       r.setMediaOut(kCaptureMediaOut);
       r.setMarkIn(0);
@@ -818,7 +818,7 @@ bool LmrViewer::stopOnRecordingFault(StreamsDataFrameworkStatus& status) {
   StreamsDataClip clip;
   m_state->Query(clip);
   StreamsPath written;
-  clip.QueryType(5, written);
+  clip.QueryType(StreamsDataClip::kClipPath, written);
   QString path = LMR::streamsPathToQString(written);
   if (path.isEmpty()) path = m_state->clipPath();
   const QString folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
@@ -857,12 +857,12 @@ void LmrViewer::timerTick() {
   const bool deck = m_dashboard != nullptr && m_state->deckRemote;
   StreamsDataFrameworkStatus status;
   m_state->Query(status);
-  m_state->droppedFrames = status.QueryInt64(1);
+  m_state->droppedFrames = status.QueryInt64(StreamsDataFrameworkStatus::kFramesDropped);
   if (mode == LMR::ViewerModePlayback || mode == LMR::ViewerModeEditToTape) {
     if (mode == LMR::ViewerModeEditToTape && deck) {
       StreamsDataEditStatus edit;
       m_state->Query(edit);
-      const long long position = edit.QueryInt64(3);
+      const long long position = edit.QueryInt64(StreamsDataEditStatus::kCurrentEvent);
       m_deckPosition = position != -1;
       if (m_deckPosition) {
         LmrEditInfo current(EditInfoSourceViewer, EditInfoChangedCurrent, position, -1);
@@ -870,13 +870,13 @@ void LmrViewer::timerTick() {
         changedEditInfo(current);
       }
       StreamsPath textPath;
-      edit.QueryType(0, textPath);
+      edit.QueryType(StreamsDataEditStatus::kStatusText, textPath);
       const QString text = LMR::streamsPathToQString(textPath);
       if (text == tr("Batch capture finished")) {
         EngineDataLumaro record;
         m_state->Query(record);
-        if (record.QueryInt64(3) == 1) {
-          record.SetType(3, 0LL);
+        if (record.QueryInt64(EngineDataLumaro::kDeckFlag) == 1) {
+          record.SetType(EngineDataLumaro::kDeckFlag, 0LL);
           m_state->Set(record);
         }
         LmrDataSingleton::setBatchCapturing(false);
@@ -884,7 +884,7 @@ void LmrViewer::timerTick() {
       notify(false, QString(), LmrDataSingleton::batchCapturing() ? text : QString());
     } else {
       LmrDataSingleton::setCapturing(false);
-      m_state->frameworkState = int(status.QueryInt64(9));
+      m_state->frameworkState = int(status.QueryInt64(StreamsDataFrameworkStatus::kEngineState));
       if (mode == LMR::ViewerModePlayback && m_state->frameworkState == 4 && stopOnPlaybackFault(status)) return;
       if (mode == LMR::ViewerModePlayback && m_state->deviceCameBack()) deviceTakenUp();
       if (mode == LMR::ViewerModePlayback && setUpGoneDevice()) return;
@@ -897,7 +897,7 @@ void LmrViewer::timerTick() {
       }
       if (m_state->droppedFrames > 0 && LmrPreferences::stopOnPlaybackDroppedFrame()) {
         stop(QString());
-        status.SetType(1, 0LL);
+        status.SetType(StreamsDataFrameworkStatus::kFramesDropped, 0LL);
         m_state->Set(status);
         m_state->droppedFrames = 0;
         critical(QStringLiteral("Playback Error"), "error_output_dropped_frames", "Dropped frames detected.", false);
@@ -908,7 +908,7 @@ void LmrViewer::timerTick() {
       StreamsDataEditStatus edit;
       m_state->Query(edit);
       StreamsPath textPath;
-      edit.QueryType(0, textPath);
+      edit.QueryType(StreamsDataEditStatus::kStatusText, textPath);
       notify(false, QLatin1String(""), LmrDataSingleton::capturing() ? LMR::streamsPathToQString(textPath) : QString());
     } else {
       // Before the state below: a refused write already reads as not recording.
@@ -918,18 +918,18 @@ void LmrViewer::timerTick() {
       if (!LmrDataSingleton::capturing() && !m_state->followDefaultVideoFormat() && m_state->deviceCameBack())
         deviceTakenUp();
       if (!LmrDataSingleton::capturing() && setUpGoneDevice()) return;
-      m_state->frameworkState = int(status.QueryInt64(9));
+      m_state->frameworkState = int(status.QueryInt64(StreamsDataFrameworkStatus::kEngineState));
       LmrDataSingleton::setCapturing(m_state->frameworkState == 2 || m_state->frameworkState == 4);
       const bool capturing = LmrDataSingleton::capturing();
-      if (status.QueryInt64(2) > 0 && capturing) {
+      if (status.QueryInt64(StreamsDataFrameworkStatus::kValue2) > 0 && capturing) {
         stop(QString());
-        status.SetType(2, 0LL);
+        status.SetType(StreamsDataFrameworkStatus::kValue2, 0LL);
         m_state->Set(status);
         critical(QStringLiteral("Capture Error"), "error_capture_codec_encode",
                  "Could not encode frame to specified codec.\nStopping capture.", true);
       } else if (m_state->droppedFrames > 0 && capturing && LmrPreferences::stopOnCaptureDroppedFrame()) {
         stop(QString());
-        status.SetType(1, 0LL);
+        status.SetType(StreamsDataFrameworkStatus::kFramesDropped, 0LL);
         m_state->Set(status);
         m_state->droppedFrames = 0;
         critical(QStringLiteral("Capture Error"), "error_capture_dropped_frames", "Dropped frames, stopping capture.",
@@ -939,7 +939,7 @@ void LmrViewer::timerTick() {
     }
     m_transport->setShuttleFrame(0, true);
     if (LmrDataSingleton::capturing() && m_dashboard != nullptr)
-      m_dashboard->setDurrationTimecode(LMR::ViewerTimecodeSource(LmrPreferences::timecodeSource()), status.QueryInt64(8), 0, false);
+      m_dashboard->setDurrationTimecode(LMR::ViewerTimecodeSource(LmrPreferences::timecodeSource()), status.QueryInt64(StreamsDataFrameworkStatus::kFramesWritten), 0, false);
   }
   if (m_dashboard != nullptr) m_dashboard->setSourceForTimecodes(LMR::ViewerTimecodeSource(LmrPreferences::timecodeSource()));
 }

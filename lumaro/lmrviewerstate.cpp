@@ -76,7 +76,7 @@ void ViewerModeGUIState::reset(int mode) {
 
 LmrViewerState::LmrViewerState(StreamsIo* screenModule) {
   SetId("LmrViewerState");
-  deviceRecord.SetType(1, -1LL);
+  deviceRecord.SetType(StreamsDataDevice::kDeviceIndex, -1LL);
   screen = screenModule;
   m_device = nullptr;
   engine = nullptr;
@@ -89,7 +89,7 @@ LmrViewerState::LmrViewerState(StreamsIo* screenModule) {
   engineGeneration = 0;
   StreamsFourcc sowt(StreamsFourccCode('s', 'o', 'w', 't'));
   VyxAudioBase audio(48000, sowt.QueryBufferSize(1), 2, sowt.QueryBigEndian(), sowt.QueryFloat(), 1);
-  media.SetType(7, audio);
+  media.SetType(StreamsDataMedia::kAudioFormat, audio);
   reset();
   Open();
 }
@@ -135,9 +135,9 @@ StreamsDevice* LmrViewerState::deviceIfAcquired() {
 }
 
 void LmrViewerState::CommandValues(long long& engineMode, long long& deckFlag, StreamsPath& path) {
-  engineMode = commandRecord.QueryInt64(1);
-  deckFlag = commandRecord.QueryInt64(3);
-  commandRecord.QueryType(2, path);
+  engineMode = commandRecord.QueryInt64(EngineDataLumaro::kEngineMode);
+  deckFlag = commandRecord.QueryInt64(EngineDataLumaro::kDeckFlag);
+  commandRecord.QueryType(EngineDataLumaro::kClipPath, path);
 }
 
 StreamsErr LmrViewerState::Open() {
@@ -170,9 +170,9 @@ void LmrViewerState::ForgetEditEngineSlots() {
 }
 
 StreamsErr LmrViewerState::setDevice() {
-  int index = deviceRecord.QueryInt32(1);
-  long long owner = deviceRecord.QueryInt64(3);
-  long long key18 = deviceRecord.QueryInt64(18);
+  int index = deviceRecord.QueryInt32(StreamsDataDevice::kDeviceIndex);
+  long long owner = deviceRecord.QueryInt64(StreamsDataDevice::kOwner);
+  long long key18 = deviceRecord.QueryInt64(StreamsDataDevice::kScaleType);
   StreamsErr result = 7;
   bool ok = false;
   bool absent = false;
@@ -192,22 +192,22 @@ StreamsErr LmrViewerState::setDevice() {
     m_device = StreamsDeviceFactory::CreateComponent(unsigned(index), true);
     absent = m_device == nullptr;
     if (m_device == nullptr) break;
-    long long engineMode = commandRecord.QueryInt64(1);
-    long long deckFlag = commandRecord.QueryInt64(3);
+    long long engineMode = commandRecord.QueryInt64(EngineDataLumaro::kEngineMode);
+    long long deckFlag = commandRecord.QueryInt64(EngineDataLumaro::kDeckFlag);
     long long direction = (engineMode == 2 || (engineMode == 3 && deckFlag == 0)) ? 2 : 1;
     StreamsDataDevice record;
-    record.SetType(1, (long long)index);
-    record.SetType(3, owner);
-    record.SetType(4, direction);
-    record.SetType(5, 13LL);
-    record.SetType(18, key18);
+    record.SetType(StreamsDataDevice::kDeviceIndex, (long long)index);
+    record.SetType(StreamsDataDevice::kOwner, owner);
+    record.SetType(StreamsDataDevice::kDirection, direction);
+    record.SetType(StreamsDataDevice::kModeFlags, 13LL);
+    record.SetType(StreamsDataDevice::kScaleType, key18);
     unsigned int codec = 0;
     if (engineMode == 2) {
       LMR::CaptureSettings settings;
       LmrCaptureSetup::getCaptureSettings(&settings);
       codec = settings.videoFormatFcc;
-      record.SetType(7, (long long)LmrCaptureSetup::getPreferredHwVideoFormat(codec));
-      record.SetType(20, (long long)LmrCaptureSetup::getFramePerVertical(codec));
+      record.SetType(StreamsDataDevice::kVideoFormat, (long long)LmrCaptureSetup::getPreferredHwVideoFormat(codec));
+      record.SetType(StreamsDataDevice::kFramesPerVertical, (long long)LmrCaptureSetup::getFramePerVertical(codec));
     }
     m_device->Set(record);
     result = m_device->Open(true);
@@ -226,22 +226,22 @@ StreamsErr LmrViewerState::setDevice() {
     }
     StreamsDataDeviceFeatures features;
     m_device->Query(features);
-    audioFormat = features.QueryAudioBase(7);
+    audioFormat = features.QueryAudioBase(StreamsDataDeviceFeatures::kAudioFormat);
     result = m_device->Query(record);
-    StreamsDataControl init(1, 34);
+    StreamsDataControl init(StreamsDataControl::kCommand, 34);
     result = m_device->Write(init);
     result = deviceRecord.Set(record);
     StreamsDataDeviceFeatures abilities;
     result = m_device->Query(abilities);
-    long long bits = abilities.QueryInt64(6);
+    long long bits = abilities.QueryInt64(StreamsDataDeviceFeatures::kCapabilityFlags);
     canCapture = (bits & 0x1) != 0;
     canPlayback = (bits & 0x2) != 0;
     hasSerialPort = (bits & 0x40) != 0;
     if (deckControl == nullptr && hasSerialPort) {
       serialIo = new StreamsIoZkrSerial;
       StreamsDataSerial serial;
-      serial.SetType(1, (long long)index);
-      serial.SetType(2, 115200LL);
+      serial.SetType(StreamsDataSerial::kDeviceIndex, (long long)index);
+      serial.SetType(StreamsDataSerial::kLineSpeed, 115200LL);
       serialIo->Set(serial);
       serialIo->Open(true);
       deckControl = new StreamsControl(true);
@@ -300,7 +300,7 @@ StreamsErr LmrViewerState::setMode(int engineMode, int deckFlag) {
   }
   if (m_device != nullptr) {
     m_device->Query(deviceRecord);
-    deviceRecord.SetType(4, engineMode == 2 ? 2LL : 1LL);
+    deviceRecord.SetType(StreamsDataDevice::kDirection, engineMode == 2 ? 2LL : 1LL);
     m_device->Set(deviceRecord);
   }
   return result;
@@ -317,8 +317,8 @@ StreamsErr LmrViewerState::clearCurrentMode() {
 }
 
 StreamsErr LmrViewerState::OpenBase() {
-  long long engineMode = commandRecord.QueryInt64(1);
-  long long deckFlag = commandRecord.QueryInt64(3);
+  long long engineMode = commandRecord.QueryInt64(EngineDataLumaro::kEngineMode);
+  long long deckFlag = commandRecord.QueryInt64(EngineDataLumaro::kDeckFlag);
   StreamsErr result = 15;
   if (clip == nullptr) {
     clip = new StreamsClip;
@@ -333,8 +333,8 @@ StreamsErr LmrViewerState::OpenBase() {
 }
 
 StreamsErr LmrViewerState::CloseBase() {
-  long long engineMode = commandRecord.QueryInt64(1);
-  long long deckFlag = commandRecord.QueryInt64(3);
+  long long engineMode = commandRecord.QueryInt64(EngineDataLumaro::kEngineMode);
+  long long deckFlag = commandRecord.QueryInt64(EngineDataLumaro::kDeckFlag);
   const long long frames = FramesWrittenNow();
   if (deckFlag != 0 && editEngine != nullptr) {
     delete editEngine;
@@ -363,7 +363,7 @@ StreamsErr LmrViewerState::ConnectAll() {
 
 StreamsErr LmrViewerState::ConnectAllBase() {
   StreamsErr result = 1;
-  long long deckFlag = commandRecord.QueryInt64(3);
+  long long deckFlag = commandRecord.QueryInt64(EngineDataLumaro::kDeckFlag);
   if (engine != nullptr && screen != nullptr) result = engine->Connect(*screen, 6);
   if (clip != nullptr && pack != nullptr) result = clip->Connect(*pack, 7);
   if (engine != nullptr && clip != nullptr) result = engine->Connect(*clip, 2);
@@ -376,7 +376,7 @@ StreamsErr LmrViewerState::ConnectAllBase() {
 
 StreamsErr LmrViewerState::DisconnectAllBase() {
   StreamsErr result = 15;
-  long long deckFlag = commandRecord.QueryInt64(3);
+  long long deckFlag = commandRecord.QueryInt64(EngineDataLumaro::kDeckFlag);
   if (deckFlag != 0 && editEngine != nullptr)
     for (unsigned int slot = 0; slot < 8; ++slot) result = editEngine->Disconnect(slot);
   if (engine != nullptr)
@@ -394,14 +394,14 @@ StreamsErr LmrViewerState::DisconnectAll() {
 }
 
 StreamsErr LmrViewerState::setFormat() {
-  long long engineMode = commandRecord.QueryInt64(1);
-  long long deckFlag = commandRecord.QueryInt64(3);
+  long long engineMode = commandRecord.QueryInt64(EngineDataLumaro::kEngineMode);
+  long long deckFlag = commandRecord.QueryInt64(EngineDataLumaro::kDeckFlag);
   StreamsDataDevice outgoing, working;
   StreamsErr result = 0;
   if (engineMode == 2 || (engineMode == 3 && deckFlag == 0)) {
     if (m_device != nullptr) {
       result = m_device->Query(outgoing);
-      outgoing.SetType(7, 0LL);
+      outgoing.SetType(StreamsDataDevice::kVideoFormat, 0LL);
     } else {
       result = 10;
     }
@@ -410,8 +410,8 @@ StreamsErr LmrViewerState::setFormat() {
       StreamsDataDeviceFeatures features;
       m_device->Query(working);
       m_device->Query(features);
-      working.SetType(7, 0LL);
-      working.SetType(6, 0LL);
+      working.SetType(StreamsDataDevice::kVideoFormat, 0LL);
+      working.SetType(StreamsDataDevice::kPixelFormat, 0LL);
       StreamsDataMedia clipMedia;
       clip->Query(clipMedia);
       StreamsAutoSettings automatic;
@@ -430,9 +430,9 @@ StreamsErr LmrViewerState::setClip(StreamsPath path, int engineMode) {
   if (engine == nullptr) return 15;
   if (LMR::isSpecialFile(LMR::streamsPathToQString(path))) path = StreamsPath();
   StreamsDataFile file;
-  file.SetType(1, path);
-  file.SetType(2, engineMode == 2 ? 1LL : 0LL);
-  file.SetType(3, engineMode == 2 ? 0LL : 1LL);
+  file.SetType(StreamsDataFile::kPath, path);
+  file.SetType(StreamsDataFile::kWrite, engineMode == 2 ? 1LL : 0LL);
+  file.SetType(StreamsDataFile::kRead, engineMode == 2 ? 0LL : 1LL);
   return Set(file);
 }
 
@@ -444,11 +444,11 @@ long long LmrViewerState::FramesWrittenNow() {
   // An image sequence's file is named by its frames, not known up front: the
   // engine's count is still its own.
   if (!m_written.valid && !m_written.recorded) return 0;
-  if (commandRecord.QueryInt64(3) != 0) return -1;
+  if (commandRecord.QueryInt64(EngineDataLumaro::kDeckFlag) != 0) return -1;
   if (!m_written.recorded) return 0;
   StreamsDataFrameworkStatus status;
   if (engine == nullptr || engine->Query(status) != 0) return -1;
-  return status.QueryInt64(8);
+  return status.QueryInt64(StreamsDataFrameworkStatus::kFramesWritten);
 }
 
 void LmrViewerState::NoteWrittenFile(const StreamsPath& path) {
@@ -507,7 +507,7 @@ bool LmrViewerState::followDefaultVideoFormat() {
   if (wanted == Vyx_VideoFormat_None || wanted == m_setUpDefaultFormat) return false;
   StreamsDataFrameworkStatus status;
   engine->Query(status);
-  const long long state = status.QueryInt64(9);
+  const long long state = status.QueryInt64(StreamsDataFrameworkStatus::kEngineState);
   if (state == 2 || state == 4) return false;  // a recording keeps the format it began with
   setMode(int(engineMode), int(deckFlag));
   Rebuild(engineMode, deckFlag, path, false);
@@ -519,10 +519,10 @@ bool LmrViewerState::followDefaultVideoFormat() {
 bool LmrViewerState::IdleAndMissing(long long engineMode) {
   StreamsDataFrameworkStatus status;
   if (engine == nullptr || engine->Query(status) != 0) return false;
-  const long long state = status.QueryInt64(9);
+  const long long state = status.QueryInt64(StreamsDataFrameworkStatus::kEngineState);
   if (engineMode == 2 && (state == 2 || state == 4)) return false;  // a recording runs
   if (engineMode != 2 && state == 4) return false;                  // playing: its fault tells
-  return status.QueryInt64(7) >= 10;
+  return status.QueryInt64(StreamsDataFrameworkStatus::kValue7) >= 10;
 }
 
 bool LmrViewerState::SameDeviceListed(int index) {
@@ -537,7 +537,7 @@ bool LmrViewerState::deviceCameBack() {
   long long engineMode, deckFlag;
   StreamsPath path;
   CommandValues(engineMode, deckFlag, path);
-  const int index = deviceRecord.QueryInt32(1);
+  const int index = deviceRecord.QueryInt32(StreamsDataDevice::kDeviceIndex);
   if (!m_deviceKnown || index < 0 || deckFlag != 0) return false;
   if (m_device != nullptr) {
     if (!IdleAndMissing(engineMode)) return false;
@@ -556,7 +556,7 @@ bool LmrViewerState::deviceWentAway() {
   long long engineMode, deckFlag;
   StreamsPath path;
   CommandValues(engineMode, deckFlag, path);
-  const int index = deviceRecord.QueryInt32(1);
+  const int index = deviceRecord.QueryInt32(StreamsDataDevice::kDeviceIndex);
   if (!m_deviceKnown || index < 0 || deckFlag != 0 || m_device == nullptr) return false;
   return IdleAndMissing(engineMode) && !SameDeviceListed(index);
 }
@@ -619,9 +619,9 @@ StreamsErr LmrViewerState::ModeChange(StreamsData& record) {
 }
 
 StreamsErr LmrViewerState::DeviceChange(StreamsData& record) {
-  int index0 = deviceRecord.QueryInt32(1), owner0 = deviceRecord.QueryInt32(3), key0 = deviceRecord.QueryInt32(18);
+  int index0 = deviceRecord.QueryInt32(StreamsDataDevice::kDeviceIndex), owner0 = deviceRecord.QueryInt32(StreamsDataDevice::kOwner), key0 = deviceRecord.QueryInt32(StreamsDataDevice::kScaleType);
   StreamsErr result = deviceRecord.Set(record);
-  int index1 = deviceRecord.QueryInt32(1), owner1 = deviceRecord.QueryInt32(3), key1 = deviceRecord.QueryInt32(18);
+  int index1 = deviceRecord.QueryInt32(StreamsDataDevice::kDeviceIndex), owner1 = deviceRecord.QueryInt32(StreamsDataDevice::kOwner), key1 = deviceRecord.QueryInt32(StreamsDataDevice::kScaleType);
   if (index0 == index1 && owner0 == owner1 && key0 == key1) return result;
   Close();
   Open();
@@ -640,9 +640,9 @@ StreamsErr LmrViewerState::ReplaceClip(StreamsData& file) {
     // it: with only its audio the file would get no video track.
     StreamsDataMedia clipMedia;
     clipMedia.Copy(media, clipMedia);
-    VyxAudioBase audio = media.QueryAudioBase(7);
+    VyxAudioBase audio = media.QueryAudioBase(StreamsDataMedia::kAudioFormat);
     if (!audio.GetInterleaved()) audio.SetInterleaved(1);
-    clipMedia.SetType(7, audio);
+    clipMedia.SetType(StreamsDataMedia::kAudioFormat, audio);
     clip->Set(clipMedia);
   }
   if (openClipOnCreate) result = clip->Open();
@@ -722,8 +722,8 @@ StreamsErr LmrViewerState::WriteDeck(StreamsData& data) {
 }
 
 StreamsErr LmrViewerState::WriteBase(StreamsData& data) {
-  long long engineMode = commandRecord.QueryInt64(1);
-  long long deckFlag = commandRecord.QueryInt64(3);
+  long long engineMode = commandRecord.QueryInt64(EngineDataLumaro::kEngineMode);
+  long long deckFlag = commandRecord.QueryInt64(EngineDataLumaro::kDeckFlag);
   if (Is(data, "StreamsDataClip") || Is(data, "StreamsDataMedia")) return clip != nullptr ? clip->Write(data) : 3;
   if (!Is(data, "StreamsDataControl")) return engine->Write(data);
   int c = data.QueryInt32(1);
@@ -766,8 +766,8 @@ StreamsErr LmrViewerState::WriteBase(StreamsData& data) {
       }
     }
     if (c == 26) {
-      StreamsDataControl cue(1, 1);
-      cue.SetType(2, data.QueryInt64(2));
+      StreamsDataControl cue(StreamsDataControl::kCommand, 1);
+      cue.SetType(StreamsDataControl::kValue, data.QueryInt64(2));
       result = engine->Write(cue);
     }
   } else {
@@ -783,15 +783,15 @@ void LmrViewerState::setMode(LMR::ViewerMode viewerMode) {
   EngineDataLumaro record;
   Query(record);
   if (viewerMode == LMR::ViewerModeCapture) {
-    record.SetType(1, 2LL);
+    record.SetType(EngineDataLumaro::kEngineMode, 2LL);
   } else if (viewerMode == LMR::ViewerModePlayback) {
-    record.SetType(1, 1LL);
-    record.SetType(3, 0LL);
+    record.SetType(EngineDataLumaro::kEngineMode, 1LL);
+    record.SetType(EngineDataLumaro::kDeckFlag, 0LL);
   } else {
-    record.SetType(1, 3LL);
-    record.SetType(3, 0LL);
+    record.SetType(EngineDataLumaro::kEngineMode, 3LL);
+    record.SetType(EngineDataLumaro::kDeckFlag, 0LL);
   }
-  record.SetType(2, LMR::qstringToStreamsPath(guiStates[viewerMode].clipPath));
+  record.SetType(EngineDataLumaro::kClipPath, LMR::qstringToStreamsPath(guiStates[viewerMode].clipPath));
   Set(record);
   mode = viewerMode;
 }
@@ -802,8 +802,8 @@ void LmrViewerState::setDevice(int index) {
   deviceIndex = index;
   StreamsDataDevice record;
   Query(record);
-  record.SetType(1, (long long)deviceIndex);
-  record.SetType(3, kOwnerCode);
+  record.SetType(StreamsDataDevice::kDeviceIndex, (long long)deviceIndex);
+  record.SetType(StreamsDataDevice::kOwner, kOwnerCode);
   Set(record);
 }
 
@@ -811,7 +811,7 @@ void LmrViewerState::setClipPath(QString path) {
   if (mode >= 0 && mode <= 2) guiStates[mode].clipPath = path;
   EngineDataLumaro record;
   Query(record);
-  record.SetType(2, LMR::qstringToStreamsPath(path));
+  record.SetType(EngineDataLumaro::kClipPath, LMR::qstringToStreamsPath(path));
   Set(record);
 }
 

@@ -26,8 +26,8 @@ StreamsAudioPattern::~StreamsAudioPattern() {}
 
 StreamsErr StreamsAudioPattern::Open() {
   StreamsErr r = StreamsAudio::Open();
-  m_media.SetType(7, VyxAudioBase(48000, 4, 2, 0, 0, 1));
-  m_media.SetType(16, 1LL);
+  m_media.SetType(StreamsDataMedia::kAudioFormat, VyxAudioBase(48000, 4, 2, 0, 0, 1));
+  m_media.SetType(StreamsDataMedia::kTestPatternFlag, 1LL);
   if (r == 0) m_open = true;
   return r;
 }
@@ -94,13 +94,13 @@ StreamsErr StreamsAudioPattern::Read(StreamsData& data) {
   if (!data.IsSameId("StreamsDataBlip")) return StreamsAudio::Read(data);
   StreamsDataWave wave;
   Query(wave);
-  long long waveform = wave.QueryInt64(1);
-  VyxAudioBase format = m_media.QueryAudioBase(7);
+  long long waveform = wave.QueryInt64(StreamsDataWave::kWaveform);
+  VyxAudioBase format = m_media.QueryAudioBase(StreamsDataMedia::kAudioFormat);
   if (waveform != 0 && (!format.GetFloat() || format.GetBigEndian() || !format.GetInterleaved())) return 3;
   // Float samples are written as 32-bit words whatever the size field says.
   if (format.GetFloat() && format.GetSize() != 4) return 3;
 
-  VyxTimeBase timeBase = m_media.QueryTimeBase(6);
+  VyxTimeBase timeBase = m_media.QueryTimeBase(StreamsDataMedia::kFrameRate);
   uint64_t scale = static_cast<uint64_t>(timeBase.GetFrameTimeScale());
   uint64_t duration = static_cast<uint64_t>(timeBase.GetFrameDuration());
   uint64_t rate = format.GetRate();
@@ -121,8 +121,8 @@ StreamsErr StreamsAudioPattern::Read(StreamsData& data) {
   }
   if (samples == nullptr || count == 0) return 3;
 
-  long long level = wave.QueryInt64(2);
-  int32_t period = static_cast<int32_t>(wave.QueryInt64(3));
+  long long level = wave.QueryInt64(StreamsDataWave::kLevel);
+  int32_t period = static_cast<int32_t>(wave.QueryInt64(StreamsDataWave::kPeriod));
   if (period < 2) period = 2;
   float amplitude = static_cast<float>(level) / 65536.0f;
   float* out = reinterpret_cast<float*>(samples);
@@ -141,7 +141,7 @@ StreamsErr StreamsAudioPattern::Read(StreamsData& data) {
     VyxAudioBase target;
     target.SetRate(format.GetRate());
     target.SetChannelCount(format.GetChannelCount());
-    converted.SetType(4, target);
+    converted.SetType(StreamsDataBlip::kAudioFormat, target);
     r = converter->Do(data, converted);
     StreamsDataBlip* block = dynamic_cast<StreamsDataBlip*>(&data);
     if (r == 0 && block) *block = converted;

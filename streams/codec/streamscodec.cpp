@@ -61,15 +61,15 @@ StreamsErr StreamsCodec::Do(StreamsData& in, StreamsData& out) {
   StreamsDataVideoImage* target = dynamic_cast<StreamsDataVideoImage*>(&out);
   if (source == nullptr || target == nullptr) return StreamsLib::Do(in, out);
   long long code = 0;
-  source->QueryType(4, code);
+  source->QueryType(StreamsDataVideoImage::kFourcc, code);
   StreamsFourcc fourcc(static_cast<unsigned int>(code));
   const bool compress = fourcc.QueryIsRecognized() && fourcc.QueryFamily() == StreamsFourccFamily_Video;
   const StreamsErr result = compress ? Compress(source, target) : Decompress(source, target);
   if (result != 0) return result;
   for (int key : kCarriedKeys) target->CopyTypeViaSetQuery(source, target, key);
   StreamsRect aspect;
-  if (source->QueryType(17, aspect) == 0) target->SetType(17, aspect);
-  if (compress) target->SetType(5, 0LL);
+  if (source->QueryType(StreamsDataVideoImage::kAspectRect, aspect) == 0) target->SetType(StreamsDataVideoImage::kAspectRect, aspect);
+  if (compress) target->SetType(StreamsDataVideoImage::kRowBytes, 0LL);
   return result;
 }
 
@@ -131,15 +131,15 @@ StreamsErr StreamsCodec::AttachAddlQuicktimeData(StreamsDataVideoImage* source, 
                                                  unsigned int vendor, const char* name, unsigned int codecType,
                                                  unsigned int spatialQuality) {
   const unsigned int length = BuildAddlQuicktimeData(true);
-  if (target->SetType(15, static_cast<long long>(length)) != 0) return 4;
-  char* extra = static_cast<char*>(target->QueryPointer(16));
-  if (extra == nullptr || static_cast<unsigned long long>(target->QueryInt64(15)) < length) return 4;
+  if (target->SetType(StreamsDataVideoImage::kExtraSize, static_cast<long long>(length)) != 0) return 4;
+  char* extra = static_cast<char*>(target->QueryPointer(StreamsDataVideoImage::kExtraAddress));
+  if (extra == nullptr || static_cast<unsigned long long>(target->QueryInt64(StreamsDataVideoImage::kExtraSize)) < length) return 4;
   StreamsRect aspect;
-  source->QueryType(17, aspect);
+  source->QueryType(StreamsDataVideoImage::kAspectRect, aspect);
   long long interlace = 0;
-  source->QueryType(11, interlace);
+  source->QueryType(StreamsDataVideoImage::kFieldOrder, interlace);
   BuildAddlQuicktimeData(extra, length, vendor, const_cast<char*>(name), codecType,
-                         static_cast<unsigned int>(source->QueryInt64(1)), static_cast<unsigned int>(source->QueryInt64(2)),
+                         static_cast<unsigned int>(source->QueryInt64(StreamsDataVideoImage::kWidth)), static_cast<unsigned int>(source->QueryInt64(StreamsDataVideoImage::kHeight)),
                          static_cast<unsigned int>(aspect.QueryWidth()), static_cast<unsigned int>(aspect.QueryHeight()),
                          static_cast<StreamsInterlaceType>(interlace), 0, spatialQuality, 24, true);
   return 0;
@@ -148,21 +148,21 @@ StreamsErr StreamsCodec::AttachAddlQuicktimeData(StreamsDataVideoImage* source, 
 void StreamsCodec::AddFeature(unsigned int index, unsigned int source, unsigned int target, unsigned int width,
                               unsigned int height, unsigned int rasterWidth, unsigned int rasterHeight, int fieldOrder,
                               const char* name, unsigned int direction, const char* toolkit) {
-  m_features->SetType(1, static_cast<long long>(source), index);
-  m_features->SetType(2, static_cast<long long>(target), index);
-  m_features->SetType(3, static_cast<long long>(width), index);
-  m_features->SetType(4, static_cast<long long>(height), index);
-  m_features->SetType(5, static_cast<long long>(rasterWidth), index);
-  m_features->SetType(6, static_cast<long long>(rasterHeight), index);
-  if (fieldOrder >= 0) m_features->SetType(7, static_cast<long long>(fieldOrder), index);
+  m_features->SetType(StreamsDataCodecFeatures::kSourceFourcc, static_cast<long long>(source), index);
+  m_features->SetType(StreamsDataCodecFeatures::kDestinationFourcc, static_cast<long long>(target), index);
+  m_features->SetType(StreamsDataCodecFeatures::kWidth, static_cast<long long>(width), index);
+  m_features->SetType(StreamsDataCodecFeatures::kHeight, static_cast<long long>(height), index);
+  m_features->SetType(StreamsDataCodecFeatures::kRasterWidth, static_cast<long long>(rasterWidth), index);
+  m_features->SetType(StreamsDataCodecFeatures::kRasterHeight, static_cast<long long>(rasterHeight), index);
+  if (fieldOrder >= 0) m_features->SetType(StreamsDataCodecFeatures::kFieldOrder, static_cast<long long>(fieldOrder), index);
   StreamsPath entryName(name);
-  m_features->SetType(8, entryName, index);
-  m_features->SetType(9, static_cast<long long>(direction), index);
+  m_features->SetType(StreamsDataCodecFeatures::kEntryName, entryName, index);
+  m_features->SetType(StreamsDataCodecFeatures::kDirection, static_cast<long long>(direction), index);
   StreamsPath toolkitName(toolkit);
-  m_features->SetType(15, toolkitName, index);
+  m_features->SetType(StreamsDataCodecFeatures::kToolkitName, toolkitName, index);
 }
 
 void StreamsCodec::SetFamilyName(const char* text) {
   StreamsPath family(text);
-  m_features->SetType(17, family, 0);
+  m_features->SetType(StreamsDataCodecFeatures::kCodecText, family, 0);
 }

@@ -33,13 +33,13 @@ StreamsErr StreamsCodecAvi::Update(StreamsDataVideoImage*, StreamsDataVideoImage
 
 unsigned int StreamsCodecAvi::FindMatchingFourcc(unsigned int code) {
   long long count = 0;
-  if (m_features->QueryType(16, count) != 0) return 0;
+  if (m_features->QueryType(StreamsDataCodecFeatures::kEntryCount, count) != 0) return 0;
   for (long long i = 0; i < count; ++i) {
     const unsigned int index = static_cast<unsigned int>(i);
     long long direction = 0, source = 0, target = 0;
-    if (m_features->QueryType(9, direction, index) != 0 || direction != 2) continue;
-    if (m_features->QueryType(1, source, index) != 0 || static_cast<unsigned int>(source) != code) continue;
-    if (m_features->QueryType(2, target, index) != 0) continue;
+    if (m_features->QueryType(StreamsDataCodecFeatures::kDirection, direction, index) != 0 || direction != 2) continue;
+    if (m_features->QueryType(StreamsDataCodecFeatures::kSourceFourcc, source, index) != 0 || static_cast<unsigned int>(source) != code) continue;
+    if (m_features->QueryType(StreamsDataCodecFeatures::kDestinationFourcc, target, index) != 0) continue;
     return static_cast<unsigned int>(target);
   }
   return 0;

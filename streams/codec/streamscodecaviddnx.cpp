@@ -125,7 +125,7 @@ char* PutCodecAtom(char* at, const char* type, uint32_t size, std::initializer_l
 uint32_t DisplayWidth(StreamsDataVideoImage* image) {
   const uint32_t width = QueryU32(image, 1);
   StreamsRect aspect;
-  image->QueryType(17, aspect);
+  image->QueryType(StreamsDataVideoImage::kAspectRect, aspect);
   const uint32_t ah = static_cast<uint32_t>(aspect.QueryHeight());
   if (ah == 0) return width;
   return width * static_cast<uint32_t>(aspect.QueryWidth()) / ah;
@@ -221,7 +221,7 @@ StreamsErr StreamsCodecAvidDnx::Compress(StreamsDataVideoImage* source, StreamsD
   const uint32_t height = QueryU32(source, 2);
   const uint32_t fourcc = QueryU32(source, 4);
   const uint32_t display = DisplayWidth(source);
-  const int field = static_cast<int>(source->QueryInt64(11));
+  const int field = static_cast<int>(source->QueryInt64(StreamsDataVideoImage::kFieldOrder));
   const uint32_t targetCode = QueryU32(target, 4);
   unsigned int rowIndex = 0;
   const AvidDnxTableRow* row = nullptr;
@@ -234,7 +234,7 @@ StreamsErr StreamsCodecAvidDnx::Compress(StreamsDataVideoImage* source, StreamsD
     }
   }
   if (row == nullptr) return 3;
-  target->SetType(4, static_cast<long long>(GetRealFourccFromFake(targetCode)));
+  target->SetType(StreamsDataVideoImage::kFourcc, static_cast<long long>(GetRealFourccFromFake(targetCode)));
   {
     VyxAutoLock guard(&EncodeLock());
     if (m_binder == nullptr) return 3;
@@ -246,19 +246,19 @@ StreamsErr StreamsCodecAvidDnx::Compress(StreamsDataVideoImage* source, StreamsD
     }
   }
   const unsigned int length = BuildAddlQuicktimeData(nullptr, 0, rowIndex);
-  if (target->SetType(15, static_cast<long long>(length)) != 0 || target->QueryPointer(16) == nullptr) return 4;
-  BuildAddlQuicktimeData(static_cast<char*>(target->QueryPointer(16)), length, rowIndex);
-  target->SetType(7, 0LL);
-  target->SetType(5, 0LL);
+  if (target->SetType(StreamsDataVideoImage::kExtraSize, static_cast<long long>(length)) != 0 || target->QueryPointer(StreamsDataVideoImage::kExtraAddress) == nullptr) return 4;
+  BuildAddlQuicktimeData(static_cast<char*>(target->QueryPointer(StreamsDataVideoImage::kExtraAddress)), length, rowIndex);
+  target->SetType(StreamsDataVideoImage::kBottomUp, 0LL);
+  target->SetType(StreamsDataVideoImage::kRowBytes, 0LL);
   streamscodec::CopyKeys(source, target, streamscodec::kConvertedKeys);
   return 0;
 }
 
 StreamsErr StreamsCodecAvidDnx::Decompress(StreamsDataVideoImage* source, StreamsDataVideoImage* target) {
-  if (m_binder == nullptr || source->QueryPointer(8) == nullptr) return 3;
+  if (m_binder == nullptr || source->QueryPointer(StreamsDataVideoImage::kPictureAddress) == nullptr) return 3;
   const uint32_t width = QueryU32(source, 1);
   const uint32_t height = QueryU32(source, 2);
-  const int field = static_cast<int>(source->QueryInt64(11));
+  const int field = static_cast<int>(source->QueryInt64(StreamsDataVideoImage::kFieldOrder));
   const uint32_t display = DisplayWidth(source);
   const uint32_t targetCode = QueryU32(target, 4);
   const AvidDnxTableRow* row = nullptr;
@@ -274,19 +274,19 @@ StreamsErr StreamsCodecAvidDnx::Decompress(StreamsDataVideoImage* source, Stream
   unsigned int order = static_cast<unsigned int>(field);
   unsigned int id = static_cast<unsigned int>(row->compressionId);
   bool fullRange = false;
-  ParseAddlQuicktimeData(static_cast<char*>(source->QueryPointer(16)), QueryU32(source, 15), w, h, order, id,
+  ParseAddlQuicktimeData(static_cast<char*>(source->QueryPointer(StreamsDataVideoImage::kExtraAddress)), QueryU32(source, 15), w, h, order, id,
                          fullRange);
   StreamsFourcc code(row->target);
   const uint64_t rowBytes = code.QueryBufferSize(w > 0 ? static_cast<unsigned int>(w) : 0);
   const uint64_t size = rowBytes * static_cast<uint64_t>(h > 0 ? h : 0);
   static const int kDecodedKeys[] = {1, 2, 6, 9, 12, 14, 17};
   streamscodec::CopyKeys(source, target, kDecodedKeys);
-  target->SetType(11, static_cast<long long>(order));
-  target->SetType(7, 0LL);
-  target->SetType(4, static_cast<long long>(row->target));
-  target->SetType(5, static_cast<long long>(rowBytes));
+  target->SetType(StreamsDataVideoImage::kFieldOrder, static_cast<long long>(order));
+  target->SetType(StreamsDataVideoImage::kBottomUp, 0LL);
+  target->SetType(StreamsDataVideoImage::kFourcc, static_cast<long long>(row->target));
+  target->SetType(StreamsDataVideoImage::kRowBytes, static_cast<long long>(rowBytes));
   // The picture is only decoded into a target that holds all of it.
-  if (size == 0 || target->SetType(10, static_cast<long long>(size)) != 0 || !streamscodec::HoldsBytes(target, size))
+  if (size == 0 || target->SetType(StreamsDataVideoImage::kBufferSize, static_cast<long long>(size)) != 0 || !streamscodec::HoldsBytes(target, size))
     return 3;
   VyxAutoLock guard(&DecodeLock());
   if (m_binder == nullptr) return 3;

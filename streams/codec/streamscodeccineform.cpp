@@ -58,12 +58,12 @@ StreamsErr StreamsCodecCineform::Open() {
         // One mid-grey UHD frame must code before the encoder is offered.
         const long long w = 3840, h = 2160;
         StreamsDataVideoImage test, out;
-        test.SetType(1, w);
-        test.SetType(2, h);
-        test.SetType(4, static_cast<long long>(Fourcc("2vuy")));
-        test.SetType(5, w * 2);
-        test.SetType(10, w * 2 * h);
-        if (void* p = test.QueryPointer(8)) {
+        test.SetType(StreamsDataVideoImage::kWidth, w);
+        test.SetType(StreamsDataVideoImage::kHeight, h);
+        test.SetType(StreamsDataVideoImage::kFourcc, static_cast<long long>(Fourcc("2vuy")));
+        test.SetType(StreamsDataVideoImage::kRowBytes, w * 2);
+        test.SetType(StreamsDataVideoImage::kBufferSize, w * 2 * h);
+        if (void* p = test.QueryPointer(StreamsDataVideoImage::kPictureAddress)) {
           std::memset(p, 0x80, static_cast<size_t>(w * 2 * h));
           if (Compress(&test, &out) == 0) m_encodeOk = true;
         }
@@ -96,15 +96,15 @@ StreamsErr StreamsCodecCineform::Close() {
 StreamsErr StreamsCodecCineform::Compress(StreamsDataVideoImage* source, StreamsDataVideoImage* target) {
   VyxAutoLock guard(&m_dllCritSec());
   if (m_pDllEncode == nullptr) return 3;
-  void* data = source->QueryPointer(8);
-  const int width = static_cast<int>(source->QueryInt64(1));
-  const int height = static_cast<int>(source->QueryInt64(2));
-  const int rowBytes = static_cast<int>(source->QueryInt64(5));
+  void* data = source->QueryPointer(StreamsDataVideoImage::kPictureAddress);
+  const int width = static_cast<int>(source->QueryInt64(StreamsDataVideoImage::kWidth));
+  const int height = static_cast<int>(source->QueryInt64(StreamsDataVideoImage::kHeight));
+  const int rowBytes = static_cast<int>(source->QueryInt64(StreamsDataVideoImage::kRowBytes));
   if (QueryU32(source, 4) != Fourcc("2vuy") || data == nullptr || width <= 0 || height <= 0 || rowBytes <= 0)
     return 3;
   // The library reads every row it is told of.
   if (rowBytes < width * 2 || !streamscodec::HoldsBytes(source, static_cast<uint64_t>(rowBytes) * height)) return 3;
-  const long long field = source->QueryInt64(11);
+  const long long field = source->QueryInt64(StreamsDataVideoImage::kFieldOrder);
   int flags = (field == 1 || field == 2) ? 1 : 0;
   if (height <= 625) flags += 4;
   if (!m_pDllEncode->PrepareToEncode(width, height, Fourcc("2vuy"), 0, flags, 3)) return 12;
@@ -112,9 +112,9 @@ StreamsErr StreamsCodecCineform::Compress(StreamsDataVideoImage* source, Streams
   void* sample = nullptr;
   size_t size = 0;
   if (!m_pDllEncode->GetSampleData(&sample, &size)) return 12;
-  target->SetType(10, static_cast<long long>(size));
+  target->SetType(StreamsDataVideoImage::kBufferSize, static_cast<long long>(size));
   if (sample == nullptr || size == 0 || !streamscodec::HoldsBytes(target, size)) return 3;
-  std::memcpy(target->QueryPointer(8), sample, size);
+  std::memcpy(target->QueryPointer(StreamsDataVideoImage::kPictureAddress), sample, size);
   if (AttachAddlQuicktimeData(source, target, Fourcc("cine"), "GoPro-CineForm Codec", Fourcc("CFHD"), 1024) != 0)
     return 4;
   return 0;
@@ -123,13 +123,13 @@ StreamsErr StreamsCodecCineform::Compress(StreamsDataVideoImage* source, Streams
 StreamsErr StreamsCodecCineform::Decompress(StreamsDataVideoImage* source, StreamsDataVideoImage* target) {
   VyxAutoLock guard(&m_dllCritSec());
   if (m_pDllDecode == nullptr) return 3;
-  void* data = source->QueryPointer(8);
-  const size_t size = static_cast<size_t>(source->QueryInt64(10));
-  const int width = static_cast<int>(source->QueryInt64(1));
-  const int height = static_cast<int>(source->QueryInt64(2));
+  void* data = source->QueryPointer(StreamsDataVideoImage::kPictureAddress);
+  const size_t size = static_cast<size_t>(source->QueryInt64(StreamsDataVideoImage::kBufferSize));
+  const int width = static_cast<int>(source->QueryInt64(StreamsDataVideoImage::kWidth));
+  const int height = static_cast<int>(source->QueryInt64(StreamsDataVideoImage::kHeight));
   VyxTimeBase timeBase;
-  source->QueryType(9, timeBase);
-  const long long frame = source->QueryInt64(6);
+  source->QueryType(StreamsDataVideoImage::kTimeBase, timeBase);
+  const long long frame = source->QueryInt64(StreamsDataVideoImage::kFrameNumber);
   int decodedWidth = 0, decodedHeight = 0;
   CFHD_PixelFormat decodedFormat = 0;
   if (!m_pDllDecode->PrepareToDecode(width, height, Fourcc("2vuy"), 1, 0, data, size, &decodedWidth, &decodedHeight,
@@ -139,17 +139,17 @@ StreamsErr StreamsCodecCineform::Decompress(StreamsDataVideoImage* source, Strea
   if (decodedWidth <= 0 || decodedHeight <= 0) return 12;
   const long long rowBytes = static_cast<long long>(decodedWidth) * 2;
   const long long bytes = rowBytes * decodedHeight;
-  if (target->SetType(10, bytes) != 0) return 4;
-  target->SetType(1, static_cast<long long>(decodedWidth));
-  target->SetType(2, static_cast<long long>(decodedHeight));
-  target->SetType(4, static_cast<long long>(Fourcc("2vuy")));
-  target->SetType(5, rowBytes);
-  target->SetType(6, frame);
-  target->SetType(7, 0LL);
-  target->SetType(9, timeBase);
+  if (target->SetType(StreamsDataVideoImage::kBufferSize, bytes) != 0) return 4;
+  target->SetType(StreamsDataVideoImage::kWidth, static_cast<long long>(decodedWidth));
+  target->SetType(StreamsDataVideoImage::kHeight, static_cast<long long>(decodedHeight));
+  target->SetType(StreamsDataVideoImage::kFourcc, static_cast<long long>(Fourcc("2vuy")));
+  target->SetType(StreamsDataVideoImage::kRowBytes, rowBytes);
+  target->SetType(StreamsDataVideoImage::kFrameNumber, frame);
+  target->SetType(StreamsDataVideoImage::kBottomUp, 0LL);
+  target->SetType(StreamsDataVideoImage::kTimeBase, timeBase);
   static const int kCopied[] = {12, 14, 18};
   streamscodec::CopyKeys(source, target, kCopied);
   // The library writes every decoded line: the target must hold them all.
   if (!streamscodec::HoldsBytes(target, static_cast<uint64_t>(bytes))) return 4;
-  return m_pDllDecode->DecodeSample(data, size, target->QueryPointer(8), static_cast<int>(rowBytes)) ? 0 : 12;
+  return m_pDllDecode->DecodeSample(data, size, target->QueryPointer(StreamsDataVideoImage::kPictureAddress), static_cast<int>(rowBytes)) ? 0 : 12;
 }

@@ -105,7 +105,7 @@ StreamsErr StreamsCodecMainConcept::Close() {
 
 StreamsErr StreamsCodecMainConcept::Compress(StreamsDataVideoImage* source, StreamsDataVideoImage* target) {
   if (m_encoder == nullptr) return 3;
-  const void* data = source->QueryPointer(8);
+  const void* data = source->QueryPointer(StreamsDataVideoImage::kPictureAddress);
   const uint32_t width = QueryU32(source, 1);
   const uint32_t height = QueryU32(source, 2);
   const uint32_t rowBytes = QueryU32(source, 5);
@@ -127,17 +127,17 @@ StreamsErr StreamsCodecMainConcept::Compress(StreamsDataVideoImage* source, Stre
                                                  static_cast<int>(width), static_cast<int>(height), 0,
                                                  row->formatFlags, row->pixelFormat, 0, nullptr);
   if (n == 0 || n > kWorkBytes) return 3;
-  if (target->SetType(10, static_cast<long long>(n)) != 0 || !streamscodec::HoldsBytes(target, n)) return 4;
-  std::memcpy(target->QueryPointer(8), work.GetBuffer(), n);
-  target->SetType(7, 0LL);
-  target->SetType(5, 0LL);
+  if (target->SetType(StreamsDataVideoImage::kBufferSize, static_cast<long long>(n)) != 0 || !streamscodec::HoldsBytes(target, n)) return 4;
+  std::memcpy(target->QueryPointer(StreamsDataVideoImage::kPictureAddress), work.GetBuffer(), n);
+  target->SetType(StreamsDataVideoImage::kBottomUp, 0LL);
+  target->SetType(StreamsDataVideoImage::kRowBytes, 0LL);
   streamscodec::CopyKeys(source, target, streamscodec::kConvertedKeys);
   if (AttachAddlQuicktimeData(source, target, Fourcc("appl"), row->name, targetCode, 1024) != 0) return 4;
   return 0;
 }
 
 StreamsErr StreamsCodecMainConcept::Decompress(StreamsDataVideoImage* source, StreamsDataVideoImage* target) {
-  const void* data = source->QueryPointer(8);
+  const void* data = source->QueryPointer(StreamsDataVideoImage::kPictureAddress);
   if (m_decoder == nullptr || data == nullptr) return 3;
   const uint32_t size = QueryU32(source, 10);
   const uint32_t width = QueryU32(source, 1);
@@ -147,14 +147,14 @@ StreamsErr StreamsCodecMainConcept::Decompress(StreamsDataVideoImage* source, St
   const uint64_t bytes = rowBytes * height;
   static const int kCopied[] = {1, 2, 6, 9, 12, 14};
   streamscodec::CopyKeys(source, target, kCopied);
-  target->SetType(7, 0LL);
-  target->SetType(4, static_cast<long long>(Fourcc("2vuy")));
-  target->SetType(5, static_cast<long long>(rowBytes));
-  target->SetType(10, static_cast<long long>(bytes));
-  target->SetType(11, 1LL);
+  target->SetType(StreamsDataVideoImage::kBottomUp, 0LL);
+  target->SetType(StreamsDataVideoImage::kFourcc, static_cast<long long>(Fourcc("2vuy")));
+  target->SetType(StreamsDataVideoImage::kRowBytes, static_cast<long long>(rowBytes));
+  target->SetType(StreamsDataVideoImage::kBufferSize, static_cast<long long>(bytes));
+  target->SetType(StreamsDataVideoImage::kFieldOrder, 1LL);
   // The framework writes every line: the target must hold them all.
   if (bytes == 0 || !streamscodec::HoldsBytes(target, bytes)) return 3;
-  return m_decoder->DVDecompressBuffer(data, size, target->QueryPointer(8), static_cast<int>(rowBytes),
+  return m_decoder->DVDecompressBuffer(data, size, target->QueryPointer(StreamsDataVideoImage::kPictureAddress), static_cast<int>(rowBytes),
                                        static_cast<int>(width), static_cast<int>(height), 0, kUYVY, 0, nullptr)
              ? 0
              : 3;

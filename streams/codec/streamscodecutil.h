@@ -27,7 +27,7 @@ constexpr int kConvertedKeys[] = {1, 2, 6, 9, 11, 12, 13, 14, 18};
 
 // True when the image holds at least bytes bytes at its data pointer.
 inline bool HoldsBytes(StreamsDataVideoImage* image, uint64_t bytes) {
-  return image->QueryPointer(8) != nullptr && static_cast<uint64_t>(image->QueryInt64(10)) >= bytes;
+  return image->QueryPointer(StreamsDataVideoImage::kPictureAddress) != nullptr && static_cast<uint64_t>(image->QueryInt64(StreamsDataVideoImage::kBufferSize)) >= bytes;
 }
 
 }  // namespace streamscodec

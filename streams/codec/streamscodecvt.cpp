@@ -119,14 +119,14 @@ void StreamsCodecVt::ReleaseEncodeSession(VtEncodeEntry& entry) {
 }
 
 StreamsErr StreamsCodecVt::Decompress(StreamsDataVideoImage* source, StreamsDataVideoImage* target) {
-  void* data = source->QueryPointer(8);
+  void* data = source->QueryPointer(StreamsDataVideoImage::kPictureAddress);
   if (data == nullptr) return 3;
-  const size_t size = static_cast<size_t>(source->QueryInt64(10));
+  const size_t size = static_cast<size_t>(source->QueryInt64(StreamsDataVideoImage::kBufferSize));
   const uint32_t width = QueryU32(source, 1);
   const uint32_t height = QueryU32(source, 2);
   const uint32_t fourcc = QueryU32(source, 4);
   VyxTimeBase timeBase;
-  source->QueryType(9, timeBase);
+  source->QueryType(StreamsDataVideoImage::kTimeBase, timeBase);
   const uint32_t sessions = QueryU32(source, 24);
   const VtTableRow* row = FindDecodeRow(fourcc, QueryU32(target, 4));
   if (row == nullptr) return 3;
@@ -161,9 +161,9 @@ StreamsErr StreamsCodecVt::Decompress(StreamsDataVideoImage* source, StreamsData
   // The picture is decoded straight into the target when it has room for it.
   const size_t rowBytes = (StreamsFourcc(row->platformSecond).QueryBufferSize(width) + 15) / 16 * 16;
   CVPixelBufferRef into = nullptr;
-  if (rowBytes > 0 && target->SetType(10, static_cast<long long>(rowBytes * height)) == 0 &&
+  if (rowBytes > 0 && target->SetType(StreamsDataVideoImage::kBufferSize, static_cast<long long>(rowBytes * height)) == 0 &&
       streamscodec::HoldsBytes(target, rowBytes * height))
-    CVPixelBufferCreateWithBytes(kCFAllocatorDefault, width, height, row->platformSecond, target->QueryPointer(8),
+    CVPixelBufferCreateWithBytes(kCFAllocatorDefault, width, height, row->platformSecond, target->QueryPointer(StreamsDataVideoImage::kPictureAddress),
                                  rowBytes, nullptr, nullptr, nullptr, &into);
   if (entry.session == nullptr ||
       VyxVTDecompressionSessionDecodeFrameInto(entry.session, sample, into, &frame) != 0)
@@ -177,7 +177,7 @@ StreamsErr StreamsCodecVt::Decompress(StreamsDataVideoImage* source, StreamsData
   CFRelease(block);
 
   if (result == 0) {
-    target->SetType(7, 0LL);
+    target->SetType(StreamsDataVideoImage::kBottomUp, 0LL);
     CopyConverted(source, target);
   }
   return result;
@@ -197,16 +197,16 @@ void decompressedFrameCallback(void*, void* sourceFrameRef, OSStatus status, VTD
   CVPixelBufferLockBaseAddress(image, kCVPixelBufferLock_ReadOnly);
   const size_t size = CVPixelBufferGetDataSize(image);
   const void* base = CVPixelBufferGetBaseAddress(image);
-  if (base != nullptr && base == target->QueryPointer(8)) {
+  if (base != nullptr && base == target->QueryPointer(StreamsDataVideoImage::kPictureAddress)) {
     // Decoded in place.
-    target->SetType(4, static_cast<long long>(pixelFormat));
-    target->SetType(5, static_cast<long long>(rowBytes));
+    target->SetType(StreamsDataVideoImage::kFourcc, static_cast<long long>(pixelFormat));
+    target->SetType(StreamsDataVideoImage::kRowBytes, static_cast<long long>(rowBytes));
     frame->delivered = true;
-  } else if (base != nullptr && target->SetType(10, static_cast<long long>(size)) == 0 &&
+  } else if (base != nullptr && target->SetType(StreamsDataVideoImage::kBufferSize, static_cast<long long>(size)) == 0 &&
              streamscodec::HoldsBytes(target, size)) {
-    target->SetType(4, static_cast<long long>(pixelFormat));
-    target->SetType(5, static_cast<long long>(rowBytes));
-    std::memcpy(target->QueryPointer(8), base, size);
+    target->SetType(StreamsDataVideoImage::kFourcc, static_cast<long long>(pixelFormat));
+    target->SetType(StreamsDataVideoImage::kRowBytes, static_cast<long long>(rowBytes));
+    std::memcpy(target->QueryPointer(StreamsDataVideoImage::kPictureAddress), base, size);
     frame->delivered = true;
   } else {
     frame->status = kVyxVTAllocationFailedErr;
@@ -228,8 +228,8 @@ void compressedFrameCallback(void* outputRef, void* sourceFrameRef, OSStatus sta
   }
   StreamsDataVideoImage* target = frame->target;
   const size_t size = CMSampleBufferGetTotalSampleSize(sample);
-  if (target->SetType(10, static_cast<long long>(size)) == 0 && streamscodec::HoldsBytes(target, size) &&
-      CMBlockBufferCopyDataBytes(CMSampleBufferGetDataBuffer(sample), 0, size, target->QueryPointer(8)) == 0)
+  if (target->SetType(StreamsDataVideoImage::kBufferSize, static_cast<long long>(size)) == 0 && streamscodec::HoldsBytes(target, size) &&
+      CMBlockBufferCopyDataBytes(CMSampleBufferGetDataBuffer(sample), 0, size, target->QueryPointer(StreamsDataVideoImage::kPictureAddress)) == 0)
     frame->delivered = true;
   else
     frame->status = kVyxVTAllocationFailedErr;
@@ -238,19 +238,19 @@ void compressedFrameCallback(void* outputRef, void* sourceFrameRef, OSStatus sta
 void pixelBufferReleaseBytesCallback(void*, const void*) {}
 
 StreamsErr StreamsCodecVt::Compress(StreamsDataVideoImage* source, StreamsDataVideoImage* target) {
-  void* data = source->QueryPointer(8);
+  void* data = source->QueryPointer(StreamsDataVideoImage::kPictureAddress);
   const uint32_t width = QueryU32(source, 1);
   const uint32_t height = QueryU32(source, 2);
   const uint32_t rowBytes = QueryU32(source, 5);
   const uint32_t fourcc = QueryU32(source, 4);
-  const long long fieldOrder = source->QueryInt64(11);
+  const long long fieldOrder = source->QueryInt64(StreamsDataVideoImage::kFieldOrder);
   const uint32_t sessions = QueryU32(source, 24);
   const VtTableRow* row = FindEncodeRow(fourcc, QueryU32(target, 4));
   if (row == nullptr) return 3;
   // The pixel buffer borrows the source: it must hold every row it names.
   if (data == nullptr || !streamscodec::HoldsBytes(source, static_cast<uint64_t>(rowBytes) * height)) return 3;
   StreamsErr result = 0;
-  target->SetType(4, static_cast<long long>(row->target));
+  target->SetType(StreamsDataVideoImage::kFourcc, static_cast<long long>(row->target));
 
   CVPixelBufferRef pixels = nullptr;
   if (CVPixelBufferCreateWithBytes(kCFAllocatorDefault, width, height, row->platformFirst, data, rowBytes,
@@ -280,7 +280,7 @@ StreamsErr StreamsCodecVt::Compress(StreamsDataVideoImage* source, StreamsDataVi
     // The picture's time base gives the frame's duration, which names its rate in the frame.
     VyxTimeBase base;
     int64_t scale = 0, ticks = 0;
-    if (source->QueryType(9, base) == 0) base.GetFrameRate(scale, ticks);
+    if (source->QueryType(StreamsDataVideoImage::kTimeBase, base) == 0) base.GetFrameRate(scale, ticks);
     const CMTime duration =
         scale > 0 && scale <= INT32_MAX && ticks > 0 ? CMTimeMake(ticks, static_cast<int32_t>(scale)) : kCMTimeInvalid;
     if (VTCompressionSessionEncodeFrame(entry.session, pixels, kCMTimeZero, duration, nullptr, &frame, nullptr) != 0 ||
@@ -292,8 +292,8 @@ StreamsErr StreamsCodecVt::Compress(StreamsDataVideoImage* source, StreamsDataVi
   if (result == 0 && (frame.status != 0 || !frame.delivered)) result = 1;
 
   if (result == 0) {
-    target->SetType(7, 0LL);
-    target->SetType(5, 0LL);
+    target->SetType(StreamsDataVideoImage::kBottomUp, 0LL);
+    target->SetType(StreamsDataVideoImage::kRowBytes, 0LL);
     CopyConverted(source, target);
     if (AttachAddlQuicktimeData(source, target, Fourcc("appl"), row->name, row->target, 1023) != 0) result = 4;
   }

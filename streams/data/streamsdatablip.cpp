@@ -134,7 +134,7 @@ void StreamsDataBlip::CopyAllViaSetQuery(StreamsData* from, StreamsData* to) {
   StreamsData::CopyTypeViaSetQuery(from, to, 0);
 }
 
-void StreamsDataBlip::CopyPriorViaSetQuery(StreamsData* from, StreamsData* to) { CopyTypeViaSetQuery(from, to, 3); }
+void StreamsDataBlip::CopyPriorViaSetQuery(StreamsData* from, StreamsData* to) { CopyTypeViaSetQuery(from, to, StreamsDataBlip::kFrameNumber); }
 
 StreamsErr StreamsDataBlip::ResetAllTypes() {
   StreamsData::ResetAllTypes();

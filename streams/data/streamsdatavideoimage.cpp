@@ -242,7 +242,7 @@ void StreamsDataVideoImage::CopyAllViaSetQuery(StreamsData* from, StreamsData* t
   StreamsData::CopyTypeViaSetQuery(from, to, 0);
 }
 
-void StreamsDataVideoImage::CopyPriorViaSetQuery(StreamsData* from, StreamsData* to) { CopyTypeViaSetQuery(from, to, 6); }
+void StreamsDataVideoImage::CopyPriorViaSetQuery(StreamsData* from, StreamsData* to) { CopyTypeViaSetQuery(from, to, StreamsDataVideoImage::kFrameNumber); }
 
 StreamsErr StreamsDataVideoImage::ResetAllTypes() {
   StreamsData::ResetAllTypes();

@@ -47,16 +47,16 @@ long long StreamsDevice::DeviceKey(int key) {
 }
 
 StreamsErr StreamsDevice::SetDirection(StreamsDataDeviceMediaDirection direction) {
-  return m_device.SetType(4, direction);
+  return m_device.SetType(StreamsDataDevice::kDirection, direction);
 }
 StreamsDataDeviceMediaDirection StreamsDevice::QueryDirection() {
   return StreamsDataDeviceMediaDirection(DeviceKey(4));
 }
-StreamsErr StreamsDevice::SetVideoFormat(Vyx_VideoFormat format) { return m_device.SetType(7, format); }
+StreamsErr StreamsDevice::SetVideoFormat(Vyx_VideoFormat format) { return m_device.SetType(StreamsDataDevice::kVideoFormat, format); }
 Vyx_VideoFormat StreamsDevice::QueryVideoFormat() { return Vyx_VideoFormat(DeviceKey(7)); }
-StreamsErr StreamsDevice::SetPixelFormat(Vyx_PixelFormat format) { return m_device.SetType(6, format); }
+StreamsErr StreamsDevice::SetPixelFormat(Vyx_PixelFormat format) { return m_device.SetType(StreamsDataDevice::kPixelFormat, format); }
 Vyx_PixelFormat StreamsDevice::QueryPixelFormat() { return Vyx_PixelFormat(DeviceKey(6)); }
-StreamsErr StreamsDevice::SetFramesPerVertical(unsigned int frames) { return m_device.SetType(20, frames); }
+StreamsErr StreamsDevice::SetFramesPerVertical(unsigned int frames) { return m_device.SetType(StreamsDataDevice::kFramesPerVertical, frames); }
 unsigned int StreamsDevice::QueryFramesPerVertical() { return (unsigned int)DeviceKey(20); }
 
 StreamsErr StreamsDevice::InitForStreaming() { return 1; }

@@ -43,13 +43,13 @@ int StreamsDeviceFactory::QueryComponentDefault(bool secondGeneration) {
     StreamsDevice* module = CreateComponent(index, secondGeneration);
     if (module == nullptr) continue;
     StreamsDataDevice record;
-    record.SetType(1, (long long)index);
-    record.SetType(2, 8LL);
+    record.SetType(StreamsDataDevice::kDeviceIndex, (long long)index);
+    record.SetType(StreamsDataDevice::kOpenFlags, 8LL);
     module->Set(record);
     module->Open(true);
     module->Query(record);
     long long isDefault = 0;
-    record.QueryType(15, isDefault);
+    record.QueryType(StreamsDataDevice::kDefaultDevice, isDefault);
     if (isDefault != 0) result = int(index);
     delete module;
   }

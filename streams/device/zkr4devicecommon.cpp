@@ -50,15 +50,15 @@ StreamsErr FillFeatures(StreamsDataDeviceFeatures& features, long long index, bo
   ZKR4DeviceInfo info;
   if (index < 0 || !scanner.GetDeviceInfo(uint32_t(index), info, false)) return 3;
   ZKR4DeviceID id = info.deviceID;
-  features.SetType(1, StreamsPath(info.deviceName.c_str()));
+  features.SetType(StreamsDataDeviceFeatures::kDeviceName, StreamsPath(info.deviceName.c_str()));
   unsigned int n = 0;
   for (int f = 1; f <= 110; ++f)
     if (ZKR4DeviceCanDoVideoFormat(id, ZKR4VideoFormat(f)))
-      features.SetType(5, (long long)VyxVideoFormatZkr4(ZKR4VideoFormat(f)).Query(), n++);
+      features.SetType(StreamsDataDeviceFeatures::kVideoFormat, (long long)VyxVideoFormatZkr4(ZKR4VideoFormat(f)).Query(), n++);
   n = 0;
   for (int f = 0; f <= 25; ++f)
     if (ZKR4DeviceCanDoFrameBufferFormat(id, ZKR4FrameBufferFormat(f)))
-      features.SetType(3, (long long)VyxPixelFormatZkr4(ZKR4FrameBufferFormat(f)).Query(), n++);
+      features.SetType(StreamsDataDeviceFeatures::kPixelFormat, (long long)VyxPixelFormatZkr4(ZKR4FrameBufferFormat(f)).Query(), n++);
   long long flags = 0;
   if (ZKR4DeviceCanDoCapture(id)) flags |= 0x1;
   if (ZKR4DeviceCanDoPlayback(id)) flags |= 0x2;
@@ -69,8 +69,8 @@ StreamsErr FillFeatures(StreamsDataDeviceFeatures& features, long long index, bo
   if (ZKR4DeviceCanDoDVCProHD(id)) flags |= 0x80;
   if (ZKR4DeviceCanDoHDV(id)) flags |= 0x100;
   if (withRawRgbFlag && ZKR4DeviceCanDoFrameBufferFormat(id, ZKR4_FBF_10BIT_RAW_RGB)) flags |= 0x200;
-  features.SetType(6, flags);
-  features.SetType(7, VyxAudioBase(48000, 4, ZKR4DeviceGetMaxAudioChannels(id), 0, 0, 1));
+  features.SetType(StreamsDataDeviceFeatures::kCapabilityFlags, flags);
+  features.SetType(StreamsDataDeviceFeatures::kAudioFormat, VyxAudioBase(48000, 4, ZKR4DeviceGetMaxAudioChannels(id), 0, 0, 1));
   return 0;
 }
 

@@ -117,9 +117,9 @@ StreamsEdl::~StreamsEdl() = default;
 
 void StreamsEdl::SetupCaps(const char* extension, const char* description, int index) {
   StreamsPath ext(extension), desc(description);
-  m_caps.SetType(1, ext, static_cast<unsigned int>(index));
-  m_caps.SetType(2, desc, static_cast<unsigned int>(index));
-  m_caps.SetType(3, static_cast<long long>(index), static_cast<unsigned int>(index));
+  m_caps.SetType(StreamsDataEdlFeatures::kExtension, ext, static_cast<unsigned int>(index));
+  m_caps.SetType(StreamsDataEdlFeatures::kDescription, desc, static_cast<unsigned int>(index));
+  m_caps.SetType(StreamsDataEdlFeatures::kReaderRow, static_cast<long long>(index), static_cast<unsigned int>(index));
 }
 
 StreamsErr StreamsEdl::Set(StreamsData& data) {
@@ -132,7 +132,7 @@ StreamsErr StreamsEdl::Query(StreamsData& data) {
   // Why the file was refused, for whoever shows it to the user.
   if (auto* status = dynamic_cast<StreamsDataEditStatus*>(&data)) {
     if (m_refusal.empty()) return 3;
-    return status->SetType(0, StreamsPath(m_refusal.c_str()));
+    return status->SetType(StreamsDataEditStatus::kStatusText, StreamsPath(m_refusal.c_str()));
   }
   return 3;
 }
@@ -149,15 +149,15 @@ StreamsErr StreamsEdl::Open() {
   StreamsLib* io = QueryConnect(1);
   if (!io) return 5;
   // Lists are only read: an edit-list module never writes its file back.
-  if (m_file.QueryBool(2)) {
+  if (m_file.QueryBool(StreamsDataFile::kWrite)) {
     Refuse("Edit lists are read only: not opened for writing");
     return 3;
   }
   r = 0;
-  if (m_file.QueryBool(3)) {
-    StreamsDataControl size(1, 5);
+  if (m_file.QueryBool(StreamsDataFile::kRead)) {
+    StreamsDataControl size(StreamsDataControl::kCommand, 5);
     if (io->Set(size) != 0) return 5;
-    const long long bytes = size.QueryInt64(2);
+    const long long bytes = size.QueryInt64(StreamsDataControl::kValue);
     if (bytes <= 0) return 5;
     if (bytes > INT32_MAX) {
       Refuse("Edit list of " + std::to_string(bytes) + " bytes is too large to read");
@@ -166,8 +166,8 @@ StreamsErr StreamsEdl::Open() {
     m_text.SetSize(static_cast<uint32_t>(bytes));
     if (m_text.GetBuffer() == nullptr || m_text.GetSize() != static_cast<uint32_t>(bytes)) return 4;
     StreamsDataBuffer buffer;
-    buffer.SetType(2, reinterpret_cast<long long>(m_text.GetBuffer()));
-    buffer.SetType(3, bytes);
+    buffer.SetType(StreamsDataBuffer::kAddress, reinterpret_cast<long long>(m_text.GetBuffer()));
+    buffer.SetType(StreamsDataBuffer::kSize, bytes);
     r = io->Read(buffer);
     m_loaded = true;
   }
@@ -279,10 +279,10 @@ void StreamsEdl::AddTitleStl(const void* name, const void* value) {
   const std::string& v = *static_cast<const std::string*>(value);
   if (n.empty() || v.empty() || AllSpaces(n) || AllSpaces(v)) return;
   long long entries = 0;
-  m_list.QueryType(20, entries);
+  m_list.QueryType(StreamsDataEdl::kTitleCount, entries);
   StreamsPath pn(n.c_str()), pv(v.c_str());
-  m_list.SetType(21, pn, static_cast<unsigned int>(entries));
-  m_list.SetType(22, pv, static_cast<unsigned int>(entries));
+  m_list.SetType(StreamsDataEdl::kTitleName, pn, static_cast<unsigned int>(entries));
+  m_list.SetType(StreamsDataEdl::kTitleValue, pv, static_cast<unsigned int>(entries));
 }
 
 void StreamsEdl::AddTitleString(const char* name, const char* value) {

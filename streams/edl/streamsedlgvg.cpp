@@ -80,7 +80,7 @@ StreamsErr StreamsEdlGvg::Parse(const char* text, int32_t size) {
                     {"FCM: NON-DROP FRAME", 1}};
     for (const auto& h : kHeaders)
       if (Contains(line, h.text)) dialect = h.dialect;
-    m_list.SetType(1, dialect);
+    m_list.SetType(StreamsDataEdl::kListValue, dialect);
     const size_t title = line.find("TITLE:");
     if (title != std::string::npos) AddTitleString("Title", line.c_str() + title);
   }

@@ -55,7 +55,7 @@ StreamsErr StreamsFile::Open() {
   if (err != 0) return err;
   m_creationTime = static_cast<long long>(std::time(nullptr));
   m_creationTime1904 = m_creationTime + kSecondsFrom1904;
-  m_media.SetType(12, m_creationTime);
+  m_media.SetType(StreamsDataMedia::kCreationTime, m_creationTime);
   return 0;
 }
 
@@ -79,8 +79,8 @@ unsigned int StreamsFile::AudioFourccFor(const VyxAudioBase& format) {
   return 0;
 }
 
-bool StreamsFile::QueryWriting() { return m_file.QueryInt64(2) != 0; }
-bool StreamsFile::QueryReading() { return m_file.QueryInt64(3) != 0; }
+bool StreamsFile::QueryWriting() { return m_file.QueryInt64(StreamsDataFile::kWrite) != 0; }
+bool StreamsFile::QueryReading() { return m_file.QueryInt64(StreamsDataFile::kRead) != 0; }
 
 StreamsErr StreamsFile::OpenAsConfigured() {
   StreamsErr err = StreamsFile::Open();
@@ -139,17 +139,17 @@ StreamsErr StreamsFile::SetRowClass(int key, unsigned int row) { return SetRowTe
 
 StreamsErr StreamsFile::AddExtension(const char* extension, const char* description, unsigned int flags,
                                      const char* sideExtension) {
-  const unsigned int row = static_cast<unsigned int>(m_caps.QueryInt64(6));
+  const unsigned int row = static_cast<unsigned int>(m_caps.QueryInt64(StreamsDataMediaFeatures::kExtCount));
   if (extension) SetRowText(2, extension, row);
   if (description) SetRowText(3, description, row);
-  m_caps.SetType(4, static_cast<long long>(flags), row);
+  m_caps.SetType(StreamsDataMediaFeatures::kExtFlags, static_cast<long long>(flags), row);
   if (sideExtension) SetRowText(5, sideExtension, row);
   return SetRowClass(1, row);
 }
 
 StreamsErr StreamsFile::AddToolkit(const char* name) {
   if (name == nullptr) return 3;
-  const unsigned int row = static_cast<unsigned int>(m_caps.QueryInt64(9));
+  const unsigned int row = static_cast<unsigned int>(m_caps.QueryInt64(StreamsDataMediaFeatures::kToolkitCount));
   SetRowClass(7, row);
   return SetRowText(8, name, row);
 }
@@ -177,7 +177,7 @@ StreamsErr StreamsFile::SetupCaps(const char* extension, const char* description
   SetRowText(2, extension ? extension : "", 0);
   SetRowClass(1, 0);
   SetRowText(3, description ? description : "", 0);
-  m_caps.SetType(4, static_cast<long long>(flags), 0);
+  m_caps.SetType(StreamsDataMediaFeatures::kExtFlags, static_cast<long long>(flags), 0);
   return SetupToolkit(toolkit);
 }
 
@@ -193,18 +193,18 @@ StreamsErr StreamsFile::SetupExtension(const char* extension, const char* descri
   SetRowText(2, extension ? extension : "", r);
   SetRowClass(1, r);
   SetRowText(3, description ? description : "", r);
-  return m_caps.SetType(4, static_cast<long long>(flags), r);
+  return m_caps.SetType(StreamsDataMediaFeatures::kExtFlags, static_cast<long long>(flags), r);
 }
 
 StreamsErr StreamsFile::AddCapsFourcc(const char* extension, const unsigned int* fourccs, int count) {
   if (fourccs == nullptr) return 0;
   StreamsErr err = 0;
-  unsigned int row = static_cast<unsigned int>(m_caps.QueryInt64(14));
+  unsigned int row = static_cast<unsigned int>(m_caps.QueryInt64(StreamsDataMediaFeatures::kVideoCount));
   for (int i = 0; i < count; ++i, ++row) {
     char name[256] = {0};
     StreamsFourcc(fourccs[i]).QueryName(name);
     SetRowText(13, name, row);
-    m_caps.SetType(12, static_cast<long long>(fourccs[i]), row);
+    m_caps.SetType(StreamsDataMediaFeatures::kVideoFourcc, static_cast<long long>(fourccs[i]), row);
     SetRowText(11, extension ? extension : "", row);
     err = SetRowClass(10, row);
   }
@@ -223,7 +223,7 @@ StreamsErr StreamsFile::SetupAudioFourccCaps(const char* extension, bool allowBi
     if (code.QueryLittleEndian() && !allowLittleEndian) continue;
     char name[256] = {0};
     code.QueryName(name);
-    m_caps.SetType(17, static_cast<long long>(code.Query()), row);
+    m_caps.SetType(StreamsDataMediaFeatures::kAudioFourcc, static_cast<long long>(code.Query()), row);
     SetRowText(18, name, row);
     SetRowText(16, extension ? extension : "", row);
     err = SetRowClass(15, row);
@@ -238,8 +238,8 @@ bool StreamsFile::ConnectionRead(void* buffer, long long length, StreamsByteOrde
   StreamsLib* io = QueryConnect(1);
   if (io == nullptr) return false;
   StreamsDataBuffer request;
-  request.SetType(2, static_cast<long long>(reinterpret_cast<uintptr_t>(buffer)));
-  request.SetType(3, length);
+  request.SetType(StreamsDataBuffer::kAddress, static_cast<long long>(reinterpret_cast<uintptr_t>(buffer)));
+  request.SetType(StreamsDataBuffer::kSize, length);
   if (io->Read(request) != 0) return false;
   ConnectionSwap(buffer, length, order);
   return true;
@@ -250,8 +250,8 @@ bool StreamsFile::ConnectionWrite(void* buffer, long long length, StreamsByteOrd
   if (io == nullptr) return false;
   auto send = [io](void* p, long long n) {
     StreamsDataBuffer request;
-    request.SetType(2, static_cast<long long>(reinterpret_cast<uintptr_t>(p)));
-    request.SetType(3, n);
+    request.SetType(StreamsDataBuffer::kAddress, static_cast<long long>(reinterpret_cast<uintptr_t>(p)));
+    request.SetType(StreamsDataBuffer::kSize, n);
     return io->Write(request) == 0;
   };
   if (inPlace || order == StreamsByteOrder_Bytes) {
@@ -276,9 +276,9 @@ bool StreamsFile::ConnectionReadWhole(void* buffer, long long length) {
   StreamsLib* io = QueryConnect(1);
   if (io == nullptr || buffer == nullptr || length <= 0) return false;
   StreamsDataBuffer request;
-  request.SetType(2, static_cast<long long>(reinterpret_cast<uintptr_t>(buffer)));
-  request.SetType(3, length);
-  return io->Read(request) == 0 && request.QueryInt64(4) == length;
+  request.SetType(StreamsDataBuffer::kAddress, static_cast<long long>(reinterpret_cast<uintptr_t>(buffer)));
+  request.SetType(StreamsDataBuffer::kSize, length);
+  return io->Read(request) == 0 && request.QueryInt64(StreamsDataBuffer::kBytesDone) == length;
 }
 
 unsigned char* StreamsFile::SizeImageBuffer(StreamsData& image, long long size) {
@@ -323,8 +323,8 @@ StreamsErr StreamsFile::WriteImageData(StreamsData& image, long long packedRow, 
 long long StreamsFile::ConnectionSeek(bool absolute, long long offset) {
   StreamsLib* io = QueryConnect(1);
   if (io == nullptr) return -1;
-  StreamsDataControl request(1, absolute ? kCommandSeekStart : kCommandSeekCurrent);
-  request.SetType(2, offset);
+  StreamsDataControl request(StreamsDataControl::kCommand, absolute ? kCommandSeekStart : kCommandSeekCurrent);
+  request.SetType(StreamsDataControl::kValue, offset);
   return io->Set(request) == 0 ? 0 : -1;
 }
 
@@ -342,17 +342,17 @@ StreamsErr StreamsFile::ConnectionQuery(int command, long long& value) {
   value = 0;
   StreamsLib* io = QueryConnect(1);
   if (io == nullptr) return 1;
-  StreamsDataControl request(1, command);
+  StreamsDataControl request(StreamsDataControl::kCommand, command);
   StreamsErr err = io->Set(request);
-  if (err == 0) value = request.QueryInt64(2);
+  if (err == 0) value = request.QueryInt64(StreamsDataControl::kValue);
   return err;
 }
 
 StreamsErr StreamsFile::ConnectionSetSize(long long size) {
   StreamsLib* io = QueryConnect(1);
   if (io == nullptr) return 3;
-  StreamsDataControl request(1, kCommandSetSize);
-  request.SetType(2, size);
+  StreamsDataControl request(StreamsDataControl::kCommand, kCommandSetSize);
+  request.SetType(StreamsDataControl::kValue, size);
   return io->Set(request);
 }
 

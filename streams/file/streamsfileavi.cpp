@@ -441,23 +441,23 @@ StreamsErr StreamsFileAvi::OpenRead() {
     uint32_t fourcc = v->strh.fccHandler;
     if (fourcc == 0) fourcc = v->strf.biCompression;
     if (fourcc == 0) fourcc = v->strf.biBitCount == 32 ? Fcc("BGRA") : v->strf.biBitCount == 24 ? Fcc("24BG") : 0;
-    m_media.SetType(1, StreamsRect(0, 0, width, height));
-    m_media.SetType(2, static_cast<long long>(fourcc));
-    m_media.SetType(3, static_cast<long long>(StreamsFourcc(fourcc).QueryBufferSize(static_cast<unsigned int>(width))));
+    m_media.SetType(StreamsDataMedia::kImageRect, StreamsRect(0, 0, width, height));
+    m_media.SetType(StreamsDataMedia::kVideoFourcc, static_cast<long long>(fourcc));
+    m_media.SetType(StreamsDataMedia::kRowBytes, static_cast<long long>(StreamsFourcc(fourcc).QueryBufferSize(static_cast<unsigned int>(width))));
     // A file whose frame count disagrees with its index can only show the frames it indexes.
     long long frames = videoFromOpenDml ? h.odml[0] : h.main[4];
     if (frames > static_cast<long long>(h.video.size())) frames = static_cast<long long>(h.video.size());
-    m_media.SetType(5, frames);
+    m_media.SetType(StreamsDataMedia::kFrameCount, frames);
     VyxTimeBase tb;
     tb.SetFrameRate(v->strh.dwRate, v->strh.dwScale);
-    m_media.SetType(6, tb);
+    m_media.SetType(StreamsDataMedia::kFrameRate, tb);
     int x = 1, y = 1;
     StreamsRect aspect(0, 0, 1, 1);
     if (VyxVideoFormat::QueryAspect2(width, height, x, y, false)) aspect = StreamsRect(0, 0, x, y);
-    m_media.SetType(8, aspect);
+    m_media.SetType(StreamsDataMedia::kAspectRect, aspect);
     StreamsInterlaceType interlace = StreamsInterlaceType_Progressive;
     if (!VyxVideoFormat::GuessInterlace(fourcc, width, height, interlace)) interlace = StreamsInterlaceType_Progressive;
-    m_media.SetType(9, static_cast<long long>(interlace));
+    m_media.SetType(StreamsDataMedia::kFieldOrder, static_cast<long long>(interlace));
   }
   if (a) {
     VyxAudioBase format;
@@ -468,18 +468,18 @@ StreamsErr StreamsFileAvi::OpenRead() {
     format.SetInterleaved(1);
     format.SetRate(a->strf.nSamplesPerSec);
     StreamsFourcc code(0u);
-    m_media.SetType(4, static_cast<long long>(code.SetViaAudioSettings(a->strf.wBitsPerSample / 8, false, false)));
-    m_media.SetType(7, format);
+    m_media.SetType(StreamsDataMedia::kAudioFourcc, static_cast<long long>(code.SetViaAudioSettings(a->strf.wBitsPerSample / 8, false, false)));
+    m_media.SetType(StreamsDataMedia::kAudioFormat, format);
   }
   GetMetadataFromHeader();
   long long start = 0;
   if (!h.startTimecode.empty()) {
     VyxTimeCode tc;
     std::string text(h.startTimecode.c_str());
-    tc.Set(text.c_str(), m_media.QueryTimeBase(6));
+    tc.Set(text.c_str(), m_media.QueryTimeBase(StreamsDataMedia::kFrameRate));
     start = tc.QueryFrame();
   }
-  m_media.SetType(10, start);
+  m_media.SetType(StreamsDataMedia::kStartTimecode, start);
   return 0;
 }
 
@@ -493,7 +493,7 @@ StreamsErr StreamsFileAvi::GetMetadataFromHeader() {
         set.Set(std::string(e.text.c_str()).c_str(), m.kind);
         any = true;
       }
-  if (any) m_media.SetType(11, set);
+  if (any) m_media.SetType(StreamsDataMedia::kMetadata, set);
   return 0;
 }
 
@@ -509,9 +509,9 @@ StreamsErr StreamsFileAvi::ReadVideo(StreamsData& image) {
   image.SetType(6, n);
   CAviTrack* v = GetStreamBySubtype(0, kVids);
   if (v == nullptr || m_header == nullptr) return 3;
-  image.SetType(12, m_media.QueryInt64(10) + n);
-  const uint32_t fourcc = static_cast<uint32_t>(m_media.QueryInt64(2));
-  const long long width = m_media.QueryInt64(13), height = m_media.QueryInt64(14);
+  image.SetType(12, m_media.QueryInt64(StreamsDataMedia::kStartTimecode) + n);
+  const uint32_t fourcc = static_cast<uint32_t>(m_media.QueryInt64(StreamsDataMedia::kVideoFourcc));
+  const long long width = m_media.QueryInt64(StreamsDataMedia::kWidth), height = m_media.QueryInt64(StreamsDataMedia::kHeight);
   const long long rowBytes = StreamsFourcc(fourcc).QueryBufferSize(static_cast<unsigned int>(width));
   if (n < 0 || n >= static_cast<long long>(m_header->video.size())) return 3;
   const frameCacheEntry& entry = m_header->video[static_cast<size_t>(n)];
@@ -529,8 +529,8 @@ StreamsErr StreamsFileAvi::ReadVideo(StreamsData& image) {
   image.SetType(2, height);
   image.SetType(5, rowBytes);
   image.SetType(4, static_cast<long long>(fourcc));
-  image.SetType(11, m_media.QueryInt64(9));
-  image.SetType(17, m_media.QueryRect(8));
+  image.SetType(11, m_media.QueryInt64(StreamsDataMedia::kFieldOrder));
+  image.SetType(17, m_media.QueryRect(StreamsDataMedia::kAspectRect));
   bool bottomUp = std::find(std::begin(kBottomToTop), std::end(kBottomToTop), fourcc) != std::end(kBottomToTop);
   if (v->strf.biHeight < 0) bottomUp = !bottomUp;
   image.SetType(7, bottomUp ? 1LL : 0LL);
@@ -542,8 +542,8 @@ StreamsErr StreamsFileAvi::ReadAudio(StreamsData& blip) {
   blip.ResetAllTypes();
   blip.SetType(3, f);
   if (GetStreamBySubtype(0, kAuds) == nullptr || m_header == nullptr) return 3;
-  VyxAudioBase format = m_media.QueryAudioBase(7);
-  VyxTimeBase tb = m_media.QueryTimeBase(6);
+  VyxAudioBase format = m_media.QueryAudioBase(StreamsDataMedia::kAudioFormat);
+  VyxTimeBase tb = m_media.QueryTimeBase(StreamsDataMedia::kFrameRate);
   blip.SetType(4, format);
   blip.SetType(5, tb);
   const uint32_t scale = static_cast<uint32_t>(tb.GetFrameTimeScale()), duration = static_cast<uint32_t>(tb.GetFrameDuration());
@@ -578,7 +578,7 @@ StreamsErr StreamsFileAvi::PutMetadataIntoHeader() {
   software.id = kIsft;
   software.text = kWriterName;
   m_header->metadata.push_back(software);
-  StreamsMetadata metadata = m_media.QueryMetadata(11);
+  StreamsMetadata metadata = m_media.QueryMetadata(StreamsDataMedia::kMetadata);
   for (const MetadataMatch& m : kMetadataMatch) {
     char text[kMaxText + 1] = {0};
     if (!metadata.QueryExists(m.kind) || !metadata.Query(text, static_cast<int>(kMaxText), m.kind) || text[0] == 0) continue;
@@ -595,20 +595,20 @@ StreamsErr StreamsFileAvi::OpenWrite() {
   delete m_header;
   m_header = new CAviHeader;
   CAviHeader& h = *m_header;
-  VyxTimeBase tb = m_media.QueryTimeBase(6);
+  VyxTimeBase tb = m_media.QueryTimeBase(StreamsDataMedia::kFrameRate);
   PutMetadataIntoHeader();
   char tc[16] = {0};
   VyxTimeCode start;
-  start.Set(static_cast<uint32_t>(m_media.QueryInt64(10)));
+  start.Set(static_cast<uint32_t>(m_media.QueryInt64(StreamsDataMedia::kStartTimecode)));
   start.QueryString(tc, tb, false);
   h.startTimecode = tc;
   h.secondTimecode = "00:00:00:00";
   h.main[0] = static_cast<uint32_t>(tb.FramesToMicroseconds(1, false));
   h.main[3] = 0x10;
-  h.main[8] = static_cast<uint32_t>(m_media.QueryInt64(13));
-  h.main[9] = static_cast<uint32_t>(m_media.QueryInt64(14));
+  h.main[8] = static_cast<uint32_t>(m_media.QueryInt64(StreamsDataMedia::kWidth));
+  h.main[9] = static_cast<uint32_t>(m_media.QueryInt64(StreamsDataMedia::kHeight));
   CAviTrack* v = m_tracks[0] = new CAviTrack;
-  const uint32_t fourcc = static_cast<uint32_t>(m_media.QueryInt64(2));
+  const uint32_t fourcc = static_cast<uint32_t>(m_media.QueryInt64(StreamsDataMedia::kVideoFourcc));
   v->strh.fccType = kVids;
   v->strh.dwScale = static_cast<uint32_t>(tb.GetFrameDuration());
   v->strh.dwRate = static_cast<uint32_t>(tb.GetFrameTimeScale());
@@ -621,7 +621,7 @@ StreamsErr StreamsFileAvi::OpenWrite() {
   v->strf.biBitCount = static_cast<uint16_t>(bits ? bits : 24);
   v->strf.biCompression = fourcc;
   h.main[6] = 1;
-  VyxAudioBase format = m_media.QueryAudioBase(7);
+  VyxAudioBase format = m_media.QueryAudioBase(StreamsDataMedia::kAudioFormat);
   if (format.GetChannelCount() != 0) {
     const uint32_t b = format.GetSize(), c = format.GetChannelCount();
     CAviTrack* a = m_tracks[1] = new CAviTrack;
@@ -907,7 +907,7 @@ StreamsErr StreamsFileAvi::WriteVideo(StreamsData& image) {
     h.video.push_back(f);
     ++h.main[4];
     h.main[7] = std::max(h.main[7], length);
-    const float fps = m_media.QueryTimeBase(6).GetFramesPerSecond();
+    const float fps = m_media.QueryTimeBase(StreamsDataMedia::kFrameRate).GetFramesPerSecond();
     h.main[1] = std::max(h.main[1], static_cast<uint32_t>(static_cast<float>(h.main[7]) * fps));
     v->strh.dwLength = h.main[4];
     h.odml[0] = h.main[4];
@@ -936,14 +936,14 @@ StreamsErr StreamsFileAvi::WriteBlipCache() {
   CAviHeader& h = *m_header;
   if (h.blipCache.empty()) return 0;
   long long t = 0;
-  for (StreamsDataBlip& b : h.blipCache) t += b.QueryInt64(2);
+  for (StreamsDataBlip& b : h.blipCache) t += b.QueryInt64(StreamsDataBlip::kDataSize);
   if (t == 0) return 0;
   const long long p = ConnectionTell();
   uint32_t id = k01wb, length = static_cast<uint32_t>(t);
   bool ok = ConnectionWrite(&id, 4, StreamsByteOrder_Big32, true) && ConnectionWrite(&length, 4, StreamsByteOrder_Little32, true);
   for (StreamsDataBlip& b : h.blipCache) {
     void* bytes = Address(b, 1);
-    const long long n = b.QueryInt64(2);
+    const long long n = b.QueryInt64(StreamsDataBlip::kDataSize);
     if (ok && bytes && n > 0) ok = ConnectionWrite(bytes, n, StreamsByteOrder_Bytes, true);
   }
   if (ok && (t & 1)) {
@@ -957,7 +957,7 @@ StreamsErr StreamsFileAvi::WriteBlipCache() {
   f.third = a->strh.dwLength;
   h.audio.push_back(f);
   a->strh.dwSuggestedBufferSize = std::max(a->strh.dwSuggestedBufferSize, length);
-  VyxAudioBase format = m_media.QueryAudioBase(7);
+  VyxAudioBase format = m_media.QueryAudioBase(StreamsDataMedia::kAudioFormat);
   const long long block = static_cast<long long>(format.GetSize()) * format.GetChannelCount();
   if (block) a->strh.dwLength += static_cast<uint32_t>(t / block);
   if (h.riffStart == 0) h.idx1.push_back({k01wb, 0, static_cast<uint32_t>(p), length});

@@ -96,13 +96,13 @@ StreamsErr StreamsFileBmp::OpenRead() {
     result = 3;
   StreamsBuffer::FreeAligned(block);
   if (result != 0) return result;
-  m_media.SetType(13, width);
-  m_media.SetType(14, height);
-  m_media.SetType(2, static_cast<long long>(bits == 32 ? kBGRA : k24BG));
-  m_media.SetType(3, rowBytes);
-  m_media.SetType(5, 1LL);
-  m_media.SetType(8, StreamsRect(0, 0, 1, 1));
-  m_media.SetType(9, 0LL);
+  m_media.SetType(StreamsDataMedia::kWidth, width);
+  m_media.SetType(StreamsDataMedia::kHeight, height);
+  m_media.SetType(StreamsDataMedia::kVideoFourcc, static_cast<long long>(bits == 32 ? kBGRA : k24BG));
+  m_media.SetType(StreamsDataMedia::kRowBytes, rowBytes);
+  m_media.SetType(StreamsDataMedia::kFrameCount, 1LL);
+  m_media.SetType(StreamsDataMedia::kAspectRect, StreamsRect(0, 0, 1, 1));
+  m_media.SetType(StreamsDataMedia::kFieldOrder, 0LL);
   return 0;
 }
 
@@ -111,8 +111,8 @@ StreamsErr StreamsFileBmp::Read(StreamsData& data) {
   const long long frame = data.QueryInt64(6);
   data.ResetAllTypes();
   const long long fileSize = ConnectionSize();
-  const long long rowBytes = m_media.QueryInt64(3);
-  const long long frameBytes = m_media.QueryInt64(14) * rowBytes;
+  const long long rowBytes = m_media.QueryInt64(StreamsDataMedia::kRowBytes);
+  const long long frameBytes = m_media.QueryInt64(StreamsDataMedia::kHeight) * rowBytes;
   // A file too short for one frame of pixels is not read.
   if (fileSize < kHeadersSize + frameBytes) return 5;
   ConnectionSeek(true, 0);
@@ -121,11 +121,11 @@ StreamsErr StreamsFileBmp::Read(StreamsData& data) {
   data.SetType(6, frame);
   data.SetType(12, frame);
   data.SetType(5, rowBytes);
-  data.SetType(4, m_media.QueryInt64(2));
-  data.SetType(1, m_media.QueryInt64(13));
-  data.SetType(2, m_media.QueryInt64(14));
-  data.SetType(17, m_media.QueryRect(8));
-  data.SetType(11, m_media.QueryInt64(9));
+  data.SetType(4, m_media.QueryInt64(StreamsDataMedia::kVideoFourcc));
+  data.SetType(1, m_media.QueryInt64(StreamsDataMedia::kWidth));
+  data.SetType(2, m_media.QueryInt64(StreamsDataMedia::kHeight));
+  data.SetType(17, m_media.QueryRect(StreamsDataMedia::kAspectRect));
+  data.SetType(11, m_media.QueryInt64(StreamsDataMedia::kFieldOrder));
   data.SetType(7, m_bottomUp ? 1LL : 0LL);
   long long offset = Get32(file, 10);
   if (offset > fileSize - frameBytes) offset = fileSize - frameBytes;

@@ -80,7 +80,7 @@ StreamsErr StreamsFileCin::Write(StreamsData& data) {
   std::snprintf(date, sizeof date, "%.4d:%.2d:%.2d", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday);
   std::snprintf(clock, sizeof clock, "%.2d:%.2d:%.2dUTC", utc.tm_hour, utc.tm_min, utc.tm_sec);
   char path[100] = {0};
-  const std::string name = m_file.QueryPath(1).QueryString();
+  const std::string name = m_file.QueryPath(StreamsDataFile::kPath).QueryString();
   std::memcpy(path, name.data(), name.size() < sizeof path ? name.size() : sizeof path);
 
   const long long width = static_cast<uint32_t>(data.QueryInt32(1));
@@ -118,7 +118,7 @@ StreamsErr StreamsFileCin::Write(StreamsData& data) {
   std::memcpy(h + 908, "Software", 8);
   std::memcpy(h + 940, "v1.0.0", 6);
   std::memset(h + 1024, 0xFF, 12);
-  o.PutFloat(h, 1072, m_media.QueryTimeBase(6).GetFramesPerSecond());
+  o.PutFloat(h, 1072, m_media.QueryTimeBase(StreamsDataMedia::kFrameRate).GetFramesPerSecond());
 
   if (!ConnectionWrite(h, kHeaderSize, StreamsByteOrder_Bytes, true)) return 5;
   return WriteImageData(data, fileRow, height);
@@ -145,19 +145,19 @@ StreamsErr StreamsFileCin::OpenRead() {
   // The media record holds sizes of 31 bits.
   if (width > INT32_MAX || height > INT32_MAX) return 5;
 
-  m_media.SetType(5, 1LL);
-  m_media.SetType(2, static_cast<long long>(big ? kR10g : kr10g));
-  m_media.SetType(8, StreamsRect(0, 0, 1, 1));
-  m_media.SetType(9, 0LL);
-  m_media.SetType(12, 0LL);
-  m_media.SetType(13, static_cast<long long>(width));
-  m_media.SetType(14, static_cast<long long>(height));
-  m_media.SetType(3, static_cast<long long>(width) * 4);
+  m_media.SetType(StreamsDataMedia::kFrameCount, 1LL);
+  m_media.SetType(StreamsDataMedia::kVideoFourcc, static_cast<long long>(big ? kR10g : kr10g));
+  m_media.SetType(StreamsDataMedia::kAspectRect, StreamsRect(0, 0, 1, 1));
+  m_media.SetType(StreamsDataMedia::kFieldOrder, 0LL);
+  m_media.SetType(StreamsDataMedia::kCreationTime, 0LL);
+  m_media.SetType(StreamsDataMedia::kWidth, static_cast<long long>(width));
+  m_media.SetType(StreamsDataMedia::kHeight, static_cast<long long>(height));
+  m_media.SetType(StreamsDataMedia::kRowBytes, static_cast<long long>(width) * 4);
 
   float fps = o.GetFloat(h, 1072);
   if (std::isnan(fps) || fps < 1.0f || fps > 100.0f) fps = 24.0f;
   VyxTimeBase rate(static_cast<long long>(fps * 1000.0f), 1000);
-  m_media.SetType(6, rate);
+  m_media.SetType(StreamsDataMedia::kFrameRate, rate);
   return 0;
 }
 
@@ -166,13 +166,13 @@ StreamsErr StreamsFileCin::Read(StreamsData& data) {
   const long long frame = data.QueryInt64(6);
   data.ResetAllTypes();
   data.SetType(6, frame);
-  const long long height = m_media.QueryInt64(14);
-  const long long rowBytes = m_media.QueryInt64(3);
-  data.SetType(17, m_media.QueryRect(8));
-  data.SetType(11, m_media.QueryInt64(9));
+  const long long height = m_media.QueryInt64(StreamsDataMedia::kHeight);
+  const long long rowBytes = m_media.QueryInt64(StreamsDataMedia::kRowBytes);
+  data.SetType(17, m_media.QueryRect(StreamsDataMedia::kAspectRect));
+  data.SetType(11, m_media.QueryInt64(StreamsDataMedia::kFieldOrder));
   data.SetType(5, rowBytes);
-  data.SetType(4, m_media.QueryInt64(2));
-  data.SetType(1, m_media.QueryInt64(13));
+  data.SetType(4, m_media.QueryInt64(StreamsDataMedia::kVideoFourcc));
+  data.SetType(1, m_media.QueryInt64(StreamsDataMedia::kWidth));
   data.SetType(2, height);
   if (height == 0 || rowBytes == 0) return 4;
   return ReadImageRows(data, m_order.Get32(m_header, 4), height, rowBytes, 5);

@@ -248,9 +248,9 @@ StreamsErr StreamsFileDng::Write(StreamsData& data) {
   if (pixels == nullptr || width > 0x7FFFFFFF / 2 || height > 0x7FFFFFFF / 2 || strip > 0xFFFFFFFFULL ||
       static_cast<unsigned long long>(held) < strip)
     return 3;
-  const std::string path = m_file.QueryPath(1).QueryString();
+  const std::string path = m_file.QueryPath(StreamsDataFile::kPath).QueryString();
   if (perVertical == 2) frame /= 2;
-  const uint32_t tcFrame = static_cast<uint32_t>(m_media.QueryInt64(10)) + frame;
+  const uint32_t tcFrame = static_cast<uint32_t>(m_media.QueryInt64(StreamsDataMedia::kStartTimecode)) + frame;
   char text[16] = {0};
   VyxTimeCode(tcFrame).QueryString(text, tb, drop);
   Log("WriteDng tc=%s scale=%d, f=%d tcf=%d fpv=%d\n", text, static_cast<int>(tb.GetFrameTimeScale()),
@@ -327,20 +327,20 @@ StreamsErr StreamsFileDng::OpenRead() {
   }
   tb.SetFrameRate(numerator, denominator);
   VyxTimeCode start(text, tb, drop, true);
-  m_media.SetType(5, 1LL);
-  m_media.SetType(12, 0LL);
-  m_media.SetType(13, static_cast<long long>(width));
-  m_media.SetType(14, static_cast<long long>(height));
-  m_media.SetType(10, static_cast<long long>(start.QueryFrame()));
-  m_media.SetType(2, static_cast<long long>(fourcc));
-  m_media.SetType(3, rowBytes);
-  m_media.SetType(6, tb);
-  m_media.SetType(9, 0LL);
-  m_media.SetType(21, drop ? 1LL : 0LL);
-  m_media.SetType(22, static_cast<long long>(perVertical));
+  m_media.SetType(StreamsDataMedia::kFrameCount, 1LL);
+  m_media.SetType(StreamsDataMedia::kCreationTime, 0LL);
+  m_media.SetType(StreamsDataMedia::kWidth, static_cast<long long>(width));
+  m_media.SetType(StreamsDataMedia::kHeight, static_cast<long long>(height));
+  m_media.SetType(StreamsDataMedia::kStartTimecode, static_cast<long long>(start.QueryFrame()));
+  m_media.SetType(StreamsDataMedia::kVideoFourcc, static_cast<long long>(fourcc));
+  m_media.SetType(StreamsDataMedia::kRowBytes, rowBytes);
+  m_media.SetType(StreamsDataMedia::kFrameRate, tb);
+  m_media.SetType(StreamsDataMedia::kFieldOrder, 0LL);
+  m_media.SetType(StreamsDataMedia::kDropFrame, drop ? 1LL : 0LL);
+  m_media.SetType(StreamsDataMedia::kProbeCount, static_cast<long long>(perVertical));
   int num = 1, den = 1;
   if (!VyxVideoFormat::QueryAspect(static_cast<int>(width), static_cast<int>(height), num, den, false)) num = den = 1;
-  m_media.SetType(8, StreamsRect(0, 0, num, den));
+  m_media.SetType(StreamsDataMedia::kAspectRect, StreamsRect(0, 0, num, den));
   return 0;
 }
 
@@ -413,20 +413,20 @@ StreamsErr StreamsFileDng::Read(StreamsData& data) {
   const long long frame = data.QueryInt64(6);
   data.ResetAllTypes();
   data.SetType(6, frame);
-  const long long height = m_media.QueryInt64(14);
-  const long long rowBytes = m_media.QueryInt64(3);
-  const uint32_t perVertical = static_cast<uint32_t>(m_media.QueryInt64(22));
-  long long timeCode = m_media.QueryInt64(10);
+  const long long height = m_media.QueryInt64(StreamsDataMedia::kHeight);
+  const long long rowBytes = m_media.QueryInt64(StreamsDataMedia::kRowBytes);
+  const uint32_t perVertical = static_cast<uint32_t>(m_media.QueryInt64(StreamsDataMedia::kProbeCount));
+  long long timeCode = m_media.QueryInt64(StreamsDataMedia::kStartTimecode);
   if (perVertical == 2 && (frame & 1)) ++timeCode;
-  data.SetType(11, m_media.QueryInt64(9));
+  data.SetType(11, m_media.QueryInt64(StreamsDataMedia::kFieldOrder));
   data.SetType(5, rowBytes);
-  data.SetType(4, m_media.QueryInt64(2));
-  data.SetType(1, m_media.QueryInt64(13));
+  data.SetType(4, m_media.QueryInt64(StreamsDataMedia::kVideoFourcc));
+  data.SetType(1, m_media.QueryInt64(StreamsDataMedia::kWidth));
   data.SetType(2, height);
   data.SetType(12, timeCode);
-  data.SetType(20, m_media.QueryInt64(21));
+  data.SetType(20, m_media.QueryInt64(StreamsDataMedia::kDropFrame));
   data.SetType(25, static_cast<long long>(perVertical));
-  data.SetType(9, m_media.QueryTimeBase(6));
+  data.SetType(9, m_media.QueryTimeBase(StreamsDataMedia::kFrameRate));
   const long long frameSize = height * rowBytes;
   if (frameSize == 0 || static_cast<uint64_t>(frameSize) != m_state->dataSize) return 5;
   const StreamsErr err = ReadImageRows(data, static_cast<long long>(m_state->dataOffset), height, rowBytes, 3);

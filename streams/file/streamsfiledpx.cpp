@@ -190,7 +190,7 @@ StreamsErr StreamsFileDpx::Write(StreamsData& data) {
   o.Put32(h, 20, 1);
   o.Put32(h, 24, 1664);
   o.Put32(h, 28, 384);
-  StreamsMetadata metadata = m_media.QueryMetadata(11);
+  StreamsMetadata metadata = m_media.QueryMetadata(StreamsDataMedia::kMetadata);
   PutText(h, 160, 100, metadata, StreamsMetadataString_Author);
   PutText(h, 460, 200, metadata, StreamsMetadataString_Copyright);
   o.Put32(h, 660, 0xFFFFFFFFu);
@@ -207,13 +207,13 @@ StreamsErr StreamsFileDpx::Write(StreamsData& data) {
   o.Put32(h, 808, kHeaderSize);
   std::memset(h + 1408, 0xFF, 24);
   std::memset(h + 1620, 0xFF, 8);
-  StreamsRect aspect = m_media.QueryRect(8);
+  StreamsRect aspect = m_media.QueryRect(StreamsDataMedia::kAspectRect);
   o.Put32(h, 1628, static_cast<uint32_t>(aspect.QueryWidth()));
   o.Put32(h, 1632, static_cast<uint32_t>(aspect.QueryHeight()));
-  VyxTimeBase rate = m_media.QueryTimeBase(6);
+  VyxTimeBase rate = m_media.QueryTimeBase(StreamsDataMedia::kFrameRate);
   const float fps = rate.GetFramesPerSecond();
   o.PutFloat(h, 1724, fps);
-  VyxTimeCode tc(static_cast<uint32_t>(data.QueryInt64(6) + m_media.QueryInt64(10)));
+  VyxTimeCode tc(static_cast<uint32_t>(data.QueryInt64(6) + m_media.QueryInt64(StreamsDataMedia::kStartTimecode)));
   char bcd[4] = {0};
   tc.QuerySMPTEString(bcd, rate, false);
   uint32_t word;
@@ -257,20 +257,20 @@ StreamsErr StreamsFileDpx::OpenRead() {
   StreamsMetadata metadata;
   metadata.Set(creator, StreamsMetadataString_Author);
   metadata.Set(copyright, StreamsMetadataString_Copyright);
-  m_media.SetType(11, metadata);
+  m_media.SetType(StreamsDataMedia::kMetadata, metadata);
 
   const uint8_t transfer = h[801];
   const bool log = transfer == kTransferLogarithmic || transfer == kTransferPrintingDensity;
   const uint32_t code = big ? (log ? kR10g : kR10k) : (log ? kr10g : kr10k);
-  m_media.SetType(5, 1LL);
-  m_media.SetType(2, static_cast<long long>(code));
+  m_media.SetType(StreamsDataMedia::kFrameCount, 1LL);
+  m_media.SetType(StreamsDataMedia::kVideoFourcc, static_cast<long long>(code));
   const uint32_t width = o.Get32(h, 772);
   const uint32_t height = o.Get32(h, 776);
   // The media record holds sizes of 31 bits.
   if (width > INT32_MAX || height > INT32_MAX) return 5;
   if (SamplesOf(h, o, width).bits == 0) return 5;
   // Either depth is given as 10-bit words.
-  m_media.SetType(3, static_cast<long long>(width) * 4);
+  m_media.SetType(StreamsDataMedia::kRowBytes, static_cast<long long>(width) * 4);
 
   VyxTimeBase rate(30000, 1001);
   uint32_t rateBits;
@@ -279,11 +279,11 @@ StreamsErr StreamsFileDpx::OpenRead() {
     const float fps = o.GetFloat(h, 1940);
     if (fps >= 1.0f && fps < 120.0f) rate.SetFrameRate(static_cast<long long>(fps * 1000.0f), 1000);
   }
-  m_media.SetType(6, rate);
+  m_media.SetType(StreamsDataMedia::kFrameRate, rate);
 
   int num = 1, den = 1;
   if (!VyxVideoFormat::QueryAspect(static_cast<int>(width), static_cast<int>(height), num, den, false)) num = den = 1;
-  m_media.SetType(8, StreamsRect(0, 0, num, den));
+  m_media.SetType(StreamsDataMedia::kAspectRect, StreamsRect(0, 0, num, den));
 
   long long order = -1;
   const uint8_t interlace = h[1928], field = h[1929];
@@ -297,7 +297,7 @@ StreamsErr StreamsFileDpx::OpenRead() {
     StreamsInterlaceType guess = StreamsInterlaceType(0);
     order = VyxVideoFormat::GuessInterlace(code, static_cast<int>(width), static_cast<int>(height), guess) ? guess : 0;
   }
-  m_media.SetType(9, order);
+  m_media.SetType(StreamsDataMedia::kFieldOrder, order);
 
   // The television header, and with it the time code, exists only when the
   // image data starts after it; all ones marks an undefined time code.
@@ -307,11 +307,11 @@ StreamsErr StreamsFileDpx::OpenRead() {
     std::memcpy(bcd, &word, 4);
     VyxTimeCode tc;
     tc.SetSMPTEString(bcd, rate);
-    m_media.SetType(10, static_cast<long long>(tc.QueryFrame()));
+    m_media.SetType(StreamsDataMedia::kStartTimecode, static_cast<long long>(tc.QueryFrame()));
   }
-  m_media.SetType(12, 0LL);
-  m_media.SetType(13, static_cast<long long>(width));
-  m_media.SetType(14, static_cast<long long>(height));
+  m_media.SetType(StreamsDataMedia::kCreationTime, 0LL);
+  m_media.SetType(StreamsDataMedia::kWidth, static_cast<long long>(width));
+  m_media.SetType(StreamsDataMedia::kHeight, static_cast<long long>(height));
   return 0;
 }
 
@@ -320,22 +320,22 @@ StreamsErr StreamsFileDpx::Read(StreamsData& data) {
   const long long frame = data.QueryInt64(6);
   data.ResetAllTypes();
   data.SetType(6, frame);
-  const long long width = static_cast<uint32_t>(m_media.QueryInt64(13));
-  const long long height = static_cast<uint32_t>(m_media.QueryInt64(14));
-  const long long rowBytes = m_media.QueryInt64(3);
+  const long long width = static_cast<uint32_t>(m_media.QueryInt64(StreamsDataMedia::kWidth));
+  const long long height = static_cast<uint32_t>(m_media.QueryInt64(StreamsDataMedia::kHeight));
+  const long long rowBytes = m_media.QueryInt64(StreamsDataMedia::kRowBytes);
   const long long offset = m_order.Get32(m_header, 4);
   const uint16_t orientation = m_order.Get16(m_header, 768);
 
-  data.SetType(17, m_media.QueryRect(8));
-  data.SetType(11, m_media.QueryInt64(9));
+  data.SetType(17, m_media.QueryRect(StreamsDataMedia::kAspectRect));
+  data.SetType(11, m_media.QueryInt64(StreamsDataMedia::kFieldOrder));
   data.SetType(5, rowBytes);
-  data.SetType(4, m_media.QueryInt64(2));
+  data.SetType(4, m_media.QueryInt64(StreamsDataMedia::kVideoFourcc));
   data.SetType(1, width);
   data.SetType(2, height);
   // Codes 0 to 3 are the plain orientations; bit 1 marks bottom-to-top lines.
   data.SetType(7, orientation <= 3 && (orientation & 2) ? 1LL : 0LL);
-  data.SetType(12, m_media.QueryInt64(10));
-  data.SetType(9, m_media.QueryTimeBase(6));
+  data.SetType(12, m_media.QueryInt64(StreamsDataMedia::kStartTimecode));
+  data.SetType(9, m_media.QueryTimeBase(StreamsDataMedia::kFrameRate));
   const DpxSamples samples = SamplesOf(m_header, m_order, width);
   if (samples.bits == 10) return ReadImageRows(data, offset, height, rowBytes, 3);
   if (samples.bits == 16) return ReadSixteenBitLines(data, offset, width, height, samples.lineBytes);

@@ -108,11 +108,11 @@ StreamsErr StreamsFileMov::OpenWrite() {
   if (!ok) return 5;
   // A movie on disk keeps a journal until it is finished; none is recorded
   // without one.
-  m_tape = m_media.QueryMetadata(11).QueryString(StreamsMetadataString_Tape);
+  m_tape = m_media.QueryMetadata(StreamsDataMedia::kMetadata).QueryString(StreamsMetadataString_Tape);
   m_firstSampleNoted = false;
   m_earlyFlushes = 0;
   m_flushWaited = false;
-  const std::string movie = m_file.QueryPath(1).QueryString();
+  const std::string movie = m_file.QueryPath(StreamsDataFile::kPath).QueryString();
   if (movie.empty()) return 0;
   if (!m_journal.Open(movie)) {
     const std::string journal = StreamsFileMovJournal::PathFor(movie);
@@ -158,11 +158,11 @@ CMovTrack* StreamsFileMov::NewTrack() {
 }
 
 CMovTrack* StreamsFileMov::AddVideoTrack(StreamsDataVideoImage& image) {
-  const VyxTimeBase rate = image.QueryTimeBase(9);
-  const StreamsRect aspect = m_media.QueryRect(8);
-  const MovJournalVideoTrackRecord r{image.QueryInt64(1),     image.QueryInt64(2),       rate.GetFrameTimeScale(),
-                                     rate.GetFrameDuration(), m_media.QueryInt64(9),     aspect.QueryWidth(),
-                                     aspect.QueryHeight(),    static_cast<uint32_t>(image.QueryInt64(4)), 0};
+  const VyxTimeBase rate = image.QueryTimeBase(StreamsDataVideoImage::kTimeBase);
+  const StreamsRect aspect = m_media.QueryRect(StreamsDataMedia::kAspectRect);
+  const MovJournalVideoTrackRecord r{image.QueryInt64(StreamsDataVideoImage::kWidth),     image.QueryInt64(StreamsDataVideoImage::kHeight),       rate.GetFrameTimeScale(),
+                                     rate.GetFrameDuration(), m_media.QueryInt64(StreamsDataMedia::kFieldOrder),     aspect.QueryWidth(),
+                                     aspect.QueryHeight(),    static_cast<uint32_t>(image.QueryInt64(StreamsDataVideoImage::kFourcc)), 0};
   return MakeVideoTrack(r);
 }
 
@@ -212,9 +212,9 @@ CMovTrack* StreamsFileMov::MakeVideoTrack(const MovJournalVideoTrackRecord& r) {
 }
 
 CMovTrack* StreamsFileMov::AddTimecodeTrack(StreamsDataVideoImage& image, uint32_t subtype) {
-  const VyxTimeBase rate = image.QueryTimeBase(9);
-  const MovJournalTimecodeTrackRecord r{image.QueryInt64(1), image.QueryInt64(2), rate.GetFrameTimeScale(),
-                                        rate.GetFrameDuration(), image.QueryInt64(20) != 0 ? 1u : 0u, 0};
+  const VyxTimeBase rate = image.QueryTimeBase(StreamsDataVideoImage::kTimeBase);
+  const MovJournalTimecodeTrackRecord r{image.QueryInt64(StreamsDataVideoImage::kWidth), image.QueryInt64(StreamsDataVideoImage::kHeight), rate.GetFrameTimeScale(),
+                                        rate.GetFrameDuration(), image.QueryInt64(StreamsDataVideoImage::kDropFrame) != 0 ? 1u : 0u, 0};
   return MakeTimecodeTrack(r, subtype);
 }
 
@@ -251,7 +251,7 @@ CMovTrack* StreamsFileMov::MakeTimecodeTrack(const MovJournalTimecodeTrackRecord
 }
 
 CMovTrack* StreamsFileMov::AddAudioTrack(StreamsDataBlip& blip, unsigned int channels) {
-  const VyxAudioBase format = blip.QueryAudioBase(4);
+  const VyxAudioBase format = blip.QueryAudioBase(StreamsDataBlip::kAudioFormat);
   const MovJournalSoundTrackRecord r{format.GetSize(), format.GetRate(), format.GetBigEndian() ? 1u : 0u,
                                      format.GetFloat() != 0 ? 1u : 0u, channels, 0};
   return MakeSoundTrack(r);
@@ -298,7 +298,7 @@ CMovTrack* StreamsFileMov::MakeSoundTrack(const MovJournalSoundTrackRecord& r) {
 }
 
 CMovTrack* StreamsFileMov::AddClosedTrack(StreamsDataAncillary&, uint32_t subtype, bool cea708) {
-  const MovJournalCaptionTrackRecord r{m_media.QueryTimeBase(6).GetFrameTimeScale(), cea708 ? 1u : 0u, 0};
+  const MovJournalCaptionTrackRecord r{m_media.QueryTimeBase(StreamsDataMedia::kFrameRate).GetFrameTimeScale(), cea708 ? 1u : 0u, 0};
   return MakeClosedTrack(r, subtype);
 }
 
@@ -397,12 +397,12 @@ StreamsErr StreamsFileMov::WriteRecord(StreamsData& data) {
 // A frame that did not reach the file is left out of the tables and the
 // position goes back, so the next frame overwrites whatever part was written.
 StreamsErr StreamsFileMov::WriteVideo(StreamsDataVideoImage& image) {
-  const VyxTimeBase rate = image.QueryTimeBase(9);
-  const long long bytes = image.QueryInt64(10);
+  const VyxTimeBase rate = image.QueryTimeBase(StreamsDataVideoImage::kTimeBase);
+  const long long bytes = image.QueryInt64(StreamsDataVideoImage::kBufferSize);
   void* data = Address(image, 8);
   // A first frame without picture, for sound written alone, brings the
   // time-code track only.
-  if (bytes == 0 && data == nullptr && image.QueryInt64(6) == 0 && GetTrackBySubtype(0, kVide) == nullptr &&
+  if (bytes == 0 && data == nullptr && image.QueryInt64(StreamsDataVideoImage::kFrameNumber) == 0 && GetTrackBySubtype(0, kVide) == nullptr &&
       GetTrackBySubtype(0, kTmcd) == nullptr && rate.GetFrameTimeScale() > 0 && rate.GetFrameDuration() > 0)
     return WriteChunk(image, kTmcd);
   if (bytes <= 0 || bytes > 0xFFFFFFFFLL || data == nullptr) return 3;
@@ -416,15 +416,15 @@ StreamsErr StreamsFileMov::WriteVideo(StreamsDataVideoImage& image) {
     ConnectionSeek(true, p);
     return 5;
   }
-  const StreamsRect aspect = image.QueryRect(17);
-  EnterFrame(*v, {static_cast<uint64_t>(p), rate.GetFrameTimeScale(), rate.GetFrameDuration(), image.QueryInt64(11),
+  const StreamsRect aspect = image.QueryRect(StreamsDataVideoImage::kAspectRect);
+  EnterFrame(*v, {static_cast<uint64_t>(p), rate.GetFrameTimeScale(), rate.GetFrameDuration(), image.QueryInt64(StreamsDataVideoImage::kFieldOrder),
                   aspect.QueryWidth(), aspect.QueryHeight(), static_cast<uint32_t>(bytes),
                   StreamsMovJournalSampleCheck(data, static_cast<uint64_t>(bytes))});
   NoteFirstSample(p, data, static_cast<size_t>(bytes));
   // The first frame of the movie, whatever its number, brings the codec's
   // description and the start timecode.
   if (v->chunkCount != 1) return 0;
-  const long long descriptionBytes = image.QueryInt64(15);
+  const long long descriptionBytes = image.QueryInt64(StreamsDataVideoImage::kExtraSize);
   const uint8_t* description = static_cast<const uint8_t*>(Address(image, 16));
   if (description != nullptr && descriptionBytes > 0) EnterDescription(*v, description, static_cast<size_t>(descriptionBytes));
   return WriteChunk(image, kTmcd);
@@ -449,7 +449,7 @@ void StreamsFileMov::EnterDescription(CMovTrack& v, const uint8_t* bytes, size_t
 }
 
 StreamsErr StreamsFileMov::WriteChunk(StreamsDataVideoImage& image, uint32_t subtype) {
-  const VyxTimeBase rate = image.QueryTimeBase(9);
+  const VyxTimeBase rate = image.QueryTimeBase(StreamsDataVideoImage::kTimeBase);
   CMovTrack* t = GetTrackBySubtype(0, subtype);
   if (t == nullptr) {
     t = AddTimecodeTrack(image, subtype);
@@ -457,7 +457,7 @@ StreamsErr StreamsFileMov::WriteChunk(StreamsDataVideoImage& image, uint32_t sub
   }
   const long long p = ConnectionTell();
   const bool write = !(t->singleSample && t->chunkCount > 0);
-  const uint32_t value = static_cast<uint32_t>(image.QueryInt64(12));
+  const uint32_t value = static_cast<uint32_t>(image.QueryInt64(StreamsDataVideoImage::kTimecode));
   if (write) {
     uint32_t bytes = value;
     if (!ConnectionWrite(&bytes, 4, StreamsByteOrder_Big32, false)) {
@@ -465,7 +465,7 @@ StreamsErr StreamsFileMov::WriteChunk(StreamsDataVideoImage& image, uint32_t sub
       return 5;
     }
   }
-  EnterTimecode(*t, {static_cast<uint64_t>(p), rate.GetFrameTimeScale(), rate.GetFrameDuration(), image.QueryInt64(11),
+  EnterTimecode(*t, {static_cast<uint64_t>(p), rate.GetFrameTimeScale(), rate.GetFrameDuration(), image.QueryInt64(StreamsDataVideoImage::kFieldOrder),
                      write ? 1u : 0u, value});
   return 0;
 }
@@ -494,11 +494,11 @@ StreamsErr StreamsFileMov::WriteBlipCache() {
   CMovHeader& h = *m_header;
   std::vector<StreamsDataBlip>& cache = h.audioCache;
   if (cache.empty()) return 0;
-  const VyxAudioBase format = cache[0].QueryAudioBase(4);
-  const uint32_t channels = static_cast<uint32_t>(cache[0].QueryInt64(8));
+  const VyxAudioBase format = cache[0].QueryAudioBase(StreamsDataBlip::kAudioFormat);
+  const uint32_t channels = static_cast<uint32_t>(cache[0].QueryInt64(StreamsDataBlip::kChannels));
   const uint32_t bytes = format.GetSize(), frameBytes = bytes * channels;
   long long total = 0;
-  for (StreamsDataBlip& b : cache) total += b.QueryInt64(2);
+  for (StreamsDataBlip& b : cache) total += b.QueryInt64(StreamsDataBlip::kDataSize);
   if (channels == 0 || bytes == 0 || total / channels / bytes == 0) {
     cache.clear();
     h.audioGroupWritten.clear();
@@ -527,7 +527,7 @@ StreamsErr StreamsFileMov::WriteBlipCache() {
     uint64_t samples = 0;
     for (size_t b = h.audioGroupWritten[group]; b < cache.size(); ++b) {
       const uint8_t* data = static_cast<const uint8_t*>(Address(cache[b], 1));
-      const long long s = cache[b].QueryInt64(2);
+      const long long s = cache[b].QueryInt64(StreamsDataBlip::kDataSize);
       if (data == nullptr || s <= 0) continue;
       const long long blockSamples = s / frameBytes, plane = s / channels;
       const long long planeSamples = plane / bytes;
@@ -602,8 +602,8 @@ StreamsErr StreamsFileMov::WriteClosedCache() {
   size_t bytes = 0;
   bool cea708 = false;
   for (StreamsDataAncillary& r : cache) {
-    cea708 = r.QueryInt64(9) != 0;
-    bytes += cea708 ? static_cast<size_t>(r.QueryInt64(10)) + 8 : 20;
+    cea708 = r.QueryInt64(StreamsDataAncillary::kDataAddress) != 0;
+    bytes += cea708 ? static_cast<size_t>(r.QueryInt64(StreamsDataAncillary::kDataSize)) + 8 : 20;
   }
   std::vector<uint8_t> chunk;
   try {
@@ -621,14 +621,14 @@ StreamsErr StreamsFileMov::WriteClosedCache() {
   for (StreamsDataAncillary& r : cache) {
     const uint8_t* packet = static_cast<const uint8_t*>(Address(r, 9));
     if (packet != nullptr) {
-      const uint32_t n = static_cast<uint32_t>(r.QueryInt64(10));
+      const uint32_t n = static_cast<uint32_t>(r.QueryInt64(StreamsDataAncillary::kDataSize));
       put32(n + 8);
       put32(Fcc("ccdp"));
       chunk.insert(chunk.end(), packet, packet + n);
       sampleSize = n + 8;
     } else {
       // A field without data carries the empty pair 80 80, never 00 00.
-      uint32_t pairs = static_cast<uint32_t>(r.QueryInt64(8));
+      uint32_t pairs = static_cast<uint32_t>(r.QueryInt64(StreamsDataAncillary::kCaptionWord));
       if ((pairs & 0xFFFFu) == 0) pairs |= 0x8080u;
       if ((pairs >> 16) == 0) pairs |= 0x80800000u;
       put32(10);
@@ -680,7 +680,7 @@ StreamsErr StreamsFileMov::CloseWrite() {
   // Every frame recorded is kept; sound that ended early is told.
   const uint64_t unheard = EndSoundWithPicture();
   if (unheard > 0) {
-    const std::string movie = m_file.QueryPath(1).QueryString();
+    const std::string movie = m_file.QueryPath(StreamsDataFile::kPath).QueryString();
     std::fprintf(stderr, "%s: the sound ends %llu frame(s) before the picture; every frame of the picture is kept\n",
                  movie.c_str(), static_cast<unsigned long long>(unheard));
     Log("StreamsFileMov: %s: the sound ends %llu frame(s) before the picture\n", movie.c_str(),

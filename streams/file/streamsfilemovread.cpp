@@ -644,7 +644,7 @@ StreamsErr StreamsFileMov::OpenRead() {
     // Caption chunks hold several samples: read them by sample, as video.
     SampleOffsets(*cc);
     PlaceCaptions(*cc);
-    m_media.SetType(20, 1LL);
+    m_media.SetType(StreamsDataMedia::kCaptionsEmbedded, 1LL);
   }
   return 0;
 }
@@ -736,12 +736,12 @@ uint64_t StreamsFileMov::FindFrameDuration(const CMovTrack* track) const {
 void StreamsFileMov::DescribeVideo(CMovTrack& v) {
   VyxTimeBase rate;
   FindFrameRate(&v, rate);
-  m_media.SetType(6, rate);
-  m_media.SetType(5, static_cast<long long>(std::min<uint64_t>(FindFrameDuration(&v), std::numeric_limits<long long>::max())));
+  m_media.SetType(StreamsDataMedia::kFrameRate, rate);
+  m_media.SetType(StreamsDataMedia::kFrameCount, static_cast<long long>(std::min<uint64_t>(FindFrameDuration(&v), std::numeric_limits<long long>::max())));
   const int width = static_cast<int>(v.QueryXResolution()), height = static_cast<int>(v.QueryYResolution());
-  m_media.SetType(13, static_cast<long long>(width));
-  m_media.SetType(14, static_cast<long long>(height));
-  m_media.SetType(2, static_cast<long long>(v.QueryDataFormat()));
+  m_media.SetType(StreamsDataMedia::kWidth, static_cast<long long>(width));
+  m_media.SetType(StreamsDataMedia::kHeight, static_cast<long long>(height));
+  m_media.SetType(StreamsDataMedia::kVideoFourcc, static_cast<long long>(v.QueryDataFormat()));
   int num = 1, den = 1;
   int n = 0, d = 0;
   if (VyxVideoFormat::QueryAspect(width, height, n, d, false)) num = n, den = d;
@@ -756,12 +756,12 @@ void StreamsFileMov::DescribeVideo(CMovTrack& v) {
         break;
       }
   }
-  m_media.SetType(8, StreamsRect(0, 0, num, den));
+  m_media.SetType(StreamsDataMedia::kAspectRect, StreamsRect(0, 0, num, den));
   StreamsInterlaceType guess = StreamsInterlaceType_Progressive;
   long long field = 0;
   if (VyxVideoFormat::GuessInterlace(v.QueryDataFormat(), width, height, guess)) field = guess;
   if (v.QueryInterlace() != kMovFieldUnknown) field = v.QueryInterlace();
-  m_media.SetType(9, field);
+  m_media.SetType(StreamsDataMedia::kFieldOrder, field);
 }
 
 namespace {
@@ -806,10 +806,10 @@ void StreamsFileMov::DescribeSound() {
     format.SetChannelCount(channels);
     format.SetInterleaved(0);
     format.SetRate(t->mdhd.timeScale);
-    m_media.SetType(7, format);
-    m_media.SetType(4, static_cast<long long>(t->stsd.dataFormat));
+    m_media.SetType(StreamsDataMedia::kAudioFormat, format);
+    m_media.SetType(StreamsDataMedia::kAudioFourcc, static_cast<long long>(t->stsd.dataFormat));
     const uint64_t frame = uint64_t{t->stsd.numberOfChannels} * (bits / 8);
-    m_media.SetType(17, static_cast<long long>(frame ? position / frame : 0));
+    m_media.SetType(StreamsDataMedia::kSampleCount, static_cast<long long>(frame ? position / frame : 0));
   }
 }
 
@@ -823,10 +823,10 @@ void StreamsFileMov::DescribeTimecode(CMovTrack& tc) {
         break;
       tc.stsc.index.push_back({value, 0, c.offset});
     }
-    m_media.SetType(10, tc.stsc.index.empty() ? 0LL : static_cast<long long>(tc.stsc.index[0].value));
+    m_media.SetType(StreamsDataMedia::kStartTimecode, tc.stsc.index.empty() ? 0LL : static_cast<long long>(tc.stsc.index[0].value));
     ConnectionSeek(true, here);
   }
-  m_media.SetType(21, !tc.stsd.timecodes.empty() && (tc.stsd.timecodes[0].flags & 1) ? 1LL : 0LL);
+  m_media.SetType(StreamsDataMedia::kDropFrame, !tc.stsd.timecodes.empty() && (tc.stsd.timecodes[0].flags & 1) ? 1LL : 0LL);
 }
 
 void StreamsFileMov::DescribeMetadata() {
@@ -845,7 +845,7 @@ void StreamsFileMov::DescribeMetadata() {
         metadata.Set(std::string(e.value.c_str()).c_str(), m.kind);
         any = true;
       }
-  if (any) m_media.SetType(11, metadata);
+  if (any) m_media.SetType(StreamsDataMedia::kMetadata, metadata);
 }
 
 // Reading frames.
@@ -865,20 +865,20 @@ bool StreamsFileMov::ReadVideo(uint64_t frame, void* destination, long long byte
 }
 
 StreamsErr StreamsFileMov::ReadPicture(StreamsDataVideoImage& image) {
-  const uint32_t number = static_cast<uint32_t>(image.QueryInt64(6));
+  const uint32_t number = static_cast<uint32_t>(image.QueryInt64(StreamsDataVideoImage::kFrameNumber));
   image.ResetAllTypes();
-  image.SetType(6, static_cast<long long>(number));
+  image.SetType(StreamsDataVideoImage::kFrameNumber, static_cast<long long>(number));
   CMovTrack* v = GetTrackBySubtype(0, kVide);
   if (v == nullptr) return 3;
-  const uint64_t n = static_cast<uint64_t>(image.QueryInt64(6));
-  image.SetType(9, m_media.QueryTimeBase(6));
-  image.SetType(20, m_media.QueryInt64(21));
+  const uint64_t n = static_cast<uint64_t>(image.QueryInt64(StreamsDataVideoImage::kFrameNumber));
+  image.SetType(StreamsDataVideoImage::kTimeBase, m_media.QueryTimeBase(StreamsDataMedia::kFrameRate));
+  image.SetType(StreamsDataVideoImage::kDropFrame, m_media.QueryInt64(StreamsDataMedia::kDropFrame));
   const unsigned int width = v->QueryXResolution(), height = v->QueryYResolution(), format = v->QueryDataFormat();
   const long long rowBytes = StreamsFourcc(format).QueryBufferSize(width);
   long long size = rowBytes * height;
   const long long stored = v->GetSize(static_cast<unsigned int>(n));
   if (stored > size) size = stored;
-  if (image.SetType(10, size) != 0) return 3;
+  if (image.SetType(StreamsDataVideoImage::kBufferSize, size) != 0) return 3;
   uint8_t* buffer = static_cast<uint8_t*>(Address(image, 8));
   if (buffer == nullptr) return 3;
   // A stored sample shorter than the picture is read as stored: the bytes
@@ -886,16 +886,16 @@ StreamsErr StreamsFileMov::ReadPicture(StreamsDataVideoImage& image) {
   const long long read = stored > 0 && stored < size ? stored : size;
   if (!ReadVideo(n, buffer, read)) return 3;
   if (read < size) std::memset(buffer + read, 0, static_cast<size_t>(size - read));
-  image.SetType(17, m_media.QueryRect(8));
-  image.SetType(1, static_cast<long long>(width));
-  image.SetType(2, static_cast<long long>(height));
-  image.SetType(5, rowBytes);
-  image.SetType(4, static_cast<long long>(format));
-  image.SetType(11, m_media.QueryInt64(9));
-  image.SetType(7, 0LL);
-  image.SetType(12, m_media.QueryInt64(10) + static_cast<long long>(n));
+  image.SetType(StreamsDataVideoImage::kAspectRect, m_media.QueryRect(StreamsDataMedia::kAspectRect));
+  image.SetType(StreamsDataVideoImage::kWidth, static_cast<long long>(width));
+  image.SetType(StreamsDataVideoImage::kHeight, static_cast<long long>(height));
+  image.SetType(StreamsDataVideoImage::kRowBytes, rowBytes);
+  image.SetType(StreamsDataVideoImage::kFourcc, static_cast<long long>(format));
+  image.SetType(StreamsDataVideoImage::kFieldOrder, m_media.QueryInt64(StreamsDataMedia::kFieldOrder));
+  image.SetType(StreamsDataVideoImage::kBottomUp, 0LL);
+  image.SetType(StreamsDataVideoImage::kTimecode, m_media.QueryInt64(StreamsDataMedia::kStartTimecode) + static_cast<long long>(n));
   const long long description = static_cast<long long>(v->codecDescription.size());
-  if (image.SetType(15, description) == 0 && description > 0)
+  if (image.SetType(StreamsDataVideoImage::kExtraSize, description) == 0 && description > 0)
     if (void* second = Address(image, 16)) std::memcpy(second, v->codecDescription.data(), v->codecDescription.size());
   return 0;
 }
@@ -920,20 +920,20 @@ StreamsErr StreamsFileMov::ReadAudio(CMovTrack* track, uint64_t offset, void* de
 }
 
 StreamsErr StreamsFileMov::ReadBlip(StreamsDataBlip& blip) {
-  const uint32_t frame = static_cast<uint32_t>(blip.QueryInt64(3));
+  const uint32_t frame = static_cast<uint32_t>(blip.QueryInt64(StreamsDataBlip::kFrameNumber));
   blip.ResetAllTypes();
-  blip.SetType(3, static_cast<long long>(frame));
-  const VyxAudioBase format = m_media.QueryAudioBase(7);
-  const VyxTimeBase rate = m_media.QueryTimeBase(6);
-  blip.SetType(4, format);
-  blip.SetType(5, rate);
+  blip.SetType(StreamsDataBlip::kFrameNumber, static_cast<long long>(frame));
+  const VyxAudioBase format = m_media.QueryAudioBase(StreamsDataMedia::kAudioFormat);
+  const VyxTimeBase rate = m_media.QueryTimeBase(StreamsDataMedia::kFrameRate);
+  blip.SetType(StreamsDataBlip::kAudioFormat, format);
+  blip.SetType(StreamsDataBlip::kTimeBase, rate);
   const uint32_t scale = static_cast<uint32_t>(rate.GetFrameTimeScale()), duration = static_cast<uint32_t>(rate.GetFrameDuration());
   const uint64_t s = format.GetFrameSampleNumber(frame, scale, duration);
   const uint32_t k = format.GetFrameSampleCount(frame, scale, duration);
   const uint32_t bytes = format.GetSize(), channels = format.GetChannelCount();
   // A frame carries no more than a second of audio: a slower rate is no video.
   if (k > format.GetRate()) return 3;
-  if (blip.SetType(2, static_cast<long long>(format.GetFrameRequiredBufferSize(frame, scale, duration))) != 0) return 3;
+  if (blip.SetType(StreamsDataBlip::kDataSize, static_cast<long long>(format.GetFrameRequiredBufferSize(frame, scale, duration))) != 0) return 3;
   uint8_t* buffer = static_cast<uint8_t*>(Address(blip, 1));
   if (buffer == nullptr || channels == 0) return 3;
   const size_t plane = static_cast<size_t>(k) * bytes;
@@ -1049,8 +1049,8 @@ void StreamsFileMov::PlaceCaptionsUpTo(uint64_t frame) {
 StreamsErr StreamsFileMov::ReadCaption(StreamsDataAncillary& record) {
   const CMovTrack* cc = GetTrackBySubtype(0, kClcp);
   if (cc == nullptr) return 3;
-  const uint32_t frame = static_cast<uint32_t>(record.QueryInt64(2));
-  record.SetType(8, 0x80808080LL);
+  const uint32_t frame = static_cast<uint32_t>(record.QueryInt64(StreamsDataAncillary::kFrameNumber));
+  record.SetType(StreamsDataAncillary::kCaptionWord, 0x80808080LL);
   // The sample playing at this frame, and which of its byte pairs is due:
   // a sample's pairs go out one a frame.
   uint64_t n = frame, due = 0;
@@ -1069,6 +1069,6 @@ StreamsErr StreamsFileMov::ReadCaption(StreamsDataAncillary& record) {
   if (!CaptionPairs(bytes, size, due, value, pairs)) return 3;
   // Past the last pair of the last sample the captions have ended.
   if (due >= pairs && n + 1 >= cc->co64.entries.size()) return 3;
-  record.SetType(8, static_cast<long long>(value));
+  record.SetType(StreamsDataAncillary::kCaptionWord, static_cast<long long>(value));
   return 0;
 }

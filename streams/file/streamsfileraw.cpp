@@ -41,8 +41,8 @@ StreamsErr StreamsFileRawA::Close() {
 }
 
 long long StreamsFileRawA::FramePosition(uint32_t frame) {
-  VyxTimeBase tb = m_media.QueryTimeBase(6);
-  VyxAudioBase format = m_media.QueryAudioBase(7);
+  VyxTimeBase tb = m_media.QueryTimeBase(StreamsDataMedia::kFrameRate);
+  VyxAudioBase format = m_media.QueryAudioBase(StreamsDataMedia::kAudioFormat);
   return m_dataPosition + static_cast<long long>(format.GetFrameByteNumber(
                               frame, static_cast<uint32_t>(tb.GetFrameTimeScale()), static_cast<uint32_t>(tb.GetFrameDuration())));
 }
@@ -51,13 +51,13 @@ StreamsErr StreamsFileRawA::OpenWrite() {
   m_nextFrame = 0;
   if (ConnectionSeek(true, 0) != 0) return 5;
   uint8_t header[kHeaderSize] = {0};
-  VyxTimeBase tb = m_media.QueryTimeBase(6);
-  VyxAudioBase format = m_media.QueryAudioBase(7);
+  VyxTimeBase tb = m_media.QueryTimeBase(StreamsDataMedia::kFrameRate);
+  VyxAudioBase format = m_media.QueryAudioBase(StreamsDataMedia::kAudioFormat);
   std::memcpy(header, "vyxh", 4);
   PutLe<uint64_t>(header, 4, kHeaderSize);
   PutLe<uint64_t>(header, 12, static_cast<uint32_t>(tb.GetFrameTimeScale()));
   PutLe<uint64_t>(header, 20, static_cast<uint32_t>(tb.GetFrameDuration()));
-  PutLe<int64_t>(header, 28, m_media.QueryInt64(10));
+  PutLe<int64_t>(header, 28, m_media.QueryInt64(StreamsDataMedia::kStartTimecode));
   PutLe<uint32_t>(header, 36, format.GetRate());
   PutLe<uint32_t>(header, 40, format.GetChannelCount());
   PutLe<uint32_t>(header, 44, format.GetBigEndian() ? 1 : 0);
@@ -94,28 +94,28 @@ StreamsErr StreamsFileRawA::OpenRead() {
   VyxTimeBase tb;
   tb.SetFrameRate(static_cast<uint32_t>(GetLe(header, 12, 8)), static_cast<uint32_t>(GetLe(header, 20, 8)));
   const long long block = static_cast<long long>(format.GetSize()) * format.GetChannelCount();
-  const long long size = m_file.QueryInt64(6);
+  const long long size = m_file.QueryInt64(StreamsDataFile::kSize);
   const long long samples = block && size > m_dataPosition ? (size - m_dataPosition) / block : 0;
-  m_media.SetType(4, static_cast<long long>(AudioFourccFor(format)));
-  m_media.SetType(5, static_cast<long long>(format.GetFrameCountFromSamples(
+  m_media.SetType(StreamsDataMedia::kAudioFourcc, static_cast<long long>(AudioFourccFor(format)));
+  m_media.SetType(StreamsDataMedia::kFrameCount, static_cast<long long>(format.GetFrameCountFromSamples(
                          samples, static_cast<uint32_t>(tb.GetFrameTimeScale()), static_cast<uint32_t>(tb.GetFrameDuration()))));
-  m_media.SetType(6, tb);
-  m_media.SetType(7, format);
-  m_media.SetType(10, static_cast<long long>(GetLe(header, 28, 8)));
-  m_media.SetType(12, m_file.QueryInt64(4));
+  m_media.SetType(StreamsDataMedia::kFrameRate, tb);
+  m_media.SetType(StreamsDataMedia::kAudioFormat, format);
+  m_media.SetType(StreamsDataMedia::kStartTimecode, static_cast<long long>(GetLe(header, 28, 8)));
+  m_media.SetType(StreamsDataMedia::kCreationTime, m_file.QueryInt64(StreamsDataFile::kStatusChangeTime));
   return 0;
 }
 
 StreamsErr StreamsFileRawA::Write(StreamsData& data) {
   auto* blip = dynamic_cast<StreamsDataBlip*>(&data);
   if (blip == nullptr) return 3;
-  const int32_t frame = static_cast<int32_t>(blip->QueryInt64(3));
+  const int32_t frame = static_cast<int32_t>(blip->QueryInt64(StreamsDataBlip::kFrameNumber));
   if (frame != m_nextFrame) {
     if (ConnectionSeek(true, FramePosition(static_cast<uint32_t>(frame))) != 0) return 5;
     m_nextFrame = frame;
   }
-  void* buffer = reinterpret_cast<void*>(static_cast<uintptr_t>(blip->QueryInt64(1)));
-  const long long size = static_cast<uint32_t>(blip->QueryInt64(2));
+  void* buffer = reinterpret_cast<void*>(static_cast<uintptr_t>(blip->QueryInt64(StreamsDataBlip::kSampleAddress)));
+  const long long size = static_cast<uint32_t>(blip->QueryInt64(StreamsDataBlip::kDataSize));
   if (buffer == nullptr) return 4;
   if (!ConnectionWrite(buffer, size, StreamsByteOrder_Bytes, true)) return 5;
   ++m_nextFrame;
@@ -125,23 +125,23 @@ StreamsErr StreamsFileRawA::Write(StreamsData& data) {
 StreamsErr StreamsFileRawA::Read(StreamsData& data) {
   auto* blip = dynamic_cast<StreamsDataBlip*>(&data);
   if (blip == nullptr) return 3;
-  const uint32_t frame = static_cast<uint32_t>(blip->QueryInt64(3));
+  const uint32_t frame = static_cast<uint32_t>(blip->QueryInt64(StreamsDataBlip::kFrameNumber));
   blip->ResetAllTypes();
-  blip->SetType(3, static_cast<long long>(frame));
+  blip->SetType(StreamsDataBlip::kFrameNumber, static_cast<long long>(frame));
   const long long position = FramePosition(frame);
   if (ConnectionSeek(true, position) != 0) return 5;
-  VyxTimeBase tb = m_media.QueryTimeBase(6);
-  VyxAudioBase format = m_media.QueryAudioBase(7);
+  VyxTimeBase tb = m_media.QueryTimeBase(StreamsDataMedia::kFrameRate);
+  VyxAudioBase format = m_media.QueryAudioBase(StreamsDataMedia::kAudioFormat);
   const long long bytes = format.GetFrameRequiredBufferSize(frame, static_cast<uint32_t>(tb.GetFrameTimeScale()),
                                                             static_cast<uint32_t>(tb.GetFrameDuration()));
   // A block past the end of the file is never sized.
   const long long fileSize = ConnectionSize();
   if (fileSize > 0 && bytes > fileSize - position) return 5;
-  blip->SetType(2, bytes);
-  blip->SetType(4, format);
-  blip->SetType(5, tb);
-  void* buffer = reinterpret_cast<void*>(static_cast<uintptr_t>(blip->QueryInt64(1)));
-  const long long size = blip->QueryInt64(2);
+  blip->SetType(StreamsDataBlip::kDataSize, bytes);
+  blip->SetType(StreamsDataBlip::kAudioFormat, format);
+  blip->SetType(StreamsDataBlip::kTimeBase, tb);
+  void* buffer = reinterpret_cast<void*>(static_cast<uintptr_t>(blip->QueryInt64(StreamsDataBlip::kSampleAddress)));
+  const long long size = blip->QueryInt64(StreamsDataBlip::kDataSize);
   if (size == 0) return 0;
   return ConnectionRead(buffer, size, StreamsByteOrder_Bytes) ? 0 : 5;
 }

@@ -40,7 +40,7 @@ StreamsErr StreamsFileRawV::Close() {
   return err;
 }
 
-long long StreamsFileRawV::FrameSize() { return m_media.QueryInt64(3) * m_media.QueryInt64(14); }
+long long StreamsFileRawV::FrameSize() { return m_media.QueryInt64(StreamsDataMedia::kRowBytes) * m_media.QueryInt64(StreamsDataMedia::kHeight); }
 
 long long StreamsFileRawV::FramePosition(uint32_t frame) {
   const long long size = FrameSize();
@@ -51,25 +51,25 @@ long long StreamsFileRawV::FramePosition(uint32_t frame) {
 StreamsErr StreamsFileRawV::OpenWrite() {
   ConnectionSeek(true, 0);
   uint8_t header[kHeaderSize] = {0};
-  const unsigned int fourcc = static_cast<uint32_t>(m_media.QueryInt64(2));
-  const long long width = m_media.QueryInt64(13);
-  const long long height = m_media.QueryInt64(14);
-  if (m_media.QueryInt64(3) == 0)
-    m_media.SetType(3, static_cast<long long>(StreamsFourcc(fourcc).QueryBufferSize(static_cast<uint32_t>(width))));
-  const VyxTimeBase tb = m_media.QueryTimeBase(6);
-  const StreamsRect aspect = m_media.QueryRect(8);
+  const unsigned int fourcc = static_cast<uint32_t>(m_media.QueryInt64(StreamsDataMedia::kVideoFourcc));
+  const long long width = m_media.QueryInt64(StreamsDataMedia::kWidth);
+  const long long height = m_media.QueryInt64(StreamsDataMedia::kHeight);
+  if (m_media.QueryInt64(StreamsDataMedia::kRowBytes) == 0)
+    m_media.SetType(StreamsDataMedia::kRowBytes, static_cast<long long>(StreamsFourcc(fourcc).QueryBufferSize(static_cast<uint32_t>(width))));
+  const VyxTimeBase tb = m_media.QueryTimeBase(StreamsDataMedia::kFrameRate);
+  const StreamsRect aspect = m_media.QueryRect(StreamsDataMedia::kAspectRect);
   std::memcpy(header, "vxvh", 4);
   PutLe<uint64_t>(header, 4, kHeaderSize);
   PutLe<uint64_t>(header, 12, static_cast<uint32_t>(tb.GetFrameTimeScale()));
   PutLe<uint64_t>(header, 20, static_cast<uint32_t>(tb.GetFrameDuration()));
-  PutLe<int64_t>(header, 28, static_cast<int32_t>(m_media.QueryInt64(10)));
+  PutLe<int64_t>(header, 28, static_cast<int32_t>(m_media.QueryInt64(StreamsDataMedia::kStartTimecode)));
   for (int i = 0; i < 4; ++i) header[36 + i] = static_cast<uint8_t>(fourcc >> (24 - 8 * i));
   PutLe<uint32_t>(header, 40, static_cast<uint32_t>(width));
   PutLe<uint32_t>(header, 44, static_cast<uint32_t>(height));
   PutLe<uint32_t>(header, 48, static_cast<uint32_t>(FrameSize()));
   PutLe<uint32_t>(header, 52, static_cast<uint32_t>(aspect.QueryWidth()));
   PutLe<uint32_t>(header, 56, static_cast<uint32_t>(aspect.QueryHeight()));
-  PutLe<uint32_t>(header, 60, static_cast<uint32_t>(m_media.QueryInt64(9)));
+  PutLe<uint32_t>(header, 60, static_cast<uint32_t>(m_media.QueryInt64(StreamsDataMedia::kFieldOrder)));
   if (!ConnectionWrite(header, kHeaderSize, StreamsByteOrder_Bytes, true)) return 5;
   uint8_t data[kDataHeaderSize] = {'v', 'x', 'v', 'd', 0, 0, 0, 0, 0, 0, 0, 0};
   if (!ConnectionWrite(data, kDataHeaderSize, StreamsByteOrder_Bytes, true)) return 5;
@@ -107,16 +107,16 @@ StreamsErr StreamsFileRawV::OpenRead() {
   // A file that ends before its first frame holds no frames.
   const long long fileSize = ConnectionSize();
   const long long frames = frameSize > 0 && fileSize > m_dataStart ? (fileSize - m_dataStart) / frameSize : 0;
-  m_media.SetType(2, static_cast<long long>(fourcc));
-  m_media.SetType(13, static_cast<long long>(width));
-  m_media.SetType(14, static_cast<long long>(height));
-  m_media.SetType(3, height ? frameSize / height : 0LL);
-  m_media.SetType(5, frames);
-  m_media.SetType(6, tb);
-  m_media.SetType(8, StreamsRect(0, 0, static_cast<int>(GetLe(header, 52, 4)), static_cast<int>(GetLe(header, 56, 4))));
-  m_media.SetType(9, static_cast<long long>(GetLe(header, 60, 4)));
-  m_media.SetType(10, static_cast<long long>(static_cast<int64_t>(GetLe(header, 28, 8))));
-  m_media.SetType(12, m_file.QueryInt64(4));
+  m_media.SetType(StreamsDataMedia::kVideoFourcc, static_cast<long long>(fourcc));
+  m_media.SetType(StreamsDataMedia::kWidth, static_cast<long long>(width));
+  m_media.SetType(StreamsDataMedia::kHeight, static_cast<long long>(height));
+  m_media.SetType(StreamsDataMedia::kRowBytes, height ? frameSize / height : 0LL);
+  m_media.SetType(StreamsDataMedia::kFrameCount, frames);
+  m_media.SetType(StreamsDataMedia::kFrameRate, tb);
+  m_media.SetType(StreamsDataMedia::kAspectRect, StreamsRect(0, 0, static_cast<int>(GetLe(header, 52, 4)), static_cast<int>(GetLe(header, 56, 4))));
+  m_media.SetType(StreamsDataMedia::kFieldOrder, static_cast<long long>(GetLe(header, 60, 4)));
+  m_media.SetType(StreamsDataMedia::kStartTimecode, static_cast<long long>(static_cast<int64_t>(GetLe(header, 28, 8))));
+  m_media.SetType(StreamsDataMedia::kCreationTime, m_file.QueryInt64(StreamsDataFile::kStatusChangeTime));
   return 0;
 }
 
@@ -128,14 +128,14 @@ StreamsErr StreamsFileRawV::Read(StreamsData& data) {
   const long long frameSize = FrameSize();
   const long long position = FramePosition(frame);
   ConnectionSeek(true, position);
-  data.SetType(1, m_media.QueryInt64(13));
-  data.SetType(2, m_media.QueryInt64(14));
-  data.SetType(4, m_media.QueryInt64(2));
-  data.SetType(5, m_media.QueryInt64(3));
-  data.SetType(9, m_media.QueryTimeBase(6));
-  data.SetType(11, m_media.QueryInt64(9));
-  data.SetType(12, m_media.QueryInt64(10) + frame);
-  data.SetType(17, m_media.QueryRect(8));
+  data.SetType(1, m_media.QueryInt64(StreamsDataMedia::kWidth));
+  data.SetType(2, m_media.QueryInt64(StreamsDataMedia::kHeight));
+  data.SetType(4, m_media.QueryInt64(StreamsDataMedia::kVideoFourcc));
+  data.SetType(5, m_media.QueryInt64(StreamsDataMedia::kRowBytes));
+  data.SetType(9, m_media.QueryTimeBase(StreamsDataMedia::kFrameRate));
+  data.SetType(11, m_media.QueryInt64(StreamsDataMedia::kFieldOrder));
+  data.SetType(12, m_media.QueryInt64(StreamsDataMedia::kStartTimecode) + frame);
+  data.SetType(17, m_media.QueryRect(StreamsDataMedia::kAspectRect));
   if (frameSize > StreamsDataVideoImage::kMaxImageBytes) return 4;
   // A frame past the end of the file gets no buffer sized for it.
   if (position < 0 || position > ConnectionSize() - frameSize) return 5;
@@ -154,8 +154,8 @@ StreamsErr StreamsFileRawV::Write(StreamsData& data) {
   if (pixels == nullptr) return 4;
   // Every frame has the file's format and size: another would shift or
   // overwrite its neighbours.
-  if (static_cast<uint32_t>(data.QueryInt64(4)) != static_cast<uint32_t>(m_media.QueryInt64(2)) ||
-      data.QueryInt64(1) != m_media.QueryInt64(13) || data.QueryInt64(2) != m_media.QueryInt64(14) ||
+  if (static_cast<uint32_t>(data.QueryInt64(4)) != static_cast<uint32_t>(m_media.QueryInt64(StreamsDataMedia::kVideoFourcc)) ||
+      data.QueryInt64(1) != m_media.QueryInt64(StreamsDataMedia::kWidth) || data.QueryInt64(2) != m_media.QueryInt64(StreamsDataMedia::kHeight) ||
       data.QueryInt64(10) - data.QueryInt64(22) < frameSize)
     return 18;
   if (position < 0) return 5;

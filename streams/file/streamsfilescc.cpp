@@ -175,7 +175,7 @@ StreamsErr StreamsFileScc::ParseContents() {
   if (!m_text || m_textSize < kHeaderLength + 1) return 21;
   if (std::memcmp(m_text.get(), sccHeader, kHeaderLength) != 0) return 21;
   // Time codes count at the clip's rate (29.97 unless one was given).
-  const VyxTimeBase tb = m_media.QueryTimeBase(6);
+  const VyxTimeBase tb = m_media.QueryTimeBase(StreamsDataMedia::kFrameRate);
   Cursor c(m_text.get() + kHeaderLength, m_textSize - static_cast<uint32_t>(kHeaderLength));
   c.SkipLineEnd();
   for (;;) {

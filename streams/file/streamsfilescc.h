@@ -71,7 +71,7 @@ public:
   StreamsErr ParseContents();
 
   const SccList& QueryList() const { return *m_list; }
-  VyxTimeBase QueryTimeBase() { return m_media.QueryTimeBase(6); }
+  VyxTimeBase QueryTimeBase() { return m_media.QueryTimeBase(StreamsDataMedia::kFrameRate); }
 
 private:
   std::unique_ptr<SccList> m_list;

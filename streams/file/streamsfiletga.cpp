@@ -85,7 +85,7 @@ StreamsErr StreamsFileTga::Write(StreamsData& data) {
 
   uint8_t area[kExtensionSize] = {0};
   Put16(area, 0, kExtensionSize);
-  const StreamsMetadata metadata = m_media.QueryMetadata(11);
+  const StreamsMetadata metadata = m_media.QueryMetadata(StreamsDataMedia::kMetadata);
   CopyText(area + 2, metadata.QueryString(StreamsMetadataString_Author), 41);
   CopyText(area + 43, metadata.QueryString(StreamsMetadataString_Comment), 324);
   const std::time_t created = static_cast<std::time_t>(m_creationTime);
@@ -99,7 +99,7 @@ StreamsErr StreamsFileTga::Write(StreamsData& data) {
   Put16(area, 377, static_cast<uint32_t>(local.tm_sec));
   std::memcpy(area + 426, "StreamsFileTga", 14);
   Put16(area, 467, 100);
-  const StreamsRect aspect = m_media.QueryRect(8);
+  const StreamsRect aspect = m_media.QueryRect(StreamsDataMedia::kAspectRect);
   Put16(area, 474, static_cast<uint32_t>(aspect.QueryWidth()));
   Put16(area, 476, static_cast<uint32_t>(aspect.QueryHeight()));
   const long long extension = ConnectionTell();
@@ -128,16 +128,16 @@ StreamsErr StreamsFileTga::OpenRead() {
   }
   const int width = static_cast<int>(Get16(f, 12));
   const int height = static_cast<int>(Get16(f, 14));
-  m_media.SetType(2, static_cast<long long>(fourcc));
-  m_media.SetType(1, StreamsRect(0, 0, width, height));
-  m_media.SetType(13, static_cast<long long>(width));
-  m_media.SetType(14, static_cast<long long>(height));
-  m_media.SetType(3, static_cast<long long>(width) * bytesPerPixel);
-  m_media.SetType(5, 1LL);
+  m_media.SetType(StreamsDataMedia::kVideoFourcc, static_cast<long long>(fourcc));
+  m_media.SetType(StreamsDataMedia::kImageRect, StreamsRect(0, 0, width, height));
+  m_media.SetType(StreamsDataMedia::kWidth, static_cast<long long>(width));
+  m_media.SetType(StreamsDataMedia::kHeight, static_cast<long long>(height));
+  m_media.SetType(StreamsDataMedia::kRowBytes, static_cast<long long>(width) * bytesPerPixel);
+  m_media.SetType(StreamsDataMedia::kFrameCount, 1LL);
   int num = 1, den = 1;
   if (!VyxVideoFormat::QueryAspect(width, height, num, den, false)) num = den = 1;
-  m_media.SetType(8, StreamsRect(0, 0, num, den));
-  m_media.SetType(9, 0LL);
+  m_media.SetType(StreamsDataMedia::kAspectRect, StreamsRect(0, 0, num, den));
+  m_media.SetType(StreamsDataMedia::kFieldOrder, 0LL);
 
   if (size >= kFooterSize && std::memcmp(f + size - kFooterSize + 8, TgaSignature, 16) == 0) {
     const uint32_t extension = Get32(f, size - kFooterSize);
@@ -146,12 +146,12 @@ StreamsErr StreamsFileTga::OpenRead() {
       char author[41] = {0}, comment[324] = {0};
       std::memcpy(author, area + 2, 40);
       std::memcpy(comment, area + 43, 323);
-      StreamsMetadata metadata = m_media.QueryMetadata(11);
+      StreamsMetadata metadata = m_media.QueryMetadata(StreamsDataMedia::kMetadata);
       metadata.Set(author, StreamsMetadataString_Author);
       metadata.Set(comment, StreamsMetadataString_Comment);
-      m_media.SetType(11, metadata);
+      m_media.SetType(StreamsDataMedia::kMetadata, metadata);
       const uint32_t a = Get16(area, 474), b = Get16(area, 476);
-      if (a != 0 && b != 0) m_media.SetType(8, StreamsRect(0, 0, static_cast<int>(a), static_cast<int>(b)));
+      if (a != 0 && b != 0) m_media.SetType(StreamsDataMedia::kAspectRect, StreamsRect(0, 0, static_cast<int>(a), static_cast<int>(b)));
     }
   }
   return 0;
@@ -166,22 +166,22 @@ long long StreamsFileTga::SourceLeft(const uint8_t* source) const {
 StreamsErr StreamsFileTga::Read(StreamsData& data) {
   if (!m_ready || !data.IsSameId("StreamsDataVideoImage") || !m_fileData || m_fileDataSize < kHeaderSize) return 3;
   data.SetType(12, data.QueryInt64(6));
-  data.SetType(1, m_media.QueryInt64(13));
-  data.SetType(2, m_media.QueryInt64(14));
-  data.SetType(4, m_media.QueryInt64(2));
-  data.SetType(11, m_media.QueryInt64(9));
-  data.SetType(5, m_media.QueryInt64(3));
-  data.SetType(17, m_media.QueryRect(8));
+  data.SetType(1, m_media.QueryInt64(StreamsDataMedia::kWidth));
+  data.SetType(2, m_media.QueryInt64(StreamsDataMedia::kHeight));
+  data.SetType(4, m_media.QueryInt64(StreamsDataMedia::kVideoFourcc));
+  data.SetType(11, m_media.QueryInt64(StreamsDataMedia::kFieldOrder));
+  data.SetType(5, m_media.QueryInt64(StreamsDataMedia::kRowBytes));
+  data.SetType(17, m_media.QueryRect(StreamsDataMedia::kAspectRect));
   const uint8_t* f = m_fileData.get();
   data.SetType(7, f[17] & kTopLeft ? 0LL : 1LL);
-  const long long size = m_media.QueryInt64(14) * m_media.QueryInt64(3);
+  const long long size = m_media.QueryInt64(StreamsDataMedia::kHeight) * m_media.QueryInt64(StreamsDataMedia::kRowBytes);
   const long long offset = kHeaderSize + f[0] + static_cast<long long>(Get16(f, 5)) * (f[7] / 8);
   // The pixels must start inside the file; run-length packets of at most
   // 128 pixels must fit in what follows.
   if (offset > m_fileDataSize) return 3;
   // No picture is larger than its bytes could hold as runs of 128 pixels
   // in two bytes each (a last single byte as one more run).
-  const long long count = m_media.QueryInt64(13) * m_media.QueryInt64(14);
+  const long long count = m_media.QueryInt64(StreamsDataMedia::kWidth) * m_media.QueryInt64(StreamsDataMedia::kHeight);
   if (count > (m_fileDataSize - offset + 1) / 2 * 128) return 3;
   const long long step = f[16] / 8 == 3 ? 3 : 4;
   if (f[2] == 10 && (size / step + 127) / 128 * (1 + f[16] / 8) > m_fileDataSize - offset) return 3;

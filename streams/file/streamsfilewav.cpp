@@ -81,10 +81,10 @@ StreamsErr StreamsFileWav::OpenRead() {
     last = here;
   }
   if (m_badFormat || m_chunks.Spent()) return 18;
-  VyxAudioBase format = m_media.QueryAudioBase(7);
+  VyxAudioBase format = m_media.QueryAudioBase(StreamsDataMedia::kAudioFormat);
   const long long block = static_cast<long long>(format.GetSize()) * format.GetChannelCount();
-  m_media.SetType(17, block ? m_dataSize / block : 0LL);
-  m_media.SetType(4, static_cast<long long>(AudioFourccFor(format)));
+  m_media.SetType(StreamsDataMedia::kSampleCount, block ? m_dataSize / block : 0LL);
+  m_media.SetType(StreamsDataMedia::kAudioFourcc, static_cast<long long>(AudioFourccFor(format)));
   return 0;
 }
 
@@ -115,7 +115,7 @@ bool StreamsFileWav::ParseFormat() {
     m_badFormat = true;
     return false;
   }
-  m_media.SetType(7, VyxAudioBase(rate, bits / 8u, channels, 0, isFloat ? 1 : 0, 1));
+  m_media.SetType(StreamsDataMedia::kAudioFormat, VyxAudioBase(rate, bits / 8u, channels, 0, isFloat ? 1 : 0, 1));
   return true;
 }
 
@@ -179,7 +179,7 @@ bool StreamsFileWav::ParseChunk(unsigned int parentType, unsigned int depth) {
 }
 
 bool StreamsFileWav::WriteFormat() {
-  VyxAudioBase format = m_media.QueryAudioBase(7);
+  VyxAudioBase format = m_media.QueryAudioBase(StreamsDataMedia::kAudioFormat);
   uint16_t tag = kTagPcm;
   uint16_t channels = static_cast<uint16_t>(format.GetChannelCount());
   uint32_t rate = format.GetRate();
@@ -231,12 +231,12 @@ bool StreamsFileWav::AntiParseChunk(unsigned int identifier, unsigned int formTy
 StreamsErr StreamsFileWav::Write(StreamsData& data) {
   auto* blip = dynamic_cast<StreamsDataBlip*>(&data);
   if (blip == nullptr) return 3;
-  void* buffer = reinterpret_cast<void*>(static_cast<uintptr_t>(blip->QueryInt64(1)));
-  const long long size = static_cast<uint32_t>(blip->QueryInt64(2));
-  VyxAudioBase format = blip->QueryAudioBase(4);
+  void* buffer = reinterpret_cast<void*>(static_cast<uintptr_t>(blip->QueryInt64(StreamsDataBlip::kSampleAddress)));
+  const long long size = static_cast<uint32_t>(blip->QueryInt64(StreamsDataBlip::kDataSize));
+  VyxAudioBase format = blip->QueryAudioBase(StreamsDataBlip::kAudioFormat);
   // The header can only describe little-endian integer samples within 4 GiB.
   if (format.GetBigEndian() || format.GetFloat() || m_dataPosition + size > kMaxSampleBytes) return 3;
-  m_media.SetType(7, format);
+  m_media.SetType(StreamsDataMedia::kAudioFormat, format);
   if (size == 0) return 0;
   if (buffer == nullptr || !ConnectionWrite(buffer, size, StreamsByteOrder_Bytes, true)) return 3;
   m_dataPosition += size;
@@ -246,16 +246,16 @@ StreamsErr StreamsFileWav::Write(StreamsData& data) {
 StreamsErr StreamsFileWav::Read(StreamsData& data) {
   auto* blip = dynamic_cast<StreamsDataBlip*>(&data);
   if (blip == nullptr) return 3;
-  VyxAudioBase format = m_media.QueryAudioBase(7);
-  blip->SetType(4, format);
-  VyxTimeBase timeBase = m_media.QueryTimeBase(6);
-  const uint32_t frame = static_cast<uint32_t>(blip->QueryInt64(3));
+  VyxAudioBase format = m_media.QueryAudioBase(StreamsDataMedia::kAudioFormat);
+  blip->SetType(StreamsDataBlip::kAudioFormat, format);
+  VyxTimeBase timeBase = m_media.QueryTimeBase(StreamsDataMedia::kFrameRate);
+  const uint32_t frame = static_cast<uint32_t>(blip->QueryInt64(StreamsDataBlip::kFrameNumber));
   const uint32_t scale = static_cast<uint32_t>(timeBase.GetFrameTimeScale());
   const uint32_t duration = static_cast<uint32_t>(timeBase.GetFrameDuration());
   const long long offset = static_cast<long long>(format.GetFrameByteNumber(frame, scale, duration));
   const long long size = format.GetFrameRequiredBufferSize(frame, scale, duration);
-  blip->SetType(2, size);
-  void* buffer = reinterpret_cast<void*>(static_cast<uintptr_t>(blip->QueryInt64(1)));
+  blip->SetType(StreamsDataBlip::kDataSize, size);
+  void* buffer = reinterpret_cast<void*>(static_cast<uintptr_t>(blip->QueryInt64(StreamsDataBlip::kSampleAddress)));
   if (buffer == nullptr) return 0;
   // Only the data chunk is audio: the part of a block past its end is silence,
   // and a block that starts past it has nothing to read.

@@ -76,10 +76,10 @@ StreamsErr StreamsAutoSettings::Do(StreamsData& in, StreamsData& out) {
   StreamsErr answer = 0;
   if (in.QueryInt64(7) == 0) {
     StreamsDataMedia& media = m_state->media;
-    VyxTimeBase rate = media.QueryTimeBase(6);
-    StreamsRect clip = media.QueryRect(1);
+    VyxTimeBase rate = media.QueryTimeBase(StreamsDataMedia::kFrameRate);
+    StreamsRect clip = media.QueryRect(StreamsDataMedia::kImageRect);
     StreamsInterlace order;
-    order.Set(static_cast<StreamsInterlaceType>(media.QueryInt64(9)));
+    order.Set(static_cast<StreamsInterlaceType>(media.QueryInt64(StreamsDataMedia::kFieldOrder)));
     const StreamsInterlaceType any = StreamsInterlaceType_Any;
     const VyxTimeBase ntsc(30000, 1001);
     struct Search {
@@ -153,8 +153,8 @@ Vyx_VideoFormat StreamsAutoSettings::FindBestMatchingVideoFormat(StreamsDataDevi
 
 Vyx_PixelFormat StreamsAutoSettings::FindBestMatchingPixelFormat(StreamsDataDeviceFeatures& features,
                                                                  StreamsDataMedia& media, Vyx_VideoFormat format) {
-  StreamsRect clip = media.QueryRect(1);
-  StreamsRect aspect = media.QueryRect(8);
+  StreamsRect clip = media.QueryRect(StreamsDataMedia::kImageRect);
+  StreamsRect aspect = media.QueryRect(StreamsDataMedia::kAspectRect);
   VyxVideoFormat video(format);
   Vyx_PixelFormat primary = static_cast<Vyx_PixelFormat>(0), scaled = static_cast<Vyx_PixelFormat>(0);
   if (VyxPixelFormat::QueryIsScalable(static_cast<uint32_t>(clip.QueryWidth()), static_cast<uint32_t>(video.QueryWidth()),
@@ -162,11 +162,11 @@ Vyx_PixelFormat StreamsAutoSettings::FindBestMatchingPixelFormat(StreamsDataDevi
                                       static_cast<uint32_t>(aspect.QueryHeight()), &primary, &scaled) &&
       scaled != 0)
     return scaled;
-  Vyx_PixelFormat wanted = StreamsFourcc::ConvertFourccToVyxPixelFormat(static_cast<unsigned int>(media.QueryInt64(2)));
+  Vyx_PixelFormat wanted = StreamsFourcc::ConvertFourccToVyxPixelFormat(static_cast<unsigned int>(media.QueryInt64(StreamsDataMedia::kVideoFourcc)));
   if (wanted != 0) {
-    const long long count = features.QueryInt64(2);
+    const long long count = features.QueryInt64(StreamsDataDeviceFeatures::kPixelFormatCount);
     for (long long i = 0; i < count; ++i)
-      if (features.QueryInt64(3, static_cast<unsigned int>(i)) == wanted) return wanted;
+      if (features.QueryInt64(StreamsDataDeviceFeatures::kPixelFormat, static_cast<unsigned int>(i)) == wanted) return wanted;
   }
   return static_cast<Vyx_PixelFormat>(2);
 }

@@ -23,8 +23,8 @@ StreamsErr StreamsBatch::Open() {
     reader->Open();  // without a file endpoint it answers 5; only its rows matter
     StreamsDataEdlFeatures rows;
     if (reader->Query(rows) == 0) {
-      long long count = rows.QueryInt64(5);
-      for (long long i = 0; i < count; ++i) rows.SetType(4, static_cast<long long>(kind), static_cast<unsigned int>(i));
+      long long count = rows.QueryInt64(StreamsDataEdlFeatures::kRowCount);
+      for (long long i = 0; i < count; ++i) rows.SetType(StreamsDataEdlFeatures::kBatchKind, static_cast<long long>(kind), static_cast<unsigned int>(i));
       VyxAutoLock guard(&m_lock);
       m_formats += rows;
     }
@@ -60,7 +60,7 @@ StreamsErr StreamsBatch::Query(StreamsData& data) {
   if (auto* status = dynamic_cast<StreamsDataEditStatus*>(&data)) {
     VyxAutoLock guard(&m_lock);
     if (m_refusal.QueryEmpty()) return 3;
-    return status->SetType(0, StreamsPath(m_refusal));
+    return status->SetType(StreamsDataEditStatus::kStatusText, StreamsPath(m_refusal));
   }
   return StreamsLib::Query(data);
 }
@@ -91,14 +91,14 @@ StreamsErr StreamsBatch::ReadEdl(StreamsDataEdl& edl) {
     VyxAutoLock guard(&m_lock);
     m_refusal = StreamsPath();
   }
-  StreamsPath path = m_file.QueryPath(1);
-  if (path.QueryEmpty() || !m_file.QueryBool(3)) return 3;
+  StreamsPath path = m_file.QueryPath(StreamsDataFile::kPath);
+  if (path.QueryEmpty() || !m_file.QueryBool(StreamsDataFile::kRead)) return 3;
   long long kind = -1;
-  long long rows = m_formats.QueryInt64(5);
+  long long rows = m_formats.QueryInt64(StreamsDataEdlFeatures::kRowCount);
   for (long long i = 0; i < rows && kind < 0; ++i) {
     StreamsPath extension;
-    if (m_formats.QueryType(1, extension, static_cast<unsigned int>(i)) != 0) continue;
-    if (path.QueryIsExtension(extension)) kind = m_formats.QueryInt64(4, static_cast<unsigned int>(i));
+    if (m_formats.QueryType(StreamsDataEdlFeatures::kExtension, extension, static_cast<unsigned int>(i)) != 0) continue;
+    if (path.QueryIsExtension(extension)) kind = m_formats.QueryInt64(StreamsDataEdlFeatures::kBatchKind, static_cast<unsigned int>(i));
   }
   if (kind < 0) return 3;  // no reader serves this extension
 
@@ -120,7 +120,7 @@ StreamsErr StreamsBatch::ReadEdl(StreamsDataEdl& edl) {
     StreamsDataEditStatus why;
     if (reader->Query(why) == 0) {
       VyxAutoLock guard(&m_lock);
-      why.QueryType(0, m_refusal);
+      why.QueryType(StreamsDataEditStatus::kStatusText, m_refusal);
     }
   }
   reader->Close();

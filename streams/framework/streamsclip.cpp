@@ -44,7 +44,7 @@ const char* const kBuiltIn[] = {"StreamsFileMov", "StreamsFileAvi",  "StreamsFil
 StreamsDataFile FileRecord(const StreamsPath& path, bool write) {
   StreamsDataFile f;
   StreamsPath p = path;
-  f.SetType(1, p);
+  f.SetType(StreamsDataFile::kPath, p);
   f.SetType(write ? 2 : 3, 1LL);
   return f;
 }
@@ -125,15 +125,15 @@ StreamsErr StreamsClip::CacheCapsIfNeeded() {
     StreamsDataMediaFeatures features;
     if (module->Query(features) == 0) caps.table += features;
   }
-  long long rows = caps.table.QueryInt64(6);
+  long long rows = caps.table.QueryInt64(StreamsDataMediaFeatures::kExtCount);
   for (long long i = 0; i < rows; ++i) {
     unsigned int row = static_cast<unsigned int>(i);
     StreamsPath ext;
-    caps.table.QueryType(2, ext, row);
+    caps.table.QueryType(StreamsDataMediaFeatures::kExtension, ext, row);
     StreamsPath audio;
-    if (caps.table.QueryInt64(4, row) & kGenreSequence) audio.Set("wav");
+    if (caps.table.QueryInt64(StreamsDataMediaFeatures::kExtFlags, row) & kGenreSequence) audio.Set("wav");
     if (RowExtension(ext) == "vyxv") audio.Set("vyxa");
-    if (audio.QueryNotEmpty()) caps.table.SetType(5, audio, row);
+    if (audio.QueryNotEmpty()) caps.table.SetType(StreamsDataMediaFeatures::kSeparateAudioExtension, audio, row);
   }
   caps.gathered = true;
   return 0;
@@ -153,7 +153,7 @@ StreamsLib* StreamsClip::MediaFactory2(const char* className) {
   for (MediaDllTableEntry& row : plugins) {
     if (std::strcmp(row.id, className) != 0) continue;
     StreamsDataDynlib lib;
-    lib.SetType(1, row.path);
+    lib.SetType(StreamsDataDynlib::kLibraryPath, row.path);
     auto* proxy = new StreamsLibDynlib;
     if (proxy->Set(lib) == 0) return proxy;
     proxy->Close();
@@ -187,12 +187,12 @@ StreamsLib* StreamsClip::MediaOpenPath(const StreamsPath& path, StreamsDataFile&
   const std::string extension = ExtensionOf(path);
   if (extension.empty()) return nullptr;
   std::string preferred;
-  long long entries = m_clip.QueryInt64(8);
+  long long entries = m_clip.QueryInt64(StreamsDataClip::kPreferredCount);
   for (long long i = 0; i < entries; ++i) {
     StreamsPath ext, cls;
-    m_clip.QueryType(7, ext, static_cast<unsigned int>(i));
+    m_clip.QueryType(StreamsDataClip::kPreferredExtension, ext, static_cast<unsigned int>(i));
     if (Upper(RowExtension(ext)) != Upper(extension)) continue;
-    m_clip.QueryType(6, cls, static_cast<unsigned int>(i));
+    m_clip.QueryType(StreamsDataClip::kPreferredClass, cls, static_cast<unsigned int>(i));
     preferred = cls.QueryString();
     break;
   }
@@ -202,18 +202,18 @@ StreamsLib* StreamsClip::MediaOpenPath(const StreamsPath& path, StreamsDataFile&
     std::lock_guard<std::mutex> guard(caps.lock);
     table = caps.table;
   }
-  const long long rows = table.QueryInt64(6);
+  const long long rows = table.QueryInt64(StreamsDataMediaFeatures::kExtCount);
   for (int pass = 1; pass <= 2; ++pass) {
     if (pass == 1 && preferred.empty()) continue;
     for (long long i = 0; i < rows; ++i) {
       unsigned int row = static_cast<unsigned int>(i);
       StreamsPath ext, cls;
-      table.QueryType(2, ext, row);
+      table.QueryType(StreamsDataMediaFeatures::kExtension, ext, row);
       if (Upper(RowExtension(ext)) != Upper(extension)) continue;
-      table.QueryType(1, cls, row);
+      table.QueryType(StreamsDataMediaFeatures::kExtClass, cls, row);
       std::string name = cls.QueryString();
       if (pass == 1 && name != preferred) continue;
-      long long flags = table.QueryInt64(4, row);
+      long long flags = table.QueryInt64(StreamsDataMediaFeatures::kExtFlags, row);
       if (StreamsLib* module = MediaOpen(name.c_str(), file, media, io, slot)) {
         if (genre) *genre = static_cast<uint64_t>(flags);
         return module;
@@ -337,22 +337,22 @@ StreamsErr StreamsClip::Query(StreamsData& data) {
   }
   if (!data.IsSameId("StreamsDataMedia")) return 3;
   StreamsErr r = m_media.Query(data);
-  if (m_audio && m_file.QueryBool(3)) {
+  if (m_audio && m_file.QueryBool(StreamsDataFile::kRead)) {
     StreamsDataMedia audio;
     r = m_audio->Query(audio);
-    data.SetType(7, audio.QueryAudioBase(7));
-    data.SetType(4, audio.QueryInt64(4));
+    data.SetType(7, audio.QueryAudioBase(StreamsDataMedia::kAudioFormat));
+    data.SetType(4, audio.QueryInt64(StreamsDataMedia::kAudioFourcc));
   }
-  long long flags = m_clip.QueryInt64(9);
-  if (flags & 2) data.SetType(6, m_clip.QueryTimeBase(11));
-  if (flags & 4) data.SetType(9, m_clip.QueryInt64(12));
-  if (flags & 8) data.SetType(8, m_clip.QueryRect(13));
+  long long flags = m_clip.QueryInt64(StreamsDataClip::kOverrideFlags);
+  if (flags & 2) data.SetType(6, m_clip.QueryTimeBase(StreamsDataClip::kTimeBaseOverride));
+  if (flags & 4) data.SetType(9, m_clip.QueryInt64(StreamsDataClip::kFieldOrderOverride));
+  if (flags & 8) data.SetType(8, m_clip.QueryRect(StreamsDataClip::kAspectOverride));
   return r;
 }
 
 StreamsErr StreamsClip::Open() {
   VyxAutoLock guard(&m_clipLock);
-  if (m_file.QueryPath(1).QueryEmpty()) return 5;
+  if (m_file.QueryPath(StreamsDataFile::kPath).QueryEmpty()) return 5;
   m_clipPathRecorded = false;
   m_genre = 0;
   StreamsErr r = StreamsLib::Open();
@@ -360,14 +360,14 @@ StreamsErr StreamsClip::Open() {
   if (m_open) return 2;
   ReleaseModules();  // what a failed attempt left behind
   CacheCapsIfNeeded();
-  if (m_file.QueryBool(2)) r = OpenWrite();
-  if (m_file.QueryBool(3)) r = OpenRead();
+  if (m_file.QueryBool(StreamsDataFile::kWrite)) r = OpenWrite();
+  if (m_file.QueryBool(StreamsDataFile::kRead)) r = OpenRead();
   if (r == 0) m_open = true;
   return r;
 }
 
 StreamsErr StreamsClip::OpenWrite() {
-  StreamsPath path = m_file.QueryPath(1);
+  StreamsPath path = m_file.QueryPath(StreamsDataFile::kPath);
   m_missingSideFiles = 0;
   m_seqAudio.clear();
   // Whether the main path is a file of the user's already: a sequence never
@@ -382,22 +382,22 @@ StreamsErr StreamsClip::OpenWrite() {
   if (m_main == nullptr) return 7;
   m_genre = genre;
   if (!(m_genre & kGenreWrites)) return 7;
-  if (m_media.QueryAudioBase(7).GetChannelCount() > 0) m_genre |= kGenreAudio;
+  if (m_media.QueryAudioBase(StreamsDataMedia::kAudioFormat).GetChannelCount() > 0) m_genre |= kGenreAudio;
   if (m_genre & kGenreSequence) {
     Release(m_main);
     StreamsDataFile record;
     m_mainIo->Query(record);
     if (!existed) {
-      record.SetType(7, 1LL);
+      record.SetType(StreamsDataFile::kDeleteOnClose, 1LL);
       m_mainIo->Set(record);
     }
     Release(m_mainIo);
   }
   if (m_mainIo) {
-    m_clip.SetType(5, path);
+    m_clip.SetType(StreamsDataClip::kClipPath, path);
     m_clipPathRecorded = true;
   }
-  if ((m_genre & kGenreAudio) && m_clip.QueryBool(3) && (m_genre & (kGenreSequence | kGenreAudioFile))) {
+  if ((m_genre & kGenreAudio) && m_clip.QueryBool(StreamsDataClip::kAudioEnabled) && (m_genre & (kGenreSequence | kGenreAudioFile))) {
     StreamsPath audioPath = path;
     audioPath.ReplaceExtension((m_genre & kGenreSequence) ? "wav" : "vyxa");
     StreamsDataFile record = FileRecord(audioPath, true);
@@ -410,10 +410,10 @@ StreamsErr StreamsClip::OpenWrite() {
       Log("StreamsClip: no audio file %s (%u); the clip is written without it\n", audioPath.QueryString().c_str(), err);
     }
   }
-  if (m_clip.QueryBool(4)) {
+  if (m_clip.QueryBool(StreamsDataClip::kAncillaryEnabled)) {
     if (m_genre & kGenreCaptions) m_captionsIntoMain = true;
-    VyxTimeBase rate = m_media.QueryTimeBase(6);
-    VyxVideoFormat format(static_cast<int>(m_media.QueryInt64(13)), static_cast<int>(m_media.QueryInt64(14)),
+    VyxTimeBase rate = m_media.QueryTimeBase(StreamsDataMedia::kFrameRate);
+    VyxVideoFormat format(static_cast<int>(m_media.QueryInt64(StreamsDataMedia::kWidth)), static_cast<int>(m_media.QueryInt64(StreamsDataMedia::kHeight)),
                           static_cast<int>(rate.GetFrameTimeScale()), static_cast<int>(rate.GetFrameDuration()));
     if (format.QueryIsSD()) {
       StreamsPath captionPath = path;
@@ -435,7 +435,7 @@ StreamsErr StreamsClip::OpenWrite() {
 
 StreamsErr StreamsClip::OpenRead() {
   ReleaseModules();  // with both keys the writing side opened first and makes way
-  StreamsPath path = m_file.QueryPath(1);
+  StreamsPath path = m_file.QueryPath(StreamsDataFile::kPath);
   StreamsErr r = 0;
   m_mainIo = OpenEndpoint(m_file, r);
   if (r != 0) return r;
@@ -447,17 +447,17 @@ StreamsErr StreamsClip::OpenRead() {
   auto note = [&result](StreamsErr step) {
     if (result == 0) result = step;
   };
-  long long frames = m_media.QueryInt64(5);
+  long long frames = m_media.QueryInt64(StreamsDataMedia::kFrameCount);
   if (frames == 1) m_genre |= kGenreSequence;
   if (frames > 1) m_genre |= kGenreMovie;
-  VyxAudioBase audioFormat = m_media.QueryAudioBase(7);
+  VyxAudioBase audioFormat = m_media.QueryAudioBase(StreamsDataMedia::kAudioFormat);
   const unsigned int channels = audioFormat.GetChannelCount();
   if (channels == 0 && frames == 0) return 3;
   if (channels > 0 && frames == 0) {
-    m_media.SetType(5, static_cast<long long>(audioFormat.GetFrameCountFromSamples(m_media.QueryInt64(17), 30000, 1001)));
-    m_media.SetType(6, VyxTimeBase(30000, 1001));
-    m_media.SetType(13, 720LL);
-    m_media.SetType(14, 486LL);
+    m_media.SetType(StreamsDataMedia::kFrameCount, static_cast<long long>(audioFormat.GetFrameCountFromSamples(m_media.QueryInt64(StreamsDataMedia::kSampleCount), 30000, 1001)));
+    m_media.SetType(StreamsDataMedia::kFrameRate, VyxTimeBase(30000, 1001));
+    m_media.SetType(StreamsDataMedia::kWidth, 720LL);
+    m_media.SetType(StreamsDataMedia::kHeight, 486LL);
   }
   if (channels > 0) {
     m_genre |= kGenreAudio;
@@ -473,11 +473,11 @@ StreamsErr StreamsClip::OpenRead() {
       if (m_audio) {
         StreamsDataMedia audio;
         note(m_audio->Query(audio));
-        if (audio.QueryAudioBase(7).GetChannelCount() > 0) m_genre |= kGenreAudioFile;
+        if (audio.QueryAudioBase(StreamsDataMedia::kAudioFormat).GetChannelCount() > 0) m_genre |= kGenreAudioFile;
       }
     }
   }
-  if (m_media.QueryBool(20)) {
+  if (m_media.QueryBool(StreamsDataMedia::kCaptionsEmbedded)) {
     m_genre |= kGenreCaptions;
   } else {
     StreamsPath found;
@@ -500,7 +500,7 @@ StreamsErr StreamsClip::OpenRead() {
       ++count;
     }
     if ((m_genre & kGenreSequence) && count == 1) m_genre = (m_genre & ~kGenreSequence) | kGenreStill;
-    m_media.SetType(5, count);
+    m_media.SetType(StreamsDataMedia::kFrameCount, count);
   }
   return result;
 }
@@ -557,7 +557,7 @@ StreamsErr StreamsClip::ReadImage(StreamsData& image) {
   } else if (m_genre & kGenreSequence) {
     StreamsPath framePath;
     unsigned int n = static_cast<unsigned int>(image.QueryInt64(6));
-    if (FindNextMatchingFile(m_file.QueryPath(1), framePath, n)) {
+    if (FindNextMatchingFile(m_file.QueryPath(StreamsDataFile::kPath), framePath, n)) {
       StreamsDataFile record = FileRecord(framePath, false);
       std::unique_ptr<StreamsLib> io(OpenEndpoint(record, r));
       if (io && r == 0) r = io->Query(record);
@@ -569,11 +569,11 @@ StreamsErr StreamsClip::ReadImage(StreamsData& image) {
       if (io) io->Close();
     }
   }
-  long long flags = m_clip.QueryInt64(9);
-  if (flags & 1) image.SetType(7, m_clip.QueryInt64(10));
-  if (flags & 2) image.SetType(9, m_clip.QueryTimeBase(11));
-  if (flags & 4) image.SetType(11, m_clip.QueryInt64(12));
-  if (flags & 8) image.SetType(17, m_clip.QueryRect(13));
+  long long flags = m_clip.QueryInt64(StreamsDataClip::kOverrideFlags);
+  if (flags & 1) image.SetType(7, m_clip.QueryInt64(StreamsDataClip::kBottomUpOverride));
+  if (flags & 2) image.SetType(9, m_clip.QueryTimeBase(StreamsDataClip::kTimeBaseOverride));
+  if (flags & 4) image.SetType(11, m_clip.QueryInt64(StreamsDataClip::kFieldOrderOverride));
+  if (flags & 8) image.SetType(17, m_clip.QueryRect(StreamsDataClip::kAspectOverride));
   return r;
 }
 
@@ -587,7 +587,7 @@ StreamsErr StreamsClip::ConvertAudio(StreamsData& block) {
   target.SetRate(source.GetRate());
   target.SetChannelCount(source.GetChannelCount());
   StreamsDataBlip converted;
-  converted.SetType(4, target);
+  converted.SetType(StreamsDataBlip::kAudioFormat, target);
   StreamsErr r = converter->Do(block, converted);
   StreamsDataBlip* own = dynamic_cast<StreamsDataBlip*>(&block);
   if (r == 0 && own) *own = converted;
@@ -615,7 +615,7 @@ StreamsErr StreamsClip::ReadAudio(StreamsData& block) {
 
 StreamsErr StreamsClip::ReadAncillary(StreamsData& record) {
   if (!(m_genre & kGenreCaptions)) return 3;
-  if (m_media.QueryBool(20)) {
+  if (m_media.QueryBool(StreamsDataMedia::kCaptionsEmbedded)) {
     VyxAutoLock guard(&m_mainLock);
     return m_main ? m_main->Read(record) : 3;
   }
@@ -639,25 +639,25 @@ StreamsErr StreamsClip::Write(StreamsData& data) {
 }
 
 StreamsErr StreamsClip::WriteImage(StreamsData& image) {
-  if (!m_clip.QueryBool(2)) {
+  if (!m_clip.QueryBool(StreamsDataClip::kVideoEnabled)) {
     if (image.QueryInt64(6) == 0) WriteTimecodeAlone(image);
     return 0;
   }
   VyxAutoLock guard(&m_mainLock);
   const long long n = image.QueryInt64(6);
   if (n == 0) {
-    m_media.SetType(10, image.QueryInt64(12));
-    m_media.SetType(21, image.QueryInt64(20));
+    m_media.SetType(StreamsDataMedia::kStartTimecode, image.QueryInt64(12));
+    m_media.SetType(StreamsDataMedia::kDropFrame, image.QueryInt64(20));
   }
   if (m_genre & kGenreSequence) {
-    StreamsPath framePath = m_file.QueryPath(1);
-    long long digits = m_clip.QueryInt64(1);
+    StreamsPath framePath = m_file.QueryPath(StreamsDataFile::kPath);
+    long long digits = m_clip.QueryInt64(StreamsDataClip::kSequenceDigits);
     if (digits <= 0) digits = 8;
     if (!framePath.AppendTrailingNumber(0, static_cast<unsigned int>(digits), false) ||
         !framePath.AddToTrailingNumber(static_cast<unsigned int>(n)))
       return 8;
     if (!m_clipPathRecorded) {
-      m_clip.SetType(5, framePath);
+      m_clip.SetType(StreamsDataClip::kClipPath, framePath);
       m_clipPathRecorded = true;
     }
     if (!m_seqMark) {
@@ -672,7 +672,7 @@ StreamsErr StreamsClip::WriteImage(StreamsData& image) {
       m_seqMark = std::move(mark);
     }
     StreamsDataMedia media(m_media);
-    media.SetType(5, n);
+    media.SetType(StreamsDataMedia::kFrameCount, n);
     StreamsDataFile record = FileRecord(framePath, true);
     StreamsErr r = 0;
     std::unique_ptr<StreamsLib> io(OpenEndpoint(record, r));
@@ -697,29 +697,29 @@ StreamsErr StreamsClip::WriteImage(StreamsData& image) {
 void StreamsClip::WriteTimecodeAlone(StreamsData& image) {
   VyxAutoLock guard(&m_mainLock);
   if (m_main == nullptr || (m_genre & kGenreSequence) || !m_main->IsSameId("StreamsFileMov")) return;
-  if (!m_clip.QueryBool(3) || !(m_genre & kGenreAudio) || m_audio != nullptr) return;
-  m_media.SetType(10, image.QueryInt64(12));
-  m_media.SetType(21, image.QueryInt64(20));
+  if (!m_clip.QueryBool(StreamsDataClip::kAudioEnabled) || !(m_genre & kGenreAudio) || m_audio != nullptr) return;
+  m_media.SetType(StreamsDataMedia::kStartTimecode, image.QueryInt64(12));
+  m_media.SetType(StreamsDataMedia::kDropFrame, image.QueryInt64(20));
   VyxTimeBase rate;
   image.QueryType(9, rate);
   if (rate.GetFrameTimeScale() <= 0 || rate.GetFrameDuration() <= 0) {
     Log("StreamsClip: the frame rate of the input is not known: %s has no time-code track\n",
-        m_file.QueryPath(1).QueryString().c_str());
+        m_file.QueryPath(StreamsDataFile::kPath).QueryString().c_str());
     return;
   }
   StreamsDataVideoImage mark;
-  mark.SetType(1, image.QueryInt64(1));
-  mark.SetType(2, image.QueryInt64(2));
-  mark.SetType(6, 0LL);
-  mark.SetType(9, rate);
-  mark.SetType(11, image.QueryInt64(11));
-  mark.SetType(12, image.QueryInt64(12));
-  mark.SetType(20, image.QueryInt64(20));
+  mark.SetType(StreamsDataVideoImage::kWidth, image.QueryInt64(1));
+  mark.SetType(StreamsDataVideoImage::kHeight, image.QueryInt64(2));
+  mark.SetType(StreamsDataVideoImage::kFrameNumber, 0LL);
+  mark.SetType(StreamsDataVideoImage::kTimeBase, rate);
+  mark.SetType(StreamsDataVideoImage::kFieldOrder, image.QueryInt64(11));
+  mark.SetType(StreamsDataVideoImage::kTimecode, image.QueryInt64(12));
+  mark.SetType(StreamsDataVideoImage::kDropFrame, image.QueryInt64(20));
   m_main->Write(mark);
 }
 
 StreamsErr StreamsClip::WriteAudio(StreamsData& block) {
-  if (!m_clip.QueryBool(3)) return 0;
+  if (!m_clip.QueryBool(StreamsDataClip::kAudioEnabled)) return 0;
   if (QueryConnect(4)) ConvertAudio(block);
   if (StreamsLib* receiver = QueryConnect(6)) receiver->Write(block);
   if (!(m_genre & kGenreAudio)) return 0;
@@ -732,7 +732,7 @@ StreamsErr StreamsClip::WriteAudio(StreamsData& block) {
 }
 
 StreamsErr StreamsClip::WriteAncillary(StreamsData& record) {
-  if (!m_clip.QueryBool(4)) return 0;
+  if (!m_clip.QueryBool(StreamsDataClip::kAncillaryEnabled)) return 0;
   if (!(m_genre & kGenreCaptions)) return 3;
   StreamsErr r = 3;
   if (m_captionsIntoMain) {

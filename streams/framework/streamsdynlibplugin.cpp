@@ -321,7 +321,7 @@ StreamsLibDynlib::~StreamsLibDynlib() {
 
 StreamsErr StreamsLibDynlib::Connect() {
   if (m_connected) return 0;
-  std::string path = Narrow(m_settings.QueryPath(1));
+  std::string path = Narrow(m_settings.QueryPath(StreamsDataDynlib::kLibraryPath));
   if (m_loader == nullptr) m_loader = new DynlibPlugin;
   m_loader->SetPath(path.c_str());
   if (!m_loader->Open()) {

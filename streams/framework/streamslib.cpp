@@ -130,8 +130,8 @@ bool StreamsLib::SendToSink(const char* text, size_t length) {
   StreamsLib* sink = QueryConnect(0);
   if (sink == nullptr) return false;
   StreamsDataBuffer line;
-  line.SetType(2, static_cast<long long>(reinterpret_cast<intptr_t>(text)));
-  line.SetType(3, static_cast<long long>(length));
+  line.SetType(StreamsDataBuffer::kAddress, static_cast<long long>(reinterpret_cast<intptr_t>(text)));
+  line.SetType(StreamsDataBuffer::kSize, static_cast<long long>(length));
   sink->Write(line);
   return true;
 }

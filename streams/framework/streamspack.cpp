@@ -37,8 +37,8 @@ StreamsErr StreamsPack::Open() {
   for (size_t position = 0; position < m_state->codecs.size(); ++position) {
     StreamsDataCodecFeatures table;
     if (m_state->codecs[position]->Query(table) != 0) continue;
-    unsigned int count = static_cast<unsigned int>(table.QueryInt64(16));
-    for (unsigned int i = 0; i < count; ++i) table.SetType(14, static_cast<long long>(position), i);
+    unsigned int count = static_cast<unsigned int>(table.QueryInt64(StreamsDataCodecFeatures::kEntryCount));
+    for (unsigned int i = 0; i < count; ++i) table.SetType(StreamsDataCodecFeatures::kCodecPosition, static_cast<long long>(position), i);
     *m_state += table;
   }
   return r;
@@ -82,9 +82,9 @@ StreamsErr StreamsPack::Write(StreamsData& data) {
   if (!data.IsSameId("StreamsDataControl")) return StreamsLib::Write(data);
   if (m_state == nullptr) return 3;
   long long wanted = data.QueryInt64(2);
-  unsigned int count = static_cast<unsigned int>(m_state->QueryInt64(16));
+  unsigned int count = static_cast<unsigned int>(m_state->QueryInt64(StreamsDataCodecFeatures::kEntryCount));
   for (unsigned int i = 0; i < count; ++i) {
-    if (m_state->QueryInt64(14, i) != wanted) continue;
+    if (m_state->QueryInt64(StreamsDataCodecFeatures::kCodecPosition, i) != wanted) continue;
     if (StreamsLib* codec = Codec(wanted)) return codec->Write(data);
   }
   return 3;
@@ -117,23 +117,23 @@ StreamsErr StreamsPack::Convert(StreamsData& in, StreamsData& out) {
   long long preferred = -1;
   {
     std::shared_lock<std::shared_mutex> guard(m_preferredLock);
-    unsigned int n = static_cast<unsigned int>(m_preferred.QueryInt64(3));
+    unsigned int n = static_cast<unsigned int>(m_preferred.QueryInt64(StreamsDataPack::kEntryCount));
     for (unsigned int i = 0; i < n; ++i)
-      if (m_preferred.QueryInt64(2, i) == search) {
-        preferred = m_preferred.QueryInt64(1, i);
+      if (m_preferred.QueryInt64(StreamsDataPack::kFourcc, i) == search) {
+        preferred = m_preferred.QueryInt64(StreamsDataPack::kCodecPosition, i);
         break;
       }
   }
 
   long long fallback = -1;
-  unsigned int count = static_cast<unsigned int>(m_state->QueryInt64(16));
+  unsigned int count = static_cast<unsigned int>(m_state->QueryInt64(StreamsDataCodecFeatures::kEntryCount));
   for (unsigned int i = 0; i < count; ++i) {
-    if (compress && m_state->QueryInt64(2, i) != target) continue;
-    if (m_state->QueryInt64(1, i) != source) continue;
-    long long w = m_state->QueryInt64(3, i), h = m_state->QueryInt64(4, i);
+    if (compress && m_state->QueryInt64(StreamsDataCodecFeatures::kDestinationFourcc, i) != target) continue;
+    if (m_state->QueryInt64(StreamsDataCodecFeatures::kSourceFourcc, i) != source) continue;
+    long long w = m_state->QueryInt64(StreamsDataCodecFeatures::kWidth, i), h = m_state->QueryInt64(StreamsDataCodecFeatures::kHeight, i);
     if ((w != 0 && w != width) || (h != 0 && h != height)) continue;
     long long position = -1;
-    if (m_state->QueryType(14, position, i) != 0 || position == -1) continue;
+    if (m_state->QueryType(StreamsDataCodecFeatures::kCodecPosition, position, i) != 0 || position == -1) continue;
     if (preferred == -1 || preferred == position) {
       StreamsLib* codec = Codec(position);
       return codec ? codec->Do(in, out) : 3;
@@ -147,15 +147,15 @@ StreamsErr StreamsPack::Convert(StreamsData& in, StreamsData& out) {
 StreamsErr StreamsPack::Lookup(StreamsData& in, StreamsData& out) {
   if (m_state == nullptr) return 3;
   const long long width = in.QueryInt64(1), height = in.QueryInt64(2), code = in.QueryInt64(4);
-  unsigned int count = static_cast<unsigned int>(m_state->QueryInt64(16));
+  unsigned int count = static_cast<unsigned int>(m_state->QueryInt64(StreamsDataCodecFeatures::kEntryCount));
   for (unsigned int i = 0; i < count; ++i) {
-    long long w = m_state->QueryInt64(3, i), h = m_state->QueryInt64(4, i);
+    long long w = m_state->QueryInt64(StreamsDataCodecFeatures::kWidth, i), h = m_state->QueryInt64(StreamsDataCodecFeatures::kHeight, i);
     if (w != 0 && w != width && width != 0) continue;
     if (h != 0 && h != height && height != 0) continue;
-    if (m_state->QueryInt64(2, i) != code) continue;
+    if (m_state->QueryInt64(StreamsDataCodecFeatures::kDestinationFourcc, i) != code) continue;
     for (int key : {1, 2, 3, 4, 5, 6, 9, 14}) out.SetType(key, m_state->QueryInt64(key, i), 0);
     StreamsPath name;
-    m_state->QueryType(8, name, i);
+    m_state->QueryType(StreamsDataCodecFeatures::kEntryName, name, i);
     out.SetType(8, name, 0);
     return 0;
   }

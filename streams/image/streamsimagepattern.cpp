@@ -66,13 +66,13 @@ StreamsErr StreamsImagePattern::Open() {
   m_features.Reset();
   unsigned int index = 0;
   auto publish = [&](const ImagePatternRow& row, uint32_t width, uint32_t height) {
-    m_features.SetType(1, static_cast<long long>(row.fourcc), index);
-    m_features.SetType(2, static_cast<long long>(row.pattern), index);
+    m_features.SetType(StreamsDataVideoImagePatternFeatures::kFourcc, static_cast<long long>(row.fourcc), index);
+    m_features.SetType(StreamsDataVideoImagePatternFeatures::kPatternNumber, static_cast<long long>(row.pattern), index);
     StreamsPath name(row.name);
-    m_features.SetType(5, name, index);
+    m_features.SetType(StreamsDataVideoImagePatternFeatures::kPatternName, name, index);
     for (int k = 0; k < 5; ++k) m_features.SetType(6 + k, row.flags[k] ? 1LL : 0LL, index);
-    m_features.SetType(3, static_cast<long long>(width), index);
-    m_features.SetType(4, static_cast<long long>(height), index);
+    m_features.SetType(StreamsDataVideoImagePatternFeatures::kWidth, static_cast<long long>(width), index);
+    m_features.SetType(StreamsDataVideoImagePatternFeatures::kHeight, static_cast<long long>(height), index);
     ++index;
   };
   for (const ImagePatternRow& row : ImagePatternTable) {
@@ -82,7 +82,7 @@ StreamsErr StreamsImagePattern::Open() {
     else
       publish(row, row.width, row.height);
   }
-  m_media.SetType(16, 1);
+  m_media.SetType(StreamsDataMedia::kTestPatternFlag, 1);
   m_opened = result == 0;
   return result;
 }
@@ -114,12 +114,12 @@ StreamsErr StreamsImagePattern::Query(StreamsData& data) {
 
 StreamsErr StreamsImagePattern::Read(StreamsData& data) {
   if (!data.IsSameId("StreamsDataVideoImage")) return 3;
-  const int pattern = m_settings.QueryInt32(1);
-  const StreamsColor first = m_settings.QueryColor(2);
-  const long long p4 = m_settings.QueryInt64(4), p5 = m_settings.QueryInt64(5);
-  const long long width = std::max<long long>(0, m_media.QueryInt64(13));
-  const long long height = std::max<long long>(0, m_media.QueryInt64(14));
-  const uint32_t mediaFourcc = static_cast<uint32_t>(m_media.QueryInt64(2));
+  const int pattern = m_settings.QueryInt32(StreamsDataPattern::kPatternNumber);
+  const StreamsColor first = m_settings.QueryColor(StreamsDataPattern::kFirstColor);
+  const long long p4 = m_settings.QueryInt64(StreamsDataPattern::kGridValue1), p5 = m_settings.QueryInt64(StreamsDataPattern::kGridValue2);
+  const long long width = std::max<long long>(0, m_media.QueryInt64(StreamsDataMedia::kWidth));
+  const long long height = std::max<long long>(0, m_media.QueryInt64(StreamsDataMedia::kHeight));
+  const uint32_t mediaFourcc = static_cast<uint32_t>(m_media.QueryInt64(StreamsDataMedia::kVideoFourcc));
 
   const ImagePatternRow* row = nullptr;
   for (const ImagePatternRow& r : ImagePatternTable)

@@ -49,16 +49,16 @@ StreamsErr StreamsImageScale::Do(StreamsData& in, StreamsData& out) {
   const int dstWidth = out.QueryInt32(1), dstHeight = out.QueryInt32(2);
   if (srcWidth == 0 || srcHeight == 0) return 3;
 
-  if (!m_settings.QueryBool(1)) out.CopyType(&in, 11);
+  if (!m_settings.QueryBool(StreamsDataScale::kKeepFieldOrder)) out.CopyType(&in, 11);
   const long long srcField = in.QueryInt64(11), dstField = out.QueryInt64(11);
-  if (!m_settings.QueryBool(2)) out.CopyType(&in, 7);
+  if (!m_settings.QueryBool(StreamsDataScale::kKeepBottomUp)) out.CopyType(&in, 7);
   const bool srcBottomUp = in.QueryBool(7), dstBottomUp = out.QueryBool(7);
   for (int key : {6, 12, 9, 4, 18, 20, 17}) out.CopyType(&in, key);
   const uint32_t fourcc = static_cast<uint32_t>(in.QueryInt64(4));
 
   StreamsRect srcRect(0, 0, srcWidth, srcHeight), dstRect(0, 0, dstWidth, dstHeight);
-  if (m_settings.QueryBool(3)) srcRect = m_settings.QueryRect(4);
-  if (m_settings.QueryBool(5)) dstRect = m_settings.QueryRect(6);
+  if (m_settings.QueryBool(StreamsDataScale::kUseSourceRect)) srcRect = m_settings.QueryRect(StreamsDataScale::kSourceRect);
+  if (m_settings.QueryBool(StreamsDataScale::kUseDestinationRect)) dstRect = m_settings.QueryRect(StreamsDataScale::kDestinationRect);
 
   StreamsFourcc format(fourcc);
   const unsigned int dstRowBytes = format.QueryBufferSize(static_cast<unsigned int>(dstWidth > 0 ? dstWidth : 0));
@@ -71,7 +71,7 @@ StreamsErr StreamsImageScale::Do(StreamsData& in, StreamsData& out) {
     const bool even = d % 2 == 0;
     if ((even && srcField != dstField) || (!even && srcField == dstField)) dstRect.DeltaY(srcBottomUp ? -1 : 1);
   }
-  if (m_settings.QueryBool(7) && (srcField != 0 || dstField != 0)) {
+  if (m_settings.QueryBool(StreamsDataScale::kByField) && (srcField != 0 || dstField != 0)) {
     srcRowBytes *= 2;
     srcHeight /= 2;
     srcRect.Set(srcRect.QueryLeft(), srcRect.QueryTop() / 2, srcRect.QueryRight(), srcRect.QueryBottom() / 2);

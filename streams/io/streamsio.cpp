@@ -59,10 +59,10 @@ StreamsErr StreamsIoFile::Set(StreamsData& data) {
 StreamsErr StreamsIoFile::Open() {
   StreamsIo::Open();
   if (m_file.IsOpen() || m_writer.IsOpen()) return 5;
-  const bool write = m_settings.QueryBool(2);
-  const bool read = m_settings.QueryBool(3);
+  const bool write = m_settings.QueryBool(StreamsDataFile::kWrite);
+  const bool read = m_settings.QueryBool(StreamsDataFile::kRead);
   std::string path;
-  if (!NarrowPath(m_settings.QueryPath(1), path)) return 5;
+  if (!NarrowPath(m_settings.QueryPath(StreamsDataFile::kPath), path)) return 5;
 
   if (write) {
     const size_t sep = path.find_last_of('/');
@@ -93,9 +93,9 @@ StreamsErr StreamsIoFile::Open() {
 
   int64_t changeTime = 0, modificationTime = 0, size = 0;
   const bool ok = m_file.FileInfo(&changeTime, &modificationTime, &size) == VyxStatusSuccess;
-  m_settings.SetType(4, static_cast<long long>(changeTime));
-  m_settings.SetType(5, static_cast<long long>(modificationTime));
-  m_settings.SetType(6, static_cast<long long>(size));
+  m_settings.SetType(StreamsDataFile::kStatusChangeTime, static_cast<long long>(changeTime));
+  m_settings.SetType(StreamsDataFile::kModificationTime, static_cast<long long>(modificationTime));
+  m_settings.SetType(StreamsDataFile::kSize, static_cast<long long>(size));
   return ok ? 0 : 5;
 }
 
@@ -105,7 +105,7 @@ StreamsErr StreamsIoFile::Close() {
   // Bytes the writer still held that did not reach the file fail the close.
   const bool written = !writer || m_writer.Close();
   if (m_file.IsOpen()) m_file.Close();
-  if (wasOpen && m_openedForWrite && m_settings.QueryBool(7)) VyxFileIO::Delete(m_openedPath);
+  if (wasOpen && m_openedForWrite && m_settings.QueryBool(StreamsDataFile::kDeleteOnClose)) VyxFileIO::Delete(m_openedPath);
   m_openedPath.clear();
   m_openedForWrite = false;
   StreamsIo::Close();
@@ -120,7 +120,7 @@ StreamsErr StreamsIoFile::Control(StreamsData& control) {
       case 2: return m_writer.Seek(value, SEEK_CUR) ? 0 : 5;
       case 3: return m_writer.Seek(value, SEEK_END) ? 0 : 5;
       case 4: control.SetType(2, m_writer.Tell()); return 0;
-      case 5: control.SetType(2, m_settings.QueryInt64(6)); return 0;
+      case 5: control.SetType(2, m_settings.QueryInt64(StreamsDataFile::kSize)); return 0;
       // Bytes held go out, so that what a movie's journal names is on disk.
       case 6: return m_writer.Push() ? 0 : 5;
       default: return 5;
@@ -132,7 +132,7 @@ StreamsErr StreamsIoFile::Control(StreamsData& control) {
     case 2: return m_file.Seek(value, eVyxFileFromCurrent) == VyxStatusSuccess ? 0 : 5;
     case 3: return m_file.Seek(value, eVyxFileFromEnd) == VyxStatusSuccess ? 0 : 5;
     case 4: control.SetType(2, static_cast<long long>(m_file.Tell())); return 0;
-    case 5: control.SetType(2, m_settings.QueryInt64(6)); return 0;
+    case 5: control.SetType(2, m_settings.QueryInt64(StreamsDataFile::kSize)); return 0;
     default: return 5;
   }
 }

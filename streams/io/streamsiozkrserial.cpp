@@ -23,13 +23,13 @@ StreamsErr StreamsIoZkrSerial::Set(StreamsData& data) {
 StreamsErr StreamsIoZkrSerial::Open(bool secondGeneration) {
   StreamsIo::Open();
   if (m_device) return 0;
-  const long long index = m_settings.QueryInt64(1);
+  const long long index = m_settings.QueryInt64(StreamsDataSerial::kDeviceIndex);
   if (index < 0 || index > 0xFFFFFFFFLL) return 7;
   m_device = StreamsDeviceFactory::CreateComponent(static_cast<unsigned int>(index), secondGeneration);
   if (!m_device) return 7;
   StreamsDataDevice record;
-  record.SetType(1, index);
-  record.SetType(2, 1LL);
+  record.SetType(StreamsDataDevice::kDeviceIndex, index);
+  record.SetType(StreamsDataDevice::kOpenFlags, 1LL);
   m_device->Set(record);
   return m_device->Open(true);
 }

@@ -155,11 +155,11 @@ uint32_t Transfer(StreamsLib* io, bool write, uint8_t* bytes, uint32_t count, ui
   if (done) *done = 0;
   if (!io) return 0;
   StreamsDataBuffer buffer;
-  buffer.SetType(2, static_cast<long long>(reinterpret_cast<intptr_t>(bytes)));
-  buffer.SetType(3, static_cast<long long>(count));
-  buffer.SetType(4, 0LL);
+  buffer.SetType(StreamsDataBuffer::kAddress, static_cast<long long>(reinterpret_cast<intptr_t>(bytes)));
+  buffer.SetType(StreamsDataBuffer::kSize, static_cast<long long>(count));
+  buffer.SetType(StreamsDataBuffer::kBytesDone, 0LL);
   if ((write ? io->Write(buffer) : io->Read(buffer)) != 0) return 0;
-  if (done) *done = write ? count : static_cast<uint32_t>(buffer.QueryInt64(4));
+  if (done) *done = write ? count : static_cast<uint32_t>(buffer.QueryInt64(StreamsDataBuffer::kBytesDone));
   return 1;
 }
 }  // namespace
@@ -203,7 +203,7 @@ StreamsErr StreamsProtocolQuenbarCommon::Open() {
   SetValue(cmd, kHwPort, 0);
   SetValue(cmd, kTcSource, 1);
   Configure();
-  const long long type = m_protocol.QueryInt64(5);
+  const long long type = m_protocol.QueryInt64(StreamsDataProtocolSetting::kTimecodeType);
   DefaultBlock(cmd);
   cmd.dwFlags = 0x10040;
   SetValue(cmd, kTcSource, type == 0 ? 1 : type == 1 ? 2 : 7);
@@ -230,9 +230,9 @@ StreamsErr StreamsProtocolQuenbarCommon::Close() {
 
 StreamsErr StreamsProtocolQuenbarCommon::Configure() {
   m_typeReadFromDeck = false;
-  const VyxTimeBase deck = m_protocol.QueryTimeBase(1);
-  const bool drop = m_protocol.QueryBool(2);
-  bool detect = m_protocol.QueryBool(3);
+  const VyxTimeBase deck = m_protocol.QueryTimeBase(StreamsDataProtocolSetting::kDeckTimeBase);
+  const bool drop = m_protocol.QueryBool(StreamsDataProtocolSetting::kDropFrame);
+  bool detect = m_protocol.QueryBool(StreamsDataProtocolSetting::kTimeBaseFromDeck);
   const float rate = detect ? 1000.0f : deck.GetFramesPerSecond();
   MEDIACMD cmd;
   DefaultBlock(cmd);
@@ -247,7 +247,7 @@ StreamsErr StreamsProtocolQuenbarCommon::Configure() {
   uint32_t reported = GetValue(cmd, kTcType);
   if (reported != kNoValue) {
     const uint32_t low = reported & 0xFF;
-    const VyxTimeBase video = m_protocol.QueryTimeBase(4);
+    const VyxTimeBase video = m_protocol.QueryTimeBase(StreamsDataProtocolSetting::kDeviceTimeBase);
     if ((low == 2 || low == 4) && (video.IsCloseTo(24000, 1001) || video.IsCloseTo(24000, 1000))) {
       VyxTime::Sleep(100);
       cmd.dwFlags = 0;
@@ -257,8 +257,8 @@ StreamsErr StreamsProtocolQuenbarCommon::Configure() {
     }
     TypeToTimeBase(reported, base, baseDrop);
   }
-  m_protocol.SetType(1, base);
-  m_protocol.SetType(2, baseDrop ? 1LL : 0LL);
+  m_protocol.SetType(StreamsDataProtocolSetting::kDeckTimeBase, base);
+  m_protocol.SetType(StreamsDataProtocolSetting::kDropFrame, baseDrop ? 1LL : 0LL);
   return 0;
 }
 
@@ -308,23 +308,23 @@ StreamsErr StreamsProtocolQuenbarCommon::SetupEdit(int mode) {
     return 0;
   }
   SetValue(cmd, kEditMode, mode == 2 ? 1 : 2);
-  const uint32_t preroll = static_cast<uint32_t>(m_edit.QueryInt64(1));
+  const uint32_t preroll = static_cast<uint32_t>(m_edit.QueryInt64(StreamsDataEdit::kPreroll));
   cmd.dwStart = preroll;
   SetValue(cmd, kPreroll, preroll);
   cmd.dwSubCmd = kNoValue;
-  cmd.dwStart = static_cast<uint32_t>(m_edit.QueryInt64(15));
-  cmd.dwEnd = static_cast<uint32_t>(m_edit.QueryInt64(16));
-  cmd.dwPosition = static_cast<uint32_t>(m_edit.QueryInt64(15));
+  cmd.dwStart = static_cast<uint32_t>(m_edit.QueryInt64(StreamsDataEdit::kEditValue1));
+  cmd.dwEnd = static_cast<uint32_t>(m_edit.QueryInt64(StreamsDataEdit::kEditValue2));
+  cmd.dwPosition = static_cast<uint32_t>(m_edit.QueryInt64(StreamsDataEdit::kEditValue1));
   cmd.dwFlags |= 0x10010560;
   cmd.dwVideoChannels = 0;
   cmd.dwAudioChannels = 0;
-  const long long channels = m_edit.QueryInt64(18);
+  const long long channels = m_edit.QueryInt64(StreamsDataEdit::kTrackBits);
   if (channels & 1) cmd.dwVideoChannels = 1;
   for (int k = 1; k <= 16; ++k)
     if (channels & (1LL << k)) cmd.dwAudioChannels |= 1u << (k - 1);
   cmd.dwInfoChannels = 0;
   cmd.dwCmd = MCMD_TRANSFER;
-  if (m_edit.QueryBool(4)) cmd.dwFlags |= 0x01000000;
+  if (m_edit.QueryBool(StreamsDataEdit::kEditFlag)) cmd.dwFlags |= 0x01000000;
   Send(cmd);
   VyxTime::Sleep(300);
   return 0;
@@ -362,13 +362,13 @@ StreamsErr StreamsProtocolQuenbarCommon::Write(StreamsData& data) {
     case 12: run(MCMD_STOP); break;
     case 13: run(MCMD_RECORD); break;
     case 14: {
-      const long long mode = m_edit.QueryInt64(3);
+      const long long mode = m_edit.QueryInt64(StreamsDataEdit::kOperation);
       if (mode == 4 || mode == 5) return SetupCapture(static_cast<int>(mode));
       if (mode >= 1 && mode <= 3) return SetupEdit(static_cast<int>(mode));
       return 0;
     }
     case 15: {
-      const long long mode = m_edit.QueryInt64(3);
+      const long long mode = m_edit.QueryInt64(StreamsDataEdit::kOperation);
       if (mode >= 1 && mode <= 3 && SetValue(cmd, kAutoMode, 0) != 0) result = 20;
       break;
     }
@@ -432,11 +432,11 @@ StreamsErr StreamsProtocolQuenbarCommon::ReadStatus(StreamsData& control) {
   if (local != kNoValue && local != 0) state = {1, "Device is local"};
   DefaultBlock(cmd);
   const uint32_t reported = GetValue(cmd, kTcType);
-  const uint32_t expected = ExpectedType(m_protocol.QueryTimeBase(1).GetFramesPerSecond(), m_protocol.QueryBool(2));
+  const uint32_t expected = ExpectedType(m_protocol.QueryTimeBase(StreamsDataProtocolSetting::kDeckTimeBase).GetFramesPerSecond(), m_protocol.QueryBool(StreamsDataProtocolSetting::kDropFrame));
   // A type taken from the deck is never forced back to the one read when
   // the link was opened: that reading may come before the deck has answered.
-  const bool fromDeck = m_protocol.QueryBool(3);
-  if (!fromDeck && m_protocol.QueryTimeBase(1).GetFramesPerSecond() <= 60 && (reported & 0xFF) != expected)
+  const bool fromDeck = m_protocol.QueryBool(StreamsDataProtocolSetting::kTimeBaseFromDeck);
+  if (!fromDeck && m_protocol.QueryTimeBase(StreamsDataProtocolSetting::kDeckTimeBase).GetFramesPerSecond() <= 60 && (reported & 0xFF) != expected)
     SetValue(cmd, kTcType, expected | kForce);
   StreamsPath text(state.text);
   control.SetType(6, static_cast<long long>(state.code));
@@ -499,7 +499,7 @@ StreamsErr StreamsProtocolQuenbarCommon::Query(StreamsData& data) {
   if (data.IsSameId("StreamsDataProtocolStatus")) return QueryStatus(data);
   if (data.IsSameId("StreamsDataProtocolSetting")) {
     StreamsErr result = 0;
-    if (m_protocol.QueryBool(3)) {
+    if (m_protocol.QueryBool(StreamsDataProtocolSetting::kTimeBaseFromDeck)) {
       MEDIACMD cmd;
       DefaultBlock(cmd);
       VyxTimeBase base(30000, 1001);
@@ -519,8 +519,8 @@ StreamsErr StreamsProtocolQuenbarCommon::Query(StreamsData& data) {
       }
       const bool known = reported == kNoValue || TypeToTimeBase(reported, base, drop);
       if (known) {
-        m_protocol.SetType(1, base);
-        m_protocol.SetType(2, drop ? 1LL : 0LL);
+        m_protocol.SetType(StreamsDataProtocolSetting::kDeckTimeBase, base);
+        m_protocol.SetType(StreamsDataProtocolSetting::kDropFrame, drop ? 1LL : 0LL);
       } else {
         result = 3;
       }
@@ -567,7 +567,7 @@ long long StreamsProtocolQuenbar2::GetFrameRate() {
   StreamsDataDevice device;
   StreamsLib* io = m_endpoint.load();
   if (io) io->Query(device);
-  VyxVideoFormat format(static_cast<Vyx_VideoFormat>(device.QueryInt64(7)));
+  VyxVideoFormat format(static_cast<Vyx_VideoFormat>(device.QueryInt64(StreamsDataDevice::kVideoFormat)));
   return static_cast<long long>(format.QueryFrameRateFps() + 0.5);
 }
 
@@ -622,7 +622,7 @@ bool StreamsProtocolQuenbar2::WriteMore(StreamsData&, long long command, Streams
     case 21: {
       StreamsLib* io = m_endpoint.load();
       if (io) {
-        StreamsDataControl wait(1, 21LL);
+        StreamsDataControl wait(StreamsDataControl::kCommand, 21LL);
         io->Write(wait);
       }
       result = 0;

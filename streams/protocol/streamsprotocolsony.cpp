@@ -63,10 +63,10 @@ uint8_t ToBcd(uint32_t v) { return static_cast<uint8_t>(v % 10 + (v / 10) * 16);
 
 StreamsErr Transfer(StreamsLib* io, bool write, uint8_t* bytes, unsigned int count, long long* done) {
   StreamsDataBuffer buffer;
-  buffer.SetType(2, static_cast<long long>(reinterpret_cast<intptr_t>(bytes)));
-  buffer.SetType(3, static_cast<long long>(count));
+  buffer.SetType(StreamsDataBuffer::kAddress, static_cast<long long>(reinterpret_cast<intptr_t>(bytes)));
+  buffer.SetType(StreamsDataBuffer::kSize, static_cast<long long>(count));
   StreamsErr r = write ? io->Write(buffer) : io->Read(buffer);
-  if (done) *done = buffer.QueryInt64(4);
+  if (done) *done = buffer.QueryInt64(StreamsDataBuffer::kBytesDone);
   return r;
 }
 
@@ -245,22 +245,22 @@ StreamsErr StreamsProtocolSony::SetupEdit(int mode) {
   int code = 0;
   StreamsErr r = CheckDeviceAvailability(code);
   if (r != 0 || mode == 1) return r;
-  const VyxTimeBase base(static_cast<Vyx_FrameRate>(m_edit.QueryInt32(5)));
+  const VyxTimeBase base(static_cast<Vyx_FrameRate>(m_edit.QueryInt32(StreamsDataEdit::kFrameRateCode)));
   bool drop = false;
   QueryDrop(drop);
-  const uint8_t preroll[4] = {0x00, static_cast<uint8_t>(m_edit.QueryInt64(1)), 0x00, 0x00};
+  const uint8_t preroll[4] = {0x00, static_cast<uint8_t>(m_edit.QueryInt64(StreamsDataEdit::kPreroll)), 0x00, 0x00};
   if ((r = Send(4, 0x31, preroll, 4)) != 0) return r;
-  const long long in = m_edit.QueryInt64(15), out = m_edit.QueryInt64(16);
+  const long long in = m_edit.QueryInt64(StreamsDataEdit::kEditValue1), out = m_edit.QueryInt64(StreamsDataEdit::kEditValue2);
   if ((r = PresetTime(0x14, in, base, drop)) != 0) return r;
   if ((r = PresetTime(0x16, in, base, drop)) != 0) return r;
   if ((r = PresetTime(0x15, out, base, drop)) != 0) return r;
   if ((r = PresetTime(0x17, out, base, drop)) != 0) return r;
-  const long long channels = m_edit.QueryInt64(18);
+  const long long channels = m_edit.QueryInt64(StreamsDataEdit::kTrackBits);
   uint8_t preset[2];
   preset[0] = static_cast<uint8_t>(0x04 | (mode == 2 ? 0x40 : 0x20) | ((channels & 1) ? 0x10 : 0));
   preset[1] = static_cast<uint8_t>((channels >> 1) & 0xFF);
   if ((r = Send(4, 0x30, preset, 2)) != 0) return r;
-  if (mode == 2 || mode == 3) return Send(2, m_edit.QueryBool(4) ? 0x40 : 0x42);
+  if (mode == 2 || mode == 3) return Send(2, m_edit.QueryBool(StreamsDataEdit::kEditFlag) ? 0x40 : 0x42);
   return r;
 }
 
@@ -275,13 +275,13 @@ StreamsErr StreamsProtocolSony::Cue(long long frame, const VyxTimeBase& base) {
 }
 
 StreamsErr StreamsProtocolSony::Step(long long frames) {
-  StreamsDataControl now(1, 4LL);
+  StreamsDataControl now(StreamsDataControl::kCommand, 4LL);
   StreamsErr r = Read(now);
   if (r != 0) return r;
   const uint8_t still = 0x00;
   if ((r = Send(2, frames > 0 ? 0x11 : 0x21, &still, 1)) != 0) return r;
-  StreamsDataControl cue(1, 1LL);
-  cue.SetType(2, now.QueryInt64(2) + frames);
+  StreamsDataControl cue(StreamsDataControl::kCommand, 1LL);
+  cue.SetType(StreamsDataControl::kValue, now.QueryInt64(StreamsDataControl::kValue) + frames);
   return Write(cue);
 }
 
@@ -293,7 +293,7 @@ StreamsErr StreamsProtocolSony::Write(StreamsData& data) {
     case 12: return Send(2, 0x00);
     case 13: return Send(2, 0x02);
     case 14: {
-      const long long mode = m_edit.QueryInt64(3);
+      const long long mode = m_edit.QueryInt64(StreamsDataEdit::kOperation);
       if (mode == 4 || mode == 5) return SetupCapture(static_cast<int>(mode));
       if (mode >= 1 && mode <= 3) return SetupEdit(static_cast<int>(mode));
       return 0;
@@ -316,7 +316,7 @@ StreamsErr StreamsProtocolSony::Write(StreamsData& data) {
 
 StreamsErr StreamsProtocolSony::ReadTime(StreamsData& control) {
   control.SetType(2, 0LL);
-  const long long source = m_protocol.QueryInt64(6);
+  const long long source = m_protocol.QueryInt64(StreamsDataProtocolSetting::kTimecodeSource);
   const uint8_t t = source == 0 ? 0x01 : source == 1 ? 0x02 : 0x03;
   int group = 0;
   uint8_t data[kMaxData] = {};
@@ -369,7 +369,7 @@ StreamsErr StreamsProtocolSony::DeviceTimeBase(VyxTimeBase& base) {
     case 1: base = VyxTimeBase(25000, 1000); break;
     case 2: base = VyxTimeBase(24000, 1000); break;
     default: {
-      const VyxTimeBase video = m_protocol.QueryTimeBase(4);
+      const VyxTimeBase video = m_protocol.QueryTimeBase(StreamsDataProtocolSetting::kDeviceTimeBase);
       base = video.IsCloseTo(24000, 1001) || video.IsCloseTo(24000, 1000) ? VyxTimeBase(24000, 1000)
                                                                            : VyxTimeBase(30000, 1001);
     }
@@ -404,14 +404,14 @@ StreamsErr StreamsProtocolSony::Query(StreamsData& data) {
   }
   if (data.IsSameId("StreamsDataProtocolSetting")) {
     StreamsErr r = 0;
-    if (m_protocol.QueryBool(3)) {
+    if (m_protocol.QueryBool(StreamsDataProtocolSetting::kTimeBaseFromDeck)) {
       VyxTimeBase base;
       r = DeviceTimeBase(base);
       if (r == 0) {
-        m_protocol.SetType(1, base);
+        m_protocol.SetType(StreamsDataProtocolSetting::kDeckTimeBase, base);
         bool drop = false;
         QueryDrop(drop);
-        m_protocol.SetType(2, drop ? 1LL : 0LL);
+        m_protocol.SetType(StreamsDataProtocolSetting::kDropFrame, drop ? 1LL : 0LL);
       } else if (r == 3) {
         r = 0;  // a reply of another kind
       }

@@ -116,10 +116,10 @@ DnxSettingsState DynlibDnxHd::Settings(StreamsDataVideoImage* image, unsigned in
   s.layout4 = 1;
   s.frameLayout = 64;
   s.decoderOption = 1;
-  const long long field = image->QueryInt64(11);
+  const long long field = image->QueryInt64(StreamsDataVideoImage::kFieldOrder);
   if (field == 1 || field == 2) s.frameLayout = 1;
-  s.width = static_cast<int32_t>(image->QueryInt64(1));
-  s.height = static_cast<int32_t>(image->QueryInt64(2));
+  s.width = static_cast<int32_t>(image->QueryInt64(StreamsDataVideoImage::kWidth));
+  s.height = static_cast<int32_t>(image->QueryInt64(StreamsDataVideoImage::kHeight));
   s.threads = static_cast<int32_t>(threads);
   if (uncompressed == Fourcc("v210")) {
     s.layout1 = 1024;
@@ -140,7 +140,7 @@ DnxSettingsState DynlibDnxHd::Settings(StreamsDataVideoImage* image, unsigned in
 int DynlibDnxHd::EncodeFrame(StreamsDataVideoImage* source, StreamsDataVideoImage* target, unsigned int compressionId,
                              unsigned int threads) {
   if (m_state == nullptr || source == nullptr || target == nullptr) return Failed(kMissing);
-  const uint32_t fourcc = static_cast<uint32_t>(source->QueryInt64(4));
+  const uint32_t fourcc = static_cast<uint32_t>(source->QueryInt64(StreamsDataVideoImage::kFourcc));
   DnxSettingsState settings = Settings(source, fourcc, compressionId, threads, true);
   DNX_Handle encoder = nullptr;
   for (const DnxSettingsState& s : m_state->encoders)
@@ -159,17 +159,17 @@ int DynlibDnxHd::EncodeFrame(StreamsDataVideoImage* source, StreamsDataVideoImag
   if (encode == nullptr) return Failed(kMissing);
   auto* bufferSize = Fn<decltype(DNX_GetCompressedBufferSize)>(kGetCompressedBufferSize);
   const int capacity = bufferSize ? bufferSize(settings.compressionId, settings.width, settings.height) : 0;
-  target->SetType(10, static_cast<long long>(capacity > 0 ? capacity : 0));
-  void* out = target->QueryPointer(8);
+  target->SetType(StreamsDataVideoImage::kBufferSize, static_cast<long long>(capacity > 0 ? capacity : 0));
+  void* out = target->QueryPointer(StreamsDataVideoImage::kPictureAddress);
 
   // The library reads packed lines; padded rows are packed first, and a
   // source smaller than its rows say is refused.
   StreamsFourcc code(fourcc);
   const uint64_t line = code.QueryBufferSize(static_cast<unsigned int>(settings.width));
   const uint64_t height = settings.height > 0 ? static_cast<uint64_t>(settings.height) : 0;
-  uint64_t rowBytes = static_cast<uint64_t>(source->QueryInt64(5));
+  uint64_t rowBytes = static_cast<uint64_t>(source->QueryInt64(StreamsDataVideoImage::kRowBytes));
   if (rowBytes == 0) rowBytes = line;
-  const uint8_t* in = static_cast<const uint8_t*>(source->QueryPointer(8));
+  const uint8_t* in = static_cast<const uint8_t*>(source->QueryPointer(StreamsDataVideoImage::kPictureAddress));
   if (in == nullptr || line == 0 || rowBytes < line || !streamscodec::HoldsBytes(source, rowBytes * height) ||
       line * height > 0xFFFFFFFFull)
     return Failed(kMissing);
@@ -189,10 +189,10 @@ int DynlibDnxHd::EncodeFrame(StreamsDataVideoImage* source, StreamsDataVideoImag
 int DynlibDnxHd::DecodeFrame(StreamsDataVideoImage* source, StreamsDataVideoImage* target, unsigned int compressionId,
                              unsigned int threads) {
   if (m_state == nullptr || source == nullptr || target == nullptr) return Failed(kMissing);
-  const uint32_t fourcc = static_cast<uint32_t>(target->QueryInt64(4));
+  const uint32_t fourcc = static_cast<uint32_t>(target->QueryInt64(StreamsDataVideoImage::kFourcc));
   DnxSettingsState settings = Settings(source, fourcc, compressionId, threads, false);
-  const void* in = source->QueryPointer(8);
-  const uint32_t inBytes = static_cast<uint32_t>(source->QueryInt64(10));
+  const void* in = source->QueryPointer(StreamsDataVideoImage::kPictureAddress);
+  const uint32_t inBytes = static_cast<uint32_t>(source->QueryInt64(StreamsDataVideoImage::kBufferSize));
   if (auto* info = Fn<decltype(DNX_GetInfoFromCompressedFrame)>(kGetInfoFromCompressedFrame)) {
     DNX_CompressionID_t id = 0;
     int a, b, c, d, e;
@@ -213,8 +213,8 @@ int DynlibDnxHd::DecodeFrame(StreamsDataVideoImage* source, StreamsDataVideoImag
   }
   auto* decode = Fn<decltype(DNX_DecodeFrame)>(kDecodeFrame);
   if (decode == nullptr || in == nullptr) return Failed(kMissing);
-  void* out = target->QueryPointer(8);
-  const uint32_t capacity = static_cast<uint32_t>(target->QueryInt64(10));
+  void* out = target->QueryPointer(StreamsDataVideoImage::kPictureAddress);
+  const uint32_t capacity = static_cast<uint32_t>(target->QueryInt64(StreamsDataVideoImage::kBufferSize));
   if (out == nullptr) return Failed(kMissing);
   if (fourcc != Fourcc("R10k")) {
     const int r = decode(decoder, in, out, inBytes, capacity);
