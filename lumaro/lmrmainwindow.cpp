@@ -45,7 +45,7 @@
 #include "vyxdebug.h"
 #include "vyxmenu.h"
 #include "vyxplatform.h"
-#include "vyxprocesses.h"
+#include "vyxprocess.h"
 
 LmrLogger* LmrMainWindow::_logger = nullptr;
 
@@ -468,6 +468,8 @@ void LmrMainWindow::attemptToAcquireDevice(int index) { changeDeviceTo(index, fa
 
 void LmrMainWindow::attemptToReleaseDevice(int) {
   if (LmrPreferences::holdDeviceWhenInBackground() || LmrDataSingleton::capturing() || !hasViewer()) return;
+  // A device set up as gone is not held: there is nothing to give up.
+  if (d_->viewer->viewerState()->device() == nullptr && d_->viewer->viewerState()->deviceAbsent()) return;
   d_->viewer->shutdownDevice(-1);
   d_->releasedInBackground = true;
 }
@@ -676,10 +678,16 @@ void LmrMainWindow::openAbout() {
 void LmrMainWindow::openPreferences() { LmrPreferences::instance(this)->setVisible(true); }
 
 void LmrMainWindow::openExternalDialvo() {
-  for (const vyxplatform::ProcessEntry& process : vyxplatform::ListUserProcesses())
-    if (process.name == "dialvo") return;
+  // A Dialvo of this user on this display comes to the front; otherwise one
+  // is started.
+  if (VyxProcess::Activate("*Vyx Dialvo")) return;
   const QStringList programs = dialvoProgramCandidates(QCoreApplication::applicationDirPath());
-  if (!programs.isEmpty()) QProcess::startDetached(programs.first(), QStringList());
+  if (!programs.isEmpty() && QProcess::startDetached(programs.first(), QStringList())) return;
+  const QString text = programs.isEmpty()
+                           ? tr("Dialvo could not be started: it is not installed beside Lumaro.")
+                           : tr("Dialvo could not be started from \"%1\".").arg(programs.first());
+  qWarning().noquote() << text;
+  QMessageBox::warning(this, QCoreApplication::applicationName(), text, QMessageBox::Ok);
 }
 
 // ---- Preferences and scripting -------------------------------------------

@@ -90,6 +90,8 @@ TEST(Process, IdsAndLiveness) {
     for (uint64_t id : {static_cast<uint64_t>(child), uint64_t{0}, uint64_t{0xFFFFFFFF}, uint64_t{0x80000000}})
         EXPECT_FALSE(VyxProcess::IsValid(id)) << id;
     EXPECT_FALSE(VyxProcess::Activate(VyxProcess::GetPid()));
+    // No display to bring a window forward on.
+    unsetenv("DISPLAY");
     EXPECT_FALSE(VyxProcess::Activate("Dialvo"));
     EXPECT_FALSE(VyxProcess::Activate(static_cast<const char*>(nullptr)));
 }
