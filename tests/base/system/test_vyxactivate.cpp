@@ -1,4 +1,4 @@
-// Bringing a program's windows to the front on an X server of the test's own.
+// Bringing a program's windows to the front, on the virtual X server the test runs on.
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
@@ -9,51 +9,12 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "vyxprocess.h"
 
 namespace {
-
-// An Xvfb of the test's own, its display number chosen by the server.
-class OwnDisplay {
-public:
-    OwnDisplay() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        m_pid = fork();
-        if (m_pid == 0) {
-            close(fds[0]);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 2);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "640x480x24",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        pollfd p{fds[0], POLLIN, 0};
-        char number[16] = {};
-        if (poll(&p, 1, 60000) == 1 && read(fds[0], number, sizeof number - 1) > 0) {
-            m_display = std::string(":") + std::to_string(std::atoi(number));
-        }
-        close(fds[0]);
-    }
-    ~OwnDisplay() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    const std::string& Name() const { return m_display; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_display;
-};
 
 xcb_atom_t Atom(xcb_connection_t* x, const char* name) {
     xcb_intern_atom_reply_t* reply =
@@ -93,11 +54,10 @@ std::vector<xcb_window_t> Stack(xcb_connection_t* x) {
 }
 
 TEST(VyxProcessActivate, RaisesTheUsersOwnWindowsOfTheProgramOnThisDisplay) {
-    OwnDisplay display;
-    if (display.Name().empty()) GTEST_SKIP() << "no Xvfb to run the test on";
-    setenv("DISPLAY", display.Name().c_str(), 1);
-    xcb_connection_t* x = xcb_connect(display.Name().c_str(), nullptr);
-    ASSERT_FALSE(xcb_connection_has_error(x));
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr) GTEST_SKIP() << "runs on the virtual X server its test gives it";
+    xcb_connection_t* x = xcb_connect(display, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(x)) << display;
     const uint32_t own = static_cast<uint32_t>(getpid());
     uint32_t gone = 0;
     {
