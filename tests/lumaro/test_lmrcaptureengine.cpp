@@ -769,7 +769,10 @@ TEST(EngineMemory, ARecordingsFramesFindTheirPictureMemoryMadeWhileTheEngineStre
   EXPECT_FALSE(engine.PrepareSpareFrame());  // nothing is made while it records
   const int frames = 24;  // fewer than the arrays hold between them
   for (int i = 0; i < frames; ++i) device.Queue(200 + i, 1);
-  EXPECT_TRUE(Eventually([&] { return device.Pending() == 0; }));
+  // A read is counted once the engine's read has returned, after the device
+  // handed its frame out.
+  EXPECT_TRUE(Eventually([&] { return engine.readyReads.load() + engine.bareReads.load() == frames; }));
+  EXPECT_EQ(device.Pending(), 0);
   EXPECT_EQ(engine.bareReads.load(), 0);
   EXPECT_EQ(engine.readyReads.load(), frames);
   clip.LetGo();
