@@ -28,6 +28,8 @@
 #include "lmredlmodel.h"
 #include "lmrenginedata.h"
 #include "lmrmodesettings.h"
+#include "lmrcapturesetup.h"
+#include "lmrmodesettings.h"
 #include "lmrtestenv.h"
 #include "lmrtimecodeedit.h"
 #include "lmrtransport.h"
@@ -353,6 +355,12 @@ TEST_F(PrintOnDisplay, ClipsLoggedFromANonDropDeckAreCapturedFromTheirTypedInPoi
   constexpr uint32_t kHour = 108000;  // 01:00:00:00 at 30 frames a second
   ASSERT_NO_FATAL_FAILURE(LinkDeck(vyxvtr::TcRate::Ndf30, kHour));
   lmrtest::Store(QStringLiteral("capture/reel_name"), QStringLiteral("A"));
+  // The clips are named in the capture panel's file name alone, as a user
+  // names them: the clip name is the panel's, made again every two seconds.
+  lmrtest::Store(QStringLiteral("capture/use_file_name"), 2);
+  lmrtest::Store(QStringLiteral("capture/use_reel_in_clip_name"), 0);
+  lmrtest::Store(QStringLiteral("capture/use_scene_in_clip_name"), 0);
+  lmrtest::Store(QStringLiteral("capture/use_take_in_clip_name"), 0);
   bin = std::make_unique<LmrBrowser>();
   BatchAnswers answers;
   bin->setPrompts(&answers);
@@ -369,7 +377,13 @@ TEST_F(PrintOnDisplay, ClipsLoggedFromANonDropDeckAreCapturedFromTheirTypedInPoi
               {"second.mov", "01:00:30:00", "01:00:30:09", "01:00:30:00\n"}};
   for (const auto& l : logs) {
     SCOPED_TRACE(l.name);
-    lmrtest::Store(QStringLiteral("capture/full_clip_name"), QString::fromLatin1(l.name));
+    LmrCaptureSetup* setup = viewer->modeSettings()->captureSetup();
+    const QString base = QString::fromLatin1(l.name).chopped(4);
+    setup->fileNameField()->setFocus();
+    setup->fileNameField()->selectAll();
+    QTest::keyClicks(setup->fileNameField(), base);
+    ASSERT_TRUE(WaitFor([&] { return setup->clipNameField()->text().startsWith(base); }, 5000))
+        << setup->clipNameField()->text().toStdString();
     ASSERT_NO_FATAL_FAILURE(TypeInPoint(QString::fromLatin1(l.in)));
     LmrTimeCodeEdit* out = board->outField();
     out->setFocus();
