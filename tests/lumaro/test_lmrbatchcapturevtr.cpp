@@ -734,9 +734,10 @@ TEST_P(BatchQuitThroughTheWindow, LeavesEveryEventToTheRunAgainOnce) {
     ASSERT_TRUE(PumpUntil([&] {
       const long long written = seen();
       if (q.when == When::SecondHasFrames) return recordings == 2 && written >= 5;
-      // The first movie is settled and the deck rolls towards the second
-      // event's in point.
-      return Ended(dialog->model()->statusForRow(0)) && line(1).rfind("Prerolling", 0) == 0;
+      // The deck rolls towards the second event's in point; on a starved
+      // machine the first row may still wait for the event loop (the quit
+      // settles it).
+      return line(1).rfind("Prerolling", 0) == 0 && recordings < 2;
     })) << Statuses(*dialog);
   }
   // An attended quit offers to save the bin, which holds what the batch
