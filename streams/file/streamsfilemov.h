@@ -140,6 +140,10 @@ private:
   bool Replayed(const StreamsMovRecovering& r, std::vector<uint8_t>& moov, uint64_t& end, StreamsMovRecovery& outcome);
   // tied: the journal names this movie file; other: it names another.
   static RecoverResult RecoverFinished(StreamsMovRecovering& r, const StreamsMovAtomPlace& atom, bool tied, bool other);
+  // The journal replayed into mov, moov and end; false, with failure set,
+  // when the journal is damaged or names nothing the movie holds whole.
+  static bool ReplayWhole(StreamsMovRecovering& r, StreamsFileMov& mov, std::vector<uint8_t>& moov, uint64_t& end,
+                          RecoverResult& failure);
   static RecoverResult RebuildAndCut(StreamsMovRecovering& r);
   // A new movie beside the one of the journal, both left as they are.
   static RecoverResult RebuildBeside(StreamsMovRecovering& r);

@@ -533,6 +533,20 @@ StreamsFileMov::RecoverResult StreamsFileMov::RecoverFinished(StreamsMovRecoveri
   return r.Fail("the recording log beside it is not the one its recording ended with", kMovieFinished);
 }
 
+bool StreamsFileMov::ReplayWhole(StreamsMovRecovering& r, StreamsFileMov& mov, std::vector<uint8_t>& moov,
+                                 uint64_t& end, RecoverResult& failure) {
+  if (!mov.Replayed(r, moov, end, r.outcome)) {
+    failure = r.Fail("the journal is damaged");
+    return false;
+  }
+  if (r.outcome.frames == 0 && r.outcome.samples == 0) {
+    failure = r.Fail("the journal names no frame and no sound that the movie holds whole; the movie (" +
+                     std::to_string(r.fileSize) + " bytes) was left as it is");
+    return false;
+  }
+  return true;
+}
+
 // The journal replayed over the movie, what it will do noted in the
 // journal, then the media data cut behind its last whole sample and the
 // movie atom put there.
@@ -540,10 +554,8 @@ StreamsFileMov::RecoverResult StreamsFileMov::RebuildAndCut(StreamsMovRecovering
   StreamsFileMov mov;
   std::vector<uint8_t> moov;
   uint64_t end = 0;
-  if (!mov.Replayed(r, moov, end, r.outcome)) return r.Fail("the journal is damaged");
-  if (r.outcome.frames == 0 && r.outcome.samples == 0)
-    return r.Fail("the journal names no frame and no sound that the movie holds whole; the movie (" +
-                  std::to_string(r.fileSize) + " bytes) was left as it is");
+  RecoverResult failure{};
+  if (!ReplayWhole(r, mov, moov, end, failure)) return failure;
   // Noted first, so that a rebuild cut off and run again makes the same
   // movie from the same bytes.
   if (!r.rebuilding) {
@@ -632,10 +644,8 @@ StreamsFileMov::RecoverResult StreamsFileMov::RebuildBeside(StreamsMovRecovering
   StreamsFileMov mov;
   std::vector<uint8_t> moov;
   uint64_t end = 0;
-  if (!mov.Replayed(r, moov, end, r.outcome)) return r.Fail("the journal is damaged");
-  if (r.outcome.frames == 0 && r.outcome.samples == 0)
-    return r.Fail("the journal names no frame and no sound that the movie holds whole; the movie (" +
-                  std::to_string(r.fileSize) + " bytes) was left as it is");
+  RecoverResult failure{};
+  if (!ReplayWhole(r, mov, moov, end, failure)) return failure;
   const std::string target = RebuiltName(r.outcome.movie);
   r.outcome.rebuilt = target;
   const std::string shown = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
