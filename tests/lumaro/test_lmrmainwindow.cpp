@@ -823,17 +823,21 @@ TEST_F(ScriptedMainWindow, GotoFrameRefusesFramesOutsideTheClip) {
 }
 
 // The real viewer state, whose engine reports two dropped frames once told
-// to, until the viewer clears the count.
+// to, until the viewer clears the count, and none before: a starved
+// machine's own drops would stop the take before the test's.
 class DroppingState : public LmrViewerState {
  public:
   using LmrViewerState::LmrViewerState;
   StreamsErr Query(StreamsData& data) override {
     const StreamsErr result = LmrViewerState::Query(data);
-    if (drop && data.IsSameId("StreamsDataFrameworkStatus")) data.SetType(1, 2LL);
+    if (data.IsSameId("StreamsDataFrameworkStatus"))
+      data.SetType(StreamsDataFrameworkStatus::kFramesDropped, drop ? 2LL : 0LL);
     return result;
   }
   StreamsErr Set(StreamsData& data) override {
-    if (data.IsSameId("StreamsDataFrameworkStatus") && data.QueryInt64(1) == 0) drop = false;
+    if (data.IsSameId("StreamsDataFrameworkStatus") &&
+        data.QueryInt64(StreamsDataFrameworkStatus::kFramesDropped) == 0)
+      drop = false;
     return LmrViewerState::Set(data);
   }
   std::atomic<bool> drop{false};
