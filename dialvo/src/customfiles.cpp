@@ -3,6 +3,8 @@
 #include "vyxplatform.h"
 #include "vyxregularqfile.h"
 
+#include <cmath>
+
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
@@ -219,14 +221,19 @@ int MakeCustomLUTFromText(const QString& text, LookUpTable& red, LookUpTable& gr
     static const QRegularExpression kSeparator(QStringLiteral("[ ,\t]"));
     static const QRegularExpression kCubeSize(QStringLiteral("^\\s*LUT_3D_SIZE(\\s|$)"),
                                               QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression kLevelsSize(QStringLiteral("^\\s*LUT_1D_SIZE(\\s|$)"),
+                                                QRegularExpression::CaseInsensitiveOption);
     const QStringList lines = text.split(kLineEnd);
-    for (const QString& line : lines)
+    bool levelsFile = false;
+    for (const QString& line : lines) {
         if (kCubeSize.match(line).hasMatch()) return refuse(LutRefusal::ThreeDimensional);
+        levelsFile = levelsFile || kLevelsSize.match(line).hasMatch();
+    }
     // The text after the last line end is no line of its own when empty.
     const int present = int(lines.size()) - (lines.last().isEmpty() ? 1 : 0);
     double last[3] = {0, 0, 0};
     int firstBad = 0, firstGood = -1, good = 0, bad = 0;
-    bool allUnit = true;
+    bool allUnit = true, anyFraction = false;
     for (int k = 0; k < kLutEntries; ++k) {
         bool isGood = false;
         if (k < lines.size()) {
@@ -237,6 +244,7 @@ int MakeCustomLUTFromText(const QString& text, LookUpTable& red, LookUpTable& gr
             if (isGood)
                 for (int c = 0; c < 3; ++c) {
                     allUnit = allUnit && values[c] >= 0.0 && values[c] <= 1.0;
+                    anyFraction = anyFraction || values[c] != std::floor(values[c]);
                     last[c] = LimitLutValue(values[c]);
                 }
         }
@@ -250,7 +258,9 @@ int MakeCustomLUTFromText(const QString& text, LookUpTable& red, LookUpTable& gr
     // Words, random bytes or another format with a number line here and
     // there: read as a table it would black out the picture.
     if (good == 0 || bad > good) return refuse(LutRefusal::NotNumbers);
-    if (allUnit) return refuse(LutRefusal::UnitRange);
+    // Fractions of one, or a 1D cube's size line, mean levels of 0-1; a
+    // plain table of whole zeros and ones is a deliberate dark one.
+    if (allUnit && (anyFraction || levelsFile)) return refuse(LutRefusal::UnitRange);
     // A header before the table takes the first entry's values, not black.
     for (int k = 0; k < firstGood; ++k) {
         red[k] = red[firstGood];

@@ -181,6 +181,13 @@ TEST_F(CustomFiles, LutFilesWithHeadersAndOtherFormats) {
         {"1d-cube-of-0-1", "TITLE \"ramp\"\nLUT_1D_SIZE 256\n" + LutLines(256, unit), -1,
          LutRefusal::UnitRange, none},
         {"0-1-in-a-plain-table", LutLines(1025, fraction), -1, LutRefusal::UnitRange, none},
+        // Whole zeros are a deliberate black table, not levels of 0-1.
+        {"black-table", LutLines(1025, [](int) { return QByteArray("0"); }), 0, LutRefusal::None,
+         [](auto& r, auto& g, auto& b) {
+             EXPECT_EQ(r[7], 0);
+             EXPECT_EQ(g[1023], 0);
+             EXPECT_EQ(b[0], 0);
+         }},
         // One value above 1 is a table of code values.
         {"fractions-and-one-code", "0.5 0.25 0\n2 2 2\n", 3, LutRefusal::None,
          [](auto& r, auto& g, auto&) {
