@@ -5,6 +5,7 @@
 #define ZKR4CARD_H
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -707,13 +708,17 @@ public:
     // Whether the last flash operation was refused because another claim
     // held the flash.
     bool MainFlashBusy() const { return _flashBusy; }
+    // Erases the first blocks of 256 KiB, holding the flash's claim as a
+    // programming run does: false, before any flash access, when another
+    // claim holds the flash or the claim handed in does not cover it.
     virtual bool EraseFlashBlock(uint32_t blockCount, uint32_t progressIncrement);
+    bool EraseFlashBlock(uint32_t blockCount, uint32_t progressIncrement, const CZKR4FlashClaim& claim);
     virtual bool CheckFlashErased(uint32_t sectorCount);
     // True once the busy bit is clear; false when it stays set past the time-out.
     virtual bool WaitForFlashNOTBusy();
     virtual bool GetProgramStatus(SSC_GET_FIRMWARE_PROGRESS_STRUCT* status);
     // Why the last flash operation of this card failed; a programming run,
-    // a verification and an erase check clear it when they start.
+    // a verification, an erase and an erase check clear it when they start.
     virtual const std::string& GetFlashError() const;
     virtual void SetFlashBusyTimeout(uint32_t milliseconds);
     // Whether the last programming run sent the flash any command (false
@@ -725,8 +730,11 @@ private:
     bool LoadFlashImage(const char* path, bool forThisDevice, FlashImage& image);
     // Takes the claim unless the caller's covers this device.
     bool HoldFlash(const CZKR4FlashClaim* given, CZKR4FlashClaim& own);
+    // Runs one flash operation under the claim; its error starts afresh.
+    bool WithFlash(const CZKR4FlashClaim* given, const std::function<bool()>& run);
     bool RunProgramMainFlash(const char* bitFilePath);
     bool RunVerifyMainFlash(const char* bitFilePath);
+    bool RunEraseFlashBlock(uint32_t blockCount, uint32_t progressIncrement);
     bool _flashBusy = false;
     bool FlashCommand(uint32_t command);
     bool WriteFlashStatus(uint32_t status);

@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <vector>
 
@@ -218,6 +219,14 @@ bool CZKR4Card::ReadFlashWord(uint32_t address, uint32_t* word) {
 }
 
 bool CZKR4Card::EraseFlashBlock(uint32_t blockCount, uint32_t progressIncrement) {
+    return WithFlash(nullptr, [&] { return RunEraseFlashBlock(blockCount, progressIncrement); });
+}
+
+bool CZKR4Card::EraseFlashBlock(uint32_t blockCount, uint32_t progressIncrement, const CZKR4FlashClaim& claim) {
+    return WithFlash(&claim, [&] { return RunEraseFlashBlock(blockCount, progressIncrement); });
+}
+
+bool CZKR4Card::RunEraseFlashBlock(uint32_t blockCount, uint32_t progressIncrement) {
     if (!WriteFlashStatus(kStatusUnprotected))
         return false;
     uint32_t address = 0;
@@ -337,16 +346,18 @@ bool CZKR4Card::HoldFlash(const CZKR4FlashClaim* given, CZKR4FlashClaim& own) {
                        (own.Busy() ? "; wait until it has finished, or end it, then try again" : std::string()));
 }
 
-bool CZKR4Card::VerifyMainFlash(const char* bitFilePath) {
+bool CZKR4Card::WithFlash(const CZKR4FlashClaim* given, const std::function<bool()>& run) {
     _flashError.clear();
     CZKR4FlashClaim own;
-    return HoldFlash(nullptr, own) && RunVerifyMainFlash(bitFilePath);
+    return HoldFlash(given, own) && run();
+}
+
+bool CZKR4Card::VerifyMainFlash(const char* bitFilePath) {
+    return WithFlash(nullptr, [&] { return RunVerifyMainFlash(bitFilePath); });
 }
 
 bool CZKR4Card::VerifyMainFlash(const char* bitFilePath, const CZKR4FlashClaim& claim) {
-    _flashError.clear();
-    CZKR4FlashClaim unused;
-    return HoldFlash(&claim, unused) && RunVerifyMainFlash(bitFilePath);
+    return WithFlash(&claim, [&] { return RunVerifyMainFlash(bitFilePath); });
 }
 
 bool CZKR4Card::RunVerifyMainFlash(const char* bitFilePath) {
@@ -357,17 +368,13 @@ bool CZKR4Card::RunVerifyMainFlash(const char* bitFilePath) {
 }
 
 bool CZKR4Card::ProgramMainFlash(const char* bitFilePath) {
-    _flashError.clear();
     _flashTouched = false;
-    CZKR4FlashClaim own;
-    return HoldFlash(nullptr, own) && RunProgramMainFlash(bitFilePath);
+    return WithFlash(nullptr, [&] { return RunProgramMainFlash(bitFilePath); });
 }
 
 bool CZKR4Card::ProgramMainFlash(const char* bitFilePath, const CZKR4FlashClaim& claim) {
-    _flashError.clear();
     _flashTouched = false;
-    CZKR4FlashClaim unused;
-    return HoldFlash(&claim, unused) && RunProgramMainFlash(bitFilePath);
+    return WithFlash(&claim, [&] { return RunProgramMainFlash(bitFilePath); });
 }
 
 bool CZKR4Card::RunProgramMainFlash(const char* bitFilePath) {
@@ -385,7 +392,7 @@ bool CZKR4Card::RunProgramMainFlash(const char* bitFilePath) {
     WriteRegister(kVRegProgressValue, 0, kAll, 0);
     WriteRegister(kVRegProgressState, ZKR4_FLASH_STATE_ERASING, kAll, 0);
 
-    bool ok = EraseFlashBlock(image.generation.blocks, kBlockBytes);
+    bool ok = RunEraseFlashBlock(image.generation.blocks, kBlockBytes);
     if (ok) {
         WriteRegister(kVRegProgressState, ZKR4_FLASH_STATE_PROGRAMMING, kAll, 0);
         ok = ProgramFlashPages(image);

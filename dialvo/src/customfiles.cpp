@@ -3,6 +3,8 @@
 #include "vyxplatform.h"
 #include "vyxregularqfile.h"
 
+#include <cmath>
+
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
@@ -110,6 +112,26 @@ bool ParseLutValue(const QString& field, double* value) {
     return ok && std::isfinite(*value);
 }
 
+const char* LutRefusalText(LutRefusal why) {
+    switch (why) {
+    case LutRefusal::Empty:
+        return "Read Error: \"%1\" is empty: a LUT file holds lines of red, green and blue values.";
+    case LutRefusal::NotNumbers:
+        return "Read Error: \"%1\" is not a LUT file: most of its lines are not three numbers (red, green "
+               "and blue).";
+    case LutRefusal::ThreeDimensional:
+        return "Read Error: \"%1\" is a 3D LUT (it has a LUT_3D_SIZE line); only lines of red, green and "
+               "blue values for each code value can be loaded.";
+    case LutRefusal::UnitRange:
+        return "Read Error: Every value in \"%1\" lies within 0-1, but the tables hold 10-bit code values "
+               "from 0 to 1023: scale the file's values to 0-1023.";
+    case LutRefusal::None:
+    case LutRefusal::Unreadable:
+        break;
+    }
+    return "Read Error: Unable to open or read file \"%1\".";
+}
+
 double LimitLutValue(double value) {
     if (std::isnan(value)) return 0.0;
     return std::clamp(value, 0.0, 1023.0);
@@ -182,47 +204,83 @@ void MakeIdentityLUT(LookUpTable& table) {
     for (int i = 0; i < kLutEntries; ++i) table[i] = std::min(i, 1023);
 }
 
-int MakeCustomLUTFromText(const QString& text, LookUpTable& red, LookUpTable& green, LookUpTable& blue) {
-    if (text.size() > kMaxLutFileCharacters) return -1;
+int MakeCustomLUTFromText(const QString& text, LookUpTable& red, LookUpTable& green, LookUpTable& blue,
+                          LutRefusal* why) {
+    LutRefusal ignored;
+    LutRefusal& refusal = why ? *why : ignored;
+    refusal = LutRefusal::None;
+    const auto refuse = [&](LutRefusal reason) {
+        refusal = reason;
+        return -1;
+    };
+    if (text.size() > kMaxLutFileCharacters) return refuse(LutRefusal::Unreadable);
+    if (text.trimmed().isEmpty()) return refuse(LutRefusal::Empty);
     // A carriage return with any line feeds after it ends a line, and so does a
     // line feed alone: files from every system read alike.
     static const QRegularExpression kLineEnd(QStringLiteral("\r\n*|\n"));
     static const QRegularExpression kSeparator(QStringLiteral("[ ,\t]"));
+    static const QRegularExpression kCubeSize(QStringLiteral("^\\s*LUT_3D_SIZE(\\s|$)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression kLevelsSize(QStringLiteral("^\\s*LUT_1D_SIZE(\\s|$)"),
+                                                QRegularExpression::CaseInsensitiveOption);
     const QStringList lines = text.split(kLineEnd);
+    bool levelsFile = false;
+    for (const QString& line : lines) {
+        if (kCubeSize.match(line).hasMatch()) return refuse(LutRefusal::ThreeDimensional);
+        levelsFile = levelsFile || kLevelsSize.match(line).hasMatch();
+    }
+    // The text after the last line end is no line of its own when empty.
+    const int present = int(lines.size()) - (lines.last().isEmpty() ? 1 : 0);
     double last[3] = {0, 0, 0};
-    int firstBad = 0;
-    bool anyGood = false;
+    int firstBad = 0, firstGood = -1, good = 0, bad = 0;
+    bool allUnit = true, anyFraction = false;
     for (int k = 0; k < kLutEntries; ++k) {
-        bool good = false;
+        bool isGood = false;
         if (k < lines.size()) {
             const QStringList fields = lines[k].split(kSeparator);
             double values[3] = {0, 0, 0};
-            good = fields.size() == 3;
-            for (int c = 0; good && c < 3; ++c) good = ParseLutValue(fields[c], &values[c]);
-            if (good)
-                for (int c = 0; c < 3; ++c) last[c] = LimitLutValue(values[c]);
+            isGood = fields.size() == 3;
+            for (int c = 0; isGood && c < 3; ++c) isGood = ParseLutValue(fields[c], &values[c]);
+            if (isGood)
+                for (int c = 0; c < 3; ++c) {
+                    allUnit = allUnit && values[c] >= 0.0 && values[c] <= 1.0;
+                    anyFraction = anyFraction || values[c] != std::floor(values[c]);
+                    last[c] = LimitLutValue(values[c]);
+                }
         }
-        anyGood |= good;
-        if (!good && firstBad == 0) firstBad = k + 1;
+        if (k < present) ++(isGood ? good : bad);
+        if (isGood && firstGood < 0) firstGood = k;
+        if (!isGood && firstBad == 0) firstBad = k + 1;
         red[k] = last[0];
         green[k] = last[1];
         blue[k] = last[2];
     }
-    // Not one good line (an empty file, random bytes): nothing was read, and
-    // all-zero tables would black out the picture.
-    if (!anyGood) return -1;
+    // Words, random bytes or another format with a number line here and
+    // there: read as a table it would black out the picture.
+    if (good == 0 || bad > good) return refuse(LutRefusal::NotNumbers);
+    // Fractions of one, or a 1D cube's size line, mean levels of 0-1; a
+    // plain table of whole zeros and ones is a deliberate dark one.
+    if (allUnit && (anyFraction || levelsFile)) return refuse(LutRefusal::UnitRange);
+    // A header before the table takes the first entry's values, not black.
+    for (int k = 0; k < firstGood; ++k) {
+        red[k] = red[firstGood];
+        green[k] = green[firstGood];
+        blue[k] = blue[firstGood];
+    }
     // 1024 good lines are a whole table: the last entry repeats the one before.
     return firstBad == kLutEntries ? 0 : firstBad;
 }
 
-int MakeCustomLUTFromFilePath(const QString& path, LookUpTable& red, LookUpTable& green, LookUpTable& blue) {
+int MakeCustomLUTFromFilePath(const QString& path, LookUpTable& red, LookUpTable& green, LookUpTable& blue,
+                              LutRefusal* why) {
+    if (why) *why = LutRefusal::Unreadable;
     QFile file;
     if (!OpenRegularQFile(file, path)) return -1;
     // No character takes more than four bytes, so a longer file is too long.
     const QByteArray bytes = file.read(qint64(kMaxLutFileCharacters) * 4 + 1);
     if (bytes.size() > qint64(kMaxLutFileCharacters) * 4) return -1;
     const QString text = QString::fromUtf8(bytes);
-    return MakeCustomLUTFromText(text, red, green, blue);
+    return MakeCustomLUTFromText(text, red, green, blue, why);
 }
 
 bool SaveLutFileData(VirtualRegisterModel& model, const QString& path) {
@@ -237,9 +295,10 @@ bool SaveLutFileData(VirtualRegisterModel& model, const QString& path) {
         return false;
     }
     LookUpTable red, green, blue;
-    const int result = MakeCustomLUTFromFilePath(path, red, green, blue);
+    LutRefusal why = LutRefusal::None;
+    const int result = MakeCustomLUTFromFilePath(path, red, green, blue, &why);
     if (result < 0) {
-        Report(CustomFileMessage::Critical, QuotedName("Read Error: Unable to open or read file \"%1\".", path));
+        Report(CustomFileMessage::Critical, QuotedName(LutRefusalText(why), path));
         StoreIdentityLUT(model);
         return false;
     }

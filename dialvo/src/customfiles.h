@@ -37,12 +37,24 @@ void RGBComponentSwizel(const uint8_t* source, uint8_t* destination, int width, 
 // Reads the image at path and stores it under name; true when stored.
 bool SaveGraphicFileData(VirtualRegisterModel& model, const QString& name, const QString& path);
 
+// Why a LUT file was refused.
+enum class LutRefusal {
+    None,
+    Unreadable,        // cannot be opened, or longer than the limit
+    Empty,             // nothing but spaces and line ends
+    NotNumbers,        // most of its lines are not three numbers
+    ThreeDimensional,  // a cube of colours (a LUT_3D_SIZE line), not three tables
+    UnitRange,         // every value within 0-1, where the tables hold 0-1023
+};
+
 // Parses LUT text into the three tables: 0 when every line was good, the
-// number (from 1) of the first bad line, -1 when the text is too long or
-// holds no good line at all.
-int MakeCustomLUTFromText(const QString& text, LookUpTable& red, LookUpTable& green, LookUpTable& blue);
+// number (from 1) of the first bad line, -1 when the text is refused (the
+// reason in *why). Entries before the first good line take its values.
+int MakeCustomLUTFromText(const QString& text, LookUpTable& red, LookUpTable& green, LookUpTable& blue,
+                          LutRefusal* why = nullptr);
 // The same for a file; -1 also when it cannot be opened.
-int MakeCustomLUTFromFilePath(const QString& path, LookUpTable& red, LookUpTable& green, LookUpTable& blue);
+int MakeCustomLUTFromFilePath(const QString& path, LookUpTable& red, LookUpTable& green, LookUpTable& blue,
+                              LutRefusal* why = nullptr);
 // Tables of a LUT that changes nothing: entry i is i, entry 1024 is 1023.
 void MakeIdentityLUT(LookUpTable& table);
 

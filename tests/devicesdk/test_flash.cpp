@@ -601,6 +601,7 @@ TEST_F(FlashClaim, ASecondRunOfAnyCallerIsRefusedBeforeTouchingTheFlash) {
     const Case cases[] = {
         {"program", [&](CZKR4Card& c) { return c.ProgramMainFlash(small.c_str()); }},
         {"verify", [&](CZKR4Card& c) { return c.VerifyMainFlash(big.c_str()); }},
+        {"erase", [&](CZKR4Card& c) { return c.EraseFlashBlock(1, 0x40000); }},
     };
     // The same, from a program of another process.
     std::vector<std::unique_ptr<simtest::ChildAttempt>> children;
@@ -643,9 +644,18 @@ TEST_F(FlashClaim, AClaimHandedInServesItsRunsAndNoOtherClaim) {
     EXPECT_TRUE(claim.Covers(card));
     EXPECT_TRUE(card.ProgramMainFlash(small.c_str(), claim)) << card.GetFlashError();
     EXPECT_TRUE(card.VerifyMainFlash(small.c_str(), claim)) << card.GetFlashError();
+    EXPECT_TRUE(card.EraseFlashBlock(1, 0x40000, claim)) << card.GetFlashError();
+    const std::vector<uint8_t> erased = FlashContents();
+    EXPECT_TRUE(std::all_of(erased.begin(), erased.begin() + 0x40000, [](uint8_t b) { return b == 0xFF; }));
     // A second claim, even of the same card, finds the flash held.
-    EXPECT_FALSE(card.ProgramMainFlash(small.c_str()));
-    EXPECT_TRUE(card.MainFlashBusy());
+    for (const auto& run : std::vector<std::function<bool()>>{
+             [&] { return card.ProgramMainFlash(small.c_str()); },
+             [&] { return card.EraseFlashBlock(1, 0x40000); },
+         }) {
+        EXPECT_FALSE(run());
+        EXPECT_TRUE(card.MainFlashBusy());
+    }
+    EXPECT_TRUE(card.ProgramMainFlash(small.c_str(), claim)) << card.GetFlashError();
     CZKR4FlashClaim second;
     EXPECT_FALSE(second.Take(card));
     EXPECT_TRUE(second.Busy());
@@ -671,6 +681,13 @@ TEST_F(FlashClaim, AClaimHandedInServesItsRunsAndNoOtherClaim) {
     EXPECT_FALSE(card.MainFlashTouched());
     EXPECT_NE(card.GetFlashError().find("does not hold this device's flash"), std::string::npos)
         << card.GetFlashError();
+    const std::vector<uint8_t> before = FlashContents();
+    simtest::StartRecord();
+    EXPECT_FALSE(card.EraseFlashBlock(1, 0x40000, none));
+    EXPECT_NE(card.GetFlashError().find("does not hold this device's flash"), std::string::npos)
+        << card.GetFlashError();
+    EXPECT_FALSE(TouchesFlash(vyxsim::RecordedRegisterAccesses()));
+    EXPECT_TRUE(FlashContents() == before);
     CZKR4Card closed;
     CZKR4FlashClaim refused;
     EXPECT_FALSE(refused.Take(closed));
@@ -763,10 +780,15 @@ TEST_F(FlashClaim, AnotherProcessOrUsersClaimHoldsUntilItEnds) {
         ASSERT_GT(child, 0);
         const std::vector<uint8_t> before = FlashContents();
         simtest::StartRecord();
-        EXPECT_FALSE(card.ProgramMainFlash(small.c_str()));
-        EXPECT_TRUE(card.MainFlashBusy());
-        EXPECT_NE(card.GetFlashError().find("(process " + std::to_string(child) + ")"), std::string::npos)
-            << card.GetFlashError();
+        for (const auto& run : std::vector<std::function<bool()>>{
+                 [&] { return card.ProgramMainFlash(small.c_str()); },
+                 [&] { return card.EraseFlashBlock(1, 0x40000); },
+             }) {
+            EXPECT_FALSE(run());
+            EXPECT_TRUE(card.MainFlashBusy());
+            EXPECT_NE(card.GetFlashError().find("(process " + std::to_string(child) + ")"), std::string::npos)
+                << card.GetFlashError();
+        }
         EXPECT_FALSE(TouchesFlash(vyxsim::RecordedRegisterAccesses()));
         EXPECT_TRUE(FlashContents() == before);
         kill(child, SIGKILL);

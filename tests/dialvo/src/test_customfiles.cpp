@@ -99,9 +99,12 @@ TEST_F(CustomFiles, LutFilesOfEveryLineEnd) {
         {"empty", "", -1, none},
         {"only-line-ends", "\r\n\n\r", -1, none},
         {"random-bytes", QByteArray::fromHex("8f00e13cc47f0a9b21ff5e0d3301"), -1, none},
+        // Lines before the first good one take its values, not black.
         {"bad-then-good", "x\n1 2 3\n", 1,
-         [](auto& r, auto&, auto&) {
-             EXPECT_EQ(r[0], 0);
+         [](auto& r, auto& g, auto& b) {
+             EXPECT_EQ(r[0], 1);
+             EXPECT_EQ(g[0], 2);
+             EXPECT_EQ(b[0], 3);
              EXPECT_EQ(r[1], 1);
          }},
         {"two-fields", "4 4 4\n1 2\n", 2, [](auto& r, auto&, auto&) { EXPECT_EQ(r[1], 4); }},
@@ -140,9 +143,110 @@ TEST_F(CustomFiles, LutFilesOfEveryLineEnd) {
     }
 }
 
+// Lines "r g b" for n entries, value(i) in each colour, LF ends.
+QByteArray LutLines(int n, const std::function<QByteArray(int)>& value) {
+    QByteArray out;
+    for (int i = 0; i < n; ++i) out += value(i) + " " + value(i) + " " + value(i) + "\n";
+    return out;
+}
+
+// A colour cube of side n, red fastest, values from 0 to top.
+QByteArray CubeFile(int n, double top) {
+    QByteArray out = "TITLE \"cube\"\nLUT_3D_SIZE " + QByteArray::number(n) + "\n";
+    for (int b = 0; b < n; ++b)
+        for (int g = 0; g < n; ++g)
+            for (int r = 0; r < n; ++r)
+                out += QByteArray::number(r * top / (n - 1), 'f', 6) + " " +
+                       QByteArray::number(g * top / (n - 1), 'f', 6) + " " +
+                       QByteArray::number(b * top / (n - 1), 'f', 6) + "\n";
+    return out;
+}
+
+// Files of other shapes than a plain table: a header before it, other
+// formats, words. None may load as black tables.
+TEST_F(CustomFiles, LutFilesWithHeadersAndOtherFormats) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        int result;
+        LutRefusal why;
+        Check check;
+    };
+    const auto none = [](auto&, auto&, auto&) {};
+    const auto unit = [](int i) { return QByteArray::number(i / 255.0, 'f', 6); };
+    const auto fraction = [](int i) { return QByteArray::number(i / 1024.0, 'f', 3); };
+    const auto code = [](int i) { return QByteArray::number(i * 4); };
+    const auto invert = [](int i) { return QByteArray::number(1023 - i); };
+    const Case cases[] = {
+        {"1d-cube-of-0-1", "TITLE \"ramp\"\nLUT_1D_SIZE 256\n" + LutLines(256, unit), -1,
+         LutRefusal::UnitRange, none},
+        {"0-1-in-a-plain-table", LutLines(1025, fraction), -1, LutRefusal::UnitRange, none},
+        // Whole zeros are a deliberate black table, not levels of 0-1.
+        {"black-table", LutLines(1025, [](int) { return QByteArray("0"); }), 0, LutRefusal::None,
+         [](auto& r, auto& g, auto& b) {
+             EXPECT_EQ(r[7], 0);
+             EXPECT_EQ(g[1023], 0);
+             EXPECT_EQ(b[0], 0);
+         }},
+        // One value above 1 is a table of code values.
+        {"fractions-and-one-code", "0.5 0.25 0\n2 2 2\n", 3, LutRefusal::None,
+         [](auto& r, auto& g, auto&) {
+             EXPECT_EQ(r[0], 0.5);
+             EXPECT_EQ(g[0], 0.25);
+             EXPECT_EQ(r[1], 2);
+         }},
+        {"1d-cube-of-codes", "TITLE \"ramp\"\nLUT_1D_SIZE 256\n" + LutLines(256, code), 1, LutRefusal::None,
+         [](auto& r, auto& g, auto& b) {
+             for (int i : {0, 1, 2}) {
+                 EXPECT_EQ(r[i], 0) << i;
+                 EXPECT_EQ(b[i], 0) << i;
+             }
+             EXPECT_EQ(g[3], 4);
+             EXPECT_EQ(r[257], 1020);
+             EXPECT_EQ(r[1024], 1020);
+         }},
+        {"3d-cube-of-0-1", CubeFile(8, 1.0), -1, LutRefusal::ThreeDimensional, none},
+        {"3d-cube-of-codes", CubeFile(8, 1023.0), -1, LutRefusal::ThreeDimensional, none},
+        {"3d-size-after-comments", "# made by hand\r\n  lut_3d_size\t2\r\n" + LutLines(8, code), -1,
+         LutRefusal::ThreeDimensional, none},
+        {"words-then-one-good-line", QByteArray("alpha beta gamma\n").repeated(1024) + "100 200 300\n", -1,
+         LutRefusal::NotNumbers, none},
+        {"more-words-than-numbers", "a\nb\nc\n10 20 30\n40 50 60\n", -1, LutRefusal::NotNumbers, none},
+        {"as-many-words-as-numbers", "a\nb\n10 20 30\n40 50 60\n", 1, LutRefusal::None,
+         [](auto& r, auto& g, auto& b) {
+             EXPECT_EQ(r[0], 10);
+             EXPECT_EQ(g[1], 20);
+             EXPECT_EQ(b[1], 30);
+             EXPECT_EQ(r[3], 40);
+         }},
+        {"blank", " \r\n\t\n", -1, LutRefusal::Empty, none},
+        // A comment before a whole inverting table: entry 0 is white, not
+        // black, and the table runs one entry late.
+        {"comment-then-1024-lines", "# inverse\n" + LutLines(1024, invert), 1, LutRefusal::None,
+         [](auto& r, auto& g, auto& b) {
+             EXPECT_EQ(r[0], 1023);
+             EXPECT_EQ(g[0], 1023);
+             EXPECT_EQ(b[0], 1023);
+             EXPECT_EQ(r[1], 1023);
+             EXPECT_EQ(r[2], 1022);
+             EXPECT_EQ(b[1024], 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        LookUpTable r, g, b;
+        LutRefusal why = LutRefusal::Unreadable;
+        const QString path = Write(QString("%1.cube").arg(c.name), c.bytes);
+        ASSERT_LE(c.bytes.size(), 20500) << c.name;
+        EXPECT_EQ(MakeCustomLUTFromFilePath(path, r, g, b, &why), c.result) << c.name;
+        EXPECT_EQ(int(why), int(c.why)) << c.name;
+        c.check(r, g, b);
+        if (::testing::Test::HasFailure()) FAIL() << "case " << c.name;
+    }
+}
+
 TEST_F(CustomFiles, LutFileLengthLimit) {
     LookUpTable r, g, b;
-    QByteArray exact = QByteArray("1 1 1\n").repeated(20500 / 6);
+    QByteArray exact = QByteArray("2 2 2\n").repeated(20500 / 6);
     exact += QByteArray(20500 - exact.size(), '\n');
     ASSERT_EQ(exact.size(), 20500);
     EXPECT_EQ(MakeCustomLUTFromFilePath(Write("exact.txt", exact), r, g, b), 0);
@@ -179,6 +283,8 @@ TEST_F(CustomFiles, SavingALutStoresTablesOrIdentity) {
     const QString noGoodLine = Write("nothing.lut", QByteArray::fromHex("00ff10e3a5"));
     const QString empty = Write("empty.lut", "");
     const QString words = Write("words.lut", QByteArray("alpha beta gamma\n").repeated(1024));
+    const QString cube = Write("cube.cube", CubeFile(8, 1023.0));
+    const QString unit = Write("unit.cube", "LUT_1D_SIZE 3\n0 0 0\n0.5 0.5 0.5\n1 1 1\n");
     const Case cases[] = {
         {"empty path", "", false, int(CustomFileMessage::Warning), "No File Specified", 5, 1023},
         {"missing", folder + "/gone.lut", false, int(CustomFileMessage::Warning), "Cannot find file \"gone.lut\"", 5, 1023},
@@ -186,12 +292,21 @@ TEST_F(CustomFiles, SavingALutStoresTablesOrIdentity) {
          "Read Error: Unable to open or read file \"too-long.txt\".", 5, 1023},
         {"partial", partial, true, int(CustomFileMessage::Warning),
          "File \"partial.lut\" load complete.\n\nNote: Incorrect data found starting on line 11.", 5, 9},
+        // Refused for their content: the box says why.
         {"no good line", noGoodLine, false, int(CustomFileMessage::Critical),
-         "Read Error: Unable to open or read file \"nothing.lut\".", 5, 1023},
+         "Read Error: \"nothing.lut\" is not a LUT file: most of its lines are not three numbers (red, green "
+         "and blue).", 5, 1023},
         {"empty", empty, false, int(CustomFileMessage::Critical),
-         "Read Error: Unable to open or read file \"empty.lut\".", 5, 1023},
+         "Read Error: \"empty.lut\" is empty: a LUT file holds lines of red, green and blue values.", 5, 1023},
         {"words", words, false, int(CustomFileMessage::Critical),
-         "Read Error: Unable to open or read file \"words.lut\".", 5, 1023},
+         "Read Error: \"words.lut\" is not a LUT file: most of its lines are not three numbers (red, green "
+         "and blue).", 5, 1023},
+        {"3d cube", cube, false, int(CustomFileMessage::Critical),
+         "Read Error: \"cube.cube\" is a 3D LUT (it has a LUT_3D_SIZE line); only lines of red, green and "
+         "blue values for each code value can be loaded.", 5, 1023},
+        {"0-1", unit, false, int(CustomFileMessage::Critical),
+         "Read Error: Every value in \"unit.cube\" lies within 0-1, but the tables hold 10-bit code values "
+         "from 0 to 1023: scale the file's values to 0-1023.", 5, 1023},
         {"whole", whole, true, -1, "", 9, 9},
     };
     for (const Case& c : cases) {

@@ -571,12 +571,25 @@ TEST(LutPane, FileThatFailsToLoadIsNotSelected) {
     EXPECT_EQ(DeviceEntry(1, 1), 50);
     EXPECT_EQ(DeviceEntry(2, 777), 60);
 
-    // No good line at all, empty or random bytes: a file that cannot be read.
-    for (const auto& [name, bytes] : {std::pair<QString, QByteArray>{"empty.lut", ""},
-                                     {"noise.lut", QByteArray::fromHex("9e00ff13c1a07f5b2e0d")}}) {
+    // No good line at all, empty or random bytes, or values of 0-1: refused
+    // with the reason, nothing selected, identity tables.
+    const QString notNumbers = "Read Error: \"%1\" is not a LUT file: most of its lines are not three numbers "
+                               "(red, green and blue).";
+    const struct {
+        QString name;
+        QByteArray bytes;
+        QString message;
+    } refused[] = {
+        {"empty.lut", "", "Read Error: \"%1\" is empty: a LUT file holds lines of red, green and blue values."},
+        {"noise.lut", QByteArray::fromHex("9e00ff13c1a07f5b2e0d"), notNumbers},
+        {"unit.cube", "TITLE \"x\"\nLUT_1D_SIZE 2\n0 0 0\n1 1 1\n",
+         "Read Error: Every value in \"%1\" lies within 0-1, but the tables hold 10-bit code values from 0 to "
+         "1023: scale the file's values to 0-1023."},
+    };
+    for (const auto& [name, bytes, message] : refused) {
         w.messages.clear();
         w.Add(WriteFile(name, bytes));
-        EXPECT_EQ(w.messages, QStringList{QString("Read Error: Unable to open or read file \"%1\".").arg(name)});
+        EXPECT_EQ(w.messages, QStringList{message.arg(name)});
         EXPECT_EQ(w.p->fileCombo()->currentIndex(), -1) << name.toStdString();
         EXPECT_EQ(w.Stored("User LUT File Index"), "-1") << name.toStdString();
         ExpectDeviceTables([](int, int i) { return double(i); }, name.toStdString());
