@@ -278,10 +278,12 @@ bool InputTableFor(ZKR4DeviceID id, InputTable& table) {
         return true;
     case DEVICE_ID_PELM3G:
     case DEVICE_ID_PELM4UFC:
+    case DEVICE_ID_FENWY22:
         VYX_TABLE(kPelm3GInputs);
         return true;
     case DEVICE_ID_PELM3GQUAD:
     case DEVICE_ID_PELM4:
+    case DEVICE_ID_FENWY24:
         VYX_TABLE(kQuadInputs);
         return true;
     case DEVICE_ID_WOV_PLUS:

@@ -17,6 +17,11 @@ namespace {
 
 ZKR4VideoFormat VF(int v) { return ZKR4VideoFormat(v); }
 
+// A device that Dialvo does not support gets a Fenwy1's record under the
+// generic ID, which no format table knows: it is offered the formats of
+// the model its record describes.
+ZKR4DeviceID FormatModel(ZKR4DeviceID id) { return id == kGenericDeviceID ? DEVICE_ID_FENWY1 : id; }
+
 const int kPrimaryFormats[] = {34, 32, 33, 21, 17, 4,   5,   1,   2,   3,   6,   7,   28,  29,  30, 11,
                                12, 10, 8,  9,  23, 24,  25,  18,  19,  20,  13,  14,  26,  112, 113, 15,
                                16, 27, 115, 116, 114, 111, 110, 80, 81, 82, 83, 84, 85, 92, 93, 100,
@@ -194,7 +199,7 @@ void FormatPane::SetupPrimaryFormatsPopup() {
 }
 
 void FormatPane::AddPopupItemForFormat(ZKR4VideoFormat format, VyxComboBox* combo) {
-    if (!ZKR4DeviceCanDoVideoFormat(DeviceID(), format))
+    if (!ZKR4DeviceCanDoVideoFormat(FormatModel(DeviceID()), format))
         return;
     if (DeviceID() == DEVICE_ID_WOV_PLUS && Is2KFormat(format))
         return;
@@ -204,7 +209,8 @@ void FormatPane::AddPopupItemForFormat(ZKR4VideoFormat format, VyxComboBox* comb
 void FormatPane::AddSecondaryPopupItemForFormat(ZKR4VideoFormat candidate, ZKR4VideoFormat primary,
                                                 VyxComboBox* combo) {
     const ZKR4DeviceID id = DeviceID();
-    if (!ZKR4DeviceCanDoVideoFormat(id, primary) || !ZKR4DeviceCanDoVideoFormat(id, candidate))
+    const ZKR4DeviceID model = FormatModel(id);
+    if (!ZKR4DeviceCanDoVideoFormat(model, primary) || !ZKR4DeviceCanDoVideoFormat(model, candidate))
         return;
     if (id == DEVICE_ID_WOV_PLUS && Is2KFormat(primary))
         return;

@@ -9,6 +9,7 @@
 #include "vyxplatform.h"
 #include "vyxregularqfile.h"
 
+#include <climits>
 #include <unistd.h>
 
 namespace {
@@ -190,10 +191,41 @@ void ApplyPresetSettings(VirtualRegisterModel& model, const PresetValues& values
     }
 }
 
-bool WritePresetFile(const QString& path, const PresetValues& values, bool can2K) {
-    // A link could lead out of the preset folder.
-    if (values.size() != kRowCount || QFileInfo(path).isSymLink())
-        return false;
+namespace {
+
+// The settings class locks a file through "<name>.lock" beside it, so a
+// name must leave room for that suffix.
+const int kLockSuffixBytes = 5;
+
+bool Refuse(QString* why, const QString& reason) {
+    if (why)
+        *why = reason;
+    return false;
+}
+
+}  // namespace
+
+bool WritePresetFile(const QString& path, const PresetValues& values, bool can2K, QString* why) {
+    if (values.size() != kRowCount)
+        return Refuse(why, QObject::tr("the settings are incomplete"));
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    long nameMax = pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    if (nameMax <= 0)
+        nameMax = NAME_MAX;
+    const qsizetype bytes = QFile::encodeName(info.fileName()).size();
+    const qsizetype limit = qsizetype(nameMax) - kLockSuffixBytes;
+    if (bytes > limit)
+        return Refuse(why, QObject::tr("the name is %1 bytes long, and a preset name can have at most %2 bytes")
+                               .arg(bytes)
+                               .arg(limit));
+    // A link could lead out of the preset folder; reading a FIFO would block.
+    if (info.isSymLink())
+        return Refuse(why, QObject::tr("a symbolic link of that name is in the way"));
+    if (info.isDir())
+        return Refuse(why, QObject::tr("a folder of that name is in the way"));
+    if (info.exists() && !info.isFile())
+        return Refuse(why, QObject::tr("a file of that name that is not a regular file is in the way"));
     QSettings file(path, QSettings::IniFormat);
     for (size_t i = 0; i < kRowCount; i++) {
         const Row& row = kRows[i];
@@ -212,7 +244,14 @@ bool WritePresetFile(const QString& path, const PresetValues& values, bool can2K
         }
     }
     file.sync();
-    return file.status() == QSettings::NoError;
+    if (file.status() == QSettings::NoError)
+        return true;
+    const QFileInfo dir(folder);
+    if (!dir.isDir())
+        return Refuse(why, QObject::tr("the preset folder does not exist"));
+    if (!dir.isWritable())
+        return Refuse(why, QObject::tr("the preset folder cannot be written to"));
+    return Refuse(why, QObject::tr("the file could not be written"));
 }
 
 namespace {

@@ -37,9 +37,10 @@ PresetValues ReadPresetSettings(VirtualRegisterModel& model, bool can2K);
 void ApplyPresetSettings(VirtualRegisterModel& model, const PresetValues& values, bool can2K,
                          const std::function<void()>& afterTiming);
 
-// Writes the values under their keys; false when the file could not be
-// written or is a symbolic link.
-bool WritePresetFile(const QString& path, const PresetValues& values, bool can2K);
+// Writes the values under their keys. False, with the reason in *why, for
+// a name longer than the folder takes, a symbolic link, a folder or other
+// file that is not a regular one, or a write that failed.
+bool WritePresetFile(const QString& path, const PresetValues& values, bool can2K, QString* why = nullptr);
 
 enum class PresetFileStatus { Ok, Missing, Unreadable, NotAPreset };
 // Reads the keys of the file: a key that is missing, or not a number, gives

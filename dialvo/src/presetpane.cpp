@@ -23,6 +23,13 @@ const char* const kListStyle =
     "border-right: 1px solid rgb(17,17,17);border-bottom: 1px solid rgb(70,70,70);";
 const int kButtonWidth = 110;
 
+// A name as a box shows it: a long one is cut, as a word that long would
+// not wrap and would push the rest of the text out of the box.
+QString ShownName(const QString& name) {
+    const int kMaxShown = 60;
+    return name.size() > kMaxShown ? name.left(kMaxShown) + QStringLiteral("...") : name;
+}
+
 }  // namespace
 
 PresetPane::PresetPane(QWidget* parent, const QString& title, PaneTag tag, DeviceState& state,
@@ -115,7 +122,7 @@ void PresetPane::AddPreset() {
 bool PresetPane::SavePreset(const QString& name) {
     if (!IsPresetName(name)) {
         ShowError(tr("\"%1\" cannot be used as a preset name: it must not contain \"/\" or begin with \".\".")
-                      .arg(name));
+                      .arg(ShownName(name)));
         return false;
     }
     PresetValues values;
@@ -123,8 +130,9 @@ bool PresetPane::SavePreset(const QString& name) {
         auto scope = GetModel().OpenStoreScope(false);
         values = ReadPresetSettings(GetModel(), CanDo2K());
     }
-    if (m_folder.isEmpty() || !WritePresetFile(m_folder + name, values, CanDo2K())) {
-        ShowError(tr("The preset \"%1\" could not be saved in \"%2\".").arg(name, m_folder));
+    QString why = tr("the preset folder is not known yet");
+    if (m_folder.isEmpty() || !WritePresetFile(m_folder + name, values, CanDo2K(), &why)) {
+        ShowError(tr("The preset \"%1\" could not be saved in \"%2\": %3.").arg(ShownName(name), m_folder, why));
         return false;
     }
     if (m_list->findItems(name, Qt::MatchExactly | Qt::MatchCaseSensitive).isEmpty()) {

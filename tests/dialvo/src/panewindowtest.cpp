@@ -43,9 +43,10 @@ QStringList Texts(QComboBox* combo) {
     return texts;
 }
 
-PaneWindow::PaneWindow(const std::string& simModel, PaneTag tag, bool multiWindow) : m_tag(tag) {
+PaneWindow::PaneWindow(const std::string& simModel, PaneTag tag, bool multiWindow, bool oem) : m_tag(tag) {
     sPretendHardware = sMultiWindow = sShowOEMDevices = false;
     sMultiWindow = multiWindow;
+    sShowOEMDevices = oem;
     EnsureApplication();
     QCoreApplication::setOrganizationName("Vyx");
     QCoreApplication::setApplicationName("Dialvo");
@@ -61,7 +62,7 @@ PaneWindow::PaneWindow(const std::string& simModel, PaneTag tag, bool multiWindo
 
 PaneWindow::~PaneWindow() {
     m_window.reset();
-    sMultiWindow = false;
+    sMultiWindow = sShowOEMDevices = false;
     pnptest::ResetDevices();
 }
 

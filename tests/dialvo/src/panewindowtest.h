@@ -29,8 +29,9 @@ class PaneWindow {
 public:
     // Installs the model (a zkr4sim model name) as the only device, with
     // fresh registers and store, opens a window on it and shows the pane;
-    // in multi-window mode the window is the device's own, as "-M" opens it.
-    PaneWindow(const std::string& simModel, PaneTag tag, bool multiWindow = false);
+    // in multi-window mode the window is the device's own, as "-M" opens it;
+    // with oem, as "--oem" starts Dialvo.
+    PaneWindow(const std::string& simModel, PaneTag tag, bool multiWindow = false, bool oem = false);
     ~PaneWindow();
 
     MainWindow& window() { return *m_window; }

@@ -84,7 +84,9 @@ TEST(CpSupportDevices, InputTypesBySelect) {
         {DEVICE_ID_PELM4UFC, 1, 101},    {DEVICE_ID_PELM3GQUAD, 3, 103}, {DEVICE_ID_PELM4, 4, 100},
         {DEVICE_ID_WOV_PLUS, 1, 200},    {DEVICE_ID_TULQXT, 2, 300},     {DEVICE_ID_TULQ4KUFC, 5, 400},
         {DEVICE_ID_TULQ4K, 4, 300},      {DEVICE_ID_TULQ4K, 2, 102},     {DEVICE_ID_TULQ4K, 0, 100},
-        {DEVICE_ID_PLINQ, 1, 0},         {kGenericDeviceID, 0, 0},       {DEVICE_ID_FENWY22, 1, 0},
+        {DEVICE_ID_PLINQ, 1, 0},         {kGenericDeviceID, 0, 0},       {DEVICE_ID_FENWY3G, 1, 0},
+        {DEVICE_ID_FENWY22, 1, 101},     {DEVICE_ID_FENWY22, 5, 400},    {DEVICE_ID_FENWY22, 0, 100},
+        {DEVICE_ID_FENWY24, 1, 101},     {DEVICE_ID_FENWY24, 5, 400},    {DEVICE_ID_FENWY24, 0, 100},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CpSupport::GetInputVideoTypeForIndex(c.id, ZKR4InputVideoSelect(c.select)), c.type)
@@ -102,6 +104,8 @@ TEST(CpSupportDevices, SelectsByInputType) {
         {DEVICE_ID_PELM3GQUAD, 100, 0}, {DEVICE_ID_PELM4, 103, 3},    {DEVICE_ID_WOV_PLUS, 200, 1},
         {DEVICE_ID_TULQXT, 300, 2},    {DEVICE_ID_TULQ4KUFC, 400, 5}, {DEVICE_ID_TULQ4K, 300, 4},
         {DEVICE_ID_TULQ4K, 102, 2},    {DEVICE_ID_TULQ4K, 200, 0},    {DEVICE_ID_PLINQ, 300, 0},
+        {DEVICE_ID_FENWY22, 101, 1},   {DEVICE_ID_FENWY22, 400, 5},   {DEVICE_ID_FENWY24, 101, 1},
+        {DEVICE_ID_FENWY24, 400, 5},   {DEVICE_ID_FENWY3G, 101, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CpSupport::GetInputVideoSelectForType(c.id, ZKR4InputVideoType(c.type)), c.select)

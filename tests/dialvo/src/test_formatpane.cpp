@@ -97,6 +97,42 @@ TEST(FormatPane, ListsOnAnHDDevice) {
     w.Screenshot("formatpane_pelmwiv");
 }
 
+// The OEM family's two-input card, with "--oem" as itself and without it
+// as a generic device whose record is a Fenwy1's: each lists the formats
+// its model's table gives, the device's own format is current, and a
+// choice reaches the device.
+TEST(FormatPane, ListsOnTheOemCardWithAndWithoutOem) {
+    struct Case {
+        bool oem;
+        ZKR4DeviceID id;
+        std::vector<std::pair<int, int>> formats;  // spans of the model's table
+    } cases[] = {
+        {true, DEVICE_ID_FENWY22, {{1, 30}, {32, 35}}},
+        {false, kGenericDeviceID, {{1, 12}, {15, 17}, {28, 30}, {32, 33}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.oem ? "--oem" : "without --oem");
+        PaneWindow w("fenwy22", kTabFormat, false, c.oem);
+        FormatPane* p = w.as<FormatPane>();
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(w.window().boardInfo().deviceID, c.id);
+        QList<int> expected;
+        for (int f : kPrimaryOrder)
+            for (const auto& span : c.formats)
+                if (f >= span.first && f <= span.second)
+                    expected << f;
+        EXPECT_EQ(Data(p->primaryCombo()), expected);
+        const int format = int(w.model().GetVideoFormat(true));
+        EXPECT_EQ(PaneWindow::Current(p->primaryCombo()), format);
+        EXPECT_FALSE(p->primaryCombo()->currentText().isEmpty());
+        const int other = format == 4 ? 5 : 4;  // 720p59.94 or 720p60
+        ASSERT_TRUE(PaneWindow::Choose(p->primaryCombo(), other));
+        EXPECT_EQ(PaneWindow::DeviceRegister(10273), other);
+        w.Tick();
+        EXPECT_EQ(PaneWindow::Current(p->primaryCombo()), other);
+    }
+}
+
 TEST(FormatPane, NoTwoKOnTheWovPlus) {
     FormatWindow w("pelmwovplus");
     for (int f : Data(w.p->primaryCombo()))

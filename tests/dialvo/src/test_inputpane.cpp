@@ -9,6 +9,7 @@
 
 #include "inputpane.h"
 #include "panewindowtest.h"
+#include "pnptestutil.h"
 #include "vyxcombobox.h"
 
 using panetest::PaneWindow;
@@ -63,6 +64,43 @@ TEST(InputPane, ListsOnA4KDevice) {
         EXPECT_FALSE(audio.contains("Embedded Ch 9-16"));
     }
     w.Screenshot("inputpane_tulq4k");
+}
+
+// The OEM family's two-input card started with "--oem": a signal on SDI
+// input 1 shows as the current source, and each source reaches the
+// device's input select (1 SDI 2, 5 the dual-link pair, as on the other
+// two-input cards).
+TEST(InputPane, TheOemTwoInputCardListsAndSelectsItsInputs) {
+    PaneWindow w("fenwy22", kTabInputSelect, false, true);
+    InputPane* p = w.as<InputPane>();
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(w.window().boardInfo().deviceID, DEVICE_ID_FENWY22);
+    ASSERT_EQ(pnptest::Tool("input sim0 1 1080i5994"), 0);
+    w.Tick();
+    EXPECT_EQ(Texts(p->sourceCombo()), (QStringList{"SDI 1", "SDI 2", "Dual Link"}));
+    EXPECT_EQ(p->sourceCombo()->currentText(), "SDI 1");
+    struct Case {
+        int sourceData;
+        int select;
+        const char* shown;
+    } cases[] = {{5101, 1, "SDI 2"}, {5400, 5, "Dual Link"}, {5100, 0, "SDI 1"}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(PaneWindow::Choose(p->sourceCombo(), c.sourceData)) << c.shown;
+        EXPECT_EQ(PaneWindow::DeviceRegister(10020), c.select) << c.shown;
+        EXPECT_EQ(w.Stored("Video Input"), std::to_string(c.select)) << c.shown;
+        w.Tick();
+        EXPECT_EQ(p->sourceCombo()->currentText(), c.shown);
+    }
+    w.Screenshot("inputpane_fenwy22_oem");
+}
+
+// Without "--oem" the same card is a generic device with a one-input
+// record: its single entry "Input".
+TEST(InputPane, TheOemCardWithoutOemIsAGenericOneInputDevice) {
+    InputWindow w("fenwy22");
+    ASSERT_NE(w.p, nullptr);
+    EXPECT_EQ(w.info().deviceID, kGenericDeviceID);
+    EXPECT_EQ(Texts(w.p->sourceCombo()), QStringList{"Input"});
 }
 
 TEST(InputPane, NotListedForAPlaybackOnlyDevice) {
@@ -243,3 +281,4 @@ TEST(InputPane, DualLinkLabelAndOtherProcess) {
 }
 
 }  // namespace
+

@@ -8,6 +8,11 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -17,6 +22,7 @@
 #include <QInputDialog>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -439,8 +445,8 @@ TEST(PresetPane, RefusedAndCancelledNames) {
     EXPECT_FALSE(QFile::exists(QDir::homePath() + "/.local/share/Vyx/escape"));
 }
 
-// The refusal of a name such as "a/b" shows its whole text: the box's label
-// is as tall as its wrapped lines need.
+// A refusal shows its whole text: the box's label is as tall as its wrapped
+// lines need, and as wide as its longest word, however long the name.
 TEST(PresetPane, RefusalBoxShowsItsWholeText) {
     PresetWindow w("tulq4k");
     // In the application's own sheet, whose font the box is sized for.
@@ -448,31 +454,86 @@ TEST(PresetPane, RefusalBoxShowsItsWholeText) {
     VyxStyle look(VyxStyleLookSlate);
     const QString sheet = qApp->styleSheet();
     qApp->setStyleSheet(DialvoStyleSheet(look));
-    int shownHeight = -1, neededHeight = -1, lineHeight = 0;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            QMessageBox* box = qobject_cast<QMessageBox*>(top);
-            if (!box || !box->isVisible())
-                continue;
-            QApplication::processEvents();
-            QLabel* label = box->findChild<QLabel*>("qt_msgbox_label");
-            if (label) {
-                shownHeight = label->contentsRect().height();
-                neededHeight = label->heightForWidth(label->width()) - (label->height() - shownHeight);
-                lineHeight = label->fontMetrics().height();
+    struct Case {
+        const char* what;
+        QString name;
+        const char* said;
+    } cases[] = {
+        {"refused_name", "a/b", "cannot be used as a preset name"},
+        {"long_name", QString(300, QLatin1Char('n')), "300 bytes long"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int shownHeight = -1, neededHeight = -1, lineHeight = 0, shownWidth = -1, widestWord = -1;
+        QString text;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                QMessageBox* box = qobject_cast<QMessageBox*>(top);
+                if (!box || !box->isVisible())
+                    continue;
+                QApplication::processEvents();
+                QLabel* label = box->findChild<QLabel*>("qt_msgbox_label");
+                if (label) {
+                    text = label->text();
+                    shownHeight = label->contentsRect().height();
+                    neededHeight = label->heightForWidth(label->width()) - (label->height() - shownHeight);
+                    lineHeight = label->fontMetrics().height();
+                    shownWidth = label->contentsRect().width();
+                    for (const QString& word : text.split(QRegularExpression("\\s+")))
+                        widestWord = qMax(widestWord, label->fontMetrics().horizontalAdvance(word));
+                }
+                box->grab().save(QString(ARTIFACT_DIR) + "/presetpane_" + c.what + ".png");
+                box->accept();
+                return;
             }
-            box->grab().save(QString(ARTIFACT_DIR) + "/presetpane_refused_name.png");
-            box->accept();
-            return;
-        }
-    });
-    poll.start(10);
-    EXPECT_FALSE(w.p->SavePreset("a/b"));
-    ASSERT_GT(lineHeight, 0) << "no refusal box";
-    EXPECT_GE(neededHeight, 2 * lineHeight) << "the text takes two lines";
-    EXPECT_GE(shownHeight, neededHeight) << "the second line is cut off";
+        });
+        poll.start(10);
+        EXPECT_FALSE(w.p->SavePreset(c.name));
+        ASSERT_GT(lineHeight, 0) << "no refusal box";
+        EXPECT_TRUE(text.contains(c.said)) << text.toStdString();
+        EXPECT_GE(neededHeight, 2 * lineHeight) << "the text takes two lines";
+        EXPECT_GE(shownHeight, neededHeight) << "the last line is cut off";
+        EXPECT_LE(widestWord, shownWidth) << "a word runs out of the box: " << text.toStdString();
+    }
     qApp->setStyleSheet(sheet);
+}
+
+// A name longer than the preset folder takes is refused with that reason,
+// and the limit the box gives is the true one: a name of that many bytes
+// saves, one more byte is refused. Names count in bytes, as the file system
+// counts them.
+TEST(PresetPane, TooLongANameIsRefusedWithItsReason) {
+    PresetWindow w("tulq4k");
+    const QString folder = w.p->presetFolder();
+    w.Save("Kept");
+    ASSERT_EQ(w.Listed(), QStringList{"Kept"});
+    const std::string nameMax = panetest::RunCommand("getconf NAME_MAX '" + folder.toStdString() + "'");
+    ASSERT_GE(std::atoi(nameMax.c_str()), 255) << nameMax;
+
+    auto refusal = [&w](const QString& name) {
+        DialogAnswer box("OK");
+        EXPECT_FALSE(w.p->SavePreset(name));
+        return box.seen.text;
+    };
+    const QString box = refusal(QString(300, QLatin1Char('x')));
+    EXPECT_TRUE(box.contains("could not be saved")) << box.toStdString();
+    EXPECT_TRUE(box.contains("the name is 300 bytes long")) << box.toStdString();
+    const QRegularExpressionMatch limit = QRegularExpression("at most (\\d+) bytes").match(box);
+    ASSERT_TRUE(limit.hasMatch()) << box.toStdString();
+    const int most = limit.captured(1).toInt();
+    EXPECT_LE(most, std::atoi(nameMax.c_str()));
+
+    const QString fits(most, QLatin1Char('y'));
+    EXPECT_TRUE(w.p->SavePreset(fits));
+    EXPECT_EQ(ParseWithPython(folder + fits).count("Primary Video Format"), 1u);
+    const QString over = refusal(QString(most + 1, QLatin1Char('z')));
+    EXPECT_TRUE(over.contains(QString("the name is %1 bytes long").arg(most + 1))) << over.toStdString();
+    // Two bytes a letter: half as many letters fit.
+    const QString wide(most / 2 + 1, QChar(0xe9));
+    EXPECT_TRUE(refusal(wide).contains(QString("the name is %1 bytes long").arg(2 * (most / 2 + 1))));
+    EXPECT_EQ(w.Listed(), (QStringList{"Kept", fits}));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 // A save or a delete that fails is reported and leaves the list alone.
@@ -486,6 +547,7 @@ TEST(PresetPane, FailedSaveAndDeleteAreReported) {
     DialogAnswer box("OK");
     EXPECT_FALSE(w.p->SavePreset("Busy"));
     EXPECT_TRUE(box.seen.text.contains("could not be saved")) << box.seen.text.toStdString();
+    EXPECT_TRUE(box.seen.text.contains("a folder of that name is in the way")) << box.seen.text.toStdString();
     EXPECT_EQ(w.Listed(), QStringList{"Kept"});
     EXPECT_EQ(w.Current(), "Kept");
 
@@ -496,6 +558,7 @@ TEST(PresetPane, FailedSaveAndDeleteAreReported) {
     DialogAnswer linkBox("OK");
     EXPECT_FALSE(w.p->SavePreset("Linked"));
     EXPECT_TRUE(linkBox.seen.text.contains("could not be saved")) << linkBox.seen.text.toStdString();
+    EXPECT_TRUE(linkBox.seen.text.contains("a symbolic link")) << linkBox.seen.text.toStdString();
     QFile kept(outside);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("outside"));
@@ -510,6 +573,34 @@ TEST(PresetPane, FailedSaveAndDeleteAreReported) {
     EXPECT_TRUE(deleteBox.seen.text.contains("could not be deleted")) << deleteBox.seen.text.toStdString();
     EXPECT_EQ(w.Listed(), QStringList{"Kept"});
     EXPECT_TRUE(QDir(folder + "Kept").exists());
+}
+
+// A FIFO under the chosen name is refused without being opened: the save
+// neither waits for a writer nor puts a file in its place.
+TEST(PresetPane, SaveOverAFifoIsRefusedAtOnce) {
+    PresetWindow w("tulq4k");
+    const QString fifo = w.p->presetFolder() + "Pipe";
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // Lets a save that opened the FIFO to read it go on, so that the test
+    // fails rather than hangs.
+    std::thread writer([path = QFile::encodeName(fifo)] {
+        const int fd = open(path.constData(), O_WRONLY);
+        if (fd >= 0)
+            close(fd);
+    });
+    DialogAnswer box("OK");
+    const bool saved = w.p->SavePreset("Pipe");
+    // Releases the writer's open when nothing read the FIFO.
+    const int reader = open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    writer.join();
+    if (reader >= 0)
+        close(reader);
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(box.seen.text.contains("not a regular file is in the way")) << box.seen.text.toStdString();
+    struct stat st {};
+    ASSERT_EQ(lstat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(w.Listed().isEmpty());
 }
 
 // A preset whose file went away, or is a folder or a link, is an error, and
