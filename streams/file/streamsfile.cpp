@@ -282,9 +282,9 @@ bool StreamsFile::ConnectionReadWhole(void* buffer, long long length) {
 }
 
 unsigned char* StreamsFile::SizeImageBuffer(StreamsData& image, long long size) {
-  if (size < 0 || image.SetType(10, size) != 0) return nullptr;
-  const long long held = image.QueryInt64(10) - image.QueryInt64(22);
-  unsigned char* data = static_cast<unsigned char*>(image.QueryPointer(8));
+  if (size < 0 || image.SetType(StreamsDataVideoImage::kBufferSize, size) != 0) return nullptr;
+  const long long held = image.QueryInt64(StreamsDataVideoImage::kBufferSize) - image.QueryInt64(StreamsDataVideoImage::kDataOffset);
+  unsigned char* data = static_cast<unsigned char*>(image.QueryPointer(StreamsDataVideoImage::kPictureAddress));
   if (data == nullptr || held < size) return nullptr;
   return data;
 }
@@ -312,10 +312,10 @@ bool StreamsFile::WriteImageRows(const unsigned char* data, long long rowBytes, 
 }
 
 StreamsErr StreamsFile::WriteImageData(StreamsData& image, long long packedRow, long long height) {
-  const unsigned char* pixels = static_cast<const unsigned char*>(image.QueryPointer(8));
+  const unsigned char* pixels = static_cast<const unsigned char*>(image.QueryPointer(StreamsDataVideoImage::kPictureAddress));
   if (pixels == nullptr || packedRow * height == 0) return 3;
-  const long long rowBytes = image.QueryInt64(5);
-  const long long held = image.QueryInt64(10) - image.QueryInt64(22);
+  const long long rowBytes = image.QueryInt64(StreamsDataVideoImage::kRowBytes);
+  const long long held = image.QueryInt64(StreamsDataVideoImage::kBufferSize) - image.QueryInt64(StreamsDataVideoImage::kDataOffset);
   if (rowBytes < packedRow || (height - 1) * rowBytes + packedRow > held) return 3;
   return WriteImageRows(pixels, rowBytes, packedRow, height) ? 0 : 5;
 }
