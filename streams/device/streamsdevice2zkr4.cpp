@@ -100,8 +100,8 @@ StreamsErr StreamsDevice2Zkr4::Query(StreamsData& data) {
     StreamsDevice::Query(data);
     zkr4device::QueryChannelSettings(*m_card, data);
     ZKR4VideoFormat defaultFormat = ZKR4VideoFormat(zkr4device::ReadOr(*m_card, kRegDefaultVideoFormat, 0));
-    data.SetType(14, (long long)VyxVideoFormatZkr4(defaultFormat).Query());
-    data.SetType(15, (long long)zkr4device::ReadOr(*m_card, kRegIsDefaultDevice, 0));
+    data.SetType(StreamsDataDevice::kDefaultFormat, (long long)VyxVideoFormatZkr4(defaultFormat).Query());
+    data.SetType(StreamsDataDevice::kDefaultDevice, (long long)zkr4device::ReadOr(*m_card, kRegIsDefaultDevice, 0));
     bool capture = DeviceKey(4) == StreamsDataDeviceMediaDirection_Capture;
     zkr4device::QueryRingCounters(*m_card, GetCrossPt(0, capture), data);
     return 0;

@@ -172,17 +172,17 @@ StreamsErr StreamsDevice2Zkr4::Prepare(StreamsData& data) {
     if (child->IsSameId("StreamsDataVideoImage")) {
       long long frameNumber = Key(*child, 6);
       child->ResetAllTypes();
-      child->SetType(1, (long long)layout.width);
-      child->SetType(2, (long long)layout.height);
-      child->SetType(4, (long long)layout.fourcc);
-      child->SetType(5, (long long)layout.rowBytes);
-      child->SetType(6, frameNumber);
-      child->SetType(7, 0LL);
-      child->SetType(9, layout.timeBase);
-      child->SetType(25, (long long)framesPerVertical);
-      child->SetType(10, (long long)imageBytes);
-      child->SetType(11, (long long)layout.interlace);
-      child->SetType(17, StreamsRect(0, 0, layout.aspectX, layout.aspectY));
+      child->SetType(StreamsDataVideoImage::kWidth, (long long)layout.width);
+      child->SetType(StreamsDataVideoImage::kHeight, (long long)layout.height);
+      child->SetType(StreamsDataVideoImage::kFourcc, (long long)layout.fourcc);
+      child->SetType(StreamsDataVideoImage::kRowBytes, (long long)layout.rowBytes);
+      child->SetType(StreamsDataVideoImage::kFrameNumber, frameNumber);
+      child->SetType(StreamsDataVideoImage::kBottomUp, 0LL);
+      child->SetType(StreamsDataVideoImage::kTimeBase, layout.timeBase);
+      child->SetType(StreamsDataVideoImage::kFramesPerVertical, (long long)framesPerVertical);
+      child->SetType(StreamsDataVideoImage::kBufferSize, (long long)imageBytes);
+      child->SetType(StreamsDataVideoImage::kFieldOrder, (long long)layout.interlace);
+      child->SetType(StreamsDataVideoImage::kAspectRect, StreamsRect(0, 0, layout.aspectX, layout.aspectY));
       prepared = true;
     } else if (child->IsSameId("StreamsDataBlip")) {
       zkr4device::PrepareBlip(*child, layout);

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "streamsdataancillary.h"
+#include "streamsdatablip.h"
 #include "streamsdataframe.h"
 #include "streamsdatavideoimage.h"
 #include "streamsdevice2zkr4.h"
@@ -145,15 +146,15 @@ StreamsErr StreamsDevice2Zkr4::Transfer(StreamsData& data, bool toDevice) {
     AUTOCIRCULATE_TRANSFER_STRUCT transfer;
     std::memset(&transfer, 0, sizeof transfer);
     transfer.crosspoint = GetCrossPt(position, capture);
-    transfer.videoBuffer = static_cast<uint32_t*>(image.QueryPointer(8));
+    transfer.videoBuffer = static_cast<uint32_t*>(image.QueryPointer(StreamsDataVideoImage::kPictureAddress));
     transfer.videoBufferSize = uint32_t(Key(image, 10));
     if (withAudio) {
-      transfer.audioBuffer = static_cast<uint32_t*>(blip->QueryPointer(1));
+      transfer.audioBuffer = static_cast<uint32_t*>(blip->QueryPointer(StreamsDataBlip::kSampleAddress));
       transfer.audioBufferSize = uint32_t(Key(*blip, 2));
       transfer.audioNumChannels = uint32_t(Key(*blip, 8));
     }
     transfer.frameRepeatCount = 1;
-    VyxTimeBase timeBase = image.QueryTimeBase(9);
+    VyxTimeBase timeBase = image.QueryTimeBase(StreamsDataVideoImage::kTimeBase);
     if (options & 0x8) transfer.rp188 = zkr4device::RP188Of(Key(image, 12), timeBase, Key(image, 20) != 0, true);
     transfer.desiredFrame = -1;
     transfer.frameIdentifier = uint32_t(data.QueryFrameId());
@@ -169,11 +170,11 @@ StreamsErr StreamsDevice2Zkr4::Transfer(StreamsData& data, bool toDevice) {
     if (m_card->TransferWithAutoCirculate(&transfer, &done)) result = 0;
     if (capture) {
       zkr4device::FramesOf(done.frameRP188, timeBase, frames, dropFrame);
-      image.SetType(12, frames);
-      image.SetType(20, dropFrame ? 1LL : 0LL);
-      image.SetType(18, (long long)(done.captureTime / 1000));
-      image.SetType(10, (long long)transfer.videoBufferSize);
-      if (withAudio) blip->SetType(2, (long long)done.audioBytes);
+      image.SetType(StreamsDataVideoImage::kTimecode, frames);
+      image.SetType(StreamsDataVideoImage::kDropFrame, dropFrame ? 1LL : 0LL);
+      image.SetType(StreamsDataVideoImage::kTimeStamp, (long long)(done.captureTime / 1000));
+      image.SetType(StreamsDataVideoImage::kBufferSize, (long long)transfer.videoBufferSize);
+      if (withAudio) blip->SetType(StreamsDataBlip::kDataSize, (long long)done.audioBytes);
     }
   }
   return result;

@@ -145,13 +145,13 @@ StreamsErr StreamsDeviceZkr4::Query(StreamsData& data) {
   if (device) {
     StreamsDevice::Query(data);
     zkr4device::QueryChannelSettings(card, data);
-    data.SetType(17, zkr4device::ReadOr(card, kRegVancMode, 0) != 0 ? 1LL : 0LL);
+    data.SetType(StreamsDataDevice::kVanc, zkr4device::ReadOr(card, kRegVancMode, 0) != 0 ? 1LL : 0LL);
     StreamsDataDeviceMediaVideoVariant variant = StreamsDataDeviceMediaVideoVariant_None;
     ZKR4VideoFormat stored = ZKR4VideoFormat(zkr4device::ReadOr(card, kRegDefaultVideoFormat, 0));
     ZKR4VideoFormat normal = CZKR4CardComponent::NormalizeVideoFormatAndGetVariant(stored, variant);
-    data.SetType(14, (long long)VyxVideoFormatZkr4(normal).Query());
-    data.SetType(16, (long long)variant);
-    data.SetType(15, (long long)zkr4device::ReadOr(card, kRegIsDefaultDevice, 0));
+    data.SetType(StreamsDataDevice::kDefaultFormat, (long long)VyxVideoFormatZkr4(normal).Query());
+    data.SetType(StreamsDataDevice::kVideoVariant, (long long)variant);
+    data.SetType(StreamsDataDevice::kDefaultDevice, (long long)zkr4device::ReadOr(card, kRegIsDefaultDevice, 0));
   }
   zkr4device::QueryRingCounters(card, ZKR4CROSSPOINT_CHANNEL1, data);
   return 0;

@@ -1,6 +1,8 @@
 // Frames, control commands and RS-422 bytes of the first-generation module.
 #include <cstring>
 
+#include "streamsdataancillary.h"
+#include "streamsdatablip.h"
 #include "streamsdataframe.h"
 #include "streamsdatavideoimage.h"
 #include "streamsdevicezkr4.h"
@@ -124,17 +126,17 @@ StreamsErr StreamsDeviceZkr4::Prepare(StreamsData& data) {
     if (child->IsSameId("StreamsDataVideoImage")) {
       long long kept = (long long)int32_t(Key(*child, 6));
       child->ResetAllTypes();
-      child->SetType(1, (long long)layout.width);
-      child->SetType(2, (long long)(layout.height + vancLines));
-      child->SetType(4, (long long)layout.fourcc);
-      child->SetType(5, (long long)layout.rowBytes);
-      child->SetType(6, kept);
-      child->SetType(7, 0LL);
-      child->SetType(9, layout.timeBase);
-      child->SetType(10, (long long)imageBytes);
-      child->SetType(11, (long long)layout.interlace);
-      child->SetType(17, StreamsRect(0, 0, layout.aspectX, layout.aspectY));
-      child->SetType(19, (long long)vancLines);
+      child->SetType(StreamsDataVideoImage::kWidth, (long long)layout.width);
+      child->SetType(StreamsDataVideoImage::kHeight, (long long)(layout.height + vancLines));
+      child->SetType(StreamsDataVideoImage::kFourcc, (long long)layout.fourcc);
+      child->SetType(StreamsDataVideoImage::kRowBytes, (long long)layout.rowBytes);
+      child->SetType(StreamsDataVideoImage::kFrameNumber, kept);
+      child->SetType(StreamsDataVideoImage::kBottomUp, 0LL);
+      child->SetType(StreamsDataVideoImage::kTimeBase, layout.timeBase);
+      child->SetType(StreamsDataVideoImage::kBufferSize, (long long)imageBytes);
+      child->SetType(StreamsDataVideoImage::kFieldOrder, (long long)layout.interlace);
+      child->SetType(StreamsDataVideoImage::kAspectRect, StreamsRect(0, 0, layout.aspectX, layout.aspectY));
+      child->SetType(StreamsDataVideoImage::kExtraTopLines, (long long)vancLines);
       prepared = true;
     } else if (child->IsSameId("StreamsDataBlip")) {
       zkr4device::PrepareBlip(*child, layout);
@@ -192,10 +194,10 @@ StreamsErr StreamsDeviceZkr4::Transfer(StreamsData& data, bool playout) {
     long long width = Key(*image, 1);
     long long height = Key(*image, 2);
     uint32_t rowBytes = uint32_t(Key(*image, 5));
-    uint8_t* buffer = static_cast<uint8_t*>(image->QueryPointer(8));
+    uint8_t* buffer = static_cast<uint8_t*>(image->QueryPointer(StreamsDataVideoImage::kPictureAddress));
     bool wideFlip = width > 2048 && Key(*image, 7) != 0 && height >= 1;
     StreamsFourcc fourcc(uint32_t(Key(*image, 4)));
-    VyxTimeBase timeBase = image->QueryTimeBase(9);
+    VyxTimeBase timeBase = image->QueryTimeBase(StreamsDataVideoImage::kTimeBase);
 
     AUTOCIRCULATE_TRANSFER_STRUCT transfer;
     std::memset(&transfer, 0, sizeof transfer);
@@ -203,7 +205,7 @@ StreamsErr StreamsDeviceZkr4::Transfer(StreamsData& data, bool playout) {
     transfer.videoBuffer = reinterpret_cast<uint32_t*>(buffer);
     transfer.videoBufferSize = uint32_t(Key(*image, 10));
     if (blip) {
-      transfer.audioBuffer = static_cast<uint32_t*>(blip->QueryPointer(1));
+      transfer.audioBuffer = static_cast<uint32_t*>(blip->QueryPointer(StreamsDataBlip::kSampleAddress));
       transfer.audioBufferSize = uint32_t(Key(*blip, 2));
       transfer.audioNumChannels = uint32_t(Key(*blip, 8));
     }
@@ -251,14 +253,14 @@ StreamsErr StreamsDeviceZkr4::Transfer(StreamsData& data, bool playout) {
       uint32_t present = 0;
       if (card->ReadRegister(kRegRP188InOut1DBB, &present, 0x20000, 17) && present)
         zkr4device::DecodeRP188(done.frameRP188, timeBase, frames, dropFrame);
-      image->SetType(12, frames);
-      image->SetType(20, dropFrame ? 1LL : 0LL);
-      image->SetType(18, (long long)(done.frameTime / 1000));
-      image->SetType(10, (long long)rowBytes * height);
-      if (blip) blip->SetType(2, (long long)done.audioBytes);
+      image->SetType(StreamsDataVideoImage::kTimecode, frames);
+      image->SetType(StreamsDataVideoImage::kDropFrame, dropFrame ? 1LL : 0LL);
+      image->SetType(StreamsDataVideoImage::kTimeStamp, (long long)(done.frameTime / 1000));
+      image->SetType(StreamsDataVideoImage::kBufferSize, (long long)rowBytes * height);
+      if (blip) blip->SetType(StreamsDataBlip::kDataSize, (long long)done.audioBytes);
       if (ancillary) {
-        ancillary->SetType(11, frames);
-        ancillary->SetType(12, dropFrame ? 1LL : 0LL);
+        ancillary->SetType(StreamsDataAncillary::kTimecode, frames);
+        ancillary->SetType(StreamsDataAncillary::kDropFrame, dropFrame ? 1LL : 0LL);
       }
     }
   }

@@ -107,7 +107,7 @@ ZKR4FrameBufferFormat CZKR4CardComponent::GetFixedUpNativePixelFormat(StreamsDat
     ZKR4FrameBufferFormat device = ZKR4_FBF_NUMFRAMEBUFFERFORMATS;
     GetFrameBufferFormat(ZKR4_CHANNEL1, &device);
     pixel = VyxPixelFormatZkr4(device).Query();
-    record.SetType(6, (long long)pixel);
+    record.SetType(StreamsDataDevice::kPixelFormat, (long long)pixel);
   }
   return VyxPixelFormatZkr4(pixel).QueryZkr4();
 }
@@ -119,8 +119,8 @@ ZKR4VideoFormat CZKR4CardComponent::GetFixedUpNativeVideoFormat(StreamsData& rec
     GetVideoFormat(&device, ZKR4_CHANNEL1);
     StreamsDataDeviceMediaVideoVariant variant = StreamsDataDeviceMediaVideoVariant_None;
     video = VyxVideoFormatZkr4(NormalizeVideoFormatAndGetVariant(device, variant)).Query();
-    record.SetType(7, (long long)video);
-    record.SetType(16, (long long)variant);
+    record.SetType(StreamsDataDevice::kVideoFormat, (long long)video);
+    record.SetType(StreamsDataDevice::kVideoVariant, (long long)variant);
   }
   return DenormalizeVideoFormat(VyxVideoFormatZkr4(video).QueryZkr4(),
                                 StreamsDataDeviceMediaVideoVariant(zkr4device::Key(record, 16)));
