@@ -48,9 +48,9 @@ StreamsErr StreamsCodec::Close() { return StreamsLib::Close(); }
 StreamsErr StreamsCodec::Write(StreamsData& data) {
   if (!data.IsSameId("StreamsDataControl")) return StreamsLib::Write(data);
   long long command = 0, a = 0, b = 0;
-  data.QueryType(1, command);
-  data.QueryType(3, a);
-  data.QueryType(4, b);
+  data.QueryType(StreamsDataControl::kCommand, command);
+  data.QueryType(StreamsDataControl::kCount, a);
+  data.QueryType(StreamsDataControl::kSpeed, b);
   if (command == kCommandConfigure) return ConfigureAbout(a, b, true);
   if (command == kCommandAbout) return ConfigureAbout(a, b, false);
   return 3;
