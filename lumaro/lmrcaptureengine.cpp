@@ -725,9 +725,12 @@ StreamsErr EngineCapture::MakeDummyBGRA(StreamsData& source, unsigned int width,
   destination.SetType(StreamsDataVideoImage::kHeight, (long long)height);
   destination.SetType(StreamsDataVideoImage::kRowBytes, (long long)width * 4);
   destination.SetType(StreamsDataVideoImage::kBufferSize, (long long)width * height * 4);
-  for (int key : {11, 7, 6, 12}) destination.SetType(key, source.QueryInt64(key));
+  for (int key : {StreamsDataVideoImage::kFieldOrder, StreamsDataVideoImage::kBottomUp,
+                  StreamsDataVideoImage::kFrameNumber, StreamsDataVideoImage::kTimecode})
+    destination.SetType(key, source.QueryInt64(key));
   destination.SetType(StreamsDataVideoImage::kTimeBase, source.QueryTimeBase(StreamsDataVideoImage::kTimeBase));
-  for (int key : {18, 20}) destination.SetType(key, source.QueryInt64(key));
+  for (int key : {StreamsDataVideoImage::kTimeStamp, StreamsDataVideoImage::kDropFrame})
+    destination.SetType(key, source.QueryInt64(key));
   destination.SetType(StreamsDataVideoImage::kAspectRect, source.QueryRect(StreamsDataVideoImage::kAspectRect));
   return 0;
 }

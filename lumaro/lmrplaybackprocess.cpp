@@ -262,7 +262,11 @@ StreamsErr EnginePlayback::MakeDummyBGRA(StreamsData* source, long long width, l
   target->SetType(StreamsDataVideoImage::kHeight, height);
   target->SetType(StreamsDataVideoImage::kRowBytes, width * 4);
   target->SetType(StreamsDataVideoImage::kBufferSize, width * height * 4);
-  for (int key : {11, 7, 6, 12, 9, 18, 20, 17}) target->CopyType(source, key);
+  for (int key : {StreamsDataVideoImage::kFieldOrder, StreamsDataVideoImage::kBottomUp,
+                  StreamsDataVideoImage::kFrameNumber, StreamsDataVideoImage::kTimecode,
+                  StreamsDataVideoImage::kTimeBase, StreamsDataVideoImage::kTimeStamp,
+                  StreamsDataVideoImage::kDropFrame, StreamsDataVideoImage::kAspectRect})
+    target->CopyType(source, key);
   return 0;
 }
 

@@ -149,7 +149,7 @@ void DisableRs422(CZKR4Card& card) {
 StreamsErr WriteRs422(CZKR4Card& card, StreamsData& buffer) {
   const uint8_t* bytes = static_cast<const uint8_t*>(buffer.QueryPointer(StreamsDataBuffer::kAddress));
   if (bytes == nullptr) return 18;
-  int32_t size = int32_t(Key(buffer, 3));
+  int32_t size = int32_t(Key(buffer, StreamsDataBuffer::kSize));
   int32_t sent = 0;
   for (; sent < size; ++sent) {
     // One byte at a time into an empty transmitter, so none is lost to a
@@ -169,7 +169,7 @@ StreamsErr WriteRs422(CZKR4Card& card, StreamsData& buffer) {
 StreamsErr ReadRs422(CZKR4Card& card, StreamsData& buffer) {
   uint8_t* bytes = static_cast<uint8_t*>(buffer.QueryPointer(StreamsDataBuffer::kAddress));
   if (bytes == nullptr) return 18;
-  int32_t size = int32_t(Key(buffer, 3));
+  int32_t size = int32_t(Key(buffer, StreamsDataBuffer::kSize));
   int32_t count = 0;
   while (count < size) {
     uint32_t control = ReadOr(card, kRegRS422Control, 0);
@@ -256,7 +256,7 @@ uint32_t VideoWriteSize(ZKR4VideoFormat video, ZKR4FrameBufferFormat format, boo
 }
 
 void PrepareBlip(StreamsData& blip, const FrameLayout& layout) {
-  long long cadence = Key(blip, 3);
+  long long cadence = Key(blip, StreamsDataBlip::kFrameNumber);
   uint32_t bytes = layout.audio.GetFrameRequiredBufferSize(
       uint32_t(cadence), uint32_t(layout.timeBase.GetFrameTimeScale()), uint32_t(layout.timeBase.GetFrameDuration()));
   blip.ResetAllTypes();

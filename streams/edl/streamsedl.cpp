@@ -250,7 +250,7 @@ StreamsErr StreamsEdl::Cleanup(StreamsData& data) {
         p.ReplaceCharWithChar(' ', '_');
         return p;
       };
-      StreamsPath scene = field(8), take = field(7), number;
+      StreamsPath scene = field(StreamsDataEdl::kScene), take = field(StreamsDataEdl::kTake), number;
       data.QueryType(StreamsDataEdl::kEventNumber, number, i);
       StreamsPath built;
       if (scene.QueryNotEmpty() && take.QueryNotEmpty()) {

@@ -521,7 +521,7 @@ StreamsErr StreamsFileAvi::ReadVideo(StreamsData& image) {
   const long long size = std::max<long long>(rowBytes * height, entry.size);
   StreamsErr err = image.SetType(StreamsDataVideoImage::kBufferSize, size);
   if (err != 0) return err;
-  void* buffer = Address(image, 8);
+  void* buffer = Address(image, StreamsDataVideoImage::kPictureAddress);
   if (buffer == nullptr) return 4;
   if (ConnectionSeek(true, entry.offset) != 0) return 5;
   if (!ConnectionRead(buffer, entry.size, StreamsByteOrder_Bytes)) return 3;
@@ -552,7 +552,7 @@ StreamsErr StreamsFileAvi::ReadAudio(StreamsData& blip) {
   long long remaining = format.GetFrameRequiredBufferSize(static_cast<uint32_t>(f), scale, duration);
   uint64_t s = format.GetFrameByteNumber(static_cast<uint32_t>(f), scale, duration);
   blip.SetType(StreamsDataBlip::kDataSize, remaining);
-  uint8_t* out = static_cast<uint8_t*>(Address(blip, 1));
+  uint8_t* out = static_cast<uint8_t*>(Address(blip, StreamsDataBlip::kSampleAddress));
   if (out == nullptr) return 3;
   std::memset(out, 0, static_cast<size_t>(remaining));
   StreamsErr result = 3;
@@ -879,7 +879,7 @@ StreamsErr StreamsFileAvi::WriteVideo(StreamsData& image) {
   StreamsErr err = WriteAndUpdateRiffChunk(false, false);
   if (err != 0) return err;
   const long long size = image.QueryInt64(StreamsDataVideoImage::kBufferSize);
-  void* buffer = Address(image, 8);
+  void* buffer = Address(image, StreamsDataVideoImage::kPictureAddress);
   // A frame without bytes would shift every later frame: refuse it.
   if (size <= 0 || size > 0xFFFFFFFFLL || buffer == nullptr) return 3;
   CAviHeader& h = *m_header;
@@ -942,7 +942,7 @@ StreamsErr StreamsFileAvi::WriteBlipCache() {
   uint32_t id = k01wb, length = static_cast<uint32_t>(t);
   bool ok = ConnectionWrite(&id, 4, StreamsByteOrder_Big32, true) && ConnectionWrite(&length, 4, StreamsByteOrder_Little32, true);
   for (StreamsDataBlip& b : h.blipCache) {
-    void* bytes = Address(b, 1);
+    void* bytes = Address(b, StreamsDataBlip::kSampleAddress);
     const long long n = b.QueryInt64(StreamsDataBlip::kDataSize);
     if (ok && bytes && n > 0) ok = ConnectionWrite(bytes, n, StreamsByteOrder_Bytes, true);
   }

@@ -155,7 +155,11 @@ StreamsErr StreamsPack::Lookup(StreamsData& in, StreamsData& out) {
     if (w != 0 && w != width && width != 0) continue;
     if (h != 0 && h != height && height != 0) continue;
     if (m_state->QueryInt64(StreamsDataCodecFeatures::kDestinationFourcc, i) != code) continue;
-    for (int key : {1, 2, 3, 4, 5, 6, 9, 14}) out.SetType(key, m_state->QueryInt64(key, i), 0);
+    for (int key : {StreamsDataCodecFeatures::kSourceFourcc, StreamsDataCodecFeatures::kDestinationFourcc,
+                    StreamsDataCodecFeatures::kWidth, StreamsDataCodecFeatures::kHeight,
+                    StreamsDataCodecFeatures::kRasterWidth, StreamsDataCodecFeatures::kRasterHeight,
+                    StreamsDataCodecFeatures::kDirection, StreamsDataCodecFeatures::kCodecPosition})
+      out.SetType(key, m_state->QueryInt64(key, i), 0);
     StreamsPath name;
     m_state->QueryType(StreamsDataCodecFeatures::kEntryName, name, i);
     out.SetType(StreamsDataCodecFeatures::kEntryName, name, 0);

@@ -173,7 +173,12 @@ bool FindConversion(StreamsFourcc& target, StreamsFourcc& source, ConvFrameRouti
 
 bool StreamsImageLayoutTarget(StreamsData& source, StreamsData& target, unsigned int rowBytes, int height) {
   target.SetType(StreamsDataVideoImage::kRowBytes, static_cast<long long>(rowBytes));
-  for (int key : {1, 2, 7, 11, 6, 12, 9, 17, 18, 20}) target.CopyType(&source, key);
+  for (int key : {StreamsDataVideoImage::kWidth, StreamsDataVideoImage::kHeight, StreamsDataVideoImage::kBottomUp,
+                  StreamsDataVideoImage::kFieldOrder, StreamsDataVideoImage::kFrameNumber,
+                  StreamsDataVideoImage::kTimecode, StreamsDataVideoImage::kTimeBase,
+                  StreamsDataVideoImage::kAspectRect, StreamsDataVideoImage::kTimeStamp,
+                  StreamsDataVideoImage::kDropFrame})
+    target.CopyType(&source, key);
   return target.SetType(StreamsDataVideoImage::kBufferSize, static_cast<long long>(height) * rowBytes) == 0;
 }
 

@@ -53,7 +53,10 @@ StreamsErr StreamsImageScale::Do(StreamsData& in, StreamsData& out) {
   const long long srcField = in.QueryInt64(StreamsDataVideoImage::kFieldOrder), dstField = out.QueryInt64(StreamsDataVideoImage::kFieldOrder);
   if (!m_settings.QueryBool(StreamsDataScale::kKeepBottomUp)) out.CopyType(&in, StreamsDataVideoImage::kBottomUp);
   const bool srcBottomUp = in.QueryBool(StreamsDataVideoImage::kBottomUp), dstBottomUp = out.QueryBool(StreamsDataVideoImage::kBottomUp);
-  for (int key : {6, 12, 9, 4, 18, 20, 17}) out.CopyType(&in, key);
+  for (int key : {StreamsDataVideoImage::kFrameNumber, StreamsDataVideoImage::kTimecode,
+                  StreamsDataVideoImage::kTimeBase, StreamsDataVideoImage::kFourcc, StreamsDataVideoImage::kTimeStamp,
+                  StreamsDataVideoImage::kDropFrame, StreamsDataVideoImage::kAspectRect})
+    out.CopyType(&in, key);
   const uint32_t fourcc = static_cast<uint32_t>(in.QueryInt64(StreamsDataVideoImage::kFourcc));
 
   StreamsRect srcRect(0, 0, srcWidth, srcHeight), dstRect(0, 0, dstWidth, dstHeight);
