@@ -163,7 +163,7 @@ StreamsErr EngineCapture::Open() {
   }
   StreamsDataControl start(StreamsDataControl::kCommand, 7);
   device->Write(start);
-  StatusSet(9, 3);
+  StatusSet(StreamsDataFrameworkStatus::kEngineState, 3);
   m_open = true;
   return 0;
 }

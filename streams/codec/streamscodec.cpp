@@ -17,7 +17,11 @@ void PutBig32(char* at, uint32_t v) {
 }
 
 // Fields a finished conversion carries from source to target, in copy order.
-const int kCarriedKeys[] = {1, 2, 6, 12, 9, 17, 7, 11, 18, 20};
+const int kCarriedKeys[] = {StreamsDataVideoImage::kWidth, StreamsDataVideoImage::kHeight,
+                            StreamsDataVideoImage::kFrameNumber, StreamsDataVideoImage::kTimecode,
+                            StreamsDataVideoImage::kTimeBase, StreamsDataVideoImage::kAspectRect,
+                            StreamsDataVideoImage::kBottomUp, StreamsDataVideoImage::kFieldOrder,
+                            StreamsDataVideoImage::kTimeStamp, StreamsDataVideoImage::kDropFrame};
 
 }  // namespace
 
