@@ -163,7 +163,7 @@ StreamsErr EngineCapture::Open() {
   }
   StreamsDataControl start(StreamsDataControl::kCommand, 7);
   device->Write(start);
-  StatusSet(9, 3);
+  StatusSet(StreamsDataFrameworkStatus::kEngineState, 3);
   m_open = true;
   return 0;
 }
@@ -251,7 +251,7 @@ void EngineCapture::ResetDroppedFrameCounter() {
 
 StreamsErr EngineCapture::Write(StreamsData& data) {
   if (!data.IsSameId("StreamsDataControl")) return StreamsLib::Write(data);
-  long long command = data.QueryInt64(1);
+  long long command = data.QueryInt64(StreamsDataControl::kCommand);
   if (command == 13) {
     VyxAutoLock guard(&m_engineLock);
     StreamsDevice* device = dynamic_cast<StreamsDevice*>(Device());
@@ -260,13 +260,13 @@ StreamsErr EngineCapture::Write(StreamsData& data) {
     StreamsDataMedia media;
     StreamsErr result = clip->Query(media);
     if (result != 0) return result;
-    m_limit = data.QueryInt64(3);
-    m_startTime = data.QueryInt64(8);
+    m_limit = data.QueryInt64(StreamsDataControl::kCount);
+    m_startTime = data.QueryInt64(StreamsDataControl::kHostTime);
     m_framesWritten = 0;
-    m_timecodeBase = data.QueryInt64(2);
-    m_timecodeDropFrame = data.QueryInt64(9) != 0;  // the base's form: 1 drop-frame
+    m_timecodeBase = data.QueryInt64(StreamsDataControl::kValue);
+    m_timecodeDropFrame = data.QueryInt64(StreamsDataControl::kCarried9) != 0;  // the base's form: 1 drop-frame
     m_lastWrittenFrame = 0;
-    m_previewMode = data.QueryInt64(13);
+    m_previewMode = data.QueryInt64(StreamsDataControl::kPreviewRate);
     if (m_limit <= 0) m_limit = kNoLimit;
     if (m_startTime <= 0) m_startTime = 0;
     unsigned int perVertical = device != nullptr ? device->QueryFramesPerVertical() : 1;
@@ -392,7 +392,7 @@ StreamsErr EngineCapture::WriteFrame(StreamsDataFrame& frame) {
   if (first != nullptr && first->QueryInt64(StreamsDataVideoImage::kFramesPerVertical) == 2) {
     long long number = first->QueryInt64(StreamsDataVideoImage::kFrameNumber) * 2;
     first->SetType(StreamsDataVideoImage::kFrameNumber, number);
-    if (StreamsData* second = frame.QueryDataByType("StreamsDataVideoImage", 1)) second->SetType(6, number + 1);
+    if (StreamsData* second = frame.QueryDataByType("StreamsDataVideoImage", 1)) second->SetType(StreamsDataVideoImage::kFrameNumber, number + 1);
   }
   return clip->Write(frame);
 }
@@ -720,15 +720,18 @@ StreamsErr EngineCapture::BuildScaled(StreamsDataFrame& frame, StreamsDataFrame&
 StreamsErr EngineCapture::MakeDummyBGRA(StreamsData& source, unsigned int width, unsigned int height,
                                         StreamsData& destination) {
   if (!source.IsSameId("StreamsDataVideoImage") || !destination.IsSameId("StreamsDataVideoImage")) return 3;
-  destination.SetType(4, (long long)kBGRA);
-  destination.SetType(1, (long long)width);
-  destination.SetType(2, (long long)height);
-  destination.SetType(5, (long long)width * 4);
-  destination.SetType(10, (long long)width * height * 4);
-  for (int key : {11, 7, 6, 12}) destination.SetType(key, source.QueryInt64(key));
-  destination.SetType(9, source.QueryTimeBase(9));
-  for (int key : {18, 20}) destination.SetType(key, source.QueryInt64(key));
-  destination.SetType(17, source.QueryRect(17));
+  destination.SetType(StreamsDataVideoImage::kFourcc, (long long)kBGRA);
+  destination.SetType(StreamsDataVideoImage::kWidth, (long long)width);
+  destination.SetType(StreamsDataVideoImage::kHeight, (long long)height);
+  destination.SetType(StreamsDataVideoImage::kRowBytes, (long long)width * 4);
+  destination.SetType(StreamsDataVideoImage::kBufferSize, (long long)width * height * 4);
+  for (int key : {StreamsDataVideoImage::kFieldOrder, StreamsDataVideoImage::kBottomUp,
+                  StreamsDataVideoImage::kFrameNumber, StreamsDataVideoImage::kTimecode})
+    destination.SetType(key, source.QueryInt64(key));
+  destination.SetType(StreamsDataVideoImage::kTimeBase, source.QueryTimeBase(StreamsDataVideoImage::kTimeBase));
+  for (int key : {StreamsDataVideoImage::kTimeStamp, StreamsDataVideoImage::kDropFrame})
+    destination.SetType(key, source.QueryInt64(key));
+  destination.SetType(StreamsDataVideoImage::kAspectRect, source.QueryRect(StreamsDataVideoImage::kAspectRect));
   return 0;
 }
 
@@ -738,8 +741,8 @@ void EngineCapture::DumpImage(StreamsData* image) {
   if (image == nullptr) return;
   FILE* file = std::fopen("/tmp/enginecapture_image.raw", "w");
   if (file == nullptr) return;
-  long long size = image->QueryInt64(10);
-  const void* pixels = image->QueryPointer(8);
+  long long size = image->QueryInt64(StreamsDataVideoImage::kBufferSize);
+  const void* pixels = image->QueryPointer(StreamsDataVideoImage::kPictureAddress);
   if (pixels != nullptr && size > 0) std::fwrite(pixels, 1, size_t(size), file);
   std::fclose(file);
 }

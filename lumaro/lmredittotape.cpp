@@ -98,12 +98,12 @@ StreamsErr EngineEdit::Close() {
 
 StreamsErr EngineEdit::Write(StreamsData& data) {
   if (!data.IsSameId("StreamsDataControl")) return 3;
-  switch (data.QueryInt64(1)) {
+  switch (data.QueryInt64(StreamsDataControl::kCommand)) {
   case 7:
   case 32: {
     long long callback = 0, user = 0;
-    if (data.QueryType(11, callback) != 0) callback = 0;
-    if (data.QueryType(12, user) != 0) user = 0;
+    if (data.QueryType(StreamsDataControl::kCallback, callback) != 0) callback = 0;
+    if (data.QueryType(StreamsDataControl::kCallbackContext, user) != 0) user = 0;
     m_callback.store(reinterpret_cast<EngineEditCallback>(static_cast<intptr_t>(callback)));
     m_userData.store(user);
     VyxAutoLock g(&m_stateLock);
@@ -130,7 +130,7 @@ StreamsErr EngineEdit::Write(StreamsData& data) {
   }
   case 37: {
     long long line = 0;
-    if (data.QueryType(2, line) != 0) line = 0;
+    if (data.QueryType(StreamsDataControl::kValue, line) != 0) line = 0;
     AlterStatus(1, "", int(line));
     AlterStatus(0, "", 0);
     return 0;

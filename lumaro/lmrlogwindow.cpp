@@ -58,18 +58,18 @@ StreamsErr LmrLogger::Read(StreamsData& data) { return StreamsIo::Read(data); }
 
 StreamsErr LmrLogger::Write(StreamsData& data) {
   if (!data.IsSameId("StreamsDataBuffer")) return StreamsIo::Write(data);
-  const long long address = data.QueryInt64(2);
-  const long long size = data.QueryInt64(3);
+  const long long address = data.QueryInt64(StreamsDataBuffer::kAddress);
+  const long long size = data.QueryInt64(StreamsDataBuffer::kSize);
   if (address == 0 || size <= 0) {
-    data.SetType(4, 0LL);
+    data.SetType(StreamsDataBuffer::kBytesDone, 0LL);
     return 0;
   }
   if (!view_) {
-    data.SetType(4, 0LL);
+    data.SetType(StreamsDataBuffer::kBytesDone, 0LL);
     return 5;
   }
   emit logEntry(QString::fromLatin1(reinterpret_cast<const char*>(address), static_cast<qsizetype>(size)));
-  data.SetType(4, size);
+  data.SetType(StreamsDataBuffer::kBytesDone, size);
   return 0;
 }
 

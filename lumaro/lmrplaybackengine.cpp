@@ -168,16 +168,16 @@ StreamsErr EnginePlayback::Set(StreamsData& data) {
   if (data.IsSameId("StreamsDataFramework")) {
     StreamsErr result = m_framework.Set(data);
     VyxAutoLock g(&m_engineLock);
-    m_settings.loop = data.QueryInt64(16) != 0;
-    long long in = data.QueryInt64(17), out = data.QueryInt64(18);
-    long long first = data.QueryInt64(19), end = data.QueryInt64(20);
+    m_settings.loop = data.QueryInt64(StreamsDataFramework::kLoop) != 0;
+    long long in = data.QueryInt64(StreamsDataFramework::kInPoint), out = data.QueryInt64(StreamsDataFramework::kOutPoint);
+    long long first = data.QueryInt64(StreamsDataFramework::kFirstFrame), end = data.QueryInt64(StreamsDataFramework::kLastFrame);
     m_settings.mediaStart = first;
     m_settings.mediaEnd = end;
     m_settings.rangeOut = std::min(std::max(first, out), end);
     m_settings.rangeIn = std::min(std::max(first, in), m_settings.rangeOut);
-    m_settings.readVideo = data.QueryBool(7);
-    m_settings.readAudio = data.QueryBool(8);
-    m_settings.desktopDisplay = data.QueryBool(9);
+    m_settings.readVideo = data.QueryBool(StreamsDataFramework::kRateOverrideSet);
+    m_settings.readAudio = data.QueryBool(StreamsDataFramework::kAudioMeters);
+    m_settings.desktopDisplay = data.QueryBool(StreamsDataFramework::kDesktopVideo);
     ApplyRateOverride();
     if (StreamsDevice* device = Device()) {
       Vyx_VideoFormat wanted = m_settings.rateOverride ? m_settings.overrideFormat : m_settings.bestFitFormat;
@@ -215,10 +215,10 @@ StreamsErr EnginePlayback::Read(StreamsData& data) {
       VyxAutoLock g(&m_engineLock);
       position = m_settings.position;
     }
-    data.SetType(6, (long long)position);
-    long long w = data.QueryInt64(1), h = data.QueryInt64(2);
-    data.SetType(5, w * 4);
-    data.SetType(10, h * w * 4);
+    data.SetType(StreamsDataVideoImage::kFrameNumber, (long long)position);
+    long long w = data.QueryInt64(StreamsDataVideoImage::kWidth), h = data.QueryInt64(StreamsDataVideoImage::kHeight);
+    data.SetType(StreamsDataVideoImage::kRowBytes, w * 4);
+    data.SetType(StreamsDataVideoImage::kBufferSize, h * w * 4);
     return 0;
   }
   return StreamsLib::Write(data);
@@ -228,7 +228,7 @@ StreamsErr EnginePlayback::Write(StreamsData& data) {
   if (!data.IsSameId("StreamsDataControl")) return StreamsLib::Write(data);
   StreamsLib* device = QueryConnect(1);
   if (device == nullptr) return 7;
-  const long long command = data.QueryInt64(1);
+  const long long command = data.QueryInt64(StreamsDataControl::kCommand);
   m_lastControl.store(int32_t(command));
   switch (command) {
   case 1:
@@ -237,7 +237,7 @@ StreamsErr EnginePlayback::Write(StreamsData& data) {
       SetNextCommand(kStop, 0);
       Stop(device);
     }
-    long long target = data.QueryInt64(2);
+    long long target = data.QueryInt64(StreamsDataControl::kValue);
     if (command == 2) target += GetUserFrameNumber();
     {
       VyxAutoLock g(&m_engineLock);
@@ -248,14 +248,14 @@ StreamsErr EnginePlayback::Write(StreamsData& data) {
   }
   case 7:
   case 8: {
-    long long speed = data.QueryInt64(4);
+    long long speed = data.QueryInt64(StreamsDataControl::kSpeed);
     SetNextCommand(kPlay, speed);
-    Play(device, speed, data.QueryInt64(8), command == 8);
+    Play(device, speed, data.QueryInt64(StreamsDataControl::kHostTime), command == 8);
     m_readEvent.Signal();
     return 0;
   }
   case 10:
-    SetPlaySpeed(data.QueryInt64(4));
+    SetPlaySpeed(data.QueryInt64(StreamsDataControl::kSpeed));
     return 0;
   case 11:
   case 12:

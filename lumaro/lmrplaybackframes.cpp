@@ -211,7 +211,7 @@ long long EnginePlayback::GetFrameNumber(StreamsDataFrame* frame) {
     VyxAutoLock g(&m_engineLock);
     start = m_settings.mediaStart;
   }
-  return int32_t(image->QueryInt64(6) + start);
+  return int32_t(image->QueryInt64(StreamsDataVideoImage::kFrameNumber) + start);
 }
 
 void EnginePlayback::SwapContents(StreamsDataFrame* a, StreamsDataFrame* b) {

@@ -17,7 +17,7 @@ namespace {
 
 StreamsData* ImageOf(StreamsDataFrame& f) { return f.QueryDataByType("StreamsDataVideoImage", 0); }
 StreamsData* AudioOf(StreamsDataFrame& f) { return f.QueryDataByType("StreamsDataBlip", 0); }
-uint32_t FourccOf(StreamsData* image) { return uint32_t(image->QueryInt64(4)); }
+uint32_t FourccOf(StreamsData* image) { return uint32_t(image->QueryInt64(StreamsDataVideoImage::kFourcc)); }
 
 }  // namespace
 
@@ -29,7 +29,7 @@ StreamsErr EnginePlayback::ReadFrame(StreamsDataFrame& frame, long long index, i
   StreamsPlayerSettings s = QuerySettings();
 
   image->ResetAllTypes();
-  image->SetType(6, index);
+  image->SetType(StreamsDataVideoImage::kFrameNumber, index);
   StreamsErr r = 7;
   if (s.readVideo && video) r = clip->Read(*image);
   // Whatever kept the clip's picture from the frame, the device shows black
@@ -46,21 +46,21 @@ StreamsErr EnginePlayback::ReadFrame(StreamsDataFrame& frame, long long index, i
     pattern.SetType(StreamsDataPattern::kPatternNumber, 17LL);
     m_imagePattern.Set(pattern);
     image->ResetAllTypes();
-    image->SetType(6, index);
+    image->SetType(StreamsDataVideoImage::kFrameNumber, index);
     r = m_imagePattern.Read(*image);
     if (r != 0)
       std::printf("**** Read Frame Error=%d\n", int(r));
     else
-      image->SetType(12, s.mediaStart + index);
+      image->SetType(StreamsDataVideoImage::kTimecode, s.mediaStart + index);
   }
 
   StreamsData* block = AudioOf(frame);
   if (block != nullptr) {
     block->ResetAllTypes();
-    block->SetType(3, index);
+    block->SetType(StreamsDataBlip::kFrameNumber, index);
     StreamsDataDeviceFeatures features;
     device->Query(features);
-    block->SetType(4, features.QueryAudioBase(StreamsDataDeviceFeatures::kAudioFormat));
+    block->SetType(StreamsDataBlip::kAudioFormat, features.QueryAudioBase(StreamsDataDeviceFeatures::kAudioFormat));
     bool skip = false;
     {
       VyxAutoLock g(&m_engineLock);
@@ -105,7 +105,7 @@ bool EnginePlayback::CanVideoDecodeImage(StreamsData* image) {
 StreamsErr EnginePlayback::ModifyFrame(StreamsDataFrame& source, StreamsDataFrame& w0, StreamsDataFrame& w1,
                                        int& which) {
   which = -1;
-  if (StreamsData* image = ImageOf(source)) image->SetType(24, m_modifyThreadCount.load());
+  if (StreamsData* image = ImageOf(source)) image->SetType(StreamsDataVideoImage::kThreadHint, m_modifyThreadCount.load());
   StreamsDataFrame* current = &source;
   StreamsErr r = DecompressFrame(source, w0);
   if (r == 0) {
@@ -139,9 +139,9 @@ StreamsErr EnginePlayback::DecompressFrame(StreamsDataFrame& source, StreamsData
   StreamsData* out = ImageOf(target);
   if (out == nullptr) return 3;
   Vyx_PixelFormat pixel = QuerySettings().devicePixelFormat;
-  out->SetType(4, (long long)GetOptimizedDecompressFourcc(FourccOf(image), StreamsFourcc(pixel).Query()));
-  out->SetType(1, image->QueryInt64(1));
-  out->SetType(2, image->QueryInt64(2));
+  out->SetType(StreamsDataVideoImage::kFourcc, (long long)GetOptimizedDecompressFourcc(FourccOf(image), StreamsFourcc(pixel).Query()));
+  out->SetType(StreamsDataVideoImage::kWidth, image->QueryInt64(StreamsDataVideoImage::kWidth));
+  out->SetType(StreamsDataVideoImage::kHeight, image->QueryInt64(StreamsDataVideoImage::kHeight));
   return pack->Do(*image, *out);
 }
 
@@ -150,9 +150,9 @@ StreamsErr EnginePlayback::PreScaleFrame(StreamsDataFrame& frame) {
   if (image == nullptr) return 0;
   uint32_t code = FourccOf(image);
   if (code == StreamsFourcc("C10h").Query() || code == StreamsFourcc("C10s").Query()) {
-    image->SetType(1, image->QueryInt64(1) / 2);
-    image->SetType(2, image->QueryInt64(2) / 2);
-    image->SetType(5, image->QueryInt64(5) * 2);
+    image->SetType(StreamsDataVideoImage::kWidth, image->QueryInt64(StreamsDataVideoImage::kWidth) / 2);
+    image->SetType(StreamsDataVideoImage::kHeight, image->QueryInt64(StreamsDataVideoImage::kHeight) / 2);
+    image->SetType(StreamsDataVideoImage::kRowBytes, image->QueryInt64(StreamsDataVideoImage::kRowBytes) * 2);
   }
   return 0;
 }
@@ -163,7 +163,7 @@ StreamsErr EnginePlayback::ConvertFrame(StreamsDataFrame& source, StreamsDataFra
   if (in == nullptr || out == nullptr) return 3;
   uint32_t device = StreamsFourcc(QuerySettings().devicePixelFormat).Query();
   if (FourccOf(in) == device) return 15;
-  out->SetType(4, (long long)device);
+  out->SetType(StreamsDataVideoImage::kFourcc, (long long)device);
   return m_imageConv.Do(*in, *out);
 }
 
@@ -201,7 +201,7 @@ StreamsErr EnginePlayback::BuildScaled(StreamsDataFrame& source, StreamsDataFram
   if (!images[0] || !images[1] || !images[2]) return 0;
   const uint32_t code = FourccOf(images[0]);
   const bool convert = code != target;
-  const long long srcW = images[0]->QueryInt64(1), srcH = images[0]->QueryInt64(2);
+  const long long srcW = images[0]->QueryInt64(StreamsDataVideoImage::kWidth), srcH = images[0]->QueryInt64(StreamsDataVideoImage::kHeight);
   const long long full = VyxPixelFormat::QueryFullScaleWidth(int(srcW), int(srcH));
   const bool scale = !(full == width && srcH == height);
   bool scaleFirst = false;
@@ -236,15 +236,15 @@ StreamsErr EnginePlayback::BuildScaled(StreamsDataFrame& source, StreamsDataFram
     return 0;
   }
   auto scaleStep = [&]() {
-    images[which + 1]->SetType(4, (long long)target);
-    images[which + 1]->SetType(1, outW);
-    images[which + 1]->SetType(2, outH);
+    images[which + 1]->SetType(StreamsDataVideoImage::kFourcc, (long long)target);
+    images[which + 1]->SetType(StreamsDataVideoImage::kWidth, outW);
+    images[which + 1]->SetType(StreamsDataVideoImage::kHeight, outH);
     m_canvasScaler.Do(*images[which], *images[which + 1]);
     ++which;
   };
   if (scale && scaleFirst) scaleStep();
   if (convert) {
-    images[which + 1]->SetType(4, (long long)target);
+    images[which + 1]->SetType(StreamsDataVideoImage::kFourcc, (long long)target);
     m_imageConv.Do(*images[which], *images[which + 1]);
     ++which;
   }
@@ -257,12 +257,16 @@ StreamsErr EnginePlayback::MakeDummyBGRA(StreamsData* source, long long width, l
   if (!source || !target || !source->IsSameId("StreamsDataVideoImage") ||
       !target->IsSameId("StreamsDataVideoImage"))
     return 3;
-  target->SetType(4, (long long)StreamsFourcc("BGRA").Query());
-  target->SetType(1, width);
-  target->SetType(2, height);
-  target->SetType(5, width * 4);
-  target->SetType(10, width * height * 4);
-  for (int key : {11, 7, 6, 12, 9, 18, 20, 17}) target->CopyType(source, key);
+  target->SetType(StreamsDataVideoImage::kFourcc, (long long)StreamsFourcc("BGRA").Query());
+  target->SetType(StreamsDataVideoImage::kWidth, width);
+  target->SetType(StreamsDataVideoImage::kHeight, height);
+  target->SetType(StreamsDataVideoImage::kRowBytes, width * 4);
+  target->SetType(StreamsDataVideoImage::kBufferSize, width * height * 4);
+  for (int key : {StreamsDataVideoImage::kFieldOrder, StreamsDataVideoImage::kBottomUp,
+                  StreamsDataVideoImage::kFrameNumber, StreamsDataVideoImage::kTimecode,
+                  StreamsDataVideoImage::kTimeBase, StreamsDataVideoImage::kTimeStamp,
+                  StreamsDataVideoImage::kDropFrame, StreamsDataVideoImage::kAspectRect})
+    target->CopyType(source, key);
   return 0;
 }
 
@@ -277,8 +281,8 @@ StreamsErr EnginePlayback::ScaleFrame(StreamsDataFrame& source, StreamsDataFrame
   VyxVideoFormat format(Vyx_VideoFormat(record.QueryInt64(StreamsDataDevice::kVideoFormat)));
   long long W = format.QueryWidth(), H = format.QueryHeight();
   long long I = (long long)format.QueryInterlace();
-  long long srcW = in->QueryInt64(1), srcH = in->QueryInt64(2), srcI = in->QueryInt64(11);
-  StreamsRect rect = in->QueryRect(17);
+  long long srcW = in->QueryInt64(StreamsDataVideoImage::kWidth), srcH = in->QueryInt64(StreamsDataVideoImage::kHeight), srcI = in->QueryInt64(StreamsDataVideoImage::kFieldOrder);
+  StreamsRect rect = in->QueryRect(StreamsDataVideoImage::kAspectRect);
   Vyx_PixelFormat scaled = Vyx_PixelFormat(0);
   if (VyxPixelFormat::QueryIsScalable(uint32_t(srcW), uint32_t(W), uint32_t(rect.QueryWidth()), uint32_t(rect.QueryHeight()),
                                       nullptr, &scaled) &&
@@ -294,9 +298,9 @@ StreamsErr EnginePlayback::ScaleFrame(StreamsDataFrame& source, StreamsDataFrame
   settings.SetType(StreamsDataScale::kUseDestinationRect, 1LL);
   settings.SetType(StreamsDataScale::kDestinationRect, StreamsRect(int(x), int(y), int(x + srcW), int(y + srcH)));
   m_deviceScaler.Set(settings);
-  out->SetType(1, W);
-  out->SetType(2, H);
-  out->SetType(11, I);
-  out->SetType(17, rect);
+  out->SetType(StreamsDataVideoImage::kWidth, W);
+  out->SetType(StreamsDataVideoImage::kHeight, H);
+  out->SetType(StreamsDataVideoImage::kFieldOrder, I);
+  out->SetType(StreamsDataVideoImage::kAspectRect, rect);
   return m_deviceScaler.Do(*in, *out);
 }

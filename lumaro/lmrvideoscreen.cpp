@@ -30,7 +30,7 @@ const long long kBlackPattern = 17;
 
 enum MenuData { kTitle = 100, kDisplay = 1000, kRateFirst = 2000, kRateLast = 2003 };
 
-bool HasPixels(StreamsData& image) { return image.QueryInt64(8) != 0 && image.QueryInt64(10) != 0; }
+bool HasPixels(StreamsData& image) { return image.QueryInt64(StreamsDataVideoImage::kPictureAddress) != 0 && image.QueryInt64(StreamsDataVideoImage::kBufferSize) != 0; }
 
 }  // namespace
 
@@ -92,7 +92,7 @@ StreamsErr LmrVideoScreen::Write(StreamsData& data) {
     return 0;
   }
   if (data.IsSameId("StreamsDataVideoImage")) {
-    if (data.QueryInt64(4) != kBGRA && HasPixels(data)) return 3;
+    if (data.QueryInt64(StreamsDataVideoImage::kFourcc) != kBGRA && HasPixels(data)) return 3;
     updateImage(data);
     return 0;
   }
@@ -158,15 +158,15 @@ void LmrVideoScreen::updateImage(StreamsData& data) {
   bool display = m_display;
   {
     VyxAutoLock lock(&m_imageLock);
-    const long long pixels = data.QueryInt64(8);
-    const long long width = data.QueryInt64(1), height = data.QueryInt64(2);
-    const long long rowBytes = data.QueryInt64(5);
-    const long long fourcc = data.QueryInt64(4);
-    const long long timecode = data.QueryInt64(12);
-    const long long size = data.QueryInt64(10);
-    const long long dropFrame = data.QueryInt64(20);
+    const long long pixels = data.QueryInt64(StreamsDataVideoImage::kPictureAddress);
+    const long long width = data.QueryInt64(StreamsDataVideoImage::kWidth), height = data.QueryInt64(StreamsDataVideoImage::kHeight);
+    const long long rowBytes = data.QueryInt64(StreamsDataVideoImage::kRowBytes);
+    const long long fourcc = data.QueryInt64(StreamsDataVideoImage::kFourcc);
+    const long long timecode = data.QueryInt64(StreamsDataVideoImage::kTimecode);
+    const long long size = data.QueryInt64(StreamsDataVideoImage::kBufferSize);
+    const long long dropFrame = data.QueryInt64(StreamsDataVideoImage::kDropFrame);
     VyxTimeBase timeBase;
-    data.QueryType(9, timeBase);
+    data.QueryType(StreamsDataVideoImage::kTimeBase, timeBase);
 
     long long bytes = height * rowBytes;
     if (bytes < 0) bytes = 0;

@@ -34,6 +34,7 @@
 #include "lmrvideoscreen.h"
 #include "lmrviewerstate.h"
 #include "streamsclip.h"
+#include "streamsdataancillary.h"
 #include "streamsdatacontrol.h"
 #include "streamsdatadevice.h"
 #include "streamsdataedit.h"
@@ -312,9 +313,9 @@ class OpenLog : public StreamsLib {
  public:
   using StreamsLib::Write;
   StreamsErr Write(StreamsData& data) override {
-    const char* at = reinterpret_cast<const char*>(static_cast<intptr_t>(data.QueryInt64(2)));
+    const char* at = reinterpret_cast<const char*>(static_cast<intptr_t>(data.QueryInt64(StreamsDataBuffer::kAddress)));
     if (at == nullptr) return 0;
-    const QString line = QString::fromUtf8(at, int(data.QueryInt64(3))).trimmed();
+    const QString line = QString::fromUtf8(at, int(data.QueryInt64(StreamsDataBuffer::kSize))).trimmed();
     // The modules' own open and close lines say nothing about the file.
     if (!line.isEmpty() && !line.startsWith(QLatin1String("Open: ")) && !line.startsWith(QLatin1String("Close: ")))
       lines << line;

@@ -635,7 +635,7 @@ StreamsErr LmrViewerState::ReplaceClip(StreamsData& file) {
   closeClip();
   clip = new StreamsClip;
   StreamsErr result = clip->Set(file);
-  if (file.QueryBool(2)) {
+  if (file.QueryBool(StreamsDataFile::kWrite)) {
     // A clip opened for writing takes the whole media description kept for
     // it: with only its audio the file would get no video track.
     StreamsDataMedia clipMedia;
@@ -648,10 +648,10 @@ StreamsErr LmrViewerState::ReplaceClip(StreamsData& file) {
   if (openClipOnCreate) result = clip->Open();
   // A file the clip did not open is not its own: nothing of it is removed
   // when the clip closes.
-  m_writtenClipFailed = file.QueryBool(2) && openClipOnCreate && result != 0;
-  if (file.QueryBool(2) && !m_writtenClipFailed) {
+  m_writtenClipFailed = file.QueryBool(StreamsDataFile::kWrite) && openClipOnCreate && result != 0;
+  if (file.QueryBool(StreamsDataFile::kWrite) && !m_writtenClipFailed) {
     StreamsPath path;
-    file.QueryType(1, path);
+    file.QueryType(StreamsDataFile::kPath, path);
     NoteWrittenFile(path);
   }
   return result;
@@ -716,7 +716,7 @@ StreamsErr LmrViewerState::Write(StreamsData& data) {
 }
 
 StreamsErr LmrViewerState::WriteDeck(StreamsData& data) {
-  int c = data.QueryInt32(1);
+  int c = data.QueryInt32(StreamsDataControl::kCommand);
   if (deckControl != nullptr && c >= 0 && c <= 20 && ((0x1E1B8E >> c) & 1)) return deckControl->Write(data);
   return 3;
 }
@@ -726,7 +726,7 @@ StreamsErr LmrViewerState::WriteBase(StreamsData& data) {
   long long deckFlag = commandRecord.QueryInt64(EngineDataLumaro::kDeckFlag);
   if (Is(data, "StreamsDataClip") || Is(data, "StreamsDataMedia")) return clip != nullptr ? clip->Write(data) : 3;
   if (!Is(data, "StreamsDataControl")) return engine->Write(data);
-  int c = data.QueryInt32(1);
+  int c = data.QueryInt32(StreamsDataControl::kCommand);
   StreamsErr result = 3;
   if (engineMode == 2 && deckFlag == 0) {
     WriteDeck(data);
@@ -767,7 +767,7 @@ StreamsErr LmrViewerState::WriteBase(StreamsData& data) {
     }
     if (c == 26) {
       StreamsDataControl cue(StreamsDataControl::kCommand, 1);
-      cue.SetType(StreamsDataControl::kValue, data.QueryInt64(2));
+      cue.SetType(StreamsDataControl::kValue, data.QueryInt64(StreamsDataControl::kValue));
       result = engine->Write(cue);
     }
   } else {

@@ -276,22 +276,22 @@ StreamsErr StreamsAudioConv::Close() {
 
 StreamsErr StreamsAudioConv::Do(StreamsData& in, StreamsData& out) {
   if (!in.IsSameId("StreamsDataBlip") || !out.IsSameId("StreamsDataBlip")) return StreamsAudio::Do(in, out);
-  VyxAudioBase inFormat = in.QueryAudioBase(4);
-  VyxAudioBase outFormat = out.QueryAudioBase(4);
+  VyxAudioBase inFormat = in.QueryAudioBase(StreamsDataBlip::kAudioFormat);
+  VyxAudioBase outFormat = out.QueryAudioBase(StreamsDataBlip::kAudioFormat);
   if (inFormat.GetRate() != outFormat.GetRate()) return 3;
-  unsigned char* src = static_cast<unsigned char*>(in.QueryPointer(1));
-  uint64_t inBytes = static_cast<uint64_t>(in.QueryInt64(2));
+  unsigned char* src = static_cast<unsigned char*>(in.QueryPointer(StreamsDataBlip::kSampleAddress));
+  uint64_t inBytes = static_cast<uint64_t>(in.QueryInt64(StreamsDataBlip::kDataSize));
   uint64_t frame = static_cast<uint64_t>(inFormat.GetSize()) * inFormat.GetChannelCount();
   uint64_t samples = frame ? inBytes / frame : 0;
   uint64_t outBytes = samples * outFormat.GetSize() * outFormat.GetChannelCount();
   if (outBytes > std::numeric_limits<uint32_t>::max()) return 8;
-  out.SetType(2, static_cast<long long>(outBytes));
-  unsigned char* dst = static_cast<unsigned char*>(out.QueryPointer(1));
+  out.SetType(StreamsDataBlip::kDataSize, static_cast<long long>(outBytes));
+  unsigned char* dst = static_cast<unsigned char*>(out.QueryPointer(StreamsDataBlip::kSampleAddress));
   if (src == nullptr || dst == nullptr) return 3;
-  if (static_cast<uint64_t>(out.QueryInt64(2)) < outBytes) return 3;
+  if (static_cast<uint64_t>(out.QueryInt64(StreamsDataBlip::kDataSize)) < outBytes) return 3;
   Convert(src, inFormat, dst, outFormat, static_cast<unsigned int>(samples));
-  out.SetType(3, static_cast<long long>(static_cast<uint32_t>(in.QueryInt64(3))));
-  out.SetType(5, in.QueryTimeBase(5));
+  out.SetType(StreamsDataBlip::kFrameNumber, static_cast<long long>(static_cast<uint32_t>(in.QueryInt64(StreamsDataBlip::kFrameNumber))));
+  out.SetType(StreamsDataBlip::kTimeBase, in.QueryTimeBase(StreamsDataBlip::kTimeBase));
   return 0;
 }
 

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "streamsdatablip.h"
+
 namespace {
 
 struct Layout {
@@ -17,9 +19,9 @@ struct Layout {
 
 // False when the block cannot be measured.
 bool Measurable(StreamsData& block, Layout& l) {
-  VyxAudioBase f = block.QueryAudioBase(4);
-  uint64_t size = static_cast<uint64_t>(block.QueryInt64(2));
-  l.data = static_cast<const unsigned char*>(block.QueryPointer(1));
+  VyxAudioBase f = block.QueryAudioBase(StreamsDataBlip::kAudioFormat);
+  uint64_t size = static_cast<uint64_t>(block.QueryInt64(StreamsDataBlip::kDataSize));
+  l.data = static_cast<const unsigned char*>(block.QueryPointer(StreamsDataBlip::kSampleAddress));
   l.channels = f.GetChannelCount();
   l.type = f.GetType();
   if (size == 0 || l.data == nullptr || f.GetSize() == 0 || l.channels == 0 || l.type == 0) return false;
@@ -35,8 +37,8 @@ bool Measurable(StreamsData& block, Layout& l) {
 }
 
 void Store(StreamsData& list, const std::vector<float>& levels) {
-  list.SetType(2, static_cast<long long>(levels.size()));
-  for (unsigned int i = 0; i < levels.size(); ++i) list.SetType(1, levels[i], i);
+  list.SetType(StreamsDataAnalyze::kLevelCount, static_cast<long long>(levels.size()));
+  for (unsigned int i = 0; i < levels.size(); ++i) list.SetType(StreamsDataAnalyze::kLevel, levels[i], i);
 }
 
 int32_t Signed24(uint32_t v) { return static_cast<int32_t>(v << 8) >> 8; }

@@ -104,17 +104,17 @@ StreamsErr StreamsAudioPattern::Read(StreamsData& data) {
   uint64_t scale = static_cast<uint64_t>(timeBase.GetFrameTimeScale());
   uint64_t duration = static_cast<uint64_t>(timeBase.GetFrameDuration());
   uint64_t rate = format.GetRate();
-  uint64_t frame = static_cast<uint32_t>(data.QueryInt64(3));
+  uint64_t frame = static_cast<uint32_t>(data.QueryInt64(StreamsDataBlip::kFrameNumber));
   uint64_t first = scale ? frame * duration * rate / scale : 0;
   uint64_t next = scale ? (frame + 1) * duration * rate / scale : 0;
   uint64_t count = next - first;
   uint64_t bytes = count * format.GetChannelCount() * format.GetSize();
   if (bytes > 0xFFFFFFFFu) return 8;
 
-  data.SetType(2, static_cast<long long>(bytes));
-  data.SetType(4, format);
-  data.SetType(5, timeBase);
-  unsigned char* samples = static_cast<unsigned char*>(data.QueryPointer(1));
+  data.SetType(StreamsDataBlip::kDataSize, static_cast<long long>(bytes));
+  data.SetType(StreamsDataBlip::kAudioFormat, format);
+  data.SetType(StreamsDataBlip::kTimeBase, timeBase);
+  unsigned char* samples = static_cast<unsigned char*>(data.QueryPointer(StreamsDataBlip::kSampleAddress));
   if (waveform == 0 && !format.GetFloat()) {
     if (samples) std::memset(samples, 0, static_cast<size_t>(bytes));
     return 0;

@@ -17,7 +17,11 @@ void PutBig32(char* at, uint32_t v) {
 }
 
 // Fields a finished conversion carries from source to target, in copy order.
-const int kCarriedKeys[] = {1, 2, 6, 12, 9, 17, 7, 11, 18, 20};
+const int kCarriedKeys[] = {StreamsDataVideoImage::kWidth, StreamsDataVideoImage::kHeight,
+                            StreamsDataVideoImage::kFrameNumber, StreamsDataVideoImage::kTimecode,
+                            StreamsDataVideoImage::kTimeBase, StreamsDataVideoImage::kAspectRect,
+                            StreamsDataVideoImage::kBottomUp, StreamsDataVideoImage::kFieldOrder,
+                            StreamsDataVideoImage::kTimeStamp, StreamsDataVideoImage::kDropFrame};
 
 }  // namespace
 
@@ -48,9 +52,9 @@ StreamsErr StreamsCodec::Close() { return StreamsLib::Close(); }
 StreamsErr StreamsCodec::Write(StreamsData& data) {
   if (!data.IsSameId("StreamsDataControl")) return StreamsLib::Write(data);
   long long command = 0, a = 0, b = 0;
-  data.QueryType(1, command);
-  data.QueryType(3, a);
-  data.QueryType(4, b);
+  data.QueryType(StreamsDataControl::kCommand, command);
+  data.QueryType(StreamsDataControl::kCount, a);
+  data.QueryType(StreamsDataControl::kSpeed, b);
   if (command == kCommandConfigure) return ConfigureAbout(a, b, true);
   if (command == kCommandAbout) return ConfigureAbout(a, b, false);
   return 3;

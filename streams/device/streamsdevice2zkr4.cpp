@@ -41,7 +41,7 @@ StreamsErr StreamsDevice2Zkr4::Open(bool acquire) {
   m_acquired = false;
   StreamsErr result = StreamsDevice::Open(acquire);
   if (result != 0) return result;
-  long long index = DeviceKey(1);
+  long long index = DeviceKey(StreamsDataDevice::kDeviceIndex);
   if (index == -1) return 3;
   CZKR4DeviceScanner scanner(true, 256);
   if (index < 0 || uint64_t(index) >= scanner.GetNumDevices()) return 3;
@@ -52,7 +52,7 @@ StreamsErr StreamsDevice2Zkr4::Open(bool acquire) {
     m_card = m_model->GetCard();
   }
   if (m_card == nullptr) return 6;
-  uint32_t code = uint32_t(DeviceKey(3));
+  uint32_t code = uint32_t(DeviceKey(StreamsDataDevice::kOwner));
   int32_t pid = int32_t(VyxProcess::GetPid());
   if (code == 0 || !acquire) return result;
   if (!m_card->AcquireStreamForApplicationWithReference(code, pid)) {
@@ -76,7 +76,7 @@ StreamsErr StreamsDevice2Zkr4::Close() {
       CloseMedia();
       m_card->SetSuspendHostAudio(false);
       m_card->UnsubscribeOutputVerticalEvent(ZKR4_CHANNEL1);
-      uint32_t code = uint32_t(DeviceKey(3));
+      uint32_t code = uint32_t(DeviceKey(StreamsDataDevice::kOwner));
       int32_t pid = int32_t(VyxProcess::GetPid());
       if (code != 0) m_card->ReleaseStreamForApplicationWithReference(code, pid);
       uint32_t ownerCode = 0;
@@ -100,9 +100,9 @@ StreamsErr StreamsDevice2Zkr4::Query(StreamsData& data) {
     StreamsDevice::Query(data);
     zkr4device::QueryChannelSettings(*m_card, data);
     ZKR4VideoFormat defaultFormat = ZKR4VideoFormat(zkr4device::ReadOr(*m_card, kRegDefaultVideoFormat, 0));
-    data.SetType(14, (long long)VyxVideoFormatZkr4(defaultFormat).Query());
-    data.SetType(15, (long long)zkr4device::ReadOr(*m_card, kRegIsDefaultDevice, 0));
-    bool capture = DeviceKey(4) == StreamsDataDeviceMediaDirection_Capture;
+    data.SetType(StreamsDataDevice::kDefaultFormat, (long long)VyxVideoFormatZkr4(defaultFormat).Query());
+    data.SetType(StreamsDataDevice::kDefaultDevice, (long long)zkr4device::ReadOr(*m_card, kRegIsDefaultDevice, 0));
+    bool capture = DeviceKey(StreamsDataDevice::kDirection) == StreamsDataDeviceMediaDirection_Capture;
     zkr4device::QueryRingCounters(*m_card, GetCrossPt(0, capture), data);
     return 0;
   }
@@ -115,7 +115,7 @@ StreamsErr StreamsDevice2Zkr4::Query(StreamsData& data) {
 }
 
 StreamsErr StreamsDevice2Zkr4::SetCaps(CZKR4Card*) {
-  return zkr4device::FillFeatures(m_features, DeviceKey(1), true);
+  return zkr4device::FillFeatures(m_features, DeviceKey(StreamsDataDevice::kDeviceIndex), true);
 }
 
 bool StreamsDevice2Zkr4::QueryIsAcquired() { return m_acquired; }

@@ -53,29 +53,29 @@ StreamsErr StreamsDevice2Zkr4::InitForStreaming() {
     if (index == 0) earlierMain = state;
   }
 
-  StreamsDataDeviceMediaDirection direction = StreamsDataDeviceMediaDirection(DeviceKey(4));
+  StreamsDataDeviceMediaDirection direction = StreamsDataDeviceMediaDirection(DeviceKey(StreamsDataDevice::kDirection));
   if (direction == 0) return 3;
   SetDirection(direction);
   bool capture = direction == StreamsDataDeviceMediaDirection_Capture;
   m_ringCrosspoint = GetCrossPt(0, capture);
 
-  Vyx_PixelFormat pixelFormat = Vyx_PixelFormat(DeviceKey(6));
-  long long scale = DeviceKey(18);
+  Vyx_PixelFormat pixelFormat = Vyx_PixelFormat(DeviceKey(StreamsDataDevice::kPixelFormat));
+  long long scale = DeviceKey(StreamsDataDevice::kScaleType);
   if (scale == 1) pixelFormat = Vyx_PixelFormat(10);
   else if (scale == 2 || scale == 4) pixelFormat = Vyx_PixelFormat(12);
   if (pixelFormat == 0) pixelFormat = QueryDefaultPixelFormat();
   SetPixelFormat(pixelFormat);
 
-  Vyx_VideoFormat videoFormat = Vyx_VideoFormat(DeviceKey(7));
+  Vyx_VideoFormat videoFormat = Vyx_VideoFormat(DeviceKey(StreamsDataDevice::kVideoFormat));
   if (videoFormat == 0) videoFormat = capture ? QueryDefaultVideoFormat() : QueryVideoFormat();
   SetVideoFormat(videoFormat);
 
-  unsigned int framesPerVertical = (unsigned int)DeviceKey(20);
+  unsigned int framesPerVertical = (unsigned int)DeviceKey(StreamsDataDevice::kFramesPerVertical);
   if (framesPerVertical == 0) framesPerVertical = QueryFramesPerVertical();
   SetFramesPerVertical(framesPerVertical);
 
   int ringsWanted = IsRawHfrFormat(pixelFormat, int(framesPerVertical)) ? 3 : 1;
-  uint64_t options = uint64_t(DeviceKey(5));
+  uint64_t options = uint64_t(DeviceKey(StreamsDataDevice::kModeFlags));
   if ((options & 0x1) == 0) return 3;
   if (ringsWanted == running && direction == cardDirection && options == m_lastOptions) return 0;
 
@@ -160,7 +160,7 @@ StreamsErr StreamsDevice2Zkr4::Prepare(StreamsData& data) {
   unsigned int children = data.QueryDataCount();
   if (children == 0) return 3;
 
-  zkr4device::FrameLayout layout = zkr4device::LayoutOf(*m_card, VyxScaleType(DeviceKey(18)));
+  zkr4device::FrameLayout layout = zkr4device::LayoutOf(*m_card, VyxScaleType(DeviceKey(StreamsDataDevice::kScaleType)));
   unsigned int framesPerVertical = QueryFramesPerVertical();
   uint32_t imageBytes = raw ? layout.rowBytes * layout.height
                             : zkr4device::VideoWriteSize(layout.video, layout.frameBufferFormat, false);
@@ -170,19 +170,19 @@ StreamsErr StreamsDevice2Zkr4::Prepare(StreamsData& data) {
     StreamsData* child = data.QueryData(i);
     if (child == nullptr) continue;
     if (child->IsSameId("StreamsDataVideoImage")) {
-      long long frameNumber = Key(*child, 6);
+      long long frameNumber = Key(*child, StreamsDataVideoImage::kFrameNumber);
       child->ResetAllTypes();
-      child->SetType(1, (long long)layout.width);
-      child->SetType(2, (long long)layout.height);
-      child->SetType(4, (long long)layout.fourcc);
-      child->SetType(5, (long long)layout.rowBytes);
-      child->SetType(6, frameNumber);
-      child->SetType(7, 0LL);
-      child->SetType(9, layout.timeBase);
-      child->SetType(25, (long long)framesPerVertical);
-      child->SetType(10, (long long)imageBytes);
-      child->SetType(11, (long long)layout.interlace);
-      child->SetType(17, StreamsRect(0, 0, layout.aspectX, layout.aspectY));
+      child->SetType(StreamsDataVideoImage::kWidth, (long long)layout.width);
+      child->SetType(StreamsDataVideoImage::kHeight, (long long)layout.height);
+      child->SetType(StreamsDataVideoImage::kFourcc, (long long)layout.fourcc);
+      child->SetType(StreamsDataVideoImage::kRowBytes, (long long)layout.rowBytes);
+      child->SetType(StreamsDataVideoImage::kFrameNumber, frameNumber);
+      child->SetType(StreamsDataVideoImage::kBottomUp, 0LL);
+      child->SetType(StreamsDataVideoImage::kTimeBase, layout.timeBase);
+      child->SetType(StreamsDataVideoImage::kFramesPerVertical, (long long)framesPerVertical);
+      child->SetType(StreamsDataVideoImage::kBufferSize, (long long)imageBytes);
+      child->SetType(StreamsDataVideoImage::kFieldOrder, (long long)layout.interlace);
+      child->SetType(StreamsDataVideoImage::kAspectRect, StreamsRect(0, 0, layout.aspectX, layout.aspectY));
       prepared = true;
     } else if (child->IsSameId("StreamsDataBlip")) {
       zkr4device::PrepareBlip(*child, layout);

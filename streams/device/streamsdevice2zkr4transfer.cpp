@@ -2,6 +2,8 @@
 #include <cstring>
 
 #include "streamsdataancillary.h"
+#include "streamsdatablip.h"
+#include "streamsdatacontrol.h"
 #include "streamsdataframe.h"
 #include "streamsdatavideoimage.h"
 #include "streamsdevice2zkr4.h"
@@ -56,7 +58,7 @@ StreamsErr StreamsDevice2Zkr4::ReadLone(StreamsData& data) {
 }
 
 StreamsErr StreamsDevice2Zkr4::ControlCommand(StreamsData& control) {
-  long long command = Key(control, 1);
+  long long command = Key(control, StreamsDataControl::kCommand);
   switch (command) {
   case 7: case 11: case 12: case 21: case 28: case 29: case 30: case 34: case 35:
     break;
@@ -116,7 +118,7 @@ StreamsErr StreamsDevice2Zkr4::Transfer(StreamsData& data, bool toDevice) {
   int64_t ringLength = int64_t(status.endFrame) - status.startFrame + 1;
   if (capture && status.bufferLevel < 2) return 13;
   if (!capture && int64_t(status.bufferLevel) >= ringLength - 1) return 13;
-  uint64_t options = uint64_t(DeviceKey(5));
+  uint64_t options = uint64_t(DeviceKey(StreamsDataDevice::kModeFlags));
 
   unsigned int children = data.QueryDataCount();
   if (children == 0) return 11;
@@ -137,7 +139,7 @@ StreamsErr StreamsDevice2Zkr4::Transfer(StreamsData& data, bool toDevice) {
   bool dropFrame = false;
   for (unsigned int k = 0; k < imageCount; ++k) {
     StreamsData& image = *images[k];
-    StreamsFourcc fourcc(uint32_t(Key(image, 4)));
+    StreamsFourcc fourcc(uint32_t(Key(image, StreamsDataVideoImage::kFourcc)));
     ZKR4FrameBufferFormat frameBufferFormat = VyxPixelFormatZkr4(fourcc.QueryVyxPixelFormat()).QueryZkr4();
     int position = raw && k == 1 ? 2 : int(k);
     bool withAudio = k == 0 && blip != nullptr;
@@ -145,35 +147,35 @@ StreamsErr StreamsDevice2Zkr4::Transfer(StreamsData& data, bool toDevice) {
     AUTOCIRCULATE_TRANSFER_STRUCT transfer;
     std::memset(&transfer, 0, sizeof transfer);
     transfer.crosspoint = GetCrossPt(position, capture);
-    transfer.videoBuffer = static_cast<uint32_t*>(image.QueryPointer(8));
-    transfer.videoBufferSize = uint32_t(Key(image, 10));
+    transfer.videoBuffer = static_cast<uint32_t*>(image.QueryPointer(StreamsDataVideoImage::kPictureAddress));
+    transfer.videoBufferSize = uint32_t(Key(image, StreamsDataVideoImage::kBufferSize));
     if (withAudio) {
-      transfer.audioBuffer = static_cast<uint32_t*>(blip->QueryPointer(1));
-      transfer.audioBufferSize = uint32_t(Key(*blip, 2));
-      transfer.audioNumChannels = uint32_t(Key(*blip, 8));
+      transfer.audioBuffer = static_cast<uint32_t*>(blip->QueryPointer(StreamsDataBlip::kSampleAddress));
+      transfer.audioBufferSize = uint32_t(Key(*blip, StreamsDataBlip::kDataSize));
+      transfer.audioNumChannels = uint32_t(Key(*blip, StreamsDataBlip::kChannels));
     }
     transfer.frameRepeatCount = 1;
-    VyxTimeBase timeBase = image.QueryTimeBase(9);
-    if (options & 0x8) transfer.rp188 = zkr4device::RP188Of(Key(image, 12), timeBase, Key(image, 20) != 0, true);
+    VyxTimeBase timeBase = image.QueryTimeBase(StreamsDataVideoImage::kTimeBase);
+    if (options & 0x8) transfer.rp188 = zkr4device::RP188Of(Key(image, StreamsDataVideoImage::kTimecode), timeBase, Key(image, StreamsDataVideoImage::kDropFrame) != 0, true);
     transfer.desiredFrame = -1;
     transfer.frameIdentifier = uint32_t(data.QueryFrameId());
     transfer.transferWord17 = 1;
     transfer.frameBufferFormat = frameBufferFormat;
-    transfer.transferWord19 = Key(image, 7) != 0 ? 1 : 0;
+    transfer.transferWord19 = Key(image, StreamsDataVideoImage::kBottomUp) != 0 ? 1 : 0;
     transfer.trailingWords[11] = 1;
-    transfer.trailingWords[12] = raw ? 0 : uint32_t(Key(image, 5));
-    transfer.trailingWords[13] = raw ? 0 : uint32_t(Key(image, 10));
+    transfer.trailingWords[12] = raw ? 0 : uint32_t(Key(image, StreamsDataVideoImage::kRowBytes));
+    transfer.trailingWords[13] = raw ? 0 : uint32_t(Key(image, StreamsDataVideoImage::kBufferSize));
 
     AUTOCIRCULATE_TRANSFER_STATUS_STRUCT done;
     std::memset(&done, 0, sizeof done);
     if (m_card->TransferWithAutoCirculate(&transfer, &done)) result = 0;
     if (capture) {
       zkr4device::FramesOf(done.frameRP188, timeBase, frames, dropFrame);
-      image.SetType(12, frames);
-      image.SetType(20, dropFrame ? 1LL : 0LL);
-      image.SetType(18, (long long)(done.captureTime / 1000));
-      image.SetType(10, (long long)transfer.videoBufferSize);
-      if (withAudio) blip->SetType(2, (long long)done.audioBytes);
+      image.SetType(StreamsDataVideoImage::kTimecode, frames);
+      image.SetType(StreamsDataVideoImage::kDropFrame, dropFrame ? 1LL : 0LL);
+      image.SetType(StreamsDataVideoImage::kTimeStamp, (long long)(done.captureTime / 1000));
+      image.SetType(StreamsDataVideoImage::kBufferSize, (long long)transfer.videoBufferSize);
+      if (withAudio) blip->SetType(StreamsDataBlip::kDataSize, (long long)done.audioBytes);
     }
   }
   return result;

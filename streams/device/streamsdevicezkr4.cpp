@@ -22,12 +22,12 @@ StreamsDeviceZkr4::StreamsDeviceZkr4() : m_objects(new Objects()) { SetId("Strea
 
 StreamsDeviceZkr4::~StreamsDeviceZkr4() { StreamsDeviceZkr4::Close(); }
 
-uint64_t StreamsDeviceZkr4::Options() { return uint64_t(DeviceKey(5)); }
+uint64_t StreamsDeviceZkr4::Options() { return uint64_t(DeviceKey(StreamsDataDevice::kModeFlags)); }
 
 StreamsErr StreamsDeviceZkr4::Open(bool) {
   StreamsErr result = StreamsDevice::Open(true);
   if (result != 0) return result;
-  long long index = DeviceKey(1);
+  long long index = DeviceKey(StreamsDataDevice::kDeviceIndex);
   if (index == -1) return 3;
   CZKR4DeviceScanner scanner(true, 256);
   if (index < 0 || uint64_t(index) >= scanner.GetNumDevices()) return 3;
@@ -35,7 +35,7 @@ StreamsErr StreamsDeviceZkr4::Open(bool) {
   if (m_objects != nullptr) Release();
   m_objects = new Objects();
   Objects& o = *m_objects;
-  o.flags = uint64_t(DeviceKey(2));
+  o.flags = uint64_t(DeviceKey(StreamsDataDevice::kOpenFlags));
   uint64_t options = Options();
   uint16_t device = uint16_t(index);
 
@@ -43,7 +43,7 @@ StreamsErr StreamsDeviceZkr4::Open(bool) {
     o.owner = new CZKR4Card(device, false, DEVICETYPE_ZKR4, nullptr);
     o.owner->SetEveryFrameServices(ZKR4EveryFrameTaskMode(1));
     // The claim and its release use the same, real process id.
-    o.owner->AcquireStreamForApplicationWithReference(uint32_t(DeviceKey(3)), int32_t(VyxProcess::GetPid()));
+    o.owner->AcquireStreamForApplicationWithReference(uint32_t(DeviceKey(StreamsDataDevice::kOwner)), int32_t(VyxProcess::GetPid()));
     if (options & 0x4) o.owner->SetSuspendHostAudio(true);
   }
   if (o.flags & 0x8) {
@@ -58,11 +58,11 @@ StreamsErr StreamsDeviceZkr4::Open(bool) {
   }
   if (o.flags & 0x10) {
     if ((options & 0x1) == 0) return 3;
-    long long direction = DeviceKey(4);
+    long long direction = DeviceKey(StreamsDataDevice::kDirection);
     if (direction != 1 && direction != 2) return 3;
     o.channel1 = new CZKR4CardComponent(device, false, 256, nullptr);
     if (options & 0x2) o.channel2 = new CZKR4CardComponent(device, false, 256, nullptr);
-    OpenRings(uint32_t(DeviceKey(19)), direction == 1);
+    OpenRings(uint32_t(DeviceKey(StreamsDataDevice::kFrameBuffers)), direction == 1);
     if (options & 0x4) {
       CZKR4CardComponent& c = *o.channel1;
       c.SetAudioBufferSize(ZKR4AudioBufferSize(1), ZKR4_AUDIOSYSTEM_1);
@@ -109,7 +109,7 @@ void StreamsDeviceZkr4::Release() {
   }
   if (o.owner) {
     if (Options() & 0x4) o.owner->SetSuspendHostAudio(false);
-    o.owner->ReleaseStreamForApplicationWithReference(uint32_t(DeviceKey(3)), int32_t(VyxProcess::GetPid()));
+    o.owner->ReleaseStreamForApplicationWithReference(uint32_t(DeviceKey(StreamsDataDevice::kOwner)), int32_t(VyxProcess::GetPid()));
     o.owner->Close();
     delete o.owner;
     o.owner = nullptr;
@@ -145,18 +145,18 @@ StreamsErr StreamsDeviceZkr4::Query(StreamsData& data) {
   if (device) {
     StreamsDevice::Query(data);
     zkr4device::QueryChannelSettings(card, data);
-    data.SetType(17, zkr4device::ReadOr(card, kRegVancMode, 0) != 0 ? 1LL : 0LL);
+    data.SetType(StreamsDataDevice::kVanc, zkr4device::ReadOr(card, kRegVancMode, 0) != 0 ? 1LL : 0LL);
     StreamsDataDeviceMediaVideoVariant variant = StreamsDataDeviceMediaVideoVariant_None;
     ZKR4VideoFormat stored = ZKR4VideoFormat(zkr4device::ReadOr(card, kRegDefaultVideoFormat, 0));
     ZKR4VideoFormat normal = CZKR4CardComponent::NormalizeVideoFormatAndGetVariant(stored, variant);
-    data.SetType(14, (long long)VyxVideoFormatZkr4(normal).Query());
-    data.SetType(16, (long long)variant);
-    data.SetType(15, (long long)zkr4device::ReadOr(card, kRegIsDefaultDevice, 0));
+    data.SetType(StreamsDataDevice::kDefaultFormat, (long long)VyxVideoFormatZkr4(normal).Query());
+    data.SetType(StreamsDataDevice::kVideoVariant, (long long)variant);
+    data.SetType(StreamsDataDevice::kDefaultDevice, (long long)zkr4device::ReadOr(card, kRegIsDefaultDevice, 0));
   }
   zkr4device::QueryRingCounters(card, ZKR4CROSSPOINT_CHANNEL1, data);
   return 0;
 }
 
 StreamsErr StreamsDeviceZkr4::SetCaps(CZKR4Card*) {
-  return zkr4device::FillFeatures(m_features, DeviceKey(1), false);
+  return zkr4device::FillFeatures(m_features, DeviceKey(StreamsDataDevice::kDeviceIndex), false);
 }

@@ -1,6 +1,9 @@
 // Frames, control commands and RS-422 bytes of the first-generation module.
 #include <cstring>
 
+#include "streamsdataancillary.h"
+#include "streamsdatablip.h"
+#include "streamsdatacontrol.h"
 #include "streamsdataframe.h"
 #include "streamsdatavideoimage.h"
 #include "streamsdevicezkr4.h"
@@ -57,7 +60,7 @@ StreamsErr StreamsDeviceZkr4::WithLoneRecord(StreamsData& data, bool read) {
 }
 
 StreamsErr StreamsDeviceZkr4::ControlCommand(StreamsData& control) {
-  long long command = Key(control, 1);
+  long long command = Key(control, StreamsDataControl::kCommand);
   CZKR4CardComponent* ch1 = m_objects ? m_objects->channel1 : nullptr;
   CZKR4CardComponent* ch2 = m_objects ? m_objects->channel2 : nullptr;
   auto each = [&](auto action) {
@@ -101,7 +104,7 @@ StreamsErr StreamsDeviceZkr4::ControlCommand(StreamsData& control) {
     each([](CZKR4CardComponent& c) { c.FlushMedia2(); });
     return 0;
   case 39: case 40: case 41:
-    if (ch1) OpenRings(command == 39 ? 2 : command == 40 ? 3 : uint32_t(DeviceKey(19)), true);
+    if (ch1) OpenRings(command == 39 ? 2 : command == 40 ? 3 : uint32_t(DeviceKey(StreamsDataDevice::kFrameBuffers)), true);
     return 0;
   default:
     return StreamsDevice::Write(control);
@@ -113,7 +116,7 @@ StreamsErr StreamsDeviceZkr4::Prepare(StreamsData& data) {
   if (children == 0 || m_objects == nullptr || m_objects->channel1 == nullptr) return 3;
   CZKR4CardComponent& card = *m_objects->channel1;
   bool vanc = (Options() & 0x20) != 0;
-  zkr4device::FrameLayout layout = zkr4device::LayoutOf(card, VyxScaleType(DeviceKey(18)));
+  zkr4device::FrameLayout layout = zkr4device::LayoutOf(card, VyxScaleType(DeviceKey(StreamsDataDevice::kScaleType)));
   uint32_t vancLines = vanc ? 32 : 0;
   uint32_t imageBytes = zkr4device::VideoWriteSize(layout.video, layout.frameBufferFormat, vanc);
 
@@ -122,19 +125,19 @@ StreamsErr StreamsDeviceZkr4::Prepare(StreamsData& data) {
     StreamsData* child = data.QueryData(i);
     if (child == nullptr) continue;
     if (child->IsSameId("StreamsDataVideoImage")) {
-      long long kept = (long long)int32_t(Key(*child, 6));
+      long long kept = (long long)int32_t(Key(*child, StreamsDataVideoImage::kFrameNumber));
       child->ResetAllTypes();
-      child->SetType(1, (long long)layout.width);
-      child->SetType(2, (long long)(layout.height + vancLines));
-      child->SetType(4, (long long)layout.fourcc);
-      child->SetType(5, (long long)layout.rowBytes);
-      child->SetType(6, kept);
-      child->SetType(7, 0LL);
-      child->SetType(9, layout.timeBase);
-      child->SetType(10, (long long)imageBytes);
-      child->SetType(11, (long long)layout.interlace);
-      child->SetType(17, StreamsRect(0, 0, layout.aspectX, layout.aspectY));
-      child->SetType(19, (long long)vancLines);
+      child->SetType(StreamsDataVideoImage::kWidth, (long long)layout.width);
+      child->SetType(StreamsDataVideoImage::kHeight, (long long)(layout.height + vancLines));
+      child->SetType(StreamsDataVideoImage::kFourcc, (long long)layout.fourcc);
+      child->SetType(StreamsDataVideoImage::kRowBytes, (long long)layout.rowBytes);
+      child->SetType(StreamsDataVideoImage::kFrameNumber, kept);
+      child->SetType(StreamsDataVideoImage::kBottomUp, 0LL);
+      child->SetType(StreamsDataVideoImage::kTimeBase, layout.timeBase);
+      child->SetType(StreamsDataVideoImage::kBufferSize, (long long)imageBytes);
+      child->SetType(StreamsDataVideoImage::kFieldOrder, (long long)layout.interlace);
+      child->SetType(StreamsDataVideoImage::kAspectRect, StreamsRect(0, 0, layout.aspectX, layout.aspectY));
+      child->SetType(StreamsDataVideoImage::kExtraTopLines, (long long)vancLines);
       prepared = true;
     } else if (child->IsSameId("StreamsDataBlip")) {
       zkr4device::PrepareBlip(*child, layout);
@@ -189,34 +192,34 @@ StreamsErr StreamsDeviceZkr4::Transfer(StreamsData& data, bool playout) {
     CZKR4CardComponent* card = ch == 0 ? m_objects->channel1 : m_objects->channel2;
     StreamsData* image = ch == 0 ? first : last;
     if (card == nullptr || image == nullptr) continue;
-    long long width = Key(*image, 1);
-    long long height = Key(*image, 2);
-    uint32_t rowBytes = uint32_t(Key(*image, 5));
-    uint8_t* buffer = static_cast<uint8_t*>(image->QueryPointer(8));
-    bool wideFlip = width > 2048 && Key(*image, 7) != 0 && height >= 1;
-    StreamsFourcc fourcc(uint32_t(Key(*image, 4)));
-    VyxTimeBase timeBase = image->QueryTimeBase(9);
+    long long width = Key(*image, StreamsDataVideoImage::kWidth);
+    long long height = Key(*image, StreamsDataVideoImage::kHeight);
+    uint32_t rowBytes = uint32_t(Key(*image, StreamsDataVideoImage::kRowBytes));
+    uint8_t* buffer = static_cast<uint8_t*>(image->QueryPointer(StreamsDataVideoImage::kPictureAddress));
+    bool wideFlip = width > 2048 && Key(*image, StreamsDataVideoImage::kBottomUp) != 0 && height >= 1;
+    StreamsFourcc fourcc(uint32_t(Key(*image, StreamsDataVideoImage::kFourcc)));
+    VyxTimeBase timeBase = image->QueryTimeBase(StreamsDataVideoImage::kTimeBase);
 
     AUTOCIRCULATE_TRANSFER_STRUCT transfer;
     std::memset(&transfer, 0, sizeof transfer);
     transfer.crosspoint = ZKR4Crosspoint(base + ch);
     transfer.videoBuffer = reinterpret_cast<uint32_t*>(buffer);
-    transfer.videoBufferSize = uint32_t(Key(*image, 10));
+    transfer.videoBufferSize = uint32_t(Key(*image, StreamsDataVideoImage::kBufferSize));
     if (blip) {
-      transfer.audioBuffer = static_cast<uint32_t*>(blip->QueryPointer(1));
-      transfer.audioBufferSize = uint32_t(Key(*blip, 2));
-      transfer.audioNumChannels = uint32_t(Key(*blip, 8));
+      transfer.audioBuffer = static_cast<uint32_t*>(blip->QueryPointer(StreamsDataBlip::kSampleAddress));
+      transfer.audioBufferSize = uint32_t(Key(*blip, StreamsDataBlip::kDataSize));
+      transfer.audioNumChannels = uint32_t(Key(*blip, StreamsDataBlip::kChannels));
     }
     transfer.frameRepeatCount = 1;
-    if (options & 0x8) transfer.rp188 = zkr4device::RP188Of(Key(*image, 12), timeBase, Key(*image, 20) != 0, false);
+    if (options & 0x8) transfer.rp188 = zkr4device::RP188Of(Key(*image, StreamsDataVideoImage::kTimecode), timeBase, Key(*image, StreamsDataVideoImage::kDropFrame) != 0, false);
     transfer.desiredFrame = -1;
     transfer.frameIdentifier = uint32_t(data.QueryFrameId());
     transfer.transferWord17 = 1;
     transfer.frameBufferFormat = VyxPixelFormatZkr4(fourcc.QueryVyxPixelFormat()).QueryZkr4();
-    transfer.transferWord19 = Key(*image, 7) != 0 ? 1 : 0;
+    transfer.transferWord19 = Key(*image, StreamsDataVideoImage::kBottomUp) != 0 ? 1 : 0;
     transfer.trailingWords[11] = 1;
     transfer.trailingWords[12] = rowBytes;
-    transfer.trailingWords[13] = uint32_t(Key(*image, 10));
+    transfer.trailingWords[13] = uint32_t(Key(*image, StreamsDataVideoImage::kBufferSize));
     if (wideFlip) {
       // The ring moves the last row into the card frame's first row; the
       // other rows follow by DMA, so the card frame holds the picture top
@@ -251,14 +254,14 @@ StreamsErr StreamsDeviceZkr4::Transfer(StreamsData& data, bool playout) {
       uint32_t present = 0;
       if (card->ReadRegister(kRegRP188InOut1DBB, &present, 0x20000, 17) && present)
         zkr4device::DecodeRP188(done.frameRP188, timeBase, frames, dropFrame);
-      image->SetType(12, frames);
-      image->SetType(20, dropFrame ? 1LL : 0LL);
-      image->SetType(18, (long long)(done.frameTime / 1000));
-      image->SetType(10, (long long)rowBytes * height);
-      if (blip) blip->SetType(2, (long long)done.audioBytes);
+      image->SetType(StreamsDataVideoImage::kTimecode, frames);
+      image->SetType(StreamsDataVideoImage::kDropFrame, dropFrame ? 1LL : 0LL);
+      image->SetType(StreamsDataVideoImage::kTimeStamp, (long long)(done.frameTime / 1000));
+      image->SetType(StreamsDataVideoImage::kBufferSize, (long long)rowBytes * height);
+      if (blip) blip->SetType(StreamsDataBlip::kDataSize, (long long)done.audioBytes);
       if (ancillary) {
-        ancillary->SetType(11, frames);
-        ancillary->SetType(12, dropFrame ? 1LL : 0LL);
+        ancillary->SetType(StreamsDataAncillary::kTimecode, frames);
+        ancillary->SetType(StreamsDataAncillary::kDropFrame, dropFrame ? 1LL : 0LL);
       }
     }
   }

@@ -99,31 +99,31 @@ bool CZKR4CardComponent::FlushMedia2() {
 bool CZKR4CardComponent::WaitForVerticalInterrupt() { return zkr4device::WaitForOutputFrame(*this); }
 
 ZKR4FrameBufferFormat CZKR4CardComponent::GetFixedUpNativePixelFormat(StreamsData& record) {
-  Vyx_PixelFormat pixel = Vyx_PixelFormat(zkr4device::Key(record, 6));
-  long long scale = zkr4device::Key(record, 18);
+  Vyx_PixelFormat pixel = Vyx_PixelFormat(zkr4device::Key(record, StreamsDataDevice::kPixelFormat));
+  long long scale = zkr4device::Key(record, StreamsDataDevice::kScaleType);
   if (scale == 4 || scale == 2) pixel = Vyx_PixelFormat(12);
   else if (scale == 1) pixel = Vyx_PixelFormat(10);
   if (pixel == 0) {
     ZKR4FrameBufferFormat device = ZKR4_FBF_NUMFRAMEBUFFERFORMATS;
     GetFrameBufferFormat(ZKR4_CHANNEL1, &device);
     pixel = VyxPixelFormatZkr4(device).Query();
-    record.SetType(6, (long long)pixel);
+    record.SetType(StreamsDataDevice::kPixelFormat, (long long)pixel);
   }
   return VyxPixelFormatZkr4(pixel).QueryZkr4();
 }
 
 ZKR4VideoFormat CZKR4CardComponent::GetFixedUpNativeVideoFormat(StreamsData& record) {
-  Vyx_VideoFormat video = Vyx_VideoFormat(zkr4device::Key(record, 7));
+  Vyx_VideoFormat video = Vyx_VideoFormat(zkr4device::Key(record, StreamsDataDevice::kVideoFormat));
   if (video == 0) {
     ZKR4VideoFormat device = ZKR4_FORMAT_UNKNOWN;
     GetVideoFormat(&device, ZKR4_CHANNEL1);
     StreamsDataDeviceMediaVideoVariant variant = StreamsDataDeviceMediaVideoVariant_None;
     video = VyxVideoFormatZkr4(NormalizeVideoFormatAndGetVariant(device, variant)).Query();
-    record.SetType(7, (long long)video);
-    record.SetType(16, (long long)variant);
+    record.SetType(StreamsDataDevice::kVideoFormat, (long long)video);
+    record.SetType(StreamsDataDevice::kVideoVariant, (long long)variant);
   }
   return DenormalizeVideoFormat(VyxVideoFormatZkr4(video).QueryZkr4(),
-                                StreamsDataDeviceMediaVideoVariant(zkr4device::Key(record, 16)));
+                                StreamsDataDeviceMediaVideoVariant(zkr4device::Key(record, StreamsDataDevice::kVideoVariant)));
 }
 
 ZKR4VideoFormat CZKR4CardComponent::NormalizeVideoFormatAndGetVariant(ZKR4VideoFormat format,

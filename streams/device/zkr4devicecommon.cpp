@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "streamsdataancillary.h"
+#include "streamsdatablip.h"
 #include "streamsfourcc.h"
 #include "virtualregistermodel.h"
 #include "vyxformatzkr4.h"
@@ -86,20 +88,20 @@ long long TestPatternCode(uint32_t setting) {
 void QueryChannelSettings(CZKR4Card& card, StreamsData& record) {
   ZKR4VideoFormat video = ZKR4_FORMAT_UNKNOWN;
   card.GetVideoFormat(&video, ZKR4_CHANNEL1);
-  record.SetType(7, (long long)VyxVideoFormatZkr4(video).Query());
+  record.SetType(StreamsDataDevice::kVideoFormat, (long long)VyxVideoFormatZkr4(video).Query());
   ZKR4FrameBufferFormat pixels = ZKR4_FBF_NUMFRAMEBUFFERFORMATS;
   card.GetFrameBufferFormat(ZKR4_CHANNEL1, &pixels);
-  record.SetType(6, (long long)VyxPixelFormatZkr4(pixels).Query());
-  record.SetType(12, ReadOr(card, kRegUseProgressive, 1) == 0 ? 1LL : 0LL);
-  record.SetType(13, TestPatternCode(ReadOr(card, kRegTestPatternFormat, 0)));
+  record.SetType(StreamsDataDevice::kPixelFormat, (long long)VyxPixelFormatZkr4(pixels).Query());
+  record.SetType(StreamsDataDevice::kPsfPreference, ReadOr(card, kRegUseProgressive, 1) == 0 ? 1LL : 0LL);
+  record.SetType(StreamsDataDevice::kTestPattern, TestPatternCode(ReadOr(card, kRegTestPatternFormat, 0)));
 }
 
 void QueryRingCounters(CZKR4Card& card, ZKR4Crosspoint crosspoint, StreamsData& record) {
   AUTOCIRCULATE_STATUS_STRUCT status = RingStatus(card, crosspoint);
-  record.SetType(8, (long long)status.framesProcessed);
-  record.SetType(9, (long long)status.framesDropped);
-  record.SetType(10, (long long)status.bufferLevel);
-  record.SetType(11, (long long)status.endFrame - status.startFrame + 1);
+  record.SetType(StreamsDataDevice::kFramesProcessed, (long long)status.framesProcessed);
+  record.SetType(StreamsDataDevice::kFramesDropped, (long long)status.framesDropped);
+  record.SetType(StreamsDataDevice::kFramesWaiting, (long long)status.bufferLevel);
+  record.SetType(StreamsDataDevice::kRingFrames, (long long)status.endFrame - status.startFrame + 1);
 }
 
 void QueryStamp(CZKR4Card& card, StreamsData& stamp) {
@@ -111,11 +113,11 @@ void QueryStamp(CZKR4Card& card, StreamsData& stamp) {
   case ZKR4_AUTOCIRCULATE_RUNNING: state = 1; break;
   default: break;
   }
-  stamp.SetType(2, state);
+  stamp.SetType(StreamsDataStamp::kRingState, state);
   FRAME_STAMP_STRUCT frame;
   std::memset(&frame, 0, sizeof frame);
   card.GetFrameStamp(ZKR4CROSSPOINT_CHANNEL1, uint32_t(status.activeFrame), &frame);
-  stamp.SetType(1, (long long)frame.frameIdentifier);
+  stamp.SetType(StreamsDataStamp::kStampValue, (long long)frame.frameIdentifier);
 }
 
 bool WaitForOutputFrame(CZKR4Card& card) {
@@ -145,9 +147,9 @@ void DisableRs422(CZKR4Card& card) {
 }
 
 StreamsErr WriteRs422(CZKR4Card& card, StreamsData& buffer) {
-  const uint8_t* bytes = static_cast<const uint8_t*>(buffer.QueryPointer(2));
+  const uint8_t* bytes = static_cast<const uint8_t*>(buffer.QueryPointer(StreamsDataBuffer::kAddress));
   if (bytes == nullptr) return 18;
-  int32_t size = int32_t(Key(buffer, 3));
+  int32_t size = int32_t(Key(buffer, StreamsDataBuffer::kSize));
   int32_t sent = 0;
   for (; sent < size; ++sent) {
     // One byte at a time into an empty transmitter, so none is lost to a
@@ -160,14 +162,14 @@ StreamsErr WriteRs422(CZKR4Card& card, StreamsData& buffer) {
     }
     card.WriteRegister(kRegRS422Transmit, bytes[sent]);
   }
-  buffer.SetType(4, (long long)sent);
+  buffer.SetType(StreamsDataBuffer::kBytesDone, (long long)sent);
   return 0;
 }
 
 StreamsErr ReadRs422(CZKR4Card& card, StreamsData& buffer) {
-  uint8_t* bytes = static_cast<uint8_t*>(buffer.QueryPointer(2));
+  uint8_t* bytes = static_cast<uint8_t*>(buffer.QueryPointer(StreamsDataBuffer::kAddress));
   if (bytes == nullptr) return 18;
-  int32_t size = int32_t(Key(buffer, 3));
+  int32_t size = int32_t(Key(buffer, StreamsDataBuffer::kSize));
   int32_t count = 0;
   while (count < size) {
     uint32_t control = ReadOr(card, kRegRS422Control, 0);
@@ -180,7 +182,7 @@ StreamsErr ReadRs422(CZKR4Card& card, StreamsData& buffer) {
       control = ReadOr(card, kRegRS422Control, 0);
     }
   }
-  buffer.SetType(4, (long long)count);
+  buffer.SetType(StreamsDataBuffer::kBytesDone, (long long)count);
   return 0;
 }
 
@@ -254,14 +256,14 @@ uint32_t VideoWriteSize(ZKR4VideoFormat video, ZKR4FrameBufferFormat format, boo
 }
 
 void PrepareBlip(StreamsData& blip, const FrameLayout& layout) {
-  long long cadence = Key(blip, 3);
+  long long cadence = Key(blip, StreamsDataBlip::kFrameNumber);
   uint32_t bytes = layout.audio.GetFrameRequiredBufferSize(
       uint32_t(cadence), uint32_t(layout.timeBase.GetFrameTimeScale()), uint32_t(layout.timeBase.GetFrameDuration()));
   blip.ResetAllTypes();
-  blip.SetType(3, cadence);
-  blip.SetType(2, 2LL * bytes);
-  blip.SetType(5, layout.timeBase);
-  blip.SetType(4, layout.audio);
+  blip.SetType(StreamsDataBlip::kFrameNumber, cadence);
+  blip.SetType(StreamsDataBlip::kDataSize, 2LL * bytes);
+  blip.SetType(StreamsDataBlip::kTimeBase, layout.timeBase);
+  blip.SetType(StreamsDataBlip::kAudioFormat, layout.audio);
 }
 
 }  // namespace zkr4device

@@ -237,11 +237,11 @@ void StreamsEdl::SetInt(int key, unsigned int index, long long value) {
 StreamsErr StreamsEdl::Cleanup(StreamsData& data) {
   if (!data.IsSameId("StreamsDataEdl")) return 3;
   long long count = 0;
-  data.QueryType(2, count);
+  data.QueryType(StreamsDataEdl::kEventCount, count);
   for (long long n = 0; n < count; ++n) {
     const unsigned int i = static_cast<unsigned int>(n);
     StreamsPath name;
-    data.QueryType(4, name, i);
+    data.QueryType(StreamsDataEdl::kClipName, name, i);
     if (name.QueryEmpty()) {
       auto field = [&](int key) {
         StreamsPath p;
@@ -250,8 +250,8 @@ StreamsErr StreamsEdl::Cleanup(StreamsData& data) {
         p.ReplaceCharWithChar(' ', '_');
         return p;
       };
-      StreamsPath scene = field(8), take = field(7), number;
-      data.QueryType(3, number, i);
+      StreamsPath scene = field(StreamsDataEdl::kScene), take = field(StreamsDataEdl::kTake), number;
+      data.QueryType(StreamsDataEdl::kEventNumber, number, i);
       StreamsPath built;
       if (scene.QueryNotEmpty() && take.QueryNotEmpty()) {
         built = scene;
@@ -262,13 +262,13 @@ StreamsErr StreamsEdl::Cleanup(StreamsData& data) {
       } else {
         built.Set(std::to_string(n).c_str());
       }
-      data.SetType(4, built, i);
+      data.SetType(StreamsDataEdl::kClipName, built, i);
     }
     StreamsPath in, out, duration;
-    data.QueryType(14, in, i);
-    data.QueryType(15, out, i);
-    data.QueryType(12, duration, i);
-    if (in.QueryEmpty() || (out.QueryEmpty() && duration.QueryEmpty())) data.SetType(19, 1LL, i);
+    data.QueryType(StreamsDataEdl::kMarkIn, in, i);
+    data.QueryType(StreamsDataEdl::kMarkOut, out, i);
+    data.QueryType(StreamsDataEdl::kDuration, duration, i);
+    if (in.QueryEmpty() || (out.QueryEmpty() && duration.QueryEmpty())) data.SetType(StreamsDataEdl::kSkip, 1LL, i);
   }
   return 0;
 }

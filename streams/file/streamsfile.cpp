@@ -140,23 +140,23 @@ StreamsErr StreamsFile::SetRowClass(int key, unsigned int row) { return SetRowTe
 StreamsErr StreamsFile::AddExtension(const char* extension, const char* description, unsigned int flags,
                                      const char* sideExtension) {
   const unsigned int row = static_cast<unsigned int>(m_caps.QueryInt64(StreamsDataMediaFeatures::kExtCount));
-  if (extension) SetRowText(2, extension, row);
-  if (description) SetRowText(3, description, row);
+  if (extension) SetRowText(StreamsDataMediaFeatures::kExtension, extension, row);
+  if (description) SetRowText(StreamsDataMediaFeatures::kExtDescription, description, row);
   m_caps.SetType(StreamsDataMediaFeatures::kExtFlags, static_cast<long long>(flags), row);
-  if (sideExtension) SetRowText(5, sideExtension, row);
-  return SetRowClass(1, row);
+  if (sideExtension) SetRowText(StreamsDataMediaFeatures::kSeparateAudioExtension, sideExtension, row);
+  return SetRowClass(StreamsDataMediaFeatures::kExtClass, row);
 }
 
 StreamsErr StreamsFile::AddToolkit(const char* name) {
   if (name == nullptr) return 3;
   const unsigned int row = static_cast<unsigned int>(m_caps.QueryInt64(StreamsDataMediaFeatures::kToolkitCount));
-  SetRowClass(7, row);
-  return SetRowText(8, name, row);
+  SetRowClass(StreamsDataMediaFeatures::kToolkitClass, row);
+  return SetRowText(StreamsDataMediaFeatures::kToolkitName, name, row);
 }
 
 StreamsErr StreamsFile::AddCapture(bool video, const char* extension, unsigned int fourcc) {
-  const int base = video ? 10 : 15;
-  const unsigned int row = static_cast<unsigned int>(m_caps.QueryInt64(video ? 14 : 19));
+  const int base = video ? StreamsDataMediaFeatures::kVideoClass : StreamsDataMediaFeatures::kAudioClass;
+  const unsigned int row = static_cast<unsigned int>(m_caps.QueryInt64(video ? StreamsDataMediaFeatures::kVideoCount : StreamsDataMediaFeatures::kAudioCount));
   SetRowClass(base, row);
   SetRowText(base + 1, extension ? extension : "", row);
   m_caps.SetType(base + 2, static_cast<long long>(fourcc), row);
@@ -174,25 +174,25 @@ StreamsErr StreamsFile::AddCaptureList(bool video, const char* extension, const 
 
 StreamsErr StreamsFile::SetupCaps(const char* extension, const char* description, unsigned int flags,
                                   const char* toolkit) {
-  SetRowText(2, extension ? extension : "", 0);
-  SetRowClass(1, 0);
-  SetRowText(3, description ? description : "", 0);
+  SetRowText(StreamsDataMediaFeatures::kExtension, extension ? extension : "", 0);
+  SetRowClass(StreamsDataMediaFeatures::kExtClass, 0);
+  SetRowText(StreamsDataMediaFeatures::kExtDescription, description ? description : "", 0);
   m_caps.SetType(StreamsDataMediaFeatures::kExtFlags, static_cast<long long>(flags), 0);
   return SetupToolkit(toolkit);
 }
 
 StreamsErr StreamsFile::SetupToolkit(const char* name) {
-  SetRowClass(7, 0);
-  return SetRowText(8, name ? name : "", 0);
+  SetRowClass(StreamsDataMediaFeatures::kToolkitClass, 0);
+  return SetRowText(StreamsDataMediaFeatures::kToolkitName, name ? name : "", 0);
 }
 
 StreamsErr StreamsFile::SetupExtension(const char* extension, const char* description, unsigned int flags,
                                        int row) {
   if (row < 0) return 8;
   const unsigned int r = static_cast<unsigned int>(row);
-  SetRowText(2, extension ? extension : "", r);
-  SetRowClass(1, r);
-  SetRowText(3, description ? description : "", r);
+  SetRowText(StreamsDataMediaFeatures::kExtension, extension ? extension : "", r);
+  SetRowClass(StreamsDataMediaFeatures::kExtClass, r);
+  SetRowText(StreamsDataMediaFeatures::kExtDescription, description ? description : "", r);
   return m_caps.SetType(StreamsDataMediaFeatures::kExtFlags, static_cast<long long>(flags), r);
 }
 
@@ -203,10 +203,10 @@ StreamsErr StreamsFile::AddCapsFourcc(const char* extension, const unsigned int*
   for (int i = 0; i < count; ++i, ++row) {
     char name[256] = {0};
     StreamsFourcc(fourccs[i]).QueryName(name);
-    SetRowText(13, name, row);
+    SetRowText(StreamsDataMediaFeatures::kVideoFourccName, name, row);
     m_caps.SetType(StreamsDataMediaFeatures::kVideoFourcc, static_cast<long long>(fourccs[i]), row);
-    SetRowText(11, extension ? extension : "", row);
-    err = SetRowClass(10, row);
+    SetRowText(StreamsDataMediaFeatures::kVideoExtension, extension ? extension : "", row);
+    err = SetRowClass(StreamsDataMediaFeatures::kVideoClass, row);
   }
   return err;
 }
@@ -224,9 +224,9 @@ StreamsErr StreamsFile::SetupAudioFourccCaps(const char* extension, bool allowBi
     char name[256] = {0};
     code.QueryName(name);
     m_caps.SetType(StreamsDataMediaFeatures::kAudioFourcc, static_cast<long long>(code.Query()), row);
-    SetRowText(18, name, row);
-    SetRowText(16, extension ? extension : "", row);
-    err = SetRowClass(15, row);
+    SetRowText(StreamsDataMediaFeatures::kAudioFourccName, name, row);
+    SetRowText(StreamsDataMediaFeatures::kAudioExtension, extension ? extension : "", row);
+    err = SetRowClass(StreamsDataMediaFeatures::kAudioClass, row);
     ++row;
   }
   return err;
@@ -282,9 +282,9 @@ bool StreamsFile::ConnectionReadWhole(void* buffer, long long length) {
 }
 
 unsigned char* StreamsFile::SizeImageBuffer(StreamsData& image, long long size) {
-  if (size < 0 || image.SetType(10, size) != 0) return nullptr;
-  const long long held = image.QueryInt64(10) - image.QueryInt64(22);
-  unsigned char* data = static_cast<unsigned char*>(image.QueryPointer(8));
+  if (size < 0 || image.SetType(StreamsDataVideoImage::kBufferSize, size) != 0) return nullptr;
+  const long long held = image.QueryInt64(StreamsDataVideoImage::kBufferSize) - image.QueryInt64(StreamsDataVideoImage::kDataOffset);
+  unsigned char* data = static_cast<unsigned char*>(image.QueryPointer(StreamsDataVideoImage::kPictureAddress));
   if (data == nullptr || held < size) return nullptr;
   return data;
 }
@@ -312,10 +312,10 @@ bool StreamsFile::WriteImageRows(const unsigned char* data, long long rowBytes, 
 }
 
 StreamsErr StreamsFile::WriteImageData(StreamsData& image, long long packedRow, long long height) {
-  const unsigned char* pixels = static_cast<const unsigned char*>(image.QueryPointer(8));
+  const unsigned char* pixels = static_cast<const unsigned char*>(image.QueryPointer(StreamsDataVideoImage::kPictureAddress));
   if (pixels == nullptr || packedRow * height == 0) return 3;
-  const long long rowBytes = image.QueryInt64(5);
-  const long long held = image.QueryInt64(10) - image.QueryInt64(22);
+  const long long rowBytes = image.QueryInt64(StreamsDataVideoImage::kRowBytes);
+  const long long held = image.QueryInt64(StreamsDataVideoImage::kBufferSize) - image.QueryInt64(StreamsDataVideoImage::kDataOffset);
   if (rowBytes < packedRow || (height - 1) * rowBytes + packedRow > held) return 3;
   return WriteImageRows(pixels, rowBytes, packedRow, height) ? 0 : 5;
 }

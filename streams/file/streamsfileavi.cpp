@@ -504,12 +504,12 @@ StreamsErr StreamsFileAvi::Read(StreamsData& data) {
 }
 
 StreamsErr StreamsFileAvi::ReadVideo(StreamsData& image) {
-  const long long n = image.QueryInt64(6);
+  const long long n = image.QueryInt64(StreamsDataVideoImage::kFrameNumber);
   image.ResetAllTypes();
-  image.SetType(6, n);
+  image.SetType(StreamsDataVideoImage::kFrameNumber, n);
   CAviTrack* v = GetStreamBySubtype(0, kVids);
   if (v == nullptr || m_header == nullptr) return 3;
-  image.SetType(12, m_media.QueryInt64(StreamsDataMedia::kStartTimecode) + n);
+  image.SetType(StreamsDataVideoImage::kTimecode, m_media.QueryInt64(StreamsDataMedia::kStartTimecode) + n);
   const uint32_t fourcc = static_cast<uint32_t>(m_media.QueryInt64(StreamsDataMedia::kVideoFourcc));
   const long long width = m_media.QueryInt64(StreamsDataMedia::kWidth), height = m_media.QueryInt64(StreamsDataMedia::kHeight);
   const long long rowBytes = StreamsFourcc(fourcc).QueryBufferSize(static_cast<unsigned int>(width));
@@ -519,40 +519,40 @@ StreamsErr StreamsFileAvi::ReadVideo(StreamsData& image) {
   // is a short read. Compressed frames keep their own sizes.
   if (rowBytes > 0 && static_cast<long long>(entry.size) < rowBytes * height) return 3;
   const long long size = std::max<long long>(rowBytes * height, entry.size);
-  StreamsErr err = image.SetType(10, size);
+  StreamsErr err = image.SetType(StreamsDataVideoImage::kBufferSize, size);
   if (err != 0) return err;
-  void* buffer = Address(image, 8);
+  void* buffer = Address(image, StreamsDataVideoImage::kPictureAddress);
   if (buffer == nullptr) return 4;
   if (ConnectionSeek(true, entry.offset) != 0) return 5;
   if (!ConnectionRead(buffer, entry.size, StreamsByteOrder_Bytes)) return 3;
-  image.SetType(1, width);
-  image.SetType(2, height);
-  image.SetType(5, rowBytes);
-  image.SetType(4, static_cast<long long>(fourcc));
-  image.SetType(11, m_media.QueryInt64(StreamsDataMedia::kFieldOrder));
-  image.SetType(17, m_media.QueryRect(StreamsDataMedia::kAspectRect));
+  image.SetType(StreamsDataVideoImage::kWidth, width);
+  image.SetType(StreamsDataVideoImage::kHeight, height);
+  image.SetType(StreamsDataVideoImage::kRowBytes, rowBytes);
+  image.SetType(StreamsDataVideoImage::kFourcc, static_cast<long long>(fourcc));
+  image.SetType(StreamsDataVideoImage::kFieldOrder, m_media.QueryInt64(StreamsDataMedia::kFieldOrder));
+  image.SetType(StreamsDataVideoImage::kAspectRect, m_media.QueryRect(StreamsDataMedia::kAspectRect));
   bool bottomUp = std::find(std::begin(kBottomToTop), std::end(kBottomToTop), fourcc) != std::end(kBottomToTop);
   if (v->strf.biHeight < 0) bottomUp = !bottomUp;
-  image.SetType(7, bottomUp ? 1LL : 0LL);
+  image.SetType(StreamsDataVideoImage::kBottomUp, bottomUp ? 1LL : 0LL);
   return 0;
 }
 
 StreamsErr StreamsFileAvi::ReadAudio(StreamsData& blip) {
-  const long long f = blip.QueryInt64(3);
+  const long long f = blip.QueryInt64(StreamsDataBlip::kFrameNumber);
   blip.ResetAllTypes();
-  blip.SetType(3, f);
+  blip.SetType(StreamsDataBlip::kFrameNumber, f);
   if (GetStreamBySubtype(0, kAuds) == nullptr || m_header == nullptr) return 3;
   VyxAudioBase format = m_media.QueryAudioBase(StreamsDataMedia::kAudioFormat);
   VyxTimeBase tb = m_media.QueryTimeBase(StreamsDataMedia::kFrameRate);
-  blip.SetType(4, format);
-  blip.SetType(5, tb);
+  blip.SetType(StreamsDataBlip::kAudioFormat, format);
+  blip.SetType(StreamsDataBlip::kTimeBase, tb);
   const uint32_t scale = static_cast<uint32_t>(tb.GetFrameTimeScale()), duration = static_cast<uint32_t>(tb.GetFrameDuration());
   // A frame carries no more than a second of audio: a slower rate is no video.
   if (format.GetFrameSampleCount(static_cast<uint32_t>(f), scale, duration) > format.GetRate()) return 3;
   long long remaining = format.GetFrameRequiredBufferSize(static_cast<uint32_t>(f), scale, duration);
   uint64_t s = format.GetFrameByteNumber(static_cast<uint32_t>(f), scale, duration);
-  blip.SetType(2, remaining);
-  uint8_t* out = static_cast<uint8_t*>(Address(blip, 1));
+  blip.SetType(StreamsDataBlip::kDataSize, remaining);
+  uint8_t* out = static_cast<uint8_t*>(Address(blip, StreamsDataBlip::kSampleAddress));
   if (out == nullptr) return 3;
   std::memset(out, 0, static_cast<size_t>(remaining));
   StreamsErr result = 3;
@@ -878,8 +878,8 @@ StreamsErr StreamsFileAvi::WriteVideo(StreamsData& image) {
   if (v == nullptr || m_header == nullptr) return 3;
   StreamsErr err = WriteAndUpdateRiffChunk(false, false);
   if (err != 0) return err;
-  const long long size = image.QueryInt64(10);
-  void* buffer = Address(image, 8);
+  const long long size = image.QueryInt64(StreamsDataVideoImage::kBufferSize);
+  void* buffer = Address(image, StreamsDataVideoImage::kPictureAddress);
   // A frame without bytes would shift every later frame: refuse it.
   if (size <= 0 || size > 0xFFFFFFFFLL || buffer == nullptr) return 3;
   CAviHeader& h = *m_header;
@@ -889,7 +889,7 @@ StreamsErr StreamsFileAvi::WriteVideo(StreamsData& image) {
     const uint32_t fourcc = v->strf.biCompression;
     const bool natural = std::find(std::begin(kBottomToTop), std::end(kBottomToTop), fourcc) != std::end(kBottomToTop);
     const int32_t height = static_cast<int32_t>(std::min<uint32_t>(h.main[9], INT32_MAX));
-    v->strf.biHeight = (image.QueryInt64(7) != 0) == natural ? height : -height;
+    v->strf.biHeight = (image.QueryInt64(StreamsDataVideoImage::kBottomUp) != 0) == natural ? height : -height;
   }
   const long long p = ConnectionTell();
   uint32_t id = k00dc, length = static_cast<uint32_t>(size);
@@ -942,7 +942,7 @@ StreamsErr StreamsFileAvi::WriteBlipCache() {
   uint32_t id = k01wb, length = static_cast<uint32_t>(t);
   bool ok = ConnectionWrite(&id, 4, StreamsByteOrder_Big32, true) && ConnectionWrite(&length, 4, StreamsByteOrder_Little32, true);
   for (StreamsDataBlip& b : h.blipCache) {
-    void* bytes = Address(b, 1);
+    void* bytes = Address(b, StreamsDataBlip::kSampleAddress);
     const long long n = b.QueryInt64(StreamsDataBlip::kDataSize);
     if (ok && bytes && n > 0) ok = ConnectionWrite(bytes, n, StreamsByteOrder_Bytes, true);
   }

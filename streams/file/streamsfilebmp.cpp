@@ -33,16 +33,16 @@ StreamsFileBmp::~StreamsFileBmp() { StreamsFileBmp::Close(); }
 
 StreamsErr StreamsFileBmp::Write(StreamsData& data) {
   if (!data.IsSameId("StreamsDataVideoImage")) return 3;
-  const uint32_t fourcc = static_cast<uint32_t>(data.QueryInt64(4));
-  const long long width = data.QueryInt64(1);
-  const long long height = data.QueryInt64(2);
-  const bool bottomUp = data.QueryInt64(7) != 0;
-  const long long size = data.QueryInt64(10) - data.QueryInt64(22);
-  const uint8_t* pixels = static_cast<const uint8_t*>(data.QueryPointer(8));
+  const uint32_t fourcc = static_cast<uint32_t>(data.QueryInt64(StreamsDataVideoImage::kFourcc));
+  const long long width = data.QueryInt64(StreamsDataVideoImage::kWidth);
+  const long long height = data.QueryInt64(StreamsDataVideoImage::kHeight);
+  const bool bottomUp = data.QueryInt64(StreamsDataVideoImage::kBottomUp) != 0;
+  const long long size = data.QueryInt64(StreamsDataVideoImage::kBufferSize) - data.QueryInt64(StreamsDataVideoImage::kDataOffset);
+  const uint8_t* pixels = static_cast<const uint8_t*>(data.QueryPointer(StreamsDataVideoImage::kPictureAddress));
   if (size != 0 && pixels == nullptr) return 18;
   if (fourcc != k24BG && fourcc != kBGRA) return 18;
   const long long bytesPerPixel = fourcc == kBGRA ? 4 : 3;
-  const long long rowBytes = data.QueryInt64(5);
+  const long long rowBytes = data.QueryInt64(StreamsDataVideoImage::kRowBytes);
   const long long packed = width * bytesPerPixel;
   const long long padded = PaddedRow(width, bytesPerPixel);
   // Rows that are not 4-byte aligned in memory are written one by one with
@@ -108,7 +108,7 @@ StreamsErr StreamsFileBmp::OpenRead() {
 
 StreamsErr StreamsFileBmp::Read(StreamsData& data) {
   if (!m_ready || !data.IsSameId("StreamsDataVideoImage")) return 3;
-  const long long frame = data.QueryInt64(6);
+  const long long frame = data.QueryInt64(StreamsDataVideoImage::kFrameNumber);
   data.ResetAllTypes();
   const long long fileSize = ConnectionSize();
   const long long rowBytes = m_media.QueryInt64(StreamsDataMedia::kRowBytes);
@@ -118,17 +118,17 @@ StreamsErr StreamsFileBmp::Read(StreamsData& data) {
   ConnectionSeek(true, 0);
   uint8_t* file = SizeImageBuffer(data, fileSize);
   if (file == nullptr || !ConnectionReadWhole(file, fileSize)) return 5;
-  data.SetType(6, frame);
-  data.SetType(12, frame);
-  data.SetType(5, rowBytes);
-  data.SetType(4, m_media.QueryInt64(StreamsDataMedia::kVideoFourcc));
-  data.SetType(1, m_media.QueryInt64(StreamsDataMedia::kWidth));
-  data.SetType(2, m_media.QueryInt64(StreamsDataMedia::kHeight));
-  data.SetType(17, m_media.QueryRect(StreamsDataMedia::kAspectRect));
-  data.SetType(11, m_media.QueryInt64(StreamsDataMedia::kFieldOrder));
-  data.SetType(7, m_bottomUp ? 1LL : 0LL);
+  data.SetType(StreamsDataVideoImage::kFrameNumber, frame);
+  data.SetType(StreamsDataVideoImage::kTimecode, frame);
+  data.SetType(StreamsDataVideoImage::kRowBytes, rowBytes);
+  data.SetType(StreamsDataVideoImage::kFourcc, m_media.QueryInt64(StreamsDataMedia::kVideoFourcc));
+  data.SetType(StreamsDataVideoImage::kWidth, m_media.QueryInt64(StreamsDataMedia::kWidth));
+  data.SetType(StreamsDataVideoImage::kHeight, m_media.QueryInt64(StreamsDataMedia::kHeight));
+  data.SetType(StreamsDataVideoImage::kAspectRect, m_media.QueryRect(StreamsDataMedia::kAspectRect));
+  data.SetType(StreamsDataVideoImage::kFieldOrder, m_media.QueryInt64(StreamsDataMedia::kFieldOrder));
+  data.SetType(StreamsDataVideoImage::kBottomUp, m_bottomUp ? 1LL : 0LL);
   long long offset = Get32(file, 10);
   if (offset > fileSize - frameBytes) offset = fileSize - frameBytes;
-  data.SetType(22, offset);
+  data.SetType(StreamsDataVideoImage::kDataOffset, offset);
   return 0;
 }

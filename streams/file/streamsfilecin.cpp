@@ -67,7 +67,7 @@ StreamsErr StreamsFileCin::OpenWrite() { return ConnectionSeek(true, 0) == 0 ? 0
 
 StreamsErr StreamsFileCin::Write(StreamsData& data) {
   if (!data.IsSameId("StreamsDataVideoImage") || m_header == nullptr) return 3;
-  StreamsFourcc fourcc(data.QueryInt32(4));
+  StreamsFourcc fourcc(data.QueryInt32(StreamsDataVideoImage::kFourcc));
   const uint32_t code = fourcc.Query();
   if (code != kR10k && code != kR10g) return 3;
   m_order.UseSwapping();
@@ -83,8 +83,8 @@ StreamsErr StreamsFileCin::Write(StreamsData& data) {
   const std::string name = m_file.QueryPath(StreamsDataFile::kPath).QueryString();
   std::memcpy(path, name.data(), name.size() < sizeof path ? name.size() : sizeof path);
 
-  const long long width = static_cast<uint32_t>(data.QueryInt32(1));
-  const long long height = static_cast<uint32_t>(data.QueryInt32(2));
+  const long long width = static_cast<uint32_t>(data.QueryInt32(StreamsDataVideoImage::kWidth));
+  const long long height = static_cast<uint32_t>(data.QueryInt32(StreamsDataVideoImage::kHeight));
   const long long fileRow = fourcc.QueryBufferSize(static_cast<uint32_t>(width));
   // No image buffer holds more: larger sizes describe no data.
   if (height > 0 && fileRow > StreamsDataVideoImage::kMaxImageBytes / height) return 3;
@@ -102,7 +102,7 @@ StreamsErr StreamsFileCin::Write(StreamsData& data) {
   std::memcpy(h + 32, path, 100);
   std::memcpy(h + 132, date, 12);
   std::memcpy(h + 144, clock, 12);
-  h[192] = data.QueryInt64(7) ? kOrientationBottomUp : 0;
+  h[192] = data.QueryInt64(StreamsDataVideoImage::kBottomUp) ? kOrientationBottomUp : 0;
   h[193] = 3;
   for (int i = 0; i < 3; ++i) {
     uint8_t* c = h + kChannel + kChannelSize * i;
@@ -163,17 +163,17 @@ StreamsErr StreamsFileCin::OpenRead() {
 
 StreamsErr StreamsFileCin::Read(StreamsData& data) {
   if (!data.IsSameId("StreamsDataVideoImage") || m_header == nullptr) return 3;
-  const long long frame = data.QueryInt64(6);
+  const long long frame = data.QueryInt64(StreamsDataVideoImage::kFrameNumber);
   data.ResetAllTypes();
-  data.SetType(6, frame);
+  data.SetType(StreamsDataVideoImage::kFrameNumber, frame);
   const long long height = m_media.QueryInt64(StreamsDataMedia::kHeight);
   const long long rowBytes = m_media.QueryInt64(StreamsDataMedia::kRowBytes);
-  data.SetType(17, m_media.QueryRect(StreamsDataMedia::kAspectRect));
-  data.SetType(11, m_media.QueryInt64(StreamsDataMedia::kFieldOrder));
-  data.SetType(5, rowBytes);
-  data.SetType(4, m_media.QueryInt64(StreamsDataMedia::kVideoFourcc));
-  data.SetType(1, m_media.QueryInt64(StreamsDataMedia::kWidth));
-  data.SetType(2, height);
+  data.SetType(StreamsDataVideoImage::kAspectRect, m_media.QueryRect(StreamsDataMedia::kAspectRect));
+  data.SetType(StreamsDataVideoImage::kFieldOrder, m_media.QueryInt64(StreamsDataMedia::kFieldOrder));
+  data.SetType(StreamsDataVideoImage::kRowBytes, rowBytes);
+  data.SetType(StreamsDataVideoImage::kFourcc, m_media.QueryInt64(StreamsDataMedia::kVideoFourcc));
+  data.SetType(StreamsDataVideoImage::kWidth, m_media.QueryInt64(StreamsDataMedia::kWidth));
+  data.SetType(StreamsDataVideoImage::kHeight, height);
   if (height == 0 || rowBytes == 0) return 4;
   return ReadImageRows(data, m_order.Get32(m_header, 4), height, rowBytes, 5);
 }

@@ -235,14 +235,14 @@ StreamsErr StreamsFileDng::OpenWrite() {
 
 StreamsErr StreamsFileDng::Write(StreamsData& data) {
   if (!data.IsSameId("StreamsDataVideoImage") || m_state->header == nullptr) return 3;
-  const uint32_t width = static_cast<uint32_t>(data.QueryInt64(1));
-  const uint32_t height = static_cast<uint32_t>(data.QueryInt64(2));
-  const long long held = data.QueryInt64(10) - data.QueryInt64(22);
-  const uint8_t* pixels = static_cast<const uint8_t*>(data.QueryPointer(8));
-  const VyxTimeBase tb = data.QueryTimeBase(9);
-  const uint32_t perVertical = data.QueryInt64(25) == 2 ? 2 : 1;
-  const bool drop = data.QueryInt64(20) != 0;
-  uint32_t frame = static_cast<uint32_t>(data.QueryInt64(6));
+  const uint32_t width = static_cast<uint32_t>(data.QueryInt64(StreamsDataVideoImage::kWidth));
+  const uint32_t height = static_cast<uint32_t>(data.QueryInt64(StreamsDataVideoImage::kHeight));
+  const long long held = data.QueryInt64(StreamsDataVideoImage::kBufferSize) - data.QueryInt64(StreamsDataVideoImage::kDataOffset);
+  const uint8_t* pixels = static_cast<const uint8_t*>(data.QueryPointer(StreamsDataVideoImage::kPictureAddress));
+  const VyxTimeBase tb = data.QueryTimeBase(StreamsDataVideoImage::kTimeBase);
+  const uint32_t perVertical = data.QueryInt64(StreamsDataVideoImage::kFramesPerVertical) == 2 ? 2 : 1;
+  const bool drop = data.QueryInt64(StreamsDataVideoImage::kDropFrame) != 0;
+  uint32_t frame = static_cast<uint32_t>(data.QueryInt64(StreamsDataVideoImage::kFrameNumber));
   // The strip the header describes must be in the image's buffer.
   const unsigned long long strip = 4ULL * width * height * 10 / 8;
   if (pixels == nullptr || width > 0x7FFFFFFF / 2 || height > 0x7FFFFFFF / 2 || strip > 0xFFFFFFFFULL ||
@@ -410,23 +410,23 @@ StreamsErr StreamsFileDng::ReadDngHeader(vyx_buffer_stream& stream, uint64_t& da
 
 StreamsErr StreamsFileDng::Read(StreamsData& data) {
   if (!data.IsSameId("StreamsDataVideoImage")) return 3;
-  const long long frame = data.QueryInt64(6);
+  const long long frame = data.QueryInt64(StreamsDataVideoImage::kFrameNumber);
   data.ResetAllTypes();
-  data.SetType(6, frame);
+  data.SetType(StreamsDataVideoImage::kFrameNumber, frame);
   const long long height = m_media.QueryInt64(StreamsDataMedia::kHeight);
   const long long rowBytes = m_media.QueryInt64(StreamsDataMedia::kRowBytes);
   const uint32_t perVertical = static_cast<uint32_t>(m_media.QueryInt64(StreamsDataMedia::kProbeCount));
   long long timeCode = m_media.QueryInt64(StreamsDataMedia::kStartTimecode);
   if (perVertical == 2 && (frame & 1)) ++timeCode;
-  data.SetType(11, m_media.QueryInt64(StreamsDataMedia::kFieldOrder));
-  data.SetType(5, rowBytes);
-  data.SetType(4, m_media.QueryInt64(StreamsDataMedia::kVideoFourcc));
-  data.SetType(1, m_media.QueryInt64(StreamsDataMedia::kWidth));
-  data.SetType(2, height);
-  data.SetType(12, timeCode);
-  data.SetType(20, m_media.QueryInt64(StreamsDataMedia::kDropFrame));
-  data.SetType(25, static_cast<long long>(perVertical));
-  data.SetType(9, m_media.QueryTimeBase(StreamsDataMedia::kFrameRate));
+  data.SetType(StreamsDataVideoImage::kFieldOrder, m_media.QueryInt64(StreamsDataMedia::kFieldOrder));
+  data.SetType(StreamsDataVideoImage::kRowBytes, rowBytes);
+  data.SetType(StreamsDataVideoImage::kFourcc, m_media.QueryInt64(StreamsDataMedia::kVideoFourcc));
+  data.SetType(StreamsDataVideoImage::kWidth, m_media.QueryInt64(StreamsDataMedia::kWidth));
+  data.SetType(StreamsDataVideoImage::kHeight, height);
+  data.SetType(StreamsDataVideoImage::kTimecode, timeCode);
+  data.SetType(StreamsDataVideoImage::kDropFrame, m_media.QueryInt64(StreamsDataMedia::kDropFrame));
+  data.SetType(StreamsDataVideoImage::kFramesPerVertical, static_cast<long long>(perVertical));
+  data.SetType(StreamsDataVideoImage::kTimeBase, m_media.QueryTimeBase(StreamsDataMedia::kFrameRate));
   const long long frameSize = height * rowBytes;
   if (frameSize == 0 || static_cast<uint64_t>(frameSize) != m_state->dataSize) return 5;
   const StreamsErr err = ReadImageRows(data, static_cast<long long>(m_state->dataOffset), height, rowBytes, 3);

@@ -165,7 +165,7 @@ StreamsErr StreamsFileDpx::OpenWrite() { return ConnectionSeek(true, 0) == 0 ? 0
 StreamsErr StreamsFileDpx::Write(StreamsData& data) {
   if (!data.IsSameId("StreamsDataVideoImage") || m_header == nullptr) return 3;
   ConnectionSeek(true, 0);
-  StreamsFourcc fourcc(data.QueryInt32(4));
+  StreamsFourcc fourcc(data.QueryInt32(StreamsDataVideoImage::kFourcc));
   const uint32_t code = fourcc.Query();
   const bool log = code == kR10g || code == kr10g;
   if (code == kR10k || code == kR10g)
@@ -173,8 +173,8 @@ StreamsErr StreamsFileDpx::Write(StreamsData& data) {
   else if (code != kr10k && code != kr10g)
     return 3;
 
-  const long long width = static_cast<uint32_t>(data.QueryInt32(1));
-  const long long height = static_cast<uint32_t>(data.QueryInt32(2));
+  const long long width = static_cast<uint32_t>(data.QueryInt32(StreamsDataVideoImage::kWidth));
+  const long long height = static_cast<uint32_t>(data.QueryInt32(StreamsDataVideoImage::kHeight));
   const long long fileRow = fourcc.QueryBufferSize(static_cast<uint32_t>(width));
   // No image buffer holds more: larger sizes describe no data.
   if (height > 0 && fileRow > StreamsDataVideoImage::kMaxImageBytes / height) return 3;
@@ -194,7 +194,7 @@ StreamsErr StreamsFileDpx::Write(StreamsData& data) {
   PutText(h, 160, 100, metadata, StreamsMetadataString_Author);
   PutText(h, 460, 200, metadata, StreamsMetadataString_Copyright);
   o.Put32(h, 660, 0xFFFFFFFFu);
-  o.Put16(h, 768, data.QueryInt64(7) ? kOrientationBottomUp : kOrientationTopDown);
+  o.Put16(h, 768, data.QueryInt64(StreamsDataVideoImage::kBottomUp) ? kOrientationBottomUp : kOrientationTopDown);
   o.Put16(h, 770, 1);
   o.Put32(h, 772, static_cast<uint32_t>(width));
   o.Put32(h, 776, static_cast<uint32_t>(height));
@@ -213,13 +213,13 @@ StreamsErr StreamsFileDpx::Write(StreamsData& data) {
   VyxTimeBase rate = m_media.QueryTimeBase(StreamsDataMedia::kFrameRate);
   const float fps = rate.GetFramesPerSecond();
   o.PutFloat(h, 1724, fps);
-  VyxTimeCode tc(static_cast<uint32_t>(data.QueryInt64(6) + m_media.QueryInt64(StreamsDataMedia::kStartTimecode)));
+  VyxTimeCode tc(static_cast<uint32_t>(data.QueryInt64(StreamsDataVideoImage::kFrameNumber) + m_media.QueryInt64(StreamsDataMedia::kStartTimecode)));
   char bcd[4] = {0};
   tc.QuerySMPTEString(bcd, rate, false);
   uint32_t word;
   std::memcpy(&word, bcd, 4);
   o.Put32(h, 1920, word);
-  const long long order = data.QueryInt64(11);
+  const long long order = data.QueryInt64(StreamsDataVideoImage::kFieldOrder);
   h[1928] = order == 1 || order == 2 ? 1 : 0;
   o.PutFloat(h, 1940, fps);
 
@@ -317,25 +317,25 @@ StreamsErr StreamsFileDpx::OpenRead() {
 
 StreamsErr StreamsFileDpx::Read(StreamsData& data) {
   if (!data.IsSameId("StreamsDataVideoImage") || m_header == nullptr) return 3;
-  const long long frame = data.QueryInt64(6);
+  const long long frame = data.QueryInt64(StreamsDataVideoImage::kFrameNumber);
   data.ResetAllTypes();
-  data.SetType(6, frame);
+  data.SetType(StreamsDataVideoImage::kFrameNumber, frame);
   const long long width = static_cast<uint32_t>(m_media.QueryInt64(StreamsDataMedia::kWidth));
   const long long height = static_cast<uint32_t>(m_media.QueryInt64(StreamsDataMedia::kHeight));
   const long long rowBytes = m_media.QueryInt64(StreamsDataMedia::kRowBytes);
   const long long offset = m_order.Get32(m_header, 4);
   const uint16_t orientation = m_order.Get16(m_header, 768);
 
-  data.SetType(17, m_media.QueryRect(StreamsDataMedia::kAspectRect));
-  data.SetType(11, m_media.QueryInt64(StreamsDataMedia::kFieldOrder));
-  data.SetType(5, rowBytes);
-  data.SetType(4, m_media.QueryInt64(StreamsDataMedia::kVideoFourcc));
-  data.SetType(1, width);
-  data.SetType(2, height);
+  data.SetType(StreamsDataVideoImage::kAspectRect, m_media.QueryRect(StreamsDataMedia::kAspectRect));
+  data.SetType(StreamsDataVideoImage::kFieldOrder, m_media.QueryInt64(StreamsDataMedia::kFieldOrder));
+  data.SetType(StreamsDataVideoImage::kRowBytes, rowBytes);
+  data.SetType(StreamsDataVideoImage::kFourcc, m_media.QueryInt64(StreamsDataMedia::kVideoFourcc));
+  data.SetType(StreamsDataVideoImage::kWidth, width);
+  data.SetType(StreamsDataVideoImage::kHeight, height);
   // Codes 0 to 3 are the plain orientations; bit 1 marks bottom-to-top lines.
-  data.SetType(7, orientation <= 3 && (orientation & 2) ? 1LL : 0LL);
-  data.SetType(12, m_media.QueryInt64(StreamsDataMedia::kStartTimecode));
-  data.SetType(9, m_media.QueryTimeBase(StreamsDataMedia::kFrameRate));
+  data.SetType(StreamsDataVideoImage::kBottomUp, orientation <= 3 && (orientation & 2) ? 1LL : 0LL);
+  data.SetType(StreamsDataVideoImage::kTimecode, m_media.QueryInt64(StreamsDataMedia::kStartTimecode));
+  data.SetType(StreamsDataVideoImage::kTimeBase, m_media.QueryTimeBase(StreamsDataMedia::kFrameRate));
   const DpxSamples samples = SamplesOf(m_header, m_order, width);
   if (samples.bits == 10) return ReadImageRows(data, offset, height, rowBytes, 3);
   if (samples.bits == 16) return ReadSixteenBitLines(data, offset, width, height, samples.lineBytes);

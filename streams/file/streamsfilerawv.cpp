@@ -122,20 +122,20 @@ StreamsErr StreamsFileRawV::OpenRead() {
 
 StreamsErr StreamsFileRawV::Read(StreamsData& data) {
   if (!data.IsSameId("StreamsDataVideoImage")) return 3;
-  const uint32_t frame = static_cast<uint32_t>(data.QueryInt64(6));
+  const uint32_t frame = static_cast<uint32_t>(data.QueryInt64(StreamsDataVideoImage::kFrameNumber));
   data.ResetAllTypes();
-  data.SetType(6, static_cast<long long>(frame));
+  data.SetType(StreamsDataVideoImage::kFrameNumber, static_cast<long long>(frame));
   const long long frameSize = FrameSize();
   const long long position = FramePosition(frame);
   ConnectionSeek(true, position);
-  data.SetType(1, m_media.QueryInt64(StreamsDataMedia::kWidth));
-  data.SetType(2, m_media.QueryInt64(StreamsDataMedia::kHeight));
-  data.SetType(4, m_media.QueryInt64(StreamsDataMedia::kVideoFourcc));
-  data.SetType(5, m_media.QueryInt64(StreamsDataMedia::kRowBytes));
-  data.SetType(9, m_media.QueryTimeBase(StreamsDataMedia::kFrameRate));
-  data.SetType(11, m_media.QueryInt64(StreamsDataMedia::kFieldOrder));
-  data.SetType(12, m_media.QueryInt64(StreamsDataMedia::kStartTimecode) + frame);
-  data.SetType(17, m_media.QueryRect(StreamsDataMedia::kAspectRect));
+  data.SetType(StreamsDataVideoImage::kWidth, m_media.QueryInt64(StreamsDataMedia::kWidth));
+  data.SetType(StreamsDataVideoImage::kHeight, m_media.QueryInt64(StreamsDataMedia::kHeight));
+  data.SetType(StreamsDataVideoImage::kFourcc, m_media.QueryInt64(StreamsDataMedia::kVideoFourcc));
+  data.SetType(StreamsDataVideoImage::kRowBytes, m_media.QueryInt64(StreamsDataMedia::kRowBytes));
+  data.SetType(StreamsDataVideoImage::kTimeBase, m_media.QueryTimeBase(StreamsDataMedia::kFrameRate));
+  data.SetType(StreamsDataVideoImage::kFieldOrder, m_media.QueryInt64(StreamsDataMedia::kFieldOrder));
+  data.SetType(StreamsDataVideoImage::kTimecode, m_media.QueryInt64(StreamsDataMedia::kStartTimecode) + frame);
+  data.SetType(StreamsDataVideoImage::kAspectRect, m_media.QueryRect(StreamsDataMedia::kAspectRect));
   if (frameSize > StreamsDataVideoImage::kMaxImageBytes) return 4;
   // A frame past the end of the file gets no buffer sized for it.
   if (position < 0 || position > ConnectionSize() - frameSize) return 5;
@@ -146,17 +146,17 @@ StreamsErr StreamsFileRawV::Read(StreamsData& data) {
 
 StreamsErr StreamsFileRawV::Write(StreamsData& data) {
   if (!data.IsSameId("StreamsDataVideoImage")) return 3;
-  const uint32_t frame = static_cast<uint32_t>(data.QueryInt64(6));
+  const uint32_t frame = static_cast<uint32_t>(data.QueryInt64(StreamsDataVideoImage::kFrameNumber));
   const long long frameSize = FrameSize();
   const long long position = FramePosition(frame);
   ConnectionSeek(true, position);
-  const uint8_t* pixels = static_cast<const uint8_t*>(data.QueryPointer(8));
+  const uint8_t* pixels = static_cast<const uint8_t*>(data.QueryPointer(StreamsDataVideoImage::kPictureAddress));
   if (pixels == nullptr) return 4;
   // Every frame has the file's format and size: another would shift or
   // overwrite its neighbours.
-  if (static_cast<uint32_t>(data.QueryInt64(4)) != static_cast<uint32_t>(m_media.QueryInt64(StreamsDataMedia::kVideoFourcc)) ||
-      data.QueryInt64(1) != m_media.QueryInt64(StreamsDataMedia::kWidth) || data.QueryInt64(2) != m_media.QueryInt64(StreamsDataMedia::kHeight) ||
-      data.QueryInt64(10) - data.QueryInt64(22) < frameSize)
+  if (static_cast<uint32_t>(data.QueryInt64(StreamsDataVideoImage::kFourcc)) != static_cast<uint32_t>(m_media.QueryInt64(StreamsDataMedia::kVideoFourcc)) ||
+      data.QueryInt64(StreamsDataVideoImage::kWidth) != m_media.QueryInt64(StreamsDataMedia::kWidth) || data.QueryInt64(StreamsDataVideoImage::kHeight) != m_media.QueryInt64(StreamsDataMedia::kHeight) ||
+      data.QueryInt64(StreamsDataVideoImage::kBufferSize) - data.QueryInt64(StreamsDataVideoImage::kDataOffset) < frameSize)
     return 18;
   if (position < 0) return 5;
   return ConnectionWrite(const_cast<uint8_t*>(pixels), frameSize, StreamsByteOrder_Bytes, true) ? 0 : 5;

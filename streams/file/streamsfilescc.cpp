@@ -220,7 +220,7 @@ StreamsErr StreamsFileScc::ParseContents() {
 
 StreamsErr StreamsFileScc::Read(StreamsData& data) {
   if (!data.IsSameId("StreamsDataAncillary")) return 0;
-  const long long frame = data.QueryInt64(2);
+  const long long frame = data.QueryInt64(StreamsDataAncillary::kFrameNumber);
   uint32_t value = kNoCaption;
   for (const SccListEntry& e : m_list->GetList()) {
     if (frame < e.startFrame) break;
@@ -229,11 +229,11 @@ StreamsErr StreamsFileScc::Read(StreamsData& data) {
       break;
     }
   }
-  data.SetType(8, static_cast<long long>(value));
+  data.SetType(StreamsDataAncillary::kCaptionWord, static_cast<long long>(value));
   return 0;
 }
 
 StreamsErr StreamsFileScc::Write(StreamsData& data) {
   if (!data.IsSameId("StreamsDataAncillary")) return 3;
-  return m_chunk->Add(data.QueryInt64(8), data.QueryInt64(2) + data.QueryInt64(6));
+  return m_chunk->Add(data.QueryInt64(StreamsDataAncillary::kCaptionWord), data.QueryInt64(StreamsDataAncillary::kFrameNumber) + data.QueryInt64(StreamsDataAncillary::kTimecodeOffset));
 }

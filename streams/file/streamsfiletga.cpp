@@ -60,16 +60,16 @@ StreamsFileTga::~StreamsFileTga() { StreamsFileTga::Close(); }
 
 StreamsErr StreamsFileTga::Write(StreamsData& data) {
   if (!data.IsSameId("StreamsDataVideoImage")) return 3;
-  StreamsFourcc fourcc(data.QueryInt32(4));
+  StreamsFourcc fourcc(data.QueryInt32(StreamsDataVideoImage::kFourcc));
   const uint32_t code = fourcc.QueryPrimary();
   if (code != kBGRA && code != k24BG) return 3;
-  const long long rowBytes = data.QueryInt64(5);
-  const long long width = data.QueryInt64(1);
-  const long long height = data.QueryInt64(2);
+  const long long rowBytes = data.QueryInt64(StreamsDataVideoImage::kRowBytes);
+  const long long width = data.QueryInt64(StreamsDataVideoImage::kWidth);
+  const long long height = data.QueryInt64(StreamsDataVideoImage::kHeight);
   // The header holds 16-bit sizes: a larger image would be cut.
   if (width > 0xFFFF || height > 0xFFFF) return 3;
-  const uint8_t* pixels = static_cast<const uint8_t*>(data.QueryPointer(8));
-  const long long held = data.QueryInt64(10) - data.QueryInt64(22);
+  const uint8_t* pixels = static_cast<const uint8_t*>(data.QueryPointer(StreamsDataVideoImage::kPictureAddress));
+  const long long held = data.QueryInt64(StreamsDataVideoImage::kBufferSize) - data.QueryInt64(StreamsDataVideoImage::kDataOffset);
   const long long packedRow = fourcc.QueryBufferSize(static_cast<uint32_t>(width));
   if (pixels == nullptr || held < height * rowBytes || rowBytes < packedRow) return 4;
   ConnectionSeek(true, 0);
@@ -79,7 +79,7 @@ StreamsErr StreamsFileTga::Write(StreamsData& data) {
   Put16(header, 12, static_cast<uint32_t>(width));
   Put16(header, 14, static_cast<uint32_t>(height));
   header[16] = static_cast<uint8_t>(fourcc.QueryBitsPerSample());
-  header[17] = data.QueryInt64(7) ? 0 : kTopLeft;
+  header[17] = data.QueryInt64(StreamsDataVideoImage::kBottomUp) ? 0 : kTopLeft;
   if (!ConnectionWrite(header, kHeaderSize, StreamsByteOrder_Bytes, true)) return 5;
   if (height > 0 && !WriteImageRows(pixels, rowBytes, packedRow, height)) return 5;
 
@@ -165,15 +165,15 @@ long long StreamsFileTga::SourceLeft(const uint8_t* source) const {
 
 StreamsErr StreamsFileTga::Read(StreamsData& data) {
   if (!m_ready || !data.IsSameId("StreamsDataVideoImage") || !m_fileData || m_fileDataSize < kHeaderSize) return 3;
-  data.SetType(12, data.QueryInt64(6));
-  data.SetType(1, m_media.QueryInt64(StreamsDataMedia::kWidth));
-  data.SetType(2, m_media.QueryInt64(StreamsDataMedia::kHeight));
-  data.SetType(4, m_media.QueryInt64(StreamsDataMedia::kVideoFourcc));
-  data.SetType(11, m_media.QueryInt64(StreamsDataMedia::kFieldOrder));
-  data.SetType(5, m_media.QueryInt64(StreamsDataMedia::kRowBytes));
-  data.SetType(17, m_media.QueryRect(StreamsDataMedia::kAspectRect));
+  data.SetType(StreamsDataVideoImage::kTimecode, data.QueryInt64(StreamsDataVideoImage::kFrameNumber));
+  data.SetType(StreamsDataVideoImage::kWidth, m_media.QueryInt64(StreamsDataMedia::kWidth));
+  data.SetType(StreamsDataVideoImage::kHeight, m_media.QueryInt64(StreamsDataMedia::kHeight));
+  data.SetType(StreamsDataVideoImage::kFourcc, m_media.QueryInt64(StreamsDataMedia::kVideoFourcc));
+  data.SetType(StreamsDataVideoImage::kFieldOrder, m_media.QueryInt64(StreamsDataMedia::kFieldOrder));
+  data.SetType(StreamsDataVideoImage::kRowBytes, m_media.QueryInt64(StreamsDataMedia::kRowBytes));
+  data.SetType(StreamsDataVideoImage::kAspectRect, m_media.QueryRect(StreamsDataMedia::kAspectRect));
   const uint8_t* f = m_fileData.get();
-  data.SetType(7, f[17] & kTopLeft ? 0LL : 1LL);
+  data.SetType(StreamsDataVideoImage::kBottomUp, f[17] & kTopLeft ? 0LL : 1LL);
   const long long size = m_media.QueryInt64(StreamsDataMedia::kHeight) * m_media.QueryInt64(StreamsDataMedia::kRowBytes);
   const long long offset = kHeaderSize + f[0] + static_cast<long long>(Get16(f, 5)) * (f[7] / 8);
   // The pixels must start inside the file; run-length packets of at most

@@ -70,11 +70,11 @@ StreamsErr StreamsAutoSettings::Query(StreamsData& data) {
 StreamsErr StreamsAutoSettings::Do(StreamsData& in, StreamsData& out) {
   if (m_state == nullptr || !in.IsSameId("StreamsDataDevice") || !out.IsSameId("StreamsDataDevice"))
     return StreamsLib::Do(in, out);
-  const int32_t hint = in.QueryInt32(12);
+  const int32_t hint = in.QueryInt32(StreamsDataDevice::kPsfPreference);
   StreamsErr r = out.Set(in);
   if (r != 0) return r;
   StreamsErr answer = 0;
-  if (in.QueryInt64(7) == 0) {
+  if (in.QueryInt64(StreamsDataDevice::kVideoFormat) == 0) {
     StreamsDataMedia& media = m_state->media;
     VyxTimeBase rate = media.QueryTimeBase(StreamsDataMedia::kFrameRate);
     StreamsRect clip = media.QueryRect(StreamsDataMedia::kImageRect);
@@ -94,12 +94,12 @@ StreamsErr StreamsAutoSettings::Do(StreamsData& in, StreamsData& out) {
       found = FindBestMatchingVideoFormat(m_state->features, s.rate, clip, s.order, s.mustHold, 4, 5, hint);
       if (found != Vyx_VideoFormat_None) break;
     }
-    out.SetType(7, static_cast<long long>(found));
+    out.SetType(StreamsDataDevice::kVideoFormat, static_cast<long long>(found));
     if (found == Vyx_VideoFormat_None) answer = 3;
   }
-  if (in.QueryInt64(6) == 0) {
-    Vyx_VideoFormat format = static_cast<Vyx_VideoFormat>(out.QueryInt64(7));
-    out.SetType(6, static_cast<long long>(FindBestMatchingPixelFormat(m_state->features, m_state->media, format)));
+  if (in.QueryInt64(StreamsDataDevice::kPixelFormat) == 0) {
+    Vyx_VideoFormat format = static_cast<Vyx_VideoFormat>(out.QueryInt64(StreamsDataDevice::kVideoFormat));
+    out.SetType(StreamsDataDevice::kPixelFormat, static_cast<long long>(FindBestMatchingPixelFormat(m_state->features, m_state->media, format)));
   }
   return answer;
 }

@@ -340,13 +340,13 @@ StreamsErr StreamsClip::Query(StreamsData& data) {
   if (m_audio && m_file.QueryBool(StreamsDataFile::kRead)) {
     StreamsDataMedia audio;
     r = m_audio->Query(audio);
-    data.SetType(7, audio.QueryAudioBase(StreamsDataMedia::kAudioFormat));
-    data.SetType(4, audio.QueryInt64(StreamsDataMedia::kAudioFourcc));
+    data.SetType(StreamsDataMedia::kAudioFormat, audio.QueryAudioBase(StreamsDataMedia::kAudioFormat));
+    data.SetType(StreamsDataMedia::kAudioFourcc, audio.QueryInt64(StreamsDataMedia::kAudioFourcc));
   }
   long long flags = m_clip.QueryInt64(StreamsDataClip::kOverrideFlags);
-  if (flags & 2) data.SetType(6, m_clip.QueryTimeBase(StreamsDataClip::kTimeBaseOverride));
-  if (flags & 4) data.SetType(9, m_clip.QueryInt64(StreamsDataClip::kFieldOrderOverride));
-  if (flags & 8) data.SetType(8, m_clip.QueryRect(StreamsDataClip::kAspectOverride));
+  if (flags & 2) data.SetType(StreamsDataMedia::kFrameRate, m_clip.QueryTimeBase(StreamsDataClip::kTimeBaseOverride));
+  if (flags & 4) data.SetType(StreamsDataMedia::kFieldOrder, m_clip.QueryInt64(StreamsDataClip::kFieldOrderOverride));
+  if (flags & 8) data.SetType(StreamsDataMedia::kAspectRect, m_clip.QueryRect(StreamsDataClip::kAspectOverride));
   return r;
 }
 
@@ -556,7 +556,7 @@ StreamsErr StreamsClip::ReadImage(StreamsData& image) {
     if (m_main) r = m_main->Read(image);
   } else if (m_genre & kGenreSequence) {
     StreamsPath framePath;
-    unsigned int n = static_cast<unsigned int>(image.QueryInt64(6));
+    unsigned int n = static_cast<unsigned int>(image.QueryInt64(StreamsDataVideoImage::kFrameNumber));
     if (FindNextMatchingFile(m_file.QueryPath(StreamsDataFile::kPath), framePath, n)) {
       StreamsDataFile record = FileRecord(framePath, false);
       std::unique_ptr<StreamsLib> io(OpenEndpoint(record, r));
@@ -570,10 +570,10 @@ StreamsErr StreamsClip::ReadImage(StreamsData& image) {
     }
   }
   long long flags = m_clip.QueryInt64(StreamsDataClip::kOverrideFlags);
-  if (flags & 1) image.SetType(7, m_clip.QueryInt64(StreamsDataClip::kBottomUpOverride));
-  if (flags & 2) image.SetType(9, m_clip.QueryTimeBase(StreamsDataClip::kTimeBaseOverride));
-  if (flags & 4) image.SetType(11, m_clip.QueryInt64(StreamsDataClip::kFieldOrderOverride));
-  if (flags & 8) image.SetType(17, m_clip.QueryRect(StreamsDataClip::kAspectOverride));
+  if (flags & 1) image.SetType(StreamsDataVideoImage::kBottomUp, m_clip.QueryInt64(StreamsDataClip::kBottomUpOverride));
+  if (flags & 2) image.SetType(StreamsDataVideoImage::kTimeBase, m_clip.QueryTimeBase(StreamsDataClip::kTimeBaseOverride));
+  if (flags & 4) image.SetType(StreamsDataVideoImage::kFieldOrder, m_clip.QueryInt64(StreamsDataClip::kFieldOrderOverride));
+  if (flags & 8) image.SetType(StreamsDataVideoImage::kAspectRect, m_clip.QueryRect(StreamsDataClip::kAspectOverride));
   return r;
 }
 
@@ -582,7 +582,7 @@ StreamsErr StreamsClip::ConvertAudio(StreamsData& block) {
   if (converter == nullptr) return 0;
   // A fresh block in the default sample format with the block's channels
   // and rate, so the conversion keeps every channel.
-  VyxAudioBase source = block.QueryAudioBase(4);
+  VyxAudioBase source = block.QueryAudioBase(StreamsDataBlip::kAudioFormat);
   VyxAudioBase target;
   target.SetRate(source.GetRate());
   target.SetChannelCount(source.GetChannelCount());
@@ -640,14 +640,14 @@ StreamsErr StreamsClip::Write(StreamsData& data) {
 
 StreamsErr StreamsClip::WriteImage(StreamsData& image) {
   if (!m_clip.QueryBool(StreamsDataClip::kVideoEnabled)) {
-    if (image.QueryInt64(6) == 0) WriteTimecodeAlone(image);
+    if (image.QueryInt64(StreamsDataVideoImage::kFrameNumber) == 0) WriteTimecodeAlone(image);
     return 0;
   }
   VyxAutoLock guard(&m_mainLock);
-  const long long n = image.QueryInt64(6);
+  const long long n = image.QueryInt64(StreamsDataVideoImage::kFrameNumber);
   if (n == 0) {
-    m_media.SetType(StreamsDataMedia::kStartTimecode, image.QueryInt64(12));
-    m_media.SetType(StreamsDataMedia::kDropFrame, image.QueryInt64(20));
+    m_media.SetType(StreamsDataMedia::kStartTimecode, image.QueryInt64(StreamsDataVideoImage::kTimecode));
+    m_media.SetType(StreamsDataMedia::kDropFrame, image.QueryInt64(StreamsDataVideoImage::kDropFrame));
   }
   if (m_genre & kGenreSequence) {
     StreamsPath framePath = m_file.QueryPath(StreamsDataFile::kPath);
@@ -698,23 +698,23 @@ void StreamsClip::WriteTimecodeAlone(StreamsData& image) {
   VyxAutoLock guard(&m_mainLock);
   if (m_main == nullptr || (m_genre & kGenreSequence) || !m_main->IsSameId("StreamsFileMov")) return;
   if (!m_clip.QueryBool(StreamsDataClip::kAudioEnabled) || !(m_genre & kGenreAudio) || m_audio != nullptr) return;
-  m_media.SetType(StreamsDataMedia::kStartTimecode, image.QueryInt64(12));
-  m_media.SetType(StreamsDataMedia::kDropFrame, image.QueryInt64(20));
+  m_media.SetType(StreamsDataMedia::kStartTimecode, image.QueryInt64(StreamsDataVideoImage::kTimecode));
+  m_media.SetType(StreamsDataMedia::kDropFrame, image.QueryInt64(StreamsDataVideoImage::kDropFrame));
   VyxTimeBase rate;
-  image.QueryType(9, rate);
+  image.QueryType(StreamsDataVideoImage::kTimeBase, rate);
   if (rate.GetFrameTimeScale() <= 0 || rate.GetFrameDuration() <= 0) {
     Log("StreamsClip: the frame rate of the input is not known: %s has no time-code track\n",
         m_file.QueryPath(StreamsDataFile::kPath).QueryString().c_str());
     return;
   }
   StreamsDataVideoImage mark;
-  mark.SetType(StreamsDataVideoImage::kWidth, image.QueryInt64(1));
-  mark.SetType(StreamsDataVideoImage::kHeight, image.QueryInt64(2));
+  mark.SetType(StreamsDataVideoImage::kWidth, image.QueryInt64(StreamsDataVideoImage::kWidth));
+  mark.SetType(StreamsDataVideoImage::kHeight, image.QueryInt64(StreamsDataVideoImage::kHeight));
   mark.SetType(StreamsDataVideoImage::kFrameNumber, 0LL);
   mark.SetType(StreamsDataVideoImage::kTimeBase, rate);
-  mark.SetType(StreamsDataVideoImage::kFieldOrder, image.QueryInt64(11));
-  mark.SetType(StreamsDataVideoImage::kTimecode, image.QueryInt64(12));
-  mark.SetType(StreamsDataVideoImage::kDropFrame, image.QueryInt64(20));
+  mark.SetType(StreamsDataVideoImage::kFieldOrder, image.QueryInt64(StreamsDataVideoImage::kFieldOrder));
+  mark.SetType(StreamsDataVideoImage::kTimecode, image.QueryInt64(StreamsDataVideoImage::kTimecode));
+  mark.SetType(StreamsDataVideoImage::kDropFrame, image.QueryInt64(StreamsDataVideoImage::kDropFrame));
   m_main->Write(mark);
 }
 
@@ -740,7 +740,7 @@ StreamsErr StreamsClip::WriteAncillary(StreamsData& record) {
     VyxAutoLock main(&m_mainLock);
     if (m_main) r = m_main->Write(record);
   }
-  if (record.QueryInt64(10) == 0) {
+  if (record.QueryInt64(StreamsDataAncillary::kDataSize) == 0) {
     VyxAutoLock captions(&m_captionLock);
     if (m_caption[0]) r = m_caption[0]->Write(record);
   }
@@ -751,9 +751,9 @@ StreamsErr StreamsClip::AudioDeinterleave(StreamsData& block) {
   StreamsDataBlip* own = dynamic_cast<StreamsDataBlip*>(&block);
   if (own == nullptr) return 3;
   StreamsDataBlip copy(*own);
-  VyxAudioBase format = block.QueryAudioBase(4);
+  VyxAudioBase format = block.QueryAudioBase(StreamsDataBlip::kAudioFormat);
   format.SetInterleaved(0);
-  block.SetType(4, format);
+  block.SetType(StreamsDataBlip::kAudioFormat, format);
   StreamsAudioConv conv;
   StreamsErr r = conv.Open();
   if (r != 0) return r;

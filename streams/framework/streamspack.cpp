@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "streamsdatacontrol.h"
+#include "streamsdatavideoimage.h"
 #include "streamsfourcc.h"
 #include "streamsregistry.h"
 #include "vyxsystemtime.h"
@@ -81,7 +83,7 @@ StreamsLib* StreamsPack::Codec(long long position) const {
 StreamsErr StreamsPack::Write(StreamsData& data) {
   if (!data.IsSameId("StreamsDataControl")) return StreamsLib::Write(data);
   if (m_state == nullptr) return 3;
-  long long wanted = data.QueryInt64(2);
+  long long wanted = data.QueryInt64(StreamsDataControl::kValue);
   unsigned int count = static_cast<unsigned int>(m_state->QueryInt64(StreamsDataCodecFeatures::kEntryCount));
   for (unsigned int i = 0; i < count; ++i) {
     if (m_state->QueryInt64(StreamsDataCodecFeatures::kCodecPosition, i) != wanted) continue;
@@ -105,10 +107,10 @@ StreamsErr StreamsPack::Do(StreamsData& in, StreamsData& out) {
 
 StreamsErr StreamsPack::Convert(StreamsData& in, StreamsData& out) {
   if (m_state == nullptr) return 3;
-  const long long source = in.QueryInt64(4);
-  const long long target = out.QueryInt64(4);
-  const long long width = in.QueryInt64(1);
-  const long long height = in.QueryInt64(2);
+  const long long source = in.QueryInt64(StreamsDataVideoImage::kFourcc);
+  const long long target = out.QueryInt64(StreamsDataVideoImage::kFourcc);
+  const long long width = in.QueryInt64(StreamsDataVideoImage::kWidth);
+  const long long height = in.QueryInt64(StreamsDataVideoImage::kHeight);
   StreamsFourcc code;
   code.Set(static_cast<uint32_t>(source));
   const bool compress = code.QueryFamily() == 1;
@@ -146,17 +148,21 @@ StreamsErr StreamsPack::Convert(StreamsData& in, StreamsData& out) {
 
 StreamsErr StreamsPack::Lookup(StreamsData& in, StreamsData& out) {
   if (m_state == nullptr) return 3;
-  const long long width = in.QueryInt64(1), height = in.QueryInt64(2), code = in.QueryInt64(4);
+  const long long width = in.QueryInt64(StreamsDataVideoImage::kWidth), height = in.QueryInt64(StreamsDataVideoImage::kHeight), code = in.QueryInt64(StreamsDataVideoImage::kFourcc);
   unsigned int count = static_cast<unsigned int>(m_state->QueryInt64(StreamsDataCodecFeatures::kEntryCount));
   for (unsigned int i = 0; i < count; ++i) {
     long long w = m_state->QueryInt64(StreamsDataCodecFeatures::kWidth, i), h = m_state->QueryInt64(StreamsDataCodecFeatures::kHeight, i);
     if (w != 0 && w != width && width != 0) continue;
     if (h != 0 && h != height && height != 0) continue;
     if (m_state->QueryInt64(StreamsDataCodecFeatures::kDestinationFourcc, i) != code) continue;
-    for (int key : {1, 2, 3, 4, 5, 6, 9, 14}) out.SetType(key, m_state->QueryInt64(key, i), 0);
+    for (int key : {StreamsDataCodecFeatures::kSourceFourcc, StreamsDataCodecFeatures::kDestinationFourcc,
+                    StreamsDataCodecFeatures::kWidth, StreamsDataCodecFeatures::kHeight,
+                    StreamsDataCodecFeatures::kRasterWidth, StreamsDataCodecFeatures::kRasterHeight,
+                    StreamsDataCodecFeatures::kDirection, StreamsDataCodecFeatures::kCodecPosition})
+      out.SetType(key, m_state->QueryInt64(key, i), 0);
     StreamsPath name;
     m_state->QueryType(StreamsDataCodecFeatures::kEntryName, name, i);
-    out.SetType(8, name, 0);
+    out.SetType(StreamsDataCodecFeatures::kEntryName, name, 0);
     return 0;
   }
   return 3;

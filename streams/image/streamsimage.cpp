@@ -172,9 +172,14 @@ bool FindConversion(StreamsFourcc& target, StreamsFourcc& source, ConvFrameRouti
 }
 
 bool StreamsImageLayoutTarget(StreamsData& source, StreamsData& target, unsigned int rowBytes, int height) {
-  target.SetType(5, static_cast<long long>(rowBytes));
-  for (int key : {1, 2, 7, 11, 6, 12, 9, 17, 18, 20}) target.CopyType(&source, key);
-  return target.SetType(10, static_cast<long long>(height) * rowBytes) == 0;
+  target.SetType(StreamsDataVideoImage::kRowBytes, static_cast<long long>(rowBytes));
+  for (int key : {StreamsDataVideoImage::kWidth, StreamsDataVideoImage::kHeight, StreamsDataVideoImage::kBottomUp,
+                  StreamsDataVideoImage::kFieldOrder, StreamsDataVideoImage::kFrameNumber,
+                  StreamsDataVideoImage::kTimecode, StreamsDataVideoImage::kTimeBase,
+                  StreamsDataVideoImage::kAspectRect, StreamsDataVideoImage::kTimeStamp,
+                  StreamsDataVideoImage::kDropFrame})
+    target.CopyType(&source, key);
+  return target.SetType(StreamsDataVideoImage::kBufferSize, static_cast<long long>(height) * rowBytes) == 0;
 }
 
 // ---- Converter ----------------------------------------------------------------------
@@ -252,18 +257,18 @@ StreamsErr StreamsImageConv::Do(StreamsData& in, StreamsData& out) {
   std::string text = "Do Performance:";
   StreamsErr result = 3;
   if (in.IsSameId("StreamsDataVideoImage") && out.IsSameId("StreamsDataVideoImage")) {
-    StreamsFourcc srcFormat(static_cast<unsigned int>(in.QueryInt64(4)));
-    void* src = in.QueryPointer(8);
-    const int srcRowBytes = in.QueryInt32(5);
-    const int width = in.QueryInt32(1), height = in.QueryInt32(2);
-    const uint32_t srcSize = static_cast<uint32_t>(in.QueryInt64(10));
-    StreamsFourcc dstFormat(static_cast<unsigned int>(out.QueryInt64(4)));
+    StreamsFourcc srcFormat(static_cast<unsigned int>(in.QueryInt64(StreamsDataVideoImage::kFourcc)));
+    void* src = in.QueryPointer(StreamsDataVideoImage::kPictureAddress);
+    const int srcRowBytes = in.QueryInt32(StreamsDataVideoImage::kRowBytes);
+    const int width = in.QueryInt32(StreamsDataVideoImage::kWidth), height = in.QueryInt32(StreamsDataVideoImage::kHeight);
+    const uint32_t srcSize = static_cast<uint32_t>(in.QueryInt64(StreamsDataVideoImage::kBufferSize));
+    StreamsFourcc dstFormat(static_cast<unsigned int>(out.QueryInt64(StreamsDataVideoImage::kFourcc)));
     if (static_cast<uint64_t>(srcSize) <
         static_cast<uint64_t>(static_cast<uint32_t>(height)) * static_cast<uint32_t>(srcRowBytes))
       return 4;
     const unsigned int dstRowBytes = dstFormat.QueryBufferSize(static_cast<unsigned int>(width));
     if (!StreamsImageLayoutTarget(in, out, dstRowBytes, height)) return 4;
-    void* dst = out.QueryPointer(8);
+    void* dst = out.QueryPointer(StreamsDataVideoImage::kPictureAddress);
     result = Convert(dst, static_cast<int>(dstRowBytes), dstFormat, src, srcRowBytes, srcFormat, width, height);
     if (verbose)
       text += "[src: " + FourccText(srcFormat.Query()) + "] [tgt: " + FourccText(dstFormat.Query()) + "] ";

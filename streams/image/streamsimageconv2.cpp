@@ -46,22 +46,22 @@ StreamsErr StreamsImageConv2::Do(StreamsData& in, StreamsData& out) {
   const uint64_t start = verbose ? VyxTime::GetSystemMicroseconds() : 0;
   StreamsErr result = 3;
   if (in.IsSameId("StreamsDataVideoImage") && out.IsSameId("StreamsDataVideoImage")) {
-    const uint32_t source = static_cast<uint32_t>(in.QueryInt64(4));
-    const void* src = in.QueryPointer(8);
-    const int srcRowBytes = in.QueryInt32(5);
-    const int width = in.QueryInt32(1), height = in.QueryInt32(2);
-    StreamsFourcc target(static_cast<unsigned int>(out.QueryInt64(4)));
+    const uint32_t source = static_cast<uint32_t>(in.QueryInt64(StreamsDataVideoImage::kFourcc));
+    const void* src = in.QueryPointer(StreamsDataVideoImage::kPictureAddress);
+    const int srcRowBytes = in.QueryInt32(StreamsDataVideoImage::kRowBytes);
+    const int width = in.QueryInt32(StreamsDataVideoImage::kWidth), height = in.QueryInt32(StreamsDataVideoImage::kHeight);
+    StreamsFourcc target(static_cast<unsigned int>(out.QueryInt64(StreamsDataVideoImage::kFourcc)));
     const ImageConvEntry* entry = FindEntry(source, target.Query(), height);
     if (entry) {
-      const uint32_t srcSize = static_cast<uint32_t>(in.QueryInt64(10));
+      const uint32_t srcSize = static_cast<uint32_t>(in.QueryInt64(StreamsDataVideoImage::kBufferSize));
       if (srcSize < static_cast<uint64_t>(static_cast<uint32_t>(height)) * static_cast<uint32_t>(srcRowBytes))
         return 4;
       if (!src) return 4;
       const unsigned int dstRowBytes = target.QueryBufferSize(static_cast<unsigned int>(width));
       if (!StreamsImageLayoutTarget(in, out, dstRowBytes, height)) return 4;
-      void* dst = out.QueryPointer(8);
+      void* dst = out.QueryPointer(StreamsDataVideoImage::kPictureAddress);
       if (!dst && height > 0 && dstRowBytes > 0) return 4;
-      result = ImageConvFrame(entry, dst, static_cast<int>(dstRowBytes), static_cast<size_t>(out.QueryInt64(10)), src,
+      result = ImageConvFrame(entry, dst, static_cast<int>(dstRowBytes), static_cast<size_t>(out.QueryInt64(StreamsDataVideoImage::kBufferSize)), src,
                               srcRowBytes, srcSize, width, height);
     }
   } else {

@@ -129,17 +129,17 @@ StreamsErr StreamsImagePattern::Read(StreamsData& data) {
     }
   if (!row) return 3;
   const uint32_t fourcc = row->useMediaFourcc && mediaFourcc != 0 ? mediaFourcc : row->fourcc;
-  data.SetType(4, static_cast<long long>(fourcc));
+  data.SetType(StreamsDataVideoImage::kFourcc, static_cast<long long>(fourcc));
   if (row->needsLibrary && !m_binder) return 3;
 
   StreamsFourcc format(fourcc);
   const long long rowBytes = format.QueryBufferSize(static_cast<unsigned int>(width));
   const long long size = rowBytes * height;
-  if (data.SetType(10, size) != 0) return 3;
-  data.SetType(5, rowBytes);
-  data.SetType(1, width);
-  data.SetType(2, height);
-  uint8_t* pixels = static_cast<uint8_t*>(data.QueryPointer(8));
+  if (data.SetType(StreamsDataVideoImage::kBufferSize, size) != 0) return 3;
+  data.SetType(StreamsDataVideoImage::kRowBytes, rowBytes);
+  data.SetType(StreamsDataVideoImage::kWidth, width);
+  data.SetType(StreamsDataVideoImage::kHeight, height);
+  uint8_t* pixels = static_cast<uint8_t*>(data.QueryPointer(StreamsDataVideoImage::kPictureAddress));
 
   if (pattern <= 15) {
     VyxTestPatternGen generator;

@@ -42,19 +42,22 @@ IppScaleType StreamsImageScale::QueryScaleType(uint32_t code) {
 
 StreamsErr StreamsImageScale::Do(StreamsData& in, StreamsData& out) {
   if (!in.IsSameId("StreamsDataVideoImage") || !out.IsSameId("StreamsDataVideoImage")) return 3;
-  void* src = in.QueryPointer(8);
-  int srcRowBytes = in.QueryInt32(5);
-  const int srcWidth = in.QueryInt32(1);
-  int srcHeight = in.QueryInt32(2);
-  const int dstWidth = out.QueryInt32(1), dstHeight = out.QueryInt32(2);
+  void* src = in.QueryPointer(StreamsDataVideoImage::kPictureAddress);
+  int srcRowBytes = in.QueryInt32(StreamsDataVideoImage::kRowBytes);
+  const int srcWidth = in.QueryInt32(StreamsDataVideoImage::kWidth);
+  int srcHeight = in.QueryInt32(StreamsDataVideoImage::kHeight);
+  const int dstWidth = out.QueryInt32(StreamsDataVideoImage::kWidth), dstHeight = out.QueryInt32(StreamsDataVideoImage::kHeight);
   if (srcWidth == 0 || srcHeight == 0) return 3;
 
-  if (!m_settings.QueryBool(StreamsDataScale::kKeepFieldOrder)) out.CopyType(&in, 11);
-  const long long srcField = in.QueryInt64(11), dstField = out.QueryInt64(11);
-  if (!m_settings.QueryBool(StreamsDataScale::kKeepBottomUp)) out.CopyType(&in, 7);
-  const bool srcBottomUp = in.QueryBool(7), dstBottomUp = out.QueryBool(7);
-  for (int key : {6, 12, 9, 4, 18, 20, 17}) out.CopyType(&in, key);
-  const uint32_t fourcc = static_cast<uint32_t>(in.QueryInt64(4));
+  if (!m_settings.QueryBool(StreamsDataScale::kKeepFieldOrder)) out.CopyType(&in, StreamsDataVideoImage::kFieldOrder);
+  const long long srcField = in.QueryInt64(StreamsDataVideoImage::kFieldOrder), dstField = out.QueryInt64(StreamsDataVideoImage::kFieldOrder);
+  if (!m_settings.QueryBool(StreamsDataScale::kKeepBottomUp)) out.CopyType(&in, StreamsDataVideoImage::kBottomUp);
+  const bool srcBottomUp = in.QueryBool(StreamsDataVideoImage::kBottomUp), dstBottomUp = out.QueryBool(StreamsDataVideoImage::kBottomUp);
+  for (int key : {StreamsDataVideoImage::kFrameNumber, StreamsDataVideoImage::kTimecode,
+                  StreamsDataVideoImage::kTimeBase, StreamsDataVideoImage::kFourcc, StreamsDataVideoImage::kTimeStamp,
+                  StreamsDataVideoImage::kDropFrame, StreamsDataVideoImage::kAspectRect})
+    out.CopyType(&in, key);
+  const uint32_t fourcc = static_cast<uint32_t>(in.QueryInt64(StreamsDataVideoImage::kFourcc));
 
   StreamsRect srcRect(0, 0, srcWidth, srcHeight), dstRect(0, 0, dstWidth, dstHeight);
   if (m_settings.QueryBool(StreamsDataScale::kUseSourceRect)) srcRect = m_settings.QueryRect(StreamsDataScale::kSourceRect);
@@ -62,9 +65,9 @@ StreamsErr StreamsImageScale::Do(StreamsData& in, StreamsData& out) {
 
   StreamsFourcc format(fourcc);
   const unsigned int dstRowBytes = format.QueryBufferSize(static_cast<unsigned int>(dstWidth > 0 ? dstWidth : 0));
-  out.SetType(5, static_cast<long long>(dstRowBytes));
-  if (out.SetType(10, static_cast<long long>(dstHeight > 0 ? dstHeight : 0) * dstRowBytes) != 0) return 3;
-  void* dst = out.QueryPointer(8);
+  out.SetType(StreamsDataVideoImage::kRowBytes, static_cast<long long>(dstRowBytes));
+  if (out.SetType(StreamsDataVideoImage::kBufferSize, static_cast<long long>(dstHeight > 0 ? dstHeight : 0) * dstRowBytes) != 0) return 3;
+  void* dst = out.QueryPointer(StreamsDataVideoImage::kPictureAddress);
 
   if (srcField != 0 && dstField != 0) {
     const int d = srcRect.QueryTop() - dstRect.QueryTop();
@@ -87,7 +90,7 @@ StreamsErr StreamsImageScale::Do(StreamsData& in, StreamsData& out) {
   if (dst) {
     StreamsGraphics painter;
     painter.SetBitmap(dst, static_cast<uint32_t>(dstWidth), static_cast<uint32_t>(dstHeight), dstRowBytes, fourcc,
-                      static_cast<uint64_t>(out.QueryInt64(10)));
+                      static_cast<uint64_t>(out.QueryInt64(StreamsDataVideoImage::kBufferSize)));
     painter.SetForeColor(StreamsColor(0, 0, 0, StreamsColorSpace_RGB8));
     const StreamsRect whole(0, 0, dstWidth, dstHeight);
     if (result != 0) {

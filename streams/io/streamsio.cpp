@@ -113,26 +113,26 @@ StreamsErr StreamsIoFile::Close() {
 }
 
 StreamsErr StreamsIoFile::Control(StreamsData& control) {
-  const long long value = control.QueryInt64(2);
+  const long long value = control.QueryInt64(StreamsDataControl::kValue);
   if (m_writer.IsOpen()) {
-    switch (control.QueryInt(1)) {
+    switch (control.QueryInt(StreamsDataControl::kCommand)) {
       case 1: return m_writer.Seek(value, SEEK_SET) ? 0 : 5;
       case 2: return m_writer.Seek(value, SEEK_CUR) ? 0 : 5;
       case 3: return m_writer.Seek(value, SEEK_END) ? 0 : 5;
-      case 4: control.SetType(2, m_writer.Tell()); return 0;
-      case 5: control.SetType(2, m_settings.QueryInt64(StreamsDataFile::kSize)); return 0;
+      case 4: control.SetType(StreamsDataControl::kValue, m_writer.Tell()); return 0;
+      case 5: control.SetType(StreamsDataControl::kValue, m_settings.QueryInt64(StreamsDataFile::kSize)); return 0;
       // Bytes held go out, so that what a movie's journal names is on disk.
       case 6: return m_writer.Push() ? 0 : 5;
       default: return 5;
     }
   }
   if (!m_file.IsOpen()) return 5;
-  switch (control.QueryInt(1)) {
+  switch (control.QueryInt(StreamsDataControl::kCommand)) {
     case 1: return m_file.Seek(value, eVyxFileFromStart) == VyxStatusSuccess ? 0 : 5;
     case 2: return m_file.Seek(value, eVyxFileFromCurrent) == VyxStatusSuccess ? 0 : 5;
     case 3: return m_file.Seek(value, eVyxFileFromEnd) == VyxStatusSuccess ? 0 : 5;
-    case 4: control.SetType(2, static_cast<long long>(m_file.Tell())); return 0;
-    case 5: control.SetType(2, m_settings.QueryInt64(StreamsDataFile::kSize)); return 0;
+    case 4: control.SetType(StreamsDataControl::kValue, static_cast<long long>(m_file.Tell())); return 0;
+    case 5: control.SetType(StreamsDataControl::kValue, m_settings.QueryInt64(StreamsDataFile::kSize)); return 0;
     default: return 5;
   }
 }
@@ -142,7 +142,7 @@ namespace {
 // The byte count of a buffer record, or -1 when it cannot be moved in one
 // call of the file object.
 long long TransferSize(StreamsData& buffer) {
-  const long long size = buffer.QueryInt64(3);
+  const long long size = buffer.QueryInt64(StreamsDataBuffer::kSize);
   if (size <= 0 || size > static_cast<long long>(UINT32_MAX)) return -1;
   return size;
 }
@@ -151,27 +151,27 @@ long long TransferSize(StreamsData& buffer) {
 
 StreamsErr StreamsIoFile::Read(StreamsData& data) {
   if (!data.IsSameId("StreamsDataBuffer")) return 3;
-  void* address = data.QueryPointer(2);
+  void* address = data.QueryPointer(StreamsDataBuffer::kAddress);
   const long long size = TransferSize(data);
   uint32_t done = 0;
   if (m_file.IsOpen() && address && size > 0) done = m_file.Read(address, static_cast<uint32_t>(size));
-  data.SetType(4, static_cast<long long>(done));
+  data.SetType(StreamsDataBuffer::kBytesDone, static_cast<long long>(done));
   return done > 0 ? 0 : 5;
 }
 
 StreamsErr StreamsIoFile::Write(StreamsData& data) {
   if (!data.IsSameId("StreamsDataBuffer")) return 3;
-  void* address = data.QueryPointer(2);
+  void* address = data.QueryPointer(StreamsDataBuffer::kAddress);
   const long long size = TransferSize(data);
   if (m_writer.IsOpen()) {
     const bool all = address && size > 0 && m_writer.Write(address, size_t(size));
-    data.SetType(4, all ? size : 0LL);
+    data.SetType(StreamsDataBuffer::kBytesDone, all ? size : 0LL);
     return all ? 0 : 5;
   }
   if (!m_file.IsOpen()) return 5;
   uint32_t done = 0;
   if (address && size > 0) done = m_file.Write(address, static_cast<uint32_t>(size));
-  data.SetType(4, static_cast<long long>(done));
+  data.SetType(StreamsDataBuffer::kBytesDone, static_cast<long long>(done));
   return done > 0 ? 0 : 5;
 }
 

@@ -1,5 +1,6 @@
 #include "streamsiozkrserial.h"
 
+#include "streamsdataancillary.h"
 #include "streamsdatadevice.h"
 #include "streamsdevice.h"
 #include "streamsdevicefactory.h"
@@ -43,7 +44,7 @@ StreamsErr StreamsIoZkrSerial::Close() {
 StreamsErr StreamsIoZkrSerial::Read(StreamsData& data) {
   if (!data.IsSameId("StreamsDataBuffer")) return StreamsIo::Read(data);
   if (!m_device) {
-    data.SetType(4, 0LL);
+    data.SetType(StreamsDataBuffer::kBytesDone, 0LL);
     return 6;
   }
   return m_device->Read(data);

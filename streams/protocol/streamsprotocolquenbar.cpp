@@ -38,7 +38,7 @@ uint32_t callSerialFlush(void* c, int r, int t) { return Bridge(c)->SerialFlush(
 uint32_t callSerialRead(void* c, uint8_t* b, uint32_t n, uint32_t* got) { return Bridge(c)->SerialRead(b, n, got); }
 uint32_t callSerialWrite(void* c, uint8_t* b, uint32_t n, uint32_t* sent) { return Bridge(c)->SerialWrite(b, n, sent); }
 
-bool HighRate(StreamsData& control) { return control.QueryTimeBase(5).GetFramesPerSecond() > 30.1f; }
+bool HighRate(StreamsData& control) { return control.QueryTimeBase(StreamsDataControl::kTimeBase).GetFramesPerSecond() > 30.1f; }
 
 struct StateText {
   unsigned int code;
@@ -335,7 +335,7 @@ bool StreamsProtocolQuenbarCommon::WriteMore(StreamsData&, long long, StreamsErr
 StreamsErr StreamsProtocolQuenbarCommon::Write(StreamsData& data) {
   VyxAutoLock hold(m_lock);
   if (!m_endpoint.load() || !data.IsSameId("StreamsDataControl")) return 3;
-  const long long command = data.QueryInt64(1);
+  const long long command = data.QueryInt64(StreamsDataControl::kCommand);
   StreamsErr result = 0;
   if (WriteMore(data, command, result)) return result;
   MEDIACMD cmd;
@@ -346,7 +346,7 @@ StreamsErr StreamsProtocolQuenbarCommon::Write(StreamsData& data) {
   };
   switch (command) {
     case 1: {
-      long long frame = data.QueryInt64(2);
+      long long frame = data.QueryInt64(StreamsDataControl::kValue);
       if (HighRate(data)) frame /= 2;
       cmd.dwFlags |= MCF_POSITION;
       cmd.dwPosition = static_cast<uint32_t>(frame);
@@ -388,13 +388,13 @@ StreamsErr StreamsProtocolQuenbarCommon::Write(StreamsData& data) {
       if (Send(cmd) != 0) return 20;
       const uint32_t now = cmd.dwPosition;
       cmd.dwFlags = MCF_POSITION;
-      cmd.dwPosition = static_cast<uint32_t>(static_cast<long long>(now) + data.QueryInt64(2));
+      cmd.dwPosition = static_cast<uint32_t>(static_cast<long long>(now) + data.QueryInt64(StreamsDataControl::kValue));
       run(MCMD_CUE);
       break;
     }
     case 20:
       cmd.dwFlags = MCF_SPEED;
-      cmd.lSpeed = static_cast<int32_t>(data.QueryInt64(4) * MEDIACMD_PLAYSPEED / 100);
+      cmd.lSpeed = static_cast<int32_t>(data.QueryInt64(StreamsDataControl::kSpeed) * MEDIACMD_PLAYSPEED / 100);
       run(MCMD_PLAY);
       break;
     case 26: Configure(); break;
@@ -416,17 +416,17 @@ StreamsErr StreamsProtocolQuenbarCommon::ReadStatus(StreamsData& control) {
   cmd.dwFlags |= 0x2550;
   if (Send(cmd) != 0) {
     StreamsPath offline("Device offline");
-    control.SetType(6, 3LL);
-    control.SetType(7, offline);
-    control.SetType(4, 0LL);
-    control.SetType(2, 0LL);
+    control.SetType(StreamsDataControl::kStatusCode, 3LL);
+    control.SetType(StreamsDataControl::kStatusText, offline);
+    control.SetType(StreamsDataControl::kSpeed, 0LL);
+    control.SetType(StreamsDataControl::kValue, 0LL);
     return 20;
   }
   long long position = cmd.dwPosition;
   if (HighRate(control)) position *= 2;
   StateText state = TextOfMode(cmd.dwCmd);
   long long speed = cmd.dwCmd == MMODE_PLAYING ? static_cast<long long>(cmd.lSpeed) * 100 / MEDIACMD_PLAYSPEED : 0;
-  control.SetType(8, static_cast<long long>(cmd.dwSubCmd) * 1000);
+  control.SetType(StreamsDataControl::kHostTime, static_cast<long long>(cmd.dwSubCmd) * 1000);
   DefaultBlock(cmd);
   const uint32_t local = GetValue(cmd, kLocalMode);
   if (local != kNoValue && local != 0) state = {1, "Device is local"};
@@ -439,30 +439,30 @@ StreamsErr StreamsProtocolQuenbarCommon::ReadStatus(StreamsData& control) {
   if (!fromDeck && m_protocol.QueryTimeBase(StreamsDataProtocolSetting::kDeckTimeBase).GetFramesPerSecond() <= 60 && (reported & 0xFF) != expected)
     SetValue(cmd, kTcType, expected | kForce);
   StreamsPath text(state.text);
-  control.SetType(6, static_cast<long long>(state.code));
-  control.SetType(7, text);
-  control.SetType(4, speed);
-  control.SetType(2, position);
+  control.SetType(StreamsDataControl::kStatusCode, static_cast<long long>(state.code));
+  control.SetType(StreamsDataControl::kStatusText, text);
+  control.SetType(StreamsDataControl::kSpeed, speed);
+  control.SetType(StreamsDataControl::kValue, position);
   return 0;
 }
 
 StreamsErr StreamsProtocolQuenbarCommon::Read(StreamsData& data) {
   VyxAutoLock hold(m_lock);
   if (!m_endpoint.load() || !data.IsSameId("StreamsDataControl")) return 3;
-  const long long command = data.QueryInt64(1);
+  const long long command = data.QueryInt64(StreamsDataControl::kCommand);
   if (command == 6) return ReadStatus(data);
   if (command != 4) return 3;
-  data.SetType(2, 0LL);
+  data.SetType(StreamsDataControl::kValue, 0LL);
   MEDIACMD cmd;
   DefaultBlock(cmd);
   cmd.dwChannel = 0;
   cmd.dwCmd = MCMD_GET_STATE;
-  cmd.dwFlags = data.QueryInt64(4) == 100 ? 0x40012550u : 0x12550u;
+  cmd.dwFlags = data.QueryInt64(StreamsDataControl::kSpeed) == 100 ? 0x40012550u : 0x12550u;
   if (Send(cmd) != 0) return 20;
   long long position = cmd.dwPosition;
   if (HighRate(data)) position *= 2;
-  data.SetType(2, position);
-  data.SetType(8, static_cast<long long>(cmd.dwSubCmd) * 1000);
+  data.SetType(StreamsDataControl::kValue, position);
+  data.SetType(StreamsDataControl::kHostTime, static_cast<long long>(cmd.dwSubCmd) * 1000);
   return 0;
 }
 
@@ -474,7 +474,7 @@ StreamsErr StreamsProtocolQuenbarCommon::QueryStatus(StreamsData& status) {
   cmd.dwCmd = MCMD_GET_STATE;
   cmd.dwFlags |= 0x2550;
   if (Send(cmd) != 0) return 20;
-  status.SetType(3, 1LL);
+  status.SetType(StreamsDataProtocolStatus::kStatusTextCount, 1LL);
   StateText state = TextOfMode(cmd.dwCmd);
   long long transport = 0;
   switch (cmd.dwCmd) {
@@ -487,9 +487,9 @@ StreamsErr StreamsProtocolQuenbarCommon::QueryStatus(StreamsData& status) {
   // The engine answers a value request with the value itself.
   if (GetValue(cmd, kLocalMode) == 1) state = {1, "Device is local"};
   StreamsPath text(state.text);
-  status.SetType(2, text, 0);
-  status.SetType(4, transport);
-  status.SetType(5, static_cast<long long>(state.code));
+  status.SetType(StreamsDataProtocolStatus::kStatusText, text, 0);
+  status.SetType(StreamsDataProtocolStatus::kTransportState, transport);
+  status.SetType(StreamsDataProtocolStatus::kStatusCode, static_cast<long long>(state.code));
   return 0;
 }
 

@@ -287,8 +287,8 @@ StreamsErr StreamsProtocolSony::Step(long long frames) {
 
 StreamsErr StreamsProtocolSony::Write(StreamsData& data) {
   if (!data.IsSameId("StreamsDataControl")) return 3;
-  switch (data.QueryInt64(1)) {
-    case 1: return Cue(data.QueryInt64(2), data.QueryTimeBase(5));
+  switch (data.QueryInt64(StreamsDataControl::kCommand)) {
+    case 1: return Cue(data.QueryInt64(StreamsDataControl::kValue), data.QueryTimeBase(StreamsDataControl::kTimeBase));
     case 7: return Send(2, 0x01);
     case 12: return Send(2, 0x00);
     case 13: return Send(2, 0x02);
@@ -301,9 +301,9 @@ StreamsErr StreamsProtocolSony::Write(StreamsData& data) {
     case 16: return Send(2, 0x0F);
     case 17: return Send(2, 0x20);
     case 18: return Send(2, 0x10);
-    case 19: return Step(data.QueryInt64(2));
+    case 19: return Step(data.QueryInt64(StreamsDataControl::kValue));
     case 20: {
-      const long long speed = data.QueryInt64(4);
+      const long long speed = data.QueryInt64(StreamsDataControl::kSpeed);
       int32_t v = static_cast<int32_t>(static_cast<int32_t>(speed < 0 ? -speed : speed) * 64 / 100);
       if (v < 0) v = 0;
       if (v > 255) v = 255;
@@ -315,7 +315,7 @@ StreamsErr StreamsProtocolSony::Write(StreamsData& data) {
 }
 
 StreamsErr StreamsProtocolSony::ReadTime(StreamsData& control) {
-  control.SetType(2, 0LL);
+  control.SetType(StreamsDataControl::kValue, 0LL);
   const long long source = m_protocol.QueryInt64(StreamsDataProtocolSetting::kTimecodeSource);
   const uint8_t t = source == 0 ? 0x01 : source == 1 ? 0x02 : 0x03;
   int group = 0;
@@ -330,8 +330,8 @@ StreamsErr StreamsProtocolSony::ReadTime(StreamsData& control) {
     uint32_t h, m, s, f;
     ConvertTimeDataFormatToHmsf(data, drop, h, m, s, f);
     VyxTimeCode code;
-    code.SetHmsf(h, m, s, f, control.QueryTimeBase(5), drop);
-    control.SetType(2, static_cast<long long>(code.QueryFrame()));
+    code.SetHmsf(h, m, s, f, control.QueryTimeBase(StreamsDataControl::kTimeBase), drop);
+    control.SetType(StreamsDataControl::kValue, static_cast<long long>(code.QueryFrame()));
   }
   return r;
 }
@@ -340,13 +340,13 @@ StreamsErr StreamsProtocolSony::Read(StreamsData& data) {
   if (!data.IsSameId("StreamsDataControl")) return 3;
   const uint64_t counter = VyxTime::GetSystemCounter();
   StreamsErr r = 3;
-  switch (data.QueryInt64(1)) {
+  switch (data.QueryInt64(StreamsDataControl::kCommand)) {
     case 6: {
       int code = kNoStatus;
       CheckDeviceAvailability(code);
-      data.SetType(6, static_cast<long long>(code));
+      data.SetType(StreamsDataControl::kStatusCode, static_cast<long long>(code));
       StreamsPath text(AvailabilityText(code));
-      data.SetType(7, text);
+      data.SetType(StreamsDataControl::kStatusText, text);
       r = 0;
       break;
     }
@@ -354,7 +354,7 @@ StreamsErr StreamsProtocolSony::Read(StreamsData& data) {
     default: break;
   }
   const double frequency = static_cast<double>(VyxTime::GetSystemFrequency());
-  data.SetType(8, static_cast<long long>(static_cast<double>(counter) / frequency * 1000000.0));
+  data.SetType(StreamsDataControl::kHostTime, static_cast<long long>(static_cast<double>(counter) / frequency * 1000000.0));
   return r;
 }
 
@@ -380,8 +380,8 @@ StreamsErr StreamsProtocolSony::DeviceTimeBase(VyxTimeBase& base) {
 StreamsErr StreamsProtocolSony::Query(StreamsData& data) {
   if (data.IsSameId("StreamsDataProtocolStatus")) {
     VyxTimeBase base;
-    if (DeviceTimeBase(base) == 0) data.SetType(1, base);
-    data.SetType(3, 8LL);
+    if (DeviceTimeBase(base) == 0) data.SetType(StreamsDataProtocolStatus::kDeckTimeBase, base);
+    data.SetType(StreamsDataProtocolStatus::kStatusTextCount, 8LL);
     const uint8_t from = 0x0F;
     uint8_t status[kMaxData] = {};
     unsigned int n = 0;
@@ -393,10 +393,10 @@ StreamsErr StreamsProtocolSony::Query(StreamsData& data) {
         const bool set = (status[row.byte] & row.mask) != 0;
         if (set != row.whenSet) continue;
         StreamsPath text(row.text);
-        data.SetType(2, text, slot++);
+        data.SetType(StreamsDataProtocolStatus::kStatusText, text, slot++);
         if (row.transport >= 0) {
-          data.SetType(4, static_cast<long long>(row.transport));
-          data.SetType(5, static_cast<long long>(row.status));
+          data.SetType(StreamsDataProtocolStatus::kTransportState, static_cast<long long>(row.transport));
+          data.SetType(StreamsDataProtocolStatus::kStatusCode, static_cast<long long>(row.status));
         }
       }
     }
