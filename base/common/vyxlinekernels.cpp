@@ -1,7 +1,11 @@
 #include "vyxlinekernels.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 
 namespace vyxkernels {
 namespace detail {
@@ -122,12 +126,35 @@ bool CpuRuns(Path path) {
 
 namespace {
 
+const char* const kSwitch = "VYX_VECTOR_PATH";
+
+// The path start-up takes: the one VYX_VECTOR_PATH names, else the widest
+// the processor runs. A name the processor cannot run, or no path's name,
+// is told on stderr and gives the widest.
+const Table* StartUpTable() {
+    const Table* widest = &detail::kScalar;
+    for (Path p : {Path::SSE41, Path::AVX2, Path::AVX512})
+        if (const Table* t = TableFor(p)) widest = t;
+    const char* named = std::getenv(kSwitch);
+    if (named == nullptr || *named == '\0') return widest;
+    static const struct {
+        const char* name;
+        Path path;
+    } kNames[] = {{"scalar", Path::Scalar}, {"sse4.1", Path::SSE41}, {"avx2", Path::AVX2}, {"avx512", Path::AVX512}};
+    for (const auto& n : kNames) {
+        if (strcasecmp(named, n.name) != 0) continue;
+        if (const Table* t = TableFor(n.path)) return t;
+        std::fprintf(stderr, "%s=%s: this processor does not run that path; the line kernels use %s\n", kSwitch,
+                     named, widest->name);
+        return widest;
+    }
+    std::fprintf(stderr, "%s=%s: not a path (scalar, sse4.1, avx2 or avx512); the line kernels use %s\n", kSwitch,
+                 named, widest->name);
+    return widest;
+}
+
 std::atomic<const Table*>& Slot() {
-    static std::atomic<const Table*> slot{[] {
-        for (Path p : {Path::AVX512, Path::AVX2, Path::SSE41})
-            if (const Table* t = TableFor(p)) return t;
-        return &detail::kScalar;
-    }()};
+    static std::atomic<const Table*> slot{StartUpTable()};
     return slot;
 }
 

@@ -1,8 +1,9 @@
 // Line kernels behind the base library's and the SDK's line utilities: v210
 // packing, 4:2:2 to 8-bit RGB and 8-bit RGB to 10-bit 4:2:2. Each exists as
 // plain C++ (the reference) and as SSE4.1 and AVX2 code, the v210 pair also
-// as AVX-512 code; the fastest the CPU runs is chosen once, on first use, and
-// every path gives the same bits.
+// as AVX-512 code; the fastest the CPU runs is chosen once, on first use
+// (VYX_VECTOR_PATH, read then, names a narrower one: "scalar", "sse4.1",
+// "avx2" or "avx512"), and every path gives the same bits.
 // Kernels read and write exactly the line they are given and allocate nothing.
 #pragma once
 

@@ -11,30 +11,33 @@ inline __m256i Two(const void* lo, const void* hi) {
                                    _mm_loadu_si128(static_cast<const __m128i*>(hi)), 1);
 }
 
-// Eight words from 24 samples, as four pairs. With R[i] the dword of samples
-// 2i and 2i + 1 and D[i] = R[i].lo + 1024 R[i].hi, pair m is
-//   word 2m     = D[3m]           | R[3m + 1].lo << 20
-//   word 2m + 1 = D[3m + 2] << 10 | R[3m + 1].hi
-// Two plain loads hold R[0-7] and R[4-11]; a blend of the two and one dword
-// permute gather [R[3m], R[3m + 2]], another blend and permute
-// [R[3m + 1], R[3m + 1]]: two shuffles for eight words.
+// Eight words from 24 samples. With R[i] the dword of samples 2i and 2i + 1
+// and "." the sum of its halves times two constants,
+//   word 2m     = R[3m] . (1, 1024)    + 1024 (R[3m + 1] . (1024, 0))
+//   word 2m + 1 = R[3m + 1] . (0, 1)   + 1024 (R[3m + 2] . (1, 1024))
+// so with X = [R[3m], R[3m + 1]] and Y = [R[3m + 1], R[3m + 2]] for the four
+// pairs, the words are madd(X) | madd(Y) << 10. Two loads, 8 samples apart,
+// hold R[0-3 | 4-7] and R[4-7 | 8-11]; byte shifts across each 128-bit half
+// of the two give R[1-4 | 5-8] and R[3-6 | 7-10], and a qword shuffle in each
+// half X = R[0 1 3 4 | 6 7 9 10] and Y = R[1 2 4 5 | 7 8 10 11]. Nothing
+// crosses halves, and the loads are all the line is read with.
 struct PackConsts {
-    __m256i mask, join, outer, middle, shift, up, down;
+    __m256i mask, x, y;
     PackConsts()
-        : mask(_mm256_set1_epi16(0x3FF)), join(_mm256_set1_epi32(0x04000001)),
-          outer(_mm256_setr_epi32(0, 2, 3, 1, 6, 4, 5, 7)), middle(_mm256_setr_epi32(1, 1, 4, 4, 7, 7, 6, 6)),
-          shift(_mm256_setr_epi32(0, 10, 0, 10, 0, 10, 0, 10)), up(_mm256_setr_epi32(20, 0, 20, 0, 20, 0, 20, 0)),
-          down(_mm256_setr_epi32(0, 16, 0, 16, 0, 16, 0, 16)) {}
+        : mask(_mm256_set1_epi16(0x3FF)),
+          x(_mm256_setr_epi16(1, 1024, 0, 1, 1, 1024, 0, 1, 1, 1024, 0, 1, 1, 1024, 0, 1)),
+          y(_mm256_setr_epi16(1024, 0, 1, 1024, 1024, 0, 1, 1024, 1024, 0, 1, 1024, 1024, 0, 1, 1024)) {}
 };
+
+inline __m256d AsQwords(__m256i v) { return _mm256_castsi256_pd(v); }
 
 inline __m256i PackWords8(const uint16_t* s, const PackConsts& k) {
     const __m256i a = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)), k.mask);
     const __m256i b = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 8)), k.mask);
-    // a's R[0] R[2] R[3] R[6] with b's R[5] R[8] R[9] R[11]; a's R[1] R[4] R[7] with b's R[10].
-    const __m256i outer = _mm256_permutevar8x32_epi32(_mm256_blend_epi32(a, b, 0xB2), k.outer);
-    const __m256i middle = _mm256_permutevar8x32_epi32(_mm256_blend_epi32(a, b, 0x40), k.middle);
-    const __m256i d = _mm256_sllv_epi32(_mm256_madd_epi16(outer, k.join), k.shift);
-    return _mm256_or_si256(d, _mm256_srlv_epi32(_mm256_sllv_epi32(middle, k.up), k.down));
+    // Qword 0 of each source in the low half, qword 1 in the high half.
+    const __m256i x = _mm256_castpd_si256(_mm256_shuffle_pd(AsQwords(a), AsQwords(_mm256_alignr_epi8(b, a, 12)), 12));
+    const __m256i y = _mm256_castpd_si256(_mm256_shuffle_pd(AsQwords(_mm256_alignr_epi8(b, a, 4)), AsQwords(b), 12));
+    return _mm256_or_si256(_mm256_madd_epi16(x, k.x), _mm256_slli_epi32(_mm256_madd_epi16(y, k.y), 10));
 }
 
 void Pack(const uint16_t* samples, uint32_t* words, uint32_t width) {

@@ -8,7 +8,8 @@
 // "vs_traffic" (the pack row: reading its samples and writing as many bytes
 // as its v210, with no work). The v210 pack and unpack rows are labelled with the kernel path in use and,
 // when that is wider than AVX2, add "vs_avx2": the AVX2 kernels over the
-// same lines.
+// same lines. VYX_VECTOR_PATH runs the program on a narrower path
+// (VYX_VECTOR_PATH=avx2 on a processor with AVX-512).
 #include <benchmark/benchmark.h>
 #if defined(__x86_64__)
 #include <immintrin.h>

@@ -1,10 +1,18 @@
 // The vector line kernels give the scalar kernels' bits at every width, and
-// touch no byte past the lines they are given.
+// touch no byte past the lines they are given; VYX_VECTOR_PATH chooses the
+// path a program starts on.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "vyxlinekernels.h"
@@ -30,9 +38,18 @@ std::vector<const Table*> VectorTables() {
 
 const Table& Scalar() { return *vyxkernels::TableFor(Path::Scalar); }
 
+// The path this process started on (VYX_VECTOR_PATH may have named it).
+const Table* const gStartUp = &vyxkernels::Active();
+
 // Back to the path start-up chose.
-void UseWidest() {
-    vyxkernels::UsePath(Path::AVX512) || vyxkernels::UsePath(Path::AVX2) || vyxkernels::UsePath(Path::SSE41);
+void UseStartUpPath() {
+    for (Path p : kPaths)
+        if (vyxkernels::TableFor(p) == gStartUp) vyxkernels::UsePath(p);
+}
+
+bool SwitchSet() {
+    const char* named = std::getenv("VYX_VECTOR_PATH");
+    return named != nullptr && *named != '\0';
 }
 
 // An input of exactly n elements on the heap (the sanitizer build sees any
@@ -74,11 +91,14 @@ TEST(LineKernels, StartUpChoosesTheWidestPathTheCpuRuns) {
     const Table* best = &Scalar();
     for (Path p : kPaths)
         if (const Table* t = vyxkernels::TableFor(p)) best = t;
-    EXPECT_EQ(&vyxkernels::Active(), best) << vyxkernels::Active().name;
+    // Run with VYX_VECTOR_PATH set, start-up took the path it names (below).
+    if (!SwitchSet()) {
+        EXPECT_EQ(&vyxkernels::Active(), best) << vyxkernels::Active().name;
+    }
     ASSERT_TRUE(vyxkernels::UsePath(Path::Scalar));
     EXPECT_EQ(&vyxkernels::Active(), &Scalar());
-    UseWidest();
-    EXPECT_EQ(&vyxkernels::Active(), best);
+    UseStartUpPath();
+    EXPECT_EQ(&vyxkernels::Active(), gStartUp);
     // Each wider path needs the narrower ones.
     EXPECT_TRUE(!vyxkernels::CpuRuns(Path::AVX512) || vyxkernels::CpuRuns(Path::AVX2));
     EXPECT_TRUE(!vyxkernels::CpuRuns(Path::AVX2) || vyxkernels::CpuRuns(Path::SSE41));
@@ -92,8 +112,96 @@ TEST(LineKernels, TheSwitchAllowsNoWiderPathThanTheOneInUse) {
         SCOPED_TRACE(vyxkernels::Active().name);
         for (Path p : kPaths) EXPECT_EQ(vyxkernels::Allows(p), int(p) <= int(inUse)) << int(p);
     }
-    UseWidest();
+    ASSERT_TRUE(vyxkernels::UsePath(Path::AVX512) || vyxkernels::UsePath(Path::AVX2) ||
+                vyxkernels::UsePath(Path::SSE41) || vyxkernels::UsePath(Path::Scalar));
     for (Path p : kPaths) EXPECT_EQ(vyxkernels::Allows(p), vyxkernels::CpuRuns(p)) << int(p);
+    UseStartUpPath();
+}
+
+// Whole lines through the path in use give the scalar kernels' words and
+// samples. It prints the path's name: the test below runs it on each path.
+TEST(LineKernels, WholeLinesOnThePathInUseMatchScalar) {
+    std::printf("path in use: %s\n", vyxkernels::Active().name);
+    std::fflush(stdout);
+    for (uint32_t w : kWidths) {
+        SCOPED_TRACE("width " + std::to_string(w));
+        const auto samples = RandomLine<uint16_t>(2 * size_t(w), 5 * w);
+        Output<uint32_t> ref(Words(w)), got(Words(w));
+        Scalar().packV210(samples.get(), ref.data(), w);
+        vyxkernels::PackV210(samples.get(), got.data(), w);
+        EXPECT_TRUE(got.SameAs(ref)) << "pack";
+        EXPECT_TRUE(got.Intact()) << "pack";
+        Output<uint16_t> refSamples(2 * size_t(w)), gotSamples(2 * size_t(w));
+        Scalar().unpackV210(ref.data(), refSamples.data(), w);
+        vyxkernels::UnpackV210(ref.data(), gotSamples.data(), w);
+        EXPECT_TRUE(gotSamples.SameAs(refSamples)) << "unpack";
+        EXPECT_TRUE(gotSamples.Intact()) << "unpack";
+    }
+}
+
+// Runs this program's test `name` with VYX_VECTOR_PATH set to value (unset
+// when null) and returns its exit status; what it prints goes to output.
+int RunWithSwitch(const char* value, const char* name, std::string& output) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("VYX_VECTOR_PATH=", 0) != 0 && entry.rfind("GTEST_", 0) != 0) env.push_back(entry);
+    }
+    if (value) env.push_back(std::string("VYX_VECTOR_PATH=") + value);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(&e[0]);
+    envp.push_back(nullptr);
+    std::string filter = std::string("--gtest_filter=") + name;
+    char self[] = "/proc/self/exe";
+    char* argv[] = {self, &filter[0], nullptr};
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        dup2(out[1], STDERR_FILENO);
+        execve(self, argv, envp.data());
+        _exit(127);
+    }
+    close(out[1]);
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0) output.append(buffer, size_t(n));
+    close(out[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A program run with VYX_VECTOR_PATH starts on the path it names (any case)
+// where the processor runs that path; a path it cannot run, or a name of
+// none, is told on stderr and gives the widest, as an unset or empty switch
+// does silently.
+TEST(LineKernels, TheEnvironmentNamesThePathAProgramStartsOn) {
+    const Table* widest = &Scalar();
+    for (Path p : kPaths)
+        if (const Table* t = vyxkernels::TableFor(p)) widest = t;
+    struct Case {
+        const char* value;
+        const char* path;  // the table's name, or null: not a path
+    };
+    const Case cases[] = {{nullptr, nullptr}, {"", nullptr},          {"scalar", "scalar"}, {"SSE4.1", "sse4.1"},
+                          {"avx2", "avx2"},   {"avx512", "avx512"},   {"sse4", nullptr},    {"avx2 ", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value ? std::string("\"") + c.value + "\"" : std::string("unset"));
+        const Table* named = nullptr;
+        for (Path p : kPaths)
+            if (const Table* t = vyxkernels::TableFor(p); t && c.path && std::strcmp(t->name, c.path) == 0) named = t;
+        const bool told = c.value && *c.value && !named;
+        std::string output;
+        EXPECT_EQ(RunWithSwitch(c.value, "LineKernels.WholeLinesOnThePathInUseMatchScalar", output), 0) << output;
+        EXPECT_NE(output.find(std::string("path in use: ") + (named ? named : widest)->name + "\n"), std::string::npos)
+            << output;
+        EXPECT_EQ(output.find("VYX_VECTOR_PATH=") != std::string::npos, told) << output;
+    }
 }
 
 // Every width up to 200 (each tail of the 6-, 12-, 24-, 48- and 96-sample
@@ -242,7 +350,7 @@ TEST(LineKernels, SpansAndV210ChunksGiveTheWholeLine) {
             EXPECT_TRUE(fromV210.Intact());
         }
     }
-    UseWidest();
+    UseStartUpPath();
 }
 
 TEST(LineKernels, RgbToYCbCrMatchesScalarAtEveryWidth) {
