@@ -51,7 +51,13 @@ int sQuitSignal = 0;
 // A quit signal closes the windows as the user would, so that they keep
 // their place; during a firmware update it waits for the update's end.
 void QuitBySignal(int sig) {
-    if (sQuitSignal || HoldQuitSignalDuringUpdates(sig))
+    // A second one, while the windows have not let the program end, ends it
+    // (once no update runs).
+    if (sQuitSignal) {
+        EndByQuitSignal(sig);
+        return;
+    }
+    if (HoldQuitSignalDuringUpdates(sig))
         return;
     sQuitSignal = sig;
     for (QWidget* widget : QApplication::topLevelWidgets())
