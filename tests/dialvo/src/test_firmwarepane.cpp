@@ -425,6 +425,31 @@ TEST(FirmwarePane, ReinstallAsksWithCancelAsDefault) {
     EXPECT_EQ(servicestest::FileHash(w.FlashPath()), before);
 }
 
+// A quit signal ends every event loop, the box's too, with no button
+// clicked: the reinstall it asked about does not start.
+TEST(FirmwarePane, AReinstallBoxEndedByAQuitInstallsNothing) {
+    FirmwareWindow w("pelm3g");
+    w.PutFirmware(DEVICE_ID_PELM3G, "2014/03/05");
+    w.SetInstalledDate("2014/03/05");
+    w.p->InitUi();
+    ASSERT_TRUE(PaneWindow::Choose(w.p->firmwarePopup(), int(DEVICE_ID_PELM3G)));
+    const uint64_t before = servicestest::FileHash(w.FlashPath());
+    bool asked = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<QMessageBox*>(top) && top->isVisible() && !asked) {
+                asked = true;
+                QCoreApplication::exit(0);
+            }
+    });
+    poll.start(5);
+    w.p->installButton()->click();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(w.p->updateThread(), nullptr);
+    EXPECT_EQ(servicestest::FileHash(w.FlashPath()), before);
+}
+
 TEST(FirmwarePane, MissingBitFileShowsTheQuickFailure) {
     FirmwareWindow w("pelm3g");
     w.p->InitUi();
