@@ -403,12 +403,17 @@ TEST(FirmwarePane, AnUpdateDoneBeforeTheFirstTickIsASuccess) {
     EXPECT_TRUE(w.window().IsPaneSelectionEnabled());
 }
 
-TEST(FirmwarePane, ReinstallAsksWithCancelAsDefault) {
-    FirmwareWindow w("pelm3g");
+// The pane with the firmware the device runs chosen again.
+void OfferReinstall(FirmwareWindow& w) {
     w.PutFirmware(DEVICE_ID_PELM3G, "2014/03/05");
     w.SetInstalledDate("2014/03/05");
     w.p->InitUi();
     ASSERT_TRUE(PaneWindow::Choose(w.p->firmwarePopup(), int(DEVICE_ID_PELM3G)));
+}
+
+TEST(FirmwarePane, ReinstallAsksWithCancelAsDefault) {
+    FirmwareWindow w("pelm3g");
+    OfferReinstall(w);
     EXPECT_EQ(w.p->infoText()->text(),
               "Clicking the install button will re-install the PELM 3G (Std Mode) firmware dated 3/5/14.");
     const uint64_t before = servicestest::FileHash(w.FlashPath());
@@ -429,10 +434,7 @@ TEST(FirmwarePane, ReinstallAsksWithCancelAsDefault) {
 // clicked: the reinstall it asked about does not start.
 TEST(FirmwarePane, AReinstallBoxEndedByAQuitInstallsNothing) {
     FirmwareWindow w("pelm3g");
-    w.PutFirmware(DEVICE_ID_PELM3G, "2014/03/05");
-    w.SetInstalledDate("2014/03/05");
-    w.p->InitUi();
-    ASSERT_TRUE(PaneWindow::Choose(w.p->firmwarePopup(), int(DEVICE_ID_PELM3G)));
+    OfferReinstall(w);
     const uint64_t before = servicestest::FileHash(w.FlashPath());
     bool asked = false;
     QTimer poll;
