@@ -313,7 +313,8 @@ TEST_F(Installer, AnExitWaitsForTheUpdateToEnd) {
     const pid_t child = fork();
     if (child == 0) {
         HoldExitForUpdates();
-        CZKR4FirmwareInstallerThread* running = new CZKR4FirmwareInstallerThread(info, path, false);
+        // Still running at the exit: kept where a leak checker sees it.
+        static CZKR4FirmwareInstallerThread* running = new CZKR4FirmwareInstallerThread(info, path, false);
         if (running->Start() != VyxStatusSuccess)
             _exit(3);
         CZKR4Card own(uint16_t(info.deviceIndex));
