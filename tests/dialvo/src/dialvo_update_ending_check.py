@@ -158,9 +158,10 @@ def check_update_whole(what):
     check(marks() == [], what + ": no mark of the update is left (%s)" % marks())
 
 
-def grab(wid):
-    """The window's picture, or None while the server redraws it."""
-    out = subprocess.run(["import", "-window", wid, "rgb:-"], env=env, capture_output=True)
+def pane_list(wid):
+    """The top rows of the window's pane list as pixels, or None while the
+    server redraws it: only a choice of pane changes them."""
+    out = subprocess.run(["import", "-window", wid, "-crop", "100x60+0+0", "rgb:-"], env=env, capture_output=True)
     return out.stdout if out.returncode == 0 else None
 
 
@@ -181,7 +182,7 @@ run(ZKR4SIM, "reset")
 run(ZKR4SIM, "remove", "sim1")
 # The firmware folder as an installation makes it: nobody else may write it.
 os.makedirs(FIRMWARE, exist_ok=True)
-for folder in (home, shared, os.path.dirname(os.path.dirname(FIRMWARE)), os.path.dirname(FIRMWARE), FIRMWARE):
+for folder in (shared, os.path.dirname(os.path.dirname(FIRMWARE)), os.path.dirname(FIRMWARE), FIRMWARE):
     os.chmod(folder, 0o755)
 write_bitfile(BITFILE, 3 << 20)
 os.chmod(BITFILE, 0o644)
@@ -209,10 +210,18 @@ try:
         found = wait_for(lambda: shown_windows(env, "Vyx Dialvo"), 60)
         if check(bool(found), "dialvo opens its window"):
             wid = next(iter(found.values()))
-            before = grab(wid)
+            # Drawn and holding still before the click.
+            last = [None]
+
+            def settled():
+                now = pane_list(wid)
+                same = now is not None and now == last[0] and len(set(now)) > 1
+                last[0] = now
+                return now if same else None
+            before = wait_for(settled, 60, 0.2)
             run("xdotool", "mousemove", "--window", str(int(wid, 16)), str(PANE_FORMAT[0]), str(PANE_FORMAT[1]),
                 "click", "1")
-            check(bool(wait_for(lambda: grab(wid) not in (None, before), 30)), "a click shows the Format pane")
+            check(bool(wait_for(lambda: pane_list(wid) not in (None, before), 30)), "a click chooses the Format pane")
             app.send_signal(signal.SIGTERM)
             code = ended(app, 60)
             check(code == -signal.SIGTERM, "SIGTERM ends dialvo by that signal (%s)" % code)
@@ -223,7 +232,8 @@ try:
             check(conf.get("General", "currentTabIndex", fallback=None) == "1", "the pane chosen, Format (%s)"
                   % conf.get("General", "currentTabIndex", fallback=None))
         # During an update: the update ends first.
-        os.remove(CONF) if os.path.exists(CONF) else None
+        if os.path.exists(CONF):
+            os.remove(CONF)
         app, ok = start_update()
         if ok:
             app.send_signal(signal.SIGTERM)
