@@ -10,8 +10,11 @@
 #include <csignal>
 #include <cerrno>
 #include <cstdio>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <mutex>
 #include <vector>
 
 #include "zkr4bitfile.h"
@@ -108,12 +111,21 @@ bool WriteUpdateMark(const std::string& serial, const std::string& bitfilePath, 
     return true;
 }
 
-// The first quit signal that came during updates, and the updates running:
-// one word, so that a signal and the end of the last update never miss each
-// other. Bits 0-15 count the runs; bits 16 and up hold the signal waiting.
+// The first quit signal that came during updates, the updates running and
+// whether the process exits: one word, so that a signal, the end of the last
+// update and the exit never miss each other. Bits 0-15 count the runs; bits
+// 16-30 hold the signal waiting; bit 31 is set once the exit has begun.
 std::atomic<uint32_t> gUpdateSignals{0};
 const uint32_t kRunMask = 0xFFFF;
+const uint32_t kSignalMask = 0x7FFF0000u;
+const uint32_t kExiting = 0x80000000u;
 const int kQuitSignals[] = {SIGHUP, SIGINT, SIGTERM};
+// Where a quit signal is told instead of acted on, or -1.
+std::atomic<int> gQuitNotice{-1};
+std::mutex gRunsLock;
+std::condition_variable gRunsEnded;
+
+uint32_t WaitingSignal(uint32_t word) { return (word & kSignalMask) >> 16; }
 
 void EndBySignal(int sig) {
     struct sigaction action;
@@ -123,31 +135,108 @@ void EndBySignal(int sig) {
     raise(sig);
 }
 
-void QuitSignalArrived(int sig) {
-    uint32_t now = gUpdateSignals.load();
-    for (;;) {
-        if ((now & kRunMask) == 0) {
-            EndBySignal(sig);
+// Tells the program, or ends the process when nobody is there to be told
+// (an exiting process has no event loop left to read it).
+void ActOnSignal(int sig, uint32_t word) {
+    const int fd = gQuitNotice.load();
+    if (fd >= 0 && (word & kExiting) == 0) {
+        const char byte = char(sig);
+        const int saved = errno;
+        if (write(fd, &byte, 1) == 1) {
+            errno = saved;
             return;
         }
-        if ((now >> 16) != 0)
-            return;  // the first one waits already
-        if (gUpdateSignals.compare_exchange_weak(now, now | (uint32_t(sig) << 16)))
-            return;
+        errno = saved;
     }
+    EndBySignal(sig);
 }
 
-void UpdateBegins() { gUpdateSignals.fetch_add(1); }
+void QuitSignalArrived(int sig) {
+    if (!HoldQuitSignalDuringUpdates(sig))
+        ActOnSignal(sig, gUpdateSignals.load());
+}
+
+// False once the exit has begun: nothing more is started on a flash.
+bool UpdateBegins() {
+    uint32_t now = gUpdateSignals.load();
+    do {
+        if (now & kExiting)
+            return false;
+    } while (!gUpdateSignals.compare_exchange_weak(now, now + 1));
+    return true;
+}
 
 void UpdateEnds() {
-    const uint32_t before = gUpdateSignals.fetch_sub(1);
-    if ((before & kRunMask) == 1 && (before >> 16) != 0)
-        EndBySignal(int(before >> 16));
+    uint32_t before = gUpdateSignals.load();
+    uint32_t after;
+    do {
+        after = before - 1;
+        // The last run takes the waiting signal with it.
+        if ((before & kRunMask) == 1)
+            after &= ~kSignalMask;
+    } while (!gUpdateSignals.compare_exchange_weak(before, after));
+    if ((before & kRunMask) != 1)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(gRunsLock);
+        gRunsEnded.notify_all();
+    }
+    if (WaitingSignal(before) != 0)
+        ActOnSignal(int(WaitingSignal(before)), after);
+}
+
+// Counts a run on a flash for the time it lives, if one may start.
+class FlashRun {
+public:
+    FlashRun() : mCounted(UpdateBegins()) {}
+    ~FlashRun() {
+        if (mCounted)
+            UpdateEnds();
+    }
+    bool Counted() const { return mCounted; }
+    FlashRun(const FlashRun&) = delete;
+    FlashRun& operator=(const FlashRun&) = delete;
+
+private:
+    bool mCounted;
+};
+
+void WaitForUpdatesAtExit() {
+    gUpdateSignals.fetch_or(kExiting);
+    std::unique_lock<std::mutex> lock(gRunsLock);
+    gRunsEnded.wait(lock, [] { return (gUpdateSignals.load() & kRunMask) == 0; });
+}
+
+// The flash interface's registers and the status-register values the
+// programming leaves.
+const uint32_t kRegFlashCommand = 58;
+const uint32_t kRegFlashWriteData = 60;
+const uint32_t kFlashWriteEnable = 0x06;
+const uint32_t kFlashWriteStatus = 0x01;
+const uint32_t kFlashStatusLocked = 0x9C;
+
+bool ReadFlashStatus(CZKR4Card& card, uint32_t* status) {
+    uint32_t value = 0;
+    if (!card.WaitForFlashNOTBusy() || !card.ReadRegister(kRegFlashCommand, &value, 0xFFFFFFFF, 0))
+        return false;
+    *status = value & 0xFF;
+    return true;
+}
+
+// Write-protects the flash and locks its status, as the programming's last
+// step does.
+bool LockFlash(CZKR4Card& card) {
+    uint32_t status = 0;
+    return card.WriteRegister(kRegFlashCommand, kFlashWriteEnable, 0xFFFFFFFF, 0) && card.WaitForFlashNOTBusy() &&
+           card.WriteRegister(kRegFlashWriteData, kFlashStatusLocked, 0xFFFFFFFF, 0) &&
+           card.WriteRegister(kRegFlashCommand, kFlashWriteStatus, 0xFFFFFFFF, 0) && ReadFlashStatus(card, &status) &&
+           status == kFlashStatusLocked;
 }
 
 }  // namespace
 
-void DeferQuitSignalsDuringUpdates() {
+void DeferQuitSignalsDuringUpdates(int noticeFd) {
+    gQuitNotice.store(noticeFd);
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
     action.sa_handler = QuitSignalArrived;
@@ -156,6 +245,28 @@ void DeferQuitSignalsDuringUpdates() {
     for (int sig : kQuitSignals)
         sigaction(sig, &action, nullptr);
 }
+
+bool HoldQuitSignalDuringUpdates(int sig) {
+    uint32_t now = gUpdateSignals.load();
+    for (;;) {
+        if ((now & kRunMask) == 0)
+            return false;
+        if (WaitingSignal(now) != 0)
+            return true;  // the first one waits already
+        if (gUpdateSignals.compare_exchange_weak(now, now | (uint32_t(sig) << 16)))
+            return true;
+    }
+}
+
+void EndByQuitSignal(int sig) {
+    gQuitNotice.store(-1);
+    if (!HoldQuitSignalDuringUpdates(sig))
+        EndBySignal(sig);
+}
+
+void HoldExitForUpdates() { std::atexit(WaitForUpdatesAtExit); }
+
+bool FirmwareUpdatesRunning() { return (gUpdateSignals.load() & kRunMask) != 0; }
 
 std::string ZKR4FirmwareUpdateMarkPath(const std::string& serial) {
     return vyxplatform::MapFolder("~/Library/Application Support/Vyx/Firmware Updates/" + FileNameOf(serial) +
@@ -189,45 +300,82 @@ std::string ZKR4FirmwareUpdateMark(const std::string& serial, std::string* why) 
     return text.substr(0, end);
 }
 
-bool InterruptedFirmwareUpdate(const ZKR4DeviceInfo& info, std::string& bitfilePath, std::string& reason) {
-    bitfilePath.clear();
-    reason.clear();
+ZKR4LastFirmwareRun InterruptedFirmwareUpdate(const ZKR4DeviceInfo& info) {
+    ZKR4LastFirmwareRun run;
     CZKR4Card device(uint16_t(info.deviceIndex), false, DEVICETYPE_ZKR4, nullptr);
     if (!device.IsOpen())
-        return false;
+        return run;
     const std::string serial = MarkSerialOf(device, info.deviceIndex);
     std::string markError;
     const std::string marked = ZKR4FirmwareUpdateMark(serial, &markError);
     SSC_GET_FIRMWARE_PROGRESS_STRUCT status = {0, 0, ZKR4_FLASH_STATE_DONE};
     device.GetProgramStatus(&status);
-    const bool unfinished = status.programState != ZKR4_FLASH_STATE_DONE;
-    if (marked.empty() && !unfinished && markError.empty())
-        return false;
-    // The mark names the bit file this user chose; without one, the firmware
-    // folder's is taken only when nobody else could have put it there.
-    const std::string path = marked.empty() ? ZKR4FirmwareBitfilePath(info.deviceID) : marked;
-    if (marked.empty() && ZKR4FirmwareFilePassedOver(path, &reason))
-        return false;
+    if (marked.empty() && markError.empty() && status.programState == ZKR4_FLASH_STATE_DONE)
+        return run;
+    // The check writes the flash's status and the progress: it is a run of
+    // its own, which an exit or a quit signal waits for.
+    FlashRun counted;
+    if (!counted.Counted())
+        return run;
     CZKR4FlashClaim claim;
     if (!claim.Take(device)) {
         // Another program has the flash: its run is under way, not cut short.
-        if (!claim.Busy())
-            reason = claim.Reason();
-        return false;
+        if (!claim.Busy()) {
+            run.verdict = ZKR4LastFirmwareRun::kUnchecked;
+            run.reason = claim.Reason();
+        }
+        return run;
+    }
+    uint32_t flashStatus = 0;
+    const bool statusRead = ReadFlashStatus(device, &flashStatus);
+    // A whole run leaves the flash locked and a run cut in its verify only
+    // protected; a verify of its own leaves the state "verifying".
+    const bool finished = marked.empty() && markError.empty() && statusRead &&
+                          status.programState == ZKR4_FLASH_STATE_VERIFYING && flashStatus == kFlashStatusLocked;
+    const auto endRun = [&] {
+        device.WriteRegister(kVRegProgressState, ZKR4_FLASH_STATE_DONE, 0xFFFFFFFF, 0);
+        std::remove(ZKR4FirmwareUpdateMarkPath(serial).c_str());
+    };
+    // The mark names the bit file this user chose; without one, the firmware
+    // folder's is taken only when nobody else could have put it there.
+    const std::string path = marked.empty() ? ZKR4FirmwareBitfilePath(info.deviceID) : marked;
+    std::string passedOver;
+    if (marked.empty() && ZKR4FirmwareFilePassedOver(path, &passedOver)) {
+        run.reason = passedOver;
+        if (finished) {
+            endRun();
+            run.verdict = ZKR4LastFirmwareRun::kUnchecked;
+        } else {
+            run.verdict = ZKR4LastFirmwareRun::kInterrupted;
+        }
+        return run;
     }
     if (device.VerifyMainFlash(path.c_str(), claim)) {
         // The run got as far as the flash holding the file.
-        device.WriteRegister(kVRegProgressState, ZKR4_FLASH_STATE_DONE, 0xFFFFFFFF, 0);
-        std::remove(ZKR4FirmwareUpdateMarkPath(serial).c_str());
-        reason = markError;
-        return false;
+        if (!statusRead || flashStatus != kFlashStatusLocked) {
+            if (!LockFlash(device)) {
+                run.verdict = ZKR4LastFirmwareRun::kUnchecked;
+                run.reason = "the flash holds " + path + " but could not be write-protected";
+                return run;
+            }
+        }
+        endRun();
+        run.reason = markError;
+        return run;
     }
-    reason = device.GetFlashError();
-    // A bit file that cannot be read says nothing of the flash.
-    if (reason.rfind("Flash verification failed", 0) != 0)
-        return false;
-    bitfilePath = path;
-    return true;
+    run.reason = device.GetFlashError();
+    run.bitfilePath = path;
+    CZKR4Bitfile bitfile;
+    run.bitfileReadable = bitfile.Open(path);
+    if (finished) {
+        endRun();
+        const bool differs = run.reason.rfind("Flash verification failed", 0) == 0;
+        run.verdict = differs ? ZKR4LastFirmwareRun::kOtherDesign : ZKR4LastFirmwareRun::kUnchecked;
+        return run;
+    }
+    // Cut short: told whether or not the file can still be read.
+    run.verdict = ZKR4LastFirmwareRun::kInterrupted;
+    return run;
 }
 
 std::string ZKR4FirmwareBitfilePath(ZKR4DeviceID deviceID) {
@@ -319,9 +467,12 @@ uint32_t CZKR4FirmwareInstallerThread::GetProgressMax() const {
 }
 
 VyxStatus CZKR4FirmwareInstallerThread::ThreadRun() {
-    UpdateBegins();
-    VyxStatus status = Install();
-    UpdateEnds();
+    VyxStatus status;
+    {
+        FlashRun counted;
+        status = counted.Counted() ? Install()
+                                   : Fail(VyxStatusFailure, "The program is ending: the update was not started");
+    }
     if (status != VyxStatusSuccess)
         mUpdateSuccessful = false;
     return status;

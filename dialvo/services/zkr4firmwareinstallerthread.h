@@ -27,20 +27,54 @@ std::string ZKR4FirmwareUpdateMarkPath(const std::string& serial);
 // when there is no mark (or it cannot be read: the reason in *why).
 std::string ZKR4FirmwareUpdateMark(const std::string& serial, std::string* why = nullptr);
 
+// What the start-up check found of the device's last firmware run.
+struct ZKR4LastFirmwareRun {
+    enum Verdict {
+        kWhole,        // nothing wrong, or nothing to look at
+        kUnchecked,    // the check could not be made: the reason says why
+        kInterrupted,  // the run was cut short and the flash is not known whole
+        kOtherDesign   // the run finished, but the flash holds another design than the file
+    };
+    Verdict verdict = kWhole;
+    // The bit file of that run (the model's one without a mark); empty when
+    // there is none to take.
+    std::string bitfilePath;
+    // Whether the bit file can be read, and so be installed again.
+    bool bitfileReadable = false;
+    std::string reason;
+};
+
 // Whether the last update of the device was cut short: its mark is there,
-// or the driver's programming state is not "done". The flash is then
-// compared with the marked bit file (the model's, without a mark): true
-// when it differs, with the bit file to install again in bitfilePath and
-// what was found in reason. False, with an empty reason, when nothing is
-// wrong (a mark whose run turns out whole is removed); false with a reason
-// when the check could not be made (another program holds the flash, the
-// bit file cannot be read).
-bool InterruptedFirmwareUpdate(const ZKR4DeviceInfo& info, std::string& bitfilePath, std::string& reason);
+// or the driver's programming state is not "done". A state of "verifying"
+// with the flash locked and no mark is a finished run (a verify of its own
+// leaves it so). The flash is then compared with the marked bit file (the
+// model's, without a mark) on the caller's thread, which is therefore not
+// the GUI's. A flash found whole is locked and its run ended (the mark
+// removed, the state "done"). A run cut short is told whether or not its
+// bit file can be read. While another program holds the flash its run is
+// under way: nothing is told.
+ZKR4LastFirmwareRun InterruptedFirmwareUpdate(const ZKR4DeviceInfo& info);
 
 // SIGTERM, SIGINT and SIGHUP wait while an update runs: the first one
 // received ends the process (as it would have) once every update has ended;
 // a later one does not cut the flash short. Outside updates they act at once.
-void DeferQuitSignalsDuringUpdates();
+// With a notice descriptor the ending is left to the program: the signal's
+// number is written to it as one byte (outside updates, or when the last
+// update ends) instead.
+void DeferQuitSignalsDuringUpdates(int noticeFd = -1);
+// For the program told of a quit signal: true when an update runs now, so
+// that the signal is held (and told again) until it ends.
+bool HoldQuitSignalDuringUpdates(int sig);
+// Stops telling quit signals and ends the process by this one: at once when
+// no update runs, else when the last one ends (an exit meanwhile waits).
+void EndByQuitSignal(int sig);
+// Makes the process's exit (exit(), a return from main, a library that
+// exits when its display goes) wait for the updates under way; no update
+// starts once the exit has begun. Register it after the objects whose
+// teardown must wait (the application object).
+void HoldExitForUpdates();
+// Whether an update (or a start-up check) holds a flash in this process.
+bool FirmwareUpdatesRunning();
 
 class CZKR4FirmwareInstallerThread : public VyxThread {
 public:

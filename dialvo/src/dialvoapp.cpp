@@ -1,8 +1,13 @@
 #include "dialvoapp.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstring>
 
+#include <QApplication>
 #include <QDebug>
+#include <QSocketNotifier>
 
 #include "cpsupport.h"
 #include "devicedetector.h"
@@ -38,12 +43,53 @@ QString DialvoStyleSheet(VyxStyle& style) {
            "QStackedWidget {border-image: none; background-color: transparent;}";
 }
 
+namespace {
+
+// The quit signal that closes the windows, once one came.
+int sQuitSignal = 0;
+
+// A quit signal closes the windows as the user would, so that they keep
+// their place; during a firmware update it waits for the update's end.
+void QuitBySignal(int sig) {
+    // A second one, while the windows have not let the program end, ends it
+    // (once no update runs).
+    if (sQuitSignal) {
+        EndByQuitSignal(sig);
+        return;
+    }
+    if (HoldQuitSignalDuringUpdates(sig))
+        return;
+    sQuitSignal = sig;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (MainWindow* window = qobject_cast<MainWindow*>(widget))
+            window->CloseForQuit();
+    QCoreApplication::quit();
+}
+
+}  // namespace
+
 int RunDialvo(int argc, char** argv) {
     ParseCommandLine(argc, argv);
     // A logout or shutdown during a firmware update waits for its end: a
-    // flash left half written would not start the device.
-    DeferQuitSignalsDuringUpdates();
+    // flash left half written would not start the device. Outside updates
+    // the event loop is told, and closes the windows.
+    int notice[2] = {-1, -1};
+    if (pipe2(notice, O_CLOEXEC | O_NONBLOCK) != 0)
+        notice[0] = notice[1] = -1;
+    DeferQuitSignalsDuringUpdates(notice[1]);
     VyxApplication app(argc, argv, VyxStyleLookSlate);
+    // The display's loss ends the process from inside the event loop (the X
+    // platform exits): the exit waits for a firmware update under way.
+    HoldExitForUpdates();
+    QSocketNotifier* quitNotice = nullptr;
+    if (notice[0] >= 0) {
+        quitNotice = new QSocketNotifier(notice[0], QSocketNotifier::Read, &app);
+        QObject::connect(quitNotice, &QSocketNotifier::activated, [fd = notice[0]] {
+            char sig = 0;
+            while (read(fd, &sig, 1) == 1)
+                QuitBySignal(sig);
+        });
+    }
     app.setStyleSheet(DialvoStyleSheet(*app.vyxStyle()));
     app.setOrganizationName("Vyx");
     app.setOrganizationDomain("vyx.example");
@@ -73,5 +119,7 @@ int RunDialvo(int argc, char** argv) {
     const int result = app.exec();
     delete DeviceDetector::sDeviceDetector;
     DeviceDetector::sDeviceDetector = nullptr;
+    if (sQuitSignal)
+        EndByQuitSignal(sQuitSignal);
     return result;
 }

@@ -355,10 +355,11 @@ void FirmwarePane::InstallFirmware(const ZKR4DeviceInfo& info, ZKR4DeviceID id, 
         ask.setWindowTitle(tr("Update Firmware"));
         ask.setText(tr("Reinstalling %1 Firmware").arg(GetDeviceNameString(id)));
         QPushButton* cancel = ask.addButton(tr("Cancel"), QMessageBox::RejectRole);
-        ask.addButton(tr("Continue"), QMessageBox::AcceptRole);
+        QPushButton* proceed = ask.addButton(tr("Continue"), QMessageBox::AcceptRole);
         ask.setDefaultButton(cancel);
         ask.exec();
-        goOn = ask.clickedButton() != cancel;
+        // A box ended by a quit, with no button, starts nothing.
+        goOn = ask.clickedButton() == proceed;
     } else {
         ask.setWindowTitle(tr("Install Firmware"));
         ask.setText(tr("Installing %1 Firmware").arg(name));

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -70,55 +72,132 @@ MainWindow::MainWindow(int deviceNumber, QWidget* parent, Qt::WindowFlags flags)
 }
 
 void MainWindow::CheckInterruptedUpdates() {
+    if (m_startUpCheck.joinable())
+        return;
+    std::vector<LastRunFound> devices;
     const int count = GetNumBoards();
     for (int j = 0; j < count; j++) {
         if (sMultiWindow && j != m_deviceNumber)
             continue;
         ZKR4DeviceInfo info;
-        if (!GetBoardInfo(info, j))
-            continue;
-        std::string path, reason;
-        const QString identifier = QString::fromStdString(info.deviceName);
-        if (!InterruptedFirmwareUpdate(info, path, reason)) {
-            if (!reason.empty())
+        if (GetBoardInfo(info, j))
+            devices.push_back({j, info, ZKR4LastFirmwareRun()});
+    }
+    // Comparing a flash takes seconds: the window goes on meanwhile.
+    m_startUpCheck = std::thread([this, devices]() mutable {
+        for (LastRunFound& device : devices)
+            device.run = InterruptedFirmwareUpdate(device.info);
+        QMetaObject::invokeMethod(
+            this,
+            [this, devices] {
+                if (m_startUpCheck.joinable())
+                    m_startUpCheck.join();
+                m_startUpCheckDone = true;
+                TellLastFirmwareRuns(devices);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void MainWindow::TellLastFirmwareRuns(const std::vector<LastRunFound>& found) {
+    for (const LastRunFound& device : found) {
+        const ZKR4LastFirmwareRun& run = device.run;
+        const QString identifier = QString::fromStdString(device.info.deviceName);
+        const QString file = QString::fromStdString(run.bitfilePath);
+        const QString reason = QString::fromStdString(run.reason);
+        if (run.verdict == ZKR4LastFirmwareRun::kWhole || run.verdict == ZKR4LastFirmwareRun::kUnchecked) {
+            if (!run.reason.empty())
                 qDebug().noquote() << "## WARNING:  The last firmware update of" << identifier
-                                   << "could not be checked:" << QString::fromStdString(reason);
+                                   << "could not be checked:" << reason;
             continue;
         }
-        QMessageBox box(QMessageBox::Warning, tr("Firmware Update Interrupted"),
-                        tr("The Last Firmware Update of %1 Was Interrupted").arg(identifier), QMessageBox::NoButton,
-                        this);
-        box.setInformativeText(tr("The device's flash does not hold the firmware of \"%1\" (%2). Until it does, "
-                                  "the device may not start.\n\nUpdate the firmware again now?")
-                                   .arg(QString::fromStdString(path), QString::fromStdString(reason)));
-        QPushButton* again = box.addButton(tr("Update Again"), QMessageBox::AcceptRole);
-        box.addButton(tr("Later"), QMessageBox::RejectRole);
-        box.setDefaultButton(again);
+        QMessageBox box(QMessageBox::Warning, QString(), QString(), QMessageBox::NoButton, this);
+        QPushButton* again = nullptr;
+        QPushButton* choose = nullptr;
+        QPushButton* later = nullptr;
+        if (run.verdict == ZKR4LastFirmwareRun::kOtherDesign) {
+            // A run that finished: what the flash holds was put there on purpose.
+            box.setWindowTitle(tr("Other Firmware Installed"));
+            box.setText(tr("%1 Holds Another Firmware Design").arg(identifier));
+            box.setInformativeText(tr("The last firmware update of the device finished, and its flash holds a "
+                                      "design other than \"%1\" (%2).\n\nInstall \"%1\" now?")
+                                       .arg(file, reason));
+            again = box.addButton(tr("Install"), QMessageBox::AcceptRole);
+            later = box.addButton(tr("Later"), QMessageBox::RejectRole);
+            box.setDefaultButton(later);
+        } else {
+            box.setWindowTitle(tr("Firmware Update Interrupted"));
+            box.setText(tr("The Last Firmware Update of %1 Was Interrupted").arg(identifier));
+            if (run.bitfileReadable) {
+                box.setInformativeText(tr("The device's flash does not hold the firmware of \"%1\" (%2). Until it "
+                                          "does, the device may not start.\n\nUpdate the firmware again now?")
+                                           .arg(file, reason));
+                again = box.addButton(tr("Update Again"), QMessageBox::AcceptRole);
+                box.setDefaultButton(again);
+            } else {
+                const QString which = file.isEmpty() ? tr("No bit file of the device's model can be used")
+                                                     : tr("The bit file \"%1\" of that update cannot be read").arg(file);
+                box.setInformativeText(tr("%1 (%2), so the flash cannot be checked; it may be half written. Until "
+                                          "it holds whole firmware, the device may not start.\n\nChoose the bit file "
+                                          "to install now?")
+                                           .arg(which, reason));
+                choose = box.addButton(tr("Choose File..."), QMessageBox::AcceptRole);
+                box.setDefaultButton(choose);
+            }
+            later = box.addButton(tr("Later"), QMessageBox::RejectRole);
+        }
+        box.setEscapeButton(later);
         box.exec();
-        if (box.clickedButton() != again)
+        QAbstractButton* clicked = box.clickedButton();
+        if (!clicked || clicked == later)
             continue;
-        SelectDefaultDevice(j);
+        SelectDefaultDevice(device.number);
         SelectListItem(kTabFirmware);
-        FirmwarePane* pane = findChild<FirmwarePane*>();
-        if (!pane)
-            continue;
-        CZKR4Bitfile bitfile;
-        const QString file = QString::fromStdString(path);
-        if (!bitfile.Open(path)) {
-            QMessageBox::critical(this, tr("Firmware Update Failed"),
-                                  tr("The bit file \"%1\" cannot be read: %2")
-                                      .arg(file, QString::fromStdString(bitfile.GetLastError())));
-            continue;
-        }
-        const QString name = tr("%1 - %2").arg(FirmwarePane::GetDeviceNameString(bitfile.GetDeviceID()),
-                                               FirmwarePane::FormatDateString(bitfile.GetDate().c_str()));
-        bitfile.Close();
-        pane->InstallFirmware(info, info.deviceID, name, file);
-        return;  // one update at a time; the others are offered at the next start
+        const bool started = clicked == choose ? ChooseAndInstall(device.info, file) : InstallFile(device.info, file);
+        if (started)
+            return;  // one update at a time; the others are told at the next start
     }
 }
 
+bool MainWindow::ChooseAndInstall(const ZKR4DeviceInfo& info, const QString& start) {
+    QFileDialog dialog(this, tr("Choose the Bit File"),
+                       start.isEmpty() ? QString::fromStdString(ZKR4GetFirmwareFolderPath()) : QFileInfo(start).path(),
+                       tr("Bit files (*.bit)"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    const QString file = dialog.selectedFiles().first();
+    const QString refusal = FirmwarePane::CheckBitfile(file, info.deviceID);
+    if (!refusal.isEmpty()) {
+        QMessageBox::critical(this, tr("Install Firmware"),
+                              tr("\"%1\" cannot be installed: %2").arg(QFileInfo(file).fileName(), refusal));
+        return false;
+    }
+    return InstallFile(info, file);
+}
+
+bool MainWindow::InstallFile(const ZKR4DeviceInfo& info, const QString& file) {
+    FirmwarePane* pane = findChild<FirmwarePane*>();
+    if (!pane)
+        return false;
+    CZKR4Bitfile bitfile;
+    if (!bitfile.Open(file.toStdString())) {
+        QMessageBox::critical(this, tr("Firmware Update Failed"),
+                              tr("The bit file \"%1\" cannot be read: %2")
+                                  .arg(file, QString::fromStdString(bitfile.GetLastError())));
+        return false;
+    }
+    const QString name = tr("%1 - %2").arg(FirmwarePane::GetDeviceNameString(bitfile.GetDeviceID()),
+                                           FirmwarePane::FormatDateString(bitfile.GetDate().c_str()));
+    bitfile.Close();
+    pane->InstallFirmware(info, info.deviceID, name, file);
+    return pane->updateThread() != nullptr;
+}
+
 MainWindow::~MainWindow() {
+    if (m_startUpCheck.joinable())
+        m_startUpCheck.join();
     m_pnp.Uninstall();
     delete m_statusTimer;
     m_statusTimer = nullptr;
@@ -698,8 +777,13 @@ void MainWindow::WritePreferences() {
     settings.setValue(PreferenceKey("currentTabIndex"), int(m_currentPane));
 }
 
+void MainWindow::CloseForQuit() {
+    m_quitting = true;
+    close();
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (!IsPaneSelectionEnabled()) {
+    if (!IsPaneSelectionEnabled() && !(m_quitting && !FirmwareUpdatesRunning())) {
         event->ignore();
         QApplication::beep();
         if (++m_closeAttempts >= 2)

@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <thread>
+#include <vector>
 
 #include <QList>
 #include <QMainWindow>
@@ -13,6 +15,7 @@
 
 #include "cpsupport.h"
 #include "vyxpnp.h"
+#include "zkr4firmwareinstallerthread.h"
 
 class BasePane;
 class CDialvoDeviceScanner;
@@ -53,9 +56,15 @@ public:
     int RescanDevices(bool checkFirmware);
     // Looks for firmware updates of this window's devices that were cut
     // short (by a shutdown, a kill) and offers each one again. Run once
-    // after the window is built.
+    // after the window is built; the flashes are compared on a thread of
+    // their own, and what was found is told once that has ended.
     void CheckInterruptedUpdates();
+    bool startUpCheckRunning() const { return m_startUpCheck.joinable() && !m_startUpCheckDone; }
+    bool startUpCheckDone() const { return m_startUpCheckDone; }
     void ReleaseDevices();
+    // Closes the window for a quit signal, which waits for the updates of
+    // the process: an update's end not yet shown does not hold it open.
+    void CloseForQuit();
     void UpdateDeviceCountUi();
     void SetWindowTitle();
     void SetDiagramMessage(const QString& text, StatusMessagePriority priority, bool show);
@@ -109,6 +118,16 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    struct LastRunFound {
+        int number;
+        ZKR4DeviceInfo info;
+        ZKR4LastFirmwareRun run;
+    };
+    void TellLastFirmwareRuns(const std::vector<LastRunFound>& found);
+    // Asks for a bit file for the device and installs it; false when none was chosen.
+    bool ChooseAndInstall(const ZKR4DeviceInfo& info, const QString& start);
+    bool InstallFile(const ZKR4DeviceInfo& info, const QString& file);
+
     void InitUi();
     void SetupUi();
     void RetranslateUi();
@@ -137,6 +156,9 @@ private:
     QList<PaneTag> m_paneList;
     QList<BasePane*> m_panes;
     int m_closeAttempts = 0;
+    bool m_quitting = false;
+    std::thread m_startUpCheck;
+    std::atomic<bool> m_startUpCheckDone{false};
     QTimer* m_statusTimer = nullptr;
     QListWidget* m_listWidget = nullptr;
     QStackedWidget* m_paneStack = nullptr;

@@ -302,6 +302,80 @@ TEST_F(Installer, QuitSignalsWaitForTheUpdateToEnd) {
     EXPECT_EQ(ZKR4FirmwareUpdateMark(serial), "");
 }
 
+// The process exits in the middle of an update (as the X platform does when
+// its display goes): the exit waits for the update, which leaves the flash
+// whole, locked and its mark gone.
+TEST_F(Installer, AnExitWaitsForTheUpdateToEnd) {
+    const std::string path = Bitfile(DEVICE_ID_PELM3G, 1500000, -1, "long.bit");
+    const std::vector<uint8_t> file = ReadFile(path);
+    const ZKR4DeviceInfo info = Info();
+    ASSERT_TRUE(card.WriteRegister(kProgressMax, 0));
+    const pid_t child = fork();
+    if (child == 0) {
+        HoldExitForUpdates();
+        // Still running at the exit: kept where a leak checker sees it.
+        static CZKR4FirmwareInstallerThread* running = new CZKR4FirmwareInstallerThread(info, path, false);
+        if (running->Start() != VyxStatusSuccess)
+            _exit(3);
+        CZKR4Card own(uint16_t(info.deviceIndex));
+        SSC_GET_FIRMWARE_PROGRESS_STRUCT p = {0, 0, 0};
+        while (running->Active() && own.GetProgramStatus(&p) &&
+               (p.progressMax == 0 || p.progressValue < p.progressMax / 2)) {
+        }
+        std::exit(running->Active() ? 1 : 2);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "the update was not under way at the exit";
+    std::vector<uint8_t> flash = ReadFile(FlashPath());
+    ASSERT_GE(flash.size(), file.size());
+    EXPECT_TRUE(std::equal(file.begin(), file.end(), flash.begin())) << "the flash holds part of the file";
+    EXPECT_EQ(simtest::RegisterValue(card, 58) & 0xFF, 0x9Cu);
+    EXPECT_EQ(simtest::RegisterValue(card, kProgressState), 5u);
+    std::string serial;
+    card.GetSerialNumberString(serial);
+    EXPECT_EQ(ZKR4FirmwareUpdateMark(serial), "");
+}
+
+// With a notice descriptor a quit signal is told, not acted on: at once
+// outside updates, at the update's end during one.
+TEST_F(Installer, QuitSignalsAreToldToTheProgram) {
+    int notice[2];
+    ASSERT_EQ(pipe2(notice, O_NONBLOCK | O_CLOEXEC), 0);
+    DeferQuitSignalsDuringUpdates(notice[1]);
+    const auto told = [&] {
+        char sig = 0;
+        return read(notice[0], &sig, 1) == 1 ? int(sig) : 0;
+    };
+    ASSERT_EQ(raise(SIGTERM), 0);
+    EXPECT_EQ(told(), SIGTERM);
+    EXPECT_FALSE(HoldQuitSignalDuringUpdates(SIGTERM));
+
+    CZKR4FirmwareInstallerThread running(Info(), Bitfile(DEVICE_ID_PELM3G, 400000, -1, "long.bit"), false);
+    ASSERT_EQ(running.Start(), VyxStatusSuccess);
+    while (running.Active() && running.GetProgressMax() == 0) {
+    }
+    ASSERT_EQ(raise(SIGHUP), 0);
+    ASSERT_EQ(raise(SIGTERM), 0);
+    const int early = told();
+    EXPECT_TRUE(early == 0 || !running.Active()) << "told during the update";
+    while (running.Active()) {
+    }
+    EXPECT_TRUE(running.IsUpdateSuccessful()) << running.GetFailureReason();
+    // The first one only, once.
+    EXPECT_EQ(early ? early : told(), SIGHUP);
+    EXPECT_EQ(told(), 0);
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = SIG_DFL;
+    for (int sig : {SIGHUP, SIGINT, SIGTERM})
+        sigaction(sig, &action, nullptr);
+    close(notice[0]);
+    close(notice[1]);
+}
+
 // What the next start finds after an update: nothing wrong after a whole
 // run; after one cut short, the flash differs and the file is offered again.
 class InterruptedUpdate : public Installer {
@@ -317,6 +391,15 @@ protected:
         ASSERT_TRUE(vyxplatform::MakeFolders(mark.substr(0, mark.rfind('/')), 0700));
         std::ofstream(mark) << bitfile << "\n";
     }
+    // The flash's status register, through the card's flash interface.
+    void SetFlashStatus(uint32_t value) {
+        ASSERT_TRUE(card.WriteRegister(58, 0x06));
+        ASSERT_TRUE(card.WaitForFlashNOTBusy());
+        ASSERT_TRUE(card.WriteRegister(60, value));
+        ASSERT_TRUE(card.WriteRegister(58, 0x01));
+        ASSERT_TRUE(card.WaitForFlashNOTBusy());
+        ASSERT_EQ(simtest::RegisterValue(card, 58) & 0xFF, value);
+    }
     void CutShort() {
         // A page the run never reached: still erased.
         std::vector<uint8_t> erased(256, 0xFF);
@@ -329,44 +412,71 @@ protected:
 
 TEST_F(InterruptedUpdate, AWholeRunLeavesNothingToReport) {
     EXPECT_EQ(ZKR4FirmwareUpdateMark(serial), "");  // the run removed its mark
-    std::string file = "stale", reason = "stale";
-    EXPECT_FALSE(InterruptedFirmwareUpdate(Info(), file, reason));
-    EXPECT_EQ(file, "");
-    EXPECT_EQ(reason, "");
-    // A mark left by a run the process did not outlive, whose flash is whole.
-    Mark(path);
-    card.WriteRegister(kProgressState, 4);
-    EXPECT_FALSE(InterruptedFirmwareUpdate(Info(), file, reason));
-    EXPECT_EQ(reason, "");
-    EXPECT_EQ(ZKR4FirmwareUpdateMark(serial), "");
-    EXPECT_EQ(simtest::RegisterValue(card, kProgressState), 5u);
+    ZKR4LastFirmwareRun run = InterruptedFirmwareUpdate(Info());
+    EXPECT_EQ(run.verdict, ZKR4LastFirmwareRun::kWhole);
+    EXPECT_EQ(run.bitfilePath, "");
+    EXPECT_EQ(run.reason, "");
+    // A run the process did not outlive whose flash is whole: marked, cut in
+    // its verify (only protected) or before its lock (writable). The check
+    // ends it as the run would have: locked, "done", no mark.
+    struct Case {
+        const char* name;
+        uint32_t state;
+        uint32_t flashStatus;
+    };
+    const Case cases[] = {
+        {"cut after its lock", 4, 0x9C},
+        {"cut in its verify", 4, 0x1C},
+        {"cut before its lock", 3, 0x00},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Mark(path);
+        SetFlashStatus(k.flashStatus);
+        card.WriteRegister(kProgressState, k.state);
+        run = InterruptedFirmwareUpdate(Info());
+        EXPECT_EQ(run.verdict, ZKR4LastFirmwareRun::kWhole) << run.reason;
+        EXPECT_EQ(run.reason, "");
+        EXPECT_EQ(ZKR4FirmwareUpdateMark(serial), "");
+        EXPECT_EQ(simtest::RegisterValue(card, kProgressState), 5u);
+        EXPECT_EQ(simtest::RegisterValue(card, 58) & 0xFF, 0x9Cu);
+    }
 }
 
 TEST_F(InterruptedUpdate, AFlashCutShortIsFoundByTheMarkOrTheProgressState) {
     const std::string model = ZKR4FirmwareBitfilePath(DEVICE_ID_PELM3G);
+    const std::string gone = vyxtest::TempRoot() + "/moved away.bit";
     struct Case {
         const char* name;
-        bool mark;
+        std::string mark;  // the bit file the mark names, or none
         uint32_t state;
         bool modelFile;
-        bool interrupted;
+        ZKR4LastFirmwareRun::Verdict verdict;
         std::string offered;
+        bool readable;
+        std::string reason;  // a part of it
         mode_t modelMode = 0644;
     };
     const Case cases[] = {
-        {"marked", true, 5, false, true, path},
-        {"unfinished, no mark", false, 3, true, true, model},
-        {"unfinished, no bit file", false, 0, false, false, ""},
-        {"finished, no mark", false, 5, true, false, ""},
+        {"marked", path, 5, false, ZKR4LastFirmwareRun::kInterrupted, path, true, "Flash verification failed"},
+        {"unfinished, no mark", "", 3, true, ZKR4LastFirmwareRun::kInterrupted, model, true,
+         "Flash verification failed"},
+        // Cut short whatever the file: its run is told, with the reason.
+        {"marked, its bit file moved away", gone, 3, true, ZKR4LastFirmwareRun::kInterrupted, gone, false,
+         "Cannot open bit file"},
+        {"unfinished, no bit file", "", 0, false, ZKR4LastFirmwareRun::kInterrupted, model, false,
+         "Cannot open bit file"},
+        {"finished, no mark", "", 5, true, ZKR4LastFirmwareRun::kWhole, "", false, ""},
         // The group could have put it there: never offered to be flashed.
-        {"unfinished, no mark, a bit file the group can write", false, 3, true, false, "", 0664},
+        {"unfinished, no mark, a bit file the group can write", "", 3, true, ZKR4LastFirmwareRun::kInterrupted, "",
+         false, "not loading " + model + ": " + model + " is writable by its group (mode 0664)", 0664},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         std::remove(ZKR4FirmwareUpdateMarkPath(serial).c_str());
         std::remove(model.c_str());
-        if (k.mark)
-            Mark(path);
+        if (!k.mark.empty())
+            Mark(k.mark);
         if (k.modelFile) {
             ASSERT_TRUE(vyxplatform::MakeFolders(ZKR4GetFirmwareFolderPath()));
             const std::vector<uint8_t> bytes = ReadFile(path);
@@ -376,33 +486,76 @@ TEST_F(InterruptedUpdate, AFlashCutShortIsFoundByTheMarkOrTheProgressState) {
         }
         CutShort();
         card.WriteRegister(kProgressState, k.state);
-        std::string file, reason;
-        EXPECT_EQ(InterruptedFirmwareUpdate(Info(), file, reason), k.interrupted) << reason;
-        EXPECT_EQ(file, k.offered);
-        if (k.interrupted) {
-            EXPECT_NE(reason.find("Flash verification failed"), std::string::npos) << reason;
-        }
-        if (k.name == std::string("unfinished, no bit file")) {
-            EXPECT_NE(reason, "");
-        }
-        if (k.modelMode != 0644) {
-            EXPECT_EQ(reason, "not loading " + model + ": " + model + " is writable by its group (mode 0664)");
+        const ZKR4LastFirmwareRun run = InterruptedFirmwareUpdate(Info());
+        EXPECT_EQ(run.verdict, k.verdict) << run.reason;
+        EXPECT_EQ(run.bitfilePath, k.offered);
+        EXPECT_EQ(run.bitfileReadable, k.readable);
+        EXPECT_NE(run.reason.find(k.reason), std::string::npos) << run.reason;
+        if (k.verdict == ZKR4LastFirmwareRun::kInterrupted) {
+            // Told again at the next start until the flash is whole.
+            EXPECT_EQ(ZKR4FirmwareUpdateMark(serial), k.mark);
+            EXPECT_NE(simtest::RegisterValue(card, kProgressState), 5u);
         }
     }
     // While another program holds the flash its run is under way: not cut short.
     Mark(path);
     const int holder = simtest::HoldFlashInChild(card.GetIndexNumber());
     ASSERT_GT(holder, 0);
-    std::string file, reason;
-    EXPECT_FALSE(InterruptedFirmwareUpdate(Info(), file, reason));
-    EXPECT_EQ(reason, "");
+    ZKR4LastFirmwareRun run = InterruptedFirmwareUpdate(Info());
+    EXPECT_EQ(run.verdict, ZKR4LastFirmwareRun::kWhole);
+    EXPECT_EQ(run.reason, "");
     EXPECT_EQ(ZKR4FirmwareUpdateMark(serial), path);
     kill(holder, SIGKILL);
     waitpid(holder, nullptr, 0);
     // Installing the offered file again makes the flash whole and ends it.
     ASSERT_EQ(CZKR4FirmwareInstallerThread(Info(), path, false).ThreadRun(), VyxStatusSuccess);
-    EXPECT_FALSE(InterruptedFirmwareUpdate(Info(), file, reason));
+    run = InterruptedFirmwareUpdate(Info());
+    EXPECT_EQ(run.verdict, ZKR4LastFirmwareRun::kWhole);
     EXPECT_EQ(ZKR4FirmwareUpdateMark(serial), "");
+}
+
+// A program of the SDK that only verifies the flash leaves the progress
+// state "verifying" and the flash locked: a finished run, never told as an
+// interrupted one. A flash then unlike the model's file holds another design.
+TEST_F(InterruptedUpdate, AVerifyOfItsOwnIsNoInterruptedUpdate) {
+    const std::string model = ZKR4FirmwareBitfilePath(DEVICE_ID_PELM3G);
+    const std::string other = Bitfile(DEVICE_ID_PELM3G, 7000, -1, "other.bit");
+    struct Case {
+        const char* name;
+        std::string modelFile;  // what the firmware folder holds
+        ZKR4LastFirmwareRun::Verdict verdict;
+    };
+    const Case cases[] = {
+        {"the model's file", path, ZKR4LastFirmwareRun::kWhole},
+        {"another file", other, ZKR4LastFirmwareRun::kOtherDesign},
+    };
+    ASSERT_TRUE(vyxplatform::MakeFolders(ZKR4GetFirmwareFolderPath()));
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::vector<uint8_t> bytes = ReadFile(k.modelFile);
+        std::ofstream(model, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        {
+            CZKR4Card sdk(card.GetIndexNumber());
+            ASSERT_TRUE(sdk.VerifyMainFlash(path.c_str())) << sdk.GetFlashError();
+        }
+        ASSERT_EQ(simtest::RegisterValue(card, kProgressState), 4u);
+        ZKR4LastFirmwareRun run = InterruptedFirmwareUpdate(Info());
+        EXPECT_EQ(run.verdict, k.verdict) << run.reason;
+        if (k.verdict == ZKR4LastFirmwareRun::kOtherDesign) {
+            EXPECT_EQ(run.bitfilePath, model);
+            EXPECT_TRUE(run.bitfileReadable);
+        }
+        // Told once: the next start finds the run done.
+        EXPECT_EQ(simtest::RegisterValue(card, kProgressState), 5u);
+        EXPECT_EQ(InterruptedFirmwareUpdate(Info()).verdict, ZKR4LastFirmwareRun::kWhole);
+    }
+    // Cut in its own verify (protected, not locked), the flash unlike the
+    // file: that run was cut short.
+    CutShort();
+    SetFlashStatus(0x1C);
+    card.WriteRegister(kProgressState, 4);
+    EXPECT_EQ(InterruptedFirmwareUpdate(Info()).verdict, ZKR4LastFirmwareRun::kInterrupted);
 }
 
 // The firmware folder of the shared root, holding the model's bit file.

@@ -403,12 +403,17 @@ TEST(FirmwarePane, AnUpdateDoneBeforeTheFirstTickIsASuccess) {
     EXPECT_TRUE(w.window().IsPaneSelectionEnabled());
 }
 
-TEST(FirmwarePane, ReinstallAsksWithCancelAsDefault) {
-    FirmwareWindow w("pelm3g");
+// The pane with the firmware the device runs chosen again.
+void OfferReinstall(FirmwareWindow& w) {
     w.PutFirmware(DEVICE_ID_PELM3G, "2014/03/05");
     w.SetInstalledDate("2014/03/05");
     w.p->InitUi();
     ASSERT_TRUE(PaneWindow::Choose(w.p->firmwarePopup(), int(DEVICE_ID_PELM3G)));
+}
+
+TEST(FirmwarePane, ReinstallAsksWithCancelAsDefault) {
+    FirmwareWindow w("pelm3g");
+    OfferReinstall(w);
     EXPECT_EQ(w.p->infoText()->text(),
               "Clicking the install button will re-install the PELM 3G (Std Mode) firmware dated 3/5/14.");
     const uint64_t before = servicestest::FileHash(w.FlashPath());
@@ -421,6 +426,28 @@ TEST(FirmwarePane, ReinstallAsksWithCancelAsDefault) {
     buttons.sort();
     EXPECT_EQ(buttons, (QStringList{"Cancel", "Continue"})) << script.Seen();
     EXPECT_EQ(script.boxes()[0].defaultButton, "Cancel");
+    EXPECT_EQ(w.p->updateThread(), nullptr);
+    EXPECT_EQ(servicestest::FileHash(w.FlashPath()), before);
+}
+
+// A quit signal ends every event loop, the box's too, with no button
+// clicked: the reinstall it asked about does not start.
+TEST(FirmwarePane, AReinstallBoxEndedByAQuitInstallsNothing) {
+    FirmwareWindow w("pelm3g");
+    OfferReinstall(w);
+    const uint64_t before = servicestest::FileHash(w.FlashPath());
+    bool asked = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<QMessageBox*>(top) && top->isVisible() && !asked) {
+                asked = true;
+                QCoreApplication::exit(0);
+            }
+    });
+    poll.start(5);
+    w.p->installButton()->click();
+    EXPECT_TRUE(asked);
     EXPECT_EQ(w.p->updateThread(), nullptr);
     EXPECT_EQ(servicestest::FileHash(w.FlashPath()), before);
 }

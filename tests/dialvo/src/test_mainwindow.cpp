@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -27,6 +28,7 @@
 #include "devicedetector.h"
 #include "diagrampane.h"
 #include "dialvoapp.h"
+#include "firmwarepane.h"
 #include "lutgraphpane.h"
 #include "mainwindow.h"
 #include "panetestutil.h"
@@ -34,15 +36,16 @@
 #include "vyxcombobox.h"
 #include "vyxplatform.h"
 #include "vyxsimdriver.h"
+#include "simtesthooks.h"
 #include "zkr4firmwareinstallerthread.h"
 #include "zkr4utils.h"
 #include "zkr4devicefeatures.h"
 
 namespace {
 
-// Runs the event loop until done() or ten seconds.
-bool WaitFor(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+// Runs the event loop until done() or the bound (ten seconds).
+bool WaitFor(const std::function<bool()>& done, int seconds = 10) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (!done()) {
         if (std::chrono::steady_clock::now() >= end)
             return false;
@@ -707,6 +710,225 @@ TEST_F(DriverDevices, AnUpdateCutShortIsOfferedAgainAtTheNextStart) {
     EXPECT_EQ(seen.defaultButton, "Update Again");
     // Put off: the mark stays for the next start.
     EXPECT_EQ(ZKR4FirmwareUpdateMark(serial), path);
+}
+
+
+// Every box and file dialog the window opens, answered in turn: a message
+// box by the button of the text given for its title (none given fails the
+// test with its text), a file dialog with the file given.
+struct Answers {
+    explicit Answers(std::initializer_list<std::pair<const QString, QString>> buttons, QString file = QString())
+        : buttons(buttons), file(std::move(file)) {
+        QObject::connect(&poll, &QTimer::timeout, [this] { Answer(); });
+        poll.start(20);
+    }
+    void Answer() {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible())
+                continue;
+            if (QFileDialog* dialog = qobject_cast<QFileDialog*>(w)) {
+                seen << BoxSeen{dialog->windowTitle(), QString(), QString(), {}, QString()};
+                if (file.isEmpty())
+                    dialog->reject();
+                else {
+                    dialog->selectFile(file);
+                    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+                }
+                return;
+            }
+            QMessageBox* box = qobject_cast<QMessageBox*>(w);
+            if (!box || answered.contains(box))
+                continue;
+            BoxSeen b{box->windowTitle(), box->text(), box->informativeText(), {}, QString()};
+            for (QAbstractButton* button : box->buttons())
+                b.buttons << button->text();
+            b.defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+            seen << b;
+            answered << box;
+            const auto press = buttons.find(b.title);
+            ADD_FAILURE_IF_UNEXPECTED(press != buttons.end(), b);
+            QAbstractButton* chosen = box->escapeButton();
+            for (QAbstractButton* button : box->buttons())
+                if (press != buttons.end() && button->text() == press->second)
+                    chosen = button;
+            QMetaObject::invokeMethod(chosen ? chosen : box->buttons().value(0), "click", Qt::QueuedConnection);
+            return;
+        }
+    }
+    static void ADD_FAILURE_IF_UNEXPECTED(bool expected, const BoxSeen& b) {
+        if (!expected)
+            ADD_FAILURE() << "unexpected box: " << b.title.toStdString() << ": " << b.text.toStdString() << " "
+                          << b.informative.toStdString();
+    }
+    const BoxSeen* Find(const QString& title) const {
+        for (const BoxSeen& b : seen)
+            if (b.title == title)
+                return &b;
+        return nullptr;
+    }
+    std::map<QString, QString> buttons;
+    QString file;
+    QList<BoxSeen> seen;
+    QList<QObject*> answered;
+    QTimer poll;
+};
+
+// A device whose last update ended one way or another: its flash, its mark,
+// the programming state and the firmware folder's bit file.
+struct LastRun : DriverDevices {
+    void SetUp() override {
+        DriverDevices::SetUp();
+        pnptest::InstallDevices({"pelm3g"});
+        ASSERT_TRUE(card.Open(0));
+        card.GetSerialNumberString(serial);
+        chosen = Bitfile(6000, 1, "chosen.bit");
+        ASSERT_EQ(CZKR4FirmwareInstallerThread(Info(), chosen, false).ThreadRun(), VyxStatusSuccess);
+        ASSERT_TRUE(vyxplatform::MakeFolders(ZKR4GetFirmwareFolderPath()));
+    }
+    void TearDown() override {
+        vyxsim::ClearRegisterFailures();
+        card.Close();
+        DriverDevices::TearDown();
+    }
+    ZKR4DeviceInfo Info() {
+        ZKR4DeviceInfo info;
+        info.deviceID = DEVICE_ID_PELM3G;
+        info.deviceIndex = 0;
+        info.deviceName = "Pelm3G - 0";
+        return info;
+    }
+    std::string Bitfile(uint32_t length, uint32_t seed, const std::string& name) {
+        simtest::BitfileFields f;
+        f.design = simtest::DesignFieldFor(DEVICE_ID_PELM3G);
+        f.dataLength = length;
+        f.seed = seed;
+        f.date = "2027/01/1" + std::to_string(seed);
+        return simtest::WriteTempFile(simtest::MakeBitfile(f), name);
+    }
+    void ModelFile(const std::string& from) {
+        std::ifstream in(from, std::ios::binary);
+        std::ofstream(ZKR4FirmwareBitfilePath(DEVICE_ID_PELM3G), std::ios::binary | std::ios::trunc) << in.rdbuf();
+    }
+    void Mark(const std::string& bitfile) {
+        const std::string mark = ZKR4FirmwareUpdateMarkPath(serial);
+        ASSERT_TRUE(vyxplatform::MakeFolders(mark.substr(0, mark.rfind('/')), 0700));
+        std::ofstream(mark) << bitfile << "\n";
+    }
+    void CutShort() {
+        std::vector<uint8_t> erased(256, 0xFF);
+        std::fstream flash(vyxsim::FlashFilePath(serial), std::ios::in | std::ios::out | std::ios::binary);
+        flash.seekp(4096);
+        flash.write(reinterpret_cast<const char*>(erased.data()), std::streamsize(erased.size()));
+    }
+    bool FlashHolds(const std::string& path) {
+        std::ifstream a(path, std::ios::binary), b(vyxsim::FlashFilePath(serial), std::ios::binary);
+        std::vector<char> file((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
+        std::vector<char> flash(file.size());
+        b.read(flash.data(), std::streamsize(flash.size()));
+        return !file.empty() && file == flash;
+    }
+    uint32_t Register(uint32_t reg) {
+        uint32_t value = 0;
+        card.ReadRegister(reg, &value);
+        return value;
+    }
+    // The window's firmware pane made safe for a test: no shutdown, only
+    // the test's own children quit.
+    static void Tame(MainWindow& w) {
+        FirmwarePane* pane = w.findChild<FirmwarePane*>();
+        ASSERT_TRUE(pane);
+        pane->launchShutdown = nullptr;
+        pane->toolQuitter =
+            vyxplatform::NamedProcessQuitter([](const vyxplatform::ProcessEntry& p) { return p.parentPid == int(getpid()); }, 2, 200);
+    }
+    CZKR4Card card;
+    std::string serial, chosen;
+};
+
+// A program of the SDK verified the whole flash (the state stays
+// "verifying"): the next start asks nothing when the folder's file is the
+// flash's, and says the flash holds another design, "Later" first, when not.
+TEST_F(LastRun, AVerifyThatPassedIsNoInterruptedUpdate) {
+    struct Case {
+        const char* name;
+        bool folderHoldsTheFlashsFile;
+    };
+    for (const Case& k : {Case{"the folder's file", true}, Case{"another file in the folder", false}}) {
+        SCOPED_TRACE(k.name);
+        ModelFile(k.folderHoldsTheFlashsFile ? chosen : Bitfile(7000, 2, "other.bit"));
+        {
+            CZKR4Card sdk(0);
+            ASSERT_TRUE(sdk.VerifyMainFlash(chosen.c_str())) << sdk.GetFlashError();
+        }
+        ASSERT_EQ(Register(10370), 4u);
+        Answers answers({{"Other Firmware Installed", "Later"}});
+        MainWindow w(-1);
+        Tame(w);
+        w.show();
+        ASSERT_TRUE(WaitFor([&] { return w.startUpCheckDone(); }, 60));
+        QApplication::processEvents();
+        if (k.folderHoldsTheFlashsFile) {
+            EXPECT_TRUE(answers.seen.isEmpty());
+        } else {
+            ASSERT_EQ(answers.seen.size(), 1);
+            const BoxSeen& b = answers.seen.first();
+            EXPECT_EQ(b.text, "Pelm3G - 0 Holds Another Firmware Design");
+            EXPECT_FALSE(b.text.contains("Interrupted"));
+            EXPECT_EQ(b.defaultButton, "Later");
+        }
+        EXPECT_TRUE(FlashHolds(chosen));
+        EXPECT_EQ(Register(10370), 5u);
+    }
+}
+
+// Killed mid-update, its bit file then moved away: the next start still says
+// the update was interrupted and offers to choose the file, which is then
+// installed whole.
+TEST_F(LastRun, AnInterruptedUpdateWhoseFileIsGoneOffersToChooseOne) {
+    const std::string gone = Bitfile(6000, 1, "moved away.bit");
+    Mark(gone);
+    std::remove(gone.c_str());
+    CutShort();
+    card.WriteRegister(10370, 3);
+    const std::string replacement = Bitfile(9000, 3, "found again.bit");
+    Answers answers({{"Firmware Update Interrupted", "Choose File..."},
+                     {"Install Firmware", "Continue"},
+                     {"Firmware Updated", "Cancel"}},
+                    QString::fromStdString(replacement));
+    MainWindow w(-1);
+    Tame(w);
+    w.show();
+    ASSERT_TRUE(WaitFor([&] { return w.startUpCheckDone(); }, 60));
+    const BoxSeen* told = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (told = answers.Find("Firmware Update Interrupted")) != nullptr; }));
+    EXPECT_EQ(told->text, "The Last Firmware Update of Pelm3G - 0 Was Interrupted");
+    EXPECT_TRUE(told->informative.contains(QString::fromStdString(gone))) << told->informative.toStdString();
+    EXPECT_TRUE(told->informative.contains("Cannot open bit file")) << told->informative.toStdString();
+    EXPECT_EQ(told->defaultButton, "Choose File...");
+    ASSERT_TRUE(WaitFor([&] { return answers.Find("Firmware Updated") != nullptr; }, 120));
+    EXPECT_TRUE(WaitFor([&] { return w.IsPaneSelectionEnabled(); }));
+    EXPECT_TRUE(FlashHolds(replacement));
+    EXPECT_EQ(ZKR4FirmwareUpdateMark(serial), "");
+}
+
+// The flash is compared off the GUI thread: the window's events go on while
+// a flash that stays busy holds the check.
+TEST_F(LastRun, TheStartUpCheckLeavesTheWindowRunning) {
+    Mark(chosen);
+    CutShort();
+    Answers answers({{"Firmware Update Interrupted", "Later"}});
+    vyxsim::SetFlashStuckBusy(true);
+    MainWindow w(-1);
+    Tame(w);
+    w.show();
+    bool ticked = false;
+    QTimer::singleShot(0, [&] { ticked = true; });
+    ASSERT_TRUE(WaitFor([&] { return ticked; }));
+    EXPECT_TRUE(w.startUpCheckRunning());
+    vyxsim::SetFlashStuckBusy(false);
+    ASSERT_TRUE(WaitFor([&] { return w.startUpCheckDone(); }, 60));
+    EXPECT_TRUE(WaitFor([&] { return answers.Find("Firmware Update Interrupted") != nullptr; }));
+    EXPECT_EQ(ZKR4FirmwareUpdateMark(serial), chosen);
 }
 
 }  // namespace
