@@ -256,7 +256,7 @@ std::vector<AVFrame*> ToolFrames(ToolPicture picture, int width, int height, int
   if (still) {
     const std::string wide = std::to_string(width + 4 * count) + "x" + std::to_string(height);
     const std::string drawn = picture == ToolPicture::Granite ? "-size " + wide + " tile:granite:"
-                                                             : std::string(ToolPictureName(picture)) + ": -resize " + wide + "!";
+                                                             : std::string(ToolPictureName(picture)) + ": -scale " + wide + "!";
     command = "convert " + drawn + " '" + png + "' </dev/null >/dev/null 2>&1 && ffmpeg -v error -y -loop 1 -i '" +
               png + "' -vf 'crop=" + std::to_string(width) + ":" + std::to_string(height) + ":4*n:0'" + out;
   } else {
