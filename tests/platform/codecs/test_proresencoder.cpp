@@ -82,6 +82,19 @@ void RunOnThreads(int count, const std::function<void(int)>& job) {
   for (auto& t : threads) t.join();
 }
 
+// A picture's frame through an encoder that codes it on the calling thread,
+// and (several) through one that codes its rows and joins them on several
+// threads; empty where the encoder fails.
+std::vector<uint8_t> OnOneAndOnSeveral(vyxprores::Encoder& alone, vyxprores::Encoder& threaded,
+                                       const vyxprores::Band& band, std::vector<uint8_t>& several) {
+  std::vector<uint8_t> one;
+  alone.CodeRows(band, 0, alone.MbRows());
+  if (!alone.Join(one)) one.clear();
+  RunOnThreads(threaded.MbRows(), [&](int r) { threaded.CodeRows(band, r, r + 1); });
+  if (!threaded.Join(several, RunOnThreads)) several.clear();
+  return one;
+}
+
 // At the profile's rate, our frames are at least as close to the picture as
 // prores_ks's everywhere, and within half a dB of prores_aw's wherever that
 // keeps to the rate, on FFmpeg's test sources, a photograph and noise, for
@@ -317,11 +330,9 @@ TEST(ProResEncoder, FollowingFramesKeepToTheRateAndTheirThreadsDoNotMatter) {
         SCOPED_TRACE("picture " + std::to_string(picture) + " frame " + std::to_string(n));
         AVFrame* source = FormulaPicture(picture, format, width, height, n);
         const vyxprores::Band band = WholeBand(source, height);
-        alone.CodeRows(band, 0, alone.MbRows());
-        std::vector<uint8_t> one, several;
-        ASSERT_TRUE(alone.Join(one));
-        RunOnThreads(threaded.MbRows(), [&](int r) { threaded.CodeRows(band, r, r + 1); });
-        ASSERT_TRUE(threaded.Join(several, RunOnThreads));
+        std::vector<uint8_t> several;
+        const std::vector<uint8_t> one = OnOneAndOnSeveral(alone, threaded, band, several);
+        ASSERT_FALSE(one.empty());
         EXPECT_TRUE(one == several) << one.size() << " and " << several.size() << " bytes";
         EXPECT_LE(double(one.size()), rate);
         const std::vector<uint8_t> first = OurProRes(source, profile, fields, true);
@@ -373,11 +384,9 @@ TEST(ProResEncoder, AFrameAtACutIsCodedAsAFirstFrameIs) {
                                                              format, width, height);
       ASSERT_NE(source, nullptr) << "picture not made";
       const vyxprores::Band band = WholeBand(source, height);
-      alone.CodeRows(band, 0, alone.MbRows());
-      std::vector<uint8_t> one, several;
-      ASSERT_TRUE(alone.Join(one));
-      RunOnThreads(threaded.MbRows(), [&](int r) { threaded.CodeRows(band, r, r + 1); });
-      ASSERT_TRUE(threaded.Join(several, RunOnThreads));
+      std::vector<uint8_t> several;
+      const std::vector<uint8_t> one = OnOneAndOnSeveral(alone, threaded, band, several);
+      ASSERT_FALSE(one.empty());
       EXPECT_TRUE(one == several) << one.size() << " and " << several.size() << " bytes";
       EXPECT_LE(double(one.size()), rate);
       if (i > 0 && commands[i] != commands[i - 1]) {
