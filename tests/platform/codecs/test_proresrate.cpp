@@ -265,7 +265,8 @@ std::vector<int> ChosenSteps(const RateControl& rate, const TableCoder& coder) {
 // frame, and a frame at a cut (a picture unlike the last frame's, at about
 // the same rate or far from it), each slice coded or sized about twice (a
 // frame searched over every slice at each step tried costs more), and the
-// cut chosen as the same frame coming first would be.
+// cut chosen as the same frame coming first would be; a frame like the last
+// one is not taken for a cut, each slice coded about once.
 TEST(ProResRateControl, FirstFramesAndCutsOfManySlicesAreSearchedOnASample) {
   const int rows = 60, perRow = 20, slices = rows * perRow;
   const struct Case {
@@ -280,6 +281,7 @@ TEST(ProResRateControl, FirstFramesAndCutsOfManySlicesAreSearchedOnASample) {
       {"a cut to busy slices among quiet ones", 0, 2, 1200000},
       {"a cut from busy slices to a gradient", 2, 1, 3000000},
       {"a cut to a gradient at the same rate", 0, 1, 1200000},
+      {"a frame like the last", 2, 2, 3000000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -299,8 +301,10 @@ TEST(ProResRateControl, FirstFramesAndCutsOfManySlicesAreSearchedOnASample) {
     EXPECT_GE(o.finest, std::max(0, uniform - 1));
     EXPECT_LE(o.coarsest, uniform);
     EXPECT_LE(o.error, uniformError);
-    EXPECT_LE(double(codings), 2.6 * slices) << codings << " codings of " << slices << " slices";
-    if (c.before >= 0) {
+    const bool cut = c.before >= 0 && c.before != c.after;
+    EXPECT_LE(double(codings), (cut || c.before < 0 ? 2.6 : 1.5) * slices)
+        << codings << " codings of " << slices << " slices";
+    if (cut) {
       TableCoder fresh(rows, perRow);
       Picture(fresh, c.after, 7);
       RateControl first(rows, size_t(perRow), c.budget);
