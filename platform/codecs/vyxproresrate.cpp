@@ -77,6 +77,7 @@ void RateControl::CodeFrame(SliceCoder& coder, int step, bool write) {
 bool RateControl::Diagonal(int row, size_t k, int every) { return (k + 3 * size_t(row)) % size_t(every) == 0; }
 bool RateControl::Sampled(int row, size_t k) const { return Diagonal(row, k, m_every); }
 
+// The budget of the slices searched: the frame's, or the sample's share of it.
 long long RateControl::SearchBudget() const {
   if (m_every == 1) return m_budget;
   long long sampled = 0;
@@ -107,6 +108,7 @@ void RateControl::CodePicked(SliceCoder& coder) {
   });
 }
 
+// The bytes of the frame (of the sample while it is searched) at a step.
 long long RateControl::FrameSize(int step) const {
   long long total = 0;
   for (int r = 0; r < int(m_slices.size()); ++r)
