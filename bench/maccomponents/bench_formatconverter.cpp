@@ -457,28 +457,51 @@ void Register() {
 // (the camera-like pictures) and 5 the simulated card's grey bands (Y = 64 +
 // (y + 8n) mod 876, flat chroma), all v210; pictures made by outside tools at
 // the start, 6 granite, 7 mandelbrot, 8 cellauto, 9 smptehdbars and 10
-// testsrc2, in v210, or for 4444 in R10k (the compressor's 4:4:4 source,
-// FFmpeg's encoders given the compressor's own conversion of it). The
-// pictures that move have four frames shown back and forth, 0 1 2 3 2 1 ...,
-// so that each frame follows a neighbour as a camera's do. Counters for ours
-// and each of prores_ks and prores_aw: frames per second, CPU ms, KB and PSNR
-// of a frame; x_ is our CPU per frame over theirs, bytes_x_ our bytes over
-// theirs. prores_ks, many times slower than the others, only where withKs.
+// testsrc2, 11 rose and 12 wizard scaled, and the cut sequences 13 and 14,
+// in v210, or for 4444 in R10k (the compressor's 4:4:4 source, FFmpeg's
+// encoders given the compressor's own conversion of it). The pictures that
+// move have four frames shown back and forth, 0 1 2 3 2 1 ..., so that each
+// frame follows a neighbour as a camera's do. Counters for ours and each of
+// prores_ks and prores_aw: frames per second, CPU ms, KB and PSNR of a frame;
+// x_ is our CPU per frame over theirs, bytes_x_ our bytes over theirs;
+// first_cpu_ms and aw_first_cpu_ms a fresh encoder's first frame, first_x_aw
+// ours over prores_aw's. prores_ks, many times slower than the others, only
+// where withKs.
 void ProResCase(benchmark::State& state, uint32_t h, bool interlaced, int picture, int profile, int threads,
                 bool withKs) {
   const uint32_t w = h == 2160 ? 3840 : 1920;
   const bool v210 = picture >= 2, rgb = profile == 4, tool = picture >= 6;
   const OSType codec = profile == 1 ? F("apcs") : profile == 4 ? F("ap4h") : F("apch");
   const OSType format = rgb ? F("R10k") : v210 ? F("v210") : F("2vuy");
-  const int frames = vyxbench::FullOrBrief(8, 1);
-  const int distinct = (picture >= 2 && picture <= 4) || (tool && picture != 9) ? vyxbench::FullOrBrief(4, 1) : 1;
+  // Pictures 13 and 14 are cut sequences of the tools' pictures: a cut at
+  // every frame (granite, wizard, mandelbrot, rose, each one frame, in turn)
+  // and a cut every sixth (six frames of granite, then six of wizard).
+  const bool cuts = picture == 13 || picture == 14;
+  const int frames = picture == 14 ? 12 : cuts ? vyxbench::FullOrBrief(8, 2) : vyxbench::FullOrBrief(8, 1);
+  const int distinct = (picture >= 2 && picture <= 4) || (tool && picture != 9 && !cuts) ? vyxbench::FullOrBrief(4, 1) : 1;
   std::vector<AVFrame*> planar;
   std::vector<std::vector<uint8_t>> sources;
   const uint32_t rowBytes = rgb ? w * 4 : v210 ? RowBytes(F("v210"), w) : w * 2;
   if (tool) {
-    std::vector<AVFrame*> made =
-        vyxbench::ToolFrames(vyxbench::ToolPicture(picture - 6), int(w), int(h), distinct,
-                             rgb ? AV_PIX_FMT_GBRP10LE : AV_PIX_FMT_YUV422P10LE);
+    using vyxbench::ToolPicture;
+    std::vector<std::pair<ToolPicture, int>> parts;  // each tool's picture and its frames
+    if (picture == 13)
+      parts = {{ToolPicture::Granite, 1}, {ToolPicture::Wizard, 1}, {ToolPicture::Mandelbrot, 1}, {ToolPicture::Rose, 1}};
+    else if (picture == 14)
+      parts = {{ToolPicture::Granite, 6}, {ToolPicture::Wizard, 6}};
+    else
+      parts = {{ToolPicture(picture - 6), distinct}};
+    std::vector<AVFrame*> made;
+    for (auto [part, count] : parts) {
+      std::vector<AVFrame*> some =
+          vyxbench::ToolFrames(part, int(w), int(h), count, rgb ? AV_PIX_FMT_GBRP10LE : AV_PIX_FMT_YUV422P10LE);
+      if (some.empty()) {
+        for (AVFrame* f : made) av_frame_free(&f);
+        made.clear();
+        break;
+      }
+      made.insert(made.end(), some.begin(), some.end());
+    }
     if (made.empty()) {
       state.SkipWithError("the outside tool did not make the picture");
       for (auto _ : state) {
@@ -542,36 +565,44 @@ void ProResCase(benchmark::State& state, uint32_t h, bool interlaced, int pictur
     sources.push_back(std::move(src));
   }
   vyxbench::PinnedTo pin(threads);
-  CFormatCompression comp;
   // The frame compressor converts R10k to 4:2:2 on its way: 4444 takes the
   // R10k lines straight into the compressor.
-  if (rgb)
-    comp.compressor.Begin(format, codec, w, h, interlaced, true);
-  else
-    comp.CompressFrameBegin(format, codec, w, h, interlaced);
+  auto begin = [&](CFormatCompression& c) {
+    if (rgb)
+      c.compressor.Begin(format, codec, w, h, interlaced, true);
+    else
+      c.CompressFrameBegin(format, codec, w, h, interlaced);
+  };
+  CFormatCompression comp;
+  begin(comp);
   std::vector<uint8_t> out(size_t(std::max(0, int(comp.compressor.maxCompressedSize))));
   std::vector<AVFrame*> batch;
-  // Which picture frame n of the batch is.
+  // Which picture frame n of the batch is: a cut sequence's in turn, the others' back and forth.
   auto shown = [&](int n) {
+    if (cuts) return size_t(n) % planar.size();
     const int k = n % (2 * distinct - 2 > 0 ? 2 * distinct - 2 : 1);
     return size_t(k < distinct ? k : 2 * distinct - 2 - k);
   };
   for (int n = 0; n < frames; ++n) batch.push_back(planar[shown(n)]);
 
   // Each round codes the batch with ours and with each of theirs, the order
-  // turned round every other round so that none always goes first.
-  vyxbench::ProResFigures ours, ks, aw;
+  // turned round every other round so that none always goes first; the
+  // first round holds each encoder's first frames. Each round also codes the
+  // batch's first frame alone with a fresh encoder of ours and a fresh
+  // prores_aw (first_ counters).
+  vyxbench::ProResFigures ours, ks, aw, first, awFirst;
   double bytes = 0;
   int rounds = 0;
   bool coded = !out.empty();
+  auto compress = [&](CFormatCompression& c, int n) {
+    const uint8_t* source = sources[shown(n)].data();
+    return (rgb ? c.compressor.CompressFrame(source, rowBytes, out.data(), nullptr)
+                : c.CompressFrame(source, w, h, rowBytes, out.data())) == 0;
+  };
   auto codeOurs = [&](vyxbench::ProResFigures* figures) {
     const double cpu0 = vyxbench::ProcessCpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
-    for (int n = 0; n < frames && coded; ++n) {
-      const uint8_t* source = sources[shown(n)].data();
-      coded = (rgb ? comp.compressor.CompressFrame(source, rowBytes, out.data(), nullptr)
-                   : comp.CompressFrame(source, w, h, rowBytes, out.data())) == 0;
-    }
+    for (int n = 0; n < frames && coded; ++n) coded = compress(comp, n);
     figures->wallPerFrame += Seconds(t0, std::chrono::steady_clock::now()) / frames;
     figures->cpuPerFrame += (vyxbench::ProcessCpuSeconds() - cpu0) / frames;
     bytes = double(comp.CompressedSize());
@@ -583,26 +614,35 @@ void ProResCase(benchmark::State& state, uint32_t h, bool interlaced, int pictur
     figures->bytesPerFrame = f.bytesPerFrame;
     figures->psnr = f.psnr;
   };
-  // A first round untimed: ours searches the first frames of a sequence
-  // from nothing and then starts each slice where the last frame left it, so
-  // the timed rounds give the cost of a frame of a long recording. first_
-  // is ours per frame in that round (prores_ks is not run in it).
-  vyxbench::ProResFigures first, unused;
-  codeOurs(&first);
-  codeTheirs("prores_aw", &unused);
+  auto codeFirst = [&] {
+    CFormatCompression fresh;
+    begin(fresh);
+    const double cpu0 = vyxbench::ProcessCpuSeconds();
+    coded = coded && compress(fresh, 0);
+    first.cpuPerFrame += vyxbench::ProcessCpuSeconds() - cpu0;
+  };
+  auto codeTheirFirst = [&] {
+    awFirst.cpuPerFrame += vyxbench::FfmpegProRes("prores_aw", {batch[0]}, profile, threads, interlaced).cpuPerFrame;
+  };
   for (auto _ : state) {
     if (rounds % 2 == 0) {
       codeOurs(&ours);
       if (withKs) codeTheirs("prores_ks", &ks);
       codeTheirs("prores_aw", &aw);
+      codeFirst();
+      codeTheirFirst();
     } else {
+      codeTheirFirst();
+      codeFirst();
       codeTheirs("prores_aw", &aw);
       if (withKs) codeTheirs("prores_ks", &ks);
       codeOurs(&ours);
     }
     ++rounds;
   }
-  state.counters["first_cpu_ms"] = first.cpuPerFrame * 1000;
+  state.counters["first_cpu_ms"] = first.cpuPerFrame / std::max(1, rounds) * 1000;
+  state.counters["aw_first_cpu_ms"] = awFirst.cpuPerFrame / std::max(1, rounds) * 1000;
+  state.counters["first_x_aw"] = awFirst.cpuPerFrame > 0 ? first.cpuPerFrame / awFirst.cpuPerFrame : 0;
   if (!coded) state.SkipWithError("the compressor failed a frame");
   ours.bytesPerFrame = bytes;
   ours.psnr = coded ? vyxbench::ProResPsnr(out.data(), size_t(bytes), planar[shown(frames - 1)]) : 0;
@@ -644,8 +684,8 @@ void BM_ProRes(benchmark::State& state) {
              int(state.range(4)), false);
 }
 // A brief run takes each profile, picture source and thread count once, on
-// 1080 lines: an outside tool's HQ picture on one and four threads, LT and
-// 4444.
+// 1080 lines: an outside tool's HQ picture on one and four threads, LT,
+// 4444 and a cut sequence.
 void RegisterProRes(benchmark::internal::Benchmark* b) {
   b->ArgNames({"lines", "fields", "picture", "profile", "threads"});
   if (vyxbench::Brief()) {
@@ -653,6 +693,7 @@ void RegisterProRes(benchmark::internal::Benchmark* b) {
     for (int threads : {1, 4}) b->Args({1080, 1, 9, 3, threads});
     b->Args({1080, 1, 6, 1, 4});
     b->Args({1080, 1, 8, 4, 1});
+    b->Args({1080, 1, 13, 1, 1});
   } else {
     for (auto [lines, picture] : {std::pair{1080, 0}, {1080, 1}, {1080, 2}, {2160, 1}, {2160, 5}, {2160, 2},
                                   {2160, 3}, {2160, 4}})
@@ -664,6 +705,13 @@ void RegisterProRes(benchmark::internal::Benchmark* b) {
       b->Args({1080, 1, 10, 3, threads});  // HQ testsrc2
       b->Args({2160, 1, 6, 1, threads});   // LT granite
       b->Args({2160, 1, 8, 4, threads});   // 4444 cellauto
+      b->Args({2160, 1, 8, 3, threads});   // HQ cellauto
+      b->Args({1080, 1, 11, 1, threads});  // LT rose
+      b->Args({2160, 1, 11, 1, threads});  // LT rose
+      b->Args({2160, 1, 13, 3, threads});  // HQ, a cut at every frame
+      b->Args({1080, 1, 13, 3, threads});
+      b->Args({1080, 1, 13, 1, threads});  // LT, a cut at every frame
+      b->Args({2160, 1, 14, 3, threads});  // HQ, a cut every sixth frame
     }
   }
   b->Iterations(vyxbench::FullOrBrief(2, 1))->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -237,6 +237,8 @@ const char* ToolPictureName(ToolPicture picture) {
     case ToolPicture::Cellauto: return "cellauto";
     case ToolPicture::Bars: return "smptehdbars";
     case ToolPicture::Testsrc2: return "testsrc2";
+    case ToolPicture::Rose: return "rose";
+    case ToolPicture::Wizard: return "wizard";
   }
   return "";
 }
@@ -250,9 +252,12 @@ std::vector<AVFrame*> ToolFrames(ToolPicture picture, int width, int height, int
   const std::string out = std::string(" -frames:v ") + std::to_string(count) + " -pix_fmt " +
                           av_get_pix_fmt_name(format) + " -f rawvideo '" + raw + "' </dev/null >/dev/null 2>&1";
   std::string command;
-  if (picture == ToolPicture::Granite) {
-    const std::string tiled = std::to_string(width + 4 * count) + "x" + std::to_string(height);
-    command = "convert -size " + tiled + " tile:granite: '" + png + "' </dev/null >/dev/null 2>&1 && ffmpeg -v error -y -loop 1 -i '" +
+  const bool still = picture == ToolPicture::Granite || picture == ToolPicture::Rose || picture == ToolPicture::Wizard;
+  if (still) {
+    const std::string wide = std::to_string(width + 4 * count) + "x" + std::to_string(height);
+    const std::string drawn = picture == ToolPicture::Granite ? "-size " + wide + " tile:granite:"
+                                                             : std::string(ToolPictureName(picture)) + ": -scale " + wide + "!";
+    command = "convert " + drawn + " '" + png + "' </dev/null >/dev/null 2>&1 && ffmpeg -v error -y -loop 1 -i '" +
               png + "' -vf 'crop=" + std::to_string(width) + ":" + std::to_string(height) + ":4*n:0'" + out;
   } else {
     // cellauto's first line is random unless seeded.

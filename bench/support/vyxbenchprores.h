@@ -49,8 +49,9 @@ void PackV210(const AVFrame* frame, uint8_t* out, size_t rowBytes);
 
 // Pictures made by outside tools: ImageMagick's granite texture tiled to the
 // frame (panning four samples a frame), FFmpeg's lavfi sources mandelbrot,
-// cellauto, smptehdbars and testsrc2.
-enum class ToolPicture { Granite, Mandelbrot, Cellauto, Bars, Testsrc2 };
+// cellauto, smptehdbars and testsrc2, and ImageMagick's rose and wizard
+// scaled to the frame, each of their samples a block (panning as granite).
+enum class ToolPicture { Granite, Mandelbrot, Cellauto, Bars, Testsrc2, Rose, Wizard };
 const char* ToolPictureName(ToolPicture picture);
 // count frames of a tool's picture in a 10-bit planar format (yuv422p10le,
 // yuv444p10le or gbrp10le), made in a private temporary folder that is

@@ -4,7 +4,9 @@
 // for the slices it helps most while the frame's spare bits pay for it. After
 // the first frame each slice is first coded at the quantiser the last frame
 // chose for it, and only the slices near the frame's margin are coded again
-// at the neighbouring one, so that most slices are coded once.
+// at the neighbouring one, so that most slices are coded once. A first
+// frame, and one most of whose slices are unlike the last frame's (a cut),
+// is searched on a sample of its slices first.
 // Macroblock rows are transformed independently (several threads may take
 // disjoint rows at once), then the frame is planned and joined; the frame
 // does not depend on how rows were shared.
@@ -50,8 +52,8 @@ public:
   void SetFrameRate(int64_t rate, int64_t scale);
 
   // Transforms macroblock rows [first, end) of every picture of the frame
-  // and codes them at the quantiser the last frame ended with (the first
-  // frame only sizes them).
+  // and codes those a cut is looked for in at the quantiser the last frame
+  // ended with (the others, and a first frame's, are coded in Join).
   void CodeRows(const Band& band, int first, int end);
   // The coded frame of the rows transformed since the last call, coding
   // further quantisers through run (on the calling thread when empty);

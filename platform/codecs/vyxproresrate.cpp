@@ -8,24 +8,34 @@ namespace vyxprores {
 namespace {
 // The step the first frame is first sized at.
 const int kFirstGuess = 4;
+// How far (in the log of its bytes) a frame's first coding may lie from the
+// rate before it is searched as a first frame.
+const double kFarOff = 0.35;
+// How far (the same) a slice's first coding may lie from its bytes of the
+// last frame before it is taken for a new picture.
+const double kUnlike = 0.4;
+// About the slices a first frame's sample holds.
+const size_t kSampled = 128;
 }  // namespace
 
 RateControl::RateControl(int rows, size_t slicesPerRow, long long budget)
     : m_slices(size_t(std::max(0, rows)), std::vector<Slice>(slicesPerRow)),
       m_count(size_t(std::max(0, rows)) * slicesPerRow),
       m_budget(budget),
-      m_guess(kFirstGuess) {}
+      m_guess(kFirstGuess),
+      m_sampleEvery(m_count >= 2 * kSampled ? int(std::min<size_t>(16, m_count / kSampled)) : 1) {}
 
 void RateControl::Begin(SliceCoder& coder, int row, size_t k) {
   Slice& slice = m_slices[size_t(row)][k];
   slice.trials.clear();
-  // Each slice first at the step the last frame chose for it; the first
-  // frame's guess is seldom its answer: it is only sized.
-  CodeSlice(coder, row, k, m_coded ? slice.ended : m_guess, m_coded);
+  // The sample's slices first at the step the last frame chose for each
+  // (the others follow in Settle unless the sample shows a cut); a first
+  // frame is searched on the sample first, so nothing is coded yet.
+  if (m_coded && Diagonal(row, k, m_sampleEvery)) CodeSlice(coder, row, k, slice.ended, true);
 }
 
 void RateControl::Settle(SliceCoder& coder) {
-  m_guess = m_coded ? EachStep(coder) : SearchStep(coder);
+  m_guess = m_coded ? EachStep(coder) : FirstStep(coder, m_guess);
   long long used = 0;
   for (const std::vector<Slice>& row : m_slices)
     for (const Slice& sl : row) used += Chosen(sl).size;
@@ -54,11 +64,26 @@ int RateControl::CodeSlice(SliceCoder& coder, int row, size_t k, int step, bool 
   return int(slice.trials.size() - 1);
 }
 
-// Every slice of the frame at a step, a row a job.
+// Every slice of the frame (the sampled ones while a sample is searched) at a step, a row a job.
 void RateControl::CodeFrame(SliceCoder& coder, int step, bool write) {
   coder.EachRow([&](int r) {
-    for (size_t k = 0; k < m_slices[size_t(r)].size(); ++k) CodeSlice(coder, r, k, step, write);
+    for (size_t k = 0; k < m_slices[size_t(r)].size(); ++k)
+      if (Sampled(r, k)) CodeSlice(coder, r, k, step, write);
   });
+}
+
+// The sample: every m_every-th slice along diagonals, so that it spreads
+// over the whole picture.
+bool RateControl::Diagonal(int row, size_t k, int every) { return (k + 3 * size_t(row)) % size_t(every) == 0; }
+bool RateControl::Sampled(int row, size_t k) const { return Diagonal(row, k, m_every); }
+
+// The budget of the slices searched: the frame's, or the sample's share of it.
+long long RateControl::SearchBudget() const {
+  if (m_every == 1) return m_budget;
+  long long sampled = 0;
+  for (int r = 0; r < int(m_slices.size()); ++r)
+    for (size_t k = 0; k < m_slices[size_t(r)].size(); ++k) sampled += Sampled(r, k);
+  return m_budget * sampled / (long long)std::max<size_t>(1, m_count);
 }
 
 // Codes each slice's chosen trial that was only sized.
@@ -83,10 +108,12 @@ void RateControl::CodePicked(SliceCoder& coder) {
   });
 }
 
+// The bytes of the frame (of the sample while it is searched) at a step.
 long long RateControl::FrameSize(int step) const {
   long long total = 0;
-  for (const std::vector<Slice>& row : m_slices)
-    for (const Slice& sl : row) total += sl.trials[size_t(Find(sl, step))].size;
+  for (int r = 0; r < int(m_slices.size()); ++r)
+    for (size_t k = 0; k < m_slices[size_t(r)].size(); ++k)
+      if (Sampled(r, k)) total += m_slices[size_t(r)][k].trials[size_t(Find(m_slices[size_t(r)][k], step))].size;
   return total;
 }
 
@@ -105,16 +132,50 @@ int RateControl::Find(const Slice& slice, int step) {
 // once both are; every slice is coded at it and, unless it is the finest, at
 // the next finer one.
 int RateControl::SearchStep(SliceCoder& coder) {
-  // The rows came coded (in the first frame only sized) at the last frame's
-  // step; the other steps tried are only sized, and the slices that end at
-  // one of them coded at the end.
+  // The rows came coded at the last frame's step; the other steps tried
+  // are only sized, and the slices that end at one of them coded at the end.
   // When most of the last frame's slices ended away from its first step, the
   // steps next to this frame's, where the answer most often lies, are coded
   // at once instead.
-  const bool codeNeighbours = 2 * m_movedSlices > m_count;
+  return SearchFrom(coder, m_guess, 2 * m_movedSlices > m_count);
+}
+
+// The same from a step, coding (written, when near) the steps next to it at once.
+int RateControl::SearchFrom(SliceCoder& coder, int start, bool near) {
+  int hi, lo;
+  Bracket(coder, start, near, hi, lo);
+  if (hi < 0) hi = lo = kMaxStep;  // nothing fits: the coarsest
+  for (std::vector<Slice>& row : m_slices)
+    for (Slice& sl : row) sl.chosen = Find(sl, hi);
+  if (hi > 0 && lo == hi - 1) Refine(hi);
+  Finish();
+  WriteChosen(coder);
+  return hi;
+}
+
+// A first frame, or one the last frame foretold badly: the step searched on
+// a sample of slices (only sized), then on the whole frame from the
+// sample's answer, the steps next to it coded at once.
+int RateControl::FirstStep(SliceCoder& coder, int start) {
+  if (m_sampleEvery > 1) {
+    m_every = m_sampleEvery;
+    int hi, lo;
+    Bracket(coder, start, false, hi, lo);
+    m_every = 1;
+    start = hi >= 0 ? hi : kMaxStep;
+    return SearchFrom(coder, start, true);
+  }
+  return SearchFrom(coder, start, false);
+}
+
+// The finest step the frame (or the sample) fits at and the coarsest it does
+// not, searched from a step as SearchStep tells (hi < 0 when none fits, lo <
+// 0 when every step tried fits); the power the two give.
+void RateControl::Bracket(SliceCoder& coder, int start, bool near, int& hi, int& lo) {
+  const long long budgetNow = SearchBudget();
   auto fits = [&](int step) {
-    CodeFrame(coder, step, codeNeighbours && std::abs(step - m_guess) <= 1);
-    return FrameSize(step) <= m_budget;
+    CodeFrame(coder, step, near && std::abs(step - start) <= 1);
+    return FrameSize(step) <= budgetNow;
   };
   auto scale = [](int step) { return std::log(double(QuantScale(std::max(1, step)))); };
   // The first step of at least a log scale (kMaxStep + 1 past the last).
@@ -123,14 +184,24 @@ int RateControl::SearchStep(SliceCoder& coder) {
     while (t <= kMaxStep && scale(t) < logScale - 1e-9) ++t;
     return t;
   };
-  const double budget = std::log(double(m_budget));
-  int hi = -1, lo = -1;  // the finest step known to fit, the coarsest known not to (-1: none)
+  const double budget = std::log(double(std::max<long long>(1, budgetNow)));
+  hi = -1, lo = -1;  // the finest step known to fit, the coarsest known not to (-1: none)
   double hiSize = 0, loSize = 0;  // their log sizes
-  int t = std::clamp(m_guess, 0, kMaxStep), reach = 1, inside = 0;
+  int t = std::clamp(start, 0, kMaxStep), reach = 1, inside = 0;
+  // The power of the last two tries on one side of the answer, where both
+  // are known (0 until then).
+  double power = 0;
+  int last = -1;
+  double lastSize = 0;
   for (;;) {
     const bool fit = fits(t);
     (fit ? hi : lo) = t;
-    (fit ? hiSize : loSize) = std::log(double(std::max<long long>(1, FrameSize(t))));
+    const double size = std::log(double(std::max<long long>(1, FrameSize(t))));
+    (fit ? hiSize : loSize) = size;
+    if (last >= 0 && scale(t) != scale(last) && lastSize != size)
+      power = std::clamp((lastSize - size) / (scale(t) - scale(last)), 0.1, 4.0);
+    last = t;
+    lastSize = size;
     if (hi == 0 || lo == kMaxStep || (hi >= 0 && lo >= 0 && hi - lo == 1)) break;
     if (hi >= 0 && lo >= 0) {
       // Between the two: where the line through their log sizes meets the budget.
@@ -141,25 +212,17 @@ int RateControl::SearchStep(SliceCoder& coder) {
       t = std::clamp(next, lo + 1, hi - 1);
     } else if (hi >= 0) {
       // Finer, to a step foretold not to fit.
-      t = std::min(stepOf(scale(hi) + (hiSize - budget) / m_power) - 1, hi - reach);
+      t = std::min(stepOf(scale(hi) + (hiSize - budget) / (power > 0 ? power : m_power)) - 1, hi - reach);
       t = std::max(0, t);
       reach *= 2;
     } else {
-      t = std::max(stepOf(scale(lo) + (loSize - budget) / m_power), lo + reach);
+      t = std::max(stepOf(scale(lo) + (loSize - budget) / (power > 0 ? power : m_power)), lo + reach);
       t = std::min(kMaxStep, t);
       reach *= 2;
     }
   }
-  if (hi < 0) hi = lo = kMaxStep;  // nothing fits: the coarsest
-  // The power the answer's two sides give, for the next frame's first guesses.
-  if (lo >= 0 && lo < hi && scale(hi) > scale(lo) && loSize > hiSize)
+  if (lo >= 0 && hi >= 0 && lo < hi && scale(hi) > scale(lo) && loSize > hiSize)
     m_power = std::clamp((loSize - hiSize) / (scale(hi) - scale(lo)), 0.25, 4.0);
-  for (std::vector<Slice>& row : m_slices)
-    for (Slice& sl : row) sl.chosen = Find(sl, hi);
-  if (hi > 0 && lo == hi - 1) Refine(hi);
-  Finish();
-  WriteChosen(coder);
-  return hi;
 }
 
 // What the next frame foretells from: the slices that moved off the first
@@ -172,6 +235,7 @@ void RateControl::Finish() {
       sl.lastStep = sl.trials[0].step;
       sl.lastSize = sl.trials[0].size;
       sl.ended = Chosen(sl).step;
+      sl.endedSize = Chosen(sl).size;
     }
   Learn();
 }
@@ -319,6 +383,32 @@ int RateControl::QuickStep(SliceCoder& coder) {
   return guess >= 0 ? guess : hi;
 }
 
+// Whether the sampled slices' first codings show a cut: far from the rate,
+// or most slices unlike the last frame's (not a move), unless under the
+// rate with slices at the finest step already; then start is the step the
+// frame's size foretells.
+bool RateControl::Cut(int& start) const {
+  long long used = 0;
+  int finest = kMaxStep;
+  size_t unlike = 0, sampled = 0;  // slices that came out far from their bytes of the last frame, of those sampled
+  for (int r = 0; r < int(m_slices.size()); ++r)
+    for (size_t k = 0; k < m_slices[size_t(r)].size(); ++k) {
+      if (!Sampled(r, k)) continue;
+      const Slice& sl = m_slices[size_t(r)][k];
+      const Trial& t = sl.trials[0];
+      used += t.size;
+      finest = std::min<int>(finest, t.step);
+      unlike += std::abs(std::log(double(t.size) / double(std::max<uint16_t>(1, sl.endedSize)))) > kUnlike;
+      ++sampled;
+    }
+  const double off = std::log(double(std::max<long long>(1, used)) / double(std::max<long long>(1, SearchBudget())));
+  if ((std::abs(off) <= kFarOff && 2 * unlike <= sampled) || (off <= 0 && finest == 0)) return false;
+  const double to = LogScale(m_guess) + off / m_power;
+  start = 0;
+  while (start < kMaxStep && LogScale(start) < to) ++start;
+  return true;
+}
+
 // The step when each slice came coded at the step the last frame chose for
 // it: when those were one step or two and the frame is within a little of
 // the rate, Nudge settles it coding only the slices whose step may
@@ -327,6 +417,23 @@ int RateControl::QuickStep(SliceCoder& coder) {
 // next frame falls back to.
 int RateControl::EachStep(SliceCoder& coder) {
   if (m_count == 0) return SearchStep(coder);
+  // The sample came coded: a cut shows there; otherwise the other slices
+  // are coded at their steps too, and the whole frame is looked at again.
+  int start = 0;
+  m_every = m_sampleEvery;
+  bool cut = Cut(start);
+  if (!cut && m_every > 1) {
+    m_every = 1;
+    coder.EachRow([&](int r) {
+      for (size_t k = 0; k < m_slices[size_t(r)].size(); ++k) {
+        Slice& sl = m_slices[size_t(r)][k];
+        if (sl.trials.empty()) CodeSlice(coder, r, k, sl.ended, true);
+      }
+    });
+    cut = Cut(start);
+  }
+  m_every = 1;
+  if (cut) return FirstStep(coder, start);
   long long spare = m_budget;
   for (std::vector<Slice>& row : m_slices)
     for (Slice& sl : row) {

@@ -48,8 +48,9 @@ public:
   RateControl(int rows, size_t slicesPerRow, long long budget);
 
   // Starts slice k of a row afresh for a new frame: codes it at the step the
-  // last frame foretells (the first frame only sizes it). Rows may start
-  // on several threads at once.
+  // last frame foretells when it is one of the slices a cut is looked for
+  // in (every slice of a small frame; a first frame codes nothing yet).
+  // Rows may start on several threads at once.
   void Begin(SliceCoder& coder, int row, size_t k);
   // Chooses every slice's step for the frame begun; each chosen trial is
   // coded when it returns.
@@ -70,6 +71,7 @@ private:
     uint8_t lastStep = 0;
     uint16_t lastSize = 0;
     uint8_t ended = 0;   // the step the last frame chose
+    uint16_t endedSize = 0;  // its bytes there
     uint8_t target = 0;  // the step CodePicked codes it at
     // Its error at a step it is not coded at, found by Nudge (probedStep < 0: none).
     int16_t probedStep = -1;
@@ -85,6 +87,13 @@ private:
   int CommonStep() const;
   long long FrameSize(int step) const;
   int SearchStep(SliceCoder& coder);
+  int SearchFrom(SliceCoder& coder, int start, bool near);
+  int FirstStep(SliceCoder& coder, int start);
+  void Bracket(SliceCoder& coder, int start, bool near, int& hi, int& lo);
+  static bool Diagonal(int row, size_t k, int every);
+  bool Sampled(int row, size_t k) const;
+  bool Cut(int& start) const;
+  long long SearchBudget() const;
   int QuickStep(SliceCoder& coder);
   void Finish();
   void Refine(int step);
@@ -107,6 +116,8 @@ private:
   bool m_probe = true;  // whether Nudge finds each slice's error at its other step before ranking
   double m_power = 1;  // how the last frame's size fell with the log of its quantiser scale
   double m_sizePower = 1, m_errorPower = 2;  // the slices' powers on average, for those never measured
+  int m_sampleEvery;  // one slice in this many is sampled (1: every slice)
+  int m_every = 1;  // while a sample is searched or looked at, m_sampleEvery (otherwise 1)
 };
 
 }  // namespace vyxprores

@@ -82,11 +82,26 @@ void RunOnThreads(int count, const std::function<void(int)>& job) {
   for (auto& t : threads) t.join();
 }
 
+// A picture's frame through an encoder that codes it on the calling thread,
+// and (several) through one that codes its rows and joins them on several
+// threads; empty where the encoder fails.
+std::vector<uint8_t> OnOneAndOnSeveral(vyxprores::Encoder& alone, vyxprores::Encoder& threaded,
+                                       const vyxprores::Band& band, std::vector<uint8_t>& several) {
+  std::vector<uint8_t> one;
+  alone.CodeRows(band, 0, alone.MbRows());
+  if (!alone.Join(one)) one.clear();
+  RunOnThreads(threaded.MbRows(), [&](int r) { threaded.CodeRows(band, r, r + 1); });
+  if (!threaded.Join(several, RunOnThreads)) several.clear();
+  return one;
+}
+
 // At the profile's rate, our frames are at least as close to the picture as
 // prores_ks's everywhere, and within half a dB of prores_aw's wherever that
 // keeps to the rate, on FFmpeg's test sources, a photograph and noise, for
-// every profile from LT to 4444, progressive and interlaced; and they stay
-// within the rate.
+// every profile from LT to 4444, progressive and interlaced; they stay
+// within the rate; and they lose no more than 0.05 dB against the PSNR
+// FFmpeg's decoder measured on this encoder's frames (a rate control that
+// spends the bits less well falls below).
 TEST(ProResEncoder, SpendsTheRateAsWellAsFfmpegsEncoders) {
   if (std::system("ffmpeg -hide_banner -version >/dev/null 2>&1") != 0 ||
       std::system("convert -version >/dev/null 2>&1") != 0)
@@ -96,15 +111,24 @@ TEST(ProResEncoder, SpendsTheRateAsWellAsFfmpegsEncoders) {
   struct Picture {
     const char* name;
     std::string command;  // writes the raw frame, the pixel format appended
+    double measured[4][2];  // dB for LT .. 4444, progressive and interlaced
   };
   const std::string lavfi = "ffmpeg -v error -f lavfi -i ";
   const std::string raw = " -frames:v 1 -f rawvideo -pix_fmt ";
   const Picture pictures[] = {
-      {"testsrc2", lavfi + "testsrc2=size=" + size + raw},
-      {"smptehdbars", lavfi + "smptehdbars=size=" + size + raw},
-      {"mandelbrot", lavfi + "mandelbrot=size=" + size + raw},
-      {"rose", "convert rose: -resize " + size + "! png:- | ffmpeg -v error -f png_pipe -i -" + raw},
-      {"noise on grey", ""},
+      {"testsrc2",
+       lavfi + "testsrc2=size=" + size + raw,
+       {{70.58, 69.04}, {74.79, 73.46}, {80.33, 79.31}, {76.87, 76.48}}},
+      {"smptehdbars",
+       lavfi + "smptehdbars=size=" + size + raw,
+       {{83.28, 81.72}, {85.61, 84.74}, {86.52, 86.21}, {88.11, 87.75}}},
+      {"mandelbrot",
+       lavfi + "mandelbrot=size=" + size + raw,
+       {{61.34, 58.66}, {66.06, 64.35}, {71.01, 68.32}, {69.97, 67.68}}},
+      {"rose",
+       "convert rose: -resize " + size + "! png:- | ffmpeg -v error -f png_pipe -i -" + raw,
+       {{65.04, 64.44}, {66.33, 65.69}, {70.25, 69.00}, {70.25, 69.05}}},
+      {"noise on grey", "", {{35.03, 35.03}, {36.51, 36.51}, {40.18, 40.16}, {40.23, 40.20}}},
   };
   struct Case {
     const Picture* picture;
@@ -151,9 +175,10 @@ TEST(ProResEncoder, SpendsTheRateAsWellAsFfmpegsEncoders) {
     ASSERT_GT(c.bitsPerMb, 0);
     const int mbs = (width + 15) / 16 * (c.fields == 2 ? 2 * ((height + 31) / 32) : (height + 15) / 16);
     const double rate = double(c.bitsPerMb) * mbs / 8, headers = 1024 + 2.0 * mbs;
-    std::printf("%s: ours %.2f dB %zu bytes, prores_ks %.2f dB %zu bytes, prores_aw %.2f dB %zu bytes, rate %.0f\n",
+    std::printf("%s: ours %.3f dB %zu bytes, prores_ks %.2f dB %zu bytes, prores_aw %.2f dB %zu bytes, rate %.0f\n",
                 name.c_str(), c.psnr, c.ours.size(), c.ksPsnr, c.ks.size(), c.awPsnr, c.aw.size(), rate);
     EXPECT_LE(double(c.ours.size()), rate);
+    EXPECT_GE(c.psnr, c.picture->measured[c.profile - 1][c.fields - 1] - 0.05);
     EXPECT_GE(c.psnr, c.ksPsnr);
     if (double(c.aw.size()) <= rate + headers) {
       EXPECT_GE(c.psnr, c.awPsnr - 0.5);
@@ -305,11 +330,9 @@ TEST(ProResEncoder, FollowingFramesKeepToTheRateAndTheirThreadsDoNotMatter) {
         SCOPED_TRACE("picture " + std::to_string(picture) + " frame " + std::to_string(n));
         AVFrame* source = FormulaPicture(picture, format, width, height, n);
         const vyxprores::Band band = WholeBand(source, height);
-        alone.CodeRows(band, 0, alone.MbRows());
-        std::vector<uint8_t> one, several;
-        ASSERT_TRUE(alone.Join(one));
-        RunOnThreads(threaded.MbRows(), [&](int r) { threaded.CodeRows(band, r, r + 1); });
-        ASSERT_TRUE(threaded.Join(several, RunOnThreads));
+        std::vector<uint8_t> several;
+        const std::vector<uint8_t> one = OnOneAndOnSeveral(alone, threaded, band, several);
+        ASSERT_FALSE(one.empty());
         EXPECT_TRUE(one == several) << one.size() << " and " << several.size() << " bytes";
         EXPECT_LE(double(one.size()), rate);
         const std::vector<uint8_t> first = OurProRes(source, profile, fields, true);
@@ -323,6 +346,59 @@ TEST(ProResEncoder, FollowingFramesKeepToTheRateAndTheirThreadsDoNotMatter) {
         av_frame_free(&source);
       }
     }
+}
+
+// On pictures of 1080 lines (a frame of many slices), a frame at a cut to
+// an unlike picture is coded as the same picture coming first is, byte for
+// byte, whether its rows are coded and joined on one thread or on several;
+// every frame keeps to the rate and FFmpeg's decoder reads it with every
+// check on.
+TEST(ProResEncoder, AFrameAtACutIsCodedAsAFirstFrameIs) {
+  if (std::system("ffmpeg -hide_banner -version >/dev/null 2>&1") != 0 ||
+      std::system("convert -version >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "ffmpeg or ImageMagick not installed";
+  const int width = 1920, height = 1080;
+  const std::string size = std::to_string(width) + "x" + std::to_string(height);
+  const std::string lavfi = "ffmpeg -v error -f lavfi -i ";
+  const std::string raw = " -frames:v 1 -f rawvideo -pix_fmt ";
+  // The pictures in turn, the first twice (a frame that follows its like).
+  const std::string commands[] = {
+      lavfi + "testsrc2=size=" + size + raw,
+      lavfi + "testsrc2=size=" + size + raw,
+      lavfi + "mandelbrot=size=" + size + raw,
+      "convert rose: -resize " + size + "! png:- | ffmpeg -v error -f png_pipe -i -" + raw,
+      lavfi + "smptehdbars=size=" + size + raw,
+      "",  // noise on grey
+      lavfi + "cellauto=size=" + size + ":seed=1" + raw,
+      lavfi + "testsrc2=size=" + size + raw,
+  };
+  for (int profile : {1, 3, 4}) {
+    SCOPED_TRACE("profile " + std::to_string(profile));
+    const AVPixelFormat format = profile == 4 ? AV_PIX_FMT_YUV444P10LE : AV_PIX_FMT_YUV422P10LE;
+    vyxprores::Encoder alone(profile, width, height, 1, true), threaded(profile, width, height, 1, true);
+    const double rate = double(alone.BitsPerMb()) * ((width + 15) / 16) * ((height + 15) / 16) / 8;
+    for (size_t i = 0; i < std::size(commands); ++i) {
+      SCOPED_TRACE("frame " + std::to_string(i));
+      AVFrame* source = commands[i].empty() ? NoiseOnGrey(format, width, height)
+                                            : CommandPicture(commands[i] + av_get_pix_fmt_name(format) + " - 2>/dev/null",
+                                                             format, width, height);
+      ASSERT_NE(source, nullptr) << "picture not made";
+      const vyxprores::Band band = WholeBand(source, height);
+      std::vector<uint8_t> several;
+      const std::vector<uint8_t> one = OnOneAndOnSeveral(alone, threaded, band, several);
+      ASSERT_FALSE(one.empty());
+      EXPECT_TRUE(one == several) << one.size() << " and " << several.size() << " bytes";
+      EXPECT_LE(double(one.size()), rate);
+      if (i > 0 && commands[i] != commands[i - 1]) {
+        const std::vector<uint8_t> first = OurProRes(source, profile, 1, true);
+        EXPECT_TRUE(one == first) << one.size() << " and " << first.size() << " bytes";
+      }
+      AVFrame* decoded = FfmpegDecode(one);
+      EXPECT_NE(decoded, nullptr) << "FFmpeg's decoder refused the frame";
+      av_frame_free(&decoded);
+      av_frame_free(&source);
+    }
+  }
 }
 
 // The quantiser of each slice of a frame, read from its picture headers.

@@ -45,6 +45,7 @@ public:
 
   Result Code(int row, size_t k, int step, bool write) override {
     std::lock_guard<std::mutex> lock(m_lock);
+    ++m_codings;
     uint32_t at = RateControl::kUncoded;
     if (write) {
       at = m_next++;
@@ -57,7 +58,12 @@ public:
     for (int r = 0; r < m_rows; ++r) job(r);
   }
   bool Written(int row, size_t k, int step) const { return m_written.count({row, k, step}) > 0; }
-  void NewFrame() { m_written.clear(); }
+  void NewFrame() {
+    m_written.clear();
+    m_codings = 0;
+  }
+  // Slices coded or sized since the frame began, each time counted.
+  long long Codings() const { return m_codings; }
 
   const int m_rows, m_perRow;
 
@@ -65,6 +71,7 @@ private:
   std::vector<double> m_detail;
   std::mutex m_lock;
   uint32_t m_next = 0;
+  long long m_codings = 0;
   std::set<std::tuple<int, size_t, int>> m_written;
 };
 
@@ -243,6 +250,67 @@ TEST(ProResRateControl, AFrameAfterANearlyEmptyOneIsSearchedAfresh) {
         }
       }
     EXPECT_LE(bytes, c.budget);
+  }
+}
+
+// The steps each slice of a frame is chosen at.
+std::vector<int> ChosenSteps(const RateControl& rate, const TableCoder& coder) {
+  std::vector<int> steps;
+  for (int r = 0; r < coder.m_rows; ++r)
+    for (size_t k = 0; k < size_t(coder.m_perRow); ++k) steps.push_back(rate.Chosen(r, k).step);
+  return steps;
+}
+
+// A frame of many slices, as a picture of 1080 or 2160 lines has: the first
+// frame, and a frame at a cut (a picture unlike the last frame's, at about
+// the same rate or far from it), each slice coded or sized about twice (a
+// frame searched over every slice at each step tried costs more), and the
+// cut chosen as the same frame coming first would be; a frame like the last
+// one is not taken for a cut, each slice coded about once.
+TEST(ProResRateControl, FirstFramesAndCutsOfManySlicesAreSearchedOnASample) {
+  const int rows = 60, perRow = 20, slices = rows * perRow;
+  const struct Case {
+    const char* name;
+    int before, after;  // the picture before the cut (-1: none) and after
+    long long budget;
+  } cases[] = {
+      {"a first frame alike", -1, 0, 1200000},
+      {"a first frame, a gradient", -1, 1, 1200000},
+      {"a first frame, busy slices among quiet ones", -1, 2, 3000000},
+      {"a first frame near the finest step", -1, 1, 20000000},
+      {"a cut to busy slices among quiet ones", 0, 2, 1200000},
+      {"a cut from busy slices to a gradient", 2, 1, 3000000},
+      {"a cut to a gradient at the same rate", 0, 1, 1200000},
+      {"a frame like the last", 2, 2, 3000000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TableCoder coder(rows, perRow);
+    RateControl rate(rows, size_t(perRow), c.budget);
+    if (c.before >= 0)
+      for (int n = 0; n < 3; ++n) {
+        Picture(coder, c.before, n);
+        ASSERT_LE(Frame(rate, coder).bytes, c.budget);
+      }
+    Picture(coder, c.after, 7);
+    const Outcome o = Frame(rate, coder);
+    const long long codings = coder.Codings();
+    EXPECT_LE(o.bytes, c.budget);
+    EXPECT_TRUE(o.allWritten);
+    const auto [uniform, uniformError] = UniformAnswer(coder, c.budget);
+    EXPECT_GE(o.finest, std::max(0, uniform - 1));
+    EXPECT_LE(o.coarsest, uniform);
+    EXPECT_LE(o.error, uniformError);
+    const bool cut = c.before >= 0 && c.before != c.after;
+    EXPECT_LE(double(codings), (cut || c.before < 0 ? 2.6 : 1.5) * slices)
+        << codings << " codings of " << slices << " slices";
+    if (cut) {
+      TableCoder fresh(rows, perRow);
+      Picture(fresh, c.after, 7);
+      RateControl first(rows, size_t(perRow), c.budget);
+      Frame(first, fresh);
+      EXPECT_TRUE(ChosenSteps(rate, coder) == ChosenSteps(first, fresh));
+    }
   }
 }
 
