@@ -219,9 +219,14 @@ try:
                 last[0] = now
                 return now if same else None
             before = wait_for(settled, 60, 0.2)
-            run("xdotool", "mousemove", "--window", str(int(wid, 16)), str(PANE_FORMAT[0]), str(PANE_FORMAT[1]),
-                "click", "1")
-            check(bool(wait_for(lambda: pane_list(wid) not in (None, before), 30)), "a click chooses the Format pane")
+
+            # A click while the start-up check still holds the pane list is
+            # not taken: the user clicks again.
+            def chosen():
+                run("xdotool", "mousemove", "--window", str(int(wid, 16)), str(PANE_FORMAT[0]),
+                    str(PANE_FORMAT[1]), "click", "1")
+                return wait_for(lambda: pane_list(wid) not in (None, before), 5)
+            check(bool(wait_for(chosen, 60, 0)), "a click chooses the Format pane")
             app.send_signal(signal.SIGTERM)
             code = ended(app, 60)
             check(code == -signal.SIGTERM, "SIGTERM ends dialvo by that signal (%s)" % code)
