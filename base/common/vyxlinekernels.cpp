@@ -25,6 +25,18 @@ void PackV210Scalar(const uint16_t* samples, uint32_t* words, uint32_t width) {
     }
 }
 
+void PackV210From8Scalar(const uint8_t* samples, uint32_t* words, uint32_t width) {
+    const uint64_t total = uint64_t(width) * 2;
+    uint64_t n = 0;
+    for (; n + 3 <= total; n += 3)
+        *words++ = uint32_t(samples[n]) << 2 | uint32_t(samples[n + 1]) << 12 | uint32_t(samples[n + 2]) << 22;
+    if (n < total) {
+        uint32_t w = uint32_t(samples[n]) << 2;
+        if (n + 1 < total) w |= uint32_t(samples[n + 1]) << 12;
+        *words = w;
+    }
+}
+
 void UnpackV210Scalar(const uint32_t* words, uint16_t* samples, uint32_t width) {
     const uint64_t total = uint64_t(width) * 2;
     uint64_t n = 0;
@@ -105,8 +117,8 @@ void Rgb8ToYuv10Scalar(const uint8_t* bgra, uint16_t* samples, uint32_t count, b
     }
 }
 
-const Table kScalar = {"scalar", PackV210Scalar, UnpackV210Scalar, Yuv16ToRgb8Scalar, Yuv8ToRgb8Scalar,
-                       Rgb8ToYuv10Scalar};
+const Table kScalar = {"scalar",         PackV210Scalar,    UnpackV210Scalar,    Yuv16ToRgb8Scalar,
+                       Yuv8ToRgb8Scalar, Rgb8ToYuv10Scalar, PackV210From8Scalar};
 
 }  // namespace detail
 
@@ -171,7 +183,8 @@ const Table* TableFor(Path path) {
                                      detail::UnpackV210Avx512,
                                      detail::kAVX2.yuv16ToRgb8,
                                      detail::kAVX2.yuv8ToRgb8,
-                                     detail::kAVX2.rgb8ToYuv10};
+                                     detail::kAVX2.rgb8ToYuv10,
+                                     detail::kAVX2.packV210From8};
         return &avx512;
     }
     default: return &detail::kScalar;
@@ -199,6 +212,10 @@ void PackV210(const uint16_t* samples, uint32_t* words, uint32_t width) { Active
 
 void UnpackV210(const uint32_t* words, uint16_t* samples, uint32_t width) {
     Active().unpackV210(words, samples, width);
+}
+
+void PackV210From8(const uint8_t* samples, uint32_t* words, uint32_t width) {
+    Active().packV210From8(samples, words, width);
 }
 
 void Yuv16ToRgb8(const uint16_t* samples, uint8_t* out, uint32_t width, const RgbParams& p) {

@@ -41,6 +41,9 @@ using Yuv8ToRgb8Fn = void (*)(const uint8_t* s, uint32_t count, uint32_t avail, 
 // a partial last word padded with zeros.
 using PackV210Fn = void (*)(const uint16_t* samples, uint32_t* words, uint32_t width);
 using UnpackV210Fn = void (*)(const uint32_t* words, uint16_t* samples, uint32_t width);
+// 2 × width 8-bit samples (Cb Y Cr Y bytes) to the words of the samples
+// shifted left by two, as the 16-bit pack gives them.
+using PackV210From8Fn = void (*)(const uint8_t* samples, uint32_t* words, uint32_t width);
 // B, G, R, A pixels to Cb Y Cr Y samples (a lone last pixel writes Cb Y).
 // hd selects the HD coefficients; Y = (dot >> 14) + 64, C = ((dot >> 14) + 512) & 1023.
 using Rgb8ToYuv10Fn = void (*)(const uint8_t* bgra, uint16_t* samples, uint32_t count, bool hd);
@@ -52,6 +55,7 @@ struct Table {
     Yuv16ToRgb8Fn yuv16ToRgb8;
     Yuv8ToRgb8Fn yuv8ToRgb8;
     Rgb8ToYuv10Fn rgb8ToYuv10;
+    PackV210From8Fn packV210From8;
 };
 
 // AVX512 is AVX2's table with the v210 kernels of AVX-512 F, BW and VBMI.
@@ -73,6 +77,7 @@ bool Allows(Path path);
 // Whole-line forms over the active table.
 void PackV210(const uint16_t* samples, uint32_t* words, uint32_t width);
 void UnpackV210(const uint32_t* words, uint16_t* samples, uint32_t width);
+void PackV210From8(const uint8_t* samples, uint32_t* words, uint32_t width);
 void Yuv16ToRgb8(const uint16_t* samples, uint8_t* out, uint32_t width, const RgbParams& p);
 void Yuv8ToRgb8(const uint8_t* samples, uint8_t* out, uint32_t width, const RgbParams& p);
 void Rgb8ToYuv10(const uint8_t* bgra, uint16_t* samples, uint32_t count, bool hd);
@@ -83,6 +88,7 @@ namespace detail {
 // Scalar code, also the tails of the vector paths.
 void PackV210Scalar(const uint16_t* samples, uint32_t* words, uint32_t width);
 void UnpackV210Scalar(const uint32_t* words, uint16_t* samples, uint32_t width);
+void PackV210From8Scalar(const uint8_t* samples, uint32_t* words, uint32_t width);
 void Yuv16ToRgb8Scalar(const uint16_t* s, uint32_t count, uint32_t avail, int32_t prevCr, uint8_t* out,
                        const RgbParams& p);
 void Yuv8ToRgb8Scalar(const uint8_t* s, uint32_t count, uint32_t avail, int32_t prevCr, uint8_t* out,

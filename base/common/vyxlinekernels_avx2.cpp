@@ -62,6 +62,30 @@ void Pack(const uint16_t* samples, uint32_t* words, uint32_t width) {
     detail::PackV210Scalar(samples + n, words + n / 3, uint32_t((total - n) / 2));
 }
 
+// Eight words from the 24 bytes at s: twelve in each half, read as sixteen.
+inline __m256i PackFrom8Words8(const uint8_t* s, __m256i low, __m256i high, __m256i weights) {
+    const __m256i b = Two(s, s + 12);
+    return _mm256_or_si256(_mm256_madd_epi16(_mm256_shuffle_epi8(b, low), weights),
+                           _mm256_slli_epi32(_mm256_shuffle_epi8(b, high), 6));
+}
+
+void PackFrom8(const uint8_t* samples, uint32_t* words, uint32_t width) {
+    const uint64_t total = uint64_t(width) * 2;
+    const __m256i low = Dup(PackFrom8Low()), high = Dup(PackFrom8High()), weights = _mm256_set1_epi32(0x10000004);
+    const uint8_t* s = samples;
+    uint32_t* w = words;
+    // 48 bytes a turn while the last sixteen-byte read stays in the line.
+    const uint8_t* const end = samples + (total >= 52 ? (total - 52) / 48 * 48 + 48 : 0);
+    for (; s != end; s += 48, w += 16) {
+        const __m256i a = PackFrom8Words8(s, low, high, weights), b = PackFrom8Words8(s + 24, low, high, weights);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(w), a);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(w + 8), b);
+    }
+    uint64_t n = uint64_t(s - samples);
+    PackV210From8Sse(samples, words, n, total);
+    detail::PackV210From8Scalar(samples + n, words + n / 3, uint32_t((total - n) / 2));
+}
+
 // Sixteen words give 48 samples, in six runs of eight; run k reads the four
 // words from kBase[k] and takes each sample's two bytes, shifted into place
 // by a multiply.
@@ -228,6 +252,6 @@ void ToYuv10(const uint8_t* bgra, uint16_t* samples, uint32_t count, bool hd) {
 
 }  // namespace
 
-const Table detail::kAVX2 = {"avx2", Pack, Unpack, FromYuv16, FromYuv8, ToYuv10};
+const Table detail::kAVX2 = {"avx2", Pack, Unpack, FromYuv16, FromYuv8, ToYuv10, PackFrom8};
 
 }  // namespace vyxkernels

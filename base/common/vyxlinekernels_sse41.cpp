@@ -18,6 +18,13 @@ void Unpack(const uint32_t* words, uint16_t* samples, uint32_t width) {
     detail::UnpackV210Scalar(words + n / 3, samples + n, uint32_t((total - n) / 2));
 }
 
+void PackFrom8(const uint8_t* samples, uint32_t* words, uint32_t width) {
+    const uint64_t total = uint64_t(width) * 2;
+    uint64_t n = 0;
+    PackV210From8Sse(samples, words, n, total);
+    detail::PackV210From8Scalar(samples + n, words + n / 3, uint32_t((total - n) / 2));
+}
+
 template <typename Sample, typename Scalar>
 void ToRgb(const Sample* s, uint32_t count, uint32_t avail, int32_t prevCr, uint8_t* out, const RgbParams& p,
            Scalar scalar) {
@@ -45,6 +52,6 @@ void ToYuv10(const uint8_t* bgra, uint16_t* samples, uint32_t count, bool hd) {
 
 }  // namespace
 
-const Table detail::kSSE41 = {"sse4.1", Pack, Unpack, FromYuv16, FromYuv8, ToYuv10};
+const Table detail::kSSE41 = {"sse4.1", Pack, Unpack, FromYuv16, FromYuv8, ToYuv10, PackFrom8};
 
 }  // namespace vyxkernels

@@ -51,6 +51,25 @@ inline void PackV210Sse(const uint16_t* samples, uint32_t* words, uint64_t& n, u
     }
 }
 
+// Four v210 words from the twelve bytes at the start of b: per word, the
+// first two bytes as 16-bit halves summed at weights 4 and 4096, the third
+// in byte 2 shifted up six.
+inline __m128i PackFrom8Low() { return Bytes(0, Z, 1, Z, 3, Z, 4, Z, 6, Z, 7, Z, 9, Z, 10, Z); }
+inline __m128i PackFrom8High() { return Bytes(Z, Z, 2, Z, Z, Z, 5, Z, Z, Z, 8, Z, Z, Z, 11, Z); }
+inline __m128i PackFrom8Words4(__m128i b) {
+    return _mm_or_si128(_mm_madd_epi16(_mm_shuffle_epi8(b, PackFrom8Low()), _mm_set1_epi32(0x10000004)),
+                        _mm_slli_epi32(_mm_shuffle_epi8(b, PackFrom8High()), 6));
+}
+
+// Twelve samples a turn while sixteen bytes can be read.
+inline void PackV210From8Sse(const uint8_t* samples, uint32_t* words, uint64_t& n, uint64_t total) {
+    const uint8_t* s = samples + n;
+    uint32_t* w = words + n / 3;
+    for (; n + 16 <= total; n += 12, s += 12, w += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w),
+                         PackFrom8Words4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s))));
+}
+
 inline void UnpackV210Sse(const uint32_t* words, uint16_t* samples, uint64_t& n, uint64_t total) {
     const uint32_t* w = words + n / 3;
     uint16_t* s = samples + n;

@@ -155,21 +155,18 @@ int Translatev210To2vuy(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, uint8
 int Translate2vuyTov210(CSrc src, Dst dst, U32 w, U32 h, U32 srb, U32 drb, uint8_t) {
   const U32 pixels = w & ~1u;
   InRowBands(h, [&](U32 first, U32 end) {
-    uint16_t samples[2 * kSpan];
     for (U32 y = first; y < end; ++y) {
       const uint8_t* s = src + size_t(y) * Down4(srb);
       uint8_t* d = dst + size_t(y) * Down4(drb);
+      if (WordAligned(d)) {
+        vyxkernels::PackV210From8(s, reinterpret_cast<uint32_t*>(d), pixels);
+        continue;
+      }
       for (U32 x = 0; x < pixels; x += kSpan) {
         const U32 n = std::min(kSpan, pixels - x);
-        for (U32 k = 0; k < 2 * n; ++k) samples[k] = uint16_t(s[2 * x + k] << 2);
-        uint8_t* words = d + size_t(x) / 6 * 16;
-        if (WordAligned(words)) {
-          vyxkernels::PackV210(samples, reinterpret_cast<uint32_t*>(words), n);
-        } else {
-          uint32_t packed[kSpan / 6 * 4];
-          vyxkernels::PackV210(samples, packed, n);
-          std::memcpy(words, packed, size_t(2 * n + 2) / 3 * 4);
-        }
+        uint32_t packed[kSpan / 6 * 4];
+        vyxkernels::PackV210From8(s + 2 * size_t(x), packed, n);
+        std::memcpy(d + size_t(x) / 6 * 16, packed, size_t(2 * n + 2) / 3 * 4);
       }
     }
   });

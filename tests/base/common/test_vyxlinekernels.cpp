@@ -87,6 +87,13 @@ private:
 
 uint32_t Words(uint32_t width) { return (2 * width + 2) / 3; }
 
+// 8-bit samples as the 10-bit pack takes them: each shifted left by two.
+void WidenThenPack(const uint8_t* bytes, uint32_t* words, uint32_t width) {
+    std::vector<uint16_t> samples(2 * size_t(width));
+    for (size_t k = 0; k < samples.size(); ++k) samples[k] = uint16_t(bytes[k] << 2);
+    Scalar().packV210(samples.data(), words, width);
+}
+
 TEST(LineKernels, StartUpChoosesTheWidestPathTheCpuRuns) {
     const Table* best = &Scalar();
     for (Path p : kPaths)
@@ -136,6 +143,12 @@ TEST(LineKernels, WholeLinesOnThePathInUseMatchScalar) {
         vyxkernels::UnpackV210(ref.data(), gotSamples.data(), w);
         EXPECT_TRUE(gotSamples.SameAs(refSamples)) << "unpack";
         EXPECT_TRUE(gotSamples.Intact()) << "unpack";
+        const auto bytes = RandomLine<uint8_t>(2 * size_t(w), 9 * w);
+        Output<uint32_t> refFrom8(Words(w)), gotFrom8(Words(w));
+        WidenThenPack(bytes.get(), refFrom8.data(), w);
+        vyxkernels::PackV210From8(bytes.get(), gotFrom8.data(), w);
+        EXPECT_TRUE(gotFrom8.SameAs(refFrom8)) << "pack from 8 bits";
+        EXPECT_TRUE(gotFrom8.Intact()) << "pack from 8 bits";
     }
 }
 
@@ -247,6 +260,25 @@ TEST(LineKernels, V210PackAndUnpackMatchScalarAtEveryWidthAndOffset) {
             t->unpackV210(words.get() + c.head, gotSamples.data(), w);
             ASSERT_TRUE(gotSamples.SameAs(refSamples)) << "unpack";
             ASSERT_TRUE(gotSamples.Intact()) << "unpack";
+        }
+    }
+}
+
+// Every path, the scalar one too, packs 8-bit samples to the words of the
+// samples widened to ten bits.
+TEST(LineKernels, V210PackFromEightBitsMatchesWidenThenPackAtEveryWidthAndOffset) {
+    std::vector<const Table*> tables = VectorTables();
+    tables.insert(tables.begin(), &Scalar());
+    for (const Table* t : tables) {
+        for (const V210Case& c : V210Cases()) {
+            const uint32_t w = c.width;
+            SCOPED_TRACE(std::string(t->name) + " width " + std::to_string(w) + " offset " + std::to_string(c.head));
+            const auto bytes = RandomLine<uint8_t>(c.head + 2 * size_t(w), 3 * w + uint32_t(c.head));
+            Output<uint32_t> ref(Words(w)), got(Words(w), c.head);
+            WidenThenPack(bytes.get() + c.head, ref.data(), w);
+            t->packV210From8(bytes.get() + c.head, got.data(), w);
+            ASSERT_TRUE(got.SameAs(ref));
+            ASSERT_TRUE(got.Intact());
         }
     }
 }
