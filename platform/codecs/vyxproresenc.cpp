@@ -215,7 +215,7 @@ Encoder::Encoder(int profile, int width, int height, int fields, bool upperFirst
   }
   m_rows.resize(size_t(m_mbRows * m_fields));
   for (Row& r : m_rows) {
-    r.coefs.resize(m_coefsPerMb * size_t(m_mbWidth));
+    r.coefs.reset(new int16_t[m_coefsPerMb * size_t(m_mbWidth)]);
   }
 }
 
@@ -381,7 +381,7 @@ uint8_t* Encoder::Bytes::Room(size_t n) {
 SliceCoder::Result Encoder::CodeSlice(Row& row, size_t k, int step, bool write, Scratch& s) const {
   const int mbs = m_sliceMbs[k];
   const int blocks[3] = {4 * mbs, (m_profile == 4 ? 4 : 2) * mbs, (m_profile == 4 ? 4 : 2) * mbs};
-  const int16_t* coefs = row.coefs.data() + m_coefsPerMb * size_t(m_sliceX[k]);
+  const int16_t* coefs = row.coefs.get() + m_coefsPerMb * size_t(m_sliceX[k]);
   const int q = std::max(1, step);
   // A slice written is coded in place at the end of the row's data.
   uint8_t* out = write ? row.data.Room(s.coded.size()) : s.coded.data();
@@ -429,12 +429,19 @@ public:
     thread_local Scratch scratch;
     return m_encoder.ErrorAt(m_encoder.m_rows[size_t(row)], k, step, scratch);
   }
-  void EachRow(const std::function<void(int)>& job) override {
+  void EachRow(const std::function<void(int)>& job) override { EachRowBy(1, job); }
+  void EachRowBy(int per, const std::function<void(int)>& job) override {
     const int rows = int(m_encoder.m_rows.size());
-    if (m_run)
-      m_run(rows, job);
-    else
+    per = std::max(1, per);
+    if (!m_run) {
       for (int r = 0; r < rows; ++r) job(r);
+    } else if (per == 1) {
+      m_run(rows, job);
+    } else {
+      m_run((rows + per - 1) / per, [&](int j) {
+        for (int r = j * per; r < std::min(rows, (j + 1) * per); ++r) job(r);
+      });
+    }
   }
 
 private:
@@ -447,7 +454,7 @@ private:
 uint64_t Encoder::ErrorAt(const Row& row, size_t k, int step, Scratch& s) const {
   const int mbs = m_sliceMbs[k];
   const int blocks[3] = {4 * mbs, (m_profile == 4 ? 4 : 2) * mbs, (m_profile == 4 ? 4 : 2) * mbs};
-  const int16_t* coefs = row.coefs.data() + m_coefsPerMb * size_t(m_sliceX[k]);
+  const int16_t* coefs = row.coefs.get() + m_coefsPerMb * size_t(m_sliceX[k]);
   const int q = std::max(1, step);
   uint64_t error = 0;
   for (int p = 0; p < 3; ++p) {
@@ -468,7 +475,7 @@ void Encoder::CodeRows(const Band& band, int first, int end) {
       row.data.size = 0;
       for (size_t k = 0; k < m_sliceX.size(); ++k) {
         LoadSlice(band, picture, m_sliceX[k], r, m_sliceMbs[k],
-                  row.coefs.data() + m_coefsPerMb * size_t(m_sliceX[k]), scratch);
+                  row.coefs.get() + m_coefsPerMb * size_t(m_sliceX[k]), scratch);
         m_rate->Begin(coder, at, k);
       }
     }

@@ -72,7 +72,9 @@ private:
     const uint8_t* data() const { return bytes.get(); }
   };
   struct Row {
-    std::vector<int16_t> coefs;  // each slice's Y, Cb and Cr coefficients in turn
+    // Each slice's Y, Cb and Cr coefficients in turn; left unset until
+    // the row is loaded, so that a new encoder clears nothing.
+    std::unique_ptr<int16_t[]> coefs;
     Bytes data;
   };
   struct Scratch;

@@ -66,7 +66,8 @@ int RateControl::CodeSlice(SliceCoder& coder, int row, size_t k, int step, bool 
 
 // Every slice of the frame (the sampled ones while a sample is searched) at a step, a row a job.
 void RateControl::CodeFrame(SliceCoder& coder, int step, bool write) {
-  coder.EachRow([&](int r) {
+  // A sample's rows hold a slice or two each: several rows a job.
+  coder.EachRowBy(m_every, [&](int r) {
     for (size_t k = 0; k < m_slices[size_t(r)].size(); ++k)
       if (Sampled(r, k)) CodeSlice(coder, r, k, step, write);
   });

@@ -31,6 +31,8 @@ public:
   virtual uint64_t Error(int row, size_t k, int step) = 0;
   // Runs job(row) for every row, in any order and on any threads.
   virtual void EachRow(const std::function<void(int row)>& job) = 0;
+  // The same with rows rows a job, where each row holds little to do.
+  virtual void EachRowBy(int rows, const std::function<void(int row)>& job) { (void)rows, EachRow(job); }
 };
 
 class RateControl {
