@@ -223,10 +223,16 @@ try:
             # A click while the start-up check still holds the pane list is
             # not taken: the user clicks again.
             def chosen():
+                now = shown_windows(env, "Vyx Dialvo")
+                if wid not in now.values():
+                    return None
                 run("xdotool", "mousemove", "--window", str(int(wid, 16)), str(PANE_FORMAT[0]),
                     str(PANE_FORMAT[1]), "click", "1")
                 return wait_for(lambda: pane_list(wid) not in (None, before), 5)
-            check(bool(wait_for(chosen, 60, 0)), "a click chooses the Format pane")
+            if not check(bool(wait_for(chosen, 60, 0.2)), "a click chooses the Format pane"):
+                # What the display showed, for the log and the artifacts.
+                print(run("xwininfo", "-root", "-tree").stdout)
+                run("import", "-window", "root", os.path.join(ARTIFACTS, "dialvo-update-ending-click.png"))
             app.send_signal(signal.SIGTERM)
             code = ended(app, 60)
             check(code == -signal.SIGTERM, "SIGTERM ends dialvo by that signal (%s)" % code)
