@@ -81,8 +81,22 @@ TEST_F(ViewerOnDisplay, CaptureShowsTheInputAndRecordsItWithoutAGap) {
   // Recording: a red frame round the picture.
   viewer->crashRecord();
   ASSERT_TRUE(WaitFor([&] { return Status(8) >= 20; }, 10000)) << Status(8);
-  const std::string recording = Shot(window, "viewer-recording.png");
-  const QRect framed = PictureArea();
+  // Shot again until the screen has repainted since the start: a starved
+  // machine's first shot may come before.
+  std::string recording;
+  QRect framed;
+  const auto edges = [&] {
+    return std::vector<QPoint>{{framed.center().x(), framed.top()}, {framed.left(), framed.center().y()},
+                               {framed.center().x(), framed.bottom()}, {framed.right(), framed.center().y()}};
+  };
+  for (int shot = 0; shot < 40; ++shot) {
+    recording = Shot(window, "viewer-recording.png");
+    framed = PictureArea();
+    const std::vector<QPoint> points = edges();
+    if (std::all_of(points.begin(), points.end(), [&](const QPoint& p) { return Colour(recording, p) == "255,0,0"; }))
+      break;
+    QTest::qWait(100);
+  }
   EXPECT_EQ(Colour(recording, QPoint(framed.center().x(), framed.top())), "255,0,0") << Geometry(framed);
   EXPECT_EQ(Colour(recording, QPoint(framed.left(), framed.center().y())), "255,0,0");
   EXPECT_EQ(Colour(recording, QPoint(framed.center().x(), framed.bottom())), "255,0,0");
