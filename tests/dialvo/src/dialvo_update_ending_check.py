@@ -129,10 +129,21 @@ def press_return(title):
     found = wait_for(lambda: shown_windows(env, "^%s$" % re.escape(title)), 60)
     if not check(bool(found), "the box \"%s\" shows" % title):
         return False
-    wid = str(int(next(iter(found.values())), 16))
-    run("xdotool", "windowfocus", "--sync", wid)
-    run("xdotool", "key", "Return")
-    return wait_for(lambda: not shown_windows(env, "^%s$" % re.escape(title)), 30)
+    box = next(iter(found.values()))
+
+    # A key that comes before the box takes input is lost: while the same
+    # box still shows, the user presses it again.
+    def answered():
+        if box not in shown_windows(env, "^%s$" % re.escape(title)).values():
+            return True
+        run("xdotool", "windowfocus", "--sync", str(int(box, 16)))
+        run("xdotool", "key", "Return")
+        return wait_for(lambda: box not in shown_windows(env, "^%s$" % re.escape(title)).values(), 5)
+    if wait_for(answered, 60, 0):
+        return True
+    print(run("xwininfo", "-root", "-tree").stdout)
+    run("import", "-window", "root", os.path.join(ARTIFACTS, "dialvo-update-ending-%s-box.png" % MODE))
+    return False
 
 
 def programming_half_way():
