@@ -146,8 +146,11 @@ bool StreamsFileMov::ParseLimited(int depth, CMovTrack* track, uint32_t parent, 
     end = size > std::numeric_limits<long long>::max() - start ? std::numeric_limits<long long>::max() : start + size;
   }
   end = std::min(end, limit);
-  // Nothing inside reaches past the bytes the file holds.
+  // Nothing inside reaches past the bytes the file holds. An atom that starts
+  // there (a file that grew since its size was asked) ends the walk, which
+  // would read it again and again.
   if (m_fileSize > 0) end = std::min(end, m_fileSize);
+  if (end <= start) return false;
   bool container = false;
   CMovTrack* inner = track;
   const bool ok = ParseBody(type, depth, inner, parent, end, container);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <fstream>
 #include <sstream>
 
@@ -523,6 +527,46 @@ TEST(StreamsFileMovRead, ClaimsPastTheFileEnd) {
                           t->prfl.entries.size() * 16 + t->stsd.timecodes.size() * 16 + t->codecDescription.size();
       EXPECT_LE(held, c.file.size() + 8) << c.what;
     }
+  }
+}
+
+// A movie still being written has more bytes than the size it gave when
+// opened: the walk ends at that size, wherever an atom starts or ends.
+TEST(StreamsFileMovRead, AMovieThatGrewSinceItsSizeWasAskedIsWalkedToThatSize) {
+  const std::vector<uint8_t> first = Atom("free", Words({0, 0}));
+  const std::vector<uint8_t> moov = Moov(Atom("udta", Words({0, 0, 0})));
+  const std::vector<uint8_t> file = Cat({first, moov, Atom("free", Words({0}))});
+  const struct {
+    const char* what;
+    long long size;
+  } cases[] = {{"an atom starts at the size", static_cast<long long>(first.size())},
+               {"a child starts at the size", static_cast<long long>(first.size() + 8)},
+               {"an atom's header crosses the size", static_cast<long long>(first.size() + 4)},
+               {"a child's body crosses the size", static_cast<long long>(first.size() + 20)}};
+  for (const auto& c : cases) {
+    // In a child process: a walk that does not end is told, not waited for.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      MemoryEndpoint io;
+      io.bytes = file;
+      io.reportedSize = c.size;
+      StreamsFileMov mov;
+      OpenMov(mov, io, false);
+      _exit(0);
+    }
+    int status = -1;
+    bool ended = false;
+    for (int i = 0; i < 30000 && !ended; ++i) {
+      ended = waitpid(child, &status, WNOHANG) == child;
+      if (!ended) usleep(1000);
+    }
+    if (!ended) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+    }
+    EXPECT_TRUE(ended) << c.what << ": the walk did not end";
+    EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.what;
   }
 }
 
