@@ -96,7 +96,7 @@ def start_display():
     for attempt in range(40):
         number = 100 + (os.getpid() + 17 * attempt) % 800
         reader, writer = os.pipe()
-        server = subprocess.Popen(["Xvfb", ":%d" % number, "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+        server = subprocess.Popen(["Xvfb", ":%d" % number, "-screen", "0", "1280x1024x24", "-noreset", "-nolisten", "tcp",
                                    "-displayfd", str(writer)], pass_fds=(writer,), cwd=home,
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(writer)
