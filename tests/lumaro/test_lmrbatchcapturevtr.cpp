@@ -242,8 +242,16 @@ protected:
   // first movie was settled: that movie is skipped when whole (one the card
   // left short is set aside and its event captured again), the others are
   // captured, each reported once. firstStatus: the first row's at the quit.
+  // A quit as the deck prerolls waits for a row that says so: with the
+  // fixture's one second it may come and go while a starved event loop is
+  // busy with the row before (a second is the deck's preroll, taken in real
+  // time). Three seconds keep it long enough to be seen.
+  static void PrerollLongEnoughToSee(bool longer) {
+    lmrtest::Store(QStringLiteral("prefs/deck_preroll_sec"), longer ? 3 : 1);
+  }
   void ExpectTheRunAgainCapturesTheRest(const std::string& list, const QString& firstStatus, bool soundOnly = false) {
     SCOPED_TRACE("the run again");
+    PrerollLongEnoughToSee(false);
     ExpectFrames(firstStatus, capture + "ev_1.mov", 30);
     const bool whole = firstStatus == "Finished";
     const std::string first = Md5(capture + "ev_1.mov");
@@ -595,6 +603,7 @@ TEST_F(BatchAgainstVtr, ABatchQuitMidEventCapturesTheRestWhenRunAgain) {
     QDir(capture).removeRecursively();
     QDir().mkpath(capture);
     firstTimecodes.clear();
+    PrerollLongEnoughToSee(!q.withFrames);
     auto dialog = std::make_unique<LmrBatchCapture>(nullptr, state.get(), QString::fromStdString(list));
     dialog->captureTapeButton()->click();
     StreamsLib* engine = state->engine;
@@ -681,6 +690,7 @@ TEST_P(BatchQuitThroughTheWindow, LeavesEveryEventToTheRunAgainOnce) {
   QDir(capture).removeRecursively();
   QDir().mkpath(capture);
   const std::string list = WriteList("three.edl", q.list);
+  PrerollLongEnoughToSee(q.when == When::SecondPrerolls);
   state.reset();
   auto window = std::make_unique<LmrMainWindow>(nullptr);
   window->changeDeviceTo(index, true);
