@@ -189,8 +189,8 @@ void RateControl::Bracket(SliceCoder& coder, int start, bool near, int& hi, int&
   hi = -1, lo = -1;  // the finest step known to fit, the coarsest known not to (-1: none)
   double hiSize = 0, loSize = 0;  // their log sizes
   int t = std::clamp(start, 0, kMaxStep), reach = 1, inside = 0;
-  // The power of the last two tries on one side of the answer, where both
-  // are known (0 until then).
+  // The power of the last two tries, from their log sizes over their log
+  // scales (0 until two tries of different scales and sizes).
   double power = 0;
   int last = -1;
   double lastSize = 0;

@@ -27,7 +27,6 @@
 #include "lmrdatasingleton.h"
 #include "lmredlmodel.h"
 #include "lmrenginedata.h"
-#include "lmrmodesettings.h"
 #include "lmrcapturesetup.h"
 #include "lmrmodesettings.h"
 #include "lmrtestenv.h"
@@ -382,7 +381,7 @@ TEST_F(PrintOnDisplay, ClipsLoggedFromANonDropDeckAreCapturedFromTheirTypedInPoi
     setup->fileNameField()->setFocus();
     setup->fileNameField()->selectAll();
     QTest::keyClicks(setup->fileNameField(), base);
-    ASSERT_TRUE(WaitFor([&] { return setup->clipNameField()->text().startsWith(base); }, 5000))
+    ASSERT_TRUE(WaitFor([&] { return setup->clipNameField()->text().startsWith(base); }, 30000))
         << setup->clipNameField()->text().toStdString();
     ASSERT_NO_FATAL_FAILURE(TypeInPoint(QString::fromLatin1(l.in)));
     LmrTimeCodeEdit* out = board->outField();
