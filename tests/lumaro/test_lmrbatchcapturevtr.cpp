@@ -1191,6 +1191,18 @@ TEST_F(BatchAgainstVtr, ASecondListCapturesOnlyItsOwnEvents) {
   }
   const std::string other = Md5(capture + "001.mov"), notes = Md5(capture + "004.mov");
   const std::string shortPictures = Md5(capture + "002.mov"), shortSound = Md5(capture + "003.mov");
+  // What the first list's short movies hold (a busy machine's card may have
+  // lost some of their ten frames), as the rows of the second are to say.
+  std::string shortFrames = FfProbe(capture + "002.mov", "stream=nb_read_frames");
+  if (!shortFrames.empty() && shortFrames.back() == '\n') shortFrames.pop_back();
+  const auto audio = [&](const char* movie, const char* entry) {
+    return std::atof(lmrtest::Run(std::string("ffprobe -v error -select_streams a:0 -show_entries stream=") + entry +
+                                  " -of default=nw=1:nk=1 '" + (capture + movie).toStdString() + "'")
+                         .c_str());
+  };
+  const double rate = audio("003.mov", "sample_rate");
+  ASSERT_GT(rate, 0);
+  const QString shortSeconds = QString::number(audio("003.mov", "duration_ts") / rate, 'f', 1);
   const std::string second = WriteList("second.edl", "TITLE: SECOND\nFCM: NON-DROP FRAME\n\n"
                                                      "001  TAPE1    V     C        00:02:10:00 00:02:10:10\n"
                                                      "002  TAPE1    V     C        00:02:03:00 00:02:03:20\n"
@@ -1200,11 +1212,13 @@ TEST_F(BatchAgainstVtr, ASecondListCapturesOnlyItsOwnEvents) {
   QSignalSpy bin(&dialog, &LmrBatchCapture::addItemToBin);
   Run(dialog, dialog.captureTapeButton());
   EXPECT_EQ(dialog.model()->statusForRow(0), "Not captured: \"001.mov\" holds another event (TAPE1 00:02:00:00)");
-  EXPECT_EQ(dialog.model()->statusForRow(1),
-            "Finished; the short movie that was there (10 of 20 frames) is kept as \"002 incomplete.mov\"");
+  const QString pictures = dialog.model()->statusForRow(1);
+  EXPECT_EQ(pictures.section(QStringLiteral("; "), 1).toStdString(),
+            "the short movie that was there (" + shortFrames + " of 20 frames) is kept as \"002 incomplete.mov\"");
+  ExpectFrames(pictures, capture + "002.mov", 20);
   const QString sound = dialog.model()->statusForRow(2);
-  EXPECT_TRUE(sound.startsWith("Finished; the short movie that was there (0.4 of 0.8 seconds) is kept as "
-                               "\"003 incomplete.mov\""))
+  EXPECT_TRUE(sound.startsWith("Finished; the short movie that was there (" + shortSeconds +
+                               " of 0.8 seconds) is kept as \"003 incomplete.mov\""))
       << sound.toStdString();
   EXPECT_EQ(dialog.model()->statusForRow(3), "Not captured: \"004.mov\" is there and is no movie");
   EXPECT_EQ(bin.size(), 2) << Paths(bin) << Statuses(dialog);
@@ -1212,7 +1226,6 @@ TEST_F(BatchAgainstVtr, ASecondListCapturesOnlyItsOwnEvents) {
   EXPECT_EQ(Md5(capture + "004.mov"), notes);
   EXPECT_EQ(Md5(capture + "002 incomplete.mov"), shortPictures);
   EXPECT_EQ(Md5(capture + "003 incomplete.mov"), shortSound);
-  EXPECT_EQ(FfProbe(capture + "002.mov", "stream=nb_read_frames"), "20\n");
   const double seconds = std::atof(lmrtest::Run("ffprobe -v error -select_streams a:0 -show_entries stream=duration "
                                                 "-of default=nw=1:nk=1 '" + (capture + "003.mov").toStdString() + "'")
                                        .c_str());
