@@ -175,6 +175,8 @@ StreamsErr EnginePlayback::Set(StreamsData& data) {
     m_settings.mediaEnd = end;
     m_settings.rangeOut = std::min(std::max(first, out), end);
     m_settings.rangeIn = std::min(std::max(first, in), m_settings.rangeOut);
+    // Keys 7 and 8 are the mode settings' video and audio on flags: "No Video"
+    // clears 7, the playback meters switch 8.
     m_settings.readVideo = data.QueryBool(StreamsDataFramework::kRateOverrideSet);
     m_settings.readAudio = data.QueryBool(StreamsDataFramework::kAudioMeters);
     m_settings.desktopDisplay = data.QueryBool(StreamsDataFramework::kDesktopVideo);
