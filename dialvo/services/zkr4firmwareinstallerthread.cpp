@@ -122,8 +122,17 @@ const uint32_t kExiting = 0x80000000u;
 const int kQuitSignals[] = {SIGHUP, SIGINT, SIGTERM};
 // Where a quit signal is told instead of acted on, or -1.
 std::atomic<int> gQuitNotice{-1};
-std::mutex gRunsLock;
-std::condition_variable gRunsEnded;
+
+// The exit waits on these while update threads still use them: they are
+// never destroyed, so no static destructor runs under those threads.
+std::mutex& RunsLock() {
+    static std::mutex* lock = new std::mutex;
+    return *lock;
+}
+std::condition_variable& RunsEnded() {
+    static std::condition_variable* ended = new std::condition_variable;
+    return *ended;
+}
 
 uint32_t WaitingSignal(uint32_t word) { return (word & kSignalMask) >> 16; }
 
@@ -136,17 +145,17 @@ void EndBySignal(int sig) {
 }
 
 // Tells the program, or ends the process when nobody is there to be told
-// (an exiting process has no event loop left to read it).
+// (an exiting process has no event loop left to read it). A notice stopped
+// while the byte was written may never be read: the process then ends.
 void ActOnSignal(int sig, uint32_t word) {
     const int fd = gQuitNotice.load();
     if (fd >= 0 && (word & kExiting) == 0) {
         const char byte = char(sig);
         const int saved = errno;
-        if (write(fd, &byte, 1) == 1) {
-            errno = saved;
-            return;
-        }
+        const bool told = write(fd, &byte, 1) == 1;
         errno = saved;
+        if (told && gQuitNotice.load() == fd)
+            return;
     }
     EndBySignal(sig);
 }
@@ -167,19 +176,21 @@ bool UpdateBegins() {
 }
 
 void UpdateEnds() {
-    uint32_t before = gUpdateSignals.load();
-    uint32_t after;
-    do {
-        after = before - 1;
-        // The last run takes the waiting signal with it.
-        if ((before & kRunMask) == 1)
-            after &= ~kSignalMask;
-    } while (!gUpdateSignals.compare_exchange_weak(before, after));
-    if ((before & kRunMask) != 1)
-        return;
+    uint32_t before, after;
     {
-        std::lock_guard<std::mutex> lock(gRunsLock);
-        gRunsEnded.notify_all();
+        // Counted down and told under the lock: a waiter cannot see the last
+        // run end between the two.
+        std::lock_guard<std::mutex> lock(RunsLock());
+        before = gUpdateSignals.load();
+        do {
+            after = before - 1;
+            // The last run takes the waiting signal with it.
+            if ((before & kRunMask) == 1)
+                after &= ~kSignalMask;
+        } while (!gUpdateSignals.compare_exchange_weak(before, after));
+        if ((before & kRunMask) != 1)
+            return;
+        RunsEnded().notify_all();
     }
     if (WaitingSignal(before) != 0)
         ActOnSignal(int(WaitingSignal(before)), after);
@@ -203,8 +214,8 @@ private:
 
 void WaitForUpdatesAtExit() {
     gUpdateSignals.fetch_or(kExiting);
-    std::unique_lock<std::mutex> lock(gRunsLock);
-    gRunsEnded.wait(lock, [] { return (gUpdateSignals.load() & kRunMask) == 0; });
+    std::unique_lock<std::mutex> lock(RunsLock());
+    RunsEnded().wait(lock, [] { return (gUpdateSignals.load() & kRunMask) == 0; });
 }
 
 // The flash interface's registers and the status-register values the

@@ -70,8 +70,12 @@ bool HoldQuitSignalDuringUpdates(int sig);
 void EndByQuitSignal(int sig);
 // Makes the process's exit (exit(), a return from main, a library that
 // exits when its display goes) wait for the updates under way; no update
-// starts once the exit has begun. Register it after the objects whose
-// teardown must wait (the application object).
+// starts once the exit has begun. Exit handlers and the destructors of
+// static-storage objects run in the reverse order of their registration
+// and construction: the wait comes before the destructors of the static
+// objects made before this call, after those of the ones made later.
+// Objects local to main are not concerned: a return from main has destroyed
+// them before, and exit() does not destroy them.
 void HoldExitForUpdates();
 // Whether an update (or a start-up check) holds a flash in this process.
 bool FirmwareUpdatesRunning();

@@ -117,9 +117,18 @@ int RunDialvo(int argc, char** argv) {
         window->show();
     }
     const int result = app.exec();
+    // No event loop reads the notices now: a quit signal during the teardown
+    // ends the process (once no update runs), and so does one told but not
+    // read.
+    DeferQuitSignalsDuringUpdates(-1);
+    int unread = 0;
+    char sig = 0;
+    while (notice[0] >= 0 && read(notice[0], &sig, 1) == 1)
+        if (!unread)
+            unread = sig;
     delete DeviceDetector::sDeviceDetector;
     DeviceDetector::sDeviceDetector = nullptr;
-    if (sQuitSignal)
-        EndByQuitSignal(sQuitSignal);
+    if (sQuitSignal || unread)
+        EndByQuitSignal(sQuitSignal ? sQuitSignal : unread);
     return result;
 }

@@ -193,9 +193,10 @@ void ApplyPresetSettings(VirtualRegisterModel& model, const PresetValues& values
 
 namespace {
 
-// The settings class locks a file through "<name>.lock" beside it, so a
-// name must leave room for that suffix.
-const int kLockSuffixBytes = 5;
+// A save makes names beside the file: the settings class's lock
+// "<name>.lock", and over an existing file a temporary "<name>.XXXXXX" that
+// is then renamed into place. A name must leave room for the longer one.
+const int kSaveSuffixBytes = 7;
 
 bool Refuse(QString* why, const QString& reason) {
     if (why)
@@ -214,7 +215,7 @@ bool WritePresetFile(const QString& path, const PresetValues& values, bool can2K
     if (nameMax <= 0)
         nameMax = NAME_MAX;
     const qsizetype bytes = QFile::encodeName(info.fileName()).size();
-    const qsizetype limit = qsizetype(nameMax) - kLockSuffixBytes;
+    const qsizetype limit = qsizetype(nameMax) - kSaveSuffixBytes;
     if (bytes > limit)
         return Refuse(why, QObject::tr("the name is %1 bytes long, and a preset name can have at most %2 bytes")
                                .arg(bytes)

@@ -10,9 +10,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <iostream>
+#include <mutex>
 #include <set>
+#include <streambuf>
 
 #include "bitfilemaker.h"
 #include "flashfiles.h"
@@ -339,41 +345,120 @@ TEST_F(Installer, AnExitWaitsForTheUpdateToEnd) {
     EXPECT_EQ(ZKR4FirmwareUpdateMark(serial), "");
 }
 
-// With a notice descriptor a quit signal is told, not acted on: at once
-// outside updates, at the update's end during one.
-TEST_F(Installer, QuitSignalsAreToldToTheProgram) {
-    int notice[2];
-    ASSERT_EQ(pipe2(notice, O_NONBLOCK | O_CLOEXEC), 0);
-    DeferQuitSignalsDuringUpdates(notice[1]);
-    const auto told = [&] {
+// The quit signals' notice and dispositions as they were before the test,
+// brought back however it ends.
+class QuitSignalsKept {
+public:
+    QuitSignalsKept() {
+        for (size_t i = 0; i < 3; i++)
+            sigaction(kSignals[i], nullptr, &mKept[i]);
+        if (pipe2(notice, O_NONBLOCK | O_CLOEXEC) != 0)
+            notice[0] = notice[1] = -1;
+    }
+    ~QuitSignalsKept() {
+        DeferQuitSignalsDuringUpdates(-1);
+        for (size_t i = 0; i < 3; i++)
+            sigaction(kSignals[i], &mKept[i], nullptr);
+        for (int fd : notice)
+            if (fd >= 0)
+                close(fd);
+    }
+    // The signal told next, or 0.
+    int Told() {
         char sig = 0;
         return read(notice[0], &sig, 1) == 1 ? int(sig) : 0;
-    };
+    }
+    int notice[2];
+
+private:
+    static constexpr int kSignals[3] = {SIGHUP, SIGINT, SIGTERM};
+    struct sigaction mKept[3];
+};
+
+// Standard error that holds the thread writing a note there, from then
+// until opened: an installer tells it has started from inside its run.
+class HeldAtNote : public std::streambuf {
+public:
+    explicit HeldAtNote(const std::string& note) : mNote(note), mShown(std::cerr.rdbuf(this)) {}
+    ~HeldAtNote() override { std::cerr.rdbuf(mShown); }
+    // Whether a thread is held at the note; waits until one is, or until
+    // running() turns false (bounded).
+    bool WaitHeld(const std::function<bool()>& running) {
+        std::unique_lock<std::mutex> lock(mLock);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!mHeld && running() && std::chrono::steady_clock::now() < end)
+            mChanged.wait_for(lock, std::chrono::milliseconds(10));
+        return mHeld;
+    }
+    void Open() {
+        std::lock_guard<std::mutex> lock(mLock);
+        mOpen = true;
+        mChanged.notify_all();
+    }
+
+protected:
+    int overflow(int c) override {
+        if (c != traits_type::eof()) {
+            const char ch = traits_type::to_char_type(c);
+            Take(&ch, 1);
+        }
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        Take(s, n);
+        return n;
+    }
+
+private:
+    void Take(const char* s, std::streamsize n) {
+        mShown->sputn(s, n);
+        std::unique_lock<std::mutex> lock(mLock);
+        mText.append(s, size_t(n));
+        if (mHeld || mText.find(mNote) == std::string::npos)
+            return;
+        mHeld = true;
+        mChanged.notify_all();
+        mChanged.wait(lock, [this] { return mOpen; });
+    }
+
+    const std::string mNote;
+    std::streambuf* mShown;
+    std::mutex mLock;
+    std::condition_variable mChanged;
+    std::string mText;
+    bool mHeld = false, mOpen = false;
+};
+
+// With a notice descriptor a quit signal is told, not acted on: at once
+// outside updates, at the update's end during one (held there while the
+// signals come).
+TEST_F(Installer, QuitSignalsAreToldToTheProgram) {
+    QuitSignalsKept kept;
+    ASSERT_GE(kept.notice[0], 0) << std::strerror(errno);
+    DeferQuitSignalsDuringUpdates(kept.notice[1]);
     ASSERT_EQ(raise(SIGTERM), 0);
-    EXPECT_EQ(told(), SIGTERM);
+    EXPECT_EQ(kept.Told(), SIGTERM);
     EXPECT_FALSE(HoldQuitSignalDuringUpdates(SIGTERM));
 
-    CZKR4FirmwareInstallerThread running(Info(), Bitfile(DEVICE_ID_PELM3G, 400000, -1, "long.bit"), false);
+    HeldAtNote held("Firmware update started");
+    CZKR4FirmwareInstallerThread running(Info(), Bitfile(DEVICE_ID_PELM3G, 20000, -1, "long.bit"), true);
+    struct Release {
+        HeldAtNote& held;
+        ~Release() { held.Open(); }
+    } release{held};
     ASSERT_EQ(running.Start(), VyxStatusSuccess);
-    while (running.Active() && running.GetProgressMax() == 0) {
-    }
+    ASSERT_TRUE(held.WaitHeld([&] { return running.Active(); })) << running.GetFailureReason();
+    ASSERT_TRUE(FirmwareUpdatesRunning());
     ASSERT_EQ(raise(SIGHUP), 0);
     ASSERT_EQ(raise(SIGTERM), 0);
-    const int early = told();
-    EXPECT_TRUE(early == 0 || !running.Active()) << "told during the update";
+    EXPECT_EQ(kept.Told(), 0) << "told during the update";
+    held.Open();
     while (running.Active()) {
     }
     EXPECT_TRUE(running.IsUpdateSuccessful()) << running.GetFailureReason();
     // The first one only, once.
-    EXPECT_EQ(early ? early : told(), SIGHUP);
-    EXPECT_EQ(told(), 0);
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = SIG_DFL;
-    for (int sig : {SIGHUP, SIGINT, SIGTERM})
-        sigaction(sig, &action, nullptr);
-    close(notice[0]);
-    close(notice[1]);
+    EXPECT_EQ(kept.Told(), SIGHUP);
+    EXPECT_EQ(kept.Told(), 0);
 }
 
 // What the next start finds after an update: nothing wrong after a whole

@@ -23,6 +23,10 @@
 #include <fstream>
 #include <map>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "basepane.h"
 #include "bitfilemaker.h"
 #include "devicedetector.h"
@@ -919,6 +923,11 @@ TEST_F(LastRun, TheStartUpCheckLeavesTheWindowRunning) {
     Answers answers({{"Firmware Update Interrupted", "Later"}});
     vyxsim::SetFlashStuckBusy(true);
     MainWindow w(-1);
+    // An assertion that fails frees the flash before the window joins its
+    // check (TearDown clears it again).
+    struct FreeFlash {
+        ~FreeFlash() { vyxsim::SetFlashStuckBusy(false); }
+    } freeFlash;
     Tame(w);
     w.show();
     bool ticked = false;
@@ -929,6 +938,62 @@ TEST_F(LastRun, TheStartUpCheckLeavesTheWindowRunning) {
     ASSERT_TRUE(WaitFor([&] { return w.startUpCheckDone(); }, 60));
     EXPECT_TRUE(WaitFor([&] { return answers.Find("Firmware Update Interrupted") != nullptr; }));
     EXPECT_EQ(ZKR4FirmwareUpdateMark(serial), chosen);
+}
+
+// --- Dialvo's run as a whole ---
+
+// The event loop ends by itself (the last window gone); a quit signal that
+// comes after, as the loop ends or while the program tears down, still ends
+// Dialvo by that signal, as the logout that sent it expects.
+TEST(DialvoRun, AQuitSignalAfterTheEventLoopEndsDialvoByIt) {
+    ASSERT_EQ(QCoreApplication::instance(), nullptr) << "Dialvo makes its own application object";
+    struct Case {
+        const char* when;
+        void (*atStart)();  // runs as Dialvo makes its application object
+        int signal;         // 0: ends with the loop's code
+    } cases[] = {
+        {"no signal",
+         [] { QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection); }, 0},
+        {"as the event loop ends",
+         [] {
+             QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { raise(SIGTERM); });
+             QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+         },
+         SIGTERM},
+        {"as the application object goes",
+         [] {
+             QObject::connect(qApp, &QObject::destroyed, [] { raise(SIGHUP); });
+             QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+         },
+         SIGHUP},
+    };
+    for (const Case& c : cases) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            qAddPreRoutine(c.atStart);
+            char name[] = "dialvo", pretend[] = "-m";
+            char* argv[] = {name, pretend, nullptr};
+            _exit(RunDialvo(2, argv));
+        }
+        int status = 0;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        pid_t ended = 0;
+        while ((ended = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (ended == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            ADD_FAILURE() << c.when << ": dialvo did not end";
+            continue;
+        }
+        ASSERT_EQ(ended, child) << c.when;
+        const bool asExpected = c.signal ? WIFSIGNALED(status) && WTERMSIG(status) == c.signal
+                                         : WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        EXPECT_TRUE(asExpected) << c.when << ": "
+                                << (WIFSIGNALED(status) ? "ended by signal " : "exited with ")
+                                << (WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
+    }
 }
 
 }  // namespace

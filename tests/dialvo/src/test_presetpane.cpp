@@ -501,7 +501,7 @@ TEST(PresetPane, RefusalBoxShowsItsWholeText) {
 
 // A name longer than the preset folder takes is refused with that reason,
 // and the limit the box gives is the true one: a name of that many bytes
-// saves, one more byte is refused. Names count in bytes, as the file system
+// saves, and saves again over its file; one more byte is refused. Names count in bytes, as the file system
 // counts them.
 TEST(PresetPane, TooLongANameIsRefusedWithItsReason) {
     PresetWindow w("tulq4k");
@@ -524,8 +524,14 @@ TEST(PresetPane, TooLongANameIsRefusedWithItsReason) {
     const int most = limit.captured(1).toInt();
     EXPECT_LE(most, std::atoi(nameMax.c_str()));
 
+    // Saved again over the file it made: the save then writes beside it
+    // under a longer temporary name.
     const QString fits(most, QLatin1Char('y'));
-    EXPECT_TRUE(w.p->SavePreset(fits));
+    for (int save = 1; save <= 2; save++) {
+        DialogAnswer box("OK");
+        EXPECT_TRUE(w.p->SavePreset(fits)) << "save " << save << ": " << box.seen.text.toStdString();
+        EXPECT_FALSE(box.seen.shown) << box.seen.text.toStdString();
+    }
     EXPECT_EQ(ParseWithPython(folder + fits).count("Primary Video Format"), 1u);
     const QString over = refusal(QString(most + 1, QLatin1Char('z')));
     EXPECT_TRUE(over.contains(QString("the name is %1 bytes long").arg(most + 1))) << over.toStdString();
