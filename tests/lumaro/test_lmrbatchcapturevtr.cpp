@@ -195,7 +195,18 @@ protected:
                             entry + " -of default=nw=1:nk=1 '" + movie.toStdString() + "'");
       };
       EXPECT_EQ(audio("a", "channels"), expected.audio);
-      EXPECT_EQ(audio("a:0", "duration_ts"), expected.samples);
+      // A row the card left short: its sound came a picture at a time, so
+      // it holds the pictures' share of the event's sound, to a picture.
+      const QString status = dialog.model()->statusForRow(int(row));
+      int written = 0, of = 0;
+      if (*expected.frames && *expected.samples &&
+          std::sscanf(status.toUtf8().constData(), "Dropped: %d of %d frames written", &written, &of) == 2 && of > 0) {
+        const double whole = std::atof(expected.samples);
+        EXPECT_NEAR(std::atof(audio("a:0", "duration_ts").c_str()), whole * written / of, whole / of)
+            << status.toStdString();
+      } else {
+        EXPECT_EQ(audio("a:0", "duration_ts"), expected.samples) << status.toStdString();
+      }
     }
   }
   // The tape the movie's time-code track names.
