@@ -68,6 +68,14 @@ def write_bitfile(path, length):
         f.write(header + bytes(data[:length]))
 
 
+def install_bitfile():
+    """The bit file the updates install. It is newer than sim0's firmware, so
+    a window open meanwhile shows "Firmware Update Needed" after the device
+    notification of its start."""
+    write_bitfile(BITFILE, 3 << 20)
+    os.chmod(BITFILE, 0o644)
+
+
 def register(reg):
     m = re.match(r"\d+: 0x([0-9a-fA-F]+)", run(ZKR4SIM, "read", "sim0", str(reg)).stdout)
     return int(m.group(1), 16) if m else None
@@ -195,14 +203,14 @@ run(ZKR4SIM, "remove", "sim1")
 os.makedirs(FIRMWARE, exist_ok=True)
 for folder in (shared, os.path.dirname(os.path.dirname(FIRMWARE)), os.path.dirname(FIRMWARE), FIRMWARE):
     os.chmod(folder, 0o755)
-write_bitfile(BITFILE, 3 << 20)
-os.chmod(BITFILE, 0o644)
+
 
 server = app = None
 try:
     if MODE == "display":
         server = start_display()
         if check(server is not None, "an X server runs"):
+            install_bitfile()
             app, ok = start_update()
             if ok:
                 server.terminate()
@@ -215,7 +223,8 @@ try:
                 check(0 <= broke < done, "the display went before the update was done")
                 check_update_whole("display gone")
     else:
-        # Outside an update: the window closes as by the user and keeps its pane.
+        # Outside an update: the window closes as by the user and keeps its
+        # pane. No bit file yet, so no box comes over the window.
         server = start_display()
         app = subprocess.Popen([DIALVO], env=env, stdout=log, stderr=subprocess.STDOUT)
         found = wait_for(lambda: shown_windows(env, "Vyx Dialvo"), 60)
@@ -256,6 +265,7 @@ try:
         # During an update: the update ends first.
         if os.path.exists(CONF):
             os.remove(CONF)
+        install_bitfile()
         app, ok = start_update()
         if ok:
             app.send_signal(signal.SIGTERM)
