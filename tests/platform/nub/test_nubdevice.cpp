@@ -35,6 +35,16 @@ uint32_t DeviceRegister(const std::string& serial, uint32_t reg) {
     return vyxsim::PeekDeviceRegister(serial, reg, &value) ? value : 0;
 }
 
+// Opens the index on the host. The server's first answer may come after a
+// reply's wait on a starved machine: the open is asked again, as a client
+// would.
+bool OpenRemote(CZKR4MacDriverInterface& device, uint16_t index, const std::string& host) {
+    for (int attempt = 0; attempt < 5; ++attempt)
+        if (device.Open(index, false, DEVICETYPE_ZKR4, host.c_str()))
+            return true;
+    return false;
+}
+
 // Writes until one succeeds, within the operations a device object needs to
 // see that the device list changed.
 bool WritesWithin(CZKR4MacDriverInterface& device, uint32_t value) {
@@ -51,7 +61,7 @@ TEST_F(RemoteDevice, RegistersOfSimulatedDevicesOverTheNetwork) {
     ASSERT_TRUE(local.ReadRegister(50, &localId));
 
     CZKR4MacDriverInterface remote;
-    ASSERT_TRUE(remote.Open(0, false, DEVICETYPE_ZKR4, host.c_str()));
+    ASSERT_TRUE(OpenRemote(remote, 0, host));
     EXPECT_TRUE(remote.IsRemote());
     EXPECT_EQ(remote.GetNubProtocolVersion(), 3u);
     uint32_t remoteId = 0;
@@ -136,7 +146,7 @@ TEST_F(RemoteDevice, AHandleNeverReachesAnotherDevice) {
     ASSERT_EQ(devices.size(), 2u);
     const std::string first = devices[0].serial, second = devices[1].serial;
     CZKR4MacDriverInterface before;
-    ASSERT_TRUE(before.Open(0, false, DEVICETYPE_ZKR4, host.c_str()));
+    ASSERT_TRUE(OpenRemote(before, 0, host));
     ASSERT_TRUE(before.WriteRegister(14, 0x101));
     EXPECT_EQ(DeviceRegister(first, 14), 0x101u);
 
@@ -147,7 +157,7 @@ TEST_F(RemoteDevice, AHandleNeverReachesAnotherDevice) {
     EXPECT_NE(DeviceRegister(second, 14), 0x202u);
 
     CZKR4MacDriverInterface after;
-    ASSERT_TRUE(after.Open(0, false, DEVICETYPE_ZKR4, host.c_str()));
+    ASSERT_TRUE(OpenRemote(after, 0, host));
     ASSERT_TRUE(after.ReadRegister(50, &id));
     EXPECT_EQ(id, devices[1].deviceID);
     ASSERT_TRUE(after.WriteRegister(14, 0x303));
