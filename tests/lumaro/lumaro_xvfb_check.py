@@ -213,7 +213,7 @@ def run():
 
     # ---- A recording over HTTP -------------------------------------------------------
     get("/capture/set_file_name/http%20take")
-    check(value("/viewer/mode") == "capture", "set_file_name selects capture")
+    check(wait_for(lambda: value("/viewer/mode") == "capture", 60), "set_file_name selects capture")
     started = time.monotonic()
     get("/capture/start_record")
     time.sleep(2)

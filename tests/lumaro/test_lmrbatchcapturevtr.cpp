@@ -741,6 +741,7 @@ TEST_P(BatchQuitThroughTheWindow, LeavesEveryEventToTheRunAgainOnce) {
     last = written;
     return written;
   };
+  long long firstDropped = 0;  // the card's, in the first movie
   if (q.when == When::FirstWholeAndUnsettled) {
     // The event loop does not run: the engine's report of the first row
     // waits for it, unsettled, while the movie is whole and closed.
@@ -751,6 +752,9 @@ TEST_P(BatchQuitThroughTheWindow, LeavesEveryEventToTheRunAgainOnce) {
     }
     ASSERT_TRUE(whole) << line(0);
     EXPECT_NE(dialog->model()->statusForRow(0), "Finished") << "not settled yet";
+    StreamsDataFrameworkStatus status;
+    if (engine) engine->Query(status);
+    firstDropped = status.QueryInt64(StreamsDataFrameworkStatus::kFramesDropped);
   } else {
     ASSERT_TRUE(PumpUntil([&] {
       const long long written = seen();
@@ -787,6 +791,19 @@ TEST_P(BatchQuitThroughTheWindow, LeavesEveryEventToTheRunAgainOnce) {
   }
   EXPECT_FALSE(window->isVisible());
   QStringList files = QDir(capture).entryList(QDir::Files);
+  if (q.when == When::FirstWholeAndUnsettled && firstDropped > 0 && files == QStringList{"ev_1 incomplete.mov"}) {
+    // The card lost frames of the first movie on this starved machine: the
+    // movie is short, so the quit sets it aside as any partial one and the
+    // bin gets nothing. There is no whole first movie to follow.
+    const int frames = std::atoi(FfProbe(capture + "ev_1 incomplete.mov", "stream=nb_read_frames").c_str());
+    EXPECT_GE(frames, 1);
+    EXPECT_LT(frames, 30);
+    QStringList added = window->listOfItemPaths();
+    for (const QString& item : binBefore) added.removeOne(item);
+    EXPECT_EQ(added.join(" | ").toStdString(), "") << "no short movie reaches the bin";
+    GTEST_SKIP() << "the card dropped frames of the first movie (" << frames
+                 << " of 30 written): no whole movie to quit with";
+  }
   // A starved machine may let the deck reach the second event before the
   // stop: a movie with frames, which is set aside as any partial one.
   if (!q.left.contains("ev_2 incomplete.mov") && files.contains("ev_2 incomplete.mov")) {
