@@ -108,7 +108,7 @@ TEST(UnexpectedBox, IsHandledWhileNoTimerComesDue) {
   };
   // Shows the box while the timers starve (for longer than any guard waits).
   const auto show = [](const QString& text, Run* run) {
-    StarvedTimers starved(20000);
+    StarvedTimers starved(60000);
     run->answer = QMessageBox::warning(nullptr, QStringLiteral("Capture"), text, QMessageBox::Ok | QMessageBox::Cancel,
                                        QMessageBox::Ok);
     run->streaming = starved.Running();
