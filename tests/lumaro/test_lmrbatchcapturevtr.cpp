@@ -137,7 +137,19 @@ protected:
   static std::string FfProbe(const QString& path, const char* entries) {
     return lmrtest::Run("ffprobe -v error -count_frames -select_streams v:0 -show_entries " + std::string(entries) +
                         " -of default=nw=1:nk=1 '" + path.toStdString() + "'");
+  }  // The video stream's frame count as ffprobe reads it ("" without one).
+  static std::string FrameCount(const QString& path) {
+    std::string frames = FfProbe(path, "stream=nb_read_frames");
+    if (!frames.empty() && frames.back() == '\n') frames.pop_back();
+    return frames;
   }
+  // A number of the first audio stream's, as ffprobe gives it.
+  static double FirstAudio(const QString& path, const char* entry) {
+    return std::atof(lmrtest::Run(std::string("ffprobe -v error -select_streams a:0 -show_entries stream=") + entry +
+                                  " -of default=nw=1:nk=1 '" + path.toStdString() + "'")
+                         .c_str());
+  }
+
 
   // Runs a batch from the current selection with the given button, answering
   // every message box with its default button, and keeps the capture
@@ -237,8 +249,7 @@ protected:
   // A row's movie holds every frame of its event, or (a card that lost some
   // on a busy machine) its row says how many of them it got.
   static void ExpectFrames(const QString& status, const QString& movie, int frames) {
-    std::string got = FfProbe(movie, "stream=nb_read_frames");
-    if (!got.empty() && got.back() == '\n') got.pop_back();
+    const std::string got = FrameCount(movie);
     const QString head = status.section(QStringLiteral("; "), 0, 0);
     if (head == "Finished")
       EXPECT_EQ(got, std::to_string(frames)) << movie.toStdString();
@@ -249,10 +260,6 @@ protected:
   void ExpectFrames(LmrBatchCapture& dialog, int row, const char* clip, int frames) const {
     ExpectFrames(dialog.model()->statusForRow(row), capture + clip, frames);
   }
-  // The run again after a quit of a list of three 30-frame events whose
-  // first movie was settled: that movie is skipped when whole (one the card
-  // left short is set aside and its event captured again), the others are
-  // captured, each reported once. firstStatus: the first row's at the quit.
   // A quit as the deck prerolls waits for a row that says so: with the
   // fixture's one second it may come and go while a starved event loop is
   // busy with the row before (a second is the deck's preroll, taken in real
@@ -260,6 +267,10 @@ protected:
   static void PrerollLongEnoughToSee(bool longer) {
     lmrtest::Store(QStringLiteral("prefs/deck_preroll_sec"), longer ? 3 : 1);
   }
+  // The run again after a quit of a list of three 30-frame events whose
+  // first movie was settled: that movie is skipped when whole (one the card
+  // left short is set aside and its event captured again), the others are
+  // captured, each reported once. firstStatus: the first row's at the quit.
   void ExpectTheRunAgainCapturesTheRest(const std::string& list, const QString& firstStatus, bool soundOnly = false) {
     SCOPED_TRACE("the run again");
     PrerollLongEnoughToSee(false);
@@ -1221,16 +1232,10 @@ TEST_F(BatchAgainstVtr, ASecondListCapturesOnlyItsOwnEvents) {
   const std::string shortPictures = Md5(capture + "002.mov"), shortSound = Md5(capture + "003.mov");
   // What the first list's short movies hold (a busy machine's card may have
   // lost some of their ten frames), as the rows of the second are to say.
-  std::string shortFrames = FfProbe(capture + "002.mov", "stream=nb_read_frames");
-  if (!shortFrames.empty() && shortFrames.back() == '\n') shortFrames.pop_back();
-  const auto audio = [&](const char* movie, const char* entry) {
-    return std::atof(lmrtest::Run(std::string("ffprobe -v error -select_streams a:0 -show_entries stream=") + entry +
-                                  " -of default=nw=1:nk=1 '" + (capture + movie).toStdString() + "'")
-                         .c_str());
-  };
-  const double rate = audio("003.mov", "sample_rate");
+  const std::string shortFrames = FrameCount(capture + "002.mov");
+  const double rate = FirstAudio(capture + "003.mov", "sample_rate");
   ASSERT_GT(rate, 0);
-  const QString shortSeconds = QString::number(audio("003.mov", "duration_ts") / rate, 'f', 1);
+  const QString shortSeconds = QString::number(FirstAudio(capture + "003.mov", "duration_ts") / rate, 'f', 1);
   const std::string second = WriteList("second.edl", "TITLE: SECOND\nFCM: NON-DROP FRAME\n\n"
                                                      "001  TAPE1    V     C        00:02:10:00 00:02:10:10\n"
                                                      "002  TAPE1    V     C        00:02:03:00 00:02:03:20\n"
@@ -1254,9 +1259,7 @@ TEST_F(BatchAgainstVtr, ASecondListCapturesOnlyItsOwnEvents) {
   EXPECT_EQ(Md5(capture + "004.mov"), notes);
   EXPECT_EQ(Md5(capture + "002 incomplete.mov"), shortPictures);
   EXPECT_EQ(Md5(capture + "003 incomplete.mov"), shortSound);
-  const double seconds = std::atof(lmrtest::Run("ffprobe -v error -select_streams a:0 -show_entries stream=duration "
-                                                "-of default=nw=1:nk=1 '" + (capture + "003.mov").toStdString() + "'")
-                                       .c_str());
+  const double seconds = FirstAudio(capture + "003.mov", "duration");
   EXPECT_NEAR(seconds, 0.8, 0.04) << "the AA event's whole sound";
 }
 
