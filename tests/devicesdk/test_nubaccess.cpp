@@ -421,7 +421,8 @@ TEST(NubClientFailures, NoConnection) {
     EXPECT_EQ(ZKR4ReadRegisterMultiRemote(-1, 7, 3, 1, nullptr, &r), kNubNoConnection);
     int s = -1;
     EXPECT_EQ(ZKR4ConnectToNub("no-such-host.invalid", &s), -1);
-    // A port nobody listens on.
+    // A port nobody listens on: bound, not listening, and held until the
+    // connect is refused, so no other program is given it meanwhile.
     const int probe = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
@@ -429,8 +430,8 @@ TEST(NubClientFailures, NoConnection) {
     bind(probe, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
     socklen_t l = sizeof sa;
     getsockname(probe, reinterpret_cast<sockaddr*>(&sa), &l);
-    close(probe);
     EXPECT_EQ(ZKR4ConnectToNub(("127.0.0.1:" + std::to_string(ntohs(sa.sin_port))).c_str(), &s), -1);
+    close(probe);
     if (s >= 0) close(s);
 }
 

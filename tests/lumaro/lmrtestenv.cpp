@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QThread>
 
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <memory>
+#include <random>
 
 #include "lmrterminology.h"
 #include "vyxtestenv.h"
@@ -194,6 +196,26 @@ std::string Run(const std::string& command, int* status) {
   int rc = pclose(pipe);
   if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
   return out;
+}
+
+int LoopbackPort() {
+  int low = 32768, high = 60999;
+  if (FILE* range = std::fopen("/proc/sys/net/ipv4/ip_local_port_range", "r")) {
+    if (std::fscanf(range, "%d %d", &low, &high) != 2) low = 32768, high = 60999;
+    std::fclose(range);
+  }
+  // Below the kernel's range when there is room there, above it otherwise.
+  const int first = low > 11024 ? 10000 : high + 1;
+  const int last = low > 11024 ? low - 1 : 65535;
+  if (last < first) return 0;
+  std::mt19937 pick{std::random_device{}()};
+  std::uniform_int_distribution<int> any(first, last);
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    const int port = any(pick);
+    QTcpServer probe;
+    if (probe.listen(QHostAddress::LocalHost, quint16(port))) return port;
+  }
+  return 0;
 }
 
 bool MakeToneMovie(const std::string& path, const std::string& length) {

@@ -90,6 +90,11 @@ namespace lmrtest {
 // Runs a shell command; its standard output, and its exit status in *status.
 std::string Run(const std::string& command, int* status = nullptr);
 
+// A loopback port nothing listens on now, outside the range the kernel hands
+// out for port 0 and for outgoing connections, so no other test's server or
+// client is given it before the caller's server listens; 0 if none is found.
+int LoopbackPort();
+
 // Makes a 1920x1080 29.97 ProRes movie with a 1 kHz tone at a tenth of full
 // scale, as long as ffmpeg's `length` options say ("-t 2", "-frames:v 30");
 // whether ffmpeg made it.

@@ -12,7 +12,6 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSplitter>
-#include <QTcpServer>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -443,10 +442,8 @@ TEST_F(MainWindowTest, DeviceMenuListsTheSimulatedDevices) {
 }
 
 TEST_F(MainWindowTest, ScriptingServerRunsWhenEnabledAndQuitSavesTheWorkspace) {
-  QTcpServer probe;
-  ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-  const int port = probe.serverPort();
-  probe.close();
+  const int port = lmrtest::LoopbackPort();
+  ASSERT_NE(port, 0);
   lmrtest::Store(QStringLiteral("prefs/scripting_enable_key"), 1);
   lmrtest::Store(QStringLiteral("prefs/scripting_port_key"), port);
   LmrMainWindow window(nullptr);
@@ -704,10 +701,8 @@ class ScriptedMainWindow : public MainWindowTest {
  protected:
   void SetUp() override {
     MainWindowTest::SetUp();
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    port = probe.serverPort();
-    probe.close();
+    port = lmrtest::LoopbackPort();
+    ASSERT_NE(port, 0);
     lmrtest::Store(QStringLiteral("prefs/scripting_enable_key"), 1);
     lmrtest::Store(QStringLiteral("prefs/scripting_port_key"), port);
   }
@@ -804,6 +799,7 @@ TEST_F(ScriptedMainWindow, GotoFrameRefusesFramesOutsideTheClip) {
   ASSERT_FALSE(movie.isEmpty()) << "ffmpeg could not make the movie";
   LmrMainWindow window(nullptr);
   window.show();
+  ASSERT_TRUE(window.scriptingServer()->running());
   window.viewerModeSegmentChanged(0);
   const std::string empty = Body("/viewer/goto_frame/3");
   EXPECT_EQ(empty.rfind("{\"error\": ", 0), 0u) << empty;
@@ -863,6 +859,7 @@ TEST_P(StoppedTake, OpensNoBoxAndItsStopSaysWhyWithTheFramesOnDisk) {
     LmrMainWindow window(nullptr);
     LmrViewer::setViewerStateMaker(nullptr);
     window.show();
+    ASSERT_TRUE(window.scriptingServer()->running());
     lmrtest::MessageBoxAnswerer answerer;
     EXPECT_EQ(Body("/capture/set_file_name/dropped"), "");
     VyxMenu* types = window.viewer()->modeSettings()->captureSetup()->fileTypeMenu();
@@ -923,6 +920,7 @@ TEST_F(ScriptedMainWindow, EveryUnplugIsSeenBeforeATakeStarts) {
   lmrtest::Store(QStringLiteral("prefs/hold_device_in_background"), 2);
   LmrMainWindow window(nullptr);
   window.show();
+  ASSERT_TRUE(window.scriptingServer()->running());
   lmrtest::MessageBoxAnswerer answerer;
   EXPECT_EQ(Body("/capture/set_file_name/take"), "");
   LmrViewer* viewer = window.viewer();

@@ -83,17 +83,6 @@ public:
     }
     return s;
   }
-  static int FreePort() {
-    const int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(probe);
-    return ntohs(address.sin_port);
-  }
 
 private:
   void Close() {
@@ -384,7 +373,7 @@ TEST_F(PreferencesDialog, ScriptingPortIsStoredOnlyWhenItChanges) {
 // not stored, and the old listener stays; ticking "Enable" over a taken
 // port says so and leaves the box unticked.
 TEST_F(PreferencesDialog, APortThatCannotBeListenedOnIsRefused) {
-  const int first = ListeningReceiver::FreePort();
+  const int first = lmrtest::LoopbackPort();
   Store("prefs/scripting_port_key", first);
   ListeningReceiver owner;
   LmrPreferences dialog(&owner);
@@ -398,7 +387,7 @@ TEST_F(PreferencesDialog, APortThatCannotBeListenedOnIsRefused) {
   ASSERT_TRUE(owner.scriptingServerRunning());
   ASSERT_EQ(owner.port, first);
 
-  const int held = ListeningReceiver::FreePort();
+  const int held = lmrtest::LoopbackPort();
   const int holder = ListeningReceiver::ListenOn(held);
   ASSERT_GE(holder, 0);
   struct Case {

@@ -12,7 +12,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTcpServer>
 #include <QThread>
 #include <QTimer>
 
@@ -166,10 +165,8 @@ TEST_F(RecordingEnds, ARefusedWriteWhoseEndFailsKeepsTheJournal) {
 // No room at the start: refused, in words naming the free space and the
 // folder; no file, no clip. A scripted start answers the same words.
 TEST_F(RecordingEnds, AStartWithoutRoomIsRefused) {
-  QTcpServer probe;
-  ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-  const int port = probe.serverPort();
-  probe.close();
+  const int port = lmrtest::LoopbackPort();
+  ASSERT_NE(port, 0);
   lmrtest::Store(QStringLiteral("prefs/scripting_enable_key"), 1);
   lmrtest::Store(QStringLiteral("prefs/scripting_port_key"), port);
   freeGigabytes = 0.059;

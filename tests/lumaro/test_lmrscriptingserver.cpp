@@ -47,12 +47,6 @@ struct Reply {
   std::string body;
 };
 
-int FreeLoopbackPort() {
-  QTcpServer probe;
-  if (!probe.listen(QHostAddress::LocalHost, 0)) return 0;
-  return probe.serverPort();
-}
-
 // Runs a shell command on another thread while the GUI thread keeps serving.
 std::string RunServing(const std::string& command, int* status) {
   auto done = std::async(std::launch::async, [command] {
@@ -118,7 +112,7 @@ class ScriptingServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     for (int attempt = 0; attempt < 5 && !server.running(); ++attempt) {
-      port = FreeLoopbackPort();
+      port = lmrtest::LoopbackPort();
       server.scriptingServerStart(port);
     }
     ASSERT_TRUE(server.running());
@@ -625,8 +619,8 @@ TEST_F(ScriptingServerTest, ListensOnLoopbackOnly) {
 
 TEST_F(ScriptingServerTest, StopAndRestartMoveThePort) {
   const int oldPort = port;
-  int newPort = FreeLoopbackPort();
-  while (newPort == oldPort) newPort = FreeLoopbackPort();
+  int newPort = lmrtest::LoopbackPort();
+  while (newPort == oldPort) newPort = lmrtest::LoopbackPort();
   ASSERT_TRUE(server.scriptingServerStart(newPort));
   EXPECT_EQ(Fetch(oldPort, "/app/size").rc, 7);
   EXPECT_EQ(Fetch(newPort, "/app/size").body, "{\"value\": {\"w\": 1280,\"h\": 720}}");
@@ -702,7 +696,7 @@ TEST(ScriptingPeers, AnotherUsersRequestsAreRefused) {
     LmrScriptingServer server{&target};
     int port = 0;
     for (int attempt = 0; attempt < 5 && !server.running(); ++attempt) {
-      port = FreeLoopbackPort();
+      port = lmrtest::LoopbackPort();
       server.scriptingServerStart(port, QString::fromLatin1(address));
     }
     if (!server.running() && std::string(address) == "::1") continue;  // no IPv6 loopback here
@@ -975,7 +969,7 @@ TEST(ScriptingPeers, AnotherUsersClientThatGoesAtOnceIsNeverServed) {
     LmrScriptingServer server{&target};
     int port = 0;
     for (int attempt = 0; attempt < 5 && !server.running(); ++attempt) {
-      port = FreeLoopbackPort();
+      port = lmrtest::LoopbackPort();
       server.scriptingServerStart(port);
     }
     ASSERT_TRUE(server.running());

@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QTest>
-#include <QTcpServer>
 #include <QTimer>
 
 #include <cstdio>
@@ -329,9 +328,7 @@ TEST_F(TapeCaptureOnDisplay, AScriptedSwitchToCaptureReadsVtrInInTheDecksForm) {
     LmrScriptingServer server(&target);
     int port = 0;
     for (int attempt = 0; attempt < 5 && !server.running(); ++attempt) {
-      QTcpServer probe;
-      if (probe.listen(QHostAddress::LocalHost, 0)) port = probe.serverPort();
-      probe.close();
+      port = lmrtest::LoopbackPort();
       server.scriptingServerStart(port);
     }
     ASSERT_TRUE(server.running());

@@ -4,6 +4,7 @@ devices' shared memory (named for the HOME) however the script ends, and the
 removal of what earlier runs killed before their own clean-up left behind."""
 import atexit
 import os
+import random
 import re
 import shutil
 import signal
@@ -76,10 +77,28 @@ def image_pixels(path, x=0, y=0, w=None, h=None):
 
 
 def free_port():
-    """A loopback TCP port no one listens on just now."""
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+    """A loopback TCP port no one listens on just now, outside the range the
+    kernel hands out for port 0 and outgoing connections, so no other test's
+    server or client is given it before the caller's program listens."""
+    low, high = 32768, 60999
+    try:
+        with open("/proc/sys/net/ipv4/ip_local_port_range") as f:
+            low, high = (int(v) for v in f.read().split()[:2])
+    except (OSError, ValueError):
+        pass
+    first, last = (10000, low - 1) if low > 11024 else (high + 1, 65535)
+    pick = random.SystemRandom()
+    for _ in range(200):
+        port = pick.randint(first, last)
+        with socket.socket() as s:
+            s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+            try:
+                s.bind(("127.0.0.1", port))
+                s.listen(1)
+            except OSError:
+                continue
+            return port
+    raise RuntimeError("no free loopback port below or above the kernel's range")
 
 
 def kill_left(procs):
