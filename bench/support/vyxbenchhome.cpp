@@ -1,7 +1,5 @@
 #include "vyxbenchhome.h"
 
-#include <dirent.h>
-#include <sys/mman.h>
 
 #include <cstdlib>
 #include <vector>
@@ -31,15 +29,7 @@ PrivateHome::PrivateHome(const char* stem) {
 
 PrivateHome::~PrivateHome() {
     if (mPath.empty()) return;
-    const std::string suffix = vyxplatform::SharedMemorySuffix();
-    if (DIR* dir = opendir("/dev/shm")) {
-        while (dirent* e = readdir(dir)) {
-            const std::string name = e->d_name;
-            if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-                shm_unlink(("/" + name).c_str());
-        }
-        closedir(dir);
-    }
+    vyxplatform::RemoveSharedMemoryWithSuffix(vyxplatform::SharedMemorySuffix());
     // The path is our own mkdtemp result: no quoting surprises.
     std::system(("rm -rf '" + mPath + "'").c_str());
 }

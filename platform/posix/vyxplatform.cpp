@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <vector>
 #include <pwd.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,6 +92,18 @@ std::string SharedMemorySuffixFor(const std::string& home) {
 }
 
 std::string SharedMemorySuffix() { return SharedMemorySuffixFor(HomeFolder()); }
+
+void RemoveSharedMemoryWithSuffix(const std::string& suffix) {
+    if (suffix.empty()) return;
+    DIR* dir = opendir("/dev/shm");
+    if (!dir) return;
+    while (dirent* e = readdir(dir)) {
+        const size_t n = std::strlen(e->d_name);
+        if (n > suffix.size() && std::strcmp(e->d_name + n - suffix.size(), suffix.c_str()) == 0)
+            shm_unlink((std::string("/") + e->d_name).c_str());
+    }
+    closedir(dir);
+}
 
 std::string SharedMemoryName(const std::string& logicalName) {
     std::string name = "/";

@@ -55,6 +55,9 @@ std::string SharedMemoryName(const std::string& logicalName);
 // current HOME or for a given one.
 std::string SharedMemorySuffix();
 std::string SharedMemorySuffixFor(const std::string& home);
+// Removes every shared-memory object whose name ends in that suffix: what
+// the programs of one HOME made, once they are done with it.
+void RemoveSharedMemoryWithSuffix(const std::string& suffix);
 
 }  // namespace vyxplatform
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "brodaserialcontrol.h"
-#include "fuzztemp.h"
+#include "fuzzhome.h"
 #include "simclock.h"
 #include "simuart.h"
 #include "vyxplatform.h"
@@ -49,9 +49,8 @@ CBrodaSerialControl* gControl = nullptr;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const std::string& home = fuzztemp::Folder();
+  const std::string& home = fuzzhome::Use();
   if (home.empty()) return 0;
-  setenv("HOME", home.c_str(), 1);
   const std::string path = vyxsim::ConfigPath();
   vyxplatform::MakeFolders(path.substr(0, path.rfind('/')), 0755);
   const char line[] = "sim0 pelm3g plugged 1080i5994 none\n";

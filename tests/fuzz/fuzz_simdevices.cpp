@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "fuzztemp.h"
+#include "fuzzhome.h"
 #include "vyxplatform.h"
 #include "vyxsimdriver.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The list lives below a home of this process's own.
-  if (!fuzztemp::Folder().empty()) setenv("HOME", fuzztemp::Folder().c_str(), 1);
+  fuzzhome::Use();
   return 0;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "decompressrecord.h"
+#include "fuzzhome.h"
 #include "videooutput.h"
 #include "vyxmuxer.h"
 #include "vyxvideoout.h"
@@ -38,7 +39,7 @@ struct Output {
 void Done(DecompressRecord*) {}
 
 Output* Setup() {
-  setenv("VYX_SIM_AGENT", "0", 1);
+  fuzzhome::Use();
   auto* out = new Output;
   auto* m = new Muxer(0);
   // The device's own capabilities; every display mode it lists.

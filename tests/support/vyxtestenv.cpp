@@ -16,7 +16,6 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
-#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -34,8 +33,6 @@ int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
     return ::remove(path);
 }
 
-void RemoveSharedMemory(const std::string& suffix);
-
 // Removes what earlier test processes left behind when they died before their
 // cleanup ran: each root records its process id.
 void SweepAbandonedRoots(const std::string& base) {
@@ -50,23 +47,12 @@ void SweepAbandonedRoots(const std::string& base) {
         const bool read = std::fscanf(f, "%ld", &pid) == 1;
         std::fclose(f);
         if (!read || pid <= 0 || kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
-        RemoveSharedMemory(vyxplatform::SharedMemorySuffixFor(root + "/home"));
+        vyxplatform::RemoveSharedMemoryWithSuffix(vyxplatform::SharedMemorySuffixFor(root + "/home"));
         RemoveTree(root);
     }
     closedir(dir);
 }
 
-void RemoveSharedMemory(const std::string& suffix) {
-    DIR* dir = opendir("/dev/shm");
-    if (!dir) return;
-    while (dirent* e = readdir(dir)) {
-        const size_t n = std::strlen(e->d_name);
-        if (n > suffix.size() && std::strcmp(e->d_name + n - suffix.size(), suffix.c_str()) == 0) {
-            shm_unlink((std::string("/") + e->d_name).c_str());
-        }
-    }
-    closedir(dir);
-}
 }  // namespace
 
 const std::string& TempRoot() { return gRoot; }
@@ -141,7 +127,7 @@ void SetUpEnvironment() {
 
 void TearDownEnvironment() {
     if (gRoot.empty() || getpid() != gOwner) return;
-    RemoveSharedMemory(vyxplatform::SharedMemorySuffix());
+    vyxplatform::RemoveSharedMemoryWithSuffix(vyxplatform::SharedMemorySuffix());
     RemoveTree(gRoot);
     gRoot.clear();
     if (!gOpenRoot.empty()) RemoveTree(gOpenRoot);
