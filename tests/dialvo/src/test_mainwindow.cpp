@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -735,7 +736,12 @@ struct Answers {
                 if (file.isEmpty())
                     dialog->reject();
                 else {
-                    dialog->selectFile(file);
+                    // Typed into its file name field, as a user does: once that
+                    // field has the focus, as it soon has, selectFile sets nothing.
+                    if (QLineEdit* name = dialog->findChild<QLineEdit*>("fileNameEdit"))
+                        name->setText(file);
+                    else
+                        dialog->selectFile(file);
                     QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
                 }
                 return;
@@ -909,7 +915,7 @@ TEST_F(LastRun, AnInterruptedUpdateWhoseFileIsGoneOffersToChooseOne) {
     EXPECT_TRUE(told->informative.contains(QString::fromStdString(gone))) << told->informative.toStdString();
     EXPECT_TRUE(told->informative.contains("Cannot open bit file")) << told->informative.toStdString();
     EXPECT_EQ(told->defaultButton, "Choose File...");
-    ASSERT_TRUE(WaitFor([&] { return answers.Find("Firmware Updated") != nullptr; }, 120));
+    ASSERT_TRUE(WaitFor([&] { return answers.Find("Firmware Updated") != nullptr; }, 60));
     EXPECT_TRUE(WaitFor([&] { return w.IsPaneSelectionEnabled(); }));
     EXPECT_TRUE(FlashHolds(replacement));
     EXPECT_EQ(ZKR4FirmwareUpdateMark(serial), "");
