@@ -108,6 +108,8 @@ public:
   void ShowBufferUserStates(CaptureFrameArray& array, const char* name);
   void ShowAllBuffers();
   void ShowAllBufferStates();
+  // Frames of the device, preview and write arrays that a stage holds.
+  unsigned long long QueryFramesInUse();
 
   // Frame-slot operations, each under the array's lock.
   StreamsDataFrame* FindUnusedAndLock(CaptureFrameArray& array);

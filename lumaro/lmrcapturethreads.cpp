@@ -76,6 +76,13 @@ unsigned long long EngineCapture::GetCount(CaptureFrameArray& array, CaptureFram
   return count;
 }
 
+unsigned long long EngineCapture::QueryFramesInUse() {
+  unsigned long long count = 0;
+  for (CaptureFrameArray* array : {&m_dmaArray, &m_guiArray, &m_writeArray})
+    count += array->Count() - GetCount(*array, CaptureFrameUnused);
+  return count;
+}
+
 void EngineCapture::MarkFrameArray(CaptureFrameArray& array, CaptureFrameState state) {
   VyxAutoLock guard(array.Lock());
   for (unsigned long long i = 0; i < array.Count(); ++i) array.Frame(i)->SetFrameUser(state);

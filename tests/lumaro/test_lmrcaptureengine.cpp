@@ -759,6 +759,10 @@ TEST(EngineMemory, ARecordingsFramesFindTheirPictureMemoryMadeWhileTheEngineStre
   };
   for (int i = 0; i < 3; ++i) device.Queue(100 + i, 1);
   ASSERT_TRUE(Eventually([&] { return device.Pending() == 0 && status(0) == 102; }));
+  // The streamed frames leave every stage first: one still on its way would
+  // be written (the start gives no time), take a slot the recording needs,
+  // and keep memory the calls below could not make.
+  ASSERT_TRUE(Eventually([&] { return engine.QueryFramesInUse() == 0; })) << engine.QueryFramesInUse();
   // While it streams, the idle threads make the frames' memory; none is left
   // to make once a call finds none.
   ASSERT_TRUE(Eventually([&] { return !engine.PrepareSpareFrame(); }));
