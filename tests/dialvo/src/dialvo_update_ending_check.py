@@ -121,8 +121,7 @@ def start_display():
         if told.endswith(b"\n"):
             env["DISPLAY"] = ":" + told.decode().strip()
             return server
-        server.kill()
-        server.wait()
+        stop_server(server)
     return None
 
 
@@ -130,6 +129,18 @@ def stop(proc):
     if proc and proc.poll() is None:
         proc.kill()
         proc.wait()
+
+
+def stop_server(server):
+    """Ends an X server as xvfb-run does, by SIGTERM: a killed one leaves its
+    socket in /tmp/.X11-unix. Killed only when it does not end."""
+    if server and server.poll() is None:
+        server.terminate()
+        try:
+            server.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            server.kill()
+            server.wait()
 
 
 def press_return(title):
@@ -276,7 +287,10 @@ try:
             check_update_whole("SIGTERM")
 finally:
     stop(app)
-    stop(server)
+    stop_server(server)
+    if server is not None:
+        check(not os.path.exists("/tmp/.X11-unix/X" + env["DISPLAY"].lstrip(":")),
+              "the X server left no socket in /tmp/.X11-unix")
     log.close()
     run(ZKR4SIM, "agent", "stop")
     run(ZKR4SIM, "remove", "sim0")
