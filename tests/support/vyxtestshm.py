@@ -101,6 +101,18 @@ def free_port():
     raise RuntimeError("no free loopback port below or above the kernel's range")
 
 
+def end(proc, seconds=10):
+    """Ends proc by SIGTERM, which lets it remove what it made (an X server its
+    socket), and kills it only when it has not ended within seconds."""
+    if proc.poll() is None:
+        proc.terminate()
+        try:
+            proc.wait(timeout=seconds)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+
+
 def kill_left(procs):
     """Kills and reaps each process of procs still running."""
     for proc in procs:

@@ -20,7 +20,7 @@ import time
 import urllib.parse
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from vyxtestshm import check, finish, image_pixels, runtime_folder, shown_windows, wait_for, work_folder  # noqa: E402
+from vyxtestshm import check, end, finish, image_pixels, runtime_folder, shown_windows, wait_for, work_folder  # noqa: E402
 
 DIALVO, ZKR4SIM, ARTIFACTS = sys.argv[1:4]
 os.makedirs(ARTIFACTS, exist_ok=True)
@@ -164,16 +164,6 @@ def start():
     return subprocess.Popen([DIALVO], env=env, stdout=log, stderr=subprocess.STDOUT)
 
 
-def stop(app):
-    if app.poll() is None:
-        app.terminate()
-        try:
-            app.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            app.kill()
-            app.wait()
-
-
 run(ZKR4SIM, "reset")
 log = open(os.path.join(ARTIFACTS, "dialvo-preset-xvfb.log"), "wb")
 saved = None  # the setting the first run saved, once it ran
@@ -221,7 +211,7 @@ try:
             code = None
         check(code == 0, "closing the window quits dialvo (exit status %s)" % code)
 finally:
-    stop(app)
+    end(app)
 
 app = start()
 try:
@@ -252,7 +242,7 @@ try:
         except subprocess.TimeoutExpired:
             pass
 finally:
-    stop(app)
+    end(app)
     log.close()
     run(ZKR4SIM, "agent", "stop")  # the devices' agent came up with dialvo
     for serial in ("sim0", "sim1"):

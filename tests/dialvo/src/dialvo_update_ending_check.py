@@ -24,7 +24,7 @@ import sys
 import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from vyxtestshm import check, finish, runtime_folder, shown_windows, wait_for, work_folder  # noqa: E402
+from vyxtestshm import check, end, finish, runtime_folder, shown_windows, wait_for, work_folder  # noqa: E402
 
 MODE, DIALVO, ZKR4SIM, ARTIFACTS = sys.argv[1:5]
 os.makedirs(ARTIFACTS, exist_ok=True)
@@ -121,7 +121,7 @@ def start_display():
         if told.endswith(b"\n"):
             env["DISPLAY"] = ":" + told.decode().strip()
             return server
-        stop_server(server)
+        end(server, 30)
     return None
 
 
@@ -129,18 +129,6 @@ def stop(proc):
     if proc and proc.poll() is None:
         proc.kill()
         proc.wait()
-
-
-def stop_server(server):
-    """Ends an X server as xvfb-run does, by SIGTERM: a killed one leaves its
-    socket in /tmp/.X11-unix. Killed only when it does not end."""
-    if server and server.poll() is None:
-        server.terminate()
-        try:
-            server.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            server.kill()
-            server.wait()
 
 
 def press_return(title):
@@ -287,8 +275,9 @@ try:
             check_update_whole("SIGTERM")
 finally:
     stop(app)
-    stop_server(server)
     if server is not None:
+        # By SIGTERM, as xvfb-run ends its own: a killed server leaves its socket.
+        end(server, 30)
         check(not os.path.exists("/tmp/.X11-unix/X" + env["DISPLAY"].lstrip(":")),
               "the X server left no socket in /tmp/.X11-unix")
     log.close()

@@ -18,7 +18,7 @@ import sys
 import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from vyxtestshm import first_device_serial, runtime_folder, work_folder  # noqa: E402
+from vyxtestshm import end, first_device_serial, runtime_folder, work_folder  # noqa: E402
 
 PELMTV, ZKR4SIM = sys.argv[1:3]
 work = work_folder("pelmtv-captions-")
@@ -51,8 +51,8 @@ def run(*args, **kw):
 def expected_pair(n):
     """The field-1 pair the output carries for movie frame n; past the
     last caption sample (the spare line) frames carry nothing or nulls."""
-    for (start, pairs), (end, _) in zip(SCC, SCC[1:]):
-        if start <= n < end:
+    for (start, pairs), (following, _) in zip(SCC, SCC[1:]):
+        if start <= n < following:
             k = n - start
             return pairs[k].upper() if k < len(pairs) else "8080"
     return "8080 or none"
@@ -102,11 +102,7 @@ def play_and_save(movie, serial, out, keys):
         print(report.strip(), flush=True)
         return saver.returncode
     finally:
-        proc.terminate()
-        try:
-            proc.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            proc.kill()
+        end(proc)
 
 
 def read_frames(path):

@@ -14,7 +14,7 @@ import sys
 import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from vyxtestshm import check, finish, runtime_folder, work_folder  # noqa: E402
+from vyxtestshm import check, end, finish, runtime_folder, work_folder  # noqa: E402
 
 PELMTV, ZKR4SIM, ARTIFACTS = sys.argv[1:4]
 DEVICE_FRAME = "--device-frame" in sys.argv[4:]
@@ -79,9 +79,5 @@ while serial and time.time() < deadline and not same:
 check(same, "the device shows the movie's frame")
 if os.path.exists(frame):
     run("convert", "-size", "720x486", "uyvy:" + frame, os.path.join(ARTIFACTS, "pelmtv-device.png"))
-proc.terminate()
-try:
-    proc.wait(timeout=10)
-except subprocess.TimeoutExpired:
-    proc.kill()
+end(proc)
 finish()
