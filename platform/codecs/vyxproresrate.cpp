@@ -16,6 +16,15 @@ const double kFarOff = 0.35;
 const double kUnlike = 0.4;
 // About the slices a first frame's sample holds.
 const size_t kSampled = 128;
+// The log of a step's quantiser scale (0, quantiser 1 rounded to the
+// nearest, a little under 1's), and what a step finer than step gains.
+double LogScale(int step) { return step > 0 ? std::log(double(QuantScale(step))) : -0.25; }
+double Gap(int step) { return LogScale(step) - LogScale(step - 1); }
+const float kMaxErrorPower = 8;
+// Below this mean square of the log of the errors the slices' powers foretell
+// over those found, Nudge ranks the next frame's slices by their powers
+// without quantising them at the other step first.
+const double kForetoldErrorSquares = 1e-4;
 }  // namespace
 
 RateControl::RateControl(int rows, size_t slicesPerRow, long long budget)
@@ -155,18 +164,76 @@ int RateControl::SearchFrom(SliceCoder& coder, int start, bool near) {
 }
 
 // A first frame, or one the last frame foretold badly: the step searched on
-// a sample of slices (only sized), then on the whole frame from the
-// sample's answer, the steps next to it coded at once.
+// a sample of slices (only sized), then the whole frame settled from the
+// sample's answer, or searched from it with the steps next to it coded at
+// once.
 int RateControl::FirstStep(SliceCoder& coder, int start) {
   if (m_sampleEvery > 1) {
     m_every = m_sampleEvery;
     int hi, lo;
     Bracket(coder, start, false, hi, lo);
-    m_every = 1;
     start = hi >= 0 ? hi : kMaxStep;
-    return SearchFrom(coder, start, true);
+    const int settled = hi > 0 && lo == hi - 1 ? FromSample(coder, hi, start) : -1;
+    m_every = 1;
+    return settled >= 0 ? settled : SearchFrom(coder, start, true);
   }
   return SearchFrom(coder, start, false);
+}
+
+// A sample that fits at a step and not at the one finer: the whole frame
+// coded once (at start) at whichever of the two the sample foretells more
+// slices to end at, and settled by Nudge as a following frame is, the
+// slices' powers those the sample showed between the two. The step most
+// slices end at; -1 when the frame is too far from the rate there or Nudge
+// cannot settle it (nothing is chosen then).
+int RateControl::FromSample(SliceCoder& coder, int hi, int& start) {
+  const int lo = hi - 1;
+  const double fits = double(SearchBudget() - FrameSize(hi)), over = double(FrameSize(lo) - FrameSize(hi));
+  start = over > 0 && fits > over / 2 ? lo : hi;
+  const double gap = LogScale(hi) - LogScale(lo);
+  double sizes = 0, errors = 0;
+  long long sampled = 0;
+  for (int r = 0; r < int(m_slices.size()); ++r)
+    for (size_t k = 0; k < m_slices[size_t(r)].size(); ++k) {
+      Slice& sl = m_slices[size_t(r)][k];
+      sl.sizePower = -1;
+      if (!Sampled(r, k)) continue;
+      const Trial &f = sl.trials[size_t(Find(sl, lo))], &c = sl.trials[size_t(Find(sl, hi))];
+      sl.sizePower = float(std::max(0.0, std::log(double(f.size) / double(c.size)) / gap));
+      sl.errorPower = c.error == 0 ? 0
+                      : f.error == 0 ? kMaxErrorPower
+                                     : float(std::clamp(std::log(double(c.error) / double(f.error)) / gap, 0.0,
+                                                        double(kMaxErrorPower)));
+      sizes += sl.sizePower;
+      errors += sl.errorPower;
+      ++sampled;
+    }
+  if (sampled == 0) return -1;
+  m_sizePower = sizes / double(sampled);
+  m_errorPower = errors / double(sampled);
+  m_every = 1;
+  CodeFrame(coder, start, true);
+  long long spare = m_budget;
+  for (std::vector<Slice>& row : m_slices)
+    for (Slice& sl : row) {
+      sl.chosen = Find(sl, start);
+      sl.probedStep = -1;
+      spare -= Chosen(sl).size;
+    }
+  // Errors foretold from a sample's powers rank a new picture's slices badly.
+  m_probe = true;
+  if (spare < -m_budget / 32 || spare > m_budget / 16) {
+    // A sample unlike the frame: the search starts where the frame's own
+    // size foretells, so that the steps it ends between are coded at once.
+    const double to = LogScale(start) + std::log(double(m_budget - spare) / double(m_budget)) / m_power;
+    for (start = 0; start < kMaxStep && LogScale(start) < to;) ++start;
+    return -1;
+  }
+  if (!Nudge(spare, coder)) return -1;
+  Finish();
+  // The sample's slices Nudge chose at a step they were only sized at.
+  WriteChosen(coder);
+  return CommonStep();
 }
 
 // The finest step the frame (or the sample) fits at and the coarsest it does
@@ -240,18 +307,6 @@ void RateControl::Finish() {
     }
   Learn();
 }
-
-namespace {
-// The log of a step's quantiser scale (0, quantiser 1 rounded to the
-// nearest, a little under 1's), and what a step finer than step gains.
-double LogScale(int step) { return step > 0 ? std::log(double(QuantScale(step))) : -0.25; }
-double Gap(int step) { return LogScale(step) - LogScale(step - 1); }
-const float kMaxErrorPower = 8;
-// Below this mean square of the log of the errors the slices' powers foretell
-// over those found, Nudge ranks the next frame's slices by their powers
-// without quantising them at the other step first.
-const double kForetoldErrorSquares = 1e-4;
-}  // namespace
 
 // Each slice coded or sized at two steps this frame keeps how its bytes and
 // error changed between its chosen step and the nearest other.

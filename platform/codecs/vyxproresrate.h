@@ -91,6 +91,7 @@ private:
   int SearchStep(SliceCoder& coder);
   int SearchFrom(SliceCoder& coder, int start, bool near);
   int FirstStep(SliceCoder& coder, int start);
+  int FromSample(SliceCoder& coder, int hi, int& start);
   void Bracket(SliceCoder& coder, int start, bool near, int& hi, int& lo);
   static bool Diagonal(int row, size_t k, int every);
   bool Sampled(int row, size_t k) const;

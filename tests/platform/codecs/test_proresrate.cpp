@@ -266,22 +266,33 @@ std::vector<int> ChosenSteps(const RateControl& rate, const TableCoder& coder) {
 // the same rate or far from it), each slice coded or sized about twice (a
 // frame searched over every slice at each step tried costs more), and the
 // cut chosen as the same frame coming first would be; a frame like the last
-// one is not taken for a cut, each slice coded about once.
+// one is not taken for a cut, each slice coded about once. Between fine
+// steps, where one step changes a frame's bytes by a few per cent, the
+// sample's answer is settled as a following frame is: the whole frame is
+// coded once and under half of its slices again.
 TEST(ProResRateControl, FirstFramesAndCutsOfManySlicesAreSearchedOnASample) {
   const int rows = 60, perRow = 20, slices = rows * perRow;
   const struct Case {
     const char* name;
     int before, after;  // the picture before the cut (-1: none) and after
     long long budget;
+    double codings;  // at most, per slice
   } cases[] = {
-      {"a first frame alike", -1, 0, 1200000},
-      {"a first frame, a gradient", -1, 1, 1200000},
-      {"a first frame, busy slices among quiet ones", -1, 2, 3000000},
-      {"a first frame near the finest step", -1, 1, 20000000},
-      {"a cut to busy slices among quiet ones", 0, 2, 1200000},
-      {"a cut from busy slices to a gradient", 2, 1, 3000000},
-      {"a cut to a gradient at the same rate", 0, 1, 1200000},
-      {"a frame like the last", 2, 2, 3000000},
+      {"a first frame alike", -1, 0, 1200000, 2.6},
+      {"a first frame, a gradient", -1, 1, 1200000, 2.6},
+      {"a first frame, busy slices among quiet ones", -1, 2, 3000000, 2.6},
+      {"a first frame near the finest step", -1, 1, 20000000, 2.6},
+      {"a first frame at a fine step, fitting at the sample's answer", -1, 0, 330000, 2.1},
+      {"a first frame at a fine step, over at the one finer", -1, 0, 300000, 2.1},
+      // The sample's slices busier than the frame's: the frame is searched
+      // from where its own bytes foretell, three steps coded.
+      {"a first frame at a fine step unlike its sample", -1, 1, 400000, 3.7},
+      {"a cut to busy slices among quiet ones", 0, 2, 1200000, 2.6},
+      {"a cut from busy slices to a gradient", 2, 1, 3000000, 2.6},
+      {"a cut to a gradient at the same rate", 0, 1, 1200000, 2.6},
+      {"a cut at a fine step", 2, 0, 330000, 2.1},
+      {"a cut from a gradient at a fine step", 1, 0, 300000, 2.1},
+      {"a frame like the last", 2, 2, 3000000, 1.5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -302,8 +313,7 @@ TEST(ProResRateControl, FirstFramesAndCutsOfManySlicesAreSearchedOnASample) {
     EXPECT_LE(o.coarsest, uniform);
     EXPECT_LE(o.error, uniformError);
     const bool cut = c.before >= 0 && c.before != c.after;
-    EXPECT_LE(double(codings), (cut || c.before < 0 ? 2.6 : 1.5) * slices)
-        << codings << " codings of " << slices << " slices";
+    EXPECT_LE(double(codings), c.codings * slices) << codings << " codings of " << slices << " slices";
     if (cut) {
       TableCoder fresh(rows, perRow);
       Picture(fresh, c.after, 7);
