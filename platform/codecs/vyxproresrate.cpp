@@ -190,7 +190,6 @@ int RateControl::FromSample(SliceCoder& coder, int hi, int& start) {
   const int lo = hi - 1;
   const double fits = double(SearchBudget() - FrameSize(hi)), over = double(FrameSize(lo) - FrameSize(hi));
   start = over > 0 && fits > over / 2 ? lo : hi;
-  const double gap = LogScale(hi) - LogScale(lo);
   double sizes = 0, errors = 0;
   long long sampled = 0;
   for (int r = 0; r < int(m_slices.size()); ++r)
@@ -198,12 +197,7 @@ int RateControl::FromSample(SliceCoder& coder, int hi, int& start) {
       Slice& sl = m_slices[size_t(r)][k];
       sl.sizePower = -1;
       if (!Sampled(r, k)) continue;
-      const Trial &f = sl.trials[size_t(Find(sl, lo))], &c = sl.trials[size_t(Find(sl, hi))];
-      sl.sizePower = float(std::max(0.0, std::log(double(f.size) / double(c.size)) / gap));
-      sl.errorPower = c.error == 0 ? 0
-                      : f.error == 0 ? kMaxErrorPower
-                                     : float(std::clamp(std::log(double(c.error) / double(f.error)) / gap, 0.0,
-                                                        double(kMaxErrorPower)));
+      Measure(sl, sl.trials[size_t(Find(sl, lo))], sl.trials[size_t(Find(sl, hi))]);
       sizes += sl.sizePower;
       errors += sl.errorPower;
       ++sampled;
@@ -222,11 +216,10 @@ int RateControl::FromSample(SliceCoder& coder, int hi, int& start) {
     }
   // Errors foretold from a sample's powers rank a new picture's slices badly.
   m_probe = true;
-  if (spare < -m_budget / 32 || spare > m_budget / 16) {
+  if (!NearRate(spare)) {
     // A sample unlike the frame: the search starts where the frame's own
     // size foretells, so that the steps it ends between are coded at once.
-    const double to = LogScale(start) + std::log(double(m_budget - spare) / double(m_budget)) / m_power;
-    for (start = 0; start < kMaxStep && LogScale(start) < to;) ++start;
+    start = StepFrom(start, std::log(double(m_budget - spare) / double(m_budget)));
     return -1;
   }
   if (!Nudge(spare, coder)) return -1;
@@ -320,15 +313,7 @@ void RateControl::Learn() {
       for (const Trial& u : sl.trials)
         if (u.step != t.step && (o == nullptr || std::abs(u.step - t.step) < std::abs(o->step - t.step))) o = &u;
       if (o == nullptr) continue;
-      const Trial &c = o->step > t.step ? *o : t, &f = o->step > t.step ? t : *o;  // coarser, finer
-      const double gap = LogScale(c.step) - LogScale(f.step);
-      sl.sizePower = float(std::max(0.0, std::log(double(f.size) / double(c.size)) / gap));
-      if (c.error == 0)
-        sl.errorPower = 0;
-      else if (f.error == 0)
-        sl.errorPower = kMaxErrorPower;
-      else
-        sl.errorPower = float(std::clamp(std::log(double(c.error) / double(f.error)) / gap, 0.0, double(kMaxErrorPower)));
+      Measure(sl, t, *o);
       sizes += sl.sizePower;
       errors += sl.errorPower;
       ++measured;
@@ -337,6 +322,20 @@ void RateControl::Learn() {
     m_sizePower = sizes / double(measured);
     m_errorPower = errors / double(measured);
   }
+}
+
+// How a slice's bytes grew and its error fell between two of its trials at
+// unlike steps.
+void RateControl::Measure(Slice& sl, const Trial& a, const Trial& b) {
+  const Trial &c = a.step > b.step ? a : b, &f = a.step > b.step ? b : a;  // coarser, finer
+  const double gap = LogScale(c.step) - LogScale(f.step);
+  sl.sizePower = float(std::max(0.0, std::log(double(f.size) / double(c.size)) / gap));
+  if (c.error == 0)
+    sl.errorPower = 0;
+  else if (f.error == 0)
+    sl.errorPower = kMaxErrorPower;
+  else
+    sl.errorPower = float(std::clamp(std::log(double(c.error) / double(f.error)) / gap, 0.0, double(kMaxErrorPower)));
 }
 
 // The frame's bytes at a step as each slice's bytes at a known one and its
@@ -459,11 +458,22 @@ bool RateControl::Cut(int& start) const {
     }
   const double off = std::log(double(std::max<long long>(1, used)) / double(std::max<long long>(1, SearchBudget())));
   if ((std::abs(off) <= kFarOff && 2 * unlike <= sampled) || (off <= 0 && finest == 0)) return false;
-  const double to = LogScale(m_guess) + off / m_power;
-  start = 0;
-  while (start < kMaxStep && LogScale(start) < to) ++start;
+  start = StepFrom(m_guess, off);
   return true;
 }
+
+// The step a frame coded at step, off the rate by off (the log of its bytes
+// over the budget), foretells it fits at, by the last frame's power.
+int RateControl::StepFrom(int step, double off) const {
+  const double to = LogScale(step) + off / m_power;
+  int t = 0;
+  while (t < kMaxStep && LogScale(t) < to) ++t;
+  return t;
+}
+
+// Whether spare bytes (negative: over) leave a frame near enough the rate
+// for Nudge to settle it.
+bool RateControl::NearRate(long long spare) const { return spare >= -m_budget / 32 && spare <= m_budget / 16; }
 
 // The step when each slice came coded at the step the last frame chose for
 // it: when those were one step or two and the frame is within a little of
@@ -497,7 +507,7 @@ int RateControl::EachStep(SliceCoder& coder) {
       sl.probedStep = -1;
       spare -= sl.trials[0].size;
     }
-  if (spare >= -m_budget / 32 && spare <= m_budget / 16 && Nudge(spare, coder)) {
+  if (NearRate(spare) && Nudge(spare, coder)) {
     Finish();
     return CommonStep();
   }

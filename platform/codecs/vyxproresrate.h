@@ -96,6 +96,8 @@ private:
   static bool Diagonal(int row, size_t k, int every);
   bool Sampled(int row, size_t k) const;
   bool Cut(int& start) const;
+  int StepFrom(int step, double off) const;
+  bool NearRate(long long spare) const;
   long long SearchBudget() const;
   int QuickStep(SliceCoder& coder);
   void Finish();
@@ -107,6 +109,7 @@ private:
   double ForetoldSize(int step, int known) const;
   double BetweenSize(int step, int finer, int coarser) const;
   void Learn();
+  static void Measure(Slice& sl, const Trial& a, const Trial& b);
   const Trial& Chosen(const Slice& slice) const { return slice.trials[size_t(slice.chosen)]; }
   static int Find(const Slice& slice, int step);
 
