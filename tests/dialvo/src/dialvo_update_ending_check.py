@@ -24,7 +24,7 @@ import sys
 import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from vyxtestshm import check, end, finish, runtime_folder, shown_windows, wait_for, work_folder  # noqa: E402
+from vyxtestshm import check, end, finish, kill_left, runtime_folder, shown_windows, wait_for, work_folder  # noqa: E402
 
 MODE, DIALVO, ZKR4SIM, ARTIFACTS = sys.argv[1:5]
 os.makedirs(ARTIFACTS, exist_ok=True)
@@ -123,12 +123,6 @@ def start_display():
             return server
         end(server, 30)
     return None
-
-
-def stop(proc):
-    if proc and proc.poll() is None:
-        proc.kill()
-        proc.wait()
 
 
 def press_return(title):
@@ -274,7 +268,8 @@ try:
             check(os.path.isfile(CONF), "Dialvo.conf is written after the update")
             check_update_whole("SIGTERM")
 finally:
-    stop(app)
+    if app is not None:
+        kill_left([app])
     if server is not None:
         # By SIGTERM, as xvfb-run ends its own: a killed server leaves its socket.
         end(server, 30)
