@@ -312,8 +312,11 @@ TEST_F(Engine, RecordsToTheLimitWithTimecodesFromTheBase) {
   EXPECT_EQ(Status(15), 1000);
   EXPECT_EQ(Status(1), 0);
 
-  // A new recording on the same clip, keeping the device's time codes;
-  // frames still on their way are its first ones.
+  // A new recording on the same clip, keeping the device's time codes. The
+  // frames past the first one's limit leave every stage first: one still on
+  // its way would be the new one's first (its start gives no time), and
+  // could be written before the start's counts are read.
+  ASSERT_TRUE(Eventually([&] { return engine.QueryFramesInUse() == 0; })) << engine.QueryFramesInUse();
   ASSERT_EQ(Record(3, -1), 0u);
   EXPECT_EQ(Status(15), -1);
   EXPECT_EQ(Status(8), 0);
@@ -324,11 +327,7 @@ TEST_F(Engine, RecordsToTheLimitWithTimecodesFromTheBase) {
   EXPECT_EQ(Status(15), written[5].timecode);
   for (size_t i = 5; i < 8; ++i) {
     EXPECT_EQ(written[i].number, static_cast<long long>(i - 5));
-    long long tc = written[i].timecode;
-    EXPECT_TRUE((tc >= 45 && tc <= 47) || (tc >= 200 && tc <= 202)) << tc;
-    if (i > 5) {
-      EXPECT_GT(tc, written[i - 1].timecode);
-    }
+    EXPECT_EQ(written[i].timecode, static_cast<long long>(200 + i - 5));
   }
   EXPECT_EQ(Stop(), 0u);
   Feed(2, 300);
